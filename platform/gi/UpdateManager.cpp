@@ -215,6 +215,12 @@ int32_t BaseUpdateManager::GetLightCount() const
     return int32_t(m_Lights.size());
 }
 
+bool BaseUpdateManager::HasEnvironment(const Geo::GeoGuid& guid) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Environments.count(guid) != 0;
+}
+
 bool BaseUpdateManager::HasSystem(const Geo::GeoGuid& guid) const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -406,7 +412,20 @@ void BaseUpdateManager::SetWorkerProperties(const UpdateManagerWorkerProperties&
     EnqueueCommand([this, properties] {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_WorkerProperties = properties;
+        ++m_WorkerPropertiesHandOvers;
     });
+}
+
+int32_t BaseUpdateManager::GetWorkerPropertiesHandOvers() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_WorkerPropertiesHandOvers;
+}
+
+UpdateManagerWorkerProperties BaseUpdateManager::GetWorkerProperties() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_WorkerProperties;
 }
 
 void BaseUpdateManager::MarkAllForUpdate()

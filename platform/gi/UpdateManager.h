@@ -181,6 +181,11 @@ public:
     // The number of updates queued and not finished.
     int32_t GetOutstandingUpdates() const;
     int32_t GetLightCount() const;
+    bool HasEnvironment(const Geo::GeoGuid& guid) const;
+    const UpdateManagerProperties& GetProperties() const { return m_Properties; }
+    // How many worker-properties records have been handed over, and the last one.
+    int32_t GetWorkerPropertiesHandOvers() const;
+    UpdateManagerWorkerProperties GetWorkerProperties() const;
 
 protected:
     // Runs the command at once on the calling thread.
@@ -208,6 +213,7 @@ private:
     bool m_GroupLaunched = false;
     mutable std::mutex m_Lock;
     UpdateManagerWorkerProperties m_WorkerProperties;
+    int32_t m_WorkerPropertiesHandOvers = 0;
     std::map<Geo::GeoGuid, CpuSystem*> m_Systems;
     std::map<Geo::GeoGuid, ProbeSet*> m_ProbeSets;
     std::map<Geo::GeoGuid, Environment> m_Environments;

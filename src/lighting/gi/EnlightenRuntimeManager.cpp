@@ -1,0 +1,717 @@
+#include "lighting/gi/EnlightenRuntimeManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "camera/settings/GraphicsSettings.h"
+#include "core/handles/Identifiers.h"
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/ThreadPlatform.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "graphics/formats/TextureFormat.h"
+#include "lighting/gi/GITextureFormats.h"
+#include "lighting/gi/HLRTManager.h"
+#include "lighting/gi/HLRTThreadGroup.h"
+#include "graphics/gi/EnlightenSceneMapping.h"
+#include "lighting/gi/GIInputs.h"
+#include "lighting/gi/GIMetaPass.h"
+#include "lighting/gi/GILightUpdates.h"
+#include "lighting/lights/SharedLightData.h"
+#include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
+
+namespace
+{
+uint64_t SteadyNanoseconds()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+int32_t GetActiveLightmapsMode()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightmapsMode() : kDirectionalLightmapsMode;
+}
+} // namespace
+
+int32_t CalculateWorkerThreadCount(int32_t processorCount)
+{
+    float usage = 0.0f;
+    if (const GraphicsSettings* settings = GetGraphicsSettings())
+        usage = float(settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).realtimeGICPUUsage) / 100.0f;
+    usage = std::isnan(usage) ? 1.0f : std::clamp(usage, 0.0f, 1.0f);
+    const int32_t threads = std::min(int32_t(std::trunc(float(processorCount) * usage)), processorCount);
+    return threads < 2 ? 1 : threads;
+}
+
+EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
+    : m_TickSource(&SteadyNanoseconds), m_ProbeOutputs(kMemDynamicArray),
+      m_ProcessorCount(processorCount > 0 ? processorCount : GetProcessorCount())
+{
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    RemoveAllFromUpdateManager(true);
+    ReleaseUpdateManager();
+    if (m_FalloffTable != nullptr)
+    {
+        m_FalloffTable->Release();
+        if (m_FalloffTable->GetRefCount() <= 0)
+            TOLVA_DELETE(m_FalloffTable, kMemGI);
+    }
+}
+
+void EnlightenRuntimeManager::ReleaseUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->FlushAndWait();
+    m_UpdateManager->StopWorker();
+    m_UpdateManager->Release();
+    m_UpdateManager = nullptr;
+}
+
+void EnlightenRuntimeManager::RecreateUpdateManager()
+{
+    RemoveAllFromUpdateManager(false);
+    ReleaseUpdateManager();
+    // The kit's lights and environment went with the old manager: send them again.
+    m_CurrentLights.Clear();
+    m_EnvironmentHash = Hash128();
+
+    m_TextureFormat = GetGITextureFormat(kGIOutputIrradiance);
+    m_LightmapsMode = GetActiveLightmapsMode();
+    m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
+
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_SolveType = m_LightmapsMode == kDirectionalLightmapsMode ? 1 : 0;
+    properties.m_IrradianceOutputFormat = m_TextureFormat == kTexFormatRGB9e5Float ? 5 : 6;
+    properties.m_CubemapOutputFormat = 0;
+    properties.m_OutputFormatByteOrder = 1;
+    properties.m_InputLightingPrecisionHint = 0;
+    properties.m_UseEntireProbeSetSolver = false;
+    properties.m_UseProbeSetLod = false;
+    properties.m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
+    properties.m_WorkerThreadAffinity = -1;
+    m_UpdateManager = Geo::GeoNew<HLRTManager>(properties);
+
+    UpdateWorkerProperties(true);
+
+    ProbeSetLookup lookup;
+    if (const LightProbes* probes = GetSceneLightProbes())
+        lookup.Build(probes->GetData());
+    SyncWithLoadedData(lookup);
+}
+
+bool EnlightenRuntimeManager::NeedsUpdateManagerRebuild() const
+{
+    return CalculateWorkerThreadCount(m_ProcessorCount) != m_WorkerThreadCount ||
+           GetGITextureFormat(kGIOutputIrradiance) != m_TextureFormat || GetActiveLightmapsMode() != m_LightmapsMode;
+}
+
+void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
+{
+    float bounceScale = 1.0f, temporalCoherence = 1.0f, indirectScale = 1.0f;
+    if (LightmapSettings* settings = GetLightmapSettings())
+    {
+        const GISettings& gi = settings->GetGISettings();
+        bounceScale = gi.m_BounceScale;
+        temporalCoherence = gi.m_TemporalCoherenceThreshold;
+        indirectScale = gi.m_IndirectOutputScale;
+    }
+    Enlighten::UpdateManagerWorkerProperties& record = m_WorkerProperties;
+    if (!force && record.m_MaxOutstandingUpdates == 2 && record.m_BounceScale == bounceScale &&
+        record.m_TemporalCoherenceThreshold == temporalCoherence && record.m_IndirectOutputScale == indirectScale)
+        return;
+    record.m_Reserved5 = 0.2f;
+    record.m_BounceScale = bounceScale;
+    record.m_TemporalCoherenceThreshold = temporalCoherence;
+    record.m_IndirectOutputScale = indirectScale;
+    record.m_MaxOutstandingUpdates = 2;
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->SetWorkerProperties(record);
+    m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+// ---- Systems and probe sets
+
+namespace
+{
+Geo::GeoGuid ToGuid(const Hash128& hash)
+{
+    Geo::GeoGuid guid;
+    std::memcpy(guid.bytes, hash.u64, 16);
+    return guid;
+}
+
+TextString HashDigits(const Hash128& hash)
+{
+    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64));
+}
+
+void InsertSorted(std::vector<Geo::GeoGuid>& queue, const Geo::GeoGuid& guid)
+{
+    auto it = std::lower_bound(queue.begin(), queue.end(), guid);
+    if (it == queue.end() || *it != guid)
+        queue.insert(it, guid);
+}
+
+void EraseSorted(std::vector<Geo::GeoGuid>& queue, const Geo::GeoGuid& guid)
+{
+    auto it = std::lower_bound(queue.begin(), queue.end(), guid);
+    if (it != queue.end() && *it == guid)
+        queue.erase(it);
+}
+} // namespace
+
+int32_t ComputeSetDifference(const Hash128Set& current, const Hash128Set& wanted, std::vector<Hash128>& added,
+                             std::vector<Hash128>& removed)
+{
+    added.clear();
+    removed.clear();
+    if (current.GetContentHash() == wanted.GetContentHash())
+        return 0;
+    const std::vector<Hash128>& a = current.Sorted();
+    const std::vector<Hash128>& b = wanted.Sorted();
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(removed));
+    return int32_t(added.size() + removed.size());
+}
+
+Geo::GeoGuid EnlightenRuntimeManager::GetEnvironmentGuid()
+{
+    Hash128 hash;
+    hash.u64[0] = 0;
+    hash.u64[1] = 8;
+    return ToGuid(hash);
+}
+
+void EnlightenRuntimeManager::SetTickSource(TickSource source)
+{
+    m_TickSource = source != nullptr ? source : &SteadyNanoseconds;
+}
+
+int32_t EnlightenRuntimeManager::ElapsedMilliseconds(uint64_t start) const
+{
+    return int32_t((m_TickSource() - start) / 1000000u);
+}
+
+void EnlightenRuntimeManager::BuildUpdateManagerIfMissing()
+{
+    if (m_UpdateManager == nullptr)
+        RecreateUpdateManager();
+}
+
+int32_t EnlightenRuntimeManager::LoadSystemData(const PathString& folder, const Hash128Set& wanted, int32_t budgetMs)
+{
+    const uint64_t start = m_TickSource();
+    const bool limited = budgetMs != kNoTimeLimit;
+    int32_t elapsed = 0;
+    for (const Hash128& hash : wanted.Sorted())
+    {
+        if (m_DataManager.FindSystem(hash) != nullptr)
+            continue;
+        // All four, whatever fails: what did load stays for the next try.
+        bool loaded = m_DataManager.AddInputWorkspace(folder, hash);
+        loaded &= m_DataManager.AddVisibilityData(folder, hash);
+        loaded &= m_DataManager.AddSystemCore(folder, hash);
+        loaded &= m_DataManager.AddMaterialData(folder, hash);
+        elapsed = ElapsedMilliseconds(start);
+        const bool usedUp = limited && elapsed >= budgetMs;
+        if (usedUp)
+            return -1;
+        if (!loaded)
+            ErrorStringMsg("Failed loading Enlighten system data for hash: 0x%s", HashDigits(hash).c_str());
+    }
+    return limited ? budgetMs - elapsed : budgetMs;
+}
+
+int32_t EnlightenRuntimeManager::LoadProbeSetData(const PathString& folder, const Hash128Set& wanted, int32_t budgetMs)
+{
+    const uint64_t start = m_TickSource();
+    const bool limited = budgetMs != kNoTimeLimit;
+    int32_t elapsed = 0;
+    for (const Hash128& hash : wanted.Sorted())
+    {
+        if (m_DataManager.FindProbeSet(hash) == nullptr)
+            m_DataManager.AddProbeSet(folder, hash);
+        elapsed = ElapsedMilliseconds(start);
+        if (limited && elapsed >= budgetMs)
+            return -1;
+    }
+    return limited ? budgetMs - elapsed : budgetMs;
+}
+
+void EnlightenRuntimeManager::InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid)
+{
+    InsertSorted(m_AlbedoRefreshQueue, guid);
+}
+
+void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                 bool additionsOnly)
+{
+    if (!additionsOnly)
+        for (const Hash128& hash : removed)
+        {
+            const Geo::GeoGuid guid = m_CurrentSystemGuids[hash];
+            auto live = m_LiveSystems.find(guid);
+            if (live != m_LiveSystems.end() && live->second->solutionSpace != nullptr)
+            {
+                Enlighten::SystemSolutionSpace* space = live->second->solutionSpace;
+                m_UpdateManager->ReleaseSystemSolutionSpaces(&space, 1, 1);
+            }
+            m_UpdateManager->RemoveSystem(guid, 0);
+            m_SystemData.erase(guid);
+            m_LiveSystems.erase(guid);
+            m_CurrentSystems.Remove(hash);
+            m_CurrentSystemGuids.erase(hash);
+            EraseSorted(m_AlbedoApplyQueue, guid);
+        }
+
+    const bool rgb9e5 = GetGITextureFormat(kGIOutputIrradiance) == kTexFormatRGB9e5Float;
+    for (const Hash128& hash : added)
+    {
+        RadiosityData* data = m_DataManager.FindSystem(hash);
+        const TextString digits = HashDigits(hash);
+        if (data == nullptr || data->systemCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system data: %s. RadiosityData is missing.", digits.c_str());
+            continue;
+        }
+        Enlighten::CpuSystem* system = m_UpdateManager->AllocateSystem(data->inputWorkspace, data->visibilityData, 1);
+        if (system == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", digits.c_str());
+            continue;
+        }
+        if (!m_UpdateManager->AddSystem(system))
+        {
+            // The kit did not take it, so it is ours to free; a system of that GUID already
+            // in the kit stays.
+            Geo::GeoDelete(system);
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
+            continue;
+        }
+        Enlighten::SystemSolutionSpace* space =
+            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, nullptr, nullptr, rgb9e5 ? 5 : 6);
+        if (space == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
+            continue;
+        }
+        system->solutionSpace = space;
+        m_UpdateManager->SetSystemEnvironment(system->guid, GetEnvironmentGuid());
+        m_CurrentSystems.Add(hash);
+        m_CurrentSystemGuids[hash] = system->guid;
+        m_LiveSystems[system->guid] = static_cast<AtlasedSystem*>(system);
+        m_SystemData[system->guid] = hash;
+        InsertIntoAlbedoRefreshQueue(system->guid);
+    }
+    if (added.size() + (additionsOnly ? 0 : removed.size()) > 0)
+        m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup)
+{
+    const int32_t offset = lookup.FindOffset(hash);
+    if (offset < 0)
+        return false;
+    const Enlighten::RadProbeSetCore* core = record.probeSetCore;
+    const TextString digits = HashDigits(hash);
+    // The set's probes must lie inside the scene's probe outputs: the kit writes all of them.
+    const bool fits = size_t(offset) + size_t(core->probeCount) <= m_ProbeOutputs.size();
+    // The kit reads one position a probe: fewer stored positions are not handed over.
+    const float* positions = record.positions != nullptr && core->probeCount > 0 &&
+                                     record.positions->size() >= size_t(core->probeCount)
+                                 ? &(*record.positions)[0].x
+                                 : nullptr;
+    Enlighten::ProbeSet* probeSet =
+        fits ? m_UpdateManager->AllocateProbeSet(core, 0, positions, 9, m_ProbeOutputs[size_t(offset)].sh,
+                                                 size_t(core->probeCount) * 108)
+             : nullptr;
+    if (probeSet == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", digits.c_str());
+        return false;
+    }
+    if (!m_UpdateManager->AddProbeSet(probeSet))
+    {
+        Geo::GeoDelete(probeSet);
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to add probe set %s to update manager.", digits.c_str());
+        return false;
+    }
+    m_UpdateManager->SetProbeSetEnvironment(probeSet->guid, GetEnvironmentGuid());
+    m_LiveProbeSets[probeSet->guid] = LiveProbeSet{probeSet, 0};
+    m_SystemData[probeSet->guid] = hash;
+    m_CurrentProbeSetGuids[hash] = probeSet->guid;
+    return true;
+}
+
+void EnlightenRuntimeManager::ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                   const ProbeSetLookup& lookup)
+{
+    for (const Hash128& hash : removed)
+    {
+        const Geo::GeoGuid guid = m_CurrentProbeSetGuids[hash];
+        m_UpdateManager->RemoveProbeSet(guid, 0);
+        m_SystemData.erase(guid);
+        m_LiveProbeSets.erase(guid);
+        m_CurrentProbeSets.Remove(hash);
+        m_CurrentProbeSetGuids.erase(hash);
+    }
+    for (const Hash128& hash : added)
+    {
+        ProbeSetData* record = m_DataManager.FindProbeSet(hash);
+        if (record == nullptr || record->probeSetCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten probeset %s: Data not available.", HashDigits(hash).c_str());
+            continue;
+        }
+        if (AddProbeSet(hash, *record, lookup))
+            m_CurrentProbeSets.Add(hash);
+    }
+    if (added.size() + removed.size() > 0)
+        m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved)
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
+        ApplySystemChanges(added, removed, false);
+    if (unloadRemoved)
+        for (const Hash128& hash : removed)
+        {
+            m_UpdateManager->FlushAndWait();
+            m_DataManager.RemoveSystem(hash);
+        }
+}
+
+void EnlightenRuntimeManager::SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup)
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentProbeSets, wanted, added, removed) > 0)
+        ApplyProbeSetChanges(added, removed, lookup);
+    if (unloadRemoved)
+        for (const Hash128& hash : removed)
+        {
+            m_UpdateManager->FlushAndWait();
+            m_DataManager.RemoveProbeSet(hash);
+        }
+}
+
+void EnlightenRuntimeManager::SyncWithLoadedData(const ProbeSetLookup& lookup)
+{
+    BuildUpdateManagerIfMissing();
+    SyncSystems(m_DataManager.GetLoadedSystems(), true);
+    SyncProbeSets(m_DataManager.GetLoadedProbeSets(), true, lookup);
+}
+
+void EnlightenRuntimeManager::RemoveAllFromUpdateManager(bool unloadData)
+{
+    const ProbeSetLookup none;
+    SyncSystems(Hash128Set(), unloadData);
+    SyncProbeSets(Hash128Set(), unloadData, none);
+}
+
+void EnlightenRuntimeManager::ResizeProbeOutputs(size_t count)
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushAndWait();
+    m_ProbeOutputs.resize_initialized(count);
+    for (SphericalHarmonicsL2& record : m_ProbeOutputs)
+        std::fill(std::begin(record.sh), std::end(record.sh), 0.0f);
+}
+
+bool EnlightenRuntimeManager::IsSystemLive(const Hash128& dataHash) const
+{
+    auto it = m_CurrentSystemGuids.find(dataHash);
+    return it != m_CurrentSystemGuids.end() && m_CurrentSystems.Contains(dataHash) && m_UpdateManager != nullptr &&
+           m_UpdateManager->HasSystem(it->second);
+}
+
+bool EnlightenRuntimeManager::IsProbeSetLive(const Hash128& dataHash) const
+{
+    auto it = m_CurrentProbeSetGuids.find(dataHash);
+    return it != m_CurrentProbeSetGuids.end() && m_UpdateManager != nullptr && m_UpdateManager->HasProbeSet(it->second);
+}
+
+AtlasedSystem* EnlightenRuntimeManager::FindLiveSystem(const Geo::GeoGuid& guid) const
+{
+    auto it = m_LiveSystems.find(guid);
+    return it != m_LiveSystems.end() ? it->second : nullptr;
+}
+
+// ---- Per-frame update
+
+namespace
+{
+const GISettings* GetActiveGISettings()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+
+// The environment's fingerprint while the GI settings take the sky in real time, else zero.
+Hash128 ComputeActiveEnvironmentHash()
+{
+    const GISettings* gi = GetActiveGISettings();
+    return gi != nullptr && gi->UsesRealtimeGI() ? ComputeEnvironmentHash() : Hash128();
+}
+} // namespace
+
+void EnlightenRuntimeManager::Update()
+{
+    const GISettings* gi = GetActiveGISettings();
+    if (gi == nullptr || !gi->m_EnableRealtimeLightmaps || m_UpdateManager == nullptr)
+        return;
+    if (NeedsUpdateManagerRebuild())
+        RecreateUpdateManager();
+    if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
+        return;
+    if (!RunAlbedoRefreshStep(GetLightmapSettings()->GetEnlightenSceneMapping()))
+        return;
+    UpdateEnvironment();
+    UpdateLights();
+    UpdateWorkerProperties(false);
+    RunAlbedoApplyStep();
+    m_UpdateManager->Update();
+    ++m_UpdateCount;
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const Hash128 hash = ComputeActiveEnvironmentHash();
+    if (hash == m_EnvironmentHash)
+        return;
+    const Geo::GeoGuid guid = GetEnvironmentGuid();
+    if (!hash.IsValid())
+        m_UpdateManager->RemoveEnvironment(guid);
+    else
+    {
+        // Six faces of four floats a texel; the kit copies what it needs before the call returns.
+        const size_t floats = size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution) * 24;
+        if (m_EnvironmentBuffer.size() != floats)
+            m_EnvironmentBuffer.assign(floats, 0.0f);
+        if (RenderEnvironmentCube(m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+            m_UpdateManager->SetEnvironment(guid, m_EnvironmentResolution, m_EnvironmentBuffer.data());
+        else
+            m_UpdateManager->RemoveEnvironment(guid);
+    }
+    m_UpdateManager->MarkAllForUpdate();
+    m_EnvironmentHash = hash;
+}
+
+void EnlightenRuntimeManager::ForceEnvironmentUpdate()
+{
+    m_EnvironmentHash.u64[0] = m_EnvironmentHash.u64[1] = ~uint64_t(0);
+}
+
+bool EnlightenRuntimeManager::UpdateMaterials(int32_t rendererInstanceID)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID);
+    if (!system.IsValid())
+        return false;
+    InsertIntoAlbedoRefreshQueue(ToGuid(system));
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateAllMaterials()
+{
+    for (const auto& entry : m_LiveSystems)
+        InsertIntoAlbedoRefreshQueue(entry.first);
+}
+
+// ---- Lights
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    std::vector<SharedLightData*> lights;
+    const GISettings* gi = GetActiveGISettings();
+    if (gi != nullptr && gi->m_EnableRealtimeLightmaps)
+        CollectRealtimeGILights(lights);
+    Hash128Set wanted;
+    std::map<Hash128, SharedLightData*> byKey;
+    for (SharedLightData* light : lights)
+    {
+        const Hash128 key = ComputeLightKey(*light);
+        wanted.Add(key);
+        byKey.emplace(key, light);
+    }
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentLights, wanted, added, removed) == 0)
+        return;
+    for (const Hash128& key : removed)
+    {
+        m_UpdateManager->RemoveLight(ToGuid(key));
+        m_CurrentLights.Remove(key);
+    }
+    for (const Hash128& key : added)
+    {
+        m_CurrentLights.Add(key);
+        // Lights of a type the kit lacks, or without bounce, are current but not sent.
+        Enlighten::InputLight record;
+        if (BuildInputLight(*byKey[key], record))
+            m_UpdateManager->UpdateLight(ToGuid(key), record);
+    }
+}
+
+LightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
+{
+    if (m_FalloffTable == nullptr)
+    {
+        Enlighten::InputLightFalloffTable table;
+        Enlighten::BuildDefaultInputLightFalloffTable(table);
+        BuildInputLightFalloffTable(table);
+        m_FalloffTable = TOLVA_NEW(LightFalloffTable, kMemGI)(table.values, 16);
+        m_FalloffTable->AddRef();
+    }
+    return m_FalloffTable;
+}
+
+// ---- Albedo and emission
+
+bool EnlightenRuntimeManager::RunAlbedoRefreshStep(const EnlightenSceneMapping& mapping)
+{
+    const size_t lengthAtStart = m_AlbedoRefreshQueue.size();
+    const size_t lengthBefore = m_RefreshQueueLengthBefore;
+    m_RefreshQueueLengthBefore = lengthAtStart;
+    if (ProcessAlbedoRefreshQueue(8, mapping))
+        return true;
+    // Unfinished: wait while the queue shrinks, but not more than a few frames in a row.
+    ++m_UnfinishedRefreshFrames;
+    if (lengthAtStart < lengthBefore || m_UnfinishedRefreshFrames < 5)
+        return false;
+    m_UnfinishedRefreshFrames = 0;
+    return true;
+}
+
+void EnlightenRuntimeManager::RunAlbedoApplyStep()
+{
+    if (m_AlbedoApplyQueue.empty())
+        return;
+    const uint64_t start = m_TickSource();
+    while (!m_AlbedoApplyQueue.empty() && m_TickSource() - start < 8000000u)
+    {
+        if (!ApplyAlbedo(m_AlbedoApplyQueue.front()))
+        {
+            // It stays at the front for the next frame; retrying now would fail the same way.
+            ErrorString("Failed to issue albedo update.");
+            break;
+        }
+        m_AlbedoApplyQueue.erase(m_AlbedoApplyQueue.begin());
+    }
+    if (m_AlbedoApplyQueue.empty())
+        m_UpdateManager->MarkAllForUpdate();
+    ++m_AlbedoVersion;
+}
+
+bool EnlightenRuntimeManager::ProcessAlbedoRefreshQueue(int32_t budgetMs, const EnlightenSceneMapping& mapping)
+{
+    const uint64_t start = m_TickSource();
+    while (!m_AlbedoRefreshQueue.empty())
+    {
+        const Geo::GeoGuid guid = m_AlbedoRefreshQueue.front();
+        if (RefreshSystemAlbedoAndEmission(guid, mapping))
+            InsertSorted(m_AlbedoApplyQueue, guid);
+        EraseSorted(m_AlbedoRefreshQueue, guid);
+        if (!m_AlbedoRefreshQueue.empty() && ElapsedMilliseconds(start) >= budgetMs)
+            return false;
+    }
+    return true;
+}
+
+bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& guid, const EnlightenSceneMapping& mapping)
+{
+    auto hash = m_SystemData.find(guid);
+    RadiosityData* data = hash != m_SystemData.end() ? m_DataManager.FindSystem(hash->second) : nullptr;
+    if (data == nullptr)
+        return false;
+    uint8_t* albedoTexels = data->GetAlbedoTextureData();
+    uint16_t* emissiveTexels = data->GetEmissiveTextureData();
+    if (albedoTexels == nullptr || emissiveTexels == nullptr || data->GetAlbedoBuffer() == nullptr ||
+        data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr ||
+        data->materialData == nullptr)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetOutputSize(width, height))
+        return false;
+
+    // The system's renderers, as far as the mapping's renderer table holds them.
+    std::vector<GIRenderItem> items;
+    Hash128 inputHash;
+    std::memcpy(inputHash.u64, guid.bytes, 16);
+    const int32_t systemIndex = mapping.FindSystemIndex(inputHash);
+    const EnlightenRendererInformation* renderers = mapping.GetSystemRenderers(systemIndex);
+    if (renderers != nullptr)
+    {
+        const size_t first = size_t(renderers - mapping.m_Renderers.data());
+        const size_t count = std::min(size_t(std::max(mapping.GetSystemRendererCount(systemIndex), 0)),
+                                      mapping.m_Renderers.size() - first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            GIRenderItem item;
+            item.instanceID = renderers[i].renderer;
+            const Vector4f st = GetDynamicLightmapSTInSystem(nullptr, renderers[i]);
+            const float values[4] = {st.x, st.y, st.z, st.w};
+            std::memcpy(item.lightmapST, values, sizeof(values));
+            items.push_back(item);
+        }
+    }
+
+    const size_t texels = size_t(width) * size_t(height);
+    std::vector<uint8_t> albedo(texels * 4);
+    if (!RenderAlbedo(2 * width, 2 * height, items.data(), items.size(), albedo.data(), 1, 1, kMetaPassAlbedo, true,
+                      data->chartMap))
+        return false;
+    std::memcpy(albedoTexels, albedo.data(), albedo.size());
+    std::vector<uint16_t> emission(texels * 4);
+    if (!RenderEmission(2 * width, 2 * height, items.data(), items.size(), emission.data(), 1, 1,
+                        kMetaPassEmissionRealtime, true, data->chartMap))
+        return false;
+    std::memcpy(emissiveTexels, emission.data(), emission.size() * sizeof(uint16_t));
+    if (!Enlighten::InitialiseAlbedoBufferFromTexture(albedoTexels, width, height, data->GetAlbedoBuffer()))
+        return false;
+    return Enlighten::InitialiseEmissiveBufferFromTexture(emissiveTexels, width, height, data->GetEmissiveBuffer());
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedo(const Geo::GeoGuid& guid)
+{
+    auto found = m_SystemData.find(guid);
+    const Hash128 hash = found != m_SystemData.end() ? found->second : Hash128();
+    RadiosityData* data = m_DataManager.FindSystem(hash);
+    if (data == nullptr)
+    {
+        ErrorStringMsg("Failed to apply albedo. SystemCoreData %s not found.", HashDigits(hash).c_str());
+        return false;
+    }
+    Enlighten::AlbedoBuffer* albedo = data->GetAlbedoBuffer();
+    Enlighten::EmissiveBuffer* emissive = data->GetEmissiveBuffer();
+    Enlighten::DynamicMaterialWorkspace* workspace = data->GetDynamicMaterialWorkspace();
+    if (albedo == nullptr || emissive == nullptr || workspace == nullptr || data->materialData == nullptr)
+    {
+        ErrorStringMsg("ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.",
+                       static_cast<void*>(albedo), static_cast<void*>(emissive), static_cast<void*>(workspace),
+                       static_cast<void*>(data->materialData));
+        return false;
+    }
+    // The kit's buffers are complete once filled from the rendered textures; it takes them as
+    // they are.
+    m_UpdateManager->SetSystemAlbedoData(guid, Enlighten::SystemAlbedoData{albedo, emissive});
+    return true;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The engine's owner of real-time GI. It keeps the GI systems and probe sets that the loaded
+// scenes want in step with the kit's update manager, loading their data through the GI data
+// store. It builds the update manager with the properties the scene's lightmaps mode and the
+// GI irradiance format ask for, rebuilds it when the worker thread count, that format or that
+// mode change, and keeps the kit's worker properties in step with the scene's GI settings.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/containers/dynamic_array.h"
+#include "core/hash/Hash128.h"
+#include "core/math/SphericalHarmonicsL2.h"
+#include "core/paths/PathNameUtility.h"
+#include "gi/UpdateManager.h"
+#include "lighting/gi/Hash128Set.h"
+#include "lighting/gi/RadiosityDataManager.h"
+
+class AtlasedSystem;
+class HLRTManager;
+class EnlightenSceneMapping;
+class LightFalloffTable;
+class ProbeSetLookup;
+
+// The keys only in the wanted set go to added, those only in the current set to removed (both
+// in key order); nothing when the content hashes agree. Returns the number of both.
+int32_t ComputeSetDifference(const Hash128Set& current, const Hash128Set& wanted, std::vector<Hash128>& added,
+                             std::vector<Hash128>& removed);
+
+// Threads for the kit's parallel steps: processor count × the active tier's
+// "realtimeGICPUUsage" / 100, truncated, at most the processor count and at least 1.
+int32_t CalculateWorkerThreadCount(int32_t processorCount);
+
+class EnlightenRuntimeManager
+{
+public:
+    // Takes the processor count once; zero or less asks the platform.
+    explicit EnlightenRuntimeManager(int32_t processorCount = 0);
+    ~EnlightenRuntimeManager();
+    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
+    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+
+    // Builds the update manager, replacing (after waiting for it) any existing one; lights
+    // and the environment are sent again afterwards.
+    void RecreateUpdateManager();
+    bool NeedsUpdateManagerRebuild() const;
+    // Hands the worker properties to the kit when forced or when the scene's GI settings
+    // changed since the last hand-over.
+    void UpdateWorkerProperties(bool force);
+
+    // Scene data budgets are in whole milliseconds of this clock (nanoseconds); tests drive it.
+    typedef uint64_t (*TickSource)();
+    void SetTickSource(TickSource source);
+
+    // Loads every wanted system the store does not know yet; returns the milliseconds left of
+    // the budget, or -1 once it is used up. A budget of kNoTimeLimit never runs out.
+    int32_t LoadSystemData(const PathString& giFolder, const Hash128Set& wanted, int32_t budgetMs);
+    int32_t LoadProbeSetData(const PathString& giFolder, const Hash128Set& wanted, int32_t budgetMs);
+    static constexpr int32_t kNoTimeLimit = 2147483647;
+
+    // Brings the live systems and probe sets to the wanted ones; with unload, the data of the
+    // removed ones leaves the store as well.
+    void SyncSystems(const Hash128Set& wanted, bool unloadRemoved);
+    void SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup);
+    // Builds the update manager when missing, then makes everything the store holds live.
+    void SyncWithLoadedData(const ProbeSetLookup& lookup);
+    // Every live system and probe set leaves the kit; with unload their data leaves the store.
+    void RemoveAllFromUpdateManager(bool unloadData);
+    // Zeroed probe outputs, one record per light probe of the scene.
+    void ResizeProbeOutputs(size_t count);
+
+    // Once a frame: with real-time lightmaps on and an update manager, rebuilds it when
+    // needed, re-sends a changed environment and worker properties, and runs one kit update
+    // (none while a scene loads or the kit's queue is full).
+    void Update();
+    // The GI lights go to the kit under their keys; a light whose key changed leaves under
+    // the old one and comes back under the new one.
+    void UpdateLights();
+    // The falloff table every light's shared data refers to; made on first request.
+    LightFalloffTable* GetInputLightFalloffTable();
+    const Hash128Set& GetCurrentLights() const { return m_CurrentLights; }
+    // Re-renders the albedo and emission of queued systems with the meta pass until the queue
+    // empties (true) or the budget is used up (false); refreshed systems wait for the apply.
+    bool ProcessAlbedoRefreshQueue(int32_t budgetMs, const EnlightenSceneMapping& mapping);
+    // Hands a system's refreshed albedo and emissive buffers to the kit.
+    bool ApplyAlbedo(const Geo::GeoGuid& system);
+    const std::vector<Geo::GeoGuid>& GetAlbedoApplyQueue() const { return m_AlbedoApplyQueue; }
+    int32_t GetAlbedoVersion() const { return m_AlbedoVersion; }
+    // The environment goes to the kit when its fingerprint changed; a zero one clears it.
+    void UpdateEnvironment();
+    // The next update re-renders the environment.
+    void ForceEnvironmentUpdate();
+    // Queues the renderer's system for the albedo refresh; false for a renderer the scene
+    // mapping does not know.
+    bool UpdateMaterials(int32_t rendererInstanceID);
+    void UpdateAllMaterials();
+    // Raised when an asynchronous scene load starts (on the preload thread).
+    void BeginSceneLoad() { m_SceneLoading.store(true, std::memory_order_release); }
+    int64_t GetUpdateCount() const { return m_UpdateCount; }
+
+    bool IsSystemLive(const Hash128& dataHash) const;
+    bool IsProbeSetLive(const Hash128& dataHash) const;
+    RadiosityDataManager& GetDataManager() { return m_DataManager; }
+    const dynamic_array<SphericalHarmonicsL2>& GetProbeOutputs() const { return m_ProbeOutputs; }
+    const std::vector<Geo::GeoGuid>& GetAlbedoRefreshQueue() const { return m_AlbedoRefreshQueue; }
+    const Hash128Set& GetCurrentSystems() const { return m_CurrentSystems; }
+    const Hash128Set& GetCurrentProbeSets() const { return m_CurrentProbeSets; }
+    AtlasedSystem* FindLiveSystem(const Geo::GeoGuid& guid) const;
+    // The GUID under which the kit knows the environment.
+    static Geo::GeoGuid GetEnvironmentGuid();
+
+    HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    const Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+
+private:
+    struct LiveProbeSet
+    {
+        Enlighten::ProbeSet* probeSet = nullptr;
+        int32_t outputVersion = 0;
+    };
+
+    void ReleaseUpdateManager();
+    void BuildUpdateManagerIfMissing();
+    void ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                            bool additionsOnly);
+    void ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                              const ProbeSetLookup& lookup);
+    bool AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup);
+    void InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid);
+    int32_t ElapsedMilliseconds(uint64_t start) const;
+    bool RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping);
+    // The per-frame albedo refresh: false while it should hold the rest of the update back.
+    bool RunAlbedoRefreshStep(const EnlightenSceneMapping& mapping);
+    void RunAlbedoApplyStep();
+
+    std::vector<Geo::GeoGuid> m_AlbedoRefreshQueue; // sorted, unique
+    std::vector<Geo::GeoGuid> m_AlbedoApplyQueue;   // sorted, unique
+    int32_t m_AlbedoVersion = 0;
+    size_t m_RefreshQueueLengthBefore = 0;
+    int32_t m_UnfinishedRefreshFrames = 0;
+    RadiosityDataManager m_DataManager;
+
+    TickSource m_TickSource;
+    int32_t m_WorkerThreadCount = 1;
+    HLRTManager* m_UpdateManager = nullptr;
+    Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
+    std::map<Geo::GeoGuid, Hash128> m_SystemData; // live systems and probe sets
+    std::map<Geo::GeoGuid, AtlasedSystem*> m_LiveSystems;
+    std::map<Geo::GeoGuid, LiveProbeSet> m_LiveProbeSets;
+    dynamic_array<SphericalHarmonicsL2> m_ProbeOutputs;
+    // Keyed by data hash, with the kit GUID of each entry beside.
+    Hash128Set m_CurrentSystems;
+    std::map<Hash128, Geo::GeoGuid> m_CurrentSystemGuids;
+    Hash128Set m_CurrentProbeSets;
+    std::map<Hash128, Geo::GeoGuid> m_CurrentProbeSetGuids;
+    Hash128Set m_CurrentLights;
+    LightFalloffTable* m_FalloffTable = nullptr;
+    Hash128 m_EnvironmentHash;
+    int32_t m_EnvironmentResolution = 8;
+    std::vector<float> m_EnvironmentBuffer;
+    std::atomic<bool> m_SceneLoading{false};
+    int64_t m_UpdateCount = 0;
+    int32_t m_ProcessorCount;
+    // What the current update manager was built for.
+    int32_t m_TextureFormat = 0;
+    int32_t m_LightmapsMode = 0;
+};

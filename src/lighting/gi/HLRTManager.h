@@ -1,0 +1,35 @@
+#pragma once
+// The engine's GI update manager: the kit's multithreaded CPU update manager whose systems are
+// all AtlasedSystems, so each system's output can be bound to its place in an atlas.
+#include <atomic>
+#include <cstdint>
+
+#include "gi/UpdateManager.h"
+
+// The atlas textures of one system atlas: slot 0 irradiance, 1 directionality, 2 the copy of
+// its systems' RGBX textures. The reference count is two per bound system (one per output).
+struct AtlasTextures
+{
+    int32_t textures[3] = {0, 0, 0}; // instance IDs
+    std::atomic<uint8_t> needsUpload[3] = {0, 0, 0};
+    std::atomic<uint8_t> valid[3] = {0, 0, 0};
+    std::atomic<int32_t> referenceCount{1};
+};
+
+class AtlasedSystem : public Enlighten::CpuSystem
+{
+public:
+    // A bound system gives back both of its references.
+    ~AtlasedSystem() override;
+
+    AtlasTextures* atlasBinding = nullptr;
+};
+
+class HLRTManager : public Enlighten::MultithreadCpuUpdateManager
+{
+public:
+    explicit HLRTManager(const Enlighten::UpdateManagerProperties& properties);
+
+    // Every system the kit allocates is an AtlasedSystem, not yet bound.
+    Enlighten::CpuSystem* CreateSystemObject() override;
+};
