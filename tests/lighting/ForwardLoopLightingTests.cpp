@@ -12,8 +12,10 @@
 #include "camera/renderloops/RenderLoopTestSupport.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "lighting/LightTestSupport.h"
+#include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
@@ -429,3 +431,41 @@ TEST_F(ForwardLoopLighting, VertexLitPassesTakeTheNodesLightsAndAlwaysPassesNone
     EXPECT_FALSE(unlit->point) << "and clears the light-type keywords";
 }
 } // namespace
+
+TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDrawn)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    lights.Register(sun);
+    for (float x : {1.0f, -1.0f})
+    {
+        SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(x, 0, 10), Vector3f(0, 0, 1), 4.0f);
+        lamp.renderMode = kLightRenderImportant;
+        lights.Register(lamp);
+    }
+    AddQueueNode(MakeMaterial(), 10.0f);
+    LightingServices& library = GetLightingLibraryServices();
+    library.ScheduleLightCulling(results.sceneCullingParameters, results);
+    library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
+    const RenderNode& node = results.renderNodeQueueData->queue.GetNode(0);
+
+    ForwardLightsBlock block;
+    library.ComputeForwardObjectLights(node, &results, 0u, 4, block);
+    ASSERT_EQ(block.additiveLightCount, 2);
+    const void* named[3] = {nullptr, nullptr, nullptr};
+    ASSERT_EQ(library.GetForwardAddLights(node, &results, 0u, 4, named, 3), 2);
+    EXPECT_EQ(named[2], nullptr) << "nothing past the block's lights";
+    EXPECT_NE(named[0], block.mainLight);
+    // Each named light is the one its additive pass sets up.
+    for (int32_t j = 0; j < 2; ++j)
+    {
+        ShaderPassContext context;
+        ASSERT_NE(library.SetupForwardAddLight(node, &results, 0u, 4, j, context), LightingServices::kForwardAddNone);
+        const Vector4f drawn = GetBuiltinVector(FindBuiltinVectorIndex("_WorldSpaceLightPos0"));
+        EXPECT_EQ(static_cast<const CulledLight*>(named[j])->position.x, drawn.x) << j;
+    }
+    EXPECT_EQ(library.GetForwardAddLights(node, &results, 0u, 4, named, 1), 1) << "at most the capacity";
+
+    // A node the results do not list names none.
+    RenderNode stray;
+    EXPECT_EQ(library.GetForwardAddLights(stray, &results, 0u, 4, named, 3), 0);
+}

@@ -284,6 +284,14 @@ public:
     virtual bool AreSoftShadowsEnabled() { return false; }
     // The active light a forward light block names; null for none.
     virtual const ActiveLightRecord* GetForwardLightRecord(const void* /*light*/) { return nullptr; }
+    // The node's additive pixel lights in block order (at most capacity), named as a block
+    // names its main light; flags and limit as for ComputeForwardObjectLights. Answers how
+    // many were written.
+    virtual int32_t GetForwardAddLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                        const void** /*out*/, int32_t /*capacity*/)
+    {
+        return 0;
+    }
 };
 
 class NullShadowMapCache : public ShadowMapCache

@@ -237,6 +237,11 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
     const float shadowDistance = m_ShadowsEnabled ? results->shadowCullData->shadowDistance : 0.0f;
     m_Blocks.resize_initialized(m_Objects.size());
     m_ObjectFlags.resize_initialized(m_Objects.size(), 0);
+    m_AdditiveFirst.resize_initialized(m_Objects.size(), -1);
+    m_AdditiveLights.clear();
+    // Additive lights cast shadows only when the build has local light shadows.
+    const BuildSettings* build = GetBuildSettings();
+    const bool localShadows = build == nullptr || build->hasLocalLightShadows;
     m_Passes.clear();
     m_Passes.reserve(m_Objects.size());
     for (size_t i = 0; i < m_Objects.size(); ++i)
@@ -296,6 +301,8 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                     AddShadowReceiverBounds(m_ShadowLights, node.worldBounds, *main, m_Context->worldToCamera, shadowDistance);
                 }
             }
+            if (m_Blocks[i].additiveLightCount > 0)
+                CollectAdditiveShadowLights(i, node, flags, localShadows && sub.HasForwardAddShadows(), shadowDistance);
         }
         m_ObjectFlags[i] = uint8_t(flags);
 
@@ -339,6 +346,53 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
     }
     if (m_ShadowsEnabled)
         PrepareShadowLights(*results);
+}
+
+void ForwardShaderRenderLoop::CollectAdditiveShadowLights(size_t object, const RenderNode& node, uint32_t flags, bool collect,
+                                                          float shadowDistance)
+{
+    LightingServices& lighting = GetLightingServices();
+    const int32_t count = m_Blocks[object].additiveLightCount;
+    const size_t first = m_AdditiveLights.size();
+    m_AdditiveLights.resize_initialized(first + size_t(count), nullptr);
+    m_AdditiveFirst[object] = int32_t(first);
+    lighting.GetForwardAddLights(node, m_Results, flags, m_PixelLightLimit, m_AdditiveLights.data() + first, count);
+    if (!collect)
+        return;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const ActiveLightRecord* light = lighting.GetForwardLightRecord(m_AdditiveLights[first + size_t(j)]);
+        if (light != nullptr && light->shadowType != 0 && light->shadowCullingIndex >= 0 && light != m_MainShadow.light)
+            AddShadowReceiverBounds(m_ShadowLights, node.worldBounds, *light, m_Context->worldToCamera, shadowDistance);
+    }
+}
+
+const ForwardShadowLight* ForwardShaderRenderLoop::FindShadowLight(const ActiveLightRecord& light) const
+{
+    if (&light == m_MainShadow.light)
+        return &m_MainShadow;
+    for (const ForwardShadowLight& entry : m_ShadowLights)
+        if (entry.light == &light)
+            return &entry;
+    return nullptr;
+}
+
+bool ForwardShaderRenderLoop::SetupAdditiveLightShadows(int32_t object, int32_t light, ShaderPassContext& passContext) const
+{
+    const int32_t first = m_AdditiveFirst[size_t(object)];
+    if (first < 0)
+        return false;
+    const ActiveLightRecord* record = GetLightingServices().GetForwardLightRecord(m_AdditiveLights[size_t(first + light)]);
+    if (record == nullptr || record->shadowType == 0)
+        return false;
+    const ForwardShadowLight* entry = FindShadowLight(*record);
+    if (entry == nullptr || entry->shadowTexture == nullptr)
+    {
+        ClearShadowKeywords(passContext.keywords);
+        return false;
+    }
+    SetupShadowReceiverState(*entry, m_ShadowFade, m_ShadowProjection, (m_Flags & kForwardLoopSoftShadows) != 0, passContext);
+    return true;
 }
 
 void ForwardShaderRenderLoop::SortPasses()
@@ -579,8 +633,12 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
                 const int32_t setup = lighting.SetupForwardAddLight(node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
                 if (setup == LightingServices::kForwardAddNone)
                     break;
+                // A receiver takes the light's shadows for this light's draw only.
+                const bool shadowed = receiver && SetupAdditiveLightShadows(entry.objectIndex, light, passContext);
                 batcher.ApplyPassAndDrawNode(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask),
                                              nullptr, uint32_t(object.nodeIndex), object.subMesh, nullptr);
+                if (shadowed)
+                    ClearShadowKeywords(passContext.keywords);
                 if (setup == LightingServices::kForwardAddLightWithScissor)
                     RestoreScissor(device, scissorEnabled, scissor);
             }

@@ -101,6 +101,13 @@ private:
     void ExecuteJobs();
     void ComputeJobStarts(dynamic_array<JobRange>& ranges) const;
     void RunCustomDrawNodes(int32_t& next, int32_t upToQueue, bool inclusive, ShaderPassContext& passContext) const;
+    // A receiver's additive lights are kept for its additive passes; with collect, the
+    // shadow-casting ones (other than the main shadow light) add its bounds to their entries.
+    void CollectAdditiveShadowLights(size_t object, const RenderNode& node, uint32_t flags, bool collect, float shadowDistance);
+    // The main entry for the main shadow light, else the light's first additional entry.
+    const ForwardShadowLight* FindShadowLight(const ActiveLightRecord& light) const;
+    // The receiver state of the object's additive light for its pass; true when it is active.
+    bool SetupAdditiveLightShadows(int32_t object, int32_t light, ShaderPassContext& passContext) const;
 
     RenderLoopContext* m_Context;
     bool m_Opaque;
@@ -122,6 +129,10 @@ private:
     Vector4f m_ShadowFade{0, 0, 0, 0};
     ForwardShadowLight m_MainShadow;
     dynamic_array<ForwardShadowLight> m_ShadowLights{kMemTempJobAlloc};
+    // Per object the first of its additive lights in m_AdditiveLights (block order, named as
+    // blocks name their lights), -1 when they were not kept.
+    dynamic_array<int32_t> m_AdditiveFirst{kMemTempJobAlloc};
+    dynamic_array<const void*> m_AdditiveLights{kMemTempJobAlloc};
 };
 
 // The only entry: the objects of one list of the context. flags are render flags passed on

@@ -1,5 +1,6 @@
 #include "lighting/services/LightingLibraryServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -452,6 +453,21 @@ public:
         SetLightScissor(culled.screenRects, false, Rectf(float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height)),
                         true, viewport.width, device);
         return kForwardAddLightWithScissor;
+    }
+
+    // The culled lights of the block's additive lights, as its main light is named.
+    int32_t GetForwardAddLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                const void** out, int32_t capacity) override
+    {
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
+        if (offset < 0)
+            return 0;
+        const int32_t count = std::min(buffer.GetBlock(offset).additiveLightCount, capacity);
+        const CulledLight* const* lights = buffer.GetLights(offset);
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = lights[i];
+        return std::max(count, 0);
     }
 
     // The node's lights in the vertex-lit form (the loop's flags say vertex lit for such

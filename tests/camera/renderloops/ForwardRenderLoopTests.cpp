@@ -376,8 +376,23 @@ public:
         block = ForwardLightsBlock();
         block.probeMode = int32_t((flags >> 2) & 7u);
         block.mainLight = node.layer < lights.size() ? &lights[node.layer] : nullptr;
+        block.additiveLightCount = int32_t(additive.size());
     }
     const ActiveLightRecord* GetForwardLightRecord(const void* light) override { return static_cast<const ActiveLightRecord*>(light); }
+    // Every node's additive lights are the lights at the indices in `additive`.
+    int32_t GetForwardAddLights(const RenderNode&, const CullResults*, uint32_t, int32_t, const void** out, int32_t capacity) override
+    {
+        const int32_t count = std::min(capacity, int32_t(additive.size()));
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = &lights[size_t(additive[size_t(i)])];
+        return count;
+    }
+    int32_t SetupForwardAddLight(const RenderNode&, const CullResults*, uint32_t, int32_t, int32_t light, ShaderPassContext& context) override
+    {
+        lastContext = &context;
+        addLight = lights[size_t(additive[size_t(light)])].instanceID;
+        return kForwardAddLightWithScissor;
+    }
     void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
     {
         acquired.push_back(light.instanceID);
@@ -411,9 +426,13 @@ public:
     void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t, int32_t, ShaderPassContext& context) override
     {
         lastContext = &context;
+        addLight = 0;
     }
 
     std::vector<ActiveLightRecord> lights;
+    std::vector<size_t> additive;
+    // The instance ID of the additive light being drawn, 0 in a base pass.
+    int32_t addLight = 0;
     std::vector<int32_t> cached;
     std::vector<int32_t> acquired;
     std::vector<MinMaxAABB> receiverBounds;
@@ -426,12 +445,17 @@ public:
 };
 ShadowLighting* gShadowLighting = nullptr;
 
-// What a drawn node saw: its index, whether SHADOWS_SCREEN was on, the "_ShadowMapTexture" ID.
+// What a drawn node saw: its index, whether SHADOWS_SCREEN was on, the "_ShadowMapTexture" ID,
+// the additive light it was drawn for (0 for none), whether SHADOWS_CUBE was on and
+// "_LightPositionRange".
 struct ShadowDraw
 {
     uint32_t node;
     bool screenKeyword;
     int32_t shadowTexture;
+    int32_t addLight;
+    bool cubeKeyword;
+    Vector4f positionRange;
 };
 std::vector<ShadowDraw>& ShadowDraws()
 {
@@ -443,8 +467,13 @@ void RecordShadowDraw(uint32_t node)
     const ShaderPassContext* context = gShadowLighting->lastContext;
     const ShaderTextureSlot* slot =
         context != nullptr ? context->properties.FindTextureSlot(GetPropertyID("_ShadowMapTexture")) : nullptr;
-    ShadowDraws().push_back({node, context != nullptr && context->keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SCREEN")),
-                             slot != nullptr ? slot->textureID : 0});
+    auto enabled = [&](const char* keyword) {
+        return context != nullptr && context->keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(keyword));
+    };
+    const int32_t range = context != nullptr ? context->properties.FindProperty(GetPropertyID("_LightPositionRange"), kShaderPropVector) : -1;
+    const Vector4f positionRange = range >= 0 ? context->properties.GetVector(range) : Vector4f(0, 0, 0, 0);
+    ShadowDraws().push_back({node, enabled("SHADOWS_SCREEN"), slot != nullptr ? slot->textureID : 0, gShadowLighting->addLight,
+                             enabled("SHADOWS_CUBE"), positionRange});
 }
 void ShadowDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t) { RecordShadowDraw(nodeIndex); }
 void ShadowDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
@@ -458,6 +487,10 @@ class ForwardShadowTest : public ForwardRenderLoopTest
 protected:
     ForwardShadowTest()
     {
+        // Each receiver value needs its own property name.
+        madeRegistry = !IsPropertyNameRegistryCreated();
+        if (madeRegistry)
+            InitializePropertyNameRegistry();
         gShadowLighting = &lighting;
         ShadowDraws().clear();
         shadowMap = MakeTexture(512);
@@ -489,6 +522,8 @@ protected:
     {
         DestroySingleObject(shadowMap);
         DestroySingleObject(screenSpaceMap);
+        if (madeRegistry)
+            CleanupPropertyNameRegistry();
     }
     static Texture2D* MakeTexture(int32_t size)
     {
@@ -499,13 +534,34 @@ protected:
     }
     int32_t MapID() const { return shadowMap->GetTextureID().m_ID; }
     int32_t ScreenSpaceID() const { return screenSpaceMap->GetTextureID().m_ID; }
-    void Run()
+    void Run(const SubShaderLayout& layout = {{"FORWARDBASE"}})
     {
         RenderLoopContext& context = MakeContext();
-        UseShader(context, &MakeShader({{{"FORWARDBASE"}}}));
+        UseShader(context, &MakeShader({layout}));
         DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
     }
+    // A point light (after the sun) that casts shadows this frame or none; the camera looks
+    // down -z from the origin.
+    void AddPointLight(int32_t instanceID, const Vector3f& position, float range, bool shadows)
+    {
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = 2;
+        light.instanceID = instanceID;
+        light.position = position;
+        light.range = range;
+        light.shadowType = shadows ? 1 : 0;
+        light.shadowCullingIndex = shadows ? 0 : -1;
+    }
+    // The draws by node and additive light (0 for the base pass).
+    static std::map<std::pair<uint32_t, int32_t>, ShadowDraw> DrawsByLight()
+    {
+        std::map<std::pair<uint32_t, int32_t>, ShadowDraw> draws;
+        for (const ShadowDraw& draw : ShadowDraws())
+            draws.emplace(std::make_pair(draw.node, draw.addLight), draw);
+        return draws;
+    }
 
+    bool madeRegistry = false;
     ShadowLighting lighting;
     Texture2D* shadowMap = nullptr;
     Texture2D* screenSpaceMap = nullptr;
@@ -628,4 +684,68 @@ TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainNorCollectedInMono)
     EXPECT_EQ(ShadowDraws()[0].shadowTexture, MapID()) << "the cached map itself";
     SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
     DestroySingleObject(settings);
+}
+
+TEST_F(ForwardShadowTest, EachShadowCastingAdditiveLightGetsItsEntryMapAndReceiverValues)
+{
+    AddPointLight(2, Vector3f(0.0f, 0.0f, -10.0f), 5.0f, true);
+    AddPointLight(3, Vector3f(0.0f, 2.0f, -10.0f), 5.0f, false);
+    AddPointLight(4, Vector3f(3.0f, 0.0f, -12.0f), 8.0f, true);
+    lighting.additive = {1, 2, 3};
+    AddLitNode(5.0f, true);
+    AddLitNode(8.0f, false);
+    SubShaderLayout layout{{"FORWARDBASE", "FORWARDADD"}};
+    layout.additiveShadows = true;
+    Run(layout);
+
+    ASSERT_EQ(lighting.acquired, std::vector<int32_t>({1, 2, 4})) << "the sun, then one entry per shadow-casting additive light";
+    EXPECT_NEAR(lighting.receiverBounds[1].min.z, 3.99f, 1e-5f) << "only the receiving node's bounds";
+    EXPECT_NEAR(lighting.receiverBounds[1].max.z, 6.01f, 1e-5f);
+    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1, 2, 4})) << "the two maps are rendered with the main light's";
+    std::vector<int32_t> released = lighting.released;
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, std::vector<int32_t>({1, 2, 4}));
+
+    std::map<std::pair<uint32_t, int32_t>, ShadowDraw> draws = DrawsByLight();
+    ASSERT_EQ(draws.size(), 8u) << "a base pass and three additive passes per node";
+    const ShadowDraw& first = draws[std::make_pair(0u, 2)];
+    EXPECT_EQ(first.shadowTexture, MapID());
+    EXPECT_TRUE(first.cubeKeyword);
+    EXPECT_EQ(first.positionRange, Vector4f(0.0f, 0.0f, -10.0f, 0.2f));
+    EXPECT_FALSE(draws[std::make_pair(0u, 3)].cubeKeyword) << "the receiver state is cleared after each additive light";
+    const ShadowDraw& second = draws[std::make_pair(0u, 4)];
+    EXPECT_EQ(second.shadowTexture, MapID());
+    EXPECT_TRUE(second.cubeKeyword);
+    EXPECT_EQ(second.positionRange, Vector4f(3.0f, 0.0f, -12.0f, 0.125f));
+    EXPECT_TRUE(draws[std::make_pair(0u, 0)].screenKeyword) << "the base pass keeps the main light's shadows";
+    EXPECT_FALSE(draws[std::make_pair(1u, 2)].cubeKeyword) << "a node that does not receive shadows";
+    EXPECT_FALSE(draws[std::make_pair(1u, 4)].cubeKeyword);
+    EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_CUBE")));
+}
+
+TEST_F(ForwardShadowTest, AdditiveLightsBeyondTheShadowDistanceOrWithoutShadowPassesGetNoEntryAndCachedMapsAreNotRenderedAgain)
+{
+    AddPointLight(2, Vector3f(0.0f, 0.0f, -10.0f), 5.0f, true);
+    AddPointLight(5, Vector3f(0.0f, 0.0f, -70.0f), 5.0f, true); // its reach starts at 65, beyond 50
+    lighting.additive = {1, 2};
+    lighting.cached = {2};
+    AddLitNode(5.0f, true);
+    SubShaderLayout layout{{"FORWARDBASE", "FORWARDADD"}};
+    layout.additiveShadows = true;
+    Run(layout);
+    EXPECT_EQ(lighting.acquired, std::vector<int32_t>({1, 2})) << "no entry for the light beyond the shadow distance";
+    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1})) << "the cached map is not rendered again";
+    std::map<std::pair<uint32_t, int32_t>, ShadowDraw> draws = DrawsByLight();
+    EXPECT_EQ(draws[std::make_pair(0u, 2)].shadowTexture, MapID()) << "the cached map itself";
+    EXPECT_TRUE(draws[std::make_pair(0u, 2)].cubeKeyword);
+    EXPECT_FALSE(draws[std::make_pair(0u, 5)].cubeKeyword);
+
+    // Additive passes without shadow variants receive none: no additive light is collected.
+    lighting.acquired.clear();
+    ShadowDraws().clear();
+    Run({{"FORWARDBASE", "FORWARDADD"}});
+    EXPECT_EQ(lighting.acquired, std::vector<int32_t>({1}));
+    draws = DrawsByLight();
+    ASSERT_EQ(draws.count(std::make_pair(0u, 2)), 1u);
+    EXPECT_FALSE(draws[std::make_pair(0u, 2)].cubeKeyword);
 }

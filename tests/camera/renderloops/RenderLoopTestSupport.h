@@ -73,11 +73,13 @@ protected:
     }
 
     // A shader whose sub-shaders have the passes of the given light modes ("" for a pass
-    // without one, "grab" for a grab pass) and, per sub-shader, an optional "RenderType".
+    // without one, "grab" for a grab pass) and, per sub-shader, an optional "RenderType" and
+    // whether its FORWARDADD passes support shadows.
     struct SubShaderLayout
     {
         std::vector<std::string> passes;
         const char* renderType = nullptr;
+        bool additiveShadows = false;
     };
     TestShaderObject& MakeShader(const std::vector<SubShaderLayout>& subShaders, const char* queue = nullptr)
     {
@@ -96,6 +98,8 @@ protected:
                     continue;
                 }
                 subShader.m_Passes.push_back(MakeTestPass("", "vs", "fs", mode.empty() ? nullptr : mode.c_str()));
+                if (layout.additiveShadows && mode == "FORWARDADD")
+                    subShader.m_Passes.back().m_State.m_Tags.tags[kShaderTagShadowSupport] = kShaderTagTrue;
             }
             if (layout.renderType != nullptr)
                 subShader.m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID(layout.renderType);
