@@ -516,8 +516,14 @@ TEST_F(GIRuntime, AlbedoReachesTheKitOnlyForLoadedSystems)
     unknown.bytes[0] = 0x42;
     log.Clear();
     EXPECT_FALSE(runtime.ApplyAlbedo(unknown));
-    const std::vector<std::string> messages = gitest::Messages(log);
-    ASSERT_EQ(messages.size(), 1u);
+    // Only the errors: the kit's worker threads print their start lines whenever they start.
+    std::vector<std::string> messages;
+    const std::vector<std::string> lines = gitest::Messages(log);
+    const std::vector<int> levels = log.Levels();
+    for (size_t i = 0; i < lines.size() && i < levels.size(); ++i)
+        if (levels[i] == 0)
+            messages.push_back(lines[i]);
+    ASSERT_EQ(messages.size(), 1u) << log.Text();
     EXPECT_EQ(messages[0], "Failed to apply albedo. SystemCoreData " + Digits(Hash128()) + " not found.");
 
     // Without a device the meta pass fails: the system leaves the refresh queue unapplied.
