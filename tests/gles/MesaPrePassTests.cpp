@@ -4,9 +4,12 @@
 // colour times the light buffer into an HDR camera's target texture; the picture is kept as a
 // golden image. The device's capabilities must allow legacy deferred lighting first, so the
 // picture can never come from a forward render.
+#include <utility>
 #include <vector>
 
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderingCommandBuffer.h"
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/renderloops/DeferredShading.h"
@@ -31,8 +34,8 @@ using mesa_lit_cubes::MesaLitCubesTest;
 
 // The object shader of both pre-pass passes (one program): while "_TestFinal" is 0 it writes
 // the face normal (from the world position's derivatives, turned towards "_TestEye") into the
-// normals target; in the final pass ("_TestFinal" 1, set by the camera's before-final-pass
-// event) the colour lit by the light buffer plus a tenth of ambient.
+// normals target; in the final pass ("_TestFinal" 1, set by a command buffer at the camera's
+// before-final-pass event) the colour lit by the light buffer plus a tenth of ambient.
 GlslShaderSource MakeObjectSource()
 {
     GlslShaderSource source;
@@ -145,13 +148,17 @@ TEST_F(MesaPrePassTest, ALegacyDeferredCameraWithTwoLightsMatchesItsGolden)
     SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
 
     Camera& camera = MakeCamera("Pre-pass Camera");
-    // The object shader's final pass is the one that runs after the before-final-pass event.
-    auto setFinal = [](Camera&, void* value) {
-        GetDefaultPassContext().properties.SetFloat(GetPropertyID("_TestFinal"), *static_cast<float*>(value));
-    };
-    float normalsPass = 0.0f, finalPass = 1.0f;
-    camera.AddRenderEventCallback(setFinal, &normalsPass, kCameraEventBeforeGBuffer);
-    camera.AddRenderEventCallback(setFinal, &finalPass, kCameraEventBeforeFinalPass);
+    // The object shader's final pass is the one that runs after the before-final-pass event:
+    // the camera's command buffers at the two events set "_TestFinal".
+    for (const auto& [event, value] : {std::pair<int32_t, float>{kCameraEventBeforeGBuffer, 0.0f},
+                                       std::pair<int32_t, float>{kCameraEventBeforeFinalPass, 1.0f}})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTest, "Test Final Pass");
+        buffer->SetGlobalFloat(GetPropertyID("_TestFinal"), value);
+        camera.GetCommandBuffers().AddCommandBuffer(event, buffer);
+        // The camera's set holds the buffer from here on.
+        buffer->Release();
+    }
     MakeCubes();
     {
         ScopedCameraStackRenderingState state(camera);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "CameraEventProbe.h"
 #include "CommandBufferTestSupport.h"
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
 #include "support/LogCapture.h"
 
 namespace commandbuffertest
@@ -224,5 +227,51 @@ TEST_F(CommandBufferRecordTest, ACameraHoldsTwentyFiveEventsAndReleasesItsBuffer
     EXPECT_EQ(buffer->GetRefCount(), 2);
     DestroyObjectChecked(camera);
     EXPECT_EQ(buffer->GetRefCount(), 1);
+}
+
+// The camera's own event callbacks are numbered by kind, not by camera event: only the
+// forward events 10, 16 and 17 call kinds 1, 0 and 2, before the event's buffers; at every
+// other event (the deferred ones among them) only the buffers run.
+TEST_F(CommandBufferRecordTest, CameraEventsCallTheCallbackKindsOfTheForwardEventsOnlyAndThenTheirBuffers)
+{
+    struct EventCase
+    {
+        int32_t event;
+        std::vector<int32_t> heard;
+    };
+    // Callbacks record 100 plus their kind, the probe buffers their event.
+    const EventCase cases[] = {
+        {kCameraEventBeforeForwardOpaque, {101, 10}}, {kCameraEventBeforeForwardAlpha, {100, 16}},
+        {kCameraEventAfterForwardAlpha, {102, 17}},   {kCameraEventAfterForwardOpaque, {11}},
+        {kCameraEventBeforeGBuffer, {4}},             {kCameraEventBeforeFinalPass, {8}},
+        {kCameraEventAfterCameraRender, {20}},
+    };
+    Camera* camera = MakeObject("Camera", {"Transform", "Camera"})->QueryComponent<Camera>();
+    std::vector<int32_t> heard;
+    struct KindProbe
+    {
+        std::vector<int32_t>* heard;
+        int32_t kind;
+    };
+    std::vector<KindProbe> kinds;
+    for (int32_t kind = 0; kind < kCameraEventCount; ++kind)
+        kinds.push_back(KindProbe{&heard, kind});
+    for (KindProbe& probe : kinds)
+        camera->AddRenderEventCallback(
+            [](Camera&, void* data) {
+                const KindProbe& entry = *static_cast<KindProbe*>(data);
+                entry.heard->push_back(100 + entry.kind);
+            },
+            &probe, probe.kind);
+    for (const EventCase& c : cases)
+        AttachCameraEventProbe(
+            *camera, c.event, [](int32_t event, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(event); }, &heard);
+    for (const EventCase& c : cases)
+    {
+        heard.clear();
+        ExecuteCameraEventCommandBuffers(camera, c.event);
+        EXPECT_EQ(heard, c.heard) << "event " << c.event;
+    }
+    DestroyObjectChecked(camera);
 }
 } // namespace commandbuffertest
