@@ -194,15 +194,22 @@ protected:
         return node;
     }
 
+    // Points the queue's nodes at their material slots (fixed now), through which the queue
+    // also drops its material references when it is released.
+    void BindQueueMaterials()
+    {
+        RenderNodeQueue& queue = results.renderNodeQueueData->queue;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+            queue.GetNode(i).materials = &slots[size_t(i)];
+    }
+
     // Culls the lights, lists them per node and draws the opaque list with the shader.
     void DrawOpaque(const ShaderObject& shader)
     {
         LightingServices& library = GetLightingLibraryServices();
         library.ScheduleLightCulling(results.sceneCullingParameters, results);
         library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
-        RenderNodeQueue& queue = results.renderNodeQueueData->queue;
-        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
-            queue.GetNode(i).materials = &slots[size_t(i)];
+        BindQueueMaterials();
         RenderLoopContext& context = *CreateRenderLoopContext(nullptr, results.renderNodeQueueData, &holder);
         BuildRenderObjectLists(context);
         for (RenderObjectData& object : context.opaque)
@@ -443,6 +450,7 @@ TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDraw
         lights.Register(lamp);
     }
     AddQueueNode(MakeMaterial(), 10.0f);
+    BindQueueMaterials();
     LightingServices& library = GetLightingLibraryServices();
     library.ScheduleLightCulling(results.sceneCullingParameters, results);
     library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
