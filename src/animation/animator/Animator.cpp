@@ -151,8 +151,13 @@ void Animator::Reset()
 void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
-    // Property sheets stay with their renderers: the renderer has no operation that gives its
-    // sheet back yet, so only the list is forgotten.
+    // The animated material values go with the sheets they were written into.
+    for (int32_t id : m_BoundRenderers)
+    {
+        Object* object = InstanceIDToLoadedObject(id);
+        if (object != nullptr && object->Is<Renderer>())
+            static_cast<Renderer*>(object)->ReleasePropertySheet();
+    }
     m_BoundRenderers.clear();
     ClearObject();
     ClearCullingRenderers();
@@ -353,15 +358,25 @@ void Animator::SetVisibleRenderers(bool visible)
     m_Visible = visible;
     if (IsGameWorldRunning() && IsAddedToManager() && becameVisible)
     {
-        // A culled animator catches up at once: its own output alone, both phases.
+        // A culled animator catches up at once, its own output alone. Culled in mode 1 it ran
+        // this frame's first phase already (states, events, root motion); only a completely
+        // culled one or one never evaluated runs it again.
         PlayableGraph* graph = GetPlayableGraph();
         if (graph != nullptr && graph->GetLastDeltaTime() != 0.0 && Prepare())
         {
-            if (kinetor::animation::AvatarMemory* memory = m_AvatarData.avatarMemory)
+            kinetor::animation::AvatarMemory* memory = m_AvatarData.avatarMemory;
+            const bool firstPhase = m_CullingMode == 2 || (memory != nullptr && memory->m_FirstEval);
+            if (memory != nullptr)
                 memory->m_FirstEval = true;
             PlayableOutput* own = GetOwnOutput();
-            if (own != nullptr)
-                BatchUpdate(&own, 1, true, true, true);
+            if (m_ControllerPlayable != nullptr && own != nullptr)
+            {
+                // The update calls out to scripts, which may end this animator.
+                const int32_t id = GetInstanceID();
+                BatchUpdate(&own, 1, firstPhase, true, true);
+                if (!IsObjectAlive(id, this))
+                    return;
+            }
         }
     }
     UpdateOutputsPlayState();

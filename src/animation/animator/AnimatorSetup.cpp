@@ -573,7 +573,10 @@ void Animator::CollectBoundRenderers()
             continue;
         previous = curve.targetObject;
         any = true;
-        m_BoundRenderers.push_back(previous != nullptr ? previous->GetInstanceID() : 0);
+        // Every rebuild collects again; a renderer already listed stays one entry.
+        const int32_t id = previous != nullptr ? previous->GetInstanceID() : 0;
+        if (std::find(m_BoundRenderers.begin(), m_BoundRenderers.end(), id) == m_BoundRenderers.end())
+            m_BoundRenderers.push_back(id);
     }
 }
 

@@ -271,6 +271,8 @@ ShaderPropertySheet& Renderer::GetUniquePropertySheet()
     return *m_PropertyBlock;
 }
 
+void Renderer::ReleasePropertySheet() { SetPropertyBlock(nullptr); }
+
 bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scratch, RenderNode& node)
 {
     return FillRenderNodeMaterials(renderer, scratch, node, kRendererMaterialFillMainThread);

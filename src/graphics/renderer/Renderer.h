@@ -117,6 +117,10 @@ public:
     // The custom property sheet, made private to this renderer (a sheet shared with render
     // nodes is copied first).
     ShaderPropertySheet& GetUniquePropertySheet();
+    // Gives the custom property sheet back (render nodes in flight keep their reference):
+    // values others wrote into it, such as an animator's, are gone. Renderer kinds that keep
+    // their own values in the sheet write them into a new one.
+    virtual void ReleasePropertySheet();
 
     // Node materials of a component renderer: only loaded materials; slot 0 without a material
     // takes the default material and queue -1; a slot whose material is not loaded (or has no

@@ -280,6 +280,12 @@ AABB SpriteMask::GetSpriteBounds() const
     return sprite->GetBounds(Vector2f(0.0f, 0.0f), false, false);
 }
 
+void SpriteMask::ReleasePropertySheet()
+{
+    Super::ReleasePropertySheet();
+    UpdateMaskProperties();
+}
+
 void SpriteMask::UpdateMaskProperties()
 {
     const Sprite* sprite = ResolveReferenceAs<Sprite>(m_Sprite.GetInstanceID(), false);

@@ -57,6 +57,8 @@ public:
     void SortingDataChanged() override;
     // The decrementing node alone; -1 without a registered sprite.
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEntry& entry) override;
+    // The sprite's texture and the cutoff go into the new sheet at once.
+    void ReleasePropertySheet() override;
 
     // ---- Sort entries: 0 the back (incrementing) draw, 1 the front (decrementing) draw
     int32_t GetSortEntryCount() const override { return 2; }

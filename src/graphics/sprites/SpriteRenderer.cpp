@@ -372,6 +372,12 @@ void SpriteRenderer::KeepVisualSizeOnDrawModeChange()
     transform->SetLocalScale(Vector3f(s.x * e.x / next.x, s.y * e.y / next.y, s.z));
 }
 
+void SpriteRenderer::ReleasePropertySheet()
+{
+    Super::ReleasePropertySheet();
+    UpdateShaderProperties();
+}
+
 void SpriteRenderer::UpdateShaderProperties()
 {
     // Runs before the sprite is cached again (awake, sprite change): resolve it here.

@@ -58,6 +58,8 @@ public:
     // A node for drawing the renderer on its own (outside the batched preparation); -1 for
     // more than one material, nothing to draw or a mesh that cannot be drawn.
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEntry& entry) override;
+    // The sprite's texture values go into the new sheet at once.
+    void ReleasePropertySheet() override;
 
     // ---- SpriteUser slots
     void OnSpriteDestroyed() override { m_CachedSprite = nullptr; }

@@ -1,10 +1,14 @@
 // How animators reach the methods of their state machine behaviours: the seven message slots
-// of the script message table (22 to 28, each with the check of its parameter classes), and
-// the calls with the arguments the animator builds.
+// of the script message table (22 to 28, each with the check of its parameter classes), the
+// calls with the arguments the animator builds, and what the controller playables ask of a
+// behaviour when they list them (its script class and whether animators share it).
 #include "scripting/animation/ScriptingAnimationCalls.h"
+
+#include <string>
 
 #include "animation/animator/Animator.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
+#include "animation/playables/StateMachineBehaviourSender.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/CommonScriptingClasses.h"
@@ -98,6 +102,37 @@ public:
 
 ScriptingStateMachineBehaviourCalls gBehaviourCalls;
 
+// Behaviours are script objects: one with a class is cloned per controller playable unless
+// its class carries the shared-between-animators attribute (the script cache's mark).
+class ScriptingStateMachineBehaviourScripts final : public IStateMachineBehaviourScripts
+{
+public:
+    bool HasScriptClass(Object& behaviour) override
+    {
+        MonoBehaviour* script = AsScript(behaviour);
+        return script != nullptr && script->GetClass() != nullptr;
+    }
+    bool IsSharedBetweenAnimators(Object& behaviour) override
+    {
+        MonoBehaviour* script = AsScript(behaviour);
+        const MonoScriptCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
+        return cache != nullptr && cache->sharedBetweenAnimators != 0;
+    }
+    bool IsScriptBehaviour(Object& object) override { return AsScript(object) != nullptr; }
+    // Valid until the next call; the playable copies it at once.
+    const char* GetScriptClassName(Object& behaviour) override
+    {
+        MonoBehaviour* script = AsScript(behaviour);
+        m_ClassName = script != nullptr ? script->GetScriptClassName().c_str() : "";
+        return m_ClassName.c_str();
+    }
+
+private:
+    std::string m_ClassName;
+};
+
+ScriptingStateMachineBehaviourScripts gBehaviourScripts;
+
 const char* const kStateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
 } // namespace
 
@@ -108,10 +143,13 @@ void InstallStateMachineBehaviourCalls()
     RegisterScriptMessage(27, &CheckStateMachineMessage, "OnStateMachineEnter");
     RegisterScriptMessage(28, &CheckStateMachineMessage, "OnStateMachineExit");
     SetStateMachineBehaviourCalls(&gBehaviourCalls);
+    SetStateMachineBehaviourScripts(&gBehaviourScripts);
 }
 
 void RemoveStateMachineBehaviourCalls()
 {
     if (GetStateMachineBehaviourCalls() == &gBehaviourCalls)
         SetStateMachineBehaviourCalls(nullptr);
+    if (GetStateMachineBehaviourScripts() == &gBehaviourScripts)
+        SetStateMachineBehaviourScripts(nullptr);
 }

@@ -434,6 +434,44 @@ TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)
     }
 }
 
+// A culled animator that becomes visible catches up at once: the pose of this frame is written
+// back; the first phase runs again only for a completely culled one (mode 1 ran it already).
+TEST_F(AnimatorUpdateTest, BecomingVisibleUpdatesAtOnce)
+{
+    struct Case
+    {
+        int32_t cullingMode;
+        int movesBefore, movesAfter; // OnAnimatorMove calls: after the culled frame, after the catch-up
+        float bodyX;                 // written back by the catch-up
+    };
+    for (const Case& c : {Case{1, 1, 1, 1.5f}, Case{2, 1, 2, 1.0f}})
+    {
+        SCOPED_TRACE(c.cullingMode);
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        Rig rig(scene, controller);
+        scene.Add<TestEventReceiver>(*rig.root);
+        rig.animator->SetCullingMode(c.cullingMode);
+        ASSERT_TRUE(rig.animator->Prepare());
+        RunFrame({rig.animator}, 0.25f);
+        EXPECT_EQ(received.moves, c.movesBefore);
+        EXPECT_EQ(rig.animator->GetWriteBackCount(), 0u);
+        EXPECT_NEAR(rig.BodyX(), 5.0f, 1e-5f);
+
+        rig.animator->SetVisibleRenderers(true);
+        EXPECT_EQ(received.moves, c.movesAfter);
+        EXPECT_EQ(rig.animator->GetWriteBackCount(), 1u);
+        EXPECT_NEAR(rig.BodyX(), c.bodyX, 1e-5f);
+        EXPECT_EQ(rig.animator->GetOwnControllerPlayable()->GetPlayState(), kPlayablePlaying);
+
+        // Already visible: nothing more happens.
+        rig.animator->SetVisibleRenderers(true);
+        EXPECT_EQ(rig.animator->GetWriteBackCount(), 1u);
+        received.moves = 0;
+    }
+}
+
 // A human animator with three layers of which only layer 1 asks for the IK pass.
 TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
 {

@@ -33,6 +33,11 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
 #include "api/animation/AnimationPlayables.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/scripts/MonoScript.h"
+#include "api/assets/ScriptableObject.h"
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Exception.h"
 #include "support/LogCapture.h"
@@ -84,9 +89,9 @@ std::vector<Heard>& Log()
     static std::vector<Heard> log;
     return log;
 }
-class WithPlayable : public TolvaEngine::MonoBehaviour
+class WithPlayable : public TolvaEngine::ScriptableObject
 {
-    CIL_CLASS(WithPlayable, TolvaEngine::MonoBehaviour)
+    CIL_CLASS(WithPlayable, TolvaEngine::ScriptableObject)
 public:
     WithPlayable() {}
     CIL_METHOD(public, void, OnStateEnter,
@@ -96,9 +101,9 @@ public:
         Log().push_back({"WithPlayable", info.get_fullPathId(), layer, bool(animator), playable.GetPlayableHandle().m_Handle != nullptr});
     }
 };
-class WithoutPlayable : public TolvaEngine::MonoBehaviour
+class WithoutPlayable : public TolvaEngine::ScriptableObject
 {
-    CIL_CLASS(WithoutPlayable, TolvaEngine::MonoBehaviour)
+    CIL_CLASS(WithoutPlayable, TolvaEngine::ScriptableObject)
 public:
     WithoutPlayable() {}
     CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator> animator, TolvaEngine::AnimatorStateInfo info, int32_t layer))
@@ -110,9 +115,9 @@ public:
         Log().push_back({"wrong classes", 0, layer, bool(animator), false});
     }
 };
-class Raising : public TolvaEngine::MonoBehaviour
+class Raising : public TolvaEngine::ScriptableObject
 {
-    CIL_CLASS(Raising, TolvaEngine::MonoBehaviour)
+    CIL_CLASS(Raising, TolvaEngine::ScriptableObject)
 public:
     Raising() {}
     CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t))
@@ -128,6 +133,36 @@ public:
     IKListener() {}
     CIL_METHOD(public, void, OnAnimatorIK, (int32_t layer)) { Log().push_back({"OnAnimatorIK", 0, layer, true, false}); }
 };
+
+// Behaviours as controllers hold them, script objects of their own: the instance IDs of the
+// ones called, in call order.
+std::vector<int32_t>& Called()
+{
+    static std::vector<int32_t> called;
+    return called;
+}
+int32_t NativeID(TolvaEngine::Object* self) { return static_cast<::Object*>(self->cachedPtr)->GetInstanceID(); }
+class OwnState : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(OwnState, TolvaEngine::ScriptableObject)
+public:
+    OwnState() {}
+    CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t))
+    {
+        Called().push_back(NativeID(this));
+    }
+};
+// Marked shared between animators (see MarkBehaviourClasses).
+class SharedState : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(SharedState, TolvaEngine::ScriptableObject)
+public:
+    SharedState() {}
+    CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t))
+    {
+        Called().push_back(NativeID(this));
+    }
+};
 } // namespace AnimatorScripts
 
 namespace EngineTests
@@ -136,11 +171,31 @@ namespace
 {
 const TestClasses kClasses(&EngineTestController::RegisterClass);
 const TestScripts kScripts([](cilnat::ImageBuilder& image) {
+    image.Class<AnimatorScripts::IKListener>("", "IKListener");
+});
+// An assembly the script manager lists, so the behaviours' script assets resolve their classes
+// and the clones of a controller playable bind them again.
+const TestImage kBehaviourImage("AnimatorTestBehaviours.dll", [] {
+    cilnat::ImageBuilder image("AnimatorTestBehaviours.dll");
     image.Class<AnimatorScripts::WithPlayable>("", "WithPlayable");
     image.Class<AnimatorScripts::WithoutPlayable>("", "WithoutPlayable");
     image.Class<AnimatorScripts::Raising>("", "Raising");
-    image.Class<AnimatorScripts::IKListener>("", "IKListener");
+    image.Class<AnimatorScripts::OwnState>("", "OwnState");
+    image.Class<AnimatorScripts::SharedState>("", "SharedState");
 });
+
+// The script API has no managed state machine behaviour base or shared-between-animators
+// attribute class; the marks those classes give a script class's cache are set here.
+void MarkBehaviourClasses(ScriptClassCacheMarks& marks)
+{
+    const char* name = marks.scriptClass != nullptr ? ScriptingClassGetName(static_cast<ScriptingClassPtr>(const_cast<void*>(marks.scriptClass))) : "";
+    const bool shared = std::strcmp(name, "SharedState") == 0;
+    if (shared || std::strcmp(name, "OwnState") == 0)
+    {
+        marks.isStateMachineBehaviour = 1;
+        marks.sharedBetweenAnimators = shared;
+    }
+}
 
 using namespace controller_playable_test;
 using ManagedAnimator = TolvaEngine::Animator;
@@ -192,6 +247,29 @@ protected:
         if (withController)
             animator.SetRuntimeAnimatorController(m_Controller->GetInstanceID());
         return animator;
+    }
+    // A state machine behaviour as controllers hold one: a script object of the test scripts'
+    // class with its script asset, on no game object. Destroyed by the test.
+    template<class T>
+    static ::MonoBehaviour* NewStateBehaviour()
+    {
+        ScriptingClassPtr klass = ScriptingClassFromSystemType(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
+        MonoScript* script = klass != nullptr ? CreateMonoScriptForClass(klass) : nullptr;
+        EXPECT_NE(script, nullptr);
+        if (script == nullptr)
+            return nullptr;
+        ::MonoBehaviour* behaviour = static_cast<::MonoBehaviour*>(
+            Object::Produce(TypeOf<::MonoBehaviour>(), TypeOf<::MonoBehaviour>(), 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetScript(script->GetInstanceID());
+        behaviour->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return behaviour;
+    }
+    static void DestroyStateBehaviour(::Object* behaviour)
+    {
+        MonoScript* script = static_cast<::MonoBehaviour*>(behaviour)->GetScript();
+        DestroyObjectChecked(behaviour, true);
+        if (script != nullptr)
+            DestroyObjectChecked(script, true);
     }
     static Ref<ManagedAnimator> Managed(::Animator& animator)
     {
@@ -410,15 +488,10 @@ TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
 {
     using namespace AnimatorScripts;
     // Three behaviours on "Idle", in list order: the raising one first.
-    auto addScript = [&](ScriptingObjectPtr type) {
-        Ref<TolvaEngine::GameObject> go = NewGameObject("behaviour");
-        ScriptingObjectPtr added = AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr), type);
-        EXPECT_NE(added, nullptr);
-        return static_cast<::Object*>(reinterpret_cast<TolvaEngine::Object*>(added)->cachedPtr);
-    };
-    ::Object* raising = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<Raising>().Object()));
-    ::Object* with = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WithPlayable>().Object()));
-    ::Object* without = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WithoutPlayable>().Object()));
+    ::Object* raising = NewStateBehaviour<Raising>();
+    ::Object* with = NewStateBehaviour<WithPlayable>();
+    ::Object* without = NewStateBehaviour<WithoutPlayable>();
+    ASSERT_TRUE(raising != nullptr && with != nullptr && without != nullptr);
     for (::Object* b : {raising, with, without})
         m_Controller->behaviours.emplace_back().SetInstanceID(b->GetInstanceID());
     m_Controller->description.m_StateMachineBehaviourRanges = {{StateKey{Crc("Base Layer.Idle"), 0}, StateRange{0, 3}}};
@@ -451,6 +524,75 @@ TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
     EXPECT_TRUE(Log().empty());
     m_Controller->behaviours.clear();
     m_Controller->description.Clear();
+    for (::Object* b : {raising, with, without})
+        DestroyStateBehaviour(b);
+}
+
+TEST_F(AnimatorEngineTest, EachAnimatorClonesItsBehavioursAndSharesTheSharedOnes)
+{
+    using namespace AnimatorScripts;
+    GlobalCallbacks::Get().scriptCacheBuilt.Register(&MarkBehaviourClasses);
+    ::Object* own = NewStateBehaviour<OwnState>();
+    ::Object* shared = NewStateBehaviour<SharedState>();
+    GlobalCallbacks::Get().scriptCacheBuilt.Unregister(&MarkBehaviourClasses);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(shared, nullptr);
+    const int32_t ownID = own->GetInstanceID(), sharedID = shared->GetInstanceID();
+    for (int32_t id : {ownID, sharedID})
+        m_Controller->behaviours.emplace_back().SetInstanceID(id);
+    m_Controller->description.m_StateMachineBehaviourRanges = {{StateKey{Crc("Base Layer.Idle"), 0}, StateRange{0, 2}}};
+    for (uint32_t i = 0; i < 2; ++i)
+        m_Controller->description.m_StateMachineBehaviourIndices.push_back(i);
+
+    // Two animators on the one controller: each has its own copy of the behaviour that is not
+    // shared, and both list the shared one itself.
+    ::Animator& first = NewAnimator(true);
+    ::Animator& second = NewAnimator(true);
+    const int32_t firstID = first.GetInstanceID();
+    ASSERT_TRUE(first.Prepare());
+    ASSERT_TRUE(second.Prepare());
+    ASSERT_NE(first.GetStateMachineBehaviours(), nullptr);
+    ASSERT_NE(second.GetStateMachineBehaviours(), nullptr);
+    const std::vector<int32_t> a(first.GetStateMachineBehaviours()->begin(), first.GetStateMachineBehaviours()->end());
+    const std::vector<int32_t> b(second.GetStateMachineBehaviours()->begin(), second.GetStateMachineBehaviours()->end());
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NE(a[0], ownID);
+    EXPECT_NE(b[0], ownID);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_EQ(a[1], sharedID);
+    EXPECT_EQ(b[1], sharedID);
+    for (int32_t clone : {a[0], b[0]})
+    {
+        ::Object* object = InstanceIDToLoadedObject(clone);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->Is<::MonoBehaviour>());
+        EXPECT_EQ(static_cast<::MonoBehaviour*>(object)->GetScriptClassName(), "OwnState");
+        EXPECT_EQ(object->GetHideFlags(), 61u);
+    }
+
+    // A state's message reaches each animator's own copy and the shared behaviour.
+    const AnimatorStateInfo idle = first.GetAnimatorStateInfo(0, 0);
+    Called().clear();
+    EXPECT_TRUE(first.SendStateMessage(*first.GetOwnControllerPlayable(), idle, 0, kOnStateEnter));
+    EXPECT_EQ(Called(), (std::vector<int32_t>{a[0], sharedID}));
+    Called().clear();
+    EXPECT_TRUE(second.SendStateMessage(*second.GetOwnControllerPlayable(), idle, 0, kOnStateEnter));
+    EXPECT_EQ(Called(), (std::vector<int32_t>{b[0], sharedID}));
+
+    // The first animator going destroys its copy only.
+    DestroyObjectChecked(&first, true);
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    EXPECT_EQ(InstanceIDToLoadedObject(firstID), nullptr);
+    EXPECT_EQ(InstanceIDToLoadedObject(a[0]), nullptr);
+    EXPECT_NE(InstanceIDToLoadedObject(b[0]), nullptr);
+    EXPECT_EQ(InstanceIDToLoadedObject(sharedID), shared);
+    EXPECT_EQ(InstanceIDToLoadedObject(ownID), own);
+
+    m_Controller->behaviours.clear();
+    m_Controller->description.Clear();
+    DestroyStateBehaviour(own);
+    DestroyStateBehaviour(shared);
 }
 } // namespace
 } // namespace EngineTests
