@@ -541,6 +541,75 @@ TEST_F(AnimatorTest, VisibilityCulling)
     EXPECT_EQ(source->GetPlayState(), kPlayablePlaying) << "mode 1 keeps the sources playing";
 }
 
+// Stands in for the renderers' material property binding in its slot (22): curves bound
+// through it animate the objects the animator lists as bound renderers.
+class MaterialPropertySlot final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return value; }
+    void SetFloatValue(const BoundCurve&, float v) const override { value = v; }
+    void SetObjectReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const core::string&, bool, GenericBinding&) const override { return false; }
+    const RuntimeTypeInfo* BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return TypeOf<float>(); }
+    mutable float value = 0;
+};
+
+TEST_F(AnimatorTest, BoundRenderersAreListedOnceAndForgottenOnDeactivation)
+{
+    MaterialPropertySlot slot;
+    ASSERT_TRUE(GetAnimationBindingRegistry()->RegisterBinding(TypeOf<TestAnimatedComponent>(), 22, &slot));
+    AnimatorRig rig;
+    // The controller's clip animates two channels of one material property of the body's
+    // component.
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    for (const char* channel : {"material._Color.r", "material._Color.g"})
+    {
+        GenericBinding binding;
+        binding.typeID = TypeOf<TestAnimatedComponent>()->persistentTypeID;
+        binding.path = Crc("Body");
+        binding.attribute = Crc(channel);
+        binding.customType = 22;
+        clip->GetBindingConstant().genericBindings.push_back(binding);
+    }
+    ClipConstantBuilder builder;
+    builder.Dense({{0.25f, 0.5f}, {0.75f, 1.0f}}, 1, 0);
+    ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+    constant->m_Clip.Set(&builder.GetClip());
+    constant->m_StopTime = 1;
+    DestroyClipSetBindings(rig.set, rig.setAllocator);
+    dynamic_array<AnimationClip*> clips(kMemTest);
+    clips.push_back(clip);
+    rig.set = BuildClipSetBindings(clips, rig.setAllocator);
+    rig.controller->set = rig.set;
+    rig.controller->clips.clear();
+    rig.controller->clips.emplace_back().SetInstanceID(clip->GetInstanceID());
+
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    ASSERT_EQ(rig.Bindings().bindingSet->floatCount, 2u);
+    EXPECT_EQ(rig.Bindings().bindingSet->floats[0].kind, 22);
+    const std::vector<int32_t> one{rig.component->GetInstanceID()};
+    auto listed = [&] {
+        const dynamic_array<int32_t>& ids = rig.animator->GetBoundRenderers();
+        return std::vector<int32_t>(ids.begin(), ids.end());
+    };
+    EXPECT_EQ(listed(), one) << "two curves of one target: one entry";
+    // Rebuilds collect again without repeating the target.
+    rig.animator->ClearObject();
+    ASSERT_TRUE(rig.animator->Prepare());
+    rig.animator->Rebind(false);
+    EXPECT_EQ(listed(), one);
+
+    // Deactivation forgets the list with the runtime data (the release of a renderer's sheet
+    // is the engine tests' business: there are no renderers here).
+    rig.root->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+    EXPECT_TRUE(rig.animator->GetBoundRenderers().empty());
+    EXPECT_FALSE(rig.animator->IsInitialized());
+    DestroyObjectChecked(rig.animator, true);
+    DestroySingleObject(clip);
+}
+
 TEST_F(AnimatorTest, ScriptOperations)
 {
     AnimatorRig rig;

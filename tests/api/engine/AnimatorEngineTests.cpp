@@ -24,6 +24,8 @@
 #include "api/animation/Animator.h"
 #include "core/hash/CRC32.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -41,6 +43,13 @@
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Exception.h"
 #include "support/LogCapture.h"
+
+// The animator's list of the renderers its curves animate, filled here: the renderers'
+// material bindings belong to the animation module, which this world does not start.
+struct AnimatorTestAccess
+{
+    static void AddBoundRenderer(::Animator& animator, int32_t id) { animator.m_BoundRenderers.push_back(id); }
+};
 
 // A controller that answers the constant the test gives it.
 class EngineTestController : public RuntimeAnimatorController
@@ -482,6 +491,32 @@ TEST_F(AnimatorEngineTest, CullingFollowsTheRenderersBelow)
     ASSERT_NE(added, nullptr);
     ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
     EXPECT_EQ(animator.GetCullingRenderers()[0], added->GetInstanceID());
+}
+
+TEST_F(AnimatorEngineTest, DeactivationReleasesTheSheetsOfTheAnimatedRenderers)
+{
+    ::Animator& animator = NewAnimator(true);
+    ASSERT_TRUE(animator.Prepare());
+    ::GameObject* child = CreateGameObjectWithComponents("body", true, {"Transform", "SpriteRenderer"});
+    child->QueryComponent<::Transform>()->SetParent(animator.QueryTransform(), kLocalPositionStays);
+    ::Renderer* renderer = child->QueryComponent<::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    // A value the animation wrote into the renderer's sheet, which a render node also holds.
+    FastPropertyName glow;
+    glow.Init("_Glow");
+    ShaderPropertySheet* sheet = &renderer->GetUniquePropertySheet();
+    sheet->SetFloat(glow.index, 0.5f, 0);
+    sheet->AddRef();
+    AnimatorTestAccess::AddBoundRenderer(animator, renderer->GetInstanceID());
+    AnimatorTestAccess::AddBoundRenderer(animator, 0); // a renderer already gone
+
+    animator.GetGameObject().Deactivate(kNormalDeactivate);
+    EXPECT_EQ(renderer->GetPropertyBlock(), nullptr) << "given back (a sprite renderer without a sprite has nothing to write again)";
+    EXPECT_TRUE(animator.GetBoundRenderers().empty());
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(sheet->GetRefCount(), 1) << "the node keeps the sheet it holds";
+    EXPECT_EQ(sheet->GetFloat(sheet->FindProperty(glow.index, kShaderPropFloat)), 0.5f);
+    sheet->Release();
 }
 
 TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)

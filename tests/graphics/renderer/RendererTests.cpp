@@ -230,6 +230,22 @@ TEST_F(RendererTest, ASharedPropertySheetIsCopiedWithItsValues)
     held->Release();
 }
 
+TEST_F(RendererTest, ReleasingThePropertySheetLeavesNodesTheirReference)
+{
+    TestRenderer& renderer = NewRenderer();
+    renderer.ReleasePropertySheet();
+    EXPECT_EQ(renderer.GetPropertyBlock(), nullptr) << "nothing to give back";
+    ShaderPropertySheet* sheet = &renderer.GetUniquePropertySheet();
+    sheet->SetFloat(GetPropertyID("_RendererTestValue"), 2.5f);
+    sheet->AddRef(); // a render node holds it
+    renderer.ReleasePropertySheet();
+    EXPECT_EQ(renderer.GetPropertyBlock(), nullptr);
+    EXPECT_EQ(sheet->GetRefCount(), 1) << "the node's reference is all that is left";
+    ShaderPropertySheet& fresh = renderer.GetUniquePropertySheet();
+    EXPECT_LT(fresh.FindProperty(GetPropertyID("_RendererTestValue"), kShaderPropFloat), 0) << "a new sheet starts empty";
+    sheet->Release();
+}
+
 TEST_F(RendererTest, NodeMaterialsTakeLoadedMaterialsAndStopAtAMissingOne)
 {
     TestRenderer& renderer = NewRenderer();

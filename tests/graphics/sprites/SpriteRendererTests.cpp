@@ -200,6 +200,32 @@ TEST_F(SpriteRendererTest, AddedByScriptSizedBySpriteAndRefreshedOnlyOnChange)
     EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
 }
 
+// The sheet given back (an animator that stops animating the renderer's material does so):
+// values others wrote go, the sprite's texture values are written into the new sheet.
+TEST_F(SpriteRendererTest, AReleasedSheetGetsTheSpriteValuesAgain)
+{
+    GameObject& go = MakeObject();
+    SpriteRenderer& renderer = AddRenderer(go);
+    renderer.SetSprite(MakeTexturedSprite(64, 32, 32.0f)->GetInstanceID());
+    const int32_t texelSize = GetPropertyID("_MainTex_TexelSize");
+    const int32_t glow = GetPropertyID("_Glow");
+    renderer.GetUniquePropertySheet().SetFloat(glow, 0.5f);
+    ShaderPropertySheet* before = renderer.GetPropertyBlock();
+    ASSERT_NE(before, nullptr);
+    const Vector4f texel = before->GetVector(before->FindProperty(texelSize, kShaderPropVector));
+    EXPECT_EQ(texel.z, 64.0f);
+
+    renderer.ReleasePropertySheet();
+    const ShaderPropertySheet* after = renderer.GetPropertyBlock();
+    ASSERT_NE(after, nullptr);
+    EXPECT_LT(after->FindProperty(glow, kShaderPropFloat), 0) << "the written value is gone";
+    const int32_t index = after->FindProperty(texelSize, kShaderPropVector);
+    ASSERT_GE(index, 0) << "the sprite's values are back";
+    const Vector4f again = after->GetVector(index);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(again[i], texel[i]) << i;
+}
+
 TEST_F(SpriteRendererTest, DrawModesKeepTheWorldSizeAndBoundTheDrawnSize)
 {
     GameObject& go = MakeObject();
