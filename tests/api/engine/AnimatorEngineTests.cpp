@@ -493,6 +493,41 @@ TEST_F(AnimatorEngineTest, CullingFollowsTheRenderersBelow)
     EXPECT_EQ(animator.GetCullingRenderers()[0], added->GetInstanceID());
 }
 
+// Two renderers below: destroying one re-evaluates visibility over the one left; the last
+// visible one going leaves the animator unseen.
+TEST_F(AnimatorEngineTest, DestroyedCullingRenderersAreLeftOutOfVisibility)
+{
+    ::Animator& animator = NewAnimator(true);
+    ASSERT_TRUE(animator.Prepare());
+    ::GameObject* bodies[2];
+    ::Renderer* renderers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        bodies[i] = CreateGameObjectWithComponents(i == 0 ? "arm" : "leg", true, {"Transform", "SpriteRenderer"});
+        bodies[i]->QueryComponent<::Transform>()->SetParent(animator.QueryTransform(), kLocalPositionStays);
+        renderers[i] = bodies[i]->QueryComponent<::Renderer>();
+        ASSERT_NE(renderers[i], nullptr);
+    }
+    animator.SetCullingMode(1);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 2u);
+    const int32_t legID = renderers[1]->GetInstanceID();
+    renderers[0]->BecameVisible();
+    renderers[1]->BecameVisible();
+    ASSERT_TRUE(renderers[1]->IsVisibleInScene()) << "in the scene and seen";
+    EXPECT_TRUE(animator.IsVisible());
+
+    // The arm goes: the leg is still seen.
+    DestroyObjectChecked(bodies[0], true);
+    EXPECT_EQ(animator.GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animator.GetCullingRenderers()[0], legID);
+    EXPECT_TRUE(animator.IsVisible());
+
+    // The leg goes too: nothing left to see the animator.
+    DestroyObjectChecked(bodies[1], true);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    EXPECT_FALSE(animator.IsVisible());
+}
+
 TEST_F(AnimatorEngineTest, DeactivationReleasesTheSheetsOfTheAnimatedRenderers)
 {
     ::Animator& animator = NewAnimator(true);
