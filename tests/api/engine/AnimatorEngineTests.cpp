@@ -161,16 +161,12 @@ public:
         Called().push_back(NativeID(this));
     }
 };
-// Marked shared between animators (see MarkBehaviourClasses).
-class SharedState : public TolvaEngine::ScriptableObject
+// Marked shared between animators (see MarkBehaviourClasses); the method is its base's.
+class SharedState : public OwnState
 {
-    CIL_CLASS(SharedState, TolvaEngine::ScriptableObject)
+    CIL_CLASS(SharedState, OwnState)
 public:
     SharedState() {}
-    CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t))
-    {
-        Called().push_back(NativeID(this));
-    }
 };
 } // namespace AnimatorScripts
 
