@@ -10,6 +10,7 @@
 #include "ServiceTestWorld.h"
 #include "cilnat/Runtime.h"
 #include "objects/backref/NativeSendMessageQueue.h"
+#include "objects/clone/CloneObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
@@ -282,6 +283,32 @@ TEST_F(ObjectServiceTest, ScriptAssetsFromATypeOrFromNew)
         EXPECT_EQ(capture.Entries().back().message, c.warning);
         EXPECT_EQ(capture.Entries().back().mode, kLogWarning);
     }
+}
+
+TEST_F(ObjectServiceTest, AScriptAssetMadeFromATypeKeepsItsClassWhenCopied)
+{
+    // The copy takes its class from the object's script asset, which a class used only from
+    // code gets when its first object is made.
+    ScriptingObjectPtr asset = CreateScriptableObjectFromType(ScriptingClassGetSystemType(ScriptClass("Asset")), false);
+    ASSERT_NE(asset, nullptr);
+    auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(asset));
+    ASSERT_NE(native, nullptr);
+    m_Objects.push_back(native->GetInstanceID());
+    ASSERT_NE(native->GetScript(), nullptr);
+    EXPECT_EQ(native->GetScript()->GetClass(), ScriptClass("Asset"));
+
+    Object* copy = CloneObject(*native);
+    ASSERT_NE(copy, nullptr);
+    m_Objects.push_back(copy->GetInstanceID());
+    ASSERT_TRUE(copy->Is<MonoBehaviour>());
+    EXPECT_EQ(static_cast<MonoBehaviour*>(copy)->GetClass(), ScriptClass("Asset"));
+    EXPECT_NE(static_cast<MonoBehaviour*>(copy)->GetInstance(), nullptr);
+
+    ScriptingObjectPtr second = CreateScriptableObjectFromType(ScriptingClassGetSystemType(ScriptClass("Asset")), false);
+    ASSERT_NE(second, nullptr);
+    auto* secondNative = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(second));
+    m_Objects.push_back(secondNative->GetInstanceID());
+    EXPECT_EQ(secondNative->GetScript(), native->GetScript()) << "one script asset per class";
 }
 
 TEST_F(ObjectServiceTest, NativeClassOfAManagedClass)

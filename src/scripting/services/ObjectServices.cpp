@@ -11,8 +11,10 @@
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
 #include "scripting/tables/ModuleClassTables.h"
 
@@ -148,6 +150,14 @@ ScriptingObjectPtr NewScriptAsset(ScriptingClassPtr klass, ScriptingObjectPtr ex
         return nullptr;
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
     const int32_t id = behaviour.GetInstanceID();
+    // A script asset class used only from code gets its script asset now, as a component class
+    // does when first added: a copy of the object (Instantiate, a cloned state behaviour)
+    // takes its class from it.
+    ScriptingClassPtr scriptableObject = GetCoreModuleClass(CoreModuleClass::kScriptableObject);
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager != nullptr && scriptableObject != nullptr && ScriptingClassHasParent(klass, scriptableObject) &&
+        !ScriptingClassIsAbstract(klass) && FindMonoScriptOfClass(manager->GetScripts(), klass) == nullptr)
+        CreateMonoScriptForClass(klass);
     behaviour.CreateInstanceForClass(klass, existing);
     if (!IsObjectAlive(id, &behaviour))
         return nullptr;
