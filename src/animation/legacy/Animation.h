@@ -158,6 +158,12 @@ private:
     static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors);
     // One evaluated value per contributing state of a bound curve, blended by kind.
     void BlendBoundCurve(size_t index, const BlendContributors& contributors);
+    // The weighted sum of the contributors' float curves for a bound curve; false when none
+    // of them has a curve for it.
+    static bool SumFloatCurves(const BlendContributors& contributors, size_t index, float& value);
+    // Components refresh once per run of curves that write their fields: the previous target
+    // is told when the written target changes.
+    void NoteFieldWritten(Object* target);
     Object*& LastAwakeTarget() { return m_LastAwakeTarget; }
 
     int32_t m_WrapMode;

@@ -435,6 +435,25 @@ bool Animation::ComputeActiveStates()
     return true;
 }
 
+inline bool Animation::SumFloatCurves(const BlendContributors& contributors, size_t index, float& value)
+{
+    bool any = false;
+    for (int32_t k = 0; k < contributors.count; ++k)
+        if (const AnimationCurve* c = static_cast<const AnimationCurve*>(contributors.curves[k][index]))
+        {
+            value += c->EvaluateClamp(contributors.times[k]) * contributors.weights[k];
+            any = true;
+        }
+    return any;
+}
+
+inline void Animation::NoteFieldWritten(Object* target)
+{
+    if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != target)
+        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    m_LastAwakeTarget = target;
+}
+
 // Blends one bound curve over the contributors (each with a weight above the threshold).
 void Animation::BlendBoundCurve(size_t index, const BlendContributors& contributors)
 {
@@ -510,24 +529,12 @@ void Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
                 }
             }
             else
-            {
-                for (int32_t k = 0; k < count; ++k)
-                    if (const AnimationCurve* c = static_cast<const AnimationCurve*>(curveOf(k)))
-                    {
-                        value += c->EvaluateClamp(times[k]) * weights[k];
-                        any = true;
-                    }
-            }
+                any = SumFloatCurves(contributors, index, value);
             if (!any)
                 return;
             ApplyFloat(curve, value);
-            // Components refresh once per run of curves that write their fields.
             if (kind == kBoundFloat || kind == kBoundBool || kind == kBoundInt || kind == kBoundEnum)
-            {
-                if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != curve.bound.targetObject)
-                    m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
-                m_LastAwakeTarget = curve.bound.targetObject;
-            }
+                NoteFieldWritten(curve.bound.targetObject);
             return;
         }
     }
@@ -568,6 +575,19 @@ void Animation::BlendActiveStates()
             ComputeBlendWeights(m_ActiveStates, m_ActiveStateCount, [mask](int32_t k) { return (mask & (1u << k)) != 0; }, computed);
             GatherContributors(m_ActiveStates, computed, m_ActiveStateCount, contributors);
             lastMask = mask;
+        }
+        // A float field, what most curves drive, is blended and written here, without the
+        // dispatch over kinds.
+        const BoundCurve& bound = m_BoundCurves[i].bound;
+        if (bound.kind == kBoundFloat)
+        {
+            float value = 0.0f;
+            if (SumFloatCurves(contributors, i, value))
+            {
+                SetBoundCurveFloatValue(bound, value);
+                NoteFieldWritten(bound.targetObject);
+            }
+            continue;
         }
         BlendBoundCurve(i, contributors);
     }
