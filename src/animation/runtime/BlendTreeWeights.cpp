@@ -18,9 +18,12 @@ uint32_t CountOf(const OffsetPtr<T>& data, uint32_t count)
     return data.IsNull() ? 0 : count;
 }
 
-// The float value of the parameter at an entry of the constant; 0 where its slot is missing.
-inline float EntryValue(const BlendTreeParameterSource& parameters, int32_t index)
+// A parameter's float value; a parameter that cannot be found reads as 0.
+float ParameterValue(const BlendTreeParameterSource& parameters, uint32_t id)
 {
+    if (id == kNoIndex || parameters.m_Values == nullptr)
+        return 0.0f;
+    const int32_t index = FindValueIndex(parameters.m_Constant, id);
     if (index < 0)
         return 0.0f;
     const uint32_t slot = parameters.m_Constant->m_ValueArray.Get()[index].m_Index;
@@ -28,14 +31,6 @@ inline float EntryValue(const BlendTreeParameterSource& parameters, int32_t inde
     if (values.m_FloatValues.IsNull() || slot >= values.m_FloatCount)
         return 0.0f;
     return values.m_FloatValues.Get()[slot];
-}
-
-// A parameter's float value; a parameter that cannot be found reads as 0.
-float ParameterValue(const BlendTreeParameterSource& parameters, uint32_t id)
-{
-    if (id == kNoIndex || parameters.m_Values == nullptr)
-        return 0.0f;
-    return EntryValue(parameters, FindValueIndex(parameters.m_Constant, id));
 }
 
 // The two parameters of a 2D node, found in one pass over the constant (each at its first
@@ -48,30 +43,32 @@ void ParameterValues(const BlendTreeParameterSource& parameters, uint32_t idX, u
     if (parameters.m_Values == nullptr || constant == nullptr || constant->m_ValueArray.IsNull())
         return;
     const ValueConstant* entries = constant->m_ValueArray.Get();
-    int32_t indexX = -1, indexY = -1;
+    const ValueArray& values = *parameters.m_Values;
+    const float* floats = values.m_FloatValues.Get();
+    const uint32_t floatCount = floats != nullptr ? values.m_FloatCount : 0;
     bool findX = idX != kNoIndex, findY = idY != kNoIndex;
     for (uint32_t i = 0; i < constant->m_Count && (findX || findY); ++i)
     {
+        const uint32_t slot = entries[i].m_Index;
+        const float value = slot < floatCount ? floats[slot] : 0.0f;
         if (findX && entries[i].m_ID == idX)
         {
-            indexX = int32_t(i);
+            x = value;
             findX = false;
         }
         if (findY && entries[i].m_ID == idY)
         {
-            indexY = int32_t(i);
+            y = value;
             findY = false;
         }
     }
-    x = EntryValue(parameters, indexX);
-    y = EntryValue(parameters, indexY);
 }
 
 inline bool AtOrigin(const Vector2f& p) { return p.x == 0.0f && p.y == 0.0f; }
 
 // The gradient kinds read n x n pair entries and n neighbour lists (and n magnitudes for the
 // polar form); data of another shape gets an even share instead of reads past its arrays.
-bool HasGradientData(const Blend2dDataConstant& data, uint32_t n, bool needsMagnitudes)
+inline bool HasGradientData(const Blend2dDataConstant& data, uint32_t n, bool needsMagnitudes)
 {
     const uint64_t pairs = uint64_t(n) * n;
     return CountOf(data.m_ChildPairVectorArray, data.m_ChildPairVectorCount) == pairs &&
