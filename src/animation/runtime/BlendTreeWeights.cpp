@@ -68,7 +68,7 @@ inline bool AtOrigin(const Vector2f& p) { return p.x == 0.0f && p.y == 0.0f; }
 
 // The gradient kinds read n x n pair entries and n neighbour lists (and n magnitudes for the
 // polar form); data of another shape gets an even share instead of reads past its arrays.
-inline bool HasGradientData(const Blend2dDataConstant& data, uint32_t n, bool needsMagnitudes)
+bool HasGradientData(const Blend2dDataConstant& data, uint32_t n, bool needsMagnitudes)
 {
     const uint64_t pairs = uint64_t(n) * n;
     return CountOf(data.m_ChildPairVectorArray, data.m_ChildPairVectorCount) == pairs &&
