@@ -63,6 +63,8 @@ public:
     typedef std::vector<AnimationState*> States;
     typedef IntrusiveListNode<Animation> ManagerNode;
     static constexpr int32_t kMaxActiveStates = 32;
+    // The most float-field curves of one mask blended together (their sums are kept on the stack).
+    static constexpr size_t kFloatStretch = 64;
     static constexpr int kSerializeVersion = 3;
 
     Animation(MemLabelId label, ObjectCreationMode mode);
@@ -158,6 +160,12 @@ private:
     static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors);
     // One evaluated value per contributing state of a bound curve, blended by kind.
     void BlendBoundCurve(size_t index, const BlendContributors& contributors);
+    // The weighted sums of the contributors' float curves for the count bound curves from
+    // first on; any[j] is false where no contributor has a curve for bound curve first + j.
+    static void SumFloatCurves(const BlendContributors& contributors, size_t first, size_t count, float* sums, bool* any);
+    // Components refresh once per run of curves that write their fields: the previous target
+    // is told when the written target changes.
+    void NoteFieldWritten(Object* target);
     Object*& LastAwakeTarget() { return m_LastAwakeTarget; }
 
     int32_t m_WrapMode;

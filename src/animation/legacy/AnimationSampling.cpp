@@ -435,6 +435,36 @@ bool Animation::ComputeActiveStates()
     return true;
 }
 
+// Contributor by contributor, so that each state's curves (laid out in bound-curve order in
+// its clip) are read in order; each sum still adds the contributors in their order.
+inline void Animation::SumFloatCurves(const BlendContributors& contributors, size_t first, size_t count, float* sums, bool* any)
+{
+    for (size_t j = 0; j < count; ++j)
+    {
+        sums[j] = 0.0f;
+        any[j] = false;
+    }
+    for (int32_t k = 0; k < contributors.count; ++k)
+    {
+        const void* const* table = contributors.curves[k] + first;
+        const float time = contributors.times[k];
+        const float weight = contributors.weights[k];
+        for (size_t j = 0; j < count; ++j)
+            if (const AnimationCurve* c = static_cast<const AnimationCurve*>(table[j]))
+            {
+                sums[j] += c->EvaluateClamp(time) * weight;
+                any[j] = true;
+            }
+    }
+}
+
+inline void Animation::NoteFieldWritten(Object* target)
+{
+    if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != target)
+        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    m_LastAwakeTarget = target;
+}
+
 // Blends one bound curve over the contributors (each with a weight above the threshold).
 void Animation::BlendBoundCurve(size_t index, const BlendContributors& contributors)
 {
@@ -510,24 +540,12 @@ void Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
                 }
             }
             else
-            {
-                for (int32_t k = 0; k < count; ++k)
-                    if (const AnimationCurve* c = static_cast<const AnimationCurve*>(curveOf(k)))
-                    {
-                        value += c->EvaluateClamp(times[k]) * weights[k];
-                        any = true;
-                    }
-            }
+                SumFloatCurves(contributors, index, 1, &value, &any);
             if (!any)
                 return;
             ApplyFloat(curve, value);
-            // Components refresh once per run of curves that write their fields.
             if (kind == kBoundFloat || kind == kBoundBool || kind == kBoundInt || kind == kBoundEnum)
-            {
-                if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != curve.bound.targetObject)
-                    m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
-                m_LastAwakeTarget = curve.bound.targetObject;
-            }
+                NoteFieldWritten(curve.bound.targetObject);
             return;
         }
     }
@@ -557,11 +575,15 @@ void Animation::BlendActiveStates()
     BlendContributors contributors{curves, times, weights, 0};
     uint32_t lastMask = 0;
     m_LastAwakeTarget = nullptr;
-    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    const size_t boundCount = m_BoundCurves.size();
+    for (size_t i = 0; i < boundCount;)
     {
         const uint32_t mask = m_BoundCurves[i].affectedMask;
         if (mask == 0)
+        {
+            ++i;
             continue;
+        }
         // One set of contributors per run of curves with the same mask.
         if (mask != lastMask)
         {
@@ -569,7 +591,29 @@ void Animation::BlendActiveStates()
             GatherContributors(m_ActiveStates, computed, m_ActiveStateCount, contributors);
             lastMask = mask;
         }
-        BlendBoundCurve(i, contributors);
+        if (m_BoundCurves[i].bound.kind != kBoundFloat)
+        {
+            BlendBoundCurve(i, contributors);
+            ++i;
+            continue;
+        }
+        // Float fields, what most curves drive, are blended here a stretch of one mask at a
+        // time, without the dispatch over kinds; the writes and refreshes keep curve order.
+        size_t end = i + 1;
+        while (end < boundCount && end - i < kFloatStretch && m_BoundCurves[end].affectedMask == mask &&
+               m_BoundCurves[end].bound.kind == kBoundFloat)
+            ++end;
+        float sums[kFloatStretch];
+        bool any[kFloatStretch];
+        SumFloatCurves(contributors, i, end - i, sums, any);
+        for (size_t j = i; j < end; ++j)
+            if (any[j - i])
+            {
+                const BoundCurve& bound = m_BoundCurves[j].bound;
+                SetBoundCurveFloatValue(bound, sums[j - i]);
+                NoteFieldWritten(bound.targetObject);
+            }
+        i = end;
     }
     if (m_LastAwakeTarget != nullptr)
         m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);

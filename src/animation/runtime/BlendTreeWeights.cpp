@@ -33,6 +33,37 @@ float ParameterValue(const BlendTreeParameterSource& parameters, uint32_t id)
     return values.m_FloatValues.Get()[slot];
 }
 
+// The two parameters of a 2D node, found in one pass over the constant (each at its first
+// entry, as FindValueIndex finds it); a parameter that cannot be found reads as 0.
+void ParameterValues(const BlendTreeParameterSource& parameters, uint32_t idX, uint32_t idY, float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    const ValueArrayConstant* constant = parameters.m_Constant;
+    if (parameters.m_Values == nullptr || constant == nullptr || constant->m_ValueArray.IsNull())
+        return;
+    const ValueConstant* entries = constant->m_ValueArray.Get();
+    const ValueArray& values = *parameters.m_Values;
+    const float* floats = values.m_FloatValues.Get();
+    const uint32_t floatCount = floats != nullptr ? values.m_FloatCount : 0;
+    bool findX = idX != kNoIndex, findY = idY != kNoIndex;
+    for (uint32_t i = 0; i < constant->m_Count && (findX || findY); ++i)
+    {
+        const uint32_t slot = entries[i].m_Index;
+        const float value = slot < floatCount ? floats[slot] : 0.0f;
+        if (findX && entries[i].m_ID == idX)
+        {
+            x = value;
+            findX = false;
+        }
+        if (findY && entries[i].m_ID == idY)
+        {
+            y = value;
+            findY = false;
+        }
+    }
+}
+
 inline bool AtOrigin(const Vector2f& p) { return p.x == 0.0f && p.y == 0.0f; }
 
 // The gradient kinds read n x n pair entries and n neighbour lists (and n magnitudes for the
@@ -355,6 +386,10 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
     const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
     float* nodeWeights = scratch.m_NodeWeights;
     float* childWeights = scratch.m_ChildWeights;
+    BlendTreeLeafEntry* const entries = leaves.m_Entries;
+    const uint32_t capacity = leaves.m_Capacity;
+    const float* const lengths = clips.m_Lengths;
+    const uint32_t clipCount = clips.m_Count;
     nodeWeights[0] = 1.0f;
     uint32_t written = 0;
     int32_t leafOrdinal = 0;
@@ -368,18 +403,22 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         const float weight = nodeWeights[index];
         if (node->m_ClipID != kNoIndex)
         {
-            if (weight > 0.0f && written < leaves.m_Capacity)
+            if (weight > 0.0f && written < capacity)
             {
-                BlendTreeLeafEntry& entry = leaves.m_Entries[written++];
+                // The node's fields are read before the entry is written, so the writes do not
+                // make them be read again.
+                const uint32_t clipID = node->m_ClipID;
+                const float nodeDuration = node->m_Duration;
+                const float length = clipID < clipCount && lengths != nullptr ? lengths[clipID] : 0.0f;
+                duration += std::fabs(length * nodeDuration) * weight;
+                weightSum += weight;
+                BlendTreeLeafEntry& entry = entries[written++];
                 entry.m_Weight = weight;
-                entry.m_ClipID = node->m_ClipID;
-                entry.m_RateFactor = node->m_Duration != 0.0f ? 1.0f / node->m_Duration : 1.0f;
+                entry.m_ClipID = clipID;
+                entry.m_RateFactor = nodeDuration != 0.0f ? 1.0f / nodeDuration : 1.0f;
                 entry.m_Mirror = node->m_Mirror;
                 entry.m_CycleOffset = node->m_CycleOffset;
                 entry.m_LeafIndex = leafOrdinal;
-                const float length = node->m_ClipID < clips.m_Count && clips.m_Lengths != nullptr ? clips.m_Lengths[node->m_ClipID] : 0.0f;
-                duration += std::fabs(length * node->m_Duration) * weight;
-                weightSum += weight;
             }
             ++leafOrdinal;
             continue;
@@ -397,9 +436,12 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
             case kDirectional2D:
             case kPolarGradient2D:
             case kCartesianGradient2D:
-                ComputeBlendNodeChildWeights(*node, scratch, childWeights, ParameterValue(parameters, node->m_BlendEventID),
-                                             ParameterValue(parameters, node->m_BlendEventYID));
+            {
+                float x, y;
+                ParameterValues(parameters, node->m_BlendEventID, node->m_BlendEventYID, x, y);
+                ComputeBlendNodeChildWeights(*node, scratch, childWeights, x, y);
                 break;
+            }
             case kDirect:
                 std::fill(childWeights, childWeights + n, 0.0f);
                 if (!node->m_BlendDirectData.IsNull())
@@ -416,9 +458,9 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
                 nodeWeights[child] = childWeights[j] * weight;
         }
     }
-    // The entries past the written ones end the list.
-    for (uint32_t e = written; e < leaves.m_Capacity; ++e)
-        leaves.m_Entries[e].m_ClipID = kNoIndex;
+    // The entry after the written ones ends the list.
+    if (written < capacity)
+        entries[written].m_ClipID = kNoIndex;
     if (weightSum == 0.0f)
         duration = 1.0f;
     else if (weightSum < 1.0f)

@@ -3,6 +3,7 @@
 // additive states, rotation sums and the refresh of components whose fields were written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -218,6 +219,89 @@ TEST(LegacyBlending, FieldCurvesBindThroughTheRegistryAndRefreshEachTargetOncePe
     EXPECT_EQ(near.locked, 0.0f) << "a field marked not animatable does not bind";
     EXPECT_EQ(near.animationRefreshes - nearBefore, 1);
     EXPECT_EQ(far.animationRefreshes - farBefore, 1);
+}
+
+TEST(LegacyBlending, LongRunsOfFieldCurvesGiveEachFieldItsStatesSumAndRefreshEachTargetOncePerRun)
+{
+    // 200 children: A drives every child's speed, B children 0 to 139, C children 70 to 199,
+    // so the masks change at 70 and 140 and two runs are longer than one blended stretch.
+    // Child 100 also has a second float field (A only) and child 30 a bool (B only), which
+    // break the runs; the states sit at different times of rising linear keys.
+    constexpr int kChildren = 200;
+    BlendScene scene;
+    std::vector<TestAnimatedComponentA*> targets;
+    for (int i = 0; i < kChildren; ++i)
+        targets.push_back(&scene.world.Add<TestAnimatedComponentA>(scene.world.Make(("N" + std::to_string(i)).c_str(), &scene.root)));
+    const RuntimeTypeInfo* type = TypeOf<TestAnimatedComponentA>();
+    struct Driver
+    {
+        const char* name;
+        int first, last;
+        float weight, time;
+    };
+    const Driver drivers[] = {{"A", 0, 199, 0.2f, 0.25f}, {"B", 0, 139, 0.3f, 0.5f}, {"C", 70, 199, 0.5f, 0.75f}};
+    // Child i's speed in the clip of driver s at time t.
+    auto speed = [](int i, int s, float t) { return float(i + 1000 * s) + 10.0f * t; };
+    std::vector<AnimationClip*> clips;
+    for (int s = 0; s < 3; ++s)
+    {
+        AnimationClip& clip = scene.world.Clip(drivers[s].name, kWrapLoop);
+        for (int i = drivers[s].first; i <= drivers[s].last; ++i)
+        {
+            const std::string path = "N" + std::to_string(i);
+            LegacyWorld::AddFloatCurve(clip, path.c_str(), type, "m_Speed", {{0.0f, speed(i, s, 0.0f)}, {1.0f, speed(i, s, 1.0f)}});
+            if (s == 0 && i == 100)
+                LegacyWorld::AddFloatCurve(clip, path.c_str(), type, "m_A", {{0.0f, 0.0f}, {1.0f, 4.0f}});
+            if (s == 1 && i == 30)
+                LegacyWorld::AddFloatCurve(clip, path.c_str(), type, "m_Flag", {{0.0f, 1.0f}, {1.0f, 1.0f}});
+        }
+        LegacyWorld::Finish(clip);
+        clips.push_back(&clip);
+    }
+    scene.animation = &scene.world.AddAnimation(scene.root, clips);
+    for (const Driver& d : drivers)
+    {
+        scene.Drive(d.name, d.weight);
+        scene.animation->FindStateByName(d.name)->SetTime(d.time);
+    }
+    scene.animation->Sample(); // binds
+    std::vector<int> before;
+    for (TestAnimatedComponentA* t : targets)
+        before.push_back(t->animationRefreshes);
+    scene.animation->Sample();
+
+    const auto& bound = scene.animation->GetBoundCurves();
+    ASSERT_EQ(bound.size(), size_t(kChildren + 2));
+    // The runs of one mask and of float fields, and each target's runs of consecutive curves.
+    size_t longestRun = 0, run = 0;
+    std::vector<int> runsOfTarget(kChildren, 0);
+    for (size_t k = 0; k < bound.size(); ++k)
+    {
+        const bool sameAsPrevious = k > 0 && bound[k].affectedMask == bound[k - 1].affectedMask && bound[k].bound.kind == kBoundFloat &&
+                                    bound[k - 1].bound.kind == kBoundFloat;
+        run = sameAsPrevious ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
+        if (k == 0 || bound[k].bound.targetObject != bound[k - 1].bound.targetObject)
+            for (int i = 0; i < kChildren; ++i)
+                if (bound[k].bound.targetObject == targets[size_t(i)])
+                    ++runsOfTarget[size_t(i)];
+    }
+    EXPECT_GT(longestRun, Animation::kFloatStretch);
+    for (int i = 0; i < kChildren; ++i)
+    {
+        double sum = 0.0, weights = 0.0;
+        for (int s = 0; s < 3; ++s)
+            if (i >= drivers[s].first && i <= drivers[s].last)
+            {
+                sum += double(drivers[s].weight) * double(speed(i, s, drivers[s].time));
+                weights += double(drivers[s].weight);
+            }
+        EXPECT_NEAR(targets[size_t(i)]->speed, sum / weights, 1e-3) << i;
+        EXPECT_EQ(targets[size_t(i)]->animationRefreshes - before[size_t(i)], runsOfTarget[size_t(i)]) << i;
+        EXPECT_GE(runsOfTarget[size_t(i)], 1) << i;
+    }
+    EXPECT_NEAR(targets[100]->a, 1.0f, 1e-5f);
+    EXPECT_TRUE(targets[30]->flag);
 }
 
 TEST(LegacyBlending, ATargetThatGoesAwayRebindsTheCurves)

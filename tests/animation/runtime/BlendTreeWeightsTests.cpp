@@ -354,6 +354,43 @@ TEST(BlendTreeWeights, CasesOfEachKind)
     }
 }
 
+TEST(BlendTreeWeights, TwoDimensionalNodesReadEachParameterFromItsOwnEntry)
+{
+    // The weights with the node's parameters named as given, against the same node reading
+    // parameters 1 and 2 set to the expected values.
+    struct Case
+    {
+        const char* name;
+        uint32_t idX, idY;
+        float x, y;           // parameters 1 and 2
+        float readX, readY;   // what the node must read
+    };
+    const Case cases[] = {
+        {"x and y swapped", 2, 1, 0.25f, -0.5f, -0.5f, 0.25f},
+        {"one parameter for both", 1, 1, 0.75f, -0.5f, 0.75f, 0.75f},
+        {"a missing y reads as 0", 1, 99, -0.5f, 0.6f, -0.5f, 0.0f},
+        {"no y reads as 0", 1, kNoIndex, 0.5f, 0.6f, 0.5f, 0.0f},
+        {"a missing x reads as 0", 99, 2, 0.4f, 0.3f, 0.0f, 0.3f},
+    };
+    for (uint32_t type : {uint32_t(kDirectional2D), uint32_t(kPolarGradient2D), uint32_t(kCartesianGradient2D)})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", kind " << type);
+            Trees t;
+            BlendTreeConstant* tree = t.Flat(type, 3);
+            Blend2dDataConstant& data = t.Positions(*tree, {Vector2f(-1, 0), Vector2f(1, 0), Vector2f(0, 1)});
+            if (type != kDirectional2D)
+                t.GradientData(data, type == kPolarGradient2D);
+            t.Set(c.readX, c.readY);
+            const std::vector<float> expected = t.Evaluate(*tree, 3);
+            BlendTreeNodeConstant* root = tree->m_NodeArray.Get()[0].Get();
+            root->m_BlendEventID = c.idX;
+            root->m_BlendEventYID = c.idY;
+            t.Set(c.x, c.y);
+            EXPECT_TRUE(Weights(t.Evaluate(*tree, 3), expected));
+        }
+}
+
 TEST(BlendTreeWeights, RecordsAreCreatedAndEveryPieceOfABuiltTreeIsReturned)
 {
     BaseAllocator* label = GetMemoryManager().GetAllocatorForLabel(kMemAnimation);
