@@ -24,28 +24,41 @@ struct SetupNames
     int32_t dynamicLightmap = FindBuiltinTexEnvIndex("tolva_DynamicLightmap");
     int32_t dynamicDirectionality = FindBuiltinTexEnvIndex("tolva_DynamicDirectionality");
     int32_t occlusionMaskSelector = FindBuiltinVectorIndex("tolva_OcclusionMaskSelector");
-    int32_t lightmapOn = GetKeywordIndex("LIGHTMAP_ON");
-    int32_t dirLightmapCombined = GetKeywordIndex("DIRLIGHTMAP_COMBINED");
-    int32_t dynamicLightmapOn = GetKeywordIndex("DYNAMICLIGHTMAP_ON");
-    int32_t shadowMixing = GetKeywordIndex("LIGHTMAP_SHADOW_MIXING");
-    int32_t shadowsShadowMask = GetKeywordIndex("SHADOWS_SHADOWMASK");
+    // The five keywords are built-in ones, whose indices are fixed and lie in the first word of
+    // a keyword set; each step switches its keywords with one write of that word, as a row of
+    // single-bit updates of one word waits on each previous store.
+    uint64_t lightmapOn = KeywordBit("LIGHTMAP_ON");
+    uint64_t dirLightmapCombined = KeywordBit("DIRLIGHTMAP_COMBINED");
+    uint64_t dynamicLightmapOn = KeywordBit("DYNAMICLIGHTMAP_ON");
+    uint64_t shadowMixing = KeywordBit("LIGHTMAP_SHADOW_MIXING");
+    uint64_t shadowsShadowMask = KeywordBit("SHADOWS_SHADOWMASK");
     int32_t lightmapHDR = GetPropertyID("tolva_Lightmap_HDR");
     int32_t dynamicLightmapHDR = GetPropertyID("tolva_DynamicLightmap_HDR");
+
+    static uint64_t KeywordBit(const char* name) { return uint64_t(1) << (uint32_t(GetKeywordIndex(name)) % 64); }
 };
 
 const SetupNames* gNames = nullptr;
 
+[[gnu::noinline]] const SetupNames& MakeNames()
+{
+    static const SetupNames names;
+    gNames = &names;
+    return names;
+}
+
 // The slot and vector names are entries of the device's fixed tables, so the indices are
 // always in range.
-inline const SetupNames& Names()
+inline const SetupNames& Names() { return gNames != nullptr ? *gNames : MakeNames(); }
+
+// Sets the keywords of `mask` that are in `on` and clears the others.
+inline void SwitchKeywords(ShaderPassContext& context, uint64_t mask, uint64_t on)
 {
-    if (gNames == nullptr) [[unlikely]]
-    {
-        static const SetupNames names;
-        gNames = &names;
-    }
-    return *gNames;
+    uint64_t& word = context.keywords.words[0];
+    word = (word & ~mask) | on;
 }
+
+inline uint64_t BitIf(bool on, uint64_t bit) { return on ? bit : 0; }
 
 inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
 {
@@ -54,9 +67,14 @@ inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textu
 
 inline void SetVector(BuiltinShaderParamValues& values, int32_t index, const Vector4f& value) { values.vectors[index] = value; }
 
-inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light,
-                         ShaderPassContext& context)
+// Writes the selector and answers the keywords it switches on, of shadowsShadowMask and shadowMixing.
+inline uint64_t SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light)
 {
+    if (!light.IsShadowMaskLight())
+    {
+        SetVector(values, n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+        return BitIf(light.lightBakeMode != 0, n.shadowMixing);
+    }
     if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
     {
         // Read whole from a table: a vector built by writing one lane of a zeroed one and then
@@ -66,21 +84,13 @@ inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& v
                                                Vector4f(0.0f, 0.0f, 1.0f, 0.0f), Vector4f(0.0f, 0.0f, 0.0f, 1.0f)};
         SetVector(values, n.occlusionMaskSelector, kSelectors[light.occlusionMaskChannel]);
     }
-    if (light.IsShadowMaskLight())
-    {
-        SetKeyword(context, n.shadowsShadowMask, true);
-        SetKeyword(context, n.shadowMixing, usesShadowMixing);
-        return;
-    }
-    SetVector(values, n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
-    SetKeyword(context, n.shadowsShadowMask, false);
-    SetKeyword(context, n.shadowMixing, light.lightBakeMode != 0);
+    return n.shadowsShadowMask | BitIf(usesShadowMixing, n.shadowMixing);
 }
 
+// Binds the slot; the caller switches "SHADOWS_SHADOWMASK" to shadowMaskLight.
 inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
-                    uint16_t bakedIndex, ShaderPassContext& context)
+                           uint16_t bakedIndex)
 {
-    SetKeyword(context, n.shadowsShadowMask, shadowMaskLight);
     int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
     if (texture == 0)
     {
@@ -108,9 +118,9 @@ void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex,
     const SetupNames& n = Names();
     const bool baked = IsLightmapIndex(bakedIndex);
     const bool realtime = IsLightmapIndex(realtimeIndex);
-    SetKeyword(context, n.dirLightmapCombined, (baked || realtime) && data.m_LightmapsMode == kDirectionalLightmapsMode);
-    SetKeyword(context, n.lightmapOn, baked);
-    SetKeyword(context, n.dynamicLightmapOn, realtime);
+    SwitchKeywords(context, n.dirLightmapCombined | n.lightmapOn | n.dynamicLightmapOn,
+                   BitIf((baked || realtime) && data.m_LightmapsMode == kDirectionalLightmapsMode, n.dirLightmapCombined) |
+                       BitIf(baked, n.lightmapOn) | BitIf(realtime, n.dynamicLightmapOn));
     if (!baked && !realtime)
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
@@ -140,14 +150,17 @@ void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& li
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.stateDirty = true;
-    SelectOcclusionMask(Names(), values, usesShadowMixing, light, context);
+    const SetupNames& n = Names();
+    SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
 }
 
 void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context)
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.stateDirty = true;
-    BindShadowMask(Names(), values, shadowMaskLight, data, bakedIndex, context);
+    const SetupNames& n = Names();
+    SwitchKeywords(context, n.shadowsShadowMask, BitIf(shadowMaskLight, n.shadowsShadowMask));
+    BindShadowMask(n, values, shadowMaskLight, data, bakedIndex);
 }
 
 void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light, const LightmapSettingsSharedData& data,
@@ -156,6 +169,7 @@ void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light
     const SetupNames& n = Names();
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.stateDirty = true;
-    SelectOcclusionMask(n, values, usesShadowMixing, light, context);
-    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex, context);
+    // The selector step's "SHADOWS_SHADOWMASK" is the one the binding step sets again.
+    SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
+    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex);
 }
