@@ -60,10 +60,10 @@ struct ShadowMaskLight
     bool IsShadowMaskLight() const { return bakeType == 1 && mixedLightingMode == 2; }
 };
 
-// The render loops run SetupLightmaps and SetupShadowMaskForLight for every object drawn, a
-// step that costs less than a call: their common path is inline (below), reaching the names
-// it writes through a table looked up once and leaving only the device, the white texture
-// and the mismatch message to calls.
+// The render loops run SetupLightmaps and SetupShadowMaskForLight for every object drawn, and
+// a call with its register saves costs about as much as the step itself: their common path
+// is inline (below). The names it writes come from a table looked up once; only the device,
+// the white texture and the mismatch message are reached through calls.
 namespace lightmap_setup_detail
 {
 struct SetupNames
