@@ -1,6 +1,7 @@
 // Per-object lighting set-up (lightmap binding, texture slots, the shadow-mask selector) and
 // the occlusion data lookups.
 #include <cstring>
+#include <iterator>
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -67,6 +68,69 @@ TEST_F(LightmapSetupTest, LightmapIndicesChooseKeywordsAndSlots)
     Vector4f value;
     std::memcpy(&value, context.properties.GetValueBuffer().data() + offset, sizeof(value));
     EXPECT_EQ(value.w, 4.0f);
+}
+
+// The set-up switches its keywords a word at a time: every index case gives its three
+// keywords whatever they were before, and the keywords next to them in the word stay as set.
+TEST_F(LightmapSetupTest, LightmapKeywordsFollowEachIndexCaseAndLeaveOtherKeywords)
+{
+    struct Case
+    {
+        uint16_t baked, realtime;
+        int32_t mode;
+        bool lightmapOn, dynamicOn, dirCombined;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0xFFFE, kDirectionalLightmapsMode, false, false, false},
+        {0xFFFF, 0xFFFE, kNonDirectionalLightmapsMode, false, false, false},
+        {0, 0xFFFF, kDirectionalLightmapsMode, true, false, true},
+        {0, 0xFFFF, kNonDirectionalLightmapsMode, true, false, false},
+        {0xFFFE, 0, kDirectionalLightmapsMode, false, true, true},
+        {0xFFFE, 0, kNonDirectionalLightmapsMode, false, true, false},
+        {2, 0, kDirectionalLightmapsMode, true, true, true},
+        {2, 0, kNonDirectionalLightmapsMode, true, true, false},
+    };
+    const char* const neighbours[] = {"SHADOWS_SINGLE_CASCADE", "LIGHTPROBE_SH", "LIGHTMAP_SHADOW_MIXING", "SHADOWS_SHADOWMASK",
+                                      "FOG_LINEAR"};
+    LightmapSettings& settings = *Make<LightmapSettings>();
+    for (const Case& c : cases)
+    {
+        settings.SetLightmapsMode(c.mode);
+        const LightmapSettingsSharedData& data = settings.GetSharedData();
+        for (bool before : {false, true})
+        {
+            ShaderPassContext context;
+            for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED"})
+                if (before)
+                    context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
+            for (const char* keyword : neighbours)
+                context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
+            SetupLightmaps(data, c.baked, c.realtime, context);
+            EXPECT_EQ(On(context, "LIGHTMAP_ON"), c.lightmapOn) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
+            EXPECT_EQ(On(context, "DYNAMICLIGHTMAP_ON"), c.dynamicOn) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
+            EXPECT_EQ(On(context, "DIRLIGHTMAP_COMBINED"), c.dirCombined) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
+            for (const char* keyword : neighbours)
+                EXPECT_TRUE(On(context, keyword)) << keyword;
+            EXPECT_EQ(context.keywords.Count(), int32_t(std::size(neighbours)) + c.lightmapOn + c.dynamicOn + c.dirCombined);
+        }
+    }
+
+    // The shadow-mask steps switch only their two keywords.
+    const LightmapSettingsSharedData& data = settings.GetSharedData();
+    ShaderPassContext context;
+    for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "LIGHTPROBE_SH", "SHADOWS_SINGLE_CASCADE"})
+        context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
+    ShadowMaskLight light;
+    light.bakeType = 1;
+    light.mixedLightingMode = 2;
+    SetupShadowMaskForLight(false, light, data, 0, context);
+    EXPECT_TRUE(On(context, "SHADOWS_SHADOWMASK"));
+    EXPECT_FALSE(On(context, "LIGHTMAP_SHADOW_MIXING"));
+    BindShadowMaskTexture(false, data, 0, context);
+    EXPECT_FALSE(On(context, "SHADOWS_SHADOWMASK"));
+    EXPECT_EQ(context.keywords.Count(), 5);
+    for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "LIGHTPROBE_SH", "SHADOWS_SINGLE_CASCADE"})
+        EXPECT_TRUE(On(context, keyword)) << keyword;
 }
 
 TEST_F(LightmapSetupTest, TextureInfoStoresAndReportsMismatchedDimensions)

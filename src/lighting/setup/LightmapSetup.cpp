@@ -1,95 +1,50 @@
 #include "lighting/setup/LightmapSetup.h"
 
 #include "core/logging/Log.h"
-#include "gfx/device/GfxDevice.h"
-#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/FastPropertyName.h"
-#include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/settings/EngineShaderState.h"
-#include "lighting/settings/LightmapSettings.h"
 
+namespace lightmap_setup_detail
+{
 namespace
 {
-constexpr int32_t kDimension2D = 2;
-
-// Slot, keyword and vector indices, looked up once. The render loops call these steps for
-// every object drawn, so they stay free of name lookups.
-struct SetupNames
-{
-    int32_t lightmap = FindBuiltinTexEnvIndex("tolva_Lightmap");
-    int32_t lightmapInd = FindBuiltinTexEnvIndex("tolva_LightmapInd");
-    int32_t shadowMask = FindBuiltinTexEnvIndex("tolva_ShadowMask");
-    int32_t dynamicLightmap = FindBuiltinTexEnvIndex("tolva_DynamicLightmap");
-    int32_t dynamicDirectionality = FindBuiltinTexEnvIndex("tolva_DynamicDirectionality");
-    int32_t occlusionMaskSelector = FindBuiltinVectorIndex("tolva_OcclusionMaskSelector");
-    int32_t lightmapOn = GetKeywordIndex("LIGHTMAP_ON");
-    int32_t dirLightmapCombined = GetKeywordIndex("DIRLIGHTMAP_COMBINED");
-    int32_t dynamicLightmapOn = GetKeywordIndex("DYNAMICLIGHTMAP_ON");
-    int32_t shadowMixing = GetKeywordIndex("LIGHTMAP_SHADOW_MIXING");
-    int32_t shadowsShadowMask = GetKeywordIndex("SHADOWS_SHADOWMASK");
-    int32_t lightmapHDR = GetPropertyID("tolva_Lightmap_HDR");
-    int32_t dynamicLightmapHDR = GetPropertyID("tolva_DynamicLightmap_HDR");
-};
-
-const SetupNames* gNames = nullptr;
+uint64_t KeywordBit(const char* name) { return uint64_t(1) << (uint32_t(GetKeywordIndex(name)) % 64); }
+} // namespace
 
 // The slot and vector names are entries of the device's fixed tables, so the indices are
 // always in range.
-inline const SetupNames& Names()
+SetupNames::SetupNames()
+    : lightmap(FindBuiltinTexEnvIndex("tolva_Lightmap")), lightmapInd(FindBuiltinTexEnvIndex("tolva_LightmapInd")),
+      shadowMask(FindBuiltinTexEnvIndex("tolva_ShadowMask")), dynamicLightmap(FindBuiltinTexEnvIndex("tolva_DynamicLightmap")),
+      dynamicDirectionality(FindBuiltinTexEnvIndex("tolva_DynamicDirectionality")),
+      occlusionMaskSelector(FindBuiltinVectorIndex("tolva_OcclusionMaskSelector")), shadowMixing(KeywordBit("LIGHTMAP_SHADOW_MIXING")),
+      shadowsShadowMask(KeywordBit("SHADOWS_SHADOWMASK")), lightmapHDR(GetPropertyID("tolva_Lightmap_HDR")),
+      dynamicLightmapHDR(GetPropertyID("tolva_DynamicLightmap_HDR"))
 {
-    if (gNames == nullptr) [[unlikely]]
-    {
-        static const SetupNames names;
-        gNames = &names;
-    }
-    return *gNames;
+    const uint64_t lightmapOn = KeywordBit("LIGHTMAP_ON");
+    const uint64_t dynamicLightmapOn = KeywordBit("DYNAMICLIGHTMAP_ON");
+    const uint64_t dirLightmapCombined = KeywordBit("DIRLIGHTMAP_COMBINED");
+    lightmapKeywords = lightmapOn | dynamicLightmapOn | dirLightmapCombined;
+    for (int baked = 0; baked < 2; ++baked)
+        for (int realtime = 0; realtime < 2; ++realtime)
+            for (int directional = 0; directional < 2; ++directional)
+                lightmapKeywordsOn[LightmapKeywordCase(baked, realtime, directional)] =
+                    BitIf(baked, lightmapOn) | BitIf(realtime, dynamicLightmapOn) | BitIf((baked || realtime) && directional, dirLightmapCombined);
 }
 
-inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
-{
-    TexEnv(values.texEnvs[slot]).SetTextureInfo(textureID, kDimension2D, 0, 0, name);
-}
+const SetupNames* gNames = nullptr;
 
-inline void SetVector(BuiltinShaderParamValues& values, int32_t index, const Vector4f& value) { values.vectors[index] = value; }
-
-inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light,
-                         ShaderPassContext& context)
+const SetupNames& MakeNames()
 {
-    if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
-    {
-        // Read whole from a table: a vector built by writing one lane of a zeroed one and then
-        // copied out makes the copy wait until both writes are done (the copy cannot be
-        // forwarded from them), a stall longer than the rest of the per-object set-up.
-        static const Vector4f kSelectors[4] = {Vector4f(1.0f, 0.0f, 0.0f, 0.0f), Vector4f(0.0f, 1.0f, 0.0f, 0.0f),
-                                               Vector4f(0.0f, 0.0f, 1.0f, 0.0f), Vector4f(0.0f, 0.0f, 0.0f, 1.0f)};
-        SetVector(values, n.occlusionMaskSelector, kSelectors[light.occlusionMaskChannel]);
-    }
-    if (light.IsShadowMaskLight())
-    {
-        SetKeyword(context, n.shadowsShadowMask, true);
-        SetKeyword(context, n.shadowMixing, usesShadowMixing);
-        return;
-    }
-    SetVector(values, n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
-    SetKeyword(context, n.shadowsShadowMask, false);
-    SetKeyword(context, n.shadowMixing, light.lightBakeMode != 0);
+    static const SetupNames names;
+    gNames = &names;
+    return names;
 }
+} // namespace lightmap_setup_detail
 
-inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
-                    uint16_t bakedIndex, ShaderPassContext& context)
-{
-    SetKeyword(context, n.shadowsShadowMask, shadowMaskLight);
-    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
-    if (texture == 0)
-    {
-        const Texture2D* white = GetWhiteTexture();
-        texture = white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
-    }
-    Bind2D(values, n.shadowMask, texture, "tolva_ShadowMask");
-}
-} // namespace
+using namespace lightmap_setup_detail;
 
 const char* GetTextureDimensionName(int32_t dimension)
 {
@@ -103,33 +58,6 @@ void TexEnv::ReportDimensionMismatch(int32_t dimension, int32_t declared, const 
                    GetTextureDimensionName(declared), propertyName != nullptr ? propertyName : "");
 }
 
-void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex, ShaderPassContext& context)
-{
-    const SetupNames& n = Names();
-    const bool baked = IsLightmapIndex(bakedIndex);
-    const bool realtime = IsLightmapIndex(realtimeIndex);
-    SetKeyword(context, n.dirLightmapCombined, (baked || realtime) && data.m_LightmapsMode == kDirectionalLightmapsMode);
-    SetKeyword(context, n.lightmapOn, baked);
-    SetKeyword(context, n.dynamicLightmapOn, realtime);
-    if (!baked && !realtime)
-        return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
-    if (baked)
-    {
-        const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
-        Bind2D(values, n.lightmap, entry.textures[0], "tolva_Lightmap");
-        Bind2D(values, n.lightmapInd, entry.textures[1], "tolva_LightmapInd");
-    }
-    if (realtime)
-    {
-        const LightmapTextureEntry& entry = data.GetRealtimeEntry(realtimeIndex);
-        Bind2D(values, n.dynamicLightmap, entry.textures[0], "tolva_DynamicLightmap");
-        if (data.m_LightmapsMode != kNonDirectionalLightmapsMode)
-            Bind2D(values, n.dynamicDirectionality, entry.textures[1], "tolva_DynamicDirectionality");
-    }
-}
-
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context)
 {
     context.properties.SetVector(Names().lightmapHDR, baked);
@@ -140,22 +68,15 @@ void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& li
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.stateDirty = true;
-    SelectOcclusionMask(Names(), values, usesShadowMixing, light, context);
+    const SetupNames& n = Names();
+    SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
 }
 
 void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context)
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.stateDirty = true;
-    BindShadowMask(Names(), values, shadowMaskLight, data, bakedIndex, context);
-}
-
-void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light, const LightmapSettingsSharedData& data,
-                             uint16_t bakedIndex, ShaderPassContext& context)
-{
     const SetupNames& n = Names();
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
-    SelectOcclusionMask(n, values, usesShadowMixing, light, context);
-    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex, context);
+    SwitchKeywords(context, n.shadowsShadowMask, BitIf(shadowMaskLight, n.shadowsShadowMask));
+    BindShadowMask(n, values, shadowMaskLight, data, bakedIndex);
 }

@@ -7,9 +7,12 @@
 
 #include "core/math/Vector4f.h"
 #include "gfx/device/BuiltinShaderValues.h"
-
-class LightmapSettingsSharedData;
-struct ShaderPassContext;
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
+#include "lighting/settings/LightmapSettings.h"
 
 // Texture dimension codes and the names messages print for them.
 const char* GetTextureDimensionName(int32_t dimension);
@@ -57,10 +60,134 @@ struct ShadowMaskLight
     bool IsShadowMaskLight() const { return bakeType == 1 && mixedLightingMode == 2; }
 };
 
+// The render loops run SetupLightmaps and SetupShadowMaskForLight for every object drawn, and
+// a call with its register saves costs about as much as the step itself: their common path
+// is inline (below). The names it writes come from a table looked up once; only the device,
+// the white texture and the mismatch message are reached through calls.
+namespace lightmap_setup_detail
+{
+struct SetupNames
+{
+    SetupNames();
+
+    int32_t lightmap, lightmapInd, shadowMask, dynamicLightmap, dynamicDirectionality;
+    int32_t occlusionMaskSelector;
+    // The five keywords are built-in ones, whose indices are fixed and lie in the first word
+    // of a keyword set: each step switches its keywords with one write of that word, as a row
+    // of single-bit updates of one word waits on each previous store.
+    uint64_t shadowMixing, shadowsShadowMask;
+    // "LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON" and "DIRLIGHTMAP_COMBINED" together, and the ones of
+    // them on by LightmapKeywordCase.
+    uint64_t lightmapKeywords;
+    uint64_t lightmapKeywordsOn[8];
+    int32_t lightmapHDR, dynamicLightmapHDR;
+};
+
+extern const SetupNames* gNames;
+const SetupNames& MakeNames();
+inline const SetupNames& Names() { return gNames != nullptr ? *gNames : MakeNames(); }
+
+// The ID of the built-in white texture (0 without one).
+inline int32_t WhiteTextureID()
+{
+    const Texture2D* white = GetWhiteTexture();
+    return white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
+}
+
+// Sets the keywords of `mask` that are in `on` and clears the others.
+inline void SwitchKeywords(ShaderPassContext& context, uint64_t mask, uint64_t on)
+{
+    uint64_t& word = context.keywords.words[0];
+    word = (word & ~mask) | on;
+}
+
+inline uint64_t BitIf(bool on, uint64_t bit) { return on ? bit : 0; }
+
+// Which lightmaps an object has, and whether the lightmaps are directional, as 0..7.
+inline uint32_t LightmapKeywordCase(bool baked, bool realtime, bool directional)
+{
+    return uint32_t(baked) | uint32_t(realtime) << 1 | uint32_t(directional) << 2;
+}
+
+inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
+{
+    TexEnv(values.texEnvs[slot]).SetTextureInfo(textureID, 2, 0, 0, name);
+}
+
+// Writes the selector; answers which of "SHADOWS_SHADOWMASK" and "LIGHTMAP_SHADOW_MIXING" are on.
+inline uint64_t SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light)
+{
+    if (!light.IsShadowMaskLight())
+    {
+        values.vectors[n.occlusionMaskSelector] = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        return BitIf(light.lightBakeMode != 0, n.shadowMixing);
+    }
+    if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
+    {
+        // Read whole from a table: a vector built by writing one lane of a zeroed one and then
+        // copied out makes the copy wait until both writes are done (the copy cannot be
+        // forwarded from them), a stall longer than the rest of the per-object set-up.
+        static const Vector4f kSelectors[4] = {Vector4f(1.0f, 0.0f, 0.0f, 0.0f), Vector4f(0.0f, 1.0f, 0.0f, 0.0f),
+                                               Vector4f(0.0f, 0.0f, 1.0f, 0.0f), Vector4f(0.0f, 0.0f, 0.0f, 1.0f)};
+        values.vectors[n.occlusionMaskSelector] = kSelectors[light.occlusionMaskChannel];
+    }
+    return n.shadowsShadowMask | BitIf(usesShadowMixing, n.shadowMixing);
+}
+
+// Binds the slot; the caller switches "SHADOWS_SHADOWMASK" to shadowMaskLight.
+inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
+                           uint16_t bakedIndex)
+{
+    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
+    if (texture == 0)
+        texture = WhiteTextureID();
+    Bind2D(values, n.shadowMask, texture, "tolva_ShadowMask");
+}
+} // namespace lightmap_setup_detail
+
 // Indices above 0xFFFD mean no lightmap; indices past a table bind texture ID 0.
-void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex, ShaderPassContext& context);
+__attribute__((always_inline)) inline void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex,
+                                                          ShaderPassContext& context)
+{
+    using namespace lightmap_setup_detail;
+    const SetupNames& n = Names();
+    const bool baked = IsLightmapIndex(bakedIndex);
+    const bool realtime = IsLightmapIndex(realtimeIndex);
+    SwitchKeywords(context, n.lightmapKeywords,
+                   n.lightmapKeywordsOn[LightmapKeywordCase(baked, realtime, data.m_LightmapsMode == kDirectionalLightmapsMode)]);
+    if (!baked && !realtime)
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    if (baked)
+    {
+        const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
+        Bind2D(values, n.lightmap, entry.textures[0], "tolva_Lightmap");
+        Bind2D(values, n.lightmapInd, entry.textures[1], "tolva_LightmapInd");
+    }
+    if (realtime)
+    {
+        const LightmapTextureEntry& entry = data.GetRealtimeEntry(realtimeIndex);
+        Bind2D(values, n.dynamicLightmap, entry.textures[0], "tolva_DynamicLightmap");
+        if (data.m_LightmapsMode != kNonDirectionalLightmapsMode)
+            Bind2D(values, n.dynamicDirectionality, entry.textures[1], "tolva_DynamicDirectionality");
+    }
+}
+
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context);
 void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& light, ShaderPassContext& context);
 void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context);
-void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light, const LightmapSettingsSharedData& data,
-                             uint16_t bakedIndex, ShaderPassContext& context);
+
+// SetupOcclusionMaskSelector followed by BindShadowMaskTexture.
+__attribute__((always_inline)) inline void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light,
+                                                                   const LightmapSettingsSharedData& data, uint16_t bakedIndex,
+                                                                   ShaderPassContext& context)
+{
+    using namespace lightmap_setup_detail;
+    const SetupNames& n = Names();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    // The selector step's "SHADOWS_SHADOWMASK" is the one the binding step sets again.
+    SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
+    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex);
+}
