@@ -72,7 +72,7 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
             if (job.animator != &animator)
                 continue;
             if (&source == static_cast<Playable*>(animator.GetOwnControllerPlayable()))
-                job.inputs.insert(job.inputs.begin(), input);
+                job.inputs.push_front(input);
             else
                 job.inputs.push_back(input);
             return;
@@ -192,8 +192,9 @@ uint64_t AnimationMarkChangeSystems(int32_t updateMode)
 
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
 {
-    groups.clear();
-    dynamic_array<AnimatorJob*> order(kMemTempJobAlloc);
+    dynamic_array<AnimatorJob*>& order = groups.m_Order;
+    order.clear();
+    groups.m_Groups.clear();
     order.reserve(jobs.size());
     for (AnimatorJob& job : jobs)
         order.push_back(&job);
@@ -202,11 +203,12 @@ void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& grou
     std::sort(order.begin(), order.end(), [](const AnimatorJob* a, const AnimatorJob* b) {
         return a->root.hierarchy != b->root.hierarchy ? a->root.hierarchy < b->root.hierarchy : a < b;
     });
+    groups.m_Groups.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
     {
         if (i == 0 || order[i]->root.hierarchy != order[i - 1]->root.hierarchy)
-            groups.emplace_back(kMemTempJobAlloc);
-        groups.back().push_back(order[i]);
+            groups.m_Groups.push_back(AnimatorJobGroup{order.data() + i, 0});
+        ++groups.m_Groups.back().count;
     }
 }
 
