@@ -244,6 +244,28 @@ void RunFrame(std::initializer_list<Animator*> animators, float delta)
     RunFrame(outputs, delta);
 }
 
+// A graph of its own (as a script makes one) whose output plays a clip on an animator.
+struct ScriptOutput
+{
+    ScriptOutput(Animator& animator, AnimationClip* clip)
+    {
+        graph = GetPlayableGraphManager()->CreatePlayableGraph();
+        clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+        clipPlayable->SetClip(clip);
+        output = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+        output->SetTarget(&animator);
+        output->SetSourcePlayable(clipPlayable);
+    }
+    ~ScriptOutput()
+    {
+        GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    }
+    PlayableGraph* graph = nullptr;
+    AnimationClipPlayable* clipPlayable = nullptr;
+    AnimationPlayableOutput* output = nullptr;
+};
+
 // What the native handlers of the test receiver saw.
 struct Received
 {
@@ -368,12 +390,9 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
     Controller controller({move.clip});
     Rig rig(scene, controller);
     ASSERT_TRUE(rig.animator->Prepare());
-    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
-    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
-    clipPlayable->SetClip(other.clip);
-    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
-    scriptOutput->SetTarget(rig.animator);
-    scriptOutput->SetSourcePlayable(clipPlayable);
+    ScriptOutput script(*rig.animator, other.clip);
+    AnimationClipPlayable* clipPlayable = script.clipPlayable;
+    AnimationPlayableOutput* scriptOutput = script.output;
     AnimationPlayableOutput* own = rig.animator->GetOwnOutput();
 
     // The script output comes first in the hook's list; the job still starts with the own
@@ -406,8 +425,6 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
     RunFrame({own}, 0.25f);
     EXPECT_NEAR(rig.X(), 0.5f * 1.5f, 1e-4f);
     EXPECT_NEAR(rig.component->speed, 0.5f * 0.75f, 1e-4f);
-    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
-    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
 }
 
 TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)
@@ -720,15 +737,10 @@ TEST_F(AnimatorUpdateTest, OnlyTheJobScratchAllocatesWhileAnimatorsEvaluate)
     Rig second(scene, controller, "Rig", first.body);
     scene.Add<TestEventReceiver>(*first.root);
     ASSERT_TRUE(second.animator->Prepare());
-    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
-    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
-    clipPlayable->SetClip(move.clip);
-    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
-    scriptOutput->SetTarget(second.animator);
-    scriptOutput->SetSourcePlayable(clipPlayable);
-    scriptOutput->SetWeight(0.5f);
+    ScriptOutput script(*second.animator, move.clip);
+    script.output->SetWeight(0.5f);
     second.animator->GetOwnOutput()->SetWeight(0.5f);
-    std::vector<PlayableOutput*> outputs = {first.animator->GetOwnOutput(), second.animator->GetOwnOutput(), scriptOutput};
+    std::vector<PlayableOutput*> outputs = {first.animator->GetOwnOutput(), second.animator->GetOwnOutput(), script.output};
     // The first frames bind the graphs and make what the animators keep.
     CountHookAllocations(outputs, 2, 0.05f);
 
@@ -764,8 +776,6 @@ TEST_F(AnimatorUpdateTest, OnlyTheJobScratchAllocatesWhileAnimatorsEvaluate)
     EXPECT_EQ(receiving.others, std::vector<std::string>{"Animation 5"});
     EXPECT_EQ(received.moves, moves + 5);
     received.onMove = nullptr;
-    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
-    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
 }
 
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
