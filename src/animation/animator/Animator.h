@@ -292,11 +292,15 @@ public:
     void WriteBackPose(uint64_t changeSystems);
     void FireAnimationEvents(AnimatorJob& job);
     void ApplyRootMotion(AnimatorJob& job);
-    void ApplyBoundValues(float graphDelta, float unscaledDelta);
+    void ApplyBoundValues(AnimatorJob& job, float graphDelta, float unscaledDelta);
     uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
+    // Asks for the lines of this animator that the main thread's steps of the batched update
+    // read first. The animators lie apart in memory and workers touched them last, so the
+    // steps ask a few animators ahead; only addresses are formed, nothing is read.
+    void PrefetchUpdateFields() const;
 
 private:
-    void ApplyBuiltinRootMotion();
+    void ApplyBuiltinRootMotion(AnimatorJob& job);
     // The optimized form's write-back: the exposed transforms from the avatar skeleton's pose.
     void WriteExposedTransforms(uint64_t changeSystems);
     static void RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
@@ -311,7 +315,8 @@ private:
         EvaluationStep after;
         EvaluationStep accumulate;
     };
-    void EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass);
+    void EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass,
+                        kinetor::memory::Allocator& scratch);
 
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;

@@ -3,7 +3,9 @@
 // main thread the root motion and the animated property values.
 //
 // Nothing allocates here except the per-call scratch (the call's value mask and, for several
-// or partly weighted inputs, temporary buffers) from the "TempJobAlloc" allocator.
+// or partly weighted inputs, temporary buffers) from the "TempJobAlloc" allocator. A pass takes
+// its scratch as one block (more only when temporary buffers do not fit): the job allocator is
+// shared by every worker, and each of its calls is a few atomic operations on common lines.
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +37,9 @@ using kinetor::math::xform;
 
 namespace
 {
+// The scratch block of one pass: the value mask of an animator with a few hundred values.
+constexpr size_t kPassScratchBlockSize = 1024;
+
 const HumanPoseMask& AnimatorFullHumanMask()
 {
     static const HumanPoseMask mask = human::FullHumanPoseMask();
@@ -176,11 +181,11 @@ void Animator::ReadRootTransform(const TransformAccess& access, xform& out)
         out = math::XformMul(HierarchySlotToXform(h->localTRS[index]), out);
 }
 
-void Animator::EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass)
+void Animator::EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass,
+                              memory::Allocator& scratch)
 {
     const EvaluationContext& context = m_EvaluationContext;
     const bool single = job.inputs.size() == 1 && job.inputs[0].weight == 1.0f;
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
     EvaluationBuffers* temporary = nullptr;
     if (!single)
     {
@@ -224,7 +229,7 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     if (data.avatarResult == nullptr || context.m_ValueConstant == nullptr)
         return;
     AvatarInput& input = *data.avatarInput;
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
+    memory::ChainedAllocator scratch(kPassScratchBlockSize, kMemTempJobAlloc);
     ValueArrayMask* mask = CreateValueArrayMask(context.m_ValueConstant, scratch);
     if (mask == nullptr)
         return;
@@ -251,7 +256,7 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
         ClearMotionOutputForBlend(*own.m_Motion);
     EvaluationOutput output{&own, false};
     const PassSteps steps{true, &RootPassBeforeStep, &RootPassAfterStep, &AnimatorEvaluationAccess::RootAccumulate};
-    EvaluateInputs(job, params, output, steps, 0);
+    EvaluateInputs(job, params, output, steps, 0, scratch);
     if (!single && own.m_Motion != nullptr)
         NormalizeMotionOutput(*own.m_Motion, context.m_HasRootMotion, context.m_IsHuman, AnimatorFullHumanMask(), m_MotionWeight);
     if (!single)
@@ -301,7 +306,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
     if (data.avatarResult == nullptr || context.m_ValueConstant == nullptr)
         return;
     AvatarInput& input = *data.avatarInput;
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
+    memory::ChainedAllocator scratch(kPassScratchBlockSize, kMemTempJobAlloc);
     ValueArrayMask* mask = CreateValueArrayMask(context.m_ValueConstant, scratch);
     if (mask == nullptr)
         return;
@@ -339,7 +344,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
     m_MotionWeight = 0;
     EvaluationOutput output{&own, false};
     const PassSteps steps{false, &PosePassBeforeStep, &PosePassAfterStep, &AnimatorEvaluationAccess::PoseAccumulate};
-    EvaluateInputs(job, params, output, steps, 1);
+    EvaluateInputs(job, params, output, steps, 1, scratch);
     if (!single)
     {
         NormalizeWrittenValueRotations(own);
@@ -506,13 +511,12 @@ void WriteAnimatorRootValues(Transform& transform, const EvaluationContext& cont
 
 } // namespace
 
-void Animator::ApplyRootMotion(AnimatorJob&)
+void Animator::ApplyRootMotion(AnimatorJob& job)
 {
-    const int32_t selfID = GetInstanceID();
     const uint32_t previous = m_Guards;
     m_Guards |= kAnimatorGuardRootMotion;
     auto restore = [&] {
-        if (IsObjectAlive(selfID, this))
+        if (job.alive.Alive())
             m_Guards = (m_Guards & ~uint32_t(kAnimatorGuardRootMotion)) | (previous & kAnimatorGuardRootMotion);
     };
     bool moveSent = false;
@@ -523,7 +527,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
         SendMessageAny(kOnAnimatorMove, data);
         moveSent = true;
     }
-    if (!IsObjectAlive(selfID, this))
+    if (!job.alive.Alive())
         return;
     bool behaviourMoved = false;
     {
@@ -531,7 +535,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
         behaviourMoved = SendStateMachineMessages(kOnStateMove);
         SetExecutionRestrictions(restrictions);
     }
-    if (!IsObjectAlive(selfID, this) || !IsInitialized())
+    if (!job.alive.Alive() || !IsInitialized())
     {
         restore();
         return;
@@ -556,8 +560,8 @@ void Animator::ApplyRootMotion(AnimatorJob&)
     }
     if (!moveSent && !behaviourMoved && m_ApplyRootMotion)
     {
-        ApplyBuiltinRootMotion();
-        if (!IsObjectAlive(selfID, this) || !IsInitialized())
+        ApplyBuiltinRootMotion(job);
+        if (!job.alive.Alive() || !IsInitialized())
         {
             restore();
             return;
@@ -569,7 +573,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
     restore();
 }
 
-void Animator::ApplyBuiltinRootMotion()
+void Animator::ApplyBuiltinRootMotion(AnimatorJob& job)
 {
     const xform& x = m_AvatarData.avatarMemory->m_AvatarX;
     const float4 q = math::QuatNormalize(x.q);
@@ -577,9 +581,8 @@ void Animator::ApplyBuiltinRootMotion()
                           m_AvatarData.avatarResult->m_Motion != nullptr ? m_AvatarData.avatarResult->m_Motion->m_GravityWeight : 0.0f, false};
     MessageData data;
     data.SetObject(TypeOf<RootMotionData>(), reinterpret_cast<Object*>(&motion));
-    const int32_t selfID = GetInstanceID();
     SendMessageAny(kOnAnimatorMoveBuiltin, data);
-    if (!IsObjectAlive(selfID, this) || motion.handled)
+    if (!job.alive.Alive() || motion.handled)
         return;
     if (m_Velocity == Vector3f(0, 0, 0) && m_AngularVelocity == Vector3f(0, 0, 0))
         return;
@@ -591,12 +594,11 @@ void Animator::ApplyBuiltinRootMotion()
     transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
 }
 
-void Animator::ApplyBoundValues(float graphDelta, float)
+void Animator::ApplyBoundValues(AnimatorJob& job, float graphDelta, float)
 {
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActive())
         return;
-    const int32_t selfID = GetInstanceID();
     const uint32_t previous = m_Guards;
     m_Guards |= kAnimatorGuardWriteBack;
     const AnimatorBindingSet* set = m_AvatarData.controllerBindings.bindingSet;
@@ -604,12 +606,12 @@ void Animator::ApplyBoundValues(float graphDelta, float)
     if (set != nullptr && values != nullptr)
     {
         WriteFloatCurves(*set, *values);
-        if (IsObjectAlive(selfID, this) && IsInitialized())
+        if (job.alive.Alive() && IsInitialized())
             WriteObjectReferenceCurves(*set, *values);
-        if (IsObjectAlive(selfID, this) && IsInitialized())
+        if (job.alive.Alive() && IsInitialized())
             WriteIntegerCurves(*set, *values);
     }
-    if (!IsObjectAlive(selfID, this))
+    if (!job.alive.Alive())
         return;
     m_Guards = (m_Guards & ~uint32_t(kAnimatorGuardWriteBack)) | (previous & kAnimatorGuardWriteBack);
     if (!IsInitialized())

@@ -7,14 +7,79 @@
 #include "animation/playables/ClipEventInfo.h"
 #include "animation/playables/PlayableHandle.h"
 #include "core/containers/dynamic_array.h"
+#include "objects/base/Object.h"
 #include "objects/transform/TransformHierarchy.h"
 
 class Animator;
+
+// Whether an object is still the one registered under its instance ID, asked again after each
+// call out (scripts may destroy anything). While the instance-ID map's change count stays what
+// it was at the last lookup that found the object, it is still registered: no lookup is needed.
+class AnimatorAliveCheck
+{
+public:
+    AnimatorAliveCheck() = default;
+    explicit AnimatorAliveCheck(const Object* object) : m_Object(object), m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
+    bool Alive()
+    {
+        const uint64_t changes = GetInstanceIDMapChangeCount();
+        if (changes == m_FoundAtChange)
+            return true;
+        if (!IsObjectAlive(m_InstanceID, m_Object))
+            return false;
+        m_FoundAtChange = changes;
+        return true;
+    }
+    int32_t GetInstanceID() const { return m_InstanceID; }
+
+private:
+    const Object* m_Object = nullptr;
+    int32_t m_InstanceID = 0;
+    // No count yet: the first question looks the object up.
+    uint64_t m_FoundAtChange = ~uint64_t(0);
+};
 
 struct AnimatorJobInput
 {
     float weight;
     PlayableHandle source;
+};
+
+// The inputs of one job in order. Most animators have one or two outputs, kept in the job;
+// more move to the job scratch.
+class AnimatorJobInputs
+{
+public:
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    const AnimatorJobInput& operator[](size_t i) const { return data()[i]; }
+    const AnimatorJobInput* begin() const { return data(); }
+    const AnimatorJobInput* end() const { return data() + m_Count; }
+    void push_back(const AnimatorJobInput& input) { Insert(m_Count, input); }
+    void push_front(const AnimatorJobInput& input) { Insert(0, input); }
+
+private:
+    static constexpr size_t kInPlace = 2;
+    const AnimatorJobInput* data() const { return m_Count <= kInPlace ? m_InPlace : m_More.data(); }
+    void Insert(size_t at, const AnimatorJobInput& input)
+    {
+        if (m_Count < kInPlace)
+        {
+            for (size_t i = m_Count; i > at; --i)
+                m_InPlace[i] = m_InPlace[i - 1];
+            m_InPlace[at] = input;
+            ++m_Count;
+            return;
+        }
+        if (m_Count == kInPlace)
+            m_More.assign(m_InPlace, m_InPlace + kInPlace);
+        m_More.insert(m_More.begin() + at, input);
+        ++m_Count;
+    }
+
+    AnimatorJobInput m_InPlace[kInPlace] = {};
+    size_t m_Count = 0;
+    dynamic_array<AnimatorJobInput> m_More{kMemTempJobAlloc};
 };
 
 struct AnimatorJob
@@ -24,20 +89,47 @@ struct AnimatorJob
     // animator that follows the physics steps).
     uint64_t extraChangeSystems = 0;
     Animator* animator = nullptr;
-    dynamic_array<AnimatorJobInput> inputs{kMemTempJobAlloc};
+    // The animator's liveness, asked after every call out of the update.
+    AnimatorAliveCheck alive;
+    AnimatorJobInputs inputs;
     dynamic_array<ClipEventInfo> eventClipInfos{kMemTempJobAlloc};
 };
 
 typedef dynamic_array<AnimatorJob> AnimatorJobList;
 // Every job of one group shares the hierarchy pointer; the group's jobs are written back one
 // after the other by a single job.
-typedef dynamic_array<AnimatorJob*> AnimatorJobGroup;
-typedef dynamic_array<AnimatorJobGroup> AnimatorJobGroups;
+struct AnimatorJobGroup
+{
+    AnimatorJob* const* jobs = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    AnimatorJob* operator[](size_t i) const { return jobs[i]; }
+    AnimatorJob* const* begin() const { return jobs; }
+    AnimatorJob* const* end() const { return jobs + count; }
+};
+// The groups of one hook call: runs of one array of the jobs in hierarchy order, so that
+// grouping takes two allocations whatever the number of hierarchies.
+class AnimatorJobGroups
+{
+public:
+    explicit AnimatorJobGroups(MemLabelId label) : m_Order(label), m_Groups(label) {}
+    size_t size() const { return m_Groups.size(); }
+    bool empty() const { return m_Groups.empty(); }
+    AnimatorJobGroup* data() { return m_Groups.data(); }
+    const AnimatorJobGroup& operator[](size_t i) const { return m_Groups[i]; }
+    const AnimatorJobGroup* begin() const { return m_Groups.begin(); }
+    const AnimatorJobGroup* end() const { return m_Groups.end(); }
+
+private:
+    friend void GroupAnimatorJobsByHierarchy(dynamic_array<AnimatorJob>& jobs, AnimatorJobGroups& groups);
+    dynamic_array<AnimatorJob*> m_Order;
+    dynamic_array<AnimatorJobGroup> m_Groups;
+};
 
 // The systems interested in animation marks when the update mode is 1 (animate physics), else
 // none: they get the change bits of every transform the animator writes.
 uint64_t AnimationMarkChangeSystems(int32_t updateMode);
 
-// Orders the jobs by hierarchy pointer (stable: list order within a hierarchy) and cuts where
-// the pointer changes.
+// Orders the jobs by hierarchy pointer (list order within a hierarchy) and cuts where the
+// pointer changes. The groups take their storage from "TempJobAlloc".
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups);

@@ -6,7 +6,9 @@
 // one job per transform hierarchy, and the property values on the main thread.
 //
 // The main thread submits each batch and waits for it before the next step; a job touches
-// only its animator's records and, in write-back, the hierarchy group it was given.
+// only its animator's records and, in write-back, the hierarchy group it was given. The lists
+// are handed to the jobs, so they live on the job scratch ("TempJobAlloc") like everything
+// else the update allocates.
 #include <algorithm>
 
 #include "animation/animator/Animator.h"
@@ -70,19 +72,37 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
             if (job.animator != &animator)
                 continue;
             if (&source == static_cast<Playable*>(animator.GetOwnControllerPlayable()))
-                job.inputs.insert(job.inputs.begin(), input);
+                job.inputs.push_front(input);
             else
                 job.inputs.push_back(input);
             return;
         }
     }
     AnimatorJob& job = list.emplace_back();
+    job.alive = AnimatorAliveCheck(&animator);
     Transform* transform = animator.QueryTransform();
     if (transform != nullptr)
         job.root = transform->GetTransformAccess();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
     job.animator = &animator;
     job.inputs.push_back(input);
+}
+
+// How many animators ahead the main thread's loops ask for the next animators' lines.
+constexpr size_t kPrefetchAhead = 4;
+
+// The job's animator when scripts have not destroyed it, else null.
+Animator* AliveAnimator(AnimatorJob& job)
+{
+    return job.animator != nullptr && job.alive.Alive() ? job.animator : nullptr;
+}
+
+// Only animators still alive are asked for: scripts run between the steps.
+void PrefetchJobAnimator(AnimatorJobList& jobs, size_t i)
+{
+    if (i + kPrefetchAhead < jobs.size())
+        if (const Animator* ahead = AliveAnimator(jobs[i + kPrefetchAhead]))
+            ahead->PrefetchUpdateFields();
 }
 
 // Each job of these takes the list of jobs as its data.
@@ -132,20 +152,11 @@ void WriteBackGroupJob(void* data, unsigned index)
             job->animator->WriteBackPose(job->extraChangeSystems);
 }
 
-// The instance IDs of the jobs' animators, to find them again after scripts ran.
-void CollectAnimatorIDs(const AnimatorJobList& jobs, dynamic_array<int32_t>& ids)
-{
-    ids.clear();
-    for (const AnimatorJob& job : jobs)
-        ids.push_back(job.animator != nullptr ? job.animator->GetInstanceID() : 0);
-}
-
 // Jobs of animators that scripts destroyed run no further step.
-void ForgetDestroyedAnimators(AnimatorJobList& jobs, const dynamic_array<int32_t>& ids)
+void ForgetDestroyedAnimators(AnimatorJobList& jobs)
 {
-    for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].animator != nullptr && !IsObjectAlive(ids[i], jobs[i].animator))
-            jobs[i].animator = nullptr;
+    for (AnimatorJob& job : jobs)
+        job.animator = AliveAnimator(job);
 }
 
 void RunWriteBackGroups(AnimatorJobGroups& groups) { RunAnimatorJobs(&WriteBackGroupJob, groups.data(), groups.size()); }
@@ -181,19 +192,34 @@ uint64_t AnimationMarkChangeSystems(int32_t updateMode)
 
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
 {
-    groups.clear();
-    dynamic_array<AnimatorJob*> order(kMemTempAlloc);
+    dynamic_array<AnimatorJob*>& order = groups.m_Order;
+    order.clear();
+    groups.m_Groups.clear();
     order.reserve(jobs.size());
     for (AnimatorJob& job : jobs)
         order.push_back(&job);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const AnimatorJob* a, const AnimatorJob* b) { return a->root.hierarchy < b->root.hierarchy; });
+    // The jobs lie in list order in memory: their addresses keep that order within a hierarchy
+    // without a stable sort (which would take a buffer of its own from the heap).
+    std::sort(order.begin(), order.end(), [](const AnimatorJob* a, const AnimatorJob* b) {
+        return a->root.hierarchy != b->root.hierarchy ? a->root.hierarchy < b->root.hierarchy : a < b;
+    });
+    groups.m_Groups.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
     {
         if (i == 0 || order[i]->root.hierarchy != order[i - 1]->root.hierarchy)
-            groups.emplace_back(kMemTempAlloc);
-        groups.back().push_back(order[i]);
+            groups.m_Groups.push_back(AnimatorJobGroup{order.data() + i, 0});
+        ++groups.m_Groups.back().count;
     }
+}
+
+void Animator::PrefetchUpdateFields() const
+{
+    __builtin_prefetch(this);
+    __builtin_prefetch(&m_EvaluationContext.m_OutputsReady);
+    __builtin_prefetch(&m_Guards);
+    __builtin_prefetch(&m_AvatarData);
+    __builtin_prefetch(&m_ApplyRootMotion);
+    __builtin_prefetch(&m_ControllerPlayable);
 }
 
 void Animator::UpdateFirstPhase(PlayableOutput* const* outputs, size_t count, uint32_t)
@@ -209,8 +235,15 @@ void Animator::UpdateSecondPhase(PlayableOutput* const* outputs, size_t count, u
 void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
                             bool firstPhase, bool single)
 {
+    // At most one job per output: the list never moves while it is built.
+    list.reserve(list.size() + count);
     for (size_t i = 0; i < count; ++i)
     {
+        if (i + 2 * kPrefetchAhead < count)
+            __builtin_prefetch(outputs[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < count && outputs[i + kPrefetchAhead] != nullptr)
+            if (const Animator* ahead = static_cast<AnimationPlayableOutput*>(outputs[i + kPrefetchAhead])->GetTarget())
+                ahead->PrefetchUpdateFields();
         AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(outputs[i]);
         Animator* animator = output != nullptr ? output->GetTarget() : nullptr;
         if (animator == nullptr || output->GetSourcePlayable() == nullptr)
@@ -261,7 +294,7 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
         if (output != nullptr && output->GetTarget() != nullptr && output->GetSourcePlayable() == nullptr)
             output->GetTarget()->Prepare();
     }
-    AnimatorJobList jobs(kMemTempAlloc);
+    AnimatorJobList jobs(kMemTempJobAlloc);
     BuildJobList(outputs, count, jobs, nullptr, true, single);
     for (AnimatorJob& job : jobs)
     {
@@ -276,18 +309,12 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     RunAnimatorJobs(&RootMotionJob, jobs.data(), jobs.size());
 
     // Scripts may destroy animators from here on: each one is found again by instance ID.
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    ids.reserve(jobs.size());
-    for (AnimatorJob& job : jobs)
-        ids.push_back(job.animator->GetInstanceID());
-    auto alive = [&](size_t i) -> Animator* {
-        Animator* animator = jobs[i].animator;
-        return IsObjectAlive(ids[i], animator) ? animator : nullptr;
-    };
+    auto alive = [&](size_t i) { return AliveAnimator(jobs[i]); };
     {
         UpdateRestrictionScope restriction;
         for (size_t i = 0; i < jobs.size(); ++i)
         {
+            PrefetchJobAnimator(jobs, i);
             Animator* animator = alive(i);
             if (animator == nullptr || !animator->IsInitialized())
                 continue;
@@ -299,6 +326,7 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     }
     for (size_t i = 0; i < jobs.size(); ++i)
     {
+        PrefetchJobAnimator(jobs, i);
         Animator* animator = alive(i);
         if (animator == nullptr)
             continue;
@@ -315,8 +343,8 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
 
 void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single)
 {
-    AnimatorJobList jobs(kMemTempAlloc);
-    AnimatorJobList humans(kMemTempAlloc);
+    AnimatorJobList jobs(kMemTempJobAlloc);
+    AnimatorJobList humans(kMemTempJobAlloc);
     BuildJobList(outputs, count, jobs, &humans, false, single);
     int32_t layers = 0;
     for (AnimatorJob& job : jobs)
@@ -324,8 +352,8 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
         job.animator->m_AvatarData.avatarScratch->m_WriteBackPending = true;
         layers = std::max(layers, job.animator->m_MaxLayerCount);
     }
-    AnimatorJobGroups groups(kMemTempAlloc);
-    AnimatorJobGroups humanGroups(kMemTempAlloc);
+    AnimatorJobGroups groups(kMemTempJobAlloc);
+    AnimatorJobGroups humanGroups(kMemTempJobAlloc);
     GroupAnimatorJobsByHierarchy(jobs, groups);
     GroupAnimatorJobsByHierarchy(humans, humanGroups);
 
@@ -338,18 +366,14 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     RunWriteBackGroups(humanGroups);
 
     // OnAnimatorIK may destroy animators: both lists forget them before their next batch.
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    dynamic_array<int32_t> humanIDs(kMemTempAlloc);
-    CollectAnimatorIDs(jobs, ids);
-    CollectAnimatorIDs(humans, humanIDs);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         if (!humans.empty())
         {
             for (size_t i = 0; i < humans.size(); ++i)
             {
-                Animator* animator = humans[i].animator;
-                if (animator == nullptr || !IsObjectAlive(humanIDs[i], animator))
+                Animator* animator = AliveAnimator(humans[i]);
+                if (animator == nullptr)
                     continue;
                 bool ikPass = false;
                 for (size_t p = 0; p < animator->m_ControllerPlayables.size() && animator->IsInitialized(); ++p)
@@ -360,15 +384,15 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
                 }
                 if (ikPass)
                     animator->SendAnimatorIK(layer);
-                if (!IsObjectAlive(humanIDs[i], animator) || !animator->IsInitialized())
+                if (AliveAnimator(humans[i]) == nullptr || !animator->IsInitialized())
                     continue;
                 AvatarScratch& scratch = *animator->m_AvatarData.avatarScratch;
                 scratch.m_RefreshGoalHints = false;
                 scratch.m_RunIKPass = ikPass;
                 scratch.m_WriteBackPending = ikPass;
             }
-            ForgetDestroyedAnimators(humans, humanIDs);
-            ForgetDestroyedAnimators(jobs, ids);
+            ForgetDestroyedAnimators(humans);
+            ForgetDestroyedAnimators(jobs);
             RunAnimatorJobs(&IKJob, humans.data(), humans.size());
         }
         RunWriteBackGroups(humanGroups);
@@ -377,8 +401,11 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
 
     UpdateRestrictionScope restriction;
     for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].animator != nullptr && IsObjectAlive(ids[i], jobs[i].animator) && jobs[i].animator->IsInitialized())
-            jobs[i].animator->ApplyBoundValues(graphDelta, unscaledDelta);
+    {
+        PrefetchJobAnimator(jobs, i);
+        if (Animator* animator = AliveAnimator(jobs[i]); animator != nullptr && animator->IsInitialized())
+            animator->ApplyBoundValues(jobs[i], graphDelta, unscaledDelta);
+    }
 }
 
 void Animator::CollectEventClipInfos(AnimatorJob& job)
@@ -405,13 +432,12 @@ void Animator::FireAnimationEvents(AnimatorJob& job)
 {
     if ((m_Guards & kAnimatorGuardAnimationEvents) != 0)
         return;
-    const int32_t selfID = GetInstanceID();
     m_Guards |= kAnimatorGuardAnimationEvents;
     if (m_FireAnimationEvents)
     {
         for (size_t i = 0; i < job.eventClipInfos.size(); ++i)
         {
-            if (!IsObjectAlive(selfID, this) || !IsInitialized())
+            if (!job.alive.Alive() || !IsInitialized())
                 break;
             const ClipEventInfo info = job.eventClipInfos[i];
             Object* clipObject = PPtrToObject(info.m_ClipInstanceID);
@@ -428,7 +454,7 @@ void Animator::FireAnimationEvents(AnimatorJob& job)
             step.clip->FireClipEvents(step, this);
         }
     }
-    if (IsObjectAlive(selfID, this))
+    if (job.alive.Alive())
         m_Guards &= ~uint32_t(kAnimatorGuardAnimationEvents);
     job.eventClipInfos.clear_dealloc();
 }

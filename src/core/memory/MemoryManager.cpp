@@ -289,9 +289,24 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelId label) const
     return ResolveAllocator(label);
 }
 
+uint64_t MemoryManager::GetLabelAllocationCount(MemLabelId label) const
+{
+    if (label.identifier < 0 || label.identifier >= kMemLabelCount)
+        return 0;
+    return m_LabelAllocations[label.identifier].value.load(std::memory_order_relaxed);
+}
+
+// A count only: nothing orders against it, readers look between frames or after joins.
+inline void MemoryManager::CountAllocation(MemLabelId label)
+{
+    const uint32_t id = uint32_t(label.identifier);
+    if (__builtin_expect(id < uint32_t(kMemLabelCount), 1))
+        m_LabelAllocations[id].value.fetch_add(1, std::memory_order_relaxed);
+}
+
 // The common request (alignment up to 16, a table label, the full allocator set) goes
 // straight to the label's allocator; everything else takes the general path.
-inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+inline void* MemoryManager::AllocateUncounted(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     const uint32_t id = uint32_t(label.identifier);
     if (__builtin_expect(id < uint32_t(kMemLabelCount) && align <= 16 && size - 1 < kFastPathMaxSize, 1))
@@ -327,6 +342,12 @@ inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId
         return p;
     }
     return AllocateGeneral(size, align, label, options, file, line);
+}
+
+inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    CountAllocation(label);
+    return AllocateUncounted(size, align, label, options, file, line);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -439,6 +460,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
         Deallocate(ptr, label);
         return nullptr;
     }
+    CountAllocation(label);
     if (!RoundAlignment(size, align))
     {
         LogOverflow(options);
@@ -476,7 +498,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
         return nullptr;
     }
     size_t oldSize = owner->GetPtrSize(ptr);
-    void* p = Allocate(size, align, label, options, file, line);
+    void* p = AllocateUncounted(size, align, label, options, file, line);
     if (p == nullptr)
         return nullptr;
     memcpy(p, ptr, oldSize < size ? oldSize : size);

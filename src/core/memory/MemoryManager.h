@@ -1,6 +1,7 @@
 #pragma once
 // The engine's allocation entry points. Every allocation names a memory label, a size,
 // an alignment and the source position; the memory manager picks the allocator.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -111,6 +112,12 @@ public:
     // The allocator that serves a label now (custom, debug or table entry); may be null
     // for a free custom slot.
     BaseAllocator* GetAllocatorForLabel(MemLabelId label) const;
+    // The allocations asked for under a label (0 to 143) since this manager was made, every
+    // allocating request and reallocation counted once under the label it names; a temporary
+    // request passed on to TempOverflow or another temporary label counts there too. The
+    // allocators count what they hold; this sees blocks made and freed between two looks.
+    // Custom labels are not counted (0).
+    uint64_t GetLabelAllocationCount(MemLabelId label) const;
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocator(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
@@ -128,6 +135,9 @@ private:
     inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
         __attribute__((always_inline));
     inline void DeallocateInline(void* ptr, MemLabelId label) __attribute__((always_inline));
+    inline void* AllocateUncounted(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+        __attribute__((always_inline));
+    inline void CountAllocation(MemLabelId label) __attribute__((always_inline));
 
     struct LabelEntry
     {
@@ -176,6 +186,13 @@ private:
     int m_FirstFreeCustomSlot = 0;
     LabelEntry m_Labels[kMemLabelCount];
     uint8_t m_LabelPaths[kMemLabelCount] = {};
+    // One cache line per label: threads allocating under different labels do not share a
+    // line, and the read-only tables above are never written by a count.
+    struct alignas(64) LabelAllocationCount
+    {
+        std::atomic<uint64_t> value{0};
+    };
+    LabelAllocationCount m_LabelAllocations[kMemLabelCount];
     bool m_OwnMainThread;
     ThreadId m_MainThread{};
     size_t m_RegionUsed = 0;

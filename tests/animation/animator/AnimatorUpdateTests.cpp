@@ -3,10 +3,13 @@
 // outputs), over hierarchies and controllers built here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/AnimationTestSupport.h"
@@ -34,6 +37,8 @@
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "core/hash/CRC32.h"
+#include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobQueue.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/memory/BaseAllocator.h"
@@ -207,8 +212,8 @@ struct Rig
     int32_t animatorID = 0;
 };
 
-// One frame of the given outputs: each distinct graph prepares its frame, then the two hooks.
-void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
+// The playables core's part of a frame: each distinct graph of the outputs prepares it.
+void PrepareGraphs(const std::vector<PlayableOutput*>& outputs, float delta)
 {
     GetPlayableGraphManager()->ProcessPlayableGraphCommands();
     std::vector<PlayableGraph*> prepared;
@@ -221,6 +226,12 @@ void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
         graph->AdvanceFrameCounter();
         graph->RunPass(kEvaluationPrepare, 0, 0, false, delta);
     }
+}
+
+// One frame of the given outputs: the graphs prepare it, then the two hooks.
+void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
+{
+    PrepareGraphs(outputs, delta);
     Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
     Animator::UpdateSecondPhase(outputs.data(), outputs.size(), 4);
 }
@@ -232,6 +243,28 @@ void RunFrame(std::initializer_list<Animator*> animators, float delta)
         outputs.push_back(animator->GetOwnOutput());
     RunFrame(outputs, delta);
 }
+
+// A graph of its own (as a script makes one) whose output plays a clip on an animator.
+struct ScriptOutput
+{
+    ScriptOutput(Animator& animator, AnimationClip* clip)
+    {
+        graph = GetPlayableGraphManager()->CreatePlayableGraph();
+        clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+        clipPlayable->SetClip(clip);
+        output = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+        output->SetTarget(&animator);
+        output->SetSourcePlayable(clipPlayable);
+    }
+    ~ScriptOutput()
+    {
+        GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    }
+    PlayableGraph* graph = nullptr;
+    AnimationClipPlayable* clipPlayable = nullptr;
+    AnimationPlayableOutput* output = nullptr;
+};
 
 // What the native handlers of the test receiver saw.
 struct Received
@@ -357,12 +390,9 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
     Controller controller({move.clip});
     Rig rig(scene, controller);
     ASSERT_TRUE(rig.animator->Prepare());
-    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
-    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
-    clipPlayable->SetClip(other.clip);
-    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
-    scriptOutput->SetTarget(rig.animator);
-    scriptOutput->SetSourcePlayable(clipPlayable);
+    ScriptOutput script(*rig.animator, other.clip);
+    AnimationClipPlayable* clipPlayable = script.clipPlayable;
+    AnimationPlayableOutput* scriptOutput = script.output;
     AnimationPlayableOutput* own = rig.animator->GetOwnOutput();
 
     // The script output comes first in the hook's list; the job still starts with the own
@@ -395,8 +425,6 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
     RunFrame({own}, 0.25f);
     EXPECT_NEAR(rig.X(), 0.5f * 1.5f, 1e-4f);
     EXPECT_NEAR(rig.component->speed, 0.5f * 0.75f, 1e-4f);
-    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
-    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
 }
 
 TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)
@@ -694,6 +722,98 @@ TEST_F(AnimatorUpdateTest, FramesLeaveTheAllocatorsHoldingWhatTheyHeld)
         EXPECT_EQ(after[i].bytes, before[i].bytes) << before[i].allocator->GetName();
     }
     EXPECT_NEAR(first.X(), 0.2f, 1e-3f) << "1.1 s into the looping clip";
+}
+
+// The labels other than the per-job scratch ("TempJobAlloc") that were asked for allocations
+// while the two hooks ran these frames, with how many; and how many the scratch served.
+struct HookAllocations
+{
+    std::vector<std::string> others;
+    uint64_t scratch = 0;
+};
+HookAllocations CountHookAllocations(const std::vector<PlayableOutput*>& outputs, int frames, float delta)
+{
+    MemoryManager& manager = GetMemoryManager();
+    std::vector<uint64_t> gained(kMemLabelCount, 0);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        PrepareGraphs(outputs, delta);
+        uint64_t before[kMemLabelCount];
+        for (int id = 0; id < kMemLabelCount; ++id)
+            before[id] = manager.GetLabelAllocationCount(MemLabelId{id});
+        const uint64_t jobRecords = GetJobSystemAllocationCount();
+        Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
+        Animator::UpdateSecondPhase(outputs.data(), outputs.size(), 4);
+        for (int id = 0; id < kMemLabelCount; ++id)
+            gained[size_t(id)] += manager.GetLabelAllocationCount(MemLabelId{id}) - before[id];
+        // The job system's free stacks of job records grow (under "Thread") to what the batches
+        // in flight at once need, which depends on the workers' timing: those are its own.
+        gained[size_t(kMemThreadId)] -= GetJobSystemAllocationCount() - jobRecords;
+    }
+    HookAllocations result;
+    for (int id = 0; id < kMemLabelCount; ++id)
+    {
+        if (id == kMemTempJobAllocId)
+            result.scratch = gained[size_t(id)];
+        else if (gained[size_t(id)] != 0)
+            result.others.push_back(std::string(GetMemLabelName(MemLabelId{id})) + " " + std::to_string(gained[size_t(id)]));
+    }
+    return result;
+}
+
+// While the animators evaluate, only the per-job scratch is asked for memory: the counts of
+// every label are compared around the two hooks, so a block made and freed within a frame is
+// seen. Two animators in one hierarchy (one with two inputs, so temporary buffers are made),
+// inline and on the job system's workers; then a receiver of "OnAnimatorMove" that takes and
+// frees a block shows that the check sees it.
+TEST_F(AnimatorUpdateTest, OnlyTheJobScratchAllocatesWhileAnimatorsEvaluate)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig first(scene, controller);
+    Rig second(scene, controller, "Rig", first.body);
+    scene.Add<TestEventReceiver>(*first.root);
+    ASSERT_TRUE(second.animator->Prepare());
+    ScriptOutput script(*second.animator, move.clip);
+    script.output->SetWeight(0.5f);
+    second.animator->GetOwnOutput()->SetWeight(0.5f);
+    std::vector<PlayableOutput*> outputs = {first.animator->GetOwnOutput(), second.animator->GetOwnOutput(), script.output};
+    // The first frames bind the graphs and make what the animators keep.
+    CountHookAllocations(outputs, 2, 0.05f);
+
+    for (bool workers : {false, true})
+    {
+        if (workers)
+        {
+            // Each new thread sets up its temporary stack (under "Manager") when it starts: the
+            // counts begin once the workers and the background worker's threads have. The job
+            // system makes its wait semaphores on first use.
+            const uint64_t managerBefore = GetMemoryManager().GetLabelAllocationCount(kMemManager);
+            InitializeJobSystem();
+            ASSERT_NE(GetBackgroundWorker(), nullptr);
+            const uint64_t threads = uint64_t(GetJobWorkerThreadCount()) + uint64_t(GetBackgroundWorker()->GetQueue()->GetThreadCount());
+            for (int wait = 0; wait < 10000 && GetMemoryManager().GetLabelAllocationCount(kMemManager) - managerBefore < threads; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(GetMemoryManager().GetLabelAllocationCount(kMemManager) - managerBefore, threads);
+            CountHookAllocations(outputs, 2, 0.05f);
+        }
+        const HookAllocations clean = CountHookAllocations(outputs, 20, 0.05f);
+        EXPECT_EQ(clean.others, std::vector<std::string>{}) << (workers ? "on workers" : "inline");
+        EXPECT_GT(clean.scratch, 0u) << "the scratch is counted";
+        if (workers)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+    }
+
+    received.onMove = [] { TOLVA_FREE(kMemAnimation, TOLVA_MALLOC(kMemAnimation, 32)); };
+    const int moves = received.moves;
+    const HookAllocations receiving = CountHookAllocations(outputs, 5, 0.05f);
+    EXPECT_EQ(receiving.others, std::vector<std::string>{"Animation 5"});
+    EXPECT_EQ(received.moves, moves + 5);
+    received.onMove = nullptr;
 }
 
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy

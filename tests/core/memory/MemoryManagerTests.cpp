@@ -426,6 +426,78 @@ TEST(MemoryManager, FrameMaintenanceReachesTheJobAllocator)
     MemoryFree(p, kMemTempJobAlloc);
 }
 
+// Every allocating request counts once under the label it names, whichever path serves it,
+// and the count stays after the block is freed (the allocators' own statistics do not).
+TEST(MemoryManager, LabelAllocationCountsAreCumulative)
+{
+    WithOwnManager([](MemoryManager& m) {
+        auto count = [&m](MemLabelId label) { return m.GetLabelAllocationCount(label); };
+        void* early = m.Allocate(40, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        EXPECT_EQ(count(kMemDefault), 1u) << "before set-up, through the fallback heap";
+        m.Deallocate(early, kMemDefault);
+        LogCapture capture;
+        m.ThreadInitialize(64 * 1024);
+        ASSERT_TRUE(m.IsInitialized());
+        const uint64_t managerBefore = count(kMemManager);
+
+        struct Case
+        {
+            const char* name;
+            MemLabelId label;
+            size_t size;
+            size_t align;
+        } cases[] = {
+            {"default heap", kMemDefault, 48, 16},   {"wide alignment", kMemDefault, 48, 64}, {"system heap", kMemNewDelete, 24, 8},
+            {"thread stack", kMemTempAlloc, 100, 16}, {"job scratch", kMemTempJobAlloc, 200, 16}, {"gfx heap", kMemTexture, 5000, 16},
+        };
+        for (const Case& c : cases)
+        {
+            const uint64_t before = count(c.label);
+            BaseAllocator* allocator = m.GetAllocatorForLabel(c.label);
+            const int held = allocator->GetNumberOfAllocations();
+            for (int i = 0; i < 5; ++i)
+            {
+                void* p = m.Allocate(c.size, c.align, c.label, kAllocateOptionNone, __FILE__, __LINE__);
+                ASSERT_NE(p, nullptr) << c.name;
+                m.Deallocate(p, c.label);
+            }
+            EXPECT_EQ(count(c.label), before + 5) << c.name;
+            EXPECT_EQ(allocator->GetNumberOfAllocations(), held) << c.name << ": the allocator holds what it held";
+        }
+
+        // A reallocation counts once, also when it moves the block to another allocator; one to
+        // size 0 is a free.
+        const uint64_t textureBefore = count(kMemTexture), newDeleteBefore = count(kMemNewDelete);
+        void* p = m.Reallocate(nullptr, 64, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__);
+        EXPECT_EQ(count(kMemNewDelete), newDeleteBefore + 1);
+        p = m.Reallocate(p, 128, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__);
+        EXPECT_EQ(count(kMemNewDelete), newDeleteBefore + 2);
+        p = m.Reallocate(p, 4096, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(count(kMemTexture), textureBefore + 1);
+        EXPECT_EQ(count(kMemNewDelete), newDeleteBefore + 2);
+        EXPECT_EQ(m.Reallocate(p, 0, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
+        EXPECT_EQ(count(kMemTexture), textureBefore + 1);
+
+        // Threads counting at once lose no count.
+        const uint64_t stringBefore = count(kMemString);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&m] {
+                for (int i = 0; i < 1000; ++i)
+                    m.Deallocate(m.Allocate(32, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__), kMemString);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(count(kMemString), stringBefore + 4000);
+
+        EXPECT_EQ(count(kMemManager), managerBefore) << "no label counts another's requests";
+        EXPECT_EQ(count(MemLabelId{kMemLabelCount}), 0u) << "custom labels are not counted";
+        EXPECT_EQ(count(MemLabelId{-1}), 0u);
+        m.ThreadCleanup();
+    });
+}
+
 TEST(MemoryManager, LabelledNewAndDelete)
 {
     struct Thing
