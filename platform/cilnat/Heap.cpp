@@ -479,6 +479,18 @@ void RunFinalizersAtSafePoint()
     thread.runningFinalizers = false;
 }
 
+void CollectUntilNoFinalizers(int maxRounds)
+{
+    GcEnsureInitialized();
+    for (int round = 0; round < maxRounds; ++round)
+    {
+        GC_gcollect();
+        if (!GC_should_invoke_finalizers())
+            return;
+        RunFinalizersAtSafePoint();
+    }
+}
+
 bool OnMainThread()
 {
     return CurrentThreadState().isMainThread;

@@ -100,6 +100,12 @@ void* AllocateAtomic(size_t bytes);
 // main thread runs them.
 extern std::atomic<bool> gFinalizersPending;
 void RunFinalizersAtSafePoint();
+// Collections, each followed by the finalizers it found, until one finds none (at most
+// maxRounds): a finalizer that lets go of more objects makes them collectable in the next.
+void CollectUntilNoFinalizers(int maxRounds);
+// Run by RuntimeApiUnloadDomain in the order added (a handler added twice runs once): a
+// managed module clears the statics that hold its run-long objects.
+void AddDomainUnloadHandler(void (*handler)());
 System::String* AllocateString(int32_t length);   // raises on failure
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
 uint32_t NewStrongHandle(System::Object* object);
