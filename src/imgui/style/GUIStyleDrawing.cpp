@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "camera/gui/GUIPixelSnapping.h"
 #include "graphics/textures/Texture.h"
@@ -72,7 +73,42 @@ ColorRGBAf MeasuringColor(const GUIStyle& style, const GUIState& state)
                                   state);
 }
 
+// A layout pass measures control after control under the same GUI colours and mostly the
+// same text colour: the last measuring colour is kept with the inputs it was made from, and
+// made again whenever one of them differs in any bit.
+class MeasuringColorMemo
+{
+public:
+    ColorRGBA32 Get(const GUIStyle& style, const GUIState& state)
+    {
+        const Inputs inputs{state.color, state.contentColor, style.states[GUIStyle::kNormal].textColor, state.enabled};
+        if (!m_Valid || std::memcmp(&inputs, &m_Inputs, sizeof inputs) != 0)
+        {
+            m_Inputs = inputs;
+            m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
+            m_Valid = true;
+        }
+        return m_Result;
+    }
+
+private:
+    struct Inputs
+    {
+        ColorRGBAf color, contentColor, textColor;
+        int32_t enabled;
+    };
+    static_assert(sizeof(Inputs) == 13 * 4, "no padding inside the compared bytes");
+    Inputs m_Inputs{};
+    ColorRGBA32 m_Result;
+    bool m_Valid = false;
+};
+MeasuringColorMemo gMeasuringColor;
+
 float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
+
+// StyleTextGenerator with the colour already in bytes.
+TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                                 ColorRGBA32 color, float pixelScale);
 
 // The text size the generator reports for the content in the rect (padding taken off and
 // snapped here); zero without a generator.
@@ -81,7 +117,7 @@ Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent&
     // The rect only gives the wrap width.
     const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
     TextRendering::ITextMeshGenerator* generator =
-        StyleTextGenerator(style, textRect, content, MeasuringColor(style, state), PixelScale(state));
+        TextGenerator(style, textRect, content, gMeasuringColor.Get(style, state), PixelScale(state));
     return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
 }
 
@@ -191,6 +227,14 @@ GUIContentLayout StyleLayoutContent(const Rectf& r, Vector2f image, Vector2f tex
 TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
                                                       const ColorRGBAf& color, float pixelScale)
 {
+    return TextGenerator(style, rect, content, ColorRGBA32::FromColorRGBAf(color), pixelScale);
+}
+
+namespace
+{
+TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                                 ColorRGBA32 color, float pixelScale)
+{
     TextRendering::ITextRendering* module = GetITextRendering();
     if (module == nullptr)
         return nullptr;
@@ -221,7 +265,7 @@ TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, con
     settings.alignment = style.alignment;
     settings.paragraphAlignment = 3;
     settings.richText = style.richText;
-    settings.color = ColorRGBA32::FromColorRGBAf(color);
+    settings.color = color;
     settings.wrapWidth = wrapWidth;
     settings.tabSize = kTabSize;
     settings.lineSpacing = 1.0f;
@@ -230,6 +274,7 @@ TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, con
     settings.fontStyle = style.fontStyle;
     return module->GetGenerator(settings);
 }
+} // namespace
 
 void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
                bool isActive, bool on, bool hasKeyboardFocus)
@@ -402,8 +447,9 @@ void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, floa
     // written, as callers read them regardless.
     float tw = 0.0f;
     if (GetITextRendering() != nullptr)
-        if (TextRendering::ITextMeshGenerator* generator = StyleTextGenerator(
-                style, Rectf(), content, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), GetCurrentGUIState().pixelsPerPoint))
+        // Measured in white (opaque white in bytes).
+        if (TextRendering::ITextMeshGenerator* generator =
+                TextGenerator(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint))
             tw = generator->GetTextWidth();
     float high = tw;
     float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;
