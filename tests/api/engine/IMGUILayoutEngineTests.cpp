@@ -1,6 +1,10 @@
 // The automatic GUI layout over the real natives: cells and boxes and their four passes, the
 // layout utility's owner records, passes and rect requests, and the layout front end, each
 // test running its calls as the events of one GUI pass would.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "EngineTestWorld.h"
 #include "IMGUITestSupport.h"
 
@@ -125,7 +129,8 @@ protected:
         GetCurrentGUIState().currentIDList = nullptr;
         GetCurrentGUIState().guiDepth = 0;
         GetCurrentGUIState().pixelsPerPoint = 1.0f;
-        TolvaEngine::Object::DestroyImmediate(m_Skin, false);
+        if (m_Skin.Get() != nullptr)
+            TolvaEngine::Object::DestroyImmediate(m_Skin, false);
         m_Skin = nullptr;
         // The windows the tests opened hold handles on their skin and style.
         GetGUIWindows().DestroyWindowList(GetCurrentGUIState().windowList);
@@ -177,6 +182,42 @@ TEST_F(IMGUILayoutTest, RoundingGoesHalfToEven)
                                              {-2.6f, -3.0f}, {0.0f, 0.0f}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(LayoutRound(x), expected) << x;
+}
+
+// The rounding is done in float; it must give, bit for bit (the sign of zero included), the
+// half-to-even rounding computed in double, for every float the layout can produce. Every
+// float from 0.25 to 2^24 in size, of both signs, is compared; the smaller ones (all of which
+// round to a zero) and the larger ones (integers already), NaN and the infinities in steps.
+TEST_F(IMGUILayoutTest, FloatRoundingEqualsTheDoubleRuleOverTheWholeRange)
+{
+    auto inDouble = [](float x) { return float(std::nearbyint(double(x))); };
+    auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    uint64_t compared = 0, differing = 0;
+    uint32_t firstDifference = 0;
+    auto compare = [&](uint32_t pattern) {
+        const float x = std::bit_cast<float>(pattern);
+        const float got = LayoutRound(x), expected = inDouble(x);
+        const bool same = std::isnan(expected) ? std::isnan(got) : bits(got) == bits(expected);
+        ++compared;
+        if (!same && differing++ == 0)
+            firstDifference = pattern;
+    };
+    const uint32_t quarter = bits(0.25f), top = bits(16777216.0f); // 2^24
+    for (uint32_t sign : {0u, 0x80000000u})
+    {
+        for (uint32_t p = quarter; p <= top; ++p)
+            compare(sign | p);
+        for (uint32_t p = 0; p < quarter; p += 997)
+            compare(sign | p);
+        for (uint32_t p = top; p <= 0x7F800000u; p += 997)
+            compare(sign | p);
+        compare(sign | 0x7F800000u); // infinity
+        compare(sign | 0x7FC00000u); // NaN
+        compare(sign | 0u);          // zero
+        compare(sign | 1u);          // the smallest denormal
+    }
+    EXPECT_GT(compared, 2u * (top - quarter));
+    EXPECT_EQ(differing, 0u) << "first at " << std::bit_cast<float>(firstDifference);
 }
 
 TEST_F(IMGUILayoutTest, HorizontalBoxOfTwoMarginedCellsMeasuresAndPlacesThem)
