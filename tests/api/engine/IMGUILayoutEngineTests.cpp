@@ -25,6 +25,7 @@
 #include "scripting/services/ObjectServices.h"
 #include "scripting/services/ScriptComponents.h"
 #include "support/LogCapture.h"
+#include "support/ManagedThread.h"
 
 namespace EngineTests
 {
@@ -182,6 +183,41 @@ TEST_F(IMGUILayoutTest, RoundingGoesHalfToEven)
                                              {-2.6f, -3.0f}, {0.0f, 0.0f}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(LayoutRound(x), expected) << x;
+}
+
+// The domain's unload handler lets go of what the module's statics hold for the whole run
+// (here the error style and, through the current skin, its styles), so the next collection
+// finalises them and frees their native records. Handles are made and read on temporary
+// threads, so no copy of an address stays on this thread's stack.
+TEST_F(IMGUILayoutTest, TheUnloadHandlerLetsTheStaticsStylesBeCollected)
+{
+    uint32_t errorStyle = 0, skinStyle = 0;
+    testsupport::OnTemporaryThread([&] {
+        Ref<TolvaEngine::GUIStyle> error = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        GUISkin::s_ErrorStyle = error;
+        errorStyle = RuntimeApiGcHandleNewWeak(error.Get(), false);
+        skinStyle = RuntimeApiGcHandleNewWeak(m_Skin->FindStyle(System::String::New("box")).Get(), false);
+        GUISkin::current = m_Skin;
+    });
+    auto alive = [](uint32_t handle) {
+        bool found = false;
+        testsupport::OnTemporaryThread([&] { found = RuntimeApiGcHandleGetTarget(handle) != nullptr; });
+        return found;
+    };
+    // The engine object and the test's reference go; the statics still hold the skin.
+    TolvaEngine::Object::DestroyImmediate(m_Skin, false);
+    m_Skin = nullptr;
+    GUI::s_CurrentSkin = nullptr;
+    testsupport::CollectTwice();
+    EXPECT_TRUE(alive(errorStyle)) << "held by the error style static";
+    EXPECT_TRUE(alive(skinStyle)) << "held through GUISkin.current";
+
+    ReleaseGUIRunLongObjects();
+    testsupport::CollectTwice();
+    EXPECT_FALSE(alive(errorStyle));
+    EXPECT_FALSE(alive(skinStyle));
+    RuntimeApiGcHandleFree(errorStyle);
+    RuntimeApiGcHandleFree(skinStyle);
 }
 
 // The rounding is done in float; it must give, bit for bit (the sign of zero included), the
