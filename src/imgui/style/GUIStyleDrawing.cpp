@@ -106,13 +106,55 @@ MeasuringColorMemo gMeasuringColor;
 
 float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
 
-// StyleTextGenerator with the colour already in bytes.
-TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                                                 ColorRGBA32 color, float pixelScale);
+// StyleTextGenerator with the colour already in bytes. Inlined into its few callers: every
+// measure goes through it, and the call would cost about what the work does.
+__attribute__((always_inline)) inline TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect,
+                                                                                     const GUIContent& content,
+                                                                                     ColorRGBA32 color, float pixelScale)
+{
+    TextRendering::ITextRendering* module = GetITextRendering();
+    if (module == nullptr)
+        return nullptr;
+    float wrapWidth = 0.0f;
+    if (style.wordWrap)
+    {
+        if (style.imagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = rect.width;
+        if (style.imagePosition == kImageLeft)
+            if (const Texture* image = ResolveImage(content.image))
+            {
+                const Vector2f size = TextureSize(image);
+                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
+                if (!(k >= 0.0f))
+                    k = 0.0f;
+                wrapWidth -= Round(size.x * k);
+            }
+        // A rect without room (measuring on a zero rect) does not wrap.
+        wrapWidth = std::max(wrapWidth, 0.0f);
+    }
+    TextRendering::Font* font = StyleGetFont(style);
+    if (font == nullptr)
+        return nullptr;
+    TextRendering::TextGenerationSettings settings;
+    settings.text = content.text;
+    settings.font = font;
+    settings.alignment = style.alignment;
+    settings.paragraphAlignment = 3;
+    settings.richText = style.richText;
+    settings.color = color;
+    settings.wrapWidth = wrapWidth;
+    settings.tabSize = kTabSize;
+    settings.lineSpacing = 1.0f;
+    settings.pixelScale = pixelScale;
+    settings.fontSize = style.fontSize;
+    settings.fontStyle = style.fontStyle;
+    return module->GetGenerator(settings);
+}
 
 // The text size the generator reports for the content in the rect (padding taken off and
-// snapped here); zero without a generator.
-Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
+// snapped here); zero without a generator. Inlined into the two measures, for the same reason.
+__attribute__((always_inline)) inline Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
 {
     // The rect only gives the wrap width.
     const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
@@ -230,51 +272,6 @@ TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, con
     return TextGenerator(style, rect, content, ColorRGBA32::FromColorRGBAf(color), pixelScale);
 }
 
-namespace
-{
-TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                                                 ColorRGBA32 color, float pixelScale)
-{
-    TextRendering::ITextRendering* module = GetITextRendering();
-    if (module == nullptr)
-        return nullptr;
-    float wrapWidth = 0.0f;
-    if (style.wordWrap)
-    {
-        if (style.imagePosition == kImageOnly)
-            return nullptr;
-        wrapWidth = rect.width;
-        if (style.imagePosition == kImageLeft)
-            if (const Texture* image = ResolveImage(content.image))
-            {
-                const Vector2f size = TextureSize(image);
-                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
-                if (!(k >= 0.0f))
-                    k = 0.0f;
-                wrapWidth -= Round(size.x * k);
-            }
-        // A rect without room (measuring on a zero rect) does not wrap.
-        wrapWidth = std::max(wrapWidth, 0.0f);
-    }
-    TextRendering::Font* font = StyleGetFont(style);
-    if (font == nullptr)
-        return nullptr;
-    TextRendering::TextGenerationSettings settings;
-    settings.text = content.text;
-    settings.font = font;
-    settings.alignment = style.alignment;
-    settings.paragraphAlignment = 3;
-    settings.richText = style.richText;
-    settings.color = color;
-    settings.wrapWidth = wrapWidth;
-    settings.tabSize = kTabSize;
-    settings.lineSpacing = 1.0f;
-    settings.pixelScale = pixelScale;
-    settings.fontSize = style.fontSize;
-    settings.fontStyle = style.fontStyle;
-    return module->GetGenerator(settings);
-}
-} // namespace
 
 void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
                bool isActive, bool on, bool hasKeyboardFocus)
