@@ -130,8 +130,7 @@ protected:
         GetCurrentGUIState().currentIDList = nullptr;
         GetCurrentGUIState().guiDepth = 0;
         GetCurrentGUIState().pixelsPerPoint = 1.0f;
-        if (m_Skin.Get() != nullptr)
-            TolvaEngine::Object::DestroyImmediate(m_Skin, false);
+        TolvaEngine::Object::DestroyImmediate(m_Skin, false);
         m_Skin = nullptr;
         // The windows the tests opened hold handles on their skin and style.
         GetGUIWindows().DestroyWindowList(GetCurrentGUIState().windowList);
@@ -186,38 +185,42 @@ TEST_F(IMGUILayoutTest, RoundingGoesHalfToEven)
 }
 
 // The domain's unload handler lets go of what the module's statics hold for the whole run
-// (here the error style and, through the current skin, its styles), so the next collection
-// finalises them and frees their native records. Handles are made and read on temporary
-// threads, so no copy of an address stays on this thread's stack.
+// (here the error style, the empty style and, through an owner record of the layout, a box's
+// style), so the next collection finalises them and frees their native records. The objects
+// are made and their handles read on temporary threads, so no copy of an address stays on
+// this thread's stack for the conservative scan.
 TEST_F(IMGUILayoutTest, TheUnloadHandlerLetsTheStaticsStylesBeCollected)
 {
-    uint32_t errorStyle = 0, skinStyle = 0;
+    uint32_t handles[3] = {};
     testsupport::OnTemporaryThread([&] {
         Ref<TolvaEngine::GUIStyle> error = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        Ref<TolvaEngine::GUIStyle> none = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        Ref<TolvaEngine::GUIStyle> boxed = cilnat::NewObject<TolvaEngine::GUIStyle>();
         GUISkin::s_ErrorStyle = error;
-        errorStyle = RuntimeApiGcHandleNewWeak(error.Get(), false);
-        skinStyle = RuntimeApiGcHandleNewWeak(m_Skin->FindStyle(System::String::New("box")).Get(), false);
-        GUISkin::current = m_Skin;
+        TolvaEngine::GUIStyle::s_None = none;
+        Ref<GUILayoutOwnerState> record = cilnat::NewObject<GUILayoutOwnerState>();
+        record->activeBox->set_style(boxed);
+        GUILayoutUtility::ownerStates->Set(987654, record);
+        handles[0] = RuntimeApiGcHandleNewWeak(error.Get(), false);
+        handles[1] = RuntimeApiGcHandleNewWeak(none.Get(), false);
+        handles[2] = RuntimeApiGcHandleNewWeak(boxed.Get(), false);
     });
     auto alive = [](uint32_t handle) {
         bool found = false;
         testsupport::OnTemporaryThread([&] { found = RuntimeApiGcHandleGetTarget(handle) != nullptr; });
         return found;
     };
-    // The engine object and the test's reference go; the statics still hold the skin.
-    TolvaEngine::Object::DestroyImmediate(m_Skin, false);
-    m_Skin = nullptr;
-    GUI::s_CurrentSkin = nullptr;
     testsupport::CollectTwice();
-    EXPECT_TRUE(alive(errorStyle)) << "held by the error style static";
-    EXPECT_TRUE(alive(skinStyle)) << "held through GUISkin.current";
+    for (uint32_t handle : handles)
+        EXPECT_TRUE(alive(handle)) << "held through a static";
 
     ReleaseGUIRunLongObjects();
     testsupport::CollectTwice();
-    EXPECT_FALSE(alive(errorStyle));
-    EXPECT_FALSE(alive(skinStyle));
-    RuntimeApiGcHandleFree(errorStyle);
-    RuntimeApiGcHandleFree(skinStyle);
+    for (uint32_t handle : handles)
+    {
+        EXPECT_FALSE(alive(handle));
+        RuntimeApiGcHandleFree(handle);
+    }
 }
 
 // The rounding is done in float; it must give, bit for bit (the sign of zero included), the
