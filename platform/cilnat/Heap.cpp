@@ -479,6 +479,28 @@ void RunFinalizersAtSafePoint()
     thread.runningFinalizers = false;
 }
 
+__attribute__((noinline)) void ClearDeadStack()
+{
+    constexpr size_t kBytes = size_t(256) << 10;
+    char slots[kBytes];
+    std::memset(slots, 0, kBytes);
+    // Keeps the stores: the compiler may not drop writes to memory it thinks is read here.
+    asm volatile("" : : "r"(slots) : "memory");
+}
+
+void CollectUntilNoFinalizers(int maxRounds)
+{
+    GcEnsureInitialized();
+    for (int round = 0; round < maxRounds; ++round)
+    {
+        ClearDeadStack();
+        GC_gcollect();
+        if (!GC_should_invoke_finalizers())
+            return;
+        RunFinalizersAtSafePoint();
+    }
+}
+
 bool OnMainThread()
 {
     return CurrentThreadState().isMainThread;

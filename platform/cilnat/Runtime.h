@@ -100,6 +100,17 @@ void* AllocateAtomic(size_t bytes);
 // main thread runs them.
 extern std::atomic<bool> gFinalizersPending;
 void RunFinalizersAtSafePoint();
+// Zeroes the calling thread's stack below the caller's frame. Earlier calls leave object
+// addresses in those dead slots, and a collection run in frames that reuse them without
+// writing them all would find the old copies and keep their objects alive.
+void ClearDeadStack();
+// Collections, each over a cleared dead stack and followed by the finalizers it found, until
+// one finds none (at most maxRounds): a finalizer that lets go of more objects makes them
+// collectable in the next.
+void CollectUntilNoFinalizers(int maxRounds);
+// Run by RuntimeApiUnloadDomain in the order added (a handler added twice runs once): a
+// managed module clears the statics that hold its run-long objects.
+void AddDomainUnloadHandler(void (*handler)());
 System::String* AllocateString(int32_t length);   // raises on failure
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
 uint32_t NewStrongHandle(System::Object* object);

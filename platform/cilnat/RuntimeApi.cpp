@@ -1,9 +1,11 @@
 // The embedding entries: start-up and settings, class, method, field and type queries,
 // objects, strings and arrays.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
@@ -41,6 +43,22 @@ namespace cilnat
 namespace
 {
 std::atomic<void (*)()> gBuildImagesHook{nullptr};
+
+std::vector<void (*)()>& DomainUnloadHandlers()
+{
+    static std::vector<void (*)()>* handlers = new std::vector<void (*)()>();
+    return *handlers;
+}
+
+// Enough for chains of finalisable owners (a skin's styles' states) several links long.
+constexpr int kUnloadCollections = 8;
+} // namespace
+
+void AddDomainUnloadHandler(void (*handler)())
+{
+    std::vector<void (*)()>& handlers = DomainUnloadHandlers();
+    if (handler != nullptr && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+        handlers.push_back(handler);
 }
 
 void SetBuildImagesHook(void (*registerImages)())
@@ -73,6 +91,15 @@ bool RuntimeApiInit(const char* domainName)
     settings.initialized = true;
     RegisterMainThread();
     return true;
+}
+
+void RuntimeApiUnloadDomain()
+{
+    if (!Settings().initialized)
+        return;
+    for (void (*handler)() : cilnat::DomainUnloadHandlers())
+        handler();
+    cilnat::CollectUntilNoFinalizers(cilnat::kUnloadCollections);
 }
 
 void RuntimeApiShutdown()

@@ -32,6 +32,11 @@ typedef System::Exception RuntimeException;
 // in the data folder. False (with the reason logged) when it is missing, unreadable or
 // written for a different set of classes.
 bool RuntimeApiInit(const char* domainName);
+// The domain's end, before the runtime stops: the unload handlers (AddDomainUnloadHandler)
+// let go of what managed statics hold for the whole run, then the collector runs with the
+// finalizers until none are waiting, so the native records of every object let go are freed.
+// Main thread, outside any managed call.
+void RuntimeApiUnloadDomain();
 void RuntimeApiShutdown();
 bool RuntimeApiIsInitialized();
 void RuntimeApiSetUnhandledExceptionPolicy(int policy);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 
 namespace testsupport
@@ -40,18 +41,9 @@ inline void OnTemporaryThread(const std::function<void()>& f)
     ASSERT_EQ(created, 0);
 }
 
-// Zeroes the calling thread's stack below the caller's frame. Earlier collections and calls
-// leave object addresses in those dead slots; when a later allocation reuses such an address,
-// the next collection on this thread (run in frames that reuse the slots without writing
-// them) would find the old copy and keep the new object alive.
-__attribute__((noinline)) inline void ClearDeadStack()
-{
-    constexpr size_t kBytes = size_t(256) << 10;
-    char slots[kBytes];
-    std::memset(slots, 0, kBytes);
-    // Keeps the stores: the compiler may not drop writes to memory it thinks is read here.
-    asm volatile("" : : "r"(slots) : "memory");
-}
+// The dead stack below the caller cleared (the runtime's own clearing, which its unload's
+// collections use too).
+inline void ClearDeadStack() { cilnat::ClearDeadStack(); }
 
 // Two full collections on the calling thread (the second collects what the first one's
 // finalizers released), each over a cleared dead stack.

@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include "cilnat/Runtime.h"
 #include "core/math/Color.h"
 #include "datatools/DataToolsScripting.h"
 #include "datatools/FieldPatcher.h"
@@ -24,6 +25,8 @@ const char kSkinAssembly[] = "TolvaEngine.IMGUIModule.dll";
 const char kSkinNamespace[] = "TolvaEngine";
 const char kSkinClass[] = "GUISkin";
 const char kSkinName[] = "GameSkin";
+// Collections run after the skin is written: enough for the skin, its styles and their states.
+constexpr int kSkinCollections = 4;
 
 // The serialized slot fields in slot order, with the name each slot's style carries.
 struct Slot
@@ -232,10 +235,15 @@ bool MakeBuiltinSkin(std::vector<std::pair<Object*, int64_t>>& objects, std::str
 
 void ReleaseBuiltinSkinScriptManager()
 {
-    if (gSkinManager == nullptr)
-        return;
-    if (GetMonoManager() == gSkinManager)
-        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
-    DestroySingleObject(gSkinManager);
-    gSkinManager = nullptr;
+    if (gSkinManager != nullptr)
+    {
+        if (GetMonoManager() == gSkinManager)
+            SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+        DestroySingleObject(gSkinManager);
+        gSkinManager = nullptr;
+    }
+    // The skin's script instance and the styles it held (and those its writing made) are
+    // garbage now; the tools keep the runtime to the end of the process and reach no safe
+    // point of their own, so their finalizers run here and free the styles' native records.
+    cilnat::CollectUntilNoFinalizers(kSkinCollections);
 }

@@ -21,5 +21,5 @@ inline constexpr int64_t kBuiltinSkinScriptLocalID = 12001;
 bool MakeBuiltinSkin(std::vector<std::pair<Object*, int64_t>>& objects, std::string& error);
 
 // Destroys the script manager MakeBuiltinSkin made when the description made none (after the
-// skin's objects are destroyed).
+// skin's objects are destroyed), and runs the finalizers of the skin's managed objects.
 void ReleaseBuiltinSkinScriptManager();

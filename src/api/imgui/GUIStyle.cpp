@@ -117,18 +117,10 @@ Ref<GUIStyleState> GUIStyle::get_normal()
     return m_Normal;
 }
 
-Ref<RectOffset> GUIStyle::get_margin()
+Ref<RectOffset> GUIStyle::MakeOffsetWrapper(Ref<RectOffset>& slot, int32_t index)
 {
-    if (m_Margin.Get() == nullptr)
-        m_Margin = cilnat::NewObject<RectOffset>(Ref<System::Object>(this), GetRectOffsetPtr(1));
-    return m_Margin;
-}
-
-Ref<RectOffset> GUIStyle::get_padding()
-{
-    if (m_Padding.Get() == nullptr)
-        m_Padding = cilnat::NewObject<RectOffset>(Ref<System::Object>(this), GetRectOffsetPtr(2));
-    return m_Padding;
+    slot = cilnat::NewObject<RectOffset>(Ref<System::Object>(this), GetRectOffsetPtr(index));
+    return slot;
 }
 
 int32_t GUIStyle::get_imagePosition()

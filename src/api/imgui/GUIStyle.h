@@ -77,8 +77,20 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::String>, get_name, ());
     CIL_METHOD(public, void, set_name, (cilnat::Ref<System::String> value));
     CIL_METHOD(public, cilnat::Ref<GUIStyleState>, get_normal, ());
-    CIL_METHOD(public, cilnat::Ref<RectOffset>, get_margin, ());
-    CIL_METHOD(public, cilnat::Ref<RectOffset>, get_padding, ());
+    // The wrappers are made on first use; the layout reads them for every cell of every pass,
+    // so the common case (already made) is inline.
+    CIL_METHOD(public, cilnat::Ref<RectOffset>, get_margin, ())
+    {
+        if (m_Margin.Get() != nullptr)
+            return m_Margin;
+        return MakeOffsetWrapper(m_Margin, 1);
+    }
+    CIL_METHOD(public, cilnat::Ref<RectOffset>, get_padding, ())
+    {
+        if (m_Padding.Get() != nullptr)
+            return m_Padding;
+        return MakeOffsetWrapper(m_Padding, 2);
+    }
     CIL_METHOD(public, int32_t, get_imagePosition, ());
     CIL_METHOD(public, void, set_alignment, (TextAnchor value));
     CIL_METHOD(public, bool, get_wordWrap, ());
@@ -124,6 +136,10 @@ public:
     // The native state 0 (normal) to 7 (on focused) and offset 0 (border) to 3 (overflow).
     void* GetStyleStatePtr(int32_t index);
     void* GetRectOffsetPtr(int32_t index);
+
+private:
+    // Stores and returns a wrapper borrowing the record's offset `index`.
+    cilnat::Ref<RectOffset> MakeOffsetWrapper(cilnat::Ref<RectOffset>& slot, int32_t index);
 
 private:
     CIL_METHOD(private, void, Init, ());

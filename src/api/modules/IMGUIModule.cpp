@@ -4,12 +4,14 @@
 // boxes, the layout utility, the front end).
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
+#include "api/imgui/GUIRunLongObjects.h"
 #include "api/imgui/GUIUtility.h"
 #include "api/imgui/SliderHandler.h"
 #include "api/imgui/layout/GUIAutoLayout.h"
 #include "api/imgui/layout/GUILayoutUtility.h"
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
+#include "cilnat/Runtime.h"
 
 namespace api
 {
@@ -60,5 +62,6 @@ void RegisterIMGUIModule(cilnat::ImageBuilder& image)
     image.Class<GUILayoutWindowRecord>("TolvaEngine", "GUILayoutWindowRecord", kSealed & ~kTypeAttrPublic);
     image.Class<GUILayoutUtility>("TolvaEngine", "GUILayoutUtility", kTypeAttrPublic);
     image.Class<GUIAutoLayout>("TolvaEngine", "GUIAutoLayout", kTypeAttrPublic);
+    AddDomainUnloadHandler(&ReleaseGUIRunLongObjects);
 }
 } // namespace api

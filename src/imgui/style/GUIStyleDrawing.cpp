@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "camera/gui/GUIPixelSnapping.h"
 #include "graphics/textures/Texture.h"
@@ -72,16 +73,93 @@ ColorRGBAf MeasuringColor(const GUIStyle& style, const GUIState& state)
                                   state);
 }
 
+// A layout pass measures control after control under the same GUI colours and mostly the
+// same text colour: the last measuring colour is kept with the inputs it was made from, and
+// made again whenever one of them differs in any bit.
+class MeasuringColorMemo
+{
+public:
+    ColorRGBA32 Get(const GUIStyle& style, const GUIState& state)
+    {
+        const Inputs inputs{state.color, state.contentColor, style.states[GUIStyle::kNormal].textColor, state.enabled};
+        if (!m_Valid || std::memcmp(&inputs, &m_Inputs, sizeof inputs) != 0)
+        {
+            m_Inputs = inputs;
+            m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
+            m_Valid = true;
+        }
+        return m_Result;
+    }
+
+private:
+    struct Inputs
+    {
+        ColorRGBAf color, contentColor, textColor;
+        int32_t enabled;
+    };
+    static_assert(sizeof(Inputs) == 13 * 4, "no padding inside the compared bytes");
+    Inputs m_Inputs{};
+    ColorRGBA32 m_Result;
+    bool m_Valid = false;
+};
+MeasuringColorMemo gMeasuringColor;
+
 float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
 
+// StyleTextGenerator with the colour already in bytes. Inlined into its few callers: every
+// measure goes through it, and the call would cost about what the work does.
+__attribute__((always_inline)) inline TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect,
+                                                                                     const GUIContent& content,
+                                                                                     ColorRGBA32 color, float pixelScale)
+{
+    TextRendering::ITextRendering* module = GetITextRendering();
+    if (module == nullptr)
+        return nullptr;
+    float wrapWidth = 0.0f;
+    if (style.wordWrap)
+    {
+        if (style.imagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = rect.width;
+        if (style.imagePosition == kImageLeft)
+            if (const Texture* image = ResolveImage(content.image))
+            {
+                const Vector2f size = TextureSize(image);
+                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
+                if (!(k >= 0.0f))
+                    k = 0.0f;
+                wrapWidth -= Round(size.x * k);
+            }
+        // A rect without room (measuring on a zero rect) does not wrap.
+        wrapWidth = std::max(wrapWidth, 0.0f);
+    }
+    TextRendering::Font* font = StyleGetFont(style);
+    if (font == nullptr)
+        return nullptr;
+    TextRendering::TextGenerationSettings settings;
+    settings.text = content.text;
+    settings.font = font;
+    settings.alignment = style.alignment;
+    settings.paragraphAlignment = 3;
+    settings.richText = style.richText;
+    settings.color = color;
+    settings.wrapWidth = wrapWidth;
+    settings.tabSize = kTabSize;
+    settings.lineSpacing = 1.0f;
+    settings.pixelScale = pixelScale;
+    settings.fontSize = style.fontSize;
+    settings.fontStyle = style.fontStyle;
+    return module->GetGenerator(settings);
+}
+
 // The text size the generator reports for the content in the rect (padding taken off and
-// snapped here); zero without a generator.
-Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
+// snapped here); zero without a generator. Inlined into the two measures, for the same reason.
+__attribute__((always_inline)) inline Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
 {
     // The rect only gives the wrap width.
     const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
     TextRendering::ITextMeshGenerator* generator =
-        StyleTextGenerator(style, textRect, content, MeasuringColor(style, state), PixelScale(state));
+        TextGenerator(style, textRect, content, gMeasuringColor.Get(style, state), PixelScale(state));
     return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
 }
 
@@ -191,45 +269,9 @@ GUIContentLayout StyleLayoutContent(const Rectf& r, Vector2f image, Vector2f tex
 TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
                                                       const ColorRGBAf& color, float pixelScale)
 {
-    TextRendering::ITextRendering* module = GetITextRendering();
-    if (module == nullptr)
-        return nullptr;
-    float wrapWidth = 0.0f;
-    if (style.wordWrap)
-    {
-        if (style.imagePosition == kImageOnly)
-            return nullptr;
-        wrapWidth = rect.width;
-        if (style.imagePosition == kImageLeft)
-            if (const Texture* image = ResolveImage(content.image))
-            {
-                const Vector2f size = TextureSize(image);
-                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
-                if (!(k >= 0.0f))
-                    k = 0.0f;
-                wrapWidth -= Round(size.x * k);
-            }
-        // A rect without room (measuring on a zero rect) does not wrap.
-        wrapWidth = std::max(wrapWidth, 0.0f);
-    }
-    TextRendering::Font* font = StyleGetFont(style);
-    if (font == nullptr)
-        return nullptr;
-    TextRendering::TextGenerationSettings settings;
-    settings.text = content.text;
-    settings.font = font;
-    settings.alignment = style.alignment;
-    settings.paragraphAlignment = 3;
-    settings.richText = style.richText;
-    settings.color = ColorRGBA32::FromColorRGBAf(color);
-    settings.wrapWidth = wrapWidth;
-    settings.tabSize = kTabSize;
-    settings.lineSpacing = 1.0f;
-    settings.pixelScale = pixelScale;
-    settings.fontSize = style.fontSize;
-    settings.fontStyle = style.fontStyle;
-    return module->GetGenerator(settings);
+    return TextGenerator(style, rect, content, ColorRGBA32::FromColorRGBAf(color), pixelScale);
 }
+
 
 void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
                bool isActive, bool on, bool hasKeyboardFocus)
@@ -402,8 +444,9 @@ void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, floa
     // written, as callers read them regardless.
     float tw = 0.0f;
     if (GetITextRendering() != nullptr)
-        if (TextRendering::ITextMeshGenerator* generator = StyleTextGenerator(
-                style, Rectf(), content, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), GetCurrentGUIState().pixelsPerPoint))
+        // Measured in white (opaque white in bytes).
+        if (TextRendering::ITextMeshGenerator* generator =
+                TextGenerator(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint))
             tw = generator->GetTextWidth();
     float high = tw;
     float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;

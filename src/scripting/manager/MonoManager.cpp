@@ -443,6 +443,9 @@ bool InitializeScriptingRuntime(const char* configDir, const char* dataDir, int 
 void ShutdownScriptingRuntime()
 {
     GlobalCallbacks::Get().scriptingDomainUnloading.Invoke();
+    // The managed modules let go of their run-long objects and the finalizers of everything
+    // let go run while the bindings their clean-ups call are still registered.
+    RuntimeApiUnloadDomain();
     SetScriptStackTraceCallback(nullptr);
     RemoveScriptingServices();
     RuntimeApiShutdown();

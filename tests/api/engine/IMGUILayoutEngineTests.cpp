@@ -1,6 +1,10 @@
 // The automatic GUI layout over the real natives: cells and boxes and their four passes, the
 // layout utility's owner records, passes and rect requests, and the layout front end, each
 // test running its calls as the events of one GUI pass would.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "EngineTestWorld.h"
 #include "IMGUITestSupport.h"
 
@@ -21,6 +25,7 @@
 #include "scripting/services/ObjectServices.h"
 #include "scripting/services/ScriptComponents.h"
 #include "support/LogCapture.h"
+#include "support/ManagedThread.h"
 
 namespace EngineTests
 {
@@ -177,6 +182,81 @@ TEST_F(IMGUILayoutTest, RoundingGoesHalfToEven)
                                              {-2.6f, -3.0f}, {0.0f, 0.0f}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(LayoutRound(x), expected) << x;
+}
+
+// The domain's unload handler lets go of what the module's statics hold for the whole run
+// (here the error style, the empty style and, through an owner record of the layout, a box's
+// style), so the next collection finalises them and frees their native records. The objects
+// are made and their handles read on temporary threads, so no copy of an address stays on
+// this thread's stack for the conservative scan.
+TEST_F(IMGUILayoutTest, TheUnloadHandlerLetsTheStaticsStylesBeCollected)
+{
+    uint32_t handles[3] = {};
+    testsupport::OnTemporaryThread([&] {
+        Ref<TolvaEngine::GUIStyle> error = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        Ref<TolvaEngine::GUIStyle> none = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        Ref<TolvaEngine::GUIStyle> boxed = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        GUISkin::s_ErrorStyle = error;
+        TolvaEngine::GUIStyle::s_None = none;
+        Ref<GUILayoutOwnerState> record = cilnat::NewObject<GUILayoutOwnerState>();
+        record->activeBox->set_style(boxed);
+        GUILayoutUtility::ownerStates->Set(987654, record);
+        handles[0] = RuntimeApiGcHandleNewWeak(error.Get(), false);
+        handles[1] = RuntimeApiGcHandleNewWeak(none.Get(), false);
+        handles[2] = RuntimeApiGcHandleNewWeak(boxed.Get(), false);
+    });
+    auto alive = [](uint32_t handle) {
+        bool found = false;
+        testsupport::OnTemporaryThread([&] { found = RuntimeApiGcHandleGetTarget(handle) != nullptr; });
+        return found;
+    };
+    testsupport::CollectTwice();
+    for (uint32_t handle : handles)
+        EXPECT_TRUE(alive(handle)) << "held through a static";
+
+    ReleaseGUIRunLongObjects();
+    testsupport::CollectTwice();
+    for (uint32_t handle : handles)
+    {
+        EXPECT_FALSE(alive(handle));
+        RuntimeApiGcHandleFree(handle);
+    }
+}
+
+// The rounding is done in float; it must give, bit for bit (the sign of zero included), the
+// half-to-even rounding computed in double, for every float the layout can produce. Every
+// float from 0.25 to 2^24 in size, of both signs, is compared; the smaller ones (all of which
+// round to a zero) and the larger ones (integers already), NaN and the infinities in steps.
+TEST_F(IMGUILayoutTest, FloatRoundingEqualsTheDoubleRuleOverTheWholeRange)
+{
+    auto inDouble = [](float x) { return float(std::nearbyint(double(x))); };
+    auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    uint64_t compared = 0, differing = 0;
+    uint32_t firstDifference = 0;
+    auto compare = [&](uint32_t pattern) {
+        const float x = std::bit_cast<float>(pattern);
+        const float got = LayoutRound(x), expected = inDouble(x);
+        const bool same = std::isnan(expected) ? std::isnan(got) : bits(got) == bits(expected);
+        ++compared;
+        if (!same && differing++ == 0)
+            firstDifference = pattern;
+    };
+    const uint32_t quarter = bits(0.25f), top = bits(16777216.0f); // 2^24
+    for (uint32_t sign : {0u, 0x80000000u})
+    {
+        for (uint32_t p = quarter; p <= top; ++p)
+            compare(sign | p);
+        for (uint32_t p = 0; p < quarter; p += 997)
+            compare(sign | p);
+        for (uint32_t p = top; p <= 0x7F800000u; p += 997)
+            compare(sign | p);
+        compare(sign | 0x7F800000u); // infinity
+        compare(sign | 0x7FC00000u); // NaN
+        compare(sign | 0u);          // zero
+        compare(sign | 1u);          // the smallest denormal
+    }
+    EXPECT_GT(compared, 2u * (top - quarter));
+    EXPECT_EQ(differing, 0u) << "first at " << std::bit_cast<float>(firstDifference);
 }
 
 TEST_F(IMGUILayoutTest, HorizontalBoxOfTwoMarginedCellsMeasuresAndPlacesThem)

@@ -7,6 +7,7 @@
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIOwnerLayout.h"
+#include "api/imgui/GUIRunLongObjects.h"
 #include "api/imgui/layout/GUILayoutUtility.h"
 #include "cilnat/RuntimeApi.h"
 
@@ -17,21 +18,7 @@ namespace EngineTests
 // are freed before the suite ends.
 inline void ReleaseGUIModuleObjects()
 {
-    using namespace TolvaEngine;
-    // The layout's records and the current view on one (the next pass selects a record,
-    // which fills the view again). First: the layout's statics hold boxes of the empty style.
-    GUILayoutUtility::s_SpacerStyle = nullptr;
-    GUILayoutUtility::ownerStates->Clear();
-    GUILayoutUtility::windowStates->Clear();
-    GUILayoutUtility::current->activeBox = nullptr;
-    GUILayoutUtility::current->boxStack = nullptr;
-    GUILayoutUtility::current->windowsBox = nullptr;
-    Event::s_CurrentEvent = nullptr;
-    Event::s_MasterEvent = nullptr;
-    GUISkin::s_ErrorStyle = nullptr;
-    GUISkin::current = nullptr;
-    TolvaEngine::GUIStyle::s_None = nullptr;
-    GUI::s_CurrentSkin = nullptr;
+    TolvaEngine::ReleaseGUIRunLongObjects();
     for (int i = 0; i < 4; ++i)
     {
         RuntimeApiGcCollect(0);

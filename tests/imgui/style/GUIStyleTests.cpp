@@ -172,6 +172,59 @@ TEST_F(GUIStyleTest, SizesWithATextModule)
     EXPECT_FLOAT_EQ(18.0f + 6.0f, size.y);
 }
 
+// Measuring remembers its last text colour with the colours it came from: every change of
+// one of them (the style's normal text colour, the GUI colours, the enabled flag) reaches the
+// text module, and going back gives the first colour again.
+TEST_F(GUIStyleTest, TheMeasuringColourFollowsEachOfItsInputs)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIStyle style;
+    style.font = Font(18, 16);
+    const std::u16string abc = u"abc";
+    GUIState& state = GetCurrentGUIState();
+    const ColorRGBAf white(1, 1, 1, 1);
+
+    struct Case
+    {
+        const char* what;
+        ColorRGBAf textColor, color, contentColor;
+        int32_t enabled;
+        ColorRGBA32 expected;
+    };
+    const Case cases[] = {
+        {"normal text colour", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+        {"same inputs again", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+        {"GUI colour", ColorRGBAf(1, 0.5f, 0, 1), ColorRGBAf(0.5f, 1, 1, 1), white, 1, ColorRGBA32(128, 128, 0, 255)},
+        {"content colour", ColorRGBAf(1, 0.5f, 0, 1), white, ColorRGBAf(1, 1, 1, 0.2f), 1, ColorRGBA32(255, 128, 0, 51)},
+        {"disabled halves alpha", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
+        {"another text colour", ColorRGBAf(0, 0, 1, 1), white, white, 1, ColorRGBA32(0, 0, 255, 255)},
+        {"back to the first", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        style.states[GUIStyle::kNormal].textColor = c.textColor;
+        state.color = c.color;
+        state.contentColor = c.contentColor;
+        state.enabled = c.enabled;
+        text.requests.clear();
+        StyleCalcSize(style, TextContent(abc));
+        ASSERT_EQ(text.requests.size(), 1u) << c.what;
+        const ColorRGBA32 got = text.requests[0].color;
+        EXPECT_EQ(got, c.expected) << c.what << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " "
+                                   << int(got.a);
+    }
+    // Another style with another font, same colours: its own font reaches the module.
+    GUIStyle other = style;
+    other.font = Font(12, 10);
+    text.requests.clear();
+    StyleCalcSize(other, TextContent(abc));
+    ASSERT_EQ(text.requests.size(), 1u);
+    EXPECT_EQ(text.requests[0].font->GetInstanceID(), other.font);
+    state.color = state.contentColor = white;
+    state.enabled = 1;
+}
+
 // Measuring again with the same IDs finds what is there now: a destroyed image counts no
 // more, and a destroyed style font gives way to the default font.
 TEST_F(GUIStyleTest, RepeatedMeasuresFollowDestroyedFontsAndImages)

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "TestClasses.h"
+#include "cilnat/Runtime.h"
+#include "cilnat/RuntimeApi.h"
 #include "core/threads/ThreadId.h"
 #include "support/LogCapture.h"
 
@@ -16,7 +18,40 @@ using cilnat::Ref;
 namespace
 {
 int gNextFinalizerId = 1000;
+
+int gRootClears = 0;
+void ClearNodeRoot()
+{
+    ++gRootClears;
+    Node::root = nullptr;
+}
 } // namespace
+
+TEST(CilnatCollector, TheDomainUnloadRunsItsHandlersOnceThenFinalizesWhatTheyLetGo)
+{
+    const int id = gNextFinalizerId++;
+    OnTemporaryThread([&] {
+        // A static holds a node that holds the finalisable object.
+        Ref<Finalizable> f = cilnat::NewObject<Finalizable>();
+        f->id = id;
+        auto items = System::Array::NewOf<Ref<System::Object>>(1);
+        items->At<Ref<System::Object>>(0) = f;
+        Ref<Node> holder = cilnat::NewObject<Node>();
+        holder->items = items;
+        Node::root = holder;
+    });
+    FinalizerRecord& record = FinalizerRecordFor(id);
+    testsupport::CollectTwice();
+    EXPECT_EQ(record.count.load(), 0) << "held through the static";
+
+    cilnat::AddDomainUnloadHandler(&ClearNodeRoot);
+    cilnat::AddDomainUnloadHandler(&ClearNodeRoot);
+    gRootClears = 0;
+    RuntimeApiUnloadDomain();
+    EXPECT_EQ(gRootClears, 1) << "a handler added twice runs once";
+    EXPECT_EQ(record.count.load(), 1) << "what the handler let go is finalised before the unload returns";
+    EXPECT_TRUE(record.onMainThread.load());
+}
 
 TEST(CilnatCollector, UnreachableIsCollectedAndStronglyHeldSurvives)
 {

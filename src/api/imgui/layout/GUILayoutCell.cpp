@@ -88,6 +88,19 @@ Edges EdgesOf(const Ref<RectOffset>& o)
     return Edges{Lead<a>(o), Trail<a>(o)};
 }
 
+// A cell's margin. Plain and wrapping cells keep the base class's (their style's) and boxes
+// return their own: for those classes it is read without the virtual call, which the passes
+// would make for two edges of every cell; any other class goes through its override.
+Ref<RectOffset> MarginOf(GUILayoutCell& cell)
+{
+    const cilnat::ClassInfo* klass = cell.GetClass();
+    if (klass == GUILayoutCell::StaticClass() || klass == GUIWrappingCell::StaticClass())
+        return cell.GUILayoutCell::get_margin();
+    if (klass == GUILayoutBox::StaticClass() || klass == GUIScrollBox::StaticClass())
+        return static_cast<GUILayoutBox&>(cell).ownMargin;
+    return cell.get_margin();
+}
+
 // Spacing cells count in the size sums but take no part in margin handling. The spacer style
 // is read once per pass.
 GUIStyle* SpacerStyle() { return GUILayoutUtility::s_SpacerStyle.Get().Get(); }
@@ -127,7 +140,7 @@ void ComputeBoxSizes(GUILayoutBox& box)
         ((*cell).*a.compute)();
         const bool spacer = IsSpacer(cell, spacerStyle);
         // A spacer's margin matters only as the first cell of a stacking box.
-        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf<a>(cell->get_margin()) : Edges{0, 0};
+        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf<a>(MarginOf(*cell)) : Edges{0, 0};
         if (i == 0 && stacking)
             firstLead = margin.lead;
         if (stacking)
@@ -235,13 +248,13 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         // Every cell spans the box.
         if (!box.IsStyled())
         {
-            const Edges own = EdgesOf<a>(box.get_margin());
+            const Edges own = EdgesOf<a>(MarginOf(box));
             pos -= float(own.lead);
             const float available = size + float(own.Sum());
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf<a>(cell->get_margin());
+                const Edges margin = EdgesOf<a>(MarginOf(*cell));
                 const float extent = available - float(margin.Sum());
                 place(cell, pos + float(margin.lead),
                       (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
@@ -253,7 +266,7 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf<a>(cell->get_margin());
+                const Edges margin = EdgesOf<a>(MarginOf(*cell));
                 const float l = float(std::max(margin.lead, padding.lead));
                 const float r = float(std::max(margin.trail, padding.trail));
                 const float extent = size - r - l;
@@ -268,8 +281,8 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
     if (box.IsStyled())
     {
         Ref<RectOffset> padding = style->get_padding();
-        const float l = float(std::max(Lead<a>(padding), Lead<a>((*box.cells)[0]->get_margin())));
-        const float r = float(std::max(Trail<a>(padding), Trail<a>((*box.cells)[count - 1]->get_margin())));
+        const float l = float(std::max(Lead<a>(padding), Lead<a>(MarginOf(*(*box.cells)[0]))));
+        const float r = float(std::max(Trail<a>(padding), Trail<a>(MarginOf(*(*box.cells)[count - 1]))));
         size -= l + r;
         pos += l;
     }
@@ -288,7 +301,7 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         float extent = Mathf::Lerp((*cell).*a.min, (*cell).*a.max, t);
         if (!IsSpacer(cell, spacerStyle))
         {
-            const Edges margin = EdgesOf<a>(cell->get_margin());
+            const Edges margin = EdgesOf<a>(MarginOf(*cell));
             if (!first)
                 pos += float(std::max(previousTrail, margin.lead));
             first = false;

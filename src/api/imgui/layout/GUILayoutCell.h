@@ -44,19 +44,20 @@ public:
 
 using GUILayoutParamArray = cilnat::Array<cilnat::Ref<GUILayoutParam>>;
 
-// The rounding every stacking placement hands its children: halves go to the even neighbour,
-// computed in double precision. Inline and without a library call: the placements round two
-// numbers per cell. Adding and taking away 2^52 leaves a double below 2^52 rounded to an
-// integer by the processor's round-to-nearest-even; larger values are integers already. The
-// sign is put back so that negative numbers rounding to zero give -0, as nearbyint does.
+// The rounding every stacking placement hands its children: halves go to the even neighbour.
+// Inline and without a library call: the placements round two numbers per cell. Adding and
+// taking away 2^23 leaves a float below 2^23 rounded to an integer by the processor's
+// round-to-nearest-even (2^23 is even, so ties keep their parity); larger floats are
+// integers already. The sign is put back so that negative numbers rounding to zero give -0.
+// This gives, for every float, exactly the half-to-even rounding computed in double (the
+// layout tests compare the two over the whole range the layout can produce).
 inline float LayoutRound(float x)
 {
-    constexpr double kIntegerStep = 4503599627370496.0; // 2^52
-    const double d = double(x);
-    if (!(std::fabs(d) < kIntegerStep))
+    constexpr float kIntegerStep = 8388608.0f; // 2^23
+    if (!(std::fabs(x) < kIntegerStep))
         return x; // integral already, infinite or NaN
-    const double rounded = d >= 0.0 ? (d + kIntegerStep) - kIntegerStep : (d - kIntegerStep) + kIntegerStep;
-    return float(std::copysign(rounded, d));
+    const float rounded = x >= 0.0f ? (x + kIntegerStep) - kIntegerStep : (x - kIntegerStep) + kIntegerStep;
+    return std::copysign(rounded, x);
 }
 
 class GUILayoutCell : public System::Object
