@@ -6,6 +6,20 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "scripting/coroutines/Coroutine.h"
+#include "scripting/scripts/MonoScript.h"
+
+namespace
+{
+std::vector<int32_t> LiveScriptIDs()
+{
+    std::vector<Object*> scripts;
+    Object::FindObjectsOfType(TypeOf<MonoScript>(), scripts, true);
+    std::vector<int32_t> ids;
+    for (Object* script : scripts)
+        ids.push_back(script->GetInstanceID());
+    return ids;
+}
+} // namespace
 
 void ServiceTest::SetUp()
 {
@@ -14,6 +28,7 @@ void ServiceTest::SetUp()
     SetGameManagerByIndex(kDelayedCallManagerIndex, m_Delayed);
     SetDelayedCallTimeSource(&m_Clock);
     m_LiveCoroutinesAtStart = Coroutine::GetLiveCount();
+    m_ScriptsAtStart = LiveScriptIDs();
 }
 
 void ServiceTest::TearDown()
@@ -21,6 +36,9 @@ void ServiceTest::TearDown()
     for (int32_t id : m_Objects)
         if (Object* o = PPtrToObject(id))
             DestroyObjectChecked(o);
+    for (int32_t id : LiveScriptIDs())
+        if (std::find(m_ScriptsAtStart.begin(), m_ScriptsAtStart.end(), id) == m_ScriptsAtStart.end())
+            DestroySingleObject(PPtrToObject(id));
     m_Delayed->ClearAll();
     ServiceTests::YieldInputs::coroutine = nullptr;
     ServiceTests::YieldInputs::operation = nullptr;

@@ -34,6 +34,9 @@ protected:
     DelayedCallManager* m_Delayed = nullptr;
     std::vector<int32_t> m_Objects;
     int32_t m_LiveCoroutinesAtStart = 0;
+    // Script assets alive before the test: the ones a test makes (a script asset class used
+    // from code gets one) go at tear-down.
+    std::vector<int32_t> m_ScriptsAtStart;
 };
 
 // The same world with the game running, as destruction by script requires.
