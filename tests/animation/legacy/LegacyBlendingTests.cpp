@@ -320,19 +320,27 @@ TEST(LegacyBlending, ATargetThatGoesAwayRebindsTheCurves)
 }
 
 // A component's refresh after its fields were written runs script code that may destroy
-// objects: a later target (with a transform curve too) or the Animation's own GameObject.
+// objects: a later target (with a transform curve too) or the Animation's own GameObject, or
+// deactivate that GameObject, which drops the bound curves.
 TEST(LegacyBlending, ARefreshThatDestroysALaterTargetOrTheComponentEndsTheSampleSafely)
 {
+    enum Action
+    {
+        kDestroyLastTarget,
+        kDestroyAnimation,
+        kDeactivateAnimation,
+    };
     struct Case
     {
         const char* name;
-        bool destroyAnimation; // else the third target's GameObject
+        Action action;
         int32_t wrapMode;
     };
     const Case cases[] = {
-        {"a later target goes", false, kWrapLoop},
-        {"the Animation's GameObject goes, a stopping state", true, kWrapOnce},
-        {"the Animation's GameObject goes, a looping state", true, kWrapLoop},
+        {"a later target goes", kDestroyLastTarget, kWrapLoop},
+        {"the Animation's GameObject goes, a stopping state", kDestroyAnimation, kWrapOnce},
+        {"the Animation's GameObject goes, a looping state", kDestroyAnimation, kWrapLoop},
+        {"the Animation's GameObject is deactivated", kDeactivateAnimation, kWrapLoop},
     };
     for (const Case& c : cases)
     {
@@ -364,12 +372,24 @@ TEST(LegacyBlending, ARefreshThatDestroysALaterTargetOrTheComponentEndsTheSample
                 if (destroyed)
                     return;
                 destroyed = true;
-                DestroyObjectChecked(c.destroyAnimation ? scene.root.GetGameObjectPtr() : third.GetGameObjectPtr(), true);
+                if (c.action == kDeactivateAnimation)
+                    scene.root.GetGameObjectPtr()->SetActive(false);
+                else
+                    DestroyObjectChecked(c.action == kDestroyAnimation ? scene.root.GetGameObjectPtr() : third.GetGameObjectPtr(), true);
             };
         const int32_t firstID = first.GetInstanceID();
         scene.Sample();
 
-        if (c.destroyAnimation)
+        if (c.action == kDeactivateAnimation)
+        {
+            // The sample ends where the curves were dropped; the target written last is still refreshed.
+            EXPECT_TRUE(scene.animation->GetBoundCurves().empty());
+            EXPECT_EQ(refreshed, (std::vector<int32_t>{firstID, secondID}));
+            EXPECT_FLOAT_EQ(second.speed, 2.0f);
+            EXPECT_EQ(last.speed, 0.0f);
+            continue;
+        }
+        if (c.action == kDestroyAnimation)
         {
             EXPECT_EQ(InstanceIDToLoadedObject(animationID), nullptr);
             EXPECT_EQ(refreshed, std::vector<int32_t>{firstID}) << "nothing is written or refreshed once the component is gone";
