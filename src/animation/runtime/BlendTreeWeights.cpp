@@ -400,7 +400,8 @@ inline void NodeParameterValues(BlendTreePreparedNode& prepared, const BlendTree
     y = prepared.m_SlotY < floatCount ? floats[prepared.m_SlotY] : 0.0f;
 }
 
-// Reads the per-tree fields of the leaves into the scratch's prepared nodes, once per tree.
+// Reads what the tree gives every evaluation (the leaves' entries, the check of the gradient
+// data) into the scratch's prepared nodes, once per tree.
 BlendTreePreparedNode* PreparedNodes(const BlendTreeConstant& tree, BlendTreeScratch& scratch, uint32_t nodeCount)
 {
     const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
