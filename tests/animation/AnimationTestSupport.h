@@ -89,7 +89,8 @@ public:
 
 // A component with animatable fields of every native kind: a float, a bool, an int, a
 // vector (its members animate as "m_Offset.x" ...) and a float marked not animatable. It
-// counts the animation refreshes it receives.
+// counts the animation refreshes it receives; onAnimationRefresh runs in each, as a script's
+// method after the animation wrote its fields would.
 class TestAnimatedComponent : public Tolva::Component
 {
     TOLVA_DECLARE_OBJECT_CLASS(TestAnimatedComponent, Tolva::Component)
@@ -110,7 +111,11 @@ public:
     {
         Super::AwakeAfterLoad(mode);
         if (mode == kAnimationAwakeFromLoad)
+        {
             ++animationRefreshes;
+            if (onAnimationRefresh)
+                onAnimationRefresh(*this);
+        }
     }
     float speed = 0.0f;
     bool flag = false;
@@ -118,6 +123,7 @@ public:
     Vector3f offset;
     float locked = 0.0f;
     int animationRefreshes = 0;
+    std::function<void(TestAnimatedComponent&)> onAnimationRefresh;
 };
 
 // Two subclasses with one field each at the same place.

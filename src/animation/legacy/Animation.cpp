@@ -81,6 +81,7 @@ void Animation::MainThreadCleanup()
 
 void Animation::DestroyState(AnimationState* state)
 {
+    ++m_BindingsVersion;
     TOLVA_DELETE(state, kMemNewDelete);
 }
 
@@ -115,6 +116,7 @@ void Animation::ClearBoundCurves()
 {
     m_BoundCurves.clear_dealloc();
     m_ActiveStateCount = 0;
+    ++m_BindingsVersion;
 }
 
 void Animation::AddToManager()
@@ -460,8 +462,9 @@ void Animation::UpdateAnimation(double globalTime)
         state->BeginFinalSample();
     if (!stoppedNow.empty())
         needsSample = true;
-    if (needsSample)
-        Sample();
+    // A refresh run by the sample may have destroyed this component (and the states with it).
+    if (needsSample && !Sample())
+        return;
     for (AnimationState* state : stoppedNow)
         state->EndFinalSample();
 }

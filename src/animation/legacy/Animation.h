@@ -108,12 +108,15 @@ public:
     static void OnRendererEvent(void* userData, Object* renderer, int kind);
 
     // ---- Sampling (legacy curve binding and blending)
-    void Sample();
+    // False when script code it ran (a written component's refresh) destroyed the component.
+    bool Sample();
     void ValidateBoundCurves();
     void RebuildBoundCurves();
     bool ComputeActiveStates();
-    void BlendActiveStates();
-    void BlendAllStates();
+    // False when the sample must end there: a refresh destroyed the component or replaced its
+    // states or bound curves.
+    bool BlendActiveStates();
+    bool BlendAllStates();
     void BlendAdditiveStates();
     void ApplyFloat(const LegacyBoundCurve& curve, float value);
     void QueueTransformChanges();
@@ -158,15 +161,22 @@ private:
         int32_t count;
     };
     static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors);
-    // One evaluated value per contributing state of a bound curve, blended by kind.
-    void BlendBoundCurve(size_t index, const BlendContributors& contributors);
+    // One evaluated value per contributing state of a bound curve, blended by kind (false as
+    // for BlendActiveStates).
+    bool BlendBoundCurve(size_t index, const BlendContributors& contributors);
     // The weighted sums of the contributors' float curves for the count bound curves from
     // first on; any[j] is false where no contributor has a curve for bound curve first + j.
     static void SumFloatCurves(const BlendContributors& contributors, size_t first, size_t count, float* sums, bool* any);
     // Components refresh once per run of curves that write their fields: the previous target
-    // is told when the written target changes.
-    void NoteFieldWritten(Object* target);
-    Object*& LastAwakeTarget() { return m_LastAwakeTarget; }
+    // is told when the written target changes (false as for BlendActiveStates).
+    bool NoteFieldWritten(const LegacyBoundCurve& curve);
+    // The refresh may run a script that destroys objects: afterwards the component, its states
+    // and bound curves and the targets are checked again by instance ID. Targets that went away
+    // are unbound for the rest of the sample and the curves rebound at the next.
+    bool RefreshWrittenTarget(Object& target);
+    void UnbindGoneTargets();
+    // The pending refresh of the last written target, when the sample ends early.
+    void RefreshPendingTarget();
 
     int32_t m_WrapMode;
     bool m_PlayAutomatically;
@@ -187,6 +197,9 @@ private:
     AnimationClipVector m_OwnedClips;
     std::vector<QueuedAnimation> m_Queue;
     Object* m_LastAwakeTarget = nullptr;
+    int32_t m_LastAwakeTargetID = 0;
+    // Changes whenever states are destroyed or the bound curves are cleared or rebuilt.
+    uint32_t m_BindingsVersion = 0;
     // The instance-ID map's change count when the bound targets were last found valid.
     uint64_t m_ValidatedIDMapChanges = ~uint64_t(0);
 };

@@ -89,6 +89,12 @@ void ForEachClipCurve(AnimationClip& clip, F&& f)
           kFloatSource, static_cast<const void*>(&c.curve), c.curve.GetKeyCount());
 }
 
+// The target is no longer registered under the instance ID it was bound with.
+bool TargetGone(const LegacyBoundCurve& curve)
+{
+    return InstanceIDToLoadedObject(curve.targetInstanceID) != curve.bound.targetObject;
+}
+
 template<class Curve>
 bool HasFiniteRange(const Curve& curve)
 {
@@ -223,8 +229,9 @@ bool CurveID::operator==(const CurveID& o) const
     return hash == o.hash && type == o.type && std::strcmp(path, o.path) == 0 && std::strcmp(attribute, o.attribute) == 0 && script == o.script;
 }
 
-void Animation::Sample()
+bool Animation::Sample()
 {
+    const int32_t selfID = GetInstanceID();
     ValidateBoundCurves();
     if ((m_DirtyMask & AnimationState::kRebuildBindings) != 0)
         RebuildBoundCurves();
@@ -235,13 +242,18 @@ void Animation::Sample()
         m_ActiveStateCount = 0;
     }
     if (m_BoundCurves.empty())
-        return;
-    if (!ComputeActiveStates())
-        BlendAllStates();
-    else if (m_ActiveStateCount > 0)
-        BlendActiveStates();
+        return true;
+    const bool whole = !ComputeActiveStates() ? BlendAllStates() : m_ActiveStateCount == 0 || BlendActiveStates();
+    if (!whole)
+    {
+        if (!IsObjectAlive(selfID, this))
+            return false;
+        RefreshPendingTarget();
+        return IsObjectAlive(selfID, this);
+    }
     BlendAdditiveStates();
     QueueTransformChanges();
+    return true;
 }
 
 void Animation::SortStates()
@@ -264,7 +276,7 @@ void Animation::ValidateBoundCurves()
     {
         if (curve.bound.kind == kUnboundCurve)
             continue;
-        if (InstanceIDToLoadedObject(curve.targetInstanceID) != curve.bound.targetObject)
+        if (TargetGone(curve))
         {
             ClearBoundCurves();
             m_DirtyMask |= AnimationState::kRebuildBindings;
@@ -400,6 +412,7 @@ void Animation::RebuildBoundCurves()
     m_ActiveStateCount = 0;
     m_DirtyMask &= ~uint32_t(AnimationState::kRebuildBindings);
     m_ValidatedIDMapChanges = GetInstanceIDMapChangeCount();
+    ++m_BindingsVersion;
 }
 
 bool Animation::ComputeActiveStates()
@@ -458,15 +471,55 @@ inline void Animation::SumFloatCurves(const BlendContributors& contributors, siz
     }
 }
 
-inline void Animation::NoteFieldWritten(Object* target)
+inline bool Animation::NoteFieldWritten(const LegacyBoundCurve& curve)
 {
-    if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != target)
-        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
-    m_LastAwakeTarget = target;
+    Object* previous = m_LastAwakeTarget;
+    if (previous == curve.bound.targetObject)
+        return true;
+    m_LastAwakeTarget = curve.bound.targetObject;
+    m_LastAwakeTargetID = curve.targetInstanceID;
+    return previous == nullptr || RefreshWrittenTarget(*previous);
+}
+
+bool Animation::RefreshWrittenTarget(Object& target)
+{
+    const int32_t selfID = GetInstanceID();
+    const uint32_t bindings = m_BindingsVersion;
+    const uint64_t changes = GetInstanceIDMapChangeCount();
+    target.AwakeAfterLoad(kAnimationAwakeFromLoad);
+    if (!IsObjectAlive(selfID, this) || m_BindingsVersion != bindings)
+        return false;
+    if (GetInstanceIDMapChangeCount() != changes)
+        UnbindGoneTargets();
+    return true;
+}
+
+void Animation::UnbindGoneTargets()
+{
+    for (LegacyBoundCurve& curve : m_BoundCurves)
+    {
+        if (curve.bound.kind == kUnboundCurve || !TargetGone(curve))
+            continue;
+        if (curve.bound.kind >= kBoundTransformPosition && curve.bound.kind <= kBoundTransformEuler)
+            m_AnimatedTransforms.erase(std::remove(m_AnimatedTransforms.begin(), m_AnimatedTransforms.end(), curve.bound.targetObject),
+                                       m_AnimatedTransforms.end());
+        curve.bound = BoundCurve();
+        m_DirtyMask |= AnimationState::kRebuildBindings;
+    }
+    if (m_LastAwakeTarget != nullptr && InstanceIDToLoadedObject(m_LastAwakeTargetID) != m_LastAwakeTarget)
+        m_LastAwakeTarget = nullptr;
+}
+
+void Animation::RefreshPendingTarget()
+{
+    Object* pending = m_LastAwakeTarget;
+    m_LastAwakeTarget = nullptr;
+    if (pending != nullptr && InstanceIDToLoadedObject(m_LastAwakeTargetID) == pending)
+        pending->AwakeAfterLoad(kAnimationAwakeFromLoad);
 }
 
 // Blends one bound curve over the contributors (each with a weight above the threshold).
-void Animation::BlendBoundCurve(size_t index, const BlendContributors& contributors)
+bool Animation::BlendBoundCurve(size_t index, const BlendContributors& contributors)
 {
     const int32_t count = contributors.count;
     const float* weights = contributors.weights;
@@ -491,13 +544,13 @@ void Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
                     any = true;
                 }
             if (!any)
-                return;
+                return true;
             Transform& t = *static_cast<Transform*>(curve.bound.targetObject);
             if (kind == kBoundTransformPosition)
                 t.SetLocalPositionAndMarkChanged(sum, mask);
             else
                 t.SetLocalScaleAndMarkChanged(sum, mask);
-            return;
+            return true;
         }
         case kBoundTransformRotation:
         case kBoundTransformEuler:
@@ -515,12 +568,12 @@ void Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
                     any = true;
                 }
             if (!any)
-                return;
+                return true;
             static_cast<Transform*>(curve.bound.targetObject)->SetLocalRotationAndMarkChanged(NormalizeSafe(sum), mask);
-            return;
+            return true;
         }
         case kUnboundCurve:
-            return;
+            return true;
         default:
         {
             float value = 0.0f;
@@ -542,11 +595,11 @@ void Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
             else
                 SumFloatCurves(contributors, index, 1, &value, &any);
             if (!any)
-                return;
+                return true;
             ApplyFloat(curve, value);
             if (kind == kBoundFloat || kind == kBoundBool || kind == kBoundInt || kind == kBoundEnum)
-                NoteFieldWritten(curve.bound.targetObject);
-            return;
+                return NoteFieldWritten(curve);
+            return true;
         }
     }
 }
@@ -566,7 +619,7 @@ void Animation::GatherContributors(AnimationState* const* states, const float* c
         }
 }
 
-void Animation::BlendActiveStates()
+bool Animation::BlendActiveStates()
 {
     float computed[kMaxActiveStates];
     const void* const* curves[kMaxActiveStates];
@@ -593,12 +646,14 @@ void Animation::BlendActiveStates()
         }
         if (m_BoundCurves[i].bound.kind != kBoundFloat)
         {
-            BlendBoundCurve(i, contributors);
+            if (!BlendBoundCurve(i, contributors))
+                return false;
             ++i;
             continue;
         }
         // Float fields, what most curves drive, are blended here a stretch of one mask at a
-        // time, without the dispatch over kinds; the writes and refreshes keep curve order.
+        // time, without the dispatch over kinds; the writes and refreshes keep curve order (a
+        // refresh may unbind later curves of the stretch).
         size_t end = i + 1;
         while (end < boundCount && end - i < kFloatStretch && m_BoundCurves[end].affectedMask == mask &&
                m_BoundCurves[end].bound.kind == kBoundFloat)
@@ -607,20 +662,22 @@ void Animation::BlendActiveStates()
         bool any[kFloatStretch];
         SumFloatCurves(contributors, i, end - i, sums, any);
         for (size_t j = i; j < end; ++j)
-            if (any[j - i])
-            {
-                const BoundCurve& bound = m_BoundCurves[j].bound;
-                SetBoundCurveFloatValue(bound, sums[j - i]);
-                NoteFieldWritten(bound.targetObject);
-            }
+        {
+            const LegacyBoundCurve& curve = m_BoundCurves[j];
+            if (!any[j - i] || curve.bound.kind != kBoundFloat)
+                continue;
+            SetBoundCurveFloatValue(curve.bound, sums[j - i]);
+            if (!NoteFieldWritten(curve))
+                return false;
+        }
         i = end;
     }
-    if (m_LastAwakeTarget != nullptr)
-        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    Object* last = m_LastAwakeTarget;
     m_LastAwakeTarget = nullptr;
+    return last == nullptr || RefreshWrittenTarget(*last);
 }
 
-void Animation::BlendAllStates()
+bool Animation::BlendAllStates()
 {
     const size_t n = m_AnimationStates.size();
     std::vector<float> computed(n);
@@ -640,11 +697,12 @@ void Animation::BlendAllStates()
             },
             computed.data());
         GatherContributors(m_AnimationStates.data(), computed.data(), int32_t(n), contributors);
-        BlendBoundCurve(i, contributors);
+        if (!BlendBoundCurve(i, contributors))
+            return false;
     }
-    if (m_LastAwakeTarget != nullptr)
-        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    Object* last = m_LastAwakeTarget;
     m_LastAwakeTarget = nullptr;
+    return last == nullptr || RefreshWrittenTarget(*last);
 }
 
 void Animation::BlendAdditiveStates()

@@ -33,37 +33,6 @@ float ParameterValue(const BlendTreeParameterSource& parameters, uint32_t id)
     return values.m_FloatValues.Get()[slot];
 }
 
-// The two parameters of a 2D node, found in one pass over the constant (each at its first
-// entry, as FindValueIndex finds it); a parameter that cannot be found reads as 0.
-void ParameterValues(const BlendTreeParameterSource& parameters, uint32_t idX, uint32_t idY, float& x, float& y)
-{
-    x = 0.0f;
-    y = 0.0f;
-    const ValueArrayConstant* constant = parameters.m_Constant;
-    if (parameters.m_Values == nullptr || constant == nullptr || constant->m_ValueArray.IsNull())
-        return;
-    const ValueConstant* entries = constant->m_ValueArray.Get();
-    const ValueArray& values = *parameters.m_Values;
-    const float* floats = values.m_FloatValues.Get();
-    const uint32_t floatCount = floats != nullptr ? values.m_FloatCount : 0;
-    bool findX = idX != kNoIndex, findY = idY != kNoIndex;
-    for (uint32_t i = 0; i < constant->m_Count && (findX || findY); ++i)
-    {
-        const uint32_t slot = entries[i].m_Index;
-        const float value = slot < floatCount ? floats[slot] : 0.0f;
-        if (findX && entries[i].m_ID == idX)
-        {
-            x = value;
-            findX = false;
-        }
-        if (findY && entries[i].m_ID == idY)
-        {
-            y = value;
-            findY = false;
-        }
-    }
-}
-
 inline bool AtOrigin(const Vector2f& p) { return p.x == 0.0f && p.y == 0.0f; }
 
 // The gradient kinds read n x n pair entries and n neighbour lists (and n magnitudes for the
@@ -301,13 +270,28 @@ void ComputePolarGradientWeights(const Blend2dDataConstant& data, float* weights
         ShareEvenly(weights, n);
 }
 
-void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* weights, Vector2f* /*pairScratch*/, float x, float y)
+namespace
 {
-    const uint32_t n = CountOf(data.m_ChildPositionArray, data.m_ChildCount);
-    if (n == 0)
-        return;
-    if (!HasGradientData(data, n, false))
-        return ShareEvenly(weights, n);
+// The stored neighbours of every child name another child of the node.
+bool NeighbourListsValid(const Blend2dDataConstant& data, uint32_t n)
+{
+    const MotionNeighborList* lists = data.m_ChildNeighborListArray.Get();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
+        for (uint32_t k = 0; neighbours != nullptr && k < lists[i].m_Count; ++k)
+            if (neighbours[k] == i || neighbours[k] >= n)
+                return false;
+    }
+    return true;
+}
+
+// The gradient over n children whose pair data has the builder's shape; with checkedLists the
+// neighbour lists are known to be valid, else entries naming the child itself or no child are
+// passed over.
+template<bool checkedLists>
+void CartesianGradientWeights(const Blend2dDataConstant& data, uint32_t n, float* weights, float x, float y)
+{
     const Vector2f* p = data.m_ChildPositionArray.Get();
     const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
     const float* factors = data.m_ChildPairAvgMagInvArray.Get();
@@ -323,7 +307,7 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
         for (uint32_t k = 0; k < neighbourCount; ++k)
         {
             const uint32_t j = neighbours[k];
-            if (j == i || j >= n)
+            if (!checkedLists && (j == i || j >= n))
                 continue;
             const uint32_t index = j * n + i;
             const float pairWeight = 1.0f - (d.x * pairs[index].x + d.y * pairs[index].y) * factors[index];
@@ -343,6 +327,17 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
             weights[i] *= 1.0f / sum;
     else
         ShareEvenly(weights, n);
+}
+} // namespace
+
+void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* weights, Vector2f* /*pairScratch*/, float x, float y)
+{
+    const uint32_t n = CountOf(data.m_ChildPositionArray, data.m_ChildCount);
+    if (n == 0)
+        return;
+    if (!HasGradientData(data, n, false))
+        return ShareEvenly(weights, n);
+    CartesianGradientWeights<false>(data, n, weights, x, y);
 }
 
 void ComputeBlendNodeChildWeights(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* childWeights, float x, float y)
@@ -372,6 +367,76 @@ void ComputeBlendNodeChildWeights(const BlendTreeNodeConstant& node, BlendTreeSc
     }
 }
 
+namespace
+{
+// The value slot of a parameter, at its first entry in the constant; kNoIndex reads as 0.
+uint32_t ParameterSlot(const ValueArrayConstant* constant, uint32_t id)
+{
+    const int32_t index = id != kNoIndex ? FindValueIndex(constant, id) : -1;
+    return index >= 0 ? constant->m_ValueArray.Get()[index].m_Index : kNoIndex;
+}
+
+// Kept out of the evaluation's loop: it runs once per tree and constant.
+__attribute__((noinline)) void FindParameterSlots(BlendTreePreparedNode& prepared, const BlendTreeNodeConstant& node, const ValueArrayConstant* constant)
+{
+    prepared.m_SlotConstant = constant;
+    prepared.m_IDX = node.m_BlendEventID;
+    prepared.m_IDY = node.m_BlendEventYID;
+    prepared.m_SlotX = ParameterSlot(constant, node.m_BlendEventID);
+    prepared.m_SlotY = ParameterSlot(constant, node.m_BlendEventYID);
+}
+
+// A blend node's parameters (y is 0 for a node without one); the slots are found again when
+// the node names other parameters or the values come with another constant.
+inline void NodeParameterValues(BlendTreePreparedNode& prepared, const BlendTreeNodeConstant& node, const BlendTreeParameterSource& parameters,
+                                float& x, float& y)
+{
+    if (prepared.m_SlotConstant != parameters.m_Constant || prepared.m_IDX != node.m_BlendEventID || prepared.m_IDY != node.m_BlendEventYID)
+        FindParameterSlots(prepared, node, parameters.m_Constant);
+    const ValueArray* values = parameters.m_Values;
+    const float* floats = values != nullptr ? values->m_FloatValues.Get() : nullptr;
+    const uint32_t floatCount = floats != nullptr ? values->m_FloatCount : 0;
+    x = prepared.m_SlotX < floatCount ? floats[prepared.m_SlotX] : 0.0f;
+    y = prepared.m_SlotY < floatCount ? floats[prepared.m_SlotY] : 0.0f;
+}
+
+// Reads what the tree gives every evaluation (the leaves' entries, the check of the gradient
+// data) into the scratch's prepared nodes, once per tree.
+BlendTreePreparedNode* PreparedNodes(const BlendTreeConstant& tree, BlendTreeScratch& scratch, uint32_t nodeCount)
+{
+    const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
+    BlendTreePreparedNode* prepared = scratch.m_PreparedNodes;
+    if (scratch.m_PreparedTree == &tree && scratch.m_PreparedNodeArray == nodes && scratch.m_PreparedCount == nodeCount)
+        return prepared;
+    int32_t leafOrdinal = 0;
+    for (uint32_t index = 0; index < nodeCount; ++index)
+    {
+        BlendTreePreparedNode& out = prepared[index];
+        out = BlendTreePreparedNode();
+        out.m_Entry.m_ClipID = kNoIndex;
+        const BlendTreeNodeConstant* node = nodes[index].Get();
+        if (node != nullptr && node->m_ClipID == kNoIndex && node->m_BlendType == kCartesianGradient2D && !node->m_Blend2dData.IsNull())
+        {
+            const Blend2dDataConstant& data = *node->m_Blend2dData;
+            const uint32_t n = CountOf(data.m_ChildPositionArray, data.m_ChildCount);
+            out.m_CheckedGradient = n != 0 && HasGradientData(data, n, false) && NeighbourListsValid(data, n);
+        }
+        if (node == nullptr || node->m_ClipID == kNoIndex)
+            continue;
+        out.m_Entry.m_ClipID = node->m_ClipID;
+        out.m_Entry.m_RateFactor = node->m_Duration != 0.0f ? 1.0f / node->m_Duration : 1.0f;
+        out.m_Entry.m_Mirror = node->m_Mirror;
+        out.m_Entry.m_CycleOffset = node->m_CycleOffset;
+        out.m_Entry.m_LeafIndex = leafOrdinal++;
+        out.m_Duration = node->m_Duration;
+    }
+    scratch.m_PreparedTree = &tree;
+    scratch.m_PreparedNodeArray = nodes;
+    scratch.m_PreparedCount = nodeCount;
+    return prepared;
+}
+} // namespace
+
 void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreeParameterSource& parameters, BlendTreeLeafList& leaves,
                               BlendTreeScratch& scratch, const BlendTreeClipLengths& clips)
 {
@@ -384,6 +449,7 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         return;
     }
     const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
+    BlendTreePreparedNode* prepared = PreparedNodes(tree, scratch, nodeCount);
     float* nodeWeights = scratch.m_NodeWeights;
     float* childWeights = scratch.m_ChildWeights;
     BlendTreeLeafEntry* const entries = leaves.m_Entries;
@@ -392,37 +458,30 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
     const uint32_t clipCount = clips.m_Count;
     nodeWeights[0] = 1.0f;
     uint32_t written = 0;
-    int32_t leafOrdinal = 0;
     float weightSum = 0.0f;
     float duration = 0.0f;
     for (uint32_t index = 0; index < nodeCount; ++index)
     {
-        const BlendTreeNodeConstant* node = nodes[index].Get();
-        if (node == nullptr)
-            continue;
+        BlendTreePreparedNode& leaf = prepared[index];
         const float weight = nodeWeights[index];
-        if (node->m_ClipID != kNoIndex)
+        if (leaf.m_Entry.m_ClipID != kNoIndex)
         {
             if (weight > 0.0f && written < capacity)
             {
-                // The node's fields are read before the entry is written, so the writes do not
-                // make them be read again.
-                const uint32_t clipID = node->m_ClipID;
-                const float nodeDuration = node->m_Duration;
+                // Clip lengths change with the clips: read at each evaluation.
+                const uint32_t clipID = leaf.m_Entry.m_ClipID;
                 const float length = clipID < clipCount && lengths != nullptr ? lengths[clipID] : 0.0f;
-                duration += std::fabs(length * nodeDuration) * weight;
+                duration += std::fabs(length * leaf.m_Duration) * weight;
                 weightSum += weight;
                 BlendTreeLeafEntry& entry = entries[written++];
+                entry = leaf.m_Entry;
                 entry.m_Weight = weight;
-                entry.m_ClipID = clipID;
-                entry.m_RateFactor = nodeDuration != 0.0f ? 1.0f / nodeDuration : 1.0f;
-                entry.m_Mirror = node->m_Mirror;
-                entry.m_CycleOffset = node->m_CycleOffset;
-                entry.m_LeafIndex = leafOrdinal;
             }
-            ++leafOrdinal;
             continue;
         }
+        const BlendTreeNodeConstant* node = nodes[index].Get();
+        if (node == nullptr)
+            continue;
         const uint32_t n = std::min(CountOf(node->m_ChildIndices, node->m_ChildCount), scratch.m_Capacity);
         if (n == 0)
             continue;
@@ -431,15 +490,23 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         switch (node->m_BlendType)
         {
             case kLinear1D:
-                ComputeBlendNodeChildWeights(*node, scratch, childWeights, ParameterValue(parameters, node->m_BlendEventID), 0.0f);
+            {
+                float x, y;
+                NodeParameterValues(leaf, *node, parameters, x, y);
+                ComputeBlendNodeChildWeights(*node, scratch, childWeights, x, 0.0f);
                 break;
+            }
             case kDirectional2D:
             case kPolarGradient2D:
             case kCartesianGradient2D:
             {
                 float x, y;
-                ParameterValues(parameters, node->m_BlendEventID, node->m_BlendEventYID, x, y);
-                ComputeBlendNodeChildWeights(*node, scratch, childWeights, x, y);
+                NodeParameterValues(leaf, *node, parameters, x, y);
+                // Gradient data checked when the tree was prepared is not checked again.
+                if (leaf.m_CheckedGradient)
+                    CartesianGradientWeights<true>(*node->m_Blend2dData, node->m_Blend2dData->m_ChildCount, childWeights, x, y);
+                else
+                    ComputeBlendNodeChildWeights(*node, scratch, childWeights, x, y);
                 break;
             }
             case kDirect:
@@ -510,11 +577,13 @@ BlendTreeScratch* CreateBlendTreeScratch(uint32_t capacity, memory::Allocator& a
     float* nodeWeights = static_cast<float*>(allocator.Allocate(sizeof(float) * capacity, alignof(float)));
     float* childWeights = static_cast<float*>(allocator.Allocate(sizeof(float) * capacity, alignof(float)));
     Vector2f* pairs = static_cast<Vector2f*>(allocator.Allocate(sizeof(Vector2f) * capacity, alignof(Vector2f)));
-    if (nodeWeights == nullptr || childWeights == nullptr || pairs == nullptr)
+    void* prepared = allocator.Allocate(sizeof(BlendTreePreparedNode) * capacity, alignof(BlendTreePreparedNode));
+    if (nodeWeights == nullptr || childWeights == nullptr || pairs == nullptr || prepared == nullptr)
     {
         allocator.Deallocate(nodeWeights);
         allocator.Deallocate(childWeights);
         allocator.Deallocate(pairs);
+        allocator.Deallocate(prepared);
         return scratch;
     }
     std::memset(nodeWeights, 0, sizeof(float) * capacity);
@@ -522,6 +591,9 @@ BlendTreeScratch* CreateBlendTreeScratch(uint32_t capacity, memory::Allocator& a
     scratch->m_NodeWeights = nodeWeights;
     scratch->m_ChildWeights = childWeights;
     scratch->m_PairScratch = pairs;
+    scratch->m_PreparedNodes = static_cast<BlendTreePreparedNode*>(prepared);
+    for (uint32_t i = 0; i < capacity; ++i)
+        new (scratch->m_PreparedNodes + i) BlendTreePreparedNode();
     scratch->m_Capacity = capacity;
     return scratch;
 }
@@ -533,6 +605,7 @@ void DestroyBlendTreeScratch(BlendTreeScratch* scratch, memory::Allocator& alloc
     allocator.Deallocate(scratch->m_NodeWeights);
     allocator.Deallocate(scratch->m_ChildWeights);
     allocator.Deallocate(scratch->m_PairScratch);
+    allocator.Deallocate(scratch->m_PreparedNodes);
     allocator.Deallocate(scratch);
 }
 

@@ -38,12 +38,35 @@ struct BlendTreeLeafList
     float m_Duration = 0;
 };
 
+// What a tree's node gives every evaluation, read from the tree once: for a leaf the entry it
+// is listed with (its weight left to the evaluation) and its duration factor; nodes that are
+// not leaves keep the end clip ID, and a Cartesian gradient node whose pair data and
+// neighbour lists have the builder's shape is marked checked. A blend node keeps the value
+// slots of the parameters it names in the constant they were found in.
+struct BlendTreePreparedNode
+{
+    BlendTreeLeafEntry m_Entry;
+    float m_Duration = 0;
+    bool m_CheckedGradient = false;
+    const ValueArrayConstant* m_SlotConstant = nullptr;
+    uint32_t m_IDX = kNoIndex;
+    uint32_t m_IDY = kNoIndex;
+    uint32_t m_SlotX = kNoIndex;
+    uint32_t m_SlotY = kNoIndex;
+};
+
 struct BlendTreeScratch
 {
     float* m_NodeWeights = nullptr;
     float* m_ChildWeights = nullptr;
     Vector2f* m_PairScratch = nullptr;
     uint32_t m_Capacity = 0;
+    // The prepared nodes of the tree evaluated last (tree constants do not change once built);
+    // another tree, or another node array, prepares them again.
+    BlendTreePreparedNode* m_PreparedNodes = nullptr;
+    const BlendTreeConstant* m_PreparedTree = nullptr;
+    const void* m_PreparedNodeArray = nullptr;
+    uint32_t m_PreparedCount = 0;
 };
 
 // The lengths in seconds of the controller's clips by clip ID; 0 for an entry without a

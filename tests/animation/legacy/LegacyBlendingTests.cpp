@@ -318,6 +318,99 @@ TEST(LegacyBlending, ATargetThatGoesAwayRebindsTheCurves)
     EXPECT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kUnboundCurve);
     EXPECT_TRUE(scene.animation->GetAnimatedTransforms().empty());
 }
+
+// A component's refresh after its fields were written runs script code that may destroy
+// objects: a later target (with a transform curve too) or the Animation's own GameObject, or
+// deactivate that GameObject, which drops the bound curves.
+TEST(LegacyBlending, ARefreshThatDestroysALaterTargetOrTheComponentEndsTheSampleSafely)
+{
+    enum Action
+    {
+        kDestroyLastTarget,
+        kDestroyAnimation,
+        kDeactivateAnimation,
+    };
+    struct Case
+    {
+        const char* name;
+        Action action;
+        int32_t wrapMode;
+    };
+    const Case cases[] = {
+        {"a later target goes", kDestroyLastTarget, kWrapLoop},
+        {"the Animation's GameObject goes, a stopping state", kDestroyAnimation, kWrapOnce},
+        {"the Animation's GameObject goes, a looping state", kDestroyAnimation, kWrapLoop},
+        {"the Animation's GameObject is deactivated", kDeactivateAnimation, kWrapLoop},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BlendScene scene;
+        Transform& third = scene.world.Make("Third", &scene.root);
+        TestAnimatedComponent& first = scene.world.Add<TestAnimatedComponent>(scene.child);
+        TestAnimatedComponent& second = scene.world.Add<TestAnimatedComponent>(scene.other);
+        TestAnimatedComponent& last = scene.world.Add<TestAnimatedComponent>(third);
+        const RuntimeTypeInfo* type = TypeOf<TestAnimatedComponent>();
+        AnimationClip& clip = scene.world.Clip("Fields", c.wrapMode);
+        LegacyWorld::AddPositionCurve(clip, "Third", {{0.0f, Vector3f(1, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+        LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Speed", {{0.0f, 1.0f}, {1.0f, 1.0f}});
+        LegacyWorld::AddFloatCurve(clip, "Other", type, "m_Speed", {{0.0f, 2.0f}, {1.0f, 2.0f}});
+        LegacyWorld::AddFloatCurve(clip, "Third", type, "m_Speed", {{0.0f, 3.0f}, {1.0f, 3.0f}});
+        LegacyWorld::Finish(clip);
+        scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+        const int32_t animationID = scene.animation->GetInstanceID();
+        const int32_t secondID = second.GetInstanceID(), lastID = last.GetInstanceID();
+        scene.Drive("Fields", 1.0f);
+        scene.animation->FindStateByName("Fields")->SetTime(c.wrapMode == kWrapOnce ? 5.0 : 0.5);
+
+        // The first target is refreshed when the second is written, before the last.
+        std::vector<int32_t> refreshed;
+        bool destroyed = false;
+        for (TestAnimatedComponent* t : {&first, &second, &last})
+            t->onAnimationRefresh = [&](TestAnimatedComponent& target) {
+                refreshed.push_back(target.GetInstanceID());
+                if (destroyed)
+                    return;
+                destroyed = true;
+                if (c.action == kDeactivateAnimation)
+                    scene.root.GetGameObjectPtr()->SetActive(false);
+                else
+                    DestroyObjectChecked(c.action == kDestroyAnimation ? scene.root.GetGameObjectPtr() : third.GetGameObjectPtr(), true);
+            };
+        const int32_t firstID = first.GetInstanceID();
+        scene.Sample();
+
+        if (c.action == kDeactivateAnimation)
+        {
+            // The sample ends where the curves were dropped; the target written last is still refreshed.
+            EXPECT_TRUE(scene.animation->GetBoundCurves().empty());
+            EXPECT_EQ(refreshed, (std::vector<int32_t>{firstID, secondID}));
+            EXPECT_FLOAT_EQ(second.speed, 2.0f);
+            EXPECT_EQ(last.speed, 0.0f);
+            continue;
+        }
+        if (c.action == kDestroyAnimation)
+        {
+            EXPECT_EQ(InstanceIDToLoadedObject(animationID), nullptr);
+            EXPECT_EQ(refreshed, std::vector<int32_t>{firstID}) << "nothing is written or refreshed once the component is gone";
+            continue;
+        }
+        ASSERT_EQ(InstanceIDToLoadedObject(lastID), nullptr);
+        EXPECT_EQ(refreshed, (std::vector<int32_t>{firstID, secondID})) << "the destroyed target is neither written nor refreshed";
+        EXPECT_FLOAT_EQ(second.speed, 2.0f);
+        // The next sample binds without the destroyed target and writes the others.
+        refreshed.clear();
+        second.speed = 0.0f;
+        scene.Sample();
+        EXPECT_FLOAT_EQ(second.speed, 2.0f);
+        EXPECT_EQ(refreshed, (std::vector<int32_t>{firstID, secondID}));
+        size_t unbound = 0;
+        for (const LegacyBoundCurve& curve : scene.animation->GetBoundCurves())
+            unbound += curve.bound.kind == kUnboundCurve ? 1 : 0;
+        EXPECT_EQ(unbound, 2u);
+        EXPECT_TRUE(scene.animation->GetAnimatedTransforms().empty());
+    }
+}
 } // namespace legacy_blending_test
 
 namespace legacy_blending_test

@@ -391,6 +391,84 @@ TEST(BlendTreeWeights, TwoDimensionalNodesReadEachParameterFromItsOwnEntry)
         }
 }
 
+TEST(BlendTreeWeights, AScratchReusedWithAnotherTreeOrParameterConstantListsWhatAFreshScratchLists)
+{
+    // A scratch keeps what it read from the tree it evaluated (the leaves' entries, the check of
+    // the gradient data, the parameters' value slots): used with another tree or another
+    // parameter constant it must list exactly what a fresh scratch lists.
+    Trees t;
+    BlendTreeConstant* a = t.Flat(kCartesianGradient2D, 3);
+    t.GradientData(t.Positions(*a, {Vector2f(-1, 0), Vector2f(1, 0), Vector2f(0, 1)}), false);
+    // Another tree: four leaves with their own clips and timing, one neighbour entry naming no child.
+    BlendTreeConstant* b = t.Flat(kCartesianGradient2D, 4);
+    Blend2dDataConstant& data = t.Positions(*b, {Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1)});
+    t.GradientData(data, false);
+    data.m_ChildNeighborListArray.Get()[2].m_NeighborArray.Get()[0] = 99;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        BlendTreeNodeConstant* leaf = b->m_NodeArray.Get()[i + 1].Get();
+        leaf->m_ClipID = 3 - i;
+        leaf->m_Duration = 0.5f * float(i + 1);
+        leaf->m_Mirror = i % 2 == 1;
+        leaf->m_CycleOffset = 0.125f * float(i);
+    }
+    t.m_Lengths[1] = 3;
+    // The same parameter IDs in other value slots.
+    ValueArrayConstant swapped;
+    Fill(t.m_Blob, swapped.m_ValueArray, swapped.m_Count, {ValueConstant{1, kFloatType, 1}, ValueConstant{2, kFloatType, 0}});
+
+    struct Listing
+    {
+        std::vector<BlendTreeLeafEntry> entries;
+        float duration = 0;
+    };
+    auto list = [&](const BlendTreeConstant& tree, BlendTreeScratch& scratch, BlendTreeLeafList& leaves) {
+        EvaluateBlendTreeWeights(tree, t.m_Source, leaves, scratch, BlendTreeClipLengths{t.m_Lengths, 8});
+        Listing out;
+        for (uint32_t e = 0; e < leaves.m_Capacity && leaves.m_Entries[e].m_ClipID != kNoIndex; ++e)
+            out.entries.push_back(leaves.m_Entries[e]);
+        out.duration = leaves.m_Duration;
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        const BlendTreeConstant* tree;
+        const ValueArrayConstant* constant;
+    } steps[] = {
+        {"first tree", a, &t.m_Parameters},         {"second tree", b, &t.m_Parameters}, {"second tree, other slots", b, &swapped},
+        {"first tree, other slots", a, &swapped}, {"first tree again", a, &t.m_Parameters},
+    };
+    t.Set(0.6f, -0.2f);
+    std::vector<Listing> listed;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        t.m_Source.m_Constant = step.constant;
+        const Listing reused = list(*step.tree, *t.m_Scratch, *t.m_List);
+        BlendTreeScratch* scratch = CreateBlendTreeScratch(16, t.m_Blob);
+        BlendTreeLeafList* leaves = CreateBlendTreeLeafList(16, t.m_Blob);
+        const Listing fresh = list(*step.tree, *scratch, *leaves);
+        ASSERT_EQ(reused.entries.size(), fresh.entries.size());
+        ASSERT_FALSE(fresh.entries.empty());
+        for (size_t e = 0; e < fresh.entries.size(); ++e)
+        {
+            EXPECT_EQ(reused.entries[e].m_Weight, fresh.entries[e].m_Weight) << e;
+            EXPECT_EQ(reused.entries[e].m_ClipID, fresh.entries[e].m_ClipID) << e;
+            EXPECT_EQ(reused.entries[e].m_RateFactor, fresh.entries[e].m_RateFactor) << e;
+            EXPECT_EQ(reused.entries[e].m_Mirror, fresh.entries[e].m_Mirror) << e;
+            EXPECT_EQ(reused.entries[e].m_CycleOffset, fresh.entries[e].m_CycleOffset) << e;
+            EXPECT_EQ(reused.entries[e].m_LeafIndex, fresh.entries[e].m_LeafIndex) << e;
+        }
+        EXPECT_EQ(reused.duration, fresh.duration);
+        listed.push_back(fresh);
+    }
+    // The steps differ where they should: other slots give other weights, the trees other clips.
+    EXPECT_NE(listed[0].entries[0].m_Weight, listed[3].entries[0].m_Weight);
+    EXPECT_NE(listed[1].entries[0].m_Weight, listed[2].entries[0].m_Weight);
+    EXPECT_NE(listed[0].entries[0].m_ClipID, listed[1].entries[0].m_ClipID);
+}
+
 TEST(BlendTreeWeights, RecordsAreCreatedAndEveryPieceOfABuiltTreeIsReturned)
 {
     BaseAllocator* label = GetMemoryManager().GetAllocatorForLabel(kMemAnimation);
