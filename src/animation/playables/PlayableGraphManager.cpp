@@ -411,20 +411,8 @@ void PlayableGraphManager::PreparePhase(int phase)
                 PrepareJobGraph(jobs.data(), i);
         }
     }
-    // Each graph's data is fetched while the one before it is prepared.
-    dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
-    if (!mains.empty())
-        mains[0].graph->PrefetchPassData();
-    for (size_t i = 0; i < mains.size(); ++i)
-    {
-        // The graph after next is fetched itself, so reading its list next time does not wait.
-        if (i + 2 < mains.size())
-            for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 2].graph) + offset);
-        if (i + 1 < mains.size())
-            mains[i + 1].graph->PrefetchPassData();
-        PrepareGraph(*mains[i].graph, source, false);
-    }
+    for (PhaseGraphEntry& entry : m_MainGraphs[phase])
+        PrepareGraph(*entry.graph, source, false);
     for (PhaseGraphEntry& entry : jobs)
         entry.graph->NotifyChangedOutputs();
     for (PhaseGraphEntry& entry : m_MainGraphs[phase])
