@@ -68,33 +68,38 @@ struct PlayableTimeState
     // mode 2. Inline for the prepare pass over plain playables.
     void AdvanceByRule(double delta)
     {
-        flags &= ~(kPlayableWrapped | kPlayableReachedDuration);
-        const bool timeSet = HasFlag(kPlayableTimeSet);
-        if (!timeSet)
+        // The flags are worked on in a local and stored once.
+        uint32_t f = flags & ~(kPlayableWrapped | kPlayableReachedDuration);
+        if (f & kPlayableTimeSet)
         {
-            previousLocalTime = localTime;
-            if (extrapolationMode == 2)
+            flags = f & ~(kPlayableTimeAdvanced | kPlayableTimeSet);
+            return;
+        }
+        previousLocalTime = localTime;
+        if (extrapolationMode == 2)
+        {
+            // Clamped at the duration; the end is reached within 1e-30 of it.
+            const double s = localTime + delta;
+            if (s < duration)
             {
-                // Clamped at the duration; the end is reached within 1e-30 of it. Branches
-                // rather than a select, so the flags do not wait for the sum.
-                const double s = localTime + delta;
-                if (s < duration)
-                {
-                    localTime = s;
-                    if (duration - s <= 1e-30)
-                        flags |= kPlayableReachedEnd;
-                }
-                else
-                {
-                    localTime = duration;
-                    if (std::fabs(localTime - duration) <= 1e-30)
-                        flags |= kPlayableReachedEnd;
-                }
+                localTime = s;
+                if (duration - s <= 1e-30)
+                    f |= kPlayableReachedEnd;
             }
             else
-                AdvanceWrapped(delta);
+            {
+                localTime = duration;
+                if (std::fabs(localTime - duration) <= 1e-30)
+                    f |= kPlayableReachedEnd;
+            }
         }
-        flags = timeSet ? (flags & ~(kPlayableTimeAdvanced | kPlayableTimeSet)) : (flags | kPlayableTimeAdvanced);
+        else
+        {
+            flags = f;
+            AdvanceWrapped(delta);
+            f = flags;
+        }
+        flags = f | kPlayableTimeAdvanced;
     }
     // Modes 0 and 1 and the unbounded ones, with their end flags.
     void AdvanceWrapped(double delta);
@@ -207,16 +212,13 @@ private:
 };
 
 // The state a pass uses for a playable under a parent in the given effective state.
+// Under a paused or playing parent a remaining delay makes it delayed; under a playing one a
+// paused playable stays paused; otherwise it takes the parent's state.
 inline int32_t ComputeEffectivePlayState(int32_t parentState, const PlayableTimeState& playable)
 {
-    if (parentState == kPlayablePaused)
-        return playable.delay > 0.0 ? kPlayableDelayed : kPlayablePaused;
-    if (parentState == kPlayablePlaying)
-    {
-        const int32_t own = playable.GetPlayState();
-        return own != kPlayablePaused && !(playable.delay > 0.0) ? kPlayablePlaying : own;
-    }
-    return parentState;
+    if (playable.delay > 0.0)
+        return parentState == kPlayablePaused || parentState == kPlayablePlaying ? kPlayableDelayed : parentState;
+    return parentState == kPlayablePlaying && playable.playState == kPlayablePaused ? kPlayablePaused : parentState;
 }
 inline int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& playable)
 {

@@ -96,6 +96,37 @@ void PlayableGraph::ReleaseTimeState(Playable& playable)
     MarkTopologyChanged();
 }
 
+void PlayableGraph::PrefetchOutputs() const
+{
+    // The first output's lines (its list link sits in its first line); the others are reached
+    // through it and are rare.
+    if (!m_Outputs.empty())
+    {
+        const char* first = reinterpret_cast<const char*>(m_Outputs.begin());
+        for (size_t offset = 0; offset < sizeof(PlayableOutput); offset += 64)
+            __builtin_prefetch(first + offset);
+    }
+    __builtin_prefetch(m_TimeTable.GetBlocks().data());
+}
+
+void PlayableGraph::PrefetchPrepareOrders() const
+{
+    for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+    {
+        const PlayableOutput& output = *n->owner;
+        __builtin_prefetch(output.m_Source.node);
+        __builtin_prefetch(output.m_PassOrder.data());
+        __builtin_prefetch(output.m_PassOrderStates.data());
+    }
+    // The records the orders read are mostly the graph's own, in a few adjacent blocks: their
+    // first lines start the hardware's stream.
+    for (const PlayableTimeState* block : m_TimeTable.GetBlocks())
+    {
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 1);
+    }
+}
+
 void PlayableGraph::AddOutput(PlayableOutput* output)
 {
     m_Outputs.PushBack(output->m_GraphLink);
@@ -441,6 +472,43 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     TraverseWith<nullptr>(visitor, visit);
 }
 
+namespace
+{
+// One plain playable's prepare visit (PrepareVisit's rules; plain playables have no hooks, so
+// nothing is called out): a delay runs down under a playing parent, the local time moves by
+// the base rule while the playable plays, the play state is recorded as notified and the
+// connection mark is taken. Returns what the playable's children start from.
+inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t parentState, int32_t state, double delta, float parentSpeed,
+                                         float effectiveSpeed, bool& changed)
+{
+    if (playable.delay > 0.0 && parentState == kPlayablePlaying) [[unlikely]]
+    {
+        const double remaining = playable.delay - delta * parentSpeed;
+        if (remaining > 0.0)
+        {
+            playable.delay = remaining;
+            delta = 0.0;
+        }
+        else
+        {
+            playable.playState = kPlayablePlaying;
+            playable.delay = 0.0;
+            delta = -remaining / parentSpeed;
+            state = kPlayablePlaying;
+        }
+    }
+    if (playable.flags & kPlayableConnectionsChanged) [[unlikely]]
+    {
+        changed = true;
+        playable.flags &= ~kPlayableConnectionsChanged;
+    }
+    if (state == kPlayablePlaying && parentState != kPlayableDelayed && !(playable.delay > 0.0))
+        playable.AdvanceByRule(delta * effectiveSpeed);
+    playable.lastNotifiedPlayState = state;
+    return PassOrderState{delta, effectiveSpeed, state};
+}
+} // namespace
+
 bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
@@ -451,6 +519,7 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
+        output.m_PassOrderSourceHandle = output.m_Source;
     }
     if (!output.m_PassOrderPlain)
         return false;
@@ -465,7 +534,18 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     const int32_t count = int32_t(output.m_PassOrder.size());
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
-    for (int32_t i = 0; i < count;)
+    // The source starts from the frame (the frame's root local time is the caller's copy,
+    // which plain playables never read).
+    PlayableTimeState& root = *order[0].state;
+    if (root.lastVisitedFrame == frameCounter)
+    {
+        subtreeChanged = false;
+        return true;
+    }
+    root.lastVisitedFrame = frameCounter;
+    states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root), frame.deltaTime,
+                                   1.0f, float(root.speed), changed);
+    for (int32_t i = 1; i < count;)
     {
         const PassOrderEntry& entry = order[i];
         PlayableTimeState& playable = *entry.state;
@@ -475,69 +555,33 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-
-        double delta;
-        float parentSpeed;
-        float effectiveSpeed;
-        int32_t parentState;
-        int32_t state;
-        if (entry.parent < 0)
-        {
-            delta = frame.deltaTime;
-            parentSpeed = 1.0f;
-            parentState = frame.effectiveParentPlayState;
-            state = ComputeEffectivePlayState(frame.effectivePlayState, playable);
-            effectiveSpeed = float(playable.speed);
-        }
-        else
-        {
-            const PassOrderState& parent = states[entry.parent];
-            delta = parent.deltaTime;
-            parentSpeed = parent.effectiveSpeed;
-            parentState = parent.effectivePlayState;
-            state = ComputeEffectivePlayState(parentState, playable);
-            effectiveSpeed = float(double(parentSpeed) * playable.speed);
-        }
-
-        if (playable.delay > 0.0 && parentState == kPlayablePlaying)
-        {
-            const double remaining = playable.delay - delta * parentSpeed;
-            if (remaining > 0.0)
-            {
-                playable.delay = remaining;
-                delta = 0.0;
-            }
-            else
-            {
-                playable.playState = kPlayablePlaying;
-                playable.delay = 0.0;
-                delta = -remaining / parentSpeed;
-                state = kPlayablePlaying;
-            }
-        }
-        const uint32_t flags = playable.flags;
-        if (flags & kPlayableConnectionsChanged)
-        {
-            changed = true;
-            playable.flags = flags & ~kPlayableConnectionsChanged;
-        }
-        // (The frame's root local time is the caller's copy, which plain playables never read.)
-        if (state == kPlayablePlaying && parentState != kPlayableDelayed && !(playable.delay > 0.0))
-            playable.AdvanceByRule(delta * effectiveSpeed);
-        // Plain playables have no play-state hooks: the notification is only recorded.
-        playable.lastNotifiedPlayState = state;
+        const PassOrderState& parent = states[entry.parent];
+        const PassOrderState visited =
+            VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
+                               parent.effectiveSpeed, float(double(parent.effectiveSpeed) * playable.speed), changed);
         // Only entries with children have their state read.
         if (entry.subtreeEnd > i + 1)
-            states[i] = PassOrderState{delta, effectiveSpeed, state};
+            states[i] = visited;
         ++i;
     }
     subtreeChanged = changed;
     return true;
 }
 
+Playable* PlayableGraph::ResolvePreparedSource(const PlayableOutput& output) const
+{
+    // While the output's plain order is current and its source handle is the one the order
+    // was made for, the source is known without reading the playable: its record (the order's
+    // first entry) says whether its destruction is pending.
+    if (output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
+        output.m_Source == output.m_PassOrderSourceHandle && output.m_Source.IsValid())
+        return output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) ? nullptr : output.m_PassOrderSource;
+    return output.GetSourcePlayable();
+}
+
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
-    Playable* source = output.GetSourcePlayable();
+    Playable* source = frame.evaluationType == kEvaluationPrepare ? ResolvePreparedSource(output) : output.GetSourcePlayable();
     output.PrepareFrameHook(frame);
     if (source == nullptr)
         return;

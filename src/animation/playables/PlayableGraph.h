@@ -147,6 +147,7 @@ private:
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
     uint32_t m_PassOrderVersion = ~0u;
     Playable* m_PassOrderSource = nullptr;
+    PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
     bool m_PassOrderPlain = false;
 };
 
@@ -205,6 +206,11 @@ public:
         m_TopologyVersion.fetch_add(1, std::memory_order_relaxed);
     }
 
+    // Fetch hints for the prepare phase, which runs them a graph or two ahead: the outputs
+    // (and the list of time blocks), then what the outputs' prepare orders read. Main thread.
+    void PrefetchOutputs() const;
+    void PrefetchPrepareOrders() const;
+
     bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
     void SetFlag(uint8_t flag, bool on)
     {
@@ -231,6 +237,8 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    // The output's source as GetSourcePlayable gives it, from the prepare order when it can.
+    Playable* ResolvePreparedSource(const PlayableOutput& output) const;
     // Prepares the output's tree through its cached pass order; false when the order cannot
     // be used (then the recursive walk runs instead).
     bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged);

@@ -411,8 +411,22 @@ void PlayableGraphManager::PreparePhase(int phase)
                 PrepareJobGraph(jobs.data(), i);
         }
     }
-    for (PhaseGraphEntry& entry : m_MainGraphs[phase])
-        PrepareGraph(*entry.graph, source, false);
+    // What a graph's pass reads is fetched ahead in three steps, each reading only what the
+    // one before fetched: the graph three ahead, the outputs of the one after next, then what
+    // the next graph's prepare orders read.
+    dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
+    const size_t count = mains.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 3 < count)
+            for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3].graph) + offset);
+        if (i + 2 < count)
+            mains[i + 2].graph->PrefetchOutputs();
+        if (i + 1 < count)
+            mains[i + 1].graph->PrefetchPrepareOrders();
+        PrepareGraph(*mains[i].graph, source, false);
+    }
     for (PhaseGraphEntry& entry : jobs)
         entry.graph->NotifyChangedOutputs();
     for (PhaseGraphEntry& entry : m_MainGraphs[phase])

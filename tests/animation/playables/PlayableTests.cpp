@@ -523,4 +523,37 @@ TEST_F(PlayablesTest, TimeRecordsLiveTogetherInTheirGraph)
     manager->ProcessPlayableGraphCommands();
     EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
 }
+// The cached order stands for its output's source only while the output still names it and
+// it is not being destroyed, also when the source lives in another graph (whose changes do
+// not touch this graph's topology).
+TEST_F(PlayablesTest, APreparedOrderFollowsItsOutputsSource)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    PlayableGraph* other = manager->CreatePlayableGraph();
+    Playable* local = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    Playable* foreign = NewInGraph<Playable>(other, nullptr, kAnimationPlayableType);
+    TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    auto prepare = [&] {
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    };
+    output->SetSourcePlayable(foreign);
+    prepare();
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.2);
+    output->SetSourcePlayable(local);
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.1) << "a new source is prepared at once";
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.2);
+    output->SetSourcePlayable(foreign);
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3);
+    other->DestroyPlayable(foreign->Handle());
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3) << "a source whose destruction is pending is not prepared";
+    other->FlushPendingDestroys();
+    prepare();  // the handle is stale now: nothing is read through it (address sanitizer run)
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr);
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.1);
+}
 } // namespace
