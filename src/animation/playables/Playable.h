@@ -199,8 +199,6 @@ private:
     bool IsAncestorOrSelf(const Playable* other) const;
     friend bool ConnectPlayables(Playable* child, Playable* parent, int32_t childOutputPort, int32_t parentInputPort);
 
-    // The record until the playable joins a graph (and again if its graph lets it go first).
-    PlayableTimeState m_OwnState;
     PlayableScriptInstance m_ScriptInstance = nullptr;
     int16_t m_ScriptCallbackSetIndex = 0;
     int32_t m_PlayableType;
@@ -209,6 +207,9 @@ private:
     void* m_AnimationBinding = nullptr;
     HandleNode* m_HandleNode = nullptr;
     PlayableGraph* m_Graph = nullptr;
+    // The record until the playable joins a graph (and again if its graph lets it go first).
+    // Last, so the fields the passes read of the playable itself share its first line.
+    PlayableTimeState m_OwnState;
 };
 
 // The state a pass uses for a playable under a parent in the given effective state.
