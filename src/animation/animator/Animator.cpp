@@ -390,7 +390,9 @@ void Animator::UpdateOutputsPlayState()
         Playable* source = binding.source.Resolve();
         if (source == nullptr)
             continue;
-        source->m_PlayState = pause ? kPlayablePaused : kPlayablePlaying;
-        source->SetDelay(0.0);
+        if (pause)
+            source->Pause();
+        else
+            source->Play();
     }
 }

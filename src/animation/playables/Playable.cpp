@@ -9,6 +9,7 @@
 
 Playable::Playable(PlayableScriptClass managedClass, int32_t playableType)
     : m_Ports(AcquirePortStorage(0))
+    , m_State(&m_OwnState)
     , m_PlayableType(playableType)
 {
     m_GraphLink.owner = this;
@@ -28,6 +29,8 @@ Playable::~Playable()
     if (m_HandleNode != nullptr)
         ReleaseHandleNode(kPlayableHandleNodes, m_HandleNode);
     m_HandleNode = nullptr;
+    if (m_Graph != nullptr)
+        m_Graph->ReleaseTimeState(*this);
     m_GraphLink.RemoveFromList();
 }
 
@@ -35,7 +38,7 @@ PlayableHandle Playable::Handle() { return MakeHandle(kPlayableHandleNodes, m_Ha
 
 void Playable::MarkConnectionsChanged()
 {
-    m_Flags |= kPlayableConnectionsChanged;
+    m_State->flags |= kPlayableConnectionsChanged;
     if (m_Graph != nullptr)
         m_Graph->MarkTopologyChanged();
 }
@@ -172,9 +175,9 @@ void Playable::ProcessFrame(const EvaluationFrame& frame, void* playerData)
 void Playable::SetTime(double time)
 {
     if (!HasFlag(kPlayableTimeSet))
-        m_PreviousLocalTime = m_LocalTime;
-    m_LocalTime = time;
-    m_Flags |= kPlayableTimeSet;
+        m_State->previousLocalTime = m_State->localTime;
+    m_State->localTime = time;
+    m_State->flags |= kPlayableTimeSet;
     if (HasFlag(kPlayableSetTimePropagates))
         for (int32_t i = 0; i < GetInputCount(); ++i)
             if (IsPlayablePeer(m_Ports->inputs[i].peer))
@@ -200,8 +203,8 @@ void Playable::NotifyGraphStart()
     if (HasFlag(kPlayableGraphStartNotified))
         return;
     CallScript(kScriptOnGraphStart, nullptr);
-    m_Flags |= kPlayableGraphStartNotified;
-    m_Flags &= ~(kPlayableGraphStopNotified | kPlayableReachedEnd);
+    m_State->flags |= kPlayableGraphStartNotified;
+    m_State->flags &= ~(kPlayableGraphStopNotified | kPlayableReachedEnd);
 }
 
 void Playable::NotifyGraphStop()
@@ -209,8 +212,8 @@ void Playable::NotifyGraphStop()
     if (!HasFlag(kPlayableGraphStartNotified) || HasFlag(kPlayableGraphStopNotified))
         return;
     CallScript(kScriptOnGraphStop, nullptr);
-    m_Flags &= ~kPlayableGraphStartNotified;
-    m_Flags |= kPlayableGraphStopNotified;
+    m_State->flags &= ~kPlayableGraphStartNotified;
+    m_State->flags |= kPlayableGraphStopNotified;
 }
 
 void Playable::ReleaseResources()
@@ -246,25 +249,25 @@ double WrapLocalTime(int32_t mode, double time, double delta, double duration)
 
 void Playable::AdvanceLocalTime(double delta) { AdvanceTimeByRule(delta); }
 
-void Playable::AdvanceWrappedTime(double delta)
+void PlayableTimeState::AdvanceWrapped(double delta)
 {
-    m_LocalTime = WrapLocalTime(m_ExtrapolationMode, m_LocalTime, delta, m_Duration);
-    if (m_ExtrapolationMode == 1 && m_LocalTime <= m_PreviousLocalTime)
-        m_Flags |= kPlayableWrapped;
-    else if (m_ExtrapolationMode == 0 && m_LocalTime == m_Duration)
-        m_Flags |= kPlayableReachedDuration;
+    localTime = WrapLocalTime(extrapolationMode, localTime, delta, duration);
+    if (extrapolationMode == 1 && localTime <= previousLocalTime)
+        flags |= kPlayableWrapped;
+    else if (extrapolationMode == 0 && localTime == duration)
+        flags |= kPlayableReachedDuration;
 }
 
 void Playable::Play()
 {
-    m_PlayState = kPlayablePlaying;
-    m_Delay = 0.0;
+    m_State->playState = kPlayablePlaying;
+    m_State->delay = 0.0;
 }
 
 void Playable::Pause()
 {
-    m_PlayState = kPlayablePaused;
-    m_Delay = 0.0;
+    m_State->playState = kPlayablePaused;
+    m_State->delay = 0.0;
 }
 
 bool Playable::ConnectInput(Playable* playable, int32_t index)

@@ -43,6 +43,68 @@ enum PlayableType : int32_t
     kAnyOutputPlayableType = 3,
 };
 
+// What the passes read and write of a playable every frame: its local time with its rule,
+// its play state and the pass's bookkeeping. One cache line; a playable's record lives in its
+// graph's time table (next to the records of the graph's other playables) once it joins the
+// graph, and in the playable itself before that.
+struct PlayableTimeState
+{
+    uint64_t lastVisitedFrame = ~uint64_t(0);
+    double delay = 0.0;
+    double localTime = 0.0;
+    double previousLocalTime = 0.0;
+    double duration = DBL_MAX;
+    double speed = 1.0;
+    uint32_t flags = kPlayableConnectionsChanged;
+    int32_t playState = kPlayablePlaying;
+    int32_t extrapolationMode = 2;
+    int32_t lastNotifiedPlayState = -1;
+
+    bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+    // Delayed (2) while a delay remains, else the play state field.
+    int32_t GetPlayState() const { return delay > 0.0 ? kPlayableDelayed : playState; }
+    // The base time rule (what AdvanceLocalTime does unless overridden): a time set this frame
+    // stays; otherwise the time moves by delta under the wrap mode, clamped at the duration in
+    // mode 2. Inline for the prepare pass over plain playables.
+    void AdvanceByRule(double delta)
+    {
+        // The flags are worked on in a local and stored once.
+        uint32_t f = flags & ~(kPlayableWrapped | kPlayableReachedDuration);
+        if (f & kPlayableTimeSet)
+        {
+            flags = f & ~(kPlayableTimeAdvanced | kPlayableTimeSet);
+            return;
+        }
+        previousLocalTime = localTime;
+        if (extrapolationMode == 2)
+        {
+            // Clamped at the duration; the end is reached within 1e-30 of it.
+            const double s = localTime + delta;
+            if (s < duration)
+            {
+                localTime = s;
+                if (duration - s <= 1e-30)
+                    f |= kPlayableReachedEnd;
+            }
+            else
+            {
+                localTime = duration;
+                if (std::fabs(localTime - duration) <= 1e-30)
+                    f |= kPlayableReachedEnd;
+            }
+        }
+        else
+        {
+            flags = f;
+            AdvanceWrapped(delta);
+            f = flags;
+        }
+        flags = f | kPlayableTimeAdvanced;
+    }
+    // Modes 0 and 1 and the unbounded ones, with their end flags.
+    void AdvanceWrapped(double delta);
+};
+
 class Playable
 {
 public:
@@ -64,7 +126,7 @@ public:
     virtual void PrepareData(TraversalVisit& visit);
     virtual void PrepareFrame(TraversalVisit& visit);
     virtual void SetTime(double time);
-    virtual double GetTime() const { return m_LocalTime; }
+    virtual double GetTime() const { return m_State->localTime; }
     virtual void NotifyInputs(void* first, void* second);
     virtual void ProcessFrame(const EvaluationFrame& frame, void* playerData);
     virtual PlayableScriptClass GetManagedType() const;
@@ -81,7 +143,7 @@ public:
     void Play();
     void Pause();
     // Delayed (2) while a delay remains, else the play state field.
-    int32_t GetPlayState() const { return m_Delay > 0.0 ? kPlayableDelayed : m_PlayState; }
+    int32_t GetPlayState() const { return m_State->GetPlayState(); }
     // Two-sided disconnect of one input port.
     void Disconnect(int32_t inputIndex);
     void DisconnectAllInputs();
@@ -93,36 +155,32 @@ public:
     const PlayablePort& GetOutput(int32_t index) const { return m_Ports->outputs[index]; }
     const PlayablePortStorage& GetPorts() const { return *m_Ports; }
 
-    double GetDelay() const { return m_Delay; }
-    void SetDelay(double delay) { m_Delay = delay; }
-    double GetSpeed() const { return m_Speed; }
-    void SetSpeed(double speed) { m_Speed = speed; }
-    double GetDuration() const { return m_Duration; }
-    void SetDuration(double duration) { m_Duration = duration; }
-    double GetPreviousTime() const { return m_PreviousLocalTime; }
-    int32_t GetExtrapolationMode() const { return m_ExtrapolationMode; }
-    void SetExtrapolationMode(int32_t mode) { m_ExtrapolationMode = mode; }
-    uint32_t GetFlags() const { return m_Flags; }
-    bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
-    void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+    double GetDelay() const { return m_State->delay; }
+    void SetDelay(double delay) { m_State->delay = delay; }
+    double GetSpeed() const { return m_State->speed; }
+    void SetSpeed(double speed) { m_State->speed = speed; }
+    double GetDuration() const { return m_State->duration; }
+    void SetDuration(double duration) { m_State->duration = duration; }
+    double GetPreviousTime() const { return m_State->previousLocalTime; }
+    int32_t GetExtrapolationMode() const { return m_State->extrapolationMode; }
+    void SetExtrapolationMode(int32_t mode) { m_State->extrapolationMode = mode; }
+    uint32_t GetFlags() const { return m_State->flags; }
+    bool HasFlag(uint32_t flag) const { return m_State->HasFlag(flag); }
+    void SetFlag(uint32_t flag, bool on) { m_State->flags = on ? (m_State->flags | flag) : (m_State->flags & ~flag); }
     int32_t GetPlayableType() const { return m_PlayableType; }
     // A kind mark the animation playables set at construction (clip 1, controller 3, nodes a
     // controller builds 7) for whoever inspects a graph; playback never reads it.
     int32_t GetTag() const { return m_Tag; }
     void SetTag(int32_t tag) { m_Tag = tag; }
     PlayableGraph* GetGraph() const { return m_Graph; }
-    int32_t GetLastNotifiedPlayState() const { return m_LastNotifiedPlayState; }
+    int32_t GetLastNotifiedPlayState() const { return m_State->lastNotifiedPlayState; }
     int16_t GetScriptCallbackSetIndex() const { return m_ScriptCallbackSetIndex; }
     PlayableScriptInstance GetScriptInstance() const { return m_ScriptInstance; }
     HandleNode* GetHandleNode() const { return m_HandleNode; }
 
-    // The pass's bookkeeping (see PlayableGraph's passes). What every pass reads and writes
-    // comes first, so a visit touches as few cache lines as it can.
+    // The ports, and the time record the passes read (see PlayableTimeState).
     PlayablePortStorage* m_Ports;
-    uint64_t m_LastVisitedFrame = ~uint64_t(0);
-    double m_Delay = 0.0;
-    int32_t m_PlayState = kPlayablePlaying;
-    int32_t m_LastNotifiedPlayState = -1;
+    PlayableTimeState* m_State;
 
     // Script calls of the passes; nothing without an instance or a method.
     void CallScript(ScriptCallback callback, const ScriptFrameInfo* info, void* playerData = nullptr);
@@ -132,42 +190,15 @@ public:
     void NotifyGraphStop();
     // The callback set, looked up on first need.
     const ScriptCallbackSet& ScriptCallbacks();
-    // The base time rule (what AdvanceLocalTime does unless overridden): a time set this frame
-    // stays; otherwise the time moves by delta under the wrap mode, clamped at the duration in
-    // mode 2. Inline for the prepare pass over plain playables.
-    void AdvanceTimeByRule(double delta)
-    {
-        m_Flags &= ~(kPlayableWrapped | kPlayableReachedDuration);
-        if (!HasFlag(kPlayableTimeSet))
-        {
-            m_PreviousLocalTime = m_LocalTime;
-            if (m_ExtrapolationMode == 2)
-            {
-                const double s = m_LocalTime + delta;
-                m_LocalTime = s < m_Duration ? s : m_Duration;
-                if (std::fabs(m_LocalTime - m_Duration) <= 1e-30)
-                    m_Flags |= kPlayableReachedEnd;
-            }
-            else
-                AdvanceWrappedTime(delta);
-        }
-        SetFlag(kPlayableTimeAdvanced, !HasFlag(kPlayableTimeSet));
-        m_Flags &= ~kPlayableTimeSet;
-    }
+    // The base time rule (see PlayableTimeState::AdvanceByRule).
+    void AdvanceTimeByRule(double delta) { m_State->AdvanceByRule(delta); }
 
 private:
     friend class PlayableGraph;
     void MarkConnectionsChanged();
-    void AdvanceWrappedTime(double delta);
     bool IsAncestorOrSelf(const Playable* other) const;
     friend bool ConnectPlayables(Playable* child, Playable* parent, int32_t childOutputPort, int32_t parentInputPort);
 
-    double m_LocalTime = 0.0;
-    double m_PreviousLocalTime = 0.0;
-    double m_Duration = DBL_MAX;
-    double m_Speed = 1.0;
-    uint32_t m_Flags = kPlayableConnectionsChanged;
-    int32_t m_ExtrapolationMode = 2;
     PlayableScriptInstance m_ScriptInstance = nullptr;
     int16_t m_ScriptCallbackSetIndex = 0;
     int32_t m_PlayableType;
@@ -176,19 +207,23 @@ private:
     void* m_AnimationBinding = nullptr;
     HandleNode* m_HandleNode = nullptr;
     PlayableGraph* m_Graph = nullptr;
+    // The record until the playable joins a graph (and again if its graph lets it go first).
+    // Last, so the fields the passes read of the playable itself share its first line.
+    PlayableTimeState m_OwnState;
 };
 
 // The state a pass uses for a playable under a parent in the given effective state.
+// Under a paused or playing parent a remaining delay makes it delayed; under a playing one a
+// paused playable stays paused; otherwise it takes the parent's state.
+inline int32_t ComputeEffectivePlayState(int32_t parentState, const PlayableTimeState& playable)
+{
+    if (playable.delay > 0.0)
+        return parentState == kPlayablePaused || parentState == kPlayablePlaying ? kPlayableDelayed : parentState;
+    return parentState == kPlayablePlaying && playable.playState == kPlayablePaused ? kPlayablePaused : parentState;
+}
 inline int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& playable)
 {
-    if (parentState == kPlayablePaused)
-        return playable.GetDelay() > 0.0 ? kPlayableDelayed : kPlayablePaused;
-    if (parentState == kPlayablePlaying)
-    {
-        const int32_t own = playable.GetPlayState();
-        return own != kPlayablePaused && !(playable.GetDelay() > 0.0) ? kPlayablePlaying : own;
-    }
-    return parentState;
+    return ComputeEffectivePlayState(parentState, *playable.m_State);
 }
 // mode 0 clamps, 1 wraps, others are unbounded.
 double WrapLocalTime(int32_t mode, double time, double delta, double duration);

@@ -62,6 +62,12 @@ PlayableGraph::PlayableGraph()
 
 PlayableGraph::~PlayableGraph()
 {
+    // A playable that outlives its graph keeps its record in itself.
+    for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+    {
+        ReleaseTimeState(*n->owner);
+        n->owner->m_Graph = nullptr;
+    }
     ReleaseHandleNode(kGraphHandleNodes, m_HandleNode);
     m_HandleNode = nullptr;
     m_ManagerLink.RemoveFromList();
@@ -71,58 +77,53 @@ PlayableGraphHandle PlayableGraph::Handle() { return MakeHandle(kGraphHandleNode
 
 void PlayableGraph::AddPlayable(Playable* playable)
 {
+    if (playable->m_Graph != nullptr)
+        playable->m_Graph->ReleaseTimeState(*playable);
     m_Playables.PushBack(playable->m_GraphLink);
     ++m_PlayableCount;
     MarkTopologyChanged();
     playable->m_Graph = this;
+    playable->m_State = m_TimeTable.Acquire(*playable->m_State);
 }
 
-void PlayableGraph::PrefetchPassData()
+void PlayableGraph::ReleaseTimeState(Playable& playable)
 {
-    const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
-    // The list is rebuilt when the topology changes or an output rebuilds its pass order.
-    if (version != m_PrefetchVersion)
+    if (playable.m_State == &playable.m_OwnState)
+        return;
+    playable.m_OwnState = *playable.m_State;
+    m_TimeTable.Release(playable.m_State);
+    playable.m_State = &playable.m_OwnState;
+    MarkTopologyChanged();
+}
+
+void PlayableGraph::PrefetchOutputs() const
+{
+    // The first output's lines (its list link sits in its first line); the others are reached
+    // through it and are rare.
+    if (!m_Outputs.empty())
     {
-        // When every output prepares through a current plain order, the pass reads exactly
-        // the listed playables and the parents' input ports: only those are fetched.
-        bool ordered = !m_Outputs.empty();
-        for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); ordered && n != m_Outputs.end(); n = n->next)
-            ordered = n->owner->m_PassOrderPlain && n->owner->m_PassOrderVersion == version;
-        m_PrefetchList.clear();
-        if (ordered)
-        {
-            for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
-            {
-                const PlayableOutput& output = *n->owner;
-                m_PrefetchList.push_back(output.m_PassOrder.data());
-                m_PrefetchList.push_back(output.m_PassOrderStates.data());
-                uintptr_t lastPortLine = 0;
-                for (const PassOrderEntry& entry : output.m_PassOrder)
-                {
-                    m_PrefetchList.push_back(entry.playable);
-                    // Ports of one parent are adjacent: one fetch per line of them.
-                    const uintptr_t portLine = uintptr_t(entry.port) & ~uintptr_t(63);
-                    if (entry.port != nullptr && portLine != lastPortLine)
-                        m_PrefetchList.push_back(entry.port);
-                    lastPortLine = portLine;
-                }
-            }
-        }
-        else
-        {
-            for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
-            {
-                m_PrefetchList.push_back(n->owner);
-                m_PrefetchList.push_back(n->owner->m_Ports);
-            }
-        }
-        m_PrefetchVersion = version;
+        const char* first = reinterpret_cast<const char*>(m_Outputs.begin());
+        for (size_t offset = 0; offset < sizeof(PlayableOutput); offset += 64)
+            __builtin_prefetch(first + offset);
     }
-    // A playable's pass fields run past its first line.
-    for (const void* address : m_PrefetchList)
+    __builtin_prefetch(m_TimeTable.GetBlocks().data());
+}
+
+void PlayableGraph::PrefetchPrepareOrders() const
+{
+    for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
     {
-        __builtin_prefetch(address);
-        __builtin_prefetch(static_cast<const char*>(address) + 64);
+        const PlayableOutput& output = *n->owner;
+        __builtin_prefetch(output.m_Source.node);
+        __builtin_prefetch(output.m_PassOrder.data());
+        __builtin_prefetch(output.m_PassOrderStates.data());
+    }
+    // The records the orders read are mostly the graph's own, in a few adjacent blocks: their
+    // first lines start the hardware's stream.
+    for (const PlayableTimeState* block : m_TimeTable.GetBlocks())
+    {
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 1);
     }
 }
 
@@ -139,7 +140,7 @@ void PlayableGraph::DestroyPlayable(const PlayableHandle& handle)
         return;
     playable->DisconnectAllInputs();
     playable->DisconnectAllOutputs();
-    playable->m_Flags |= kPlayableDestroyPending;
+    playable->SetFlag(kPlayableDestroyPending, true);
     m_PendingDestroys.push_back(handle);
     MarkTopologyChanged();
 }
@@ -301,9 +302,9 @@ void NotifyPlayState(Playable& playable, TraversalVisit& visit)
     const EvaluationFrame& frame = *visit.frame;
     if (frame.evaluationType == kEvaluationStart || frame.evaluationType == kEvaluationEvaluate)
         playable.NotifyGraphStart();
-    if (frame.effectivePlayState != playable.m_LastNotifiedPlayState)
+    if (frame.effectivePlayState != playable.m_State->lastNotifiedPlayState)
     {
-        playable.m_LastNotifiedPlayState = frame.effectivePlayState;
+        playable.m_State->lastNotifiedPlayState = frame.effectivePlayState;
         playable.OnPlayStateChanged(frame.effectivePlayState);
         if (playable.GetScriptInstance() != nullptr)
         {
@@ -328,27 +329,28 @@ bool PrepareVisit(TraversalVisit& visit)
         NotifyPlayState(playable, visit);
         return true;
     }
-    if (playable.m_LastVisitedFrame == frame.frameCounter)
+    PlayableTimeState& time = *playable.m_State;
+    if (time.lastVisitedFrame == frame.frameCounter)
         return false;
-    playable.m_LastVisitedFrame = frame.frameCounter;
+    time.lastVisitedFrame = frame.frameCounter;
 
-    if (frame.effectiveParentPlayState == kPlayablePlaying && playable.m_Delay > 0.0)
+    if (frame.effectiveParentPlayState == kPlayablePlaying && time.delay > 0.0)
     {
-        const double remaining = playable.m_Delay - visit.deltaTime * frame.effectiveParentSpeed;
+        const double remaining = time.delay - visit.deltaTime * frame.effectiveParentSpeed;
         if (remaining > 0.0)
         {
-            playable.m_Delay = remaining;
+            time.delay = remaining;
             visit.deltaTime = 0.0;
         }
         else
         {
-            playable.m_PlayState = kPlayablePlaying;
-            playable.m_Delay = 0.0;
+            time.playState = kPlayablePlaying;
+            time.delay = 0.0;
             visit.deltaTime = -remaining / frame.effectiveParentSpeed;
             frame.effectivePlayState = kPlayablePlaying;
         }
     }
-    if (frame.effectiveParentPlayState == kPlayableDelayed || playable.m_Delay > 0.0)
+    if (frame.effectiveParentPlayState == kPlayableDelayed || time.delay > 0.0)
     {
         NotifyPlayState(playable, visit);
         playable.PrepareData(visit);
@@ -370,7 +372,8 @@ bool PrepareVisit(TraversalVisit& visit)
         visit.subtreeChanged = true;
         playable.SetFlag(kPlayableConnectionsChanged, false);
     }
-    playable.m_LastVisitedFrame = frame.frameCounter;
+    // Read through the playable again: the calls out above may have re-linked it.
+    playable.m_State->lastVisitedFrame = frame.frameCounter;
     return true;
 }
 
@@ -381,16 +384,16 @@ bool IsPlainPlayable(const Playable& playable)
 
 // Appends the playable and its subtree; false when the tree is not all plain playables or
 // lists too many entries (heavily shared subtrees), or is deeper than it has playables.
-bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, const PlayablePort* port, int32_t parent, size_t limit, int depth)
+bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth)
 {
     if (!IsPlainPlayable(*playable) || order.size() >= limit || size_t(depth) > limit)
         return false;
     const int32_t self = int32_t(order.size());
-    order.push_back(PassOrderEntry{playable, port, parent, 0});
+    order.push_back(PassOrderEntry{playable->m_State, parent, 0});
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
     {
         const PlayablePort& input = playable->GetInput(i);
-        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, &input, self, limit, depth + 1))
+        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, self, limit, depth + 1))
             return false;
     }
     order[self].subtreeEnd = int32_t(order.size());
@@ -469,123 +472,129 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     TraverseWith<nullptr>(visitor, visit);
 }
 
-bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, EvaluationFrame& frame, bool& subtreeChanged)
+namespace
+{
+// One plain playable's prepare visit (PrepareVisit's rules; plain playables have no hooks, so
+// nothing is called out): a delay runs down under a playing parent, the local time moves by
+// the base rule while the playable plays, the play state is recorded as notified and the
+// connection mark is taken. Returns what the playable's children start from.
+inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t parentState, int32_t state, double delta, float parentSpeed,
+                                         float effectiveSpeed, bool& changed)
+{
+    if (playable.delay > 0.0 && parentState == kPlayablePlaying) [[unlikely]]
+    {
+        const double remaining = playable.delay - delta * parentSpeed;
+        if (remaining > 0.0)
+        {
+            playable.delay = remaining;
+            delta = 0.0;
+        }
+        else
+        {
+            playable.playState = kPlayablePlaying;
+            playable.delay = 0.0;
+            delta = -remaining / parentSpeed;
+            state = kPlayablePlaying;
+        }
+    }
+    if (playable.flags & kPlayableConnectionsChanged) [[unlikely]]
+    {
+        changed = true;
+        playable.flags &= ~kPlayableConnectionsChanged;
+    }
+    if (state == kPlayablePlaying && parentState != kPlayableDelayed && !(playable.delay > 0.0))
+        playable.AdvanceByRule(delta * effectiveSpeed);
+    playable.lastNotifiedPlayState = state;
+    return PassOrderState{delta, effectiveSpeed, state};
+}
+} // namespace
+
+bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
     if (output.m_PassOrderVersion != version || output.m_PassOrderSource != &source)
     {
         output.m_PassOrder.clear();
-        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, nullptr, -1, 4 * size_t(m_PlayableCount) + 16, 0);
+        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0);
         output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
-        m_PrefetchVersion = ~0u;
+        output.m_PassOrderSourceHandle = output.m_Source;
     }
     if (!output.m_PassOrderPlain)
         return false;
 
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
     // base time rule) over the flat order, in locals: each entry starts from the state its
-    // parent's visit left; a playable already visited this frame skips its subtree.
+    // parent's visit left; a playable already visited this frame skips its subtree. Plain
+    // playables never read the effective weight or the parents' delay (only script frame
+    // information carries them), so the pass reads neither the ports nor those values.
     const PassOrderEntry* order = output.m_PassOrder.data();
     PassOrderState* states = output.m_PassOrderStates.data();
     const int32_t count = int32_t(output.m_PassOrder.size());
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
-    for (int32_t i = 0; i < count;)
+    // The source starts from the frame (the frame's root local time is the caller's copy,
+    // which plain playables never read).
+    PlayableTimeState& root = *order[0].state;
+    if (root.lastVisitedFrame == frameCounter)
+    {
+        subtreeChanged = false;
+        return true;
+    }
+    root.lastVisitedFrame = frameCounter;
+    states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root), frame.deltaTime,
+                                   1.0f, float(root.speed), changed);
+    for (int32_t i = 1; i < count;)
     {
         const PassOrderEntry& entry = order[i];
-        Playable& playable = *entry.playable;
-        if (playable.m_LastVisitedFrame == frameCounter)
+        PlayableTimeState& playable = *entry.state;
+        if (playable.lastVisitedFrame == frameCounter)
         {
             i = entry.subtreeEnd;
             continue;
         }
-        playable.m_LastVisitedFrame = frameCounter;
-
-        double delta;
-        double parentDelay;
-        float parentSpeed;
-        float effectiveWeight;
-        float effectiveSpeed;
-        int32_t parentState;
-        int32_t state;
-        if (entry.parent < 0)
-        {
-            delta = frame.deltaTime;
-            parentDelay = 0.0;
-            parentSpeed = 1.0f;
-            effectiveWeight = 1.0f;
-            parentState = frame.effectiveParentPlayState;
-            state = ComputeEffectivePlayState(frame.effectivePlayState, playable);
-            effectiveSpeed = float(playable.m_Speed);
-        }
-        else
-        {
-            const PassOrderState& parent = states[entry.parent];
-            delta = parent.deltaTime;
-            parentDelay = parent.childDelay;
-            parentSpeed = parent.effectiveSpeed;
-            effectiveWeight = parent.effectiveWeight * entry.port->weight;
-            parentState = parent.effectivePlayState;
-            state = ComputeEffectivePlayState(parentState, playable);
-            effectiveSpeed = float(double(parentSpeed) * playable.m_Speed);
-        }
-
-        if (parentState == kPlayablePlaying && playable.m_Delay > 0.0)
-        {
-            const double remaining = playable.m_Delay - delta * parentSpeed;
-            if (remaining > 0.0)
-            {
-                playable.m_Delay = remaining;
-                delta = 0.0;
-            }
-            else
-            {
-                playable.m_PlayState = kPlayablePlaying;
-                playable.m_Delay = 0.0;
-                delta = -remaining / parentSpeed;
-                state = kPlayablePlaying;
-            }
-        }
-        if (parentState != kPlayableDelayed && !(playable.m_Delay > 0.0) && state == kPlayablePlaying)
-        {
-            playable.AdvanceTimeByRule(delta * effectiveSpeed);
-            if (entry.parent < 0)
-                frame.rootLocalTime = playable.m_LocalTime;
-        }
-        // Plain playables have no play-state hooks: the notification is only recorded.
-        playable.m_LastNotifiedPlayState = state;
-        if (playable.m_Flags & kPlayableConnectionsChanged)
-        {
-            changed = true;
-            playable.m_Flags &= ~kPlayableConnectionsChanged;
-        }
+        playable.lastVisitedFrame = frameCounter;
+        const PassOrderState& parent = states[entry.parent];
+        const PassOrderState visited =
+            VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
+                               parent.effectiveSpeed, float(double(parent.effectiveSpeed) * playable.speed), changed);
         // Only entries with children have their state read.
         if (entry.subtreeEnd > i + 1)
-            states[i] = PassOrderState{delta, parentDelay + double(effectiveSpeed) * playable.m_Delay, effectiveSpeed, effectiveWeight, state};
+            states[i] = visited;
         ++i;
     }
     subtreeChanged = changed;
     return true;
 }
 
+Playable* PlayableGraph::ResolvePreparedSource(const PlayableOutput& output) const
+{
+    // While the output's plain order is current and its source handle is the one the order
+    // was made for, the source is known without reading the playable: its record (the order's
+    // first entry) says whether its destruction is pending.
+    if (output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
+        output.m_Source == output.m_PassOrderSourceHandle && output.m_Source.IsValid())
+        return output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) ? nullptr : output.m_PassOrderSource;
+    return output.GetSourcePlayable();
+}
+
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
-    Playable* source = output.GetSourcePlayable();
+    Playable* source = frame.evaluationType == kEvaluationPrepare ? ResolvePreparedSource(output) : output.GetSourcePlayable();
     output.PrepareFrameHook(frame);
     if (source == nullptr)
         return;
-    EvaluationFrame copy = frame;
     // Plain trees in the prepare pass take the cached order; a plain playable is always
     // job-safe, so that walk never clears the graph's job flag.
     bool changed = false;
-    if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, copy, changed))
+    if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, frame, changed))
     {
         if (changed)
             output.m_SourceChanged = true;
         return;
     }
+    EvaluationFrame copy = frame;
     PassVisitor visitor{&PrepareVisitor, 1};
     TraversalVisit root{&copy, source, nullptr, 0, 0, copy.deltaTime, 1.0f, false};
     TraverseWith<&PrepareVisitor>(visitor, root);

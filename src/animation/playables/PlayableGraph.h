@@ -8,6 +8,7 @@
 
 #include "animation/playables/Playable.h"
 #include "animation/playables/PlayableHandle.h"
+#include "animation/playables/PlayableTimeTable.h"
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 
@@ -15,22 +16,20 @@ class PlayableOutput;
 
 // One playable of an output's tree in the order the prepare pass visits it: parents before
 // children, inputs in port order. A playable reached through two parents is listed under
-// both (the pass visits it once and skips its subtree the second time).
+// both (the pass visits it once and skips its subtree the second time). The pass reads only
+// the listed time records (of plain playables), most of them adjacent in the graph's table.
 struct PassOrderEntry
 {
-    Playable* playable;
-    const PlayablePort* port;  // the parent's input port leading here (its weight may change)
-    int32_t parent;            // entry of the parent, -1 for the source
-    int32_t subtreeEnd;        // one past the last entry below this one
+    PlayableTimeState* state;
+    int32_t parent;      // entry of the parent, -1 for the source
+    int32_t subtreeEnd;  // one past the last entry below this one
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
 struct PassOrderState
 {
     double deltaTime;
-    double childDelay;
     float effectiveSpeed;
-    float effectiveWeight;
     int32_t effectivePlayState;
 };
 
@@ -141,13 +140,14 @@ private:
     bool m_SourceChanged = false;
 
     // The prepare pass's order over the source's tree, rebuilt when the graph's topology or
-    // the source changes (port blocks only move when connections or counts change, which
-    // changes the topology). Used only while every listed playable is a plain playable with no
+    // the source changes (a time record only moves or is handed to another playable when a
+    // playable joins or leaves a graph, which changes the topology). Used only while every listed playable is a plain playable with no
     // script, so a visit cannot call out and change the tree under the walk.
     dynamic_array<PassOrderEntry> m_PassOrder{kMemDirector};
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
     uint32_t m_PassOrderVersion = ~0u;
     Playable* m_PassOrderSource = nullptr;
+    PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
     bool m_PassOrderPlain = false;
 };
 
@@ -172,8 +172,12 @@ public:
 
     PlayableGraphHandle Handle();
 
-    // Links a playable the caller constructed (allocated under "Director", 16-aligned).
+    // Links a playable the caller constructed (allocated under "Director", 16-aligned); its
+    // time record moves into the graph's table.
     void AddPlayable(Playable* playable);
+    // Moves the playable's time record out of the table back into the playable (when it is
+    // destroyed or leaves the graph).
+    void ReleaseTimeState(Playable& playable);
     // Links an output the caller constructed for this graph.
     void AddOutput(PlayableOutput* output);
     void DestroyPlayable(const PlayableHandle& handle);
@@ -201,10 +205,11 @@ public:
         SetFlag(kGraphTopologyChanged, true);
         m_TopologyVersion.fetch_add(1, std::memory_order_relaxed);
     }
-    // Starts fetching what a pass over the graph reads (its playables and their ports), so
-    // that the next graph's data is on its way while one graph is prepared. The list of
-    // addresses is kept until the topology changes; it is only ever a hint. Main thread.
-    void PrefetchPassData();
+
+    // Fetch hints for the prepare phase, which runs them a graph or two ahead: the outputs
+    // (and the list of time blocks), then what the outputs' prepare orders read. Main thread.
+    void PrefetchOutputs() const;
+    void PrefetchPrepareOrders() const;
 
     bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
     void SetFlag(uint8_t flag, bool on)
@@ -223,6 +228,7 @@ public:
     int32_t GetPlayableCount() const { return m_PlayableCount; }
     double GetLastDeltaTime() const { return m_LastDeltaTime; }
     const IntrusiveList<Playable>& GetPlayables() const { return m_Playables; }
+    const PlayableTimeTable& GetTimeTable() const { return m_TimeTable; }
     const IntrusiveList<PlayableOutput>& GetOutputs() const { return m_Outputs; }
     bool IsEvaluating() const { return m_Evaluating != 0; }
 
@@ -231,9 +237,11 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    // The output's source as GetSourcePlayable gives it, from the prepare order when it can.
+    Playable* ResolvePreparedSource(const PlayableOutput& output) const;
     // Prepares the output's tree through its cached pass order; false when the order cannot
     // be used (then the recursive walk runs instead).
-    bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, EvaluationFrame& frame, bool& subtreeChanged);
+    bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged);
 
     HandleNode* m_HandleNode = nullptr;
     int32_t m_TimeSource = kGraphTimeAudioClock;
@@ -242,14 +250,13 @@ private:
     int32_t m_PlayableCount = 0;
     double m_LastDeltaTime = 0.0;
     IntrusiveList<Playable> m_Playables;
+    PlayableTimeTable m_TimeTable;
     dynamic_array<PlayableHandle> m_PendingDestroys;
     IntrusiveList<PlayableOutput> m_Outputs;
     // Written by a preparation job when it meets a playable that is not job-safe.
     std::atomic<uint8_t> m_Flags{kGraphJobSafe | kGraphTopologyChanged};
     uint8_t m_Evaluating = 0;
     std::atomic<uint32_t> m_TopologyVersion{0};
-    uint32_t m_PrefetchVersion = ~0u;
-    dynamic_array<const void*> m_PrefetchList{kMemDirector};
 };
 
 // The visit of one playable and its inputs (the traversal of every pass).

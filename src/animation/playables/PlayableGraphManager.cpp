@@ -411,18 +411,20 @@ void PlayableGraphManager::PreparePhase(int phase)
                 PrepareJobGraph(jobs.data(), i);
         }
     }
-    // Each graph's data is fetched while the one before it is prepared.
+    // What a graph's pass reads is fetched ahead in three steps, each reading only what the
+    // one before fetched: the graph three ahead, the outputs of the one after next, then what
+    // the next graph's prepare orders read.
     dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
-    if (!mains.empty())
-        mains[0].graph->PrefetchPassData();
-    for (size_t i = 0; i < mains.size(); ++i)
+    const size_t count = mains.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        // The graph after next is fetched itself, so reading its list next time does not wait.
-        if (i + 2 < mains.size())
+        if (i + 3 < count)
             for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 2].graph) + offset);
-        if (i + 1 < mains.size())
-            mains[i + 1].graph->PrefetchPassData();
+                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3].graph) + offset);
+        if (i + 2 < count)
+            mains[i + 2].graph->PrefetchOutputs();
+        if (i + 1 < count)
+            mains[i + 1].graph->PrefetchPrepareOrders();
         PrepareGraph(*mains[i].graph, source, false);
     }
     for (PhaseGraphEntry& entry : jobs)

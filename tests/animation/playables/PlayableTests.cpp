@@ -460,4 +460,100 @@ TEST_F(PlayablesTest, CachedPassOrderPreparesLikeTheRecursiveWalk)
     EXPECT_GT(plain.nodes[6]->GetTime(), 0.0);
     EXPECT_EQ(plain.output->sourceChanges, 2);
 }
+// A graph keeps its playables' time records together, in the order they joined; a record
+// moves in with what was set before the playable joined, and a destroyed playable's record is
+// handed to the next one fresh, with the old handle still invalid.
+TEST_F(PlayablesTest, TimeRecordsLiveTogetherInTheirGraph)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    const PlayableTimeTable& table = graph->GetTimeTable();
+    void* memory = TOLVA_MALLOC_ALIGNED(kMemDirector, sizeof(Playable), 16);
+    Playable* early = new (memory) Playable(nullptr, kAnimationPlayableType);
+    early->SetSpeed(2.0);
+    early->SetTime(0.5);
+    const PlayableTimeState* own = early->m_State;
+    graph->AddPlayable(early);
+    EXPECT_NE(early->m_State, own) << "the record moved into the graph's table";
+    EXPECT_EQ(early->m_State, table.GetBlocks()[0]);
+    EXPECT_DOUBLE_EQ(early->GetSpeed(), 2.0);
+    EXPECT_DOUBLE_EQ(early->GetTime(), 0.5);
+    EXPECT_TRUE(early->HasFlag(kPlayableTimeSet));
+
+    std::vector<Playable*> nodes{early};
+    for (int i = 1; i < 20; ++i)
+        nodes.push_back(NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType));
+    ASSERT_EQ(table.GetBlocks().size(), 2u);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->m_State, table.GetBlocks()[i / PlayableTimeTable::kRecordsPerBlock] + i % PlayableTimeTable::kRecordsPerBlock) << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(table.GetBlocks()[1]) % 64, 0u) << "records are whole cache lines";
+
+    // A tree over three of them, prepared through the cached order.
+    TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    output->SetSourcePlayable(nodes[0]);
+    EXPECT_TRUE(ConnectPlayables(nodes[1], nodes[0], 0, -1));
+    EXPECT_TRUE(ConnectPlayables(nodes[2], nodes[0], 0, -1));
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_DOUBLE_EQ(nodes[0]->GetTime(), 0.5) << "a time set before joining is kept for its frame";
+    EXPECT_DOUBLE_EQ(nodes[1]->GetTime(), 0.2);
+
+    const PlayableHandle destroyed = nodes[2]->Handle();
+    const PlayableTimeState* freed = nodes[2]->m_State;
+    nodes[2]->SetSpeed(3.0);
+    graph->DestroyPlayable(destroyed);
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(table.GetInUseCount(), 19u);
+    Playable* next = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    EXPECT_EQ(next->m_State, freed) << "the released record is handed out again";
+    EXPECT_EQ(table.GetInUseCount(), 20u);
+    EXPECT_FALSE(destroyed.IsValid());
+    EXPECT_DOUBLE_EQ(next->GetSpeed(), 1.0);
+    EXPECT_DOUBLE_EQ(next->GetTime(), 0.0);
+    EXPECT_EQ(next->GetFlags(), uint32_t(kPlayableConnectionsChanged));
+    EXPECT_TRUE(ConnectPlayables(next, nodes[1], 0, -1));
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_DOUBLE_EQ(nodes[0]->GetTime(), 0.7);
+    EXPECT_DOUBLE_EQ(nodes[1]->GetTime(), 0.4);
+    EXPECT_DOUBLE_EQ(next->GetTime(), 0.2) << "the new playable is in the rebuilt order";
+
+    // Destroying the graph with its playables alive frees the records with the playables
+    // (the address sanitizer run checks that nothing reads them afterwards).
+    manager->QueueDestroyPlayableGraph(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
+}
+// The cached order stands for its output's source only while the output still names it and
+// it is not being destroyed, also when the source lives in another graph (whose changes do
+// not touch this graph's topology).
+TEST_F(PlayablesTest, APreparedOrderFollowsItsOutputsSource)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    PlayableGraph* other = manager->CreatePlayableGraph();
+    Playable* local = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    Playable* foreign = NewInGraph<Playable>(other, nullptr, kAnimationPlayableType);
+    TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    auto prepare = [&] {
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    };
+    output->SetSourcePlayable(foreign);
+    prepare();
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.2);
+    output->SetSourcePlayable(local);
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.1) << "a new source is prepared at once";
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.2);
+    output->SetSourcePlayable(foreign);
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3);
+    other->DestroyPlayable(foreign->Handle());
+    prepare();
+    EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3) << "a source whose destruction is pending is not prepared";
+    other->FlushPendingDestroys();
+    prepare();  // the handle is stale now: nothing is read through it (address sanitizer run)
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr);
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.1);
+}
 } // namespace
