@@ -252,6 +252,8 @@ SystemSolutionSpace* BaseUpdateManager::AllocateSystemSolutionSpace(const RadSys
     if (core == nullptr)
         return nullptr;
     SystemSolutionSpace* space = Geo::GeoNew<SystemSolutionSpace>();
+    if (space == nullptr)
+        return nullptr;
     space->core = core;
     space->irradiance = irradiance;
     space->directionality = directionality;
@@ -267,6 +269,8 @@ ProbeSet* BaseUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int32
     if (output != nullptr && outputBytes < size_t(core->probeCount) * 27 * sizeof(float))
         return nullptr;
     ProbeSet* probeSet = Geo::GeoNew<ProbeSet>();
+    if (probeSet == nullptr)
+        return nullptr;
     std::memcpy(probeSet->guid.bytes, core->header, 16);
     probeSet->core = core;
     probeSet->output = output;
@@ -477,6 +481,9 @@ void BaseUpdateManager::SolveSystem(CpuSystem& system) const
     const float scale = m_WorkerProperties.m_IndirectOutputScale;
     const AlbedoBuffer* albedo = system.albedo.albedoBuffer;
     const bool hasAlbedo = albedo != nullptr && albedo->initialised && albedo->width == width && albedo->height == height;
+    const EmissiveBuffer* emissive = system.albedo.emissiveBuffer;
+    const bool hasEmission =
+        emissive != nullptr && emissive->initialised && emissive->width == width && emissive->height == height;
 
     if (IGpuTextureUpdater* updater = space->irradiance ? space->irradiance->GetTextureUpdater() : nullptr)
     {
@@ -491,6 +498,12 @@ void BaseUpdateManager::SolveSystem(CpuSystem& system) const
                     const uint8_t* a = albedo->texels + (size_t(y) * size_t(width) + size_t(x)) * 4;
                     for (int k = 0; k < 3; ++k)
                         texel[k] = scale * sum[k] * (float(a[k]) / 255.0f);
+                }
+                if (hasEmission)
+                {
+                    const float* e = emissive->texels + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                    for (int k = 0; k < 3; ++k)
+                        texel[k] += scale * e[k];
                 }
                 uint8_t* out = base + size_t(y) * size_t(updater->GetRowPitch()) + size_t(x) * 4;
                 if (rgb9e5)

@@ -6,8 +6,8 @@
 // The solve is small and deterministic, so each input shows in the output. For a system:
 //   S = mean radiance of its environment cube + Σ light colour × falloff at the system's
 //       bounds centre (the mean of its sample points),
-//   irradiance texel = indirect output scale × S × the texel's albedo from the last albedo
-//   data (black before any), directionality texel = (0.5, 0.5, 0.5, 1).
+//   irradiance texel = indirect output scale × (S × the texel's albedo + its emission), both
+//   from the last albedo data (none before any), directionality texel = (0.5, 0.5, 0.5, 1).
 // A probe set writes indirect output scale × S (at the mean of its probe positions) into the
 // constant term of each colour channel's nine coefficients, zero into the others.
 #include <cstddef>

@@ -16,11 +16,14 @@
 #include "gi/UpdateManager.h"
 #include "lighting/gi/Hash128Set.h"
 #include "lighting/gi/RadiosityDataManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 class AtlasedSystem;
 class HLRTManager;
 class EnlightenSceneMapping;
 class LightFalloffTable;
+class LightProbes;
+class LightmapSettings;
 class ProbeSetLookup;
 
 // The keys only in the wanted set go to added, those only in the current set to removed (both
@@ -32,12 +35,16 @@ int32_t ComputeSetDifference(const Hash128Set& current, const Hash128Set& wanted
 // "realtimeGICPUUsage" / 100, truncated, at most the processor count and at least 1.
 int32_t CalculateWorkerThreadCount(int32_t processorCount);
 
-class EnlightenRuntimeManager
+// The GI folder of a scene: <folder of its path>/GI/<its file name without extension>, its
+// path being the build settings' entry at its build index, else its own.
+PathString GetSceneGIFolder(int32_t sceneHandle);
+
+class EnlightenRuntimeManager : public IEnlighten
 {
 public:
     // Takes the processor count once; zero or less asks the platform.
     explicit EnlightenRuntimeManager(int32_t processorCount = 0);
-    ~EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
@@ -89,14 +96,27 @@ public:
     int32_t GetAlbedoVersion() const { return m_AlbedoVersion; }
     // The environment goes to the kit when its fingerprint changed; a zero one clears it.
     void UpdateEnvironment();
-    // The next update re-renders the environment.
-    void ForceEnvironmentUpdate();
+    void ForceEnvironmentUpdate() override;
     // Queues the renderer's system for the albedo refresh; false for a renderer the scene
     // mapping does not know.
-    bool UpdateMaterials(int32_t rendererInstanceID);
-    void UpdateAllMaterials();
+    bool UpdateMaterials(int32_t rendererInstanceID) override;
+    void UpdateAllMaterials() override;
     // Raised when an asynchronous scene load starts (on the preload thread).
-    void BeginSceneLoad() { m_SceneLoading.store(true, std::memory_order_release); }
+    void BeginSceneLoad() override { m_SceneLoading.store(true, std::memory_order_release); }
+    bool IsSceneLoading() const { return m_SceneLoading.load(std::memory_order_acquire); }
+
+    // The renderer's emission colour (gamma) reaches its system's emissive buffer; the
+    // system then waits for the albedo apply. False for a renderer without a system whose
+    // data is loaded, or when the kit refuses the colour.
+    bool SetEmissive(Object* renderer, const ColorRGBAf& colour) override;
+    // Scene loading: the scene's GI data in slices of the load's budget, then the sync of
+    // the live systems and probe sets with what the loaded scenes want.
+    void SceneLoaded(int32_t sceneHandle, int32_t loadMode) override;
+    void UpdateScene(int32_t sceneHandle, bool additive, const char* giFolder, bool unloading) override;
+    bool LoadSceneData(int32_t budgetMs, int32_t sceneHandle, Object* lightmapSettings, int32_t loadMode) override;
+    // The same with the scene's GI folder given.
+    bool LoadSceneDataFromFolder(int32_t budgetMs, const PathString& giFolder, const LightmapSettings& settings,
+                                 int32_t loadMode);
     int64_t GetUpdateCount() const { return m_UpdateCount; }
 
     bool IsSystemLive(const Hash128& dataHash) const;
@@ -126,9 +146,15 @@ private:
     void BuildUpdateManagerIfMissing();
     void ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
                             bool additionsOnly);
+    // Additive scenes: the wanted systems not live yet are added, none removed.
+    void AddSystemsNotCurrent(const Hash128Set& wanted);
     void ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
                               const ProbeSetLookup& lookup);
     bool AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup);
+    // Zeroed probe outputs when the probes' count or the wanted probe sets changed; the
+    // lookup of the probes' sets (empty without probes).
+    void PrepareProbeOutputs(const LightProbes* probes, const Hash128Set& wantedProbeSets, ProbeSetLookup& lookup);
+    bool SetSystemEmissiveColour(const Hash128& instanceHash, RadiosityData* data, const ColorRGBAf& colour);
     void InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid);
     int32_t ElapsedMilliseconds(uint64_t start) const;
     bool RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping);

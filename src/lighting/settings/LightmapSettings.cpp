@@ -12,6 +12,7 @@
 #include "graphics/textures/Texture2D.h"
 #include "lighting/settings/EnlightenSceneMappingTransfer.h"
 #include "lighting/settings/SceneLevelManagers.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
 
@@ -397,7 +398,8 @@ void LightmapSettingsOnSceneLoaded(int32_t sceneHandle, const LoadedObjectQueues
         active->AssignSingleSceneRanges(sceneHandle);
     else if (loadMode == 1 || loadMode == 5)
         active->MergeAdditiveScene(sceneHandle, loaded);
-    // The GI runtime is not built; it has no scene-loaded entry to call.
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->SceneLoaded(sceneHandle, loadMode);
 }
 
 void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
@@ -415,6 +417,8 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
         const int32_t shift = int32_t(uint32_t(cut >> 32));
         if (shift != 0)
             atlas = IndexShift{threshold, shift};
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->UpdateScene(sceneHandle, false, "", true);
     }
     const IndexShift baked = active->RemoveSceneLightmaps(sceneHandle);
     if (baked.shift == 0 && atlas.shift == 0)
