@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/handles/Identifiers.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -60,6 +61,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     RemoveAllFromUpdateManager(true);
     ReleaseUpdateManager();
+    ReleaseAtlases();
     if (m_FalloffTable != nullptr)
     {
         m_FalloffTable->Release();
@@ -256,7 +258,7 @@ void EnlightenRuntimeManager::InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& g
 }
 
 void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
-                                                 bool additionsOnly)
+                                                 bool additionsOnly, const EnlightenSceneMapping* mapping)
 {
     if (!additionsOnly)
         for (const Hash128& hash : removed)
@@ -300,10 +302,16 @@ void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& add
             ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
             continue;
         }
+        Enlighten::IGpuTexture* outputs[2] = {nullptr, nullptr};
+        CreateSystemOutputTextures(system->guid, *static_cast<AtlasedSystem*>(system), *data, mapping, outputs);
         Enlighten::SystemSolutionSpace* space =
-            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, nullptr, nullptr, rgb9e5 ? 5 : 6);
+            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, outputs[0], outputs[1], rgb9e5 ? 5 : 6);
         if (space == nullptr)
         {
+            // The kit did not take the output textures.
+            for (Enlighten::IGpuTexture* output : outputs)
+                if (output != nullptr)
+                    output->Release();
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
             continue;
         }
@@ -382,13 +390,13 @@ void EnlightenRuntimeManager::ApplyProbeSetChanges(const std::vector<Hash128>& a
         m_UpdateManager->SetAllUpdateCounters(-1);
 }
 
-void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved)
+void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved, const EnlightenSceneMapping* mapping)
 {
     if (m_UpdateManager == nullptr)
         return;
     std::vector<Hash128> added, removed;
     if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
-        ApplySystemChanges(added, removed, false);
+        ApplySystemChanges(added, removed, false, mapping);
     if (unloadRemoved)
         for (const Hash128& hash : removed)
         {
@@ -479,6 +487,7 @@ void EnlightenRuntimeManager::Update()
         return;
     if (NeedsUpdateManagerRebuild())
         RecreateUpdateManager();
+    m_OutputsReady = AreAllOutputsReady();
     if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
         return;
     if (!RunAlbedoRefreshStep(GetLightmapSettings()->GetEnlightenSceneMapping()))
@@ -489,6 +498,10 @@ void EnlightenRuntimeManager::Update()
     RunAlbedoApplyStep();
     m_UpdateManager->Update();
     ++m_UpdateCount;
+    const bool probesChanged = UploadOutputs();
+    ReleaseUnreferencedAtlases();
+    if (probesChanged)
+        GlobalCallbacks::Get().lightProbesChanged.Invoke();
 }
 
 void EnlightenRuntimeManager::UpdateEnvironment()
