@@ -13,6 +13,7 @@
 #include "graphics/textures/SharedTextureData.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/gi/EnlightenRuntimeManager.h"
+#include "lighting/gi/GIGuids.h"
 #include "lighting/gi/GISystemTextures.h"
 #include "lighting/gi/GITextureFormats.h"
 #include "lighting/gi/HLRTManager.h"
@@ -26,23 +27,11 @@ namespace
 constexpr int32_t kAtlasSlotCount = 3;
 constexpr int32_t kAtlasSlotRgbx = 2;
 
-Hash128 ToHash(const Geo::GeoGuid& guid)
-{
-    Hash128 hash;
-    std::memcpy(hash.u64, guid.bytes, 16);
-    return hash;
-}
-
-TextString Digits(const Hash128& hash)
-{
-    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64));
-}
-
 // The system's record and its atlas, or false without either.
 bool FindSystemAtlas(const EnlightenSceneMapping& mapping, const Geo::GeoGuid& guid,
                      const EnlightenSystemInformation*& system, const EnlightenSystemAtlasInformation*& atlas)
 {
-    system = mapping.FindSystem(ToHash(guid));
+    system = mapping.FindSystem(HashFromGuid(guid));
     atlas = system != nullptr ? mapping.GetSystemAtlas(*system) : nullptr;
     return atlas != nullptr;
 }
@@ -57,11 +46,6 @@ Texture2D* SlotTexture(const AtlasTextures& record, int32_t slot)
     return record.textures[slot] != 0 ? dynamic_instanceID_cast<Texture2D>(record.textures[slot]) : nullptr;
 }
 
-const EnlightenSceneMapping* ActiveMapping()
-{
-    const LightmapSettings* settings = GetLightmapSettings();
-    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
-}
 } // namespace
 
 int32_t EnlightenRuntimeManager::GetAtlasRowPitch(const Geo::GeoGuid& guid, int32_t slot,
@@ -91,8 +75,8 @@ uint8_t* EnlightenRuntimeManager::BindSystemToAtlas(const Geo::GeoGuid& guid, At
     if (data == nullptr || !data->GetOutputSize(width, height) || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
         int64_t(system->atlasOffsetX) + width > atlas->atlasSize || int64_t(system->atlasOffsetY) + height > atlas->atlasSize)
     {
-        ErrorStringMsg("GI system %s does not fit its atlas %s: %dx%d at (%d, %d) in %d.", Digits(ToHash(guid)).c_str(),
-                       Digits(atlas->atlasHash).c_str(), width, height, system->atlasOffsetX, system->atlasOffsetY,
+        ErrorStringMsg("GI system %s does not fit its atlas %s: %dx%d at (%d, %d) in %d.", GIHashDigits(HashFromGuid(guid)).c_str(),
+                       GIHashDigits(atlas->atlasHash).c_str(), width, height, system->atlasOffsetX, system->atlasOffsetY,
                        atlas->atlasSize);
         bound.atlasBinding = nullptr;
         return nullptr;
@@ -152,7 +136,7 @@ void EnlightenRuntimeManager::CreateSystemOutputTextures(const Geo::GeoGuid& gui
                                                          Enlighten::IGpuTexture* textures[2])
 {
     if (mapping == nullptr)
-        mapping = ActiveMapping();
+        mapping = GetActiveSceneMapping();
     int32_t width = 0, height = 0;
     data.GetOutputSize(width, height);
     const bool rgb9e5 = IsGIIrradianceRGB9e5();
@@ -225,7 +209,7 @@ void EnlightenRuntimeManager::PublishRealtimeLightmaps()
         {
             const Hash128 input = first != nullptr ? first->inputSystemHash : Hash128();
             const Hash128 data = first != nullptr ? first->radiositySystemHash : Hash128();
-            WarningStringMsg("GI output for inputsystem: %s (%s) is missing.", Digits(input).c_str(), Digits(data).c_str());
+            WarningStringMsg("GI output for inputsystem: %s (%s) is missing.", GIHashDigits(input).c_str(), GIHashDigits(data).c_str());
         }
         LightmapTextureEntry entry;
         for (int32_t slot = 0; slot < kAtlasSlotCount; ++slot)

@@ -123,6 +123,12 @@ void LightmapSettings::UnshareData()
     m_SharedData = copy;
 }
 
+const EnlightenSceneMapping* GetActiveSceneMapping()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
+}
+
 int32_t GetTextureIDOrBlack(const Texture2D* texture)
 {
     return texture != nullptr ? int32_t(texture->GetTextureID().m_ID) : int32_t(GetBlackTextureID().m_ID);

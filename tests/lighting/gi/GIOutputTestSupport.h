@@ -78,11 +78,14 @@ protected:
     EnlightenSceneMapping& Mapping() { return lightmaps->GetEnlightenSceneMapping(); }
 
     // Writes system `id` (output width × height) and maps it into atlas `atlas` at the offset.
-    void AddSystem(uint64_t id, int32_t atlas, int32_t offsetX, int32_t offsetY, int32_t width = 4, int32_t height = 2)
+    // The system has `points` input sample points along the x axis.
+    void AddSystem(uint64_t id, int32_t atlas, int32_t offsetX, int32_t offsetY, int32_t width = 4, int32_t height = 2,
+                   int32_t points = 2)
     {
         gidata::System system;
         system.hash = SystemHash(id);
-        system.samplePoints = {{{0, 0, 0}, {0, 1, 0}}, {{2, 0, 0}, {0, 1, 0}}};
+        for (int32_t i = 0; i < points; ++i)
+            system.samplePoints.push_back({{float(2 * i), 0, 0}, {0, 1, 0}});
         system.outputWidth = width;
         system.outputHeight = height;
         system.visibility = gidata::Bytes(33, 9);
