@@ -550,7 +550,8 @@ bool CommitSolutionSpace(SystemSolutionSpace& space)
     {
         if (WriteRows(space.pending[i], width, height, textures[i]))
             space.outputValid[i] = true;
-        space.committed[i] = space.pending[i];
+        // The next solve writes pending afresh; what was written is kept to compare with it.
+        space.committed[i].swap(space.pending[i]);
     }
     space.committedOnce = true;
     return true;

@@ -71,7 +71,7 @@ struct SystemSolutionSpace
     IGpuTexture* directionality = nullptr;
     int32_t irradianceFormat = 0;
     std::vector<uint8_t> pending[2];
-    std::vector<uint8_t> committed[2]; // what the last commit wrote
+    std::vector<uint8_t> committed[2]; // what the last commit wrote (pending is left stale)
     bool outputPending = false;
     bool committedOnce = false;
     bool outputValid[2] = {false, false};
