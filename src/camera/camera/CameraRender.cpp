@@ -246,6 +246,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     }
     if (!FinishRender(context, renderFlags, (renderFlags & kRenderFlagNoScriptEvents) == 0))
         return;
+    GlobalCallbacks::Get().afterCameraRender.Invoke(*this);
+    if (!Alive(id, this))
+        return;
     results.SyncJobs();
     CleanupAfterRenderLoop();
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/handles/Identifiers.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -67,6 +68,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
             probes->AttachRealtimeCoefficients(nullptr);
     RemoveAllFromUpdateManager(true);
     ReleaseUpdateManager();
+    ReleaseAtlases();
     if (m_FalloffTable != nullptr)
     {
         m_FalloffTable->Release();
@@ -263,7 +265,7 @@ void EnlightenRuntimeManager::InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& g
 }
 
 void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
-                                                 bool additionsOnly)
+                                                 bool additionsOnly, const EnlightenSceneMapping* mapping)
 {
     if (!additionsOnly)
         for (const Hash128& hash : removed)
@@ -307,10 +309,16 @@ void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& add
             ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
             continue;
         }
+        Enlighten::IGpuTexture* outputs[2] = {nullptr, nullptr};
+        CreateSystemOutputTextures(system->guid, *static_cast<AtlasedSystem*>(system), *data, mapping, outputs);
         Enlighten::SystemSolutionSpace* space =
-            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, nullptr, nullptr, rgb9e5 ? 5 : 6);
+            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, outputs[0], outputs[1], rgb9e5 ? 5 : 6);
         if (space == nullptr)
         {
+            // The kit did not take the output textures.
+            for (Enlighten::IGpuTexture* output : outputs)
+                if (output != nullptr)
+                    output->Release();
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
             continue;
         }
@@ -389,13 +397,13 @@ void EnlightenRuntimeManager::ApplyProbeSetChanges(const std::vector<Hash128>& a
         m_UpdateManager->SetAllUpdateCounters(-1);
 }
 
-void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved)
+void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved, const EnlightenSceneMapping* mapping)
 {
     if (m_UpdateManager == nullptr)
         return;
     std::vector<Hash128> added, removed;
     if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
-        ApplySystemChanges(added, removed, false);
+        ApplySystemChanges(added, removed, false, mapping);
     if (unloadRemoved)
         for (const Hash128& hash : removed)
         {
@@ -404,12 +412,12 @@ void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadR
         }
 }
 
-void EnlightenRuntimeManager::AddSystemsNotCurrent(const Hash128Set& wanted)
+void EnlightenRuntimeManager::AddSystemsNotCurrent(const Hash128Set& wanted, const EnlightenSceneMapping* mapping)
 {
     // A system already live (a scene loaded twice) is not added again.
     std::vector<Hash128> added, removed;
     ComputeSetDifference(m_CurrentSystems, wanted, added, removed);
-    ApplySystemChanges(added, removed, true);
+    ApplySystemChanges(added, removed, true, mapping);
 }
 
 void EnlightenRuntimeManager::SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup)
@@ -543,11 +551,13 @@ bool EnlightenRuntimeManager::LoadSceneDataFromFolder(int32_t budgetMs, const Pa
     ProbeSetLookup lookup;
     PrepareProbeOutputs(ResolveLightProbes(settings), probeSets, lookup);
     BuildUpdateManagerIfMissing();
+    // The systems bind to their atlases by the loading scene's mapping.
+    const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
     const bool additive = loadMode == 1 || loadMode == 5;
     if (additive)
-        AddSystemsNotCurrent(systems);
+        AddSystemsNotCurrent(systems, &mapping);
     else
-        SyncSystems(systems, true);
+        SyncSystems(systems, true, &mapping);
     SyncProbeSets(probeSets, !additive, lookup);
     m_UpdateManager->MarkAllForUpdate();
     m_UpdateManager->Update();
@@ -610,6 +620,7 @@ void EnlightenRuntimeManager::UpdateScene(int32_t sceneHandle, bool additive, co
     SyncWithLoadedData(lookup);
     if (probes != nullptr)
         probes->AttachRealtimeCoefficients(&m_ProbeOutputs);
+    PublishRealtimeLightmaps();
 }
 
 // ---- Per-frame update
@@ -637,6 +648,7 @@ void EnlightenRuntimeManager::Update()
         return;
     if (NeedsUpdateManagerRebuild())
         RecreateUpdateManager();
+    m_OutputsReady = AreAllOutputsReady();
     if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
         return;
     if (!RunAlbedoRefreshStep(GetLightmapSettings()->GetEnlightenSceneMapping()))
@@ -647,6 +659,10 @@ void EnlightenRuntimeManager::Update()
     RunAlbedoApplyStep();
     m_UpdateManager->Update();
     ++m_UpdateCount;
+    const bool probesChanged = UploadOutputs();
+    ReleaseUnreferencedAtlases();
+    if (probesChanged)
+        GlobalCallbacks::Get().lightProbesChanged.Invoke();
 }
 
 void EnlightenRuntimeManager::UpdateEnvironment()

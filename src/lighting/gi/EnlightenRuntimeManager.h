@@ -19,7 +19,9 @@
 #include "objects/modules/ModuleInterfaces.h"
 
 class AtlasedSystem;
+struct AtlasTextures;
 class HLRTManager;
+class Texture2D;
 class EnlightenSceneMapping;
 class LightFalloffTable;
 class LightProbes;
@@ -67,8 +69,9 @@ public:
     static constexpr int32_t kNoTimeLimit = 2147483647;
 
     // Brings the live systems and probe sets to the wanted ones; with unload, the data of the
-    // removed ones leaves the store as well.
-    void SyncSystems(const Hash128Set& wanted, bool unloadRemoved);
+    // removed ones leaves the store as well. Added systems are bound to their atlases by the
+    // mapping (null: the active one).
+    void SyncSystems(const Hash128Set& wanted, bool unloadRemoved, const EnlightenSceneMapping* mapping = nullptr);
     void SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup);
     // Builds the update manager when missing, then makes everything the store holds live.
     void SyncWithLoadedData(const ProbeSetLookup& lookup);
@@ -130,6 +133,27 @@ public:
     // The GUID under which the kit knows the environment.
     static Geo::GeoGuid GetEnvironmentGuid();
 
+    // Output atlases. Binding a system's output slot (0 irradiance, 1 directionality) to its
+    // place in its atlas gives the address of its first texel there; null when it has none.
+    uint8_t* BindSystemToAtlas(const Geo::GeoGuid& guid, AtlasedSystem& system, int32_t slot,
+                               const EnlightenSceneMapping& mapping);
+    // Bytes per row of the slot's atlas image; 0 for a system without an atlas.
+    int32_t GetAtlasRowPitch(const Geo::GeoGuid& guid, int32_t slot, const EnlightenSceneMapping& mapping) const;
+    // Slot 0..2 of the atlas a live system (by data hash) is bound to; null when any step is missing.
+    Texture2D* GetSystemAtlasTexture(const Hash128& dataHash, int32_t slot) const;
+    // Every live system's input lighting is computed and its atlas slots uploaded and valid
+    // (directionality not looked at for non-directional lightmaps).
+    bool AreAllOutputsReady() const;
+    bool GetOutputsReady() const { return m_OutputsReady; }
+    // Hands the active mapping's atlases, one entry a system atlas, to the active lightmap settings.
+    void PublishRealtimeLightmaps();
+    // Releases every atlas record no system holds and empties the map.
+    void ReleaseAtlases();
+    // False (with the error) while systems hold the record; otherwise destroys its textures.
+    static bool ReleaseAtlasTextures(AtlasTextures& record);
+    const std::map<Hash128, AtlasTextures*>& GetAtlases() const { return m_Atlases; }
+    int32_t GetOutputVersion() const { return m_OutputVersion; }
+
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     const Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
@@ -145,9 +169,16 @@ private:
     void ReleaseUpdateManager();
     void BuildUpdateManagerIfMissing();
     void ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
-                            bool additionsOnly);
+                            bool additionsOnly, const EnlightenSceneMapping* mapping = nullptr);
     // Additive scenes: the wanted systems not live yet are added, none removed.
-    void AddSystemsNotCurrent(const Hash128Set& wanted);
+    void AddSystemsNotCurrent(const Hash128Set& wanted, const EnlightenSceneMapping* mapping = nullptr);
+    // The irradiance and directionality output textures of a new system, bound to its atlas.
+    void CreateSystemOutputTextures(const Geo::GeoGuid& guid, AtlasedSystem& system, const RadiosityData& data,
+                                    const EnlightenSceneMapping* mapping, Enlighten::IGpuTexture* textures[2]);
+    // The per-frame upload of marked atlas slots; true when a probe set's output changed.
+    bool UploadOutputs();
+    // Atlas records no system references any more leave with their textures.
+    void ReleaseUnreferencedAtlases();
     void ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
                               const ProbeSetLookup& lookup);
     bool AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup);
@@ -165,6 +196,7 @@ private:
     std::vector<Geo::GeoGuid> m_AlbedoRefreshQueue; // sorted, unique
     std::vector<Geo::GeoGuid> m_AlbedoApplyQueue;   // sorted, unique
     int32_t m_AlbedoVersion = 0;
+    int32_t m_OutputVersion = 0;
     size_t m_RefreshQueueLengthBefore = 0;
     int32_t m_UnfinishedRefreshFrames = 0;
     RadiosityDataManager m_DataManager;
@@ -175,6 +207,7 @@ private:
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
     std::map<Geo::GeoGuid, Hash128> m_SystemData; // live systems and probe sets
     std::map<Geo::GeoGuid, AtlasedSystem*> m_LiveSystems;
+    std::map<Hash128, AtlasTextures*> m_Atlases;
     std::map<Geo::GeoGuid, LiveProbeSet> m_LiveProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutputs;
     // Keyed by data hash, with the kit GUID of each entry beside.
@@ -188,6 +221,7 @@ private:
     int32_t m_EnvironmentResolution = 8;
     std::vector<float> m_EnvironmentBuffer;
     std::atomic<bool> m_SceneLoading{false};
+    bool m_OutputsReady = false;
     int64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount;
     // What the current update manager was built for.

@@ -10,6 +10,7 @@
 #include "graphics/renderer/Renderer.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
+#include "lighting/gi/GITextureFormats.h"
 #include "lighting/settings/EnlightenSceneMappingTransfer.h"
 #include "lighting/settings/SceneLevelManagers.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -121,6 +122,12 @@ void LightmapSettings::UnshareData()
     LightmapSettingsSharedData* copy = TOLVA_NEW(LightmapSettingsSharedData, kMemDefault)(*m_SharedData, kMemDefault);
     m_SharedData->Release();
     m_SharedData = copy;
+}
+
+const EnlightenSceneMapping* GetActiveSceneMapping()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
 }
 
 int32_t GetTextureIDOrBlack(const Texture2D* texture)
@@ -242,8 +249,8 @@ Vector4f LightmapSettings::GetLightmapDecodeValues() const
 
 Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 {
-    // The GI runtime is not built; its output is not in the shared-exponent format.
-    return Vector4f(5.0f, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f);
+    // Shared-exponent irradiance needs no range; RGBM output carries a range of 5.
+    return Vector4f(IsGIIrradianceRGB9e5() ? 1.0f : 5.0f, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f);
 }
 
 void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)

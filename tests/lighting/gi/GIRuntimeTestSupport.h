@@ -1,13 +1,14 @@
 #pragma once
-// What the GI runtime tests share: a clock that advances by a set step at every reading (the
-// runtime's budgets read it), hashes and their 32-digit texts and kit GUIDs.
+// What the GI runtime tests share beside the output tests' support (which gives hashes their
+// 32-digit texts): a clock that advances by a set step at every reading (the runtime's
+// budgets read it), hashes and kit GUIDs.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "core/handles/Identifiers.h"
 #include "core/hash/Hash128.h"
 #include "gi/GeoCore.h"
+#include "lighting/gi/GIOutputTestSupport.h"
 
 namespace gitest
 {
@@ -18,11 +19,6 @@ inline uint64_t SteppingClock()
     const uint64_t now = gClockNow;
     gClockNow += gClockStep;
     return now;
-}
-
-inline std::string Digits(const Hash128& hash)
-{
-    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64)).c_str();
 }
 
 inline Hash128 MakeHash(uint64_t a, uint64_t b)

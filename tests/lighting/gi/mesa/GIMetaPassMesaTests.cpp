@@ -15,6 +15,7 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gles/MesaObjectWorldTest.h"
+#include "lighting/gi/mesa/GIMesaTestSupport.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/mesh/Mesh.h"
@@ -44,16 +45,6 @@
 
 namespace
 {
-void RegisterMetaPassClasses()
-{
-    RegisterFilesClasses();
-    RegisterPlayerClasses();
-    RegisterShadersClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RegisterLightingClasses();
-}
-
 // A surface shader whose META pass places the mesh at its lightmap UVs and writes "_Color"
 // for albedo and "_Emission" for emission; with `withMeta` false its only pass is an ordinary one.
 GlslShaderSource SurfaceShader(bool withMeta)
@@ -138,7 +129,7 @@ public:
 class GIMetaPassMesa : public MesaObjectWorldTest
 {
 protected:
-    static void SetUpTestSuite() { StartObjectWorld(&RegisterMetaPassClasses); }
+    static void SetUpTestSuite() { StartObjectWorld(&gimesa::RegisterGIClasses); }
     static void TearDownTestSuite() { StopObjectWorld(); }
     void AfterDeviceStarts() override
     {
