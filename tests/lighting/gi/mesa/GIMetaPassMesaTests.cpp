@@ -43,6 +43,7 @@
 #include "objects/managers/GameManager.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "lighting/gi/GIDataFiles.h"
+#include "lighting/gi/GIFileTestSupport.h"
 #include "lighting/gi/GIInputs.h"
 #include "lighting/gi/GIMetaPass.h"
 #include "lighting/settings/RenderSettings.h"
@@ -182,14 +183,14 @@ protected:
         return material;
     }
 
-    // A quad over UVs (0, 0) to (0.45, 1) of its lightmap, the left column of a 4 × 4 render
-    // and the next one.
-    int32_t PlaceQuad(Material& material)
+    // A quad over UVs (0, 0) to (right, 1) of its lightmap; by default the left column of a
+    // 4 × 4 render and the next one.
+    int32_t PlaceQuad(Material& material, float right = 0.45f)
     {
         Mesh* mesh = Keep(Mesh::CreateMesh());
         const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
         mesh->SetVertices(positions, 4);
-        const float uv[8] = {0, 0, 0.45f, 0, 0.45f, 1, 0, 1};
+        const float uv[8] = {0, 0, right, 0, right, 1, 0, 1};
         mesh->SetUV(1, uv, 2, 4);
         const std::vector<int32_t> indices = {0, 1, 2, 0, 2, 3};
         EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 0, 0, indices.data(), int32_t(indices.size()), true, 0));
@@ -368,35 +369,17 @@ TEST_F(GIMetaPassMesa, TwoSystemsOfOneAtlasAreLitByTheSkyAndTheLight)
     Hash128 hashes[2];
     for (int i = 0; i < 2; ++i)
     {
-        gidata::System system;
-        system.hash.u64[0] = 0x51 + uint64_t(i);
-        system.hash.u64[1] = 0xE2E;
-        system.samplePoints = {{{0, 0, 0}, {0, 1, 0}}, {{2, 0, 0}, {0, 1, 0}}};
-        system.outputWidth = 4;
-        system.outputHeight = 2;
-        system.visibility = gidata::Bytes(33, 9);
-        system.materialA.payload = gidata::Bytes(8, 1);
-        system.materialB.payload = gidata::Bytes(8, 2);
-        system.systemCoreMain.payload = gidata::Bytes(16, 3);
+        Hash128 hash;
+        hash.u64[0] = 0x51 + uint64_t(i);
+        hash.u64[1] = 0xE2E;
+        gidata::System system = gitest::WriterSystem(hash);
         system.rgbxWidth = 4;
         system.rgbxHeight = 2;
         ASSERT_TRUE(gidata::WriteSystemFiles(folder, system));
         hashes[i] = system.hash;
 
-        Material* material = MakeMaterial(true, colours[i], Vector4f(0, 0, 0, 1));
-        Mesh* mesh = Keep(Mesh::CreateMesh());
-        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-        mesh->SetVertices(positions, 4);
-        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1}; // the whole of the system's output
-        mesh->SetUV(1, uv, 2, 4);
-        const std::vector<int32_t> indices = {0, 1, 2, 0, 2, 3};
-        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, 0, indices.data(), int32_t(indices.size()), true, 0));
-        mesh->AwakeAfterLoad(kDidLoadFromDisk);
-        GameObject* go = Keep(CreateGameObjectWithComponents("Wall", true, {"Transform", "MeshFilter", "MeshRenderer"}));
-        MeshRenderer& renderer = *go->QueryComponent<MeshRenderer>();
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialAt(0, material->GetInstanceID());
-        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+        // The renderer's quad covers the whole of the system's output.
+        const int32_t renderer = PlaceQuad(*MakeMaterial(true, colours[i], Vector4f(0, 0, 0, 1)), 1.0f);
 
         EnlightenSystemInformation info;
         info.rendererIndex = i;
@@ -406,7 +389,7 @@ TEST_F(GIMetaPassMesa, TwoSystemsOfOneAtlasAreLitByTheSkyAndTheLight)
         info.inputSystemHash = info.radiositySystemHash = system.hash;
         mapping.m_Systems.push_back(info);
         EnlightenRendererInformation record;
-        record.renderer = renderer.GetInstanceID();
+        record.renderer = renderer;
         record.systemId = i;
         mapping.m_Renderers.push_back(record);
     }
