@@ -84,8 +84,6 @@ struct GlobalCallbacks
     // Cameras and culling.
     CallbackArray1<Camera&> beforeCameraRender;
     CallbackArray1<Camera&> beforeStandaloneCameraRender;
-    // After a camera's render has finished (its target restored): diagnostic overlays.
-    CallbackArray1<Camera&> afterCameraRender;
     // After every camera and shadow-caster culling: (culling output, culling parameters).
     CallbackArray2<CullResults&, const CullingParameters&> cullingFinished;
     // Per renderer type: (renderers, count, camera rendering parameters, world-to-camera).

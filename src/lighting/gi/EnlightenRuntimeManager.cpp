@@ -301,28 +301,32 @@ void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& add
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", digits.c_str());
             continue;
         }
-        if (!m_UpdateManager->AddSystem(system))
-        {
-            // The kit did not take it, so it is ours to free; a system of that GUID already
-            // in the kit stays.
-            Geo::GeoDelete(system);
-            ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
-            continue;
-        }
+        // The system is bound and given its solution space before the kit takes it, so an
+        // update already running on the kit's worker never sees it half made.
         Enlighten::IGpuTexture* outputs[2] = {nullptr, nullptr};
         CreateSystemOutputTextures(system->guid, *static_cast<AtlasedSystem*>(system), *data, mapping, outputs);
         Enlighten::SystemSolutionSpace* space =
             m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, outputs[0], outputs[1], rgb9e5 ? 5 : 6);
         if (space == nullptr)
-        {
-            // The kit did not take the output textures.
-            for (Enlighten::IGpuTexture* output : outputs)
+            for (Enlighten::IGpuTexture* output : outputs) // the kit did not take them
                 if (output != nullptr)
                     output->Release();
+        system->solutionSpace = space;
+        if (!m_UpdateManager->AddSystem(system))
+        {
+            // The kit did not take it, so it is ours to free; a system of that GUID already
+            // in the kit stays.
+            if (space != nullptr)
+                m_UpdateManager->ReleaseSystemSolutionSpaces(&space, 1, 1);
+            Geo::GeoDelete(system);
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
+            continue;
+        }
+        if (space == nullptr)
+        {
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
             continue;
         }
-        system->solutionSpace = space;
         m_UpdateManager->SetSystemEnvironment(system->guid, GetEnvironmentGuid());
         m_CurrentSystems.Add(hash);
         m_CurrentSystemGuids[hash] = system->guid;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camera/renderloops/PerObjectCaches.h"
-#include "core/callbacks/GlobalCallbacks.h"
+#include "camera/camera/CameraRender.h"
 #include "core/math/AABB.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/memory/MemoryManager.h"
@@ -144,14 +144,14 @@ void GIDebugView::Create(EnlightenRuntimeManager* runtime)
         return;
     gView = TOLVA_NEW(GIDebugView, kMemGI)();
     gView->runtime = runtime;
-    GlobalCallbacks::Get().afterCameraRender.Register(&DrawAfterCamera);
+    SetCameraPostRenderOverlay(&DrawAfterCamera);
 }
 
 void GIDebugView::Destroy()
 {
     if (gView == nullptr)
         return;
-    GlobalCallbacks::Get().afterCameraRender.Unregister(&DrawAfterCamera);
+    SetCameraPostRenderOverlay(nullptr);
     if (Texture2D* shown = dynamic_instanceID_cast<Texture2D>(gView->texture))
         DestroySingleObject(shown);
     // The overlay materials live as long as the view.

@@ -57,7 +57,6 @@ const ListRow kLists[] = {
     LIST_ROW(beforeFirstSceneLoad, CallbackArray),
     LIST_ROW(beforeCameraRender, CallbackArray1<Camera&>),
     LIST_ROW(beforeStandaloneCameraRender, CallbackArray1<Camera&>),
-    LIST_ROW(afterCameraRender, CallbackArray1<Camera&>),
     LIST_ROW(cullingFinished, CallbackArray2<CullResults&, const CullingParameters&>),
     LIST_ROW(rendererTypeCulled, RendererTypeCulledList[12]),
     LIST_ROW(logMessage, CallbackArray3<const LogEntry&, LogType, bool>),

@@ -88,24 +88,12 @@ GlslShaderSource OverlayShader(const char* name, const char* position, const cha
     return source;
 }
 
-class GIDebugViewMesa : public MesaObjectWorldTest
+class GIDebugViewMesa : public gimesa::GIMesaWorld
 {
 protected:
-    static void SetUpTestSuite() { StartObjectWorld(&gimesa::RegisterGIClasses); }
-    static void TearDownTestSuite() { StopObjectWorld(); }
-    void AfterDeviceStarts() override
-    {
-        SetTextureDevice(device);
-        GetRenderBufferManager();
-    }
-    void BeforeDeviceStops() override
-    {
-        DestroyRenderBufferManager(true);
-        SetTextureDevice(nullptr);
-    }
     void SetUp() override
     {
-        MesaObjectWorldTest::SetUp();
+        GIMesaWorld::SetUp();
         if (IsSkipped())
             return;
         SetScreenManager(&screen);
@@ -152,7 +140,7 @@ protected:
             std::error_code ec;
             std::filesystem::remove_all(root, ec);
         }
-        MesaObjectWorldTest::TearDown();
+        GIMesaWorld::TearDown();
     }
 
     // A quad whose lightmap UVs cover the left half, of GI system 1 with four sample points,

@@ -143,29 +143,21 @@ public:
     Object* material = nullptr;
 };
 
-class GIMetaPassMesa : public MesaObjectWorldTest
+class GIMetaPassMesa : public gimesa::GIMesaWorld
 {
 protected:
-    static void SetUpTestSuite() { StartObjectWorld(&gimesa::RegisterGIClasses); }
-    static void TearDownTestSuite() { StopObjectWorld(); }
-    void AfterDeviceStarts() override
-    {
-        SetTextureDevice(device);
-        GetRenderBufferManager();
-    }
     void TearDown() override
     {
         // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
         if (!IsSkipped())
             Material::DestroyCachedMaterials();
-        MesaObjectWorldTest::TearDown();
+        GIMesaWorld::TearDown();
     }
     void BeforeDeviceStops() override
     {
         SetRenderPipelineManagedCalls(nullptr);
         SetCurrentRenderPipelineAsset(0);
-        DestroyRenderBufferManager(true);
-        SetTextureDevice(nullptr);
+        GIMesaWorld::BeforeDeviceStops();
     }
 
     Material* MakeMaterial(bool withMeta, const Vector4f& color, const Vector4f& emission, uint32_t lightmapFlags = 1)
