@@ -122,6 +122,8 @@ InputWorkspace* ReadInputWorkspace(IGeoStream& stream, uint32_t sections)
     if (!ReadChunkHeader(stream, kInputWorkspaceVersion, kReader))
         return nullptr;
     InputWorkspace* workspace = Geo::GeoNew<InputWorkspace>();
+    if (workspace == nullptr)
+        return nullptr;
     stream.Read(workspace->systemGuid.bytes, sizeof(workspace->systemGuid.bytes), 1);
     DataBlock* blocks[4] = {&workspace->main, &workspace->optional[0], &workspace->optional[1], &workspace->optional[2]};
     static const uint32_t kBits[4] = {0, 2, 8, 16};
@@ -138,6 +140,8 @@ ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(IGeoS
     if (!ReadChunkHeader(stream, kMaterialDataVersion, "ReadClusterAlbedoWorkspaceMaterialData"))
         return nullptr;
     ClusterAlbedoWorkspaceMaterialData* data = Geo::GeoNew<ClusterAlbedoWorkspaceMaterialData>();
+    if (data == nullptr)
+        return nullptr;
     stream.Read(data->systemGuid.bytes, sizeof(data->systemGuid.bytes), 1);
     DataBlock blocks[2];
     static const uint32_t kBits[2] = {0, 0};
@@ -160,6 +164,8 @@ RadSystemCore* ReadRadSystemCore(IGeoStream& stream, uint32_t sections)
     if (!ReadChunkHeader(stream, kRadSystemCoreVersion, kReader))
         return nullptr;
     RadSystemCore* core = Geo::GeoNew<RadSystemCore>();
+    if (core == nullptr)
+        return nullptr;
     stream.Read(core->header, sizeof(core->header), 1);
     DataBlock* blocks[4] = {&core->main, &core->optional[0], &core->optional[1], &core->optional[2]};
     static const uint32_t kBits[4] = {0, 8, 4, 1};
@@ -184,6 +190,8 @@ RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream, uint32_t sections)
     if (!ReadChunkHeader(stream, kRadProbeSetCoreVersion, kReader))
         return nullptr;
     RadProbeSetCore* core = Geo::GeoNew<RadProbeSetCore>();
+    if (core == nullptr)
+        return nullptr;
     stream.Read(core->header, sizeof(core->header), 1);
     static const uint32_t kBits[5] = {1, 8, 2, 4, 16};
     if (!ReadBlocks(stream, core->optional, kBits, 5, sections) || !stream.IsOk())
@@ -206,6 +214,8 @@ RgbxTexture* LoadRgbxTexture(IGeoStream& stream, uint32_t)
     if (bytes > stream.Remaining())
         return nullptr;
     RgbxTexture* texture = Geo::GeoNew<RgbxTexture>();
+    if (texture == nullptr)
+        return nullptr;
     texture->width = width;
     texture->height = height;
     if (bytes > 0)

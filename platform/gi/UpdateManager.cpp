@@ -252,6 +252,8 @@ SystemSolutionSpace* BaseUpdateManager::AllocateSystemSolutionSpace(const RadSys
     if (core == nullptr)
         return nullptr;
     SystemSolutionSpace* space = Geo::GeoNew<SystemSolutionSpace>();
+    if (space == nullptr)
+        return nullptr;
     space->core = core;
     space->irradiance = irradiance;
     space->directionality = directionality;
@@ -267,6 +269,8 @@ ProbeSet* BaseUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int32
     if (output != nullptr && outputBytes < size_t(core->probeCount) * 27 * sizeof(float))
         return nullptr;
     ProbeSet* probeSet = Geo::GeoNew<ProbeSet>();
+    if (probeSet == nullptr)
+        return nullptr;
     std::memcpy(probeSet->guid.bytes, core->header, 16);
     probeSet->core = core;
     probeSet->output = output;
@@ -462,7 +466,7 @@ void BaseUpdateManager::SumInputs(const Geo::GeoGuid& environment, const float p
 
 void BaseUpdateManager::SolveSystem(CpuSystem& system) const
 {
-    const SystemSolutionSpace* space = system.solutionSpace;
+    SystemSolutionSpace* space = system.solutionSpace;
     int32_t width = 0, height = 0;
     if (space == nullptr || !GetOutputSize(space->core, 1, width, height))
         return;
@@ -477,42 +481,128 @@ void BaseUpdateManager::SolveSystem(CpuSystem& system) const
     const float scale = m_WorkerProperties.m_IndirectOutputScale;
     const AlbedoBuffer* albedo = system.albedo.albedoBuffer;
     const bool hasAlbedo = albedo != nullptr && albedo->initialised && albedo->width == width && albedo->height == height;
+    const EmissiveBuffer* emissive = system.albedo.emissiveBuffer;
+    const bool hasEmission =
+        emissive != nullptr && emissive->initialised && emissive->width == width && emissive->height == height;
+    const size_t texels = size_t(width) * size_t(height);
 
-    if (IGpuTextureUpdater* updater = space->irradiance ? space->irradiance->GetTextureUpdater() : nullptr)
+    IGpuTextureUpdater* irradiance = space->irradiance ? space->irradiance->GetTextureUpdater() : nullptr;
+    std::vector<uint8_t>& out = space->pending[0];
+    out.assign(texels * 4, 0);
+    const bool rgb9e5 = irradiance != nullptr ? irradiance->IsOutputFormatSupported(kOutputFormatRgb9e5)
+                                              : space->irradianceFormat == 5;
+    for (size_t t = 0; t < texels; ++t)
     {
-        uint8_t* base = static_cast<uint8_t*>(updater->GetTextureDataPointer());
-        const bool rgb9e5 = updater->IsOutputFormatSupported(kOutputFormatRgb9e5);
-        for (int32_t y = 0; base != nullptr && y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-            {
-                float texel[3] = {0, 0, 0};
-                if (hasAlbedo)
-                {
-                    const uint8_t* a = albedo->texels + (size_t(y) * size_t(width) + size_t(x)) * 4;
-                    for (int k = 0; k < 3; ++k)
-                        texel[k] = scale * sum[k] * (float(a[k]) / 255.0f);
-                }
-                uint8_t* out = base + size_t(y) * size_t(updater->GetRowPitch()) + size_t(x) * 4;
-                if (rgb9e5)
-                {
-                    const uint32_t packed = EncodeRgb9e5(texel);
-                    std::memcpy(out, &packed, 4);
-                }
-                else
-                    EncodeRgbm(texel, out);
-            }
+        float texel[3] = {0, 0, 0};
+        if (hasAlbedo)
+            for (int k = 0; k < 3; ++k)
+                texel[k] = scale * sum[k] * (float(albedo->texels[t * 4 + size_t(k)]) / 255.0f);
+        if (hasEmission)
+            for (int k = 0; k < 3; ++k)
+                texel[k] += scale * emissive->texels[t * 4 + size_t(k)];
+        if (rgb9e5)
+        {
+            const uint32_t packed = EncodeRgb9e5(texel);
+            std::memcpy(&out[t * 4], &packed, 4);
+        }
+        else
+            EncodeRgbm(texel, &out[t * 4]);
     }
-    if (IGpuTextureUpdater* updater = space->directionality ? space->directionality->GetTextureUpdater() : nullptr)
+    std::vector<uint8_t>& direction = space->pending[1];
+    if (m_Properties.m_SolveType == 1)
     {
-        uint8_t* base = static_cast<uint8_t*>(updater->GetTextureDataPointer());
-        for (int32_t y = 0; base != nullptr && y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-            {
-                uint8_t* out = base + size_t(y) * size_t(updater->GetRowPitch()) + size_t(x) * 4;
-                out[0] = out[1] = out[2] = ToByte(0.5f);
-                out[3] = 255;
-            }
+        direction.resize(texels * 4);
+        for (size_t t = 0; t < texels; ++t)
+        {
+            direction[t * 4 + 0] = direction[t * 4 + 1] = direction[t * 4 + 2] = ToByte(0.5f);
+            direction[t * 4 + 3] = 255;
+        }
     }
+    else
+        direction.clear();
+    space->outputPending = !space->committedOnce || out != space->committed[0] || direction != space->committed[1];
+    system.inputLightingComputed.store(true, std::memory_order_release);
+    system.CommitOutput();
+}
+
+void CpuSystem::CommitOutput()
+{
+    if (solutionSpace != nullptr)
+        CommitSolutionSpace(*solutionSpace);
+}
+
+namespace
+{
+// Rows of the pending output at the updater's destination, pitch bytes apart.
+bool WriteRows(const std::vector<uint8_t>& texels, int32_t width, int32_t height, IGpuTexture* texture)
+{
+    IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
+    uint8_t* base = updater != nullptr ? static_cast<uint8_t*>(updater->GetTextureDataPointer()) : nullptr;
+    const size_t rowBytes = size_t(width) * 4;
+    if (base == nullptr || texels.size() < rowBytes * size_t(height))
+        return false;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(base + size_t(y) * size_t(updater->GetRowPitch()), texels.data() + size_t(y) * rowBytes, rowBytes);
+    return true;
+}
+} // namespace
+
+bool CommitSolutionSpace(SystemSolutionSpace& space)
+{
+    if (!space.outputPending)
+        return false;
+    space.outputPending = false;
+    int32_t width = 0, height = 0;
+    if (!GetOutputSize(space.core, 1, width, height))
+        return true;
+    IGpuTexture* textures[2] = {space.irradiance, space.directionality};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (WriteRows(space.pending[i], width, height, textures[i]))
+            space.outputValid[i] = true;
+        // The next solve writes pending afresh; what was written is kept to compare with it.
+        space.committed[i].swap(space.pending[i]);
+    }
+    space.committedOnce = true;
+    return true;
+}
+
+bool IsOutputTextureValid(const SystemSolutionSpace& space, int32_t index)
+{
+    return index >= 0 && index < 2 && space.outputValid[index];
+}
+
+void FreeInputLightingCopy(InputLightingCopy* copy)
+{
+    if (copy == nullptr)
+        return;
+    Geo::AlignedFree(copy->lighting);
+    Geo::GeoDelete(copy);
+}
+
+void BaseUpdateManager::CopyInputLighting(const Geo::GeoGuid& guid, InputLightingCopy** out)
+{
+    if (out == nullptr)
+        return;
+    *out = nullptr;
+    EnqueueCommand([this, guid, out] {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        auto it = m_Systems.find(guid);
+        if (it == m_Systems.end())
+            return;
+        const InputWorkspace* workspace = it->second->inputWorkspace;
+        InputLightingCopy* copy = Geo::GeoNew<InputLightingCopy>();
+        const int32_t points = workspace != nullptr ? std::max(workspace->samplePointCount, 0) : 0;
+        copy->pointCount = points;
+        copy->lighting = points > 0 ? static_cast<float*>(Geo::AlignedMalloc(size_t(points) * 4 * sizeof(float), 16)) : nullptr;
+        for (int32_t i = 0; copy->lighting != nullptr && i < points; ++i)
+        {
+            float* value = copy->lighting + size_t(i) * 4;
+            SumInputs(it->second->environment, workspace->positions + size_t(i) * 3, value);
+            value[3] = 1.0f;
+        }
+        *out = copy;
+    });
 }
 
 void BaseUpdateManager::SolveProbeSet(ProbeSet& probeSet) const
@@ -529,6 +619,7 @@ void BaseUpdateManager::SolveProbeSet(ProbeSet& probeSet) const
             for (int i = 0; i < 9; ++i)
                 sh[channel * 9 + i] = i == 0 ? scale * sum[channel] : 0.0f;
     }
+    probeSet.outputVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void BaseUpdateManager::RunUpdate()

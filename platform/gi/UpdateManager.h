@@ -6,10 +6,14 @@
 // The solve is small and deterministic, so each input shows in the output. For a system:
 //   S = mean radiance of its environment cube + Σ light colour × falloff at the system's
 //       bounds centre (the mean of its sample points),
-//   irradiance texel = indirect output scale × S × the texel's albedo from the last albedo
-//   data (black before any), directionality texel = (0.5, 0.5, 0.5, 1).
+//   irradiance texel = indirect output scale × (S × the texel's albedo + its emission), both
+//   from the last albedo data (none before any), directionality texel = (0.5, 0.5, 0.5, 1)
+//   for the directional solve type (1) only; the solve leaves the texels pending and the
+//   system commits them, unless they equal what the last commit wrote.
+// The input lighting of a sample point is S at that point.
 // A probe set writes indirect output scale × S (at the mean of its probe positions) into the
 // constant term of each colour channel's nine coefficients, zero into the others.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,13 +62,24 @@ struct InputLight
 // What a light adds at a point.
 void EvaluateInputLight(const InputLight& light, const float point[3], float out[3]);
 
+// A solve leaves its texels pending here (rows of output width × 4 bytes); committing writes
+// them through the output textures, and each written output is valid from then on.
 struct SystemSolutionSpace
 {
     const RadSystemCore* core = nullptr;
     IGpuTexture* irradiance = nullptr;
     IGpuTexture* directionality = nullptr;
     int32_t irradianceFormat = 0;
+    std::vector<uint8_t> pending[2];
+    std::vector<uint8_t> committed[2]; // what the last commit wrote (pending is left stale)
+    bool outputPending = false;
+    bool committedOnce = false;
+    bool outputValid[2] = {false, false};
 };
+// Writes the pending output through the output textures (true), or nothing is pending (false).
+bool CommitSolutionSpace(SystemSolutionSpace& space);
+// Whether output texture 0 (irradiance) or 1 (directionality) holds a committed solve.
+bool IsOutputTextureValid(const SystemSolutionSpace& space, int32_t index);
 
 struct SystemAlbedoData
 {
@@ -76,6 +91,11 @@ class CpuSystem
 {
 public:
     virtual ~CpuSystem() = default;
+    // Runs on the worker once a solve of the system is complete: commits its solution space.
+    virtual void CommitOutput();
+    // A system with input sample points has input lighting; it is computed by its first solve.
+    bool HasInputLighting() const { return inputWorkspace != nullptr && inputWorkspace->samplePointCount > 0; }
+    bool IsInputLightingComputed() const { return inputLightingComputed.load(std::memory_order_acquire); }
 
     Geo::GeoGuid guid;
     const InputWorkspace* inputWorkspace = nullptr;
@@ -84,7 +104,17 @@ public:
     SystemAlbedoData albedo;
     Geo::GeoGuid environment;
     int32_t updateCounter = -1;
+    std::atomic<bool> inputLightingComputed{false};
 };
+
+// The input lighting of a system's sample points, four floats (red, green, blue, 1) a point,
+// in the order of the input workspace; allocated by the kit, freed with FreeInputLightingCopy.
+struct InputLightingCopy
+{
+    int32_t pointCount = 0;
+    float* lighting = nullptr;
+};
+void FreeInputLightingCopy(InputLightingCopy* copy);
 
 class ProbeSet
 {
@@ -97,6 +127,8 @@ public:
     int32_t coefficients = 9;
     Geo::GeoGuid environment;
     int32_t updateCounter = -1;
+    // Rises with every solve that wrote the output block.
+    std::atomic<int32_t> outputVersion{0};
 };
 
 struct UpdateManagerProperties
@@ -175,6 +207,9 @@ public:
     void UpdateLight(const Geo::GeoGuid& guid, const InputLight& light);
     void RemoveLight(const Geo::GeoGuid& guid);
     void SetWorkerProperties(const UpdateManagerWorkerProperties& properties);
+    // Queues a copy of the system's input lighting; *out is set when the command runs (null
+    // for a system the kit does not have).
+    void CopyInputLighting(const Geo::GeoGuid& system, InputLightingCopy** out);
     void MarkAllForUpdate();
     void SetAllUpdateCounters(int32_t counter);
 

@@ -11,6 +11,7 @@
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/LightingTestSupport.h"
+#include "lighting/gi/GITextureFormats.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -87,7 +88,8 @@ TEST_F(LightmapSettingsTest, NoLightmapsGiveAnEmptyTableAndNeutralDecodeValues)
     EXPECT_EQ(decode.y, 1.0f);
     EXPECT_EQ(decode.z, 0.0f);
     EXPECT_EQ(decode.w, 0.0f);
-    EXPECT_EQ(s.GetRealtimeLightmapDecodeValues().x, 5.0f);
+    // Real-time irradiance: shared exponent (no range) where the device has it, else RGBM's 5.
+    EXPECT_EQ(s.GetRealtimeLightmapDecodeValues().x, IsGIIrradianceRGB9e5() ? 1.0f : 5.0f);
     EXPECT_EQ(GetLightmapSettings(), &s);
     EXPECT_EQ(GetWritableGISettings(), &s.GetWritableGISettings());
 

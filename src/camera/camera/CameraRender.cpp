@@ -34,6 +34,16 @@
 
 namespace
 {
+CameraOverlayFunction gPostRenderOverlay = nullptr;
+}
+
+void SetCameraPostRenderOverlay(CameraOverlayFunction function)
+{
+    gPostRenderOverlay = function;
+}
+
+namespace
+{
 constexpr char kAlreadyRenderingMessage[] =
     "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camera.CopyFrom) if you "
     "wish to do this.";
@@ -246,6 +256,12 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     }
     if (!FinishRender(context, renderFlags, (renderFlags & kRenderFlagNoScriptEvents) == 0))
         return;
+    if (gPostRenderOverlay != nullptr)
+    {
+        gPostRenderOverlay(*this);
+        if (!Alive(id, this))
+            return;
+    }
     results.SyncJobs();
     CleanupAfterRenderLoop();
 }

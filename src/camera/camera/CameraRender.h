@@ -63,6 +63,11 @@ struct CameraPostRender
     void* userData = nullptr;
 };
 
+// The diagnostic overlay every camera draws once its render has finished (the GI debug view
+// while it exists); null for none.
+typedef void (*CameraOverlayFunction)(Camera& camera);
+void SetCameraPostRenderOverlay(CameraOverlayFunction function);
+
 // What a render outside the frame's loop puts back: the device's viewport, scissor, active
 // target and matrices (the current camera set up again first).
 struct CameraRenderOldState

@@ -108,8 +108,8 @@ public:
 };
 void SetAsyncOperationScriptingServices(AsyncOperationScriptingServices* services);
 
-// What the loading code asks of the texture, procedural-material and GI modules. Null
-// services stand in until those modules are built.
+// What the loading code asks of the texture and procedural-material modules (the GI runtime
+// it reaches through IEnlighten). Null services stand in until those modules are built.
 class PreloadNeighbourServices
 {
 public:
@@ -123,12 +123,6 @@ public:
     virtual void SubstanceIncrementLoading() {}
     virtual bool SubstanceIsBusy() { return false; }
     virtual void SubstanceUpdate(bool) {}
-    // Global illumination (absent by default).
-    virtual bool HasGI() { return false; }
-    virtual bool GIEnabled() { return false; }
-    virtual void GIPrepareSceneLoad() {}
-    virtual void GIFinishLoadingThread() {}
-    virtual bool GILoadSceneDataTimeSliced(int32_t, int32_t, Object*, int32_t) { return true; }
     // The integrated scene's lightmaps join the active lightmap settings: runs the hook the
     // lighting library installs (nothing without one).
     virtual void LightmapsTakeScene(int32_t sceneHandle, class LoadedObjectQueues& loaded, int32_t mode);

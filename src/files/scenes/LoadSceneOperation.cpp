@@ -10,6 +10,7 @@
 #include "files/scenes/RuntimeSceneManager.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -70,7 +71,8 @@ void LoadSceneOperation::Perform()
     PreloadNeighbourServices& services = GetPreloadNeighbourServices();
     if (services.HasSubstanceSystem())
         services.SubstanceIncrementLoading();
-    services.GIPrepareSceneLoad();
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->BeginSceneLoad();
 
     PersistentManager& pm = GetPersistentManager();
     const char* scenePath = m_SceneFileName.c_str();
@@ -148,8 +150,6 @@ void LoadSceneOperation::Perform()
     pm.ListThreadedObjects(threaded);
     for (int32_t id : threaded)
         m_QueueA.Push(id);
-    if (services.HasGI() && services.GIEnabled())
-        services.GIFinishLoadingThread();
     pm.UnloadStream(scenePath, true);
     if (!sharedPath.empty())
         pm.UnloadStream(sharedPath.c_str(), true);
@@ -167,8 +167,8 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
         m_IntegrationDelayed = true;
         return false;
     }
-    PreloadNeighbourServices& services = GetPreloadNeighbourServices();
-    if (services.HasGI())
+    // The scene's GI data loads in the same slices, once its objects are integrated.
+    if (IEnlighten* gi = GetIEnlighten())
     {
         Object* lightmapSettings = nullptr;
         const RuntimeTypeInfo* lightmapType = FindTypeByName("LightmapSettings");
@@ -188,7 +188,7 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
                         break;
                     }
         }
-        if (!services.GILoadSceneDataTimeSliced(budgetMs, m_Scene->GetHandle(), lightmapSettings, m_Mode))
+        if (lightmapSettings != nullptr && !gi->LoadSceneData(budgetMs, m_Scene->GetHandle(), lightmapSettings, m_Mode))
             return false;
     }
     return true;

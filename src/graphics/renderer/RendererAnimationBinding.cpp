@@ -195,7 +195,10 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bind, flo
     IEnlighten* enlighten = GetIEnlighten();
     const int32_t index = sheet.FindProperty(name, kShaderPropVector);
     if (enlighten != nullptr && index >= 0)
-        enlighten->UpdateRendererEmission(*renderer, sheet.GetVector(index));
+    {
+        const Vector4f colour = sheet.GetVector(index);
+        enlighten->SetEmissive(renderer, ColorRGBAf(colour.x, colour.y, colour.z, colour.w));
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,10 +7,13 @@
 #include <iterator>
 
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/handles/Identifiers.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadPlatform.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormat.h"
 #include "lighting/gi/GITextureFormats.h"
@@ -23,6 +26,8 @@
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
+#include "objects/base/Object.h"
+#include "player/settings/BuildSettings.h"
 
 namespace
 {
@@ -58,8 +63,12 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
+    if (LightProbes* probes = GetSceneLightProbes())
+        if (probes->GetRealtimeCoefficients() == &m_ProbeOutputs)
+            probes->AttachRealtimeCoefficients(nullptr);
     RemoveAllFromUpdateManager(true);
     ReleaseUpdateManager();
+    ReleaseAtlases();
     if (m_FalloffTable != nullptr)
     {
         m_FalloffTable->Release();
@@ -256,7 +265,7 @@ void EnlightenRuntimeManager::InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& g
 }
 
 void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
-                                                 bool additionsOnly)
+                                                 bool additionsOnly, const EnlightenSceneMapping* mapping)
 {
     if (!additionsOnly)
         for (const Hash128& hash : removed)
@@ -292,22 +301,32 @@ void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& add
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", digits.c_str());
             continue;
         }
+        // The system is bound and given its solution space before the kit takes it, so an
+        // update already running on the kit's worker never sees it half made.
+        Enlighten::IGpuTexture* outputs[2] = {nullptr, nullptr};
+        CreateSystemOutputTextures(system->guid, *static_cast<AtlasedSystem*>(system), *data, mapping, outputs);
+        Enlighten::SystemSolutionSpace* space =
+            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, outputs[0], outputs[1], rgb9e5 ? 5 : 6);
+        if (space == nullptr)
+            for (Enlighten::IGpuTexture* output : outputs) // the kit did not take them
+                if (output != nullptr)
+                    output->Release();
+        system->solutionSpace = space;
         if (!m_UpdateManager->AddSystem(system))
         {
             // The kit did not take it, so it is ours to free; a system of that GUID already
             // in the kit stays.
+            if (space != nullptr)
+                m_UpdateManager->ReleaseSystemSolutionSpaces(&space, 1, 1);
             Geo::GeoDelete(system);
             ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
             continue;
         }
-        Enlighten::SystemSolutionSpace* space =
-            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, nullptr, nullptr, rgb9e5 ? 5 : 6);
         if (space == nullptr)
         {
             ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
             continue;
         }
-        system->solutionSpace = space;
         m_UpdateManager->SetSystemEnvironment(system->guid, GetEnvironmentGuid());
         m_CurrentSystems.Add(hash);
         m_CurrentSystemGuids[hash] = system->guid;
@@ -382,19 +401,27 @@ void EnlightenRuntimeManager::ApplyProbeSetChanges(const std::vector<Hash128>& a
         m_UpdateManager->SetAllUpdateCounters(-1);
 }
 
-void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved)
+void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved, const EnlightenSceneMapping* mapping)
 {
     if (m_UpdateManager == nullptr)
         return;
     std::vector<Hash128> added, removed;
     if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
-        ApplySystemChanges(added, removed, false);
+        ApplySystemChanges(added, removed, false, mapping);
     if (unloadRemoved)
         for (const Hash128& hash : removed)
         {
             m_UpdateManager->FlushAndWait();
             m_DataManager.RemoveSystem(hash);
         }
+}
+
+void EnlightenRuntimeManager::AddSystemsNotCurrent(const Hash128Set& wanted, const EnlightenSceneMapping* mapping)
+{
+    // A system already live (a scene loaded twice) is not added again.
+    std::vector<Hash128> added, removed;
+    ComputeSetDifference(m_CurrentSystems, wanted, added, removed);
+    ApplySystemChanges(added, removed, true, mapping);
 }
 
 void EnlightenRuntimeManager::SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup)
@@ -454,6 +481,152 @@ AtlasedSystem* EnlightenRuntimeManager::FindLiveSystem(const Geo::GeoGuid& guid)
     return it != m_LiveSystems.end() ? it->second : nullptr;
 }
 
+// ---- Scene loading
+
+namespace
+{
+void CollectWanted(const EnlightenSceneMapping& mapping, Hash128Set& systems, Hash128Set& probeSets)
+{
+    for (const EnlightenSystemInformation& system : mapping.m_Systems)
+        systems.Add(system.radiositySystemHash);
+    for (const Hash128& hash : mapping.m_Probesets)
+        probeSets.Add(hash);
+}
+
+LightProbes* ResolveLightProbes(const LightmapSettings& settings)
+{
+    if (settings.GetLightProbesInstanceID() == 0)
+        return nullptr;
+    Object* object = InstanceIDToObjectOptionalLoad(settings.GetLightProbesInstanceID(), false);
+    return object != nullptr && object->Is<LightProbes>() ? static_cast<LightProbes*>(object) : nullptr;
+}
+} // namespace
+
+PathString GetSceneGIFolder(int32_t sceneHandle)
+{
+    PathString path;
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    if (RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr)
+    {
+        // Asset bundles hold no scenes in this system, so a scene outside the build settings
+        // has only its own path.
+        const BuildSettings* build = GetBuildSettings();
+        const int32_t index = scene->GetBuildIndex();
+        if (build != nullptr && index >= 0 && size_t(index) < build->GetScenes().size())
+            path = build->GetScenes()[size_t(index)].c_str();
+        else
+            path = scene->GetPath().c_str();
+    }
+    return PathJoin(PathJoin(PathParent(path), "GI"), PathWithoutExtension(PathLastComponent(path)));
+}
+
+void EnlightenRuntimeManager::PrepareProbeOutputs(const LightProbes* probes, const Hash128Set& wanted,
+                                                  ProbeSetLookup& lookup)
+{
+    const size_t count = probes != nullptr ? probes->GetData().m_Positions.size() : 0;
+    if (count != m_ProbeOutputs.size() || wanted.GetContentHash() != m_DataManager.GetLoadedProbeSets().GetContentHash())
+        ResizeProbeOutputs(count);
+    lookup = ProbeSetLookup();
+    if (probes != nullptr)
+        lookup.Build(probes->GetData());
+}
+
+bool EnlightenRuntimeManager::LoadSceneData(int32_t budgetMs, int32_t sceneHandle, Object* lightmapSettings,
+                                            int32_t loadMode)
+{
+    if (lightmapSettings == nullptr || !lightmapSettings->Is<LightmapSettings>())
+        return true;
+    return LoadSceneDataFromFolder(budgetMs, GetSceneGIFolder(sceneHandle), *static_cast<LightmapSettings*>(lightmapSettings),
+                                   loadMode);
+}
+
+bool EnlightenRuntimeManager::LoadSceneDataFromFolder(int32_t budgetMs, const PathString& folder,
+                                                      const LightmapSettings& settings, int32_t loadMode)
+{
+    Hash128Set systems, probeSets;
+    CollectWanted(settings.GetEnlightenSceneMapping(), systems, probeSets);
+    int32_t remaining = LoadSystemData(folder, systems, budgetMs);
+    if (remaining < 1)
+        return false;
+    remaining = LoadProbeSetData(folder, probeSets, remaining);
+    if (remaining < 1)
+        return false;
+
+    ProbeSetLookup lookup;
+    PrepareProbeOutputs(ResolveLightProbes(settings), probeSets, lookup);
+    BuildUpdateManagerIfMissing();
+    // The systems bind to their atlases by the loading scene's mapping.
+    const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
+    const bool additive = loadMode == 1 || loadMode == 5;
+    if (additive)
+        AddSystemsNotCurrent(systems, &mapping);
+    else
+        SyncSystems(systems, true, &mapping);
+    SyncProbeSets(probeSets, !additive, lookup);
+    m_UpdateManager->MarkAllForUpdate();
+    m_UpdateManager->Update();
+    m_SceneLoading.store(false, std::memory_order_release);
+    return true;
+}
+
+void EnlightenRuntimeManager::SceneLoaded(int32_t sceneHandle, int32_t loadMode)
+{
+    UpdateScene(sceneHandle, loadMode == 1 || loadMode == 5, GetSceneGIFolder(sceneHandle).c_str(), false);
+}
+
+void EnlightenRuntimeManager::UpdateScene(int32_t sceneHandle, bool additive, const char* giFolder, bool unloading)
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushAndWait();
+    Hash128Set systems, probeSets;
+    if (const LightmapSettings* settings = GetLightmapSettings())
+    {
+        const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+        if (additive)
+        {
+            const int32_t range = mapping.FindSceneRange(sceneHandle);
+            if (range >= 0)
+            {
+                const EnlightenSceneRange& r = mapping.m_SceneRanges[size_t(range)];
+                // A stored range is clipped to the systems the mapping holds.
+                for (int32_t i = std::max(r.firstSystem, 0);
+                     i < int32_t(mapping.m_Systems.size()) && i - r.firstSystem < r.systemCount; ++i)
+                    systems.Add(mapping.m_Systems[size_t(i)].radiositySystemHash);
+            }
+        }
+        else
+            for (const EnlightenSystemInformation& system : mapping.m_Systems)
+                systems.Add(system.radiositySystemHash);
+        if (!unloading)
+            for (const Hash128& hash : mapping.m_Probesets)
+                probeSets.Add(hash);
+    }
+    const PathString folder = giFolder != nullptr ? giFolder : "";
+    LoadSystemData(folder, systems, kNoTimeLimit);
+    LoadProbeSetData(folder, probeSets, kNoTimeLimit);
+
+    LightProbes* probes = GetSceneLightProbes();
+    ProbeSetLookup lookup;
+    PrepareProbeOutputs(probes, probeSets, lookup);
+    BuildUpdateManagerIfMissing();
+    if (additive)
+        AddSystemsNotCurrent(systems);
+    else
+        SyncSystems(systems, true);
+    SyncProbeSets(probeSets, !additive, lookup);
+    m_DataManager.CommitNewlyLoaded();
+    if (!additive)
+    {
+        m_UpdateManager->FlushAndWait();
+        m_DataManager.RemoveSystemsNotIn(systems);
+        m_DataManager.RemoveProbeSetsNotIn(probeSets);
+    }
+    SyncWithLoadedData(lookup);
+    if (probes != nullptr)
+        probes->AttachRealtimeCoefficients(&m_ProbeOutputs);
+    PublishRealtimeLightmaps();
+}
+
 // ---- Per-frame update
 
 namespace
@@ -479,6 +652,7 @@ void EnlightenRuntimeManager::Update()
         return;
     if (NeedsUpdateManagerRebuild())
         RecreateUpdateManager();
+    m_OutputsReady = AreAllOutputsReady();
     if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
         return;
     if (!RunAlbedoRefreshStep(GetLightmapSettings()->GetEnlightenSceneMapping()))
@@ -489,6 +663,10 @@ void EnlightenRuntimeManager::Update()
     RunAlbedoApplyStep();
     m_UpdateManager->Update();
     ++m_UpdateCount;
+    const bool probesChanged = UploadOutputs();
+    ReleaseUnreferencedAtlases();
+    if (probesChanged)
+        GlobalCallbacks::Get().lightProbesChanged.Invoke();
 }
 
 void EnlightenRuntimeManager::UpdateEnvironment()
@@ -685,9 +863,13 @@ bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid&
                         kMetaPassEmissionRealtime, true, data->chartMap))
         return false;
     std::memcpy(emissiveTexels, emission.data(), emission.size() * sizeof(uint16_t));
+    // The kit's solve may be reading the buffers it was handed.
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushAndWait();
     if (!Enlighten::InitialiseAlbedoBufferFromTexture(albedoTexels, width, height, data->GetAlbedoBuffer()))
         return false;
-    return Enlighten::InitialiseEmissiveBufferFromTexture(emissiveTexels, width, height, data->GetEmissiveBuffer());
+    return Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                          emissiveTexels, width, height, data->GetEmissiveBuffer());
 }
 
 bool EnlightenRuntimeManager::ApplyAlbedo(const Geo::GeoGuid& guid)
@@ -710,8 +892,59 @@ bool EnlightenRuntimeManager::ApplyAlbedo(const Geo::GeoGuid& guid)
                        static_cast<void*>(data->materialData));
         return false;
     }
-    // The kit's buffers are complete once filled from the rendered textures; it takes them as
-    // they are.
+    // A buffer the kit refuses to ready (one never filled, say) is not handed over: the
+    // entry is tried again.
+    if (!Enlighten::UpdateAlbedoBuffer(workspace, data->materialData, albedo) ||
+        !Enlighten::UpdateEmissiveBuffer(workspace, data->materialData, emissive))
+        return false;
     m_UpdateManager->SetSystemAlbedoData(guid, Enlighten::SystemAlbedoData{albedo, emissive});
     return true;
+}
+
+bool EnlightenRuntimeManager::SetEmissive(Object* renderer, const ColorRGBAf& colour)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* record =
+        mapping.FindRendererInformation(renderer != nullptr ? renderer->GetInstanceID() : 0);
+    if (record == nullptr || record->systemId < 0 || size_t(record->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[size_t(record->systemId)];
+    if (!SetSystemEmissiveColour(record->instanceHash, m_DataManager.FindSystem(system.radiositySystemHash), colour))
+        return false;
+    InsertSorted(m_AlbedoApplyQueue, ToGuid(system.inputSystemHash));
+    return true;
+}
+
+bool EnlightenRuntimeManager::SetSystemEmissiveColour(const Hash128& instanceHash, RadiosityData* data,
+                                                      const ColorRGBAf& colour)
+{
+    if (data == nullptr)
+        return false;
+    Enlighten::DynamicMaterialWorkspace* workspace = data->GetDynamicMaterialWorkspace();
+    uint16_t* emissiveTexels = data->GetEmissiveTextureData();
+    Enlighten::EmissiveBuffer* emissive = data->GetEmissiveBuffer();
+    if (workspace == nullptr || emissiveTexels == nullptr || emissive == nullptr || data->materialData == nullptr)
+        return false;
+    const float linear[4] = {ShaderGammaToLinear(colour.r), ShaderGammaToLinear(colour.g), ShaderGammaToLinear(colour.b),
+                             colour.a};
+    Geo::GeoGuid mask;
+    std::memset(mask.bytes, 0xFF, sizeof(mask.bytes));
+    const Geo::GeoGuid instance = ToGuid(instanceHash);
+    const size_t lookupSize = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
+    void* lookup = lookupSize > 0 ? Geo::AlignedMalloc(lookupSize, 16) : nullptr;
+    // The kit's solve may be reading the workspace's system buffers.
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushAndWait();
+    const bool set =
+        Enlighten::InitialiseMaterialEmissiveAsDynamic(workspace, data->materialData, instance, mask, lookup) &&
+        Enlighten::SetMaterialEmissiveColour(workspace, data->materialData, instance, mask, linear, lookup);
+    Geo::AlignedFree(lookup);
+    int32_t width = 0, height = 0;
+    if (!set || !data->GetOutputSize(width, height))
+        return false;
+    return Enlighten::InitialiseEmissiveBufferFromTexture(workspace, data->materialData, emissiveTexels, width, height,
+                                                          emissive);
 }

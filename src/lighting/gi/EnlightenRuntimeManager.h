@@ -16,11 +16,16 @@
 #include "gi/UpdateManager.h"
 #include "lighting/gi/Hash128Set.h"
 #include "lighting/gi/RadiosityDataManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 class AtlasedSystem;
+struct AtlasTextures;
 class HLRTManager;
+class Texture2D;
 class EnlightenSceneMapping;
 class LightFalloffTable;
+class LightProbes;
+class LightmapSettings;
 class ProbeSetLookup;
 
 // The keys only in the wanted set go to added, those only in the current set to removed (both
@@ -32,12 +37,16 @@ int32_t ComputeSetDifference(const Hash128Set& current, const Hash128Set& wanted
 // "realtimeGICPUUsage" / 100, truncated, at most the processor count and at least 1.
 int32_t CalculateWorkerThreadCount(int32_t processorCount);
 
-class EnlightenRuntimeManager
+// The GI folder of a scene: <folder of its path>/GI/<its file name without extension>, its
+// path being the build settings' entry at its build index, else its own.
+PathString GetSceneGIFolder(int32_t sceneHandle);
+
+class EnlightenRuntimeManager : public IEnlighten
 {
 public:
     // Takes the processor count once; zero or less asks the platform.
     explicit EnlightenRuntimeManager(int32_t processorCount = 0);
-    ~EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
@@ -60,8 +69,9 @@ public:
     static constexpr int32_t kNoTimeLimit = 2147483647;
 
     // Brings the live systems and probe sets to the wanted ones; with unload, the data of the
-    // removed ones leaves the store as well.
-    void SyncSystems(const Hash128Set& wanted, bool unloadRemoved);
+    // removed ones leaves the store as well. Added systems are bound to their atlases by the
+    // mapping (null: the active one).
+    void SyncSystems(const Hash128Set& wanted, bool unloadRemoved, const EnlightenSceneMapping* mapping = nullptr);
     void SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup);
     // Builds the update manager when missing, then makes everything the store holds live.
     void SyncWithLoadedData(const ProbeSetLookup& lookup);
@@ -89,14 +99,27 @@ public:
     int32_t GetAlbedoVersion() const { return m_AlbedoVersion; }
     // The environment goes to the kit when its fingerprint changed; a zero one clears it.
     void UpdateEnvironment();
-    // The next update re-renders the environment.
-    void ForceEnvironmentUpdate();
+    void ForceEnvironmentUpdate() override;
     // Queues the renderer's system for the albedo refresh; false for a renderer the scene
     // mapping does not know.
-    bool UpdateMaterials(int32_t rendererInstanceID);
-    void UpdateAllMaterials();
+    bool UpdateMaterials(int32_t rendererInstanceID) override;
+    void UpdateAllMaterials() override;
     // Raised when an asynchronous scene load starts (on the preload thread).
-    void BeginSceneLoad() { m_SceneLoading.store(true, std::memory_order_release); }
+    void BeginSceneLoad() override { m_SceneLoading.store(true, std::memory_order_release); }
+    bool IsSceneLoading() const { return m_SceneLoading.load(std::memory_order_acquire); }
+
+    // The renderer's emission colour (gamma) reaches its system's emissive buffer; the
+    // system then waits for the albedo apply. False for a renderer without a system whose
+    // data is loaded, or when the kit refuses the colour.
+    bool SetEmissive(Object* renderer, const ColorRGBAf& colour) override;
+    // Scene loading: the scene's GI data in slices of the load's budget, then the sync of
+    // the live systems and probe sets with what the loaded scenes want.
+    void SceneLoaded(int32_t sceneHandle, int32_t loadMode) override;
+    void UpdateScene(int32_t sceneHandle, bool additive, const char* giFolder, bool unloading) override;
+    bool LoadSceneData(int32_t budgetMs, int32_t sceneHandle, Object* lightmapSettings, int32_t loadMode) override;
+    // The same with the scene's GI folder given.
+    bool LoadSceneDataFromFolder(int32_t budgetMs, const PathString& giFolder, const LightmapSettings& settings,
+                                 int32_t loadMode);
     int64_t GetUpdateCount() const { return m_UpdateCount; }
 
     bool IsSystemLive(const Hash128& dataHash) const;
@@ -109,6 +132,27 @@ public:
     AtlasedSystem* FindLiveSystem(const Geo::GeoGuid& guid) const;
     // The GUID under which the kit knows the environment.
     static Geo::GeoGuid GetEnvironmentGuid();
+
+    // Output atlases. Binding a system's output slot (0 irradiance, 1 directionality) to its
+    // place in its atlas gives the address of its first texel there; null when it has none.
+    uint8_t* BindSystemToAtlas(const Geo::GeoGuid& guid, AtlasedSystem& system, int32_t slot,
+                               const EnlightenSceneMapping& mapping);
+    // Bytes per row of the slot's atlas image; 0 for a system without an atlas.
+    int32_t GetAtlasRowPitch(const Geo::GeoGuid& guid, int32_t slot, const EnlightenSceneMapping& mapping) const;
+    // Slot 0..2 of the atlas a live system (by data hash) is bound to; null when any step is missing.
+    Texture2D* GetSystemAtlasTexture(const Hash128& dataHash, int32_t slot) const;
+    // Every live system's input lighting is computed and its atlas slots uploaded and valid
+    // (directionality not looked at for non-directional lightmaps).
+    bool AreAllOutputsReady() const;
+    bool GetOutputsReady() const { return m_OutputsReady; }
+    // Hands the active mapping's atlases, one entry a system atlas, to the active lightmap settings.
+    void PublishRealtimeLightmaps();
+    // Releases every atlas record no system holds and empties the map.
+    void ReleaseAtlases();
+    // False (with the error) while systems hold the record; otherwise destroys its textures.
+    static bool ReleaseAtlasTextures(AtlasTextures& record);
+    const std::map<Hash128, AtlasTextures*>& GetAtlases() const { return m_Atlases; }
+    int32_t GetOutputVersion() const { return m_OutputVersion; }
 
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
@@ -125,10 +169,23 @@ private:
     void ReleaseUpdateManager();
     void BuildUpdateManagerIfMissing();
     void ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
-                            bool additionsOnly);
+                            bool additionsOnly, const EnlightenSceneMapping* mapping = nullptr);
+    // Additive scenes: the wanted systems not live yet are added, none removed.
+    void AddSystemsNotCurrent(const Hash128Set& wanted, const EnlightenSceneMapping* mapping = nullptr);
+    // The irradiance and directionality output textures of a new system, bound to its atlas.
+    void CreateSystemOutputTextures(const Geo::GeoGuid& guid, AtlasedSystem& system, const RadiosityData& data,
+                                    const EnlightenSceneMapping* mapping, Enlighten::IGpuTexture* textures[2]);
+    // The per-frame upload of marked atlas slots; true when a probe set's output changed.
+    bool UploadOutputs();
+    // Atlas records no system references any more leave with their textures.
+    void ReleaseUnreferencedAtlases();
     void ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
                               const ProbeSetLookup& lookup);
     bool AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup);
+    // Zeroed probe outputs when the probes' count or the wanted probe sets changed; the
+    // lookup of the probes' sets (empty without probes).
+    void PrepareProbeOutputs(const LightProbes* probes, const Hash128Set& wantedProbeSets, ProbeSetLookup& lookup);
+    bool SetSystemEmissiveColour(const Hash128& instanceHash, RadiosityData* data, const ColorRGBAf& colour);
     void InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid);
     int32_t ElapsedMilliseconds(uint64_t start) const;
     bool RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping);
@@ -139,6 +196,7 @@ private:
     std::vector<Geo::GeoGuid> m_AlbedoRefreshQueue; // sorted, unique
     std::vector<Geo::GeoGuid> m_AlbedoApplyQueue;   // sorted, unique
     int32_t m_AlbedoVersion = 0;
+    int32_t m_OutputVersion = 0;
     size_t m_RefreshQueueLengthBefore = 0;
     int32_t m_UnfinishedRefreshFrames = 0;
     RadiosityDataManager m_DataManager;
@@ -149,6 +207,7 @@ private:
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;
     std::map<Geo::GeoGuid, Hash128> m_SystemData; // live systems and probe sets
     std::map<Geo::GeoGuid, AtlasedSystem*> m_LiveSystems;
+    std::map<Hash128, AtlasTextures*> m_Atlases;
     std::map<Geo::GeoGuid, LiveProbeSet> m_LiveProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutputs;
     // Keyed by data hash, with the kit GUID of each entry beside.
@@ -162,6 +221,7 @@ private:
     int32_t m_EnvironmentResolution = 8;
     std::vector<float> m_EnvironmentBuffer;
     std::atomic<bool> m_SceneLoading{false};
+    bool m_OutputsReady = false;
     int64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount;
     // What the current update manager was built for.

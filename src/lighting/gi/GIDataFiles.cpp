@@ -145,6 +145,8 @@ GIVisibilityData* ReadVisibilityData(Geo::IGeoStream& stream, uint32_t)
     if (!ReadInt32(stream, length) || length < 0 || uint64_t(length) > stream.Remaining())
         return nullptr;
     GIVisibilityData* data = Geo::GeoNew<GIVisibilityData>();
+    if (data == nullptr)
+        return nullptr;
     data->length = length;
     if (length > 0)
     {

@@ -64,6 +64,8 @@ Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t kind)
 
     Texture2D* texture =
         static_cast<Texture2D*>(Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemTexture, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
     texture->SetHideFlags(kSystemTextureHideFlags);
     if (width <= 0 || height <= 0 || !texture->InitStorage(width, height, settings.format, 0, 1, 1, 0))
     {

@@ -18,3 +18,8 @@ void SelectGITextureFormat()
     gGITextureFormats[0] =
         GetGraphicsCaps().textureFormatSupported[kTexFormatRGB9e5Float] ? kTexFormatRGB9e5Float : kTexFormatRGBA32;
 }
+
+bool IsGIIrradianceRGB9e5()
+{
+    return GetGITextureFormat(kGIOutputIrradiance) == kTexFormatRGB9e5Float;
+}

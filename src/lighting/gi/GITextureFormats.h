@@ -11,5 +11,7 @@ enum GIOutputSlot : int32_t
 };
 
 int32_t GetGITextureFormat(int32_t slot);
+// The real-time lightmap decode values and the runtime textures follow the irradiance format.
+bool IsGIIrradianceRGB9e5();
 // Registered in the graphics-initialised callback list.
 void SelectGITextureFormat();

@@ -10,8 +10,10 @@
 #include "graphics/renderer/Renderer.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
+#include "lighting/gi/GITextureFormats.h"
 #include "lighting/settings/EnlightenSceneMappingTransfer.h"
 #include "lighting/settings/SceneLevelManagers.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
 
@@ -120,6 +122,12 @@ void LightmapSettings::UnshareData()
     LightmapSettingsSharedData* copy = TOLVA_NEW(LightmapSettingsSharedData, kMemDefault)(*m_SharedData, kMemDefault);
     m_SharedData->Release();
     m_SharedData = copy;
+}
+
+const EnlightenSceneMapping* GetActiveSceneMapping()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
 }
 
 int32_t GetTextureIDOrBlack(const Texture2D* texture)
@@ -241,8 +249,8 @@ Vector4f LightmapSettings::GetLightmapDecodeValues() const
 
 Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 {
-    // The GI runtime is not built; its output is not in the shared-exponent format.
-    return Vector4f(5.0f, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f);
+    // Shared-exponent irradiance needs no range; RGBM output carries a range of 5.
+    return Vector4f(IsGIIrradianceRGB9e5() ? 1.0f : 5.0f, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f);
 }
 
 void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)
@@ -397,7 +405,8 @@ void LightmapSettingsOnSceneLoaded(int32_t sceneHandle, const LoadedObjectQueues
         active->AssignSingleSceneRanges(sceneHandle);
     else if (loadMode == 1 || loadMode == 5)
         active->MergeAdditiveScene(sceneHandle, loaded);
-    // The GI runtime is not built; it has no scene-loaded entry to call.
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->SceneLoaded(sceneHandle, loadMode);
 }
 
 void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
@@ -415,6 +424,8 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
         const int32_t shift = int32_t(uint32_t(cut >> 32));
         if (shift != 0)
             atlas = IndexShift{threshold, shift};
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->UpdateScene(sceneHandle, false, "", true);
     }
     const IndexShift baked = active->RemoveSceneLightmaps(sceneHandle);
     if (baked.shift == 0 && atlas.shift == 0)

@@ -180,6 +180,8 @@ private:
 
 // Entry 26 of the manager table; null while none is loaded.
 LightmapSettings* GetLightmapSettings();
+// The active manager's GI scene mapping; null while none is loaded.
+const EnlightenSceneMapping* GetActiveSceneMapping();
 
 // The texture's graphics ID, or the built-in black texture's for null.
 int32_t GetTextureIDOrBlack(const Texture2D* texture);

@@ -125,12 +125,30 @@ public:
     virtual int32_t GetNumOutputDrivers() { return 0; }
     virtual bool IsAudioDisabled() { return true; }
 };
+// The real-time global illumination runtime, as scene loading, the lightmap settings and the
+// renderers' material animation reach it (operations in the module's slot order).
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
-    // A renderer's emission colour changed (its shader property "_EmissionColor").
-    virtual void UpdateRendererEmission(Object& renderer, const Vector4f& color) = 0;
+    // A renderer's emission colour changed (its shader property "_EmissionColor"); false when
+    // its GI system is unknown or not loaded.
+    virtual bool SetEmissive(Object* renderer, const ColorRGBAf& colour) = 0;
+    // Queues the renderer's GI system for a new albedo; false for a renderer no system has.
+    virtual bool UpdateMaterials(int32_t rendererInstanceID) = 0;
+    // The scene's load has finished on the main thread (after its lightmap settings took it).
+    virtual void SceneLoaded(int32_t sceneHandle, int32_t loadMode) = 0;
+    // Brings the live GI systems and probe sets to what the loaded scenes want.
+    virtual void UpdateScene(int32_t sceneHandle, bool additive, const char* giFolder, bool unloading) = 0;
+    // The scene's GI data within the load's budget (ms), from its `LightmapSettings` (an
+    // Object here); true once everything is loaded and added.
+    virtual bool LoadSceneData(int32_t budgetMs, int32_t sceneHandle, Object* lightmapSettings, int32_t loadMode) = 0;
+    virtual void UpdateAllMaterials() = 0;
+    // The next update sends the sky again.
+    virtual void ForceEnvironmentUpdate() = 0;
+    // An asynchronous scene load started running (called on the preload thread).
+    virtual void BeginSceneLoad() = 0;
+    virtual void Reserved() {}
 };
 // The script behaviours with OnGUI: their list, their per-behaviour state and the OnGUI call.
 class IIMGUI

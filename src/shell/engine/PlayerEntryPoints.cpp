@@ -22,6 +22,7 @@
 #include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
+#include "lighting/init/LightingRuntimeInitializers.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "online/vr/VRDeviceRegistry.h"
@@ -147,6 +148,8 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);
     // The GUI's layout-pass entry pool.
     RegisterIMGUIRuntimeInitializers();
+    // The real-time GI runtime.
+    RegisterLightingRuntimeInitializers();
     PlayerRuntimeStaticInitialize();
 }
 

@@ -3,6 +3,7 @@
 // the deferred paths and the standalone road.
 #include "CameraFrameTestSupport.h"
 #include <cmath>
+#include "camera/camera/CameraRender.h"
 #include "camera/rendermanager/CameraLibraryServices.h"
 #include "gfx/device/BuiltinShaderValues.h"
 #include "core/callbacks/GlobalCallbacks.h"
@@ -108,6 +109,24 @@ TEST_F(CameraRendering, EmptyViewportFromOnPreRenderStopsThatRenderOnly)
     CameraEventLog().clear();
     RenderFrame();
     EXPECT_EQ(Events("OnPostRender:").size(), 1u);
+}
+
+TEST_F(CameraRendering, ThePostRenderOverlayDrawsOnceEachCameraHasFinished)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    SetCameraPostRenderOverlay([](Camera& c) {
+        CameraEventLog().push_back(std::string("Overlay:") + c.GetGameObjectPtr()->GetName() +
+                                   (c.IsRendering() ? ":rendering" : ":done"));
+    });
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    RecordingPerform perform;
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    SetCameraPostRenderOverlay(nullptr);
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    // Once per render while set, after the render has finished; none once taken away.
+    EXPECT_EQ(Events("Overlay:"), (std::vector<std::string>{"Overlay:Cam:done"}));
 }
 
 TEST_F(CameraRendering, CameraDestroyedByOnPostRenderEndsItsRender)

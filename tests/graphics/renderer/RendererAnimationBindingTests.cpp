@@ -39,15 +39,23 @@ public:
 class RecordingEnlighten : public IEnlighten
 {
 public:
-    void UpdateRendererEmission(Object& renderer, const Vector4f& color) override
+    bool SetEmissive(Object* renderer, const ColorRGBAf& colour) override
     {
         ++calls;
-        lastRenderer = &renderer;
-        lastColor = color;
+        lastRenderer = renderer;
+        lastColor = colour;
+        return true;
     }
+    bool UpdateMaterials(int32_t) override { return false; }
+    void SceneLoaded(int32_t, int32_t) override {}
+    void UpdateScene(int32_t, bool, const char*, bool) override {}
+    bool LoadSceneData(int32_t, int32_t, Object*, int32_t) override { return true; }
+    void UpdateAllMaterials() override {}
+    void ForceEnvironmentUpdate() override {}
+    void BeginSceneLoad() override {}
     int calls = 0;
     Object* lastRenderer = nullptr;
-    Vector4f lastColor;
+    ColorRGBAf lastColor;
 };
 
 class RendererBindingTest : public testing::Test
@@ -230,7 +238,7 @@ TEST_F(RendererBindingTest, OnlyTheBlueEmissionChannelNotifiesGlobalIllumination
         if (c.calls != 0)
         {
             EXPECT_EQ(enlighten.lastRenderer, m_Renderer);
-            EXPECT_FLOAT_EQ(enlighten.lastColor.z, 0.75f);
+            EXPECT_FLOAT_EQ(enlighten.lastColor.b, 0.75f);
         }
     }
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/handles/Identifiers.h"
+#include "core/memory/MemoryManager.h"
 #include "lighting/gi/EnlightenRuntimeManager.h"
 #include "lighting/gi/GIFileTestSupport.h"
+#include "lighting/gi/GIRuntimeTestSupport.h"
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/gi/GILightUpdates.h"
@@ -29,27 +31,17 @@ size_t ErrorCount(const LogCapture& log)
     return errors;
 }
 
-uint64_t gNow = 0;
-uint64_t gStep = 0;
-uint64_t SteppingClock()
-{
-    const uint64_t now = gNow;
-    gNow += gStep;
-    return now;
-}
+using gitest::Digits;
+using gitest::MakeHash;
+using gitest::SteppingClock;
 
-std::string Digits(const Hash128& hash)
+// The kit's allocator hook refusing solution spaces, as a kit out of memory would.
+void* RefuseSolutionSpaces(size_t size, size_t alignment)
 {
-    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64)).c_str();
+    return size == sizeof(Enlighten::SystemSolutionSpace) ? nullptr : TOLVA_MALLOC_ALIGNED(kMemGI, size, alignment);
 }
-
-Hash128 MakeHash(uint64_t a, uint64_t b)
-{
-    Hash128 hash;
-    hash.u64[0] = a;
-    hash.u64[1] = b;
-    return hash;
-}
+void FreeKitMemory(void* memory) { TOLVA_FREE(kMemGI, memory); }
+const Geo::GeoMemoryAllocator kRefusingAllocator = {&RefuseSolutionSpaces, &FreeKitMemory};
 
 Hash128Set SetOf(std::initializer_list<Hash128> hashes)
 {
@@ -65,8 +57,8 @@ protected:
     void SetUp() override
     {
         GIFolderTest::SetUp();
-        gNow = 0;
-        gStep = 0;
+        gitest::gClockNow = 0;
+        gitest::gClockStep = 0;
         runtime.SetTickSource(&SteppingClock);
         log.Clear();
     }
@@ -159,8 +151,9 @@ TEST_F(GIRuntime, SystemsAndProbeSetsGoLiveAndLeave)
 
 TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
 {
-    const gidata::System noCore = SystemNamed(1), noWorkspace = SystemNamed(2), twice = SystemNamed(3);
-    for (const gidata::System& s : {noCore, noWorkspace, twice})
+    const gidata::System noCore = SystemNamed(1), noWorkspace = SystemNamed(2), twice = SystemNamed(3),
+                         noSpace = SystemNamed(4);
+    for (const gidata::System& s : {noCore, noWorkspace, twice, noSpace})
         ASSERT_TRUE(gidata::WriteSystemFiles(folder, s));
     RemoveChunk(noCore.hash, "rsc");
     RemoveChunk(noWorkspace.hash, "iws");
@@ -171,7 +164,7 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
     for (const gidata::ProbeSet& p : {clash, outside})
         ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, p));
 
-    runtime.LoadSystemData(folder.c_str(), SetOf({noCore.hash, noWorkspace.hash, twice.hash}),
+    runtime.LoadSystemData(folder.c_str(), SetOf({noCore.hash, noWorkspace.hash, twice.hash, noSpace.hash}),
                            EnlightenRuntimeManager::kNoTimeLimit);
     runtime.LoadProbeSetData(folder.c_str(), SetOf({clash.hash, outside.hash}), EnlightenRuntimeManager::kNoTimeLimit);
     runtime.ResizeProbeOutputs(2);
@@ -190,7 +183,10 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
     // Both probe sets share the writer's stored GUID: the first one in the kit takes it.
     ASSERT_TRUE(kit.AddProbeSet(earlier));
 
-    runtime.SyncSystems(SetOf({noCore.hash, noWorkspace.hash, twice.hash}), false);
+    // The kit has no memory for solution spaces while the systems are added.
+    Geo::SetMemoryAllocator(&kRefusingAllocator);
+    runtime.SyncSystems(SetOf({noCore.hash, noWorkspace.hash, twice.hash, noSpace.hash}), false);
+    Geo::SetMemoryAllocator(nullptr);
     LightProbeSetData probes;
     for (const auto& entry : {std::make_pair(clash.hash, 0), std::make_pair(outside.hash, 1)})
     {
@@ -210,6 +206,7 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
         "Error adding Enlighten system data: " + Digits(noCore.hash) + ". RadiosityData is missing.",
         "Error adding Enlighten system " + Digits(noWorkspace.hash) + ": Failed to allocate system.",
         "Error adding Enlighten system " + Digits(twice.hash) + ": Failed to add system to manager.",
+        "Error adding Enlighten system " + Digits(noSpace.hash) + ": Failed to allocate system solution space.",
         "Error adding Enlighten probeset " + Digits(loose.hash) + ": Data not available.",
         "Error adding Enlighten probe set: Failed to add probe set " + Digits(clash.hash) + " to update manager.",
         "Error adding Enlighten probe set: Failed to allocate probe set " + Digits(outside.hash) + ".",
@@ -237,6 +234,12 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
 
     EXPECT_FALSE(runtime.IsSystemLive(noCore.hash));
     EXPECT_FALSE(runtime.IsSystemLive(noWorkspace.hash));
+    // Without a solution space the system stays in the kit, without output or an entry.
+    Geo::GeoGuid noSpaceGuid;
+    std::memcpy(noSpaceGuid.bytes, noSpace.hash.u64, 16);
+    EXPECT_TRUE(kit.HasSystem(noSpaceGuid));
+    EXPECT_FALSE(runtime.IsSystemLive(noSpace.hash));
+    EXPECT_EQ(runtime.FindLiveSystem(noSpaceGuid), nullptr);
     EXPECT_EQ(runtime.GetCurrentSystems().Size(), 0u);
     EXPECT_EQ(runtime.GetCurrentProbeSets().Size(), 0u);
     EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
@@ -249,7 +252,7 @@ TEST_F(GIRuntime, LoadingStopsWhenTheBudgetIsUsedUp)
     ASSERT_TRUE(gidata::WriteSystemFiles(folder, b));
     const Hash128Set wanted = SetOf({a.hash, b.hash});
 
-    gStep = 2000000; // 2 ms a clock reading
+    gitest::gClockStep = 2000000; // 2 ms a clock reading
     EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 2), -1) << "the first system used the budget";
     EXPECT_EQ(runtime.GetDataManager().GetSystemCount(), 1u);
     EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 10), 8) << "only the second is loaded";
@@ -506,9 +509,20 @@ TEST_F(GIRuntime, AlbedoReachesTheKitOnlyForLoadedSystems)
     std::memcpy(guid.bytes, a.hash.u64, 16);
     ASSERT_NE(runtime.FindLiveSystem(guid), nullptr);
 
+    // The kit refuses buffers never filled from the meta pass; filled, they are handed over.
+    RadiosityData* data = runtime.GetDataManager().FindSystem(a.hash);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(runtime.ApplyAlbedo(guid));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetOutputSize(width, height));
+    ASSERT_TRUE(Enlighten::InitialiseAlbedoBufferFromTexture(data->GetAlbedoTextureData(), width, height,
+                                                              data->GetAlbedoBuffer()));
+    EXPECT_FALSE(runtime.ApplyAlbedo(guid)) << "the emissive buffer is not filled yet";
+    ASSERT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                                data->GetEmissiveTextureData(), width, height,
+                                                                data->GetEmissiveBuffer()));
     EXPECT_TRUE(runtime.ApplyAlbedo(guid));
     runtime.GetUpdateManager()->FlushAndWait();
-    RadiosityData* data = runtime.GetDataManager().FindSystem(a.hash);
     EXPECT_EQ(runtime.FindLiveSystem(guid)->albedo.albedoBuffer, data->GetAlbedoBuffer());
     EXPECT_EQ(runtime.FindLiveSystem(guid)->albedo.emissiveBuffer, data->GetEmissiveBuffer());
 

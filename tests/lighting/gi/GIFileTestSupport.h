@@ -22,6 +22,22 @@ inline std::vector<std::string> Messages(const LogCapture& log)
     return messages;
 }
 
+// A system of the writer with two sample points on the x axis, a 4 × 2 output and small
+// payloads in every block.
+inline gidata::System WriterSystem(const Hash128& hash)
+{
+    gidata::System system;
+    system.hash = hash;
+    system.samplePoints = {{{0, 0, 0}, {0, 1, 0}}, {{2, 0, 0}, {0, 1, 0}}};
+    system.outputWidth = 4;
+    system.outputHeight = 2;
+    system.visibility = gidata::Bytes(33, 9);
+    system.materialA.payload = gidata::Bytes(8, 1);
+    system.materialB.payload = gidata::Bytes(8, 2);
+    system.systemCoreMain.payload = gidata::Bytes(16, 3);
+    return system;
+}
+
 class GIFolderTest : public TempFolderFixture
 {
 protected:
@@ -31,15 +47,10 @@ protected:
         if (GetFileSystem() == nullptr)
             CreateFileSystem();
         folder = P("Levels/GI/Forest");
-        system.hash.u64[0] = 0x0a; // first stored byte 0x0a
-        system.hash.u64[1] = 0x0123456789abcdefull;
-        system.samplePoints = {{{0, 0, 0}, {0, 1, 0}}, {{2, 0, 0}, {0, 1, 0}}};
-        system.outputWidth = 4;
-        system.outputHeight = 2;
-        system.visibility = gidata::Bytes(33, 9);
-        system.materialA.payload = gidata::Bytes(8, 1);
-        system.materialB.payload = gidata::Bytes(8, 2);
-        system.systemCoreMain.payload = gidata::Bytes(16, 3);
+        Hash128 hash;
+        hash.u64[0] = 0x0a; // first stored byte 0x0a
+        hash.u64[1] = 0x0123456789abcdefull;
+        system = WriterSystem(hash);
         probeSet.hash.u64[0] = 0x77;
         probeSet.hash.u64[1] = 0x88;
         probeSet.positions = {{1, 2, 3, 4}, {5, 6, 7, 8}};

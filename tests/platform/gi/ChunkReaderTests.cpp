@@ -315,7 +315,7 @@ TEST_F(ChunkReaders, RuntimeBuffersFollowTheOutputSize)
     memory = Geo::AlignedMalloc(Enlighten::CalcEmissiveBufferSize(workspace, 1, 1), 16);
     Enlighten::EmissiveBuffer* emissive = Enlighten::CreateEmissiveBuffer(workspace, 1, 1, memory);
     const uint16_t halves[4] = {0x3C00, 0x4000, 0x3800, 0x0000}; // 1, 2, 0.5, 0
-    EXPECT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(halves, 1, 1, emissive));
+    EXPECT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(nullptr, nullptr, halves, 1, 1, emissive));
     EXPECT_EQ(emissive->texels[0], 1.0f);
     EXPECT_EQ(emissive->texels[1], 2.0f);
     EXPECT_EQ(emissive->texels[2], 0.5f);

@@ -171,6 +171,7 @@ TEST_F(UpdateManagerTest, TheSolveShowsEveryInput)
 {
     std::atomic<int> launches{0}, tasksRun{0};
     UpdateManagerProperties properties;
+    properties.m_SolveType = 1; // directional: both outputs
     properties.m_ThreadGroup = new TestThreadGroup(3, launches, tasksRun);
     MultithreadCpuUpdateManager manager(properties);
 
@@ -293,6 +294,7 @@ TEST_F(UpdateManagerTest, ProbeSetsHoldTheSumInTheirConstantTerms)
         for (int channel = 0; channel < 3; ++channel)
             for (int i = 0; i < 9; ++i)
                 EXPECT_EQ(sh[size_t(probe * 27 + channel * 9 + i)], i == 0 && channel == 1 ? 0.75f : 0.0f);
+    EXPECT_EQ(probeSet->outputVersion.load(), 1);
     manager.StopWorker();
     manager.RemoveProbeSet(probeSet->guid, 0);
     FreeRadProbeSetCore(core);
@@ -325,3 +327,84 @@ TEST(InputLightFalloff, SamplesAlongTheRange)
     EXPECT_EQ(out[0], 0.0f);
 }
 } // namespace
+
+namespace
+{
+// A system that keeps its output pending until it is let go.
+class HeldSystem : public CpuSystem
+{
+public:
+    void CommitOutput() override
+    {
+        ++commits;
+        if (letGo)
+            CpuSystem::CommitOutput();
+    }
+    bool letGo = false;
+    int commits = 0;
+};
+
+class HoldingManager : public BaseUpdateManager
+{
+public:
+    using BaseUpdateManager::BaseUpdateManager;
+    CpuSystem* CreateSystemObject() override { return Geo::GeoNew<HeldSystem>(); }
+};
+} // namespace
+
+TEST_F(UpdateManagerTest, SolvesCommitThroughTheSystemAndEachOutputIsValidOnceWritten)
+{
+    // Non-directional: the directionality output is never written nor valid.
+    HoldingManager manager{UpdateManagerProperties()};
+    LoadSystem(1);
+    int releases = 0;
+    std::vector<uint8_t> irradiance(2 * 2 * 4, 7), directionality(2 * 2 * 4, 7);
+    HeldSystem* system = static_cast<HeldSystem*>(manager.AllocateSystem(workspaces.back(), nullptr, 1));
+    ASSERT_NE(system, nullptr);
+    SystemSolutionSpace* space = manager.AllocateSystemSolutionSpace(
+        cores.back(), new TestTexture(new TestUpdater(irradiance, 8, kOutputFormatRgba8, releases)),
+        new TestTexture(new TestUpdater(directionality, 8, kOutputFormatRgba8, releases)), 6);
+    system->solutionSpace = space;
+    ASSERT_TRUE(manager.AddSystem(system));
+    EXPECT_FALSE(system->IsInputLightingComputed());
+    EXPECT_TRUE(system->HasInputLighting());
+
+    manager.Update();
+    EXPECT_EQ(system->commits, 1);
+    EXPECT_TRUE(space->outputPending) << "held back by the system";
+    EXPECT_EQ(irradiance, std::vector<uint8_t>(16, 7));
+    EXPECT_FALSE(IsOutputTextureValid(*space, 0));
+    EXPECT_TRUE(system->IsInputLightingComputed());
+
+    EXPECT_TRUE(CommitSolutionSpace(*space));
+    EXPECT_FALSE(CommitSolutionSpace(*space)) << "nothing pending any more";
+    EXPECT_TRUE(IsOutputTextureValid(*space, 0));
+    EXPECT_FALSE(IsOutputTextureValid(*space, 1));
+    EXPECT_FALSE(IsOutputTextureValid(*space, 2));
+    EXPECT_NE(irradiance, std::vector<uint8_t>(16, 7));
+    EXPECT_EQ(directionality, std::vector<uint8_t>(16, 7));
+
+    // The input lighting of each sample point: the environment alone here.
+    std::vector<float> cube(size_t(6) * 4, 0.0f);
+    for (size_t i = 0; i < 6; ++i)
+        cube[i * 4 + 2] = 0.25f;
+    manager.SetEnvironment(Guid(0xEE), 1, cube.data());
+    manager.SetSystemEnvironment(system->guid, Guid(0xEE));
+    InputLightingCopy* copy = reinterpret_cast<InputLightingCopy*>(1);
+    manager.CopyInputLighting(Guid(9), &copy);
+    EXPECT_EQ(copy, nullptr) << "unknown system";
+    manager.CopyInputLighting(system->guid, &copy);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->pointCount, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(copy->lighting[i * 4 + 0], 0.0f);
+        EXPECT_EQ(copy->lighting[i * 4 + 2], 0.25f);
+        EXPECT_EQ(copy->lighting[i * 4 + 3], 1.0f);
+    }
+    FreeInputLightingCopy(copy);
+
+    manager.RemoveSystem(system->guid, 0);
+    manager.ReleaseSystemSolutionSpaces(&space, 1, 1);
+    EXPECT_EQ(releases, 2);
+}

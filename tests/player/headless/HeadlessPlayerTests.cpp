@@ -94,6 +94,9 @@ TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
         EXPECT_NE(scene, std::string::npos) << log;
         EXPECT_NE(frames, std::string::npos) << log;
         EXPECT_TRUE(version < scene && scene < frames) << log;
+        // The GI runtime took the first scene's load: the kit's worker threads started with it.
+        const size_t gi = log.find(" worker threads for Enlighten.\n");
+        EXPECT_TRUE(gi != std::string::npos && version < gi && gi < scene) << log;
         EXPECT_EQ(log.find("no boot config"), std::string::npos) << "the sample has its boot.config";
         ExpectNoErrorOrWarning(run);
     }

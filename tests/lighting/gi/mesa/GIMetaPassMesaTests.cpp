@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gles/MesaObjectWorldTest.h"
+#include "lighting/gi/mesa/GIMesaTestSupport.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/mesh/Mesh.h"
@@ -25,7 +27,23 @@
 #include "graphics/renderer/RenderPipelineMaterials.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "datatools/GIDataWriter.h"
+#include "files/vfs/FileSystem.h"
+#include "graphics/image/SharedExponent.h"
+#include "lighting/gi/EnlightenRuntime.h"
+#include "lighting/gi/EnlightenRuntimeManager.h"
+#include "lighting/gi/GILightUpdates.h"
+#include "lighting/gi/GITextureFormats.h"
+#include "lighting/gi/HLRTManager.h"
+#include "lighting/lights/LightRegistry.h"
+#include "lighting/lights/SharedLightData.h"
+#include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "objects/managers/GameManager.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "lighting/gi/GIDataFiles.h"
+#include "lighting/gi/GIFileTestSupport.h"
 #include "lighting/gi/GIInputs.h"
 #include "lighting/gi/GIMetaPass.h"
 #include "lighting/settings/RenderSettings.h"
@@ -44,16 +62,6 @@
 
 namespace
 {
-void RegisterMetaPassClasses()
-{
-    RegisterFilesClasses();
-    RegisterPlayerClasses();
-    RegisterShadersClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RegisterLightingClasses();
-}
-
 // A surface shader whose META pass places the mesh at its lightmap UVs and writes "_Color"
 // for albedo and "_Emission" for emission; with `withMeta` false its only pass is an ordinary one.
 GlslShaderSource SurfaceShader(bool withMeta)
@@ -135,29 +143,21 @@ public:
     Object* material = nullptr;
 };
 
-class GIMetaPassMesa : public MesaObjectWorldTest
+class GIMetaPassMesa : public gimesa::GIMesaWorld
 {
 protected:
-    static void SetUpTestSuite() { StartObjectWorld(&RegisterMetaPassClasses); }
-    static void TearDownTestSuite() { StopObjectWorld(); }
-    void AfterDeviceStarts() override
-    {
-        SetTextureDevice(device);
-        GetRenderBufferManager();
-    }
     void TearDown() override
     {
         // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
         if (!IsSkipped())
             Material::DestroyCachedMaterials();
-        MesaObjectWorldTest::TearDown();
+        GIMesaWorld::TearDown();
     }
     void BeforeDeviceStops() override
     {
         SetRenderPipelineManagedCalls(nullptr);
         SetCurrentRenderPipelineAsset(0);
-        DestroyRenderBufferManager(true);
-        SetTextureDevice(nullptr);
+        GIMesaWorld::BeforeDeviceStops();
     }
 
     Material* MakeMaterial(bool withMeta, const Vector4f& color, const Vector4f& emission, uint32_t lightmapFlags = 1)
@@ -175,14 +175,14 @@ protected:
         return material;
     }
 
-    // A quad over UVs (0, 0) to (0.45, 1) of its lightmap, the left column of a 4 × 4 render
-    // and the next one.
-    int32_t PlaceQuad(Material& material)
+    // A quad over UVs (0, 0) to (right, 1) of its lightmap; by default the left column of a
+    // 4 × 4 render and the next one.
+    int32_t PlaceQuad(Material& material, float right = 0.45f)
     {
         Mesh* mesh = Keep(Mesh::CreateMesh());
         const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
         mesh->SetVertices(positions, 4);
-        const float uv[8] = {0, 0, 0.45f, 0, 0.45f, 1, 0, 1};
+        const float uv[8] = {0, 0, right, 0, right, 1, 0, 1};
         mesh->SetUV(1, uv, 2, 4);
         const std::vector<int32_t> indices = {0, 1, 2, 0, 2, 3};
         EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 0, 0, indices.data(), int32_t(indices.size()), true, 0));
@@ -320,5 +320,179 @@ TEST_F(GIMetaPassMesa, SystemTexturesOnTheDevice)
     EXPECT_STREQ(other->GetName(), "Tolva GI (8x8)");
     EXPECT_EQ(other->GetTextureFormat(), kTexFormatRGBA32);
     EXPECT_TRUE(log.Contains("Explicitly handle all the GI texture types in BuildSystemTexture."));
+}
+
+// The GI runtime end to end on the device: a scene of two GI systems in one 8 × 8 atlas, each
+// with a quad renderer of its own colour, one probe set, a trilight sky and a directional
+// light record. After the scene update and two frames of the player-loop step every output is
+// ready, each system's atlas texels are the kit's formula (indirect scale × (mean sky radiance
+// + the light's bounced colour) × the albedo the meta pass rendered), the probe set holds the
+// same sum, and the lightmap settings' real-time table holds the atlas.
+uint64_t StillClock() { return 0; }
+
+TEST_F(GIMetaPassMesa, TwoSystemsOfOneAtlasAreLitByTheSkyAndTheLight)
+{
+    char pattern[] = "/tmp/tolva-gi-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string folder = root + "/GI/Scene";
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    SelectGITextureFormat(); // the graphics-initialised step, with the device up
+
+    LightmapSettings* lightmaps = Keep(static_cast<LightmapSettings*>(
+        Object::Produce(TypeOf<LightmapSettings>(), TypeOf<LightmapSettings>(), 0, kMemBaseObject, kCreateObjectDefault)));
+    RenderSettings* sky = Keep(static_cast<RenderSettings*>(
+        Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault)));
+    LightProbes* probes = Keep(static_cast<LightProbes*>(
+        Object::Produce(TypeOf<LightProbes>(), TypeOf<LightProbes>(), 0, kMemBaseObject, kCreateObjectDefault)));
+    SetGameManagerByIndex(kLightmapSettingsIndex, lightmaps);
+    SetGameManagerByIndex(kRenderSettingsIndex, sky);
+    sky->SetAmbientMode(kAmbientTrilight);
+    sky->SetAmbientColors(ColorRGBAf(0.5f, 0.6f, 0.9f, 1), ColorRGBAf(0.4f, 0.4f, 0.3f, 1), ColorRGBAf(0.2f, 0.1f, 0.0f, 1));
+    GISettings& gi = lightmaps->GetWritableGISettings();
+    gi.m_EnableRealtimeLightmaps = 1;
+    gi.m_EnvironmentLightingMode = 0;
+    gi.m_IndirectOutputScale = 1.5f;
+
+    // Two systems of 4 × 2 texels side by side in atlas 0; their sample points around x = 1.
+    EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+    const Vector4f colours[2] = {Vector4f(1, 0.5f, 0.25f, 1), Vector4f(0.25f, 1, 0.5f, 1)};
+    Hash128 hashes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Hash128 hash;
+        hash.u64[0] = 0x51 + uint64_t(i);
+        hash.u64[1] = 0xE2E;
+        gidata::System system = gitest::WriterSystem(hash);
+        system.rgbxWidth = 4;
+        system.rgbxHeight = 2;
+        ASSERT_TRUE(gidata::WriteSystemFiles(folder, system));
+        hashes[i] = system.hash;
+
+        // The renderer's quad covers the whole of the system's output.
+        const int32_t renderer = PlaceQuad(*MakeMaterial(true, colours[i], Vector4f(0, 0, 0, 1)), 1.0f);
+
+        EnlightenSystemInformation info;
+        info.rendererIndex = i;
+        info.rendererSize = 1;
+        info.atlasIndex = 0;
+        info.atlasOffsetX = 4 * i;
+        info.inputSystemHash = info.radiositySystemHash = system.hash;
+        mapping.m_Systems.push_back(info);
+        EnlightenRendererInformation record;
+        record.renderer = renderer;
+        record.systemId = i;
+        mapping.m_Renderers.push_back(record);
+    }
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 8;
+    atlas.atlasHash.u64[0] = 0xA71A5;
+    atlas.firstSystemId = 0;
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.RebuildRendererLookup();
+
+    gidata::ProbeSet probeSet;
+    probeSet.hash.u64[0] = 0x77;
+    probeSet.hash.u64[1] = 0xE2E;
+    probeSet.positions = {{0, 1, 0, 0}, {2, 1, 0, 0}};
+    ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, probeSet));
+    mapping.m_Probesets.push_back(probeSet.hash);
+    LightProbeSetData& probeData = probes->GetWritableData();
+    probeData.m_Positions.resize_initialized(2);
+    ProbeSetIndex index;
+    index.m_Hash = probeSet.hash;
+    index.m_Offset = 0;
+    index.m_Size = 2;
+    probeData.m_ProbeSets.push_back(index);
+    lightmaps->SetLightProbesInstanceID(probes->GetInstanceID());
+
+    SharedLightData* sun = SharedLightData::Create(kMemTest);
+    sun->type = kLightDirectional;
+    sun->color = ColorRGBAf(1, 0.5f, 0, 1);
+    LightRegistry::Get().Add(*sun);
+
+    LogCapture log;
+    InitializeEnlightenRuntime();
+    EnlightenRuntimeManager& runtime = *GetEnlightenRuntimeManager();
+    runtime.SetTickSource(&StillClock); // the meta pass on Mesa may take longer than the budget
+    runtime.UpdateScene(1, false, folder.c_str(), false);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        GetPlayerLoopSlots().steps[87]();
+        runtime.GetUpdateManager()->FlushAndWait();
+    }
+    EXPECT_TRUE(runtime.AreAllOutputsReady());
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+
+    // What the kit was given: the mean of the sky's cube and the light's bounced colour.
+    std::vector<float> cube(size_t(6 * 8 * 8 * 4));
+    ASSERT_TRUE(RenderEnvironmentCube(*sky, 8, cube.data()));
+    float sum[3] = {0, 0, 0};
+    for (size_t t = 0; t < cube.size() / 4; ++t)
+        for (int k = 0; k < 3; ++k)
+            sum[k] += cube[t * 4 + size_t(k)] / float(cube.size() / 4);
+    const ColorRGBAf bounced = GetLightGIColor(*sun);
+    sum[0] += bounced.r;
+    sum[1] += bounced.g;
+    sum[2] += bounced.b;
+    EXPECT_GT(sum[2], 0.0f);
+
+    Texture2D* irradiance = runtime.GetSystemAtlasTexture(hashes[0], 0);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(runtime.GetSystemAtlasTexture(hashes[1], 0), irradiance) << "one atlas";
+    EXPECT_EQ(lightmaps->GetSharedData().GetRealtimeEntry(0).textures[0], int32_t(irradiance->GetTextureID().m_ID));
+    const int32_t format = irradiance->GetTextureFormat();
+    ASSERT_TRUE(format == kTexFormatRGB9e5Float || format == kTexFormatRGBA32) << format;
+    const uint8_t* atlasTexels = irradiance->GetTextureData()->GetData();
+    const size_t pitch = 8 * 4;
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        RadiosityData* data = runtime.GetDataManager().FindSystem(hashes[i]);
+        ASSERT_NE(data, nullptr);
+        const uint8_t* albedo = data->PeekAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const uint8_t* a = albedo + size_t(y * 4 + x) * 4;
+                // The meta pass rendered the material's colour over the whole output.
+                EXPECT_NEAR(a[0], colours[i].x * 255.0f, 1.0f);
+                EXPECT_NEAR(a[1], colours[i].y * 255.0f, 1.0f);
+                const uint8_t* texel = atlasTexels + size_t(y) * pitch + size_t(4 * i + x) * 4;
+                float decoded[3];
+                if (format == kTexFormatRGB9e5Float)
+                {
+                    uint32_t word = 0;
+                    std::memcpy(&word, texel, 4);
+                    const ColorRGBAf c = DecodeRGB9E5(word);
+                    decoded[0] = c.r, decoded[1] = c.g, decoded[2] = c.b;
+                }
+                else
+                    for (int k = 0; k < 3; ++k)
+                        decoded[k] = float(texel[k]) / 255.0f * float(texel[3]) / 255.0f * 5.0f;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const float expected = 1.5f * sum[k] * float(a[k]) / 255.0f;
+                    EXPECT_NEAR(decoded[k], expected, 0.01f + expected / 64.0f) << "texel " << x << "," << y << " channel " << k;
+                }
+            }
+    }
+    // The probe set's constant terms hold the same sum.
+    ASSERT_EQ(runtime.GetProbeOutputs().size(), 2u);
+    EXPECT_EQ(probes->GetRealtimeCoefficients(), &runtime.GetProbeOutputs());
+    EXPECT_NEAR(runtime.GetProbeOutputs()[1].sh[0], 1.5f * sum[0], 1e-4f);
+    EXPECT_NEAR(runtime.GetProbeOutputs()[1].sh[18], 1.5f * sum[2], 1e-4f);
+
+    CleanupEnlightenRuntime();
+    GlobalCallbacks::Get().playerQuitting.Unregister(&CleanupEnlightenRuntime);
+    LightRegistry::Get().Clear();
+    sun->Release();
+    SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+    SetGameManagerByIndex(kRenderSettingsIndex, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 } // namespace
