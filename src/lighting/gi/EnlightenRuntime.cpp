@@ -3,6 +3,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
 #include "lighting/gi/EnlightenRuntimeManager.h"
+#include "lighting/gi/GIDebugView.h"
 #include "lighting/gi/GITextureFormats.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -26,6 +27,7 @@ void InitializeEnlightenRuntime()
     // The kit's allocator hook already takes the engine heap under the GI label.
     gRuntime = TOLVA_NEW(EnlightenRuntimeManager, kMemGI)();
     SetIEnlighten(gRuntime);
+    GIDebugView::Create(gRuntime);
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     RegisterOnce(callbacks.playerQuitting, &CleanupEnlightenRuntime);
     GetPlayerLoopSlots().steps[kPlayerLoopSlotEnlightenRuntime] = &EnlightenRuntimeUpdateStep;
@@ -40,6 +42,7 @@ void CleanupEnlightenRuntime()
         SetIEnlighten(nullptr);
     if (GetPlayerLoopSlots().steps[kPlayerLoopSlotEnlightenRuntime] == &EnlightenRuntimeUpdateStep)
         GetPlayerLoopSlots().steps[kPlayerLoopSlotEnlightenRuntime] = nullptr;
+    GIDebugView::Destroy();
     TOLVA_DELETE(gRuntime, kMemGI);
     gRuntime = nullptr;
     GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&SelectGITextureFormat);

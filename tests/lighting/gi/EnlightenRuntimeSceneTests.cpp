@@ -15,6 +15,7 @@
 #include "graphics/gi/EnlightenSceneMapping.h"
 #include "lighting/gi/EnlightenRuntime.h"
 #include "lighting/gi/EnlightenRuntimeManager.h"
+#include "lighting/gi/GIDebugView.h"
 #include "lighting/gi/GIFileTestSupport.h"
 #include "lighting/gi/GIRuntimeTestSupport.h"
 #include "lighting/gi/GITextureFormats.h"
@@ -352,6 +353,8 @@ TEST(EnlightenRuntime, StartUpRegistersTheRuntimeItsStepAndItsCallbacksOnce)
     EXPECT_EQ(GetPlayerLoopSlots().steps[87], &EnlightenRuntimeUpdateStep);
     EXPECT_TRUE(callbacks.playerQuitting.IsRegistered(&CleanupEnlightenRuntime));
     EXPECT_TRUE(callbacks.engineGraphicsInitialized.IsRegistered(&SelectGITextureFormat));
+    ASSERT_TRUE(GIDebugView::Exists()) << "the debug view's settings come with the runtime";
+    EXPECT_EQ(GIDebugView::Get()->runtime, runtime);
     InitializeEnlightenRuntime();
     EXPECT_EQ(GetEnlightenRuntimeManager(), runtime) << "one runtime";
     EXPECT_EQ(callbacks.playerQuitting.GetNumRegistered(), quitting + 1);
@@ -366,6 +369,7 @@ TEST(EnlightenRuntime, StartUpRegistersTheRuntimeItsStepAndItsCallbacksOnce)
     EXPECT_EQ(GetIEnlighten(), nullptr);
     EXPECT_EQ(GetPlayerLoopSlots().steps[87], nullptr);
     EXPECT_FALSE(callbacks.engineGraphicsInitialized.IsRegistered(&SelectGITextureFormat));
+    EXPECT_FALSE(GIDebugView::Exists());
     CleanupEnlightenRuntime(); // nothing left to clean
     EnlightenRuntimeUpdateStep();
     callbacks.playerQuitting.Unregister(&CleanupEnlightenRuntime);
