@@ -288,9 +288,10 @@ bool NeighbourListsValid(const Blend2dDataConstant& data, uint32_t n)
 
 // The gradient over n children whose pair data has the builder's shape; with checkedLists the
 // neighbour lists are known to be valid, else entries naming the child itself or no child are
-// passed over.
+// passed over. The weights are left unscaled: the result is the factor that normalises them
+// (1 after an even share), applied by the caller where it reads them anyway.
 template<bool checkedLists>
-void CartesianGradientWeights(const Blend2dDataConstant& data, uint32_t n, float* weights, float x, float y)
+float CartesianGradientWeights(const Blend2dDataConstant& data, uint32_t n, float* weights, float x, float y)
 {
     const Vector2f* p = data.m_ChildPositionArray.Get();
     const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
@@ -323,10 +324,9 @@ void CartesianGradientWeights(const Blend2dDataConstant& data, uint32_t n, float
     }
     // Pair data of another shape can leave every child at 0: share evenly, as the polar form does.
     if (sum > 0.0f)
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] *= 1.0f / sum;
-    else
-        ShareEvenly(weights, n);
+        return 1.0f / sum;
+    ShareEvenly(weights, n);
+    return 1.0f;
 }
 } // namespace
 
@@ -337,7 +337,9 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
         return;
     if (!HasGradientData(data, n, false))
         return ShareEvenly(weights, n);
-    CartesianGradientWeights<false>(data, n, weights, x, y);
+    const float scale = CartesianGradientWeights<false>(data, n, weights, x, y);
+    for (uint32_t i = 0; i < n; ++i)
+        weights[i] *= scale;
 }
 
 void ComputeBlendNodeChildWeights(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* childWeights, float x, float y)
@@ -419,7 +421,10 @@ BlendTreePreparedNode* PreparedNodes(const BlendTreeConstant& tree, BlendTreeScr
         {
             const Blend2dDataConstant& data = *node->m_Blend2dData;
             const uint32_t n = CountOf(data.m_ChildPositionArray, data.m_ChildCount);
-            out.m_CheckedGradient = n != 0 && HasGradientData(data, n, false) && NeighbourListsValid(data, n);
+            // One weight per child of the node, all of them in the scratch: the evaluation scales
+            // exactly the weights the gradient wrote.
+            out.m_CheckedGradient = n != 0 && n == CountOf(node->m_ChildIndices, node->m_ChildCount) && n <= scratch.m_Capacity &&
+                                    HasGradientData(data, n, false) && NeighbourListsValid(data, n);
         }
         if (node == nullptr || node->m_ClipID == kNoIndex)
             continue;
@@ -486,6 +491,9 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         if (n == 0)
             continue;
         const uint32_t* children = node->m_ChildIndices.Get();
+        // Multiplies the child weights on their way to the children (the checked gradient's
+        // normalising factor); x * 1 is x, so the other kinds are unchanged.
+        float childScale = 1.0f;
         // Missing parameters read as 0; kinds without a computation give their children 0.
         switch (node->m_BlendType)
         {
@@ -504,7 +512,7 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
                 NodeParameterValues(leaf, *node, parameters, x, y);
                 // Gradient data checked when the tree was prepared is not checked again.
                 if (leaf.m_CheckedGradient)
-                    CartesianGradientWeights<true>(*node->m_Blend2dData, node->m_Blend2dData->m_ChildCount, childWeights, x, y);
+                    childScale = CartesianGradientWeights<true>(*node->m_Blend2dData, node->m_Blend2dData->m_ChildCount, childWeights, x, y);
                 else
                     ComputeBlendNodeChildWeights(*node, scratch, childWeights, x, y);
                 break;
@@ -522,7 +530,7 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         {
             const uint32_t child = children[j];
             if (child < nodeCount)
-                nodeWeights[child] = childWeights[j] * weight;
+                nodeWeights[child] = childWeights[j] * childScale * weight;
         }
     }
     // The entry after the written ones ends the list.
