@@ -344,7 +344,19 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
 
 void ComputeBlendNodeChildWeights(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* childWeights, float x, float y)
 {
-    const uint32_t n = CountOf(node.m_ChildIndices, node.m_ChildCount);
+    const uint32_t n = std::min(CountOf(node.m_ChildIndices, node.m_ChildCount), scratch.m_Capacity);
+    // The kinds write one weight per entry of their own data: data with more entries than the
+    // scratch holds (a corrupt tree) gives the children nothing rather than being written past.
+    uint32_t entries = 0;
+    if (node.m_BlendType == kLinear1D && !node.m_Blend1dData.IsNull())
+        entries = CountOf(node.m_Blend1dData->m_ChildThresholdArray, node.m_Blend1dData->m_ChildCount);
+    else if (node.m_BlendType != kLinear1D && !node.m_Blend2dData.IsNull())
+        entries = CountOf(node.m_Blend2dData->m_ChildPositionArray, node.m_Blend2dData->m_ChildCount);
+    if (entries > scratch.m_Capacity)
+    {
+        std::fill(childWeights, childWeights + n, 0.0f);
+        return;
+    }
     switch (node.m_BlendType)
     {
         case kLinear1D:

@@ -469,6 +469,31 @@ TEST(BlendTreeWeights, AScratchReusedWithAnotherTreeOrParameterConstantListsWhat
     EXPECT_NE(listed[0].entries[0].m_ClipID, listed[1].entries[0].m_ClipID);
 }
 
+TEST(BlendTreeWeights, BlendDataWithMoreEntriesThanTheScratchHoldsGivesTheChildrenNothing)
+{
+    // A corrupt tree: two children, blend data of twelve. The scratch is sized by the tree's
+    // node count and comes from the engine heap, so a write past it is seen by the sanitizer.
+    memory::KinetorAllocator heap(kMemAnimation);
+    for (uint32_t type : {kLinear1D, kCartesianGradient2D})
+    {
+        Trees t;
+        BlendTreeConstant* tree = t.Flat(type, 2);
+        if (type == kLinear1D)
+            t.Thresholds(*tree, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+        else
+            t.GradientData(t.Positions(*tree, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
+                                               {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}}),
+                           false);
+        BlendTreeScratch* scratch = CreateBlendTreeScratch(tree->m_NodeCount, heap);
+        ASSERT_NE(scratch, nullptr);
+        std::swap(t.m_Scratch, scratch);
+        t.Set(0.5f);
+        EXPECT_TRUE(Weights(t.Evaluate(*tree, 2), {0, 0})) << "type " << type;
+        std::swap(t.m_Scratch, scratch);
+        DestroyBlendTreeScratch(scratch, heap);
+    }
+}
+
 TEST(BlendTreeWeights, RecordsAreCreatedAndEveryPieceOfABuiltTreeIsReturned)
 {
     BaseAllocator* label = GetMemoryManager().GetAllocatorForLabel(kMemAnimation);
