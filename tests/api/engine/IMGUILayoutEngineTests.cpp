@@ -481,6 +481,50 @@ TEST_F(IMGUILayoutTest, MarginsChangedBetweenLayoutsAreReadByTheNextPasses)
     }
 }
 
+TEST_F(IMGUILayoutTest, NeighboursOfAnotherStyleOrClassBringTheirOwnMargins)
+{
+    // Runs of one style broken by another style, by a wrapping cell and by a box, along a row
+    // and down a column: every gap is max(trailing margin before, leading margin after).
+    Ref<TolvaEngine::GUIStyle> narrow = Style(0), wide = Style(0);
+    SetMargin(narrow, 1, 2, 1, 2);
+    SetMargin(wide, 6, 9, 6, 9);
+    NativeStyle(narrow).stretchWidth = NativeStyle(wide).stretchWidth = false;
+    Ref<TolvaEngine::GUIContent> text = cilnat::NewObject<TolvaEngine::GUIContent>(Str("w"));
+    for (const bool vertical : {false, true})
+    {
+        // narrow, narrow, wide, narrow, wrapping (wide), narrow, box (of a narrow cell), narrow:
+        // the gaps before each cell after the first.
+        auto wrapping = [&] {
+            return cilnat::NewObject<GUIWrappingCell>(
+                wide, text,
+                Params(Param(GUILayoutParamKind::FixedWidth, 20.0f), Param(GUILayoutParamKind::FixedHeight, 20.0f)));
+        };
+        Ref<GUILayoutCell> cells[] = {Cell(20, 20, narrow), Cell(20, 20, narrow),   Cell(20, 20, wide),
+                                      Cell(20, 20, narrow), wrapping(),             Cell(20, 20, narrow),
+                                      Box(!vertical, {Cell(20, 20, narrow)}),       Cell(20, 20, narrow)};
+        const float gaps[] = {2, 6, 9, 6, 9, 2, 2};
+        Ref<GUILayoutBox> box = Box(vertical, {});
+        for (const Ref<GUILayoutCell>& cell : cells)
+            box->AddCell(cell);
+        // Placed at their own sizes, so nothing stretches.
+        box->ComputeWidths();
+        box->PlaceHorizontally(0.0f, box->minWidth);
+        box->ComputeHeights();
+        box->PlaceVertically(0.0f, box->minHeight);
+        float expected = 0.0f;
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            if (i > 0)
+                expected += 20.0f + gaps[i - 1];
+            const Rect& r = cells[i]->rect;
+            EXPECT_EQ(vertical ? r.get_y() : r.get_x(), expected) << vertical << " cell " << i;
+        }
+        // The box passes its first and last cells' outer margins outwards.
+        EXPECT_EQ(vertical ? box->ownMargin->get_top() : box->ownMargin->get_left(), 1);
+        EXPECT_EQ(vertical ? box->ownMargin->get_bottom() : box->ownMargin->get_right(), 2);
+    }
+}
+
 TEST_F(IMGUILayoutTest, StyledBoxesInsetSpacersByTheirMarginsToo)
 {
     // A styled row whose first cell is a spacer, and a styled column holding a cell and a

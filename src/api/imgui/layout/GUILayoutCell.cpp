@@ -134,10 +134,36 @@ Ref<RectOffset> MarginOf(GUILayoutCell& cell)
 // of the axis uses the kept edges. The four passes run back to back with no script code in
 // between, so a margin cannot change from a size pass to its placement, and the next size
 // pass reads it afresh.
-template<const LayoutAxis& a>
-Edges KeepMarginEdges(GUILayoutCell& cell)
+//
+// Within one box's size pass, consecutive plain cells of one style (a row of buttons, a
+// column of labels) share that style's margin, which is read once for the run: nothing is
+// called between two plain cells' reads (their size operations are skipped), so it cannot
+// change within the run. Any other cell ends the run.
+struct MarginRun
 {
-    const Edges edges = EdgesOf<a>(MarginOf(cell));
+    GUIStyle* style = nullptr;
+    Edges edges{0, 0};
+};
+
+template<const LayoutAxis& a>
+Edges KeepMarginEdges(GUILayoutCell& cell, MarginRun& run)
+{
+    Edges edges;
+    GUIStyle* style = cell.get_style().Get();
+    if (!IsPlainCell(cell))
+    {
+        run.style = nullptr;
+        edges = EdgesOf<a>(MarginOf(cell));
+    }
+    else if (style != nullptr && style == run.style)
+    {
+        edges = run.edges;
+    }
+    else
+    {
+        edges = EdgesOf<a>(MarginOf(cell));
+        run = MarginRun{style, edges};
+    }
     cell.*a.keptLead = edges.lead;
     cell.*a.keptTrail = edges.trail;
     return edges;
@@ -181,6 +207,7 @@ void ComputeBoxSizes(GUILayoutBox& box)
     int32_t previousTrail = 0;    // stacking: the trailing margin of the last non-spacer cell
     int32_t firstLead = 0;        // stacking: the leading margin of the first cell
     GUIStyle* spacerStyle = SpacerStyle();
+    MarginRun run;
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<GUILayoutCell> cell = (*box.cells)[i];
@@ -188,7 +215,7 @@ void ComputeBoxSizes(GUILayoutBox& box)
         const bool spacer = IsSpacer(*cell, spacerStyle);
         // Kept for every cell (the placement spans spacers too); a spacer's margin counts here
         // only as the first cell of a stacking box.
-        const Edges margin = KeepMarginEdges<a>(*cell);
+        const Edges margin = KeepMarginEdges<a>(*cell, run);
         if (i == 0 && stacking)
             firstLead = margin.lead;
         if (stacking)
