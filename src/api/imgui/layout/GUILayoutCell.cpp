@@ -331,7 +331,7 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
                 const Edges margin = KeptMarginEdges<a>(*cell);
                 const float extent = available - float(margin.Sum());
                 PlaceCell<a>(*cell, pos + float(margin.lead),
-                      (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
+                             (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
             }
         }
         else
@@ -345,7 +345,7 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
                 const float r = float(std::max(margin.trail, padding.trail));
                 const float extent = size - r - l;
                 PlaceCell<a>(*cell, pos + l,
-                      (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
+                             (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
             }
         }
         return;
