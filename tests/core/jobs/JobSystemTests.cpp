@@ -158,9 +158,7 @@ TEST_F(JobSystemTest, AParallelGroupHasOneClaimerPerThreadAndTheWaiterRunsWhatIs
     StartJobSystem(2);
     Gate gate;
     JobWaitHandle blockers[2];
-    for (JobWaitHandle& blocker : blockers)
-        SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
-    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 2; }));
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2));
     const int32_t pendingBefore = GetJobQueue()->GetPendingCount();
 
     struct Case
@@ -180,9 +178,7 @@ TEST_F(JobSystemTest, AParallelGroupHasOneClaimerPerThreadAndTheWaiterRunsWhatIs
         EXPECT_EQ(state.completions.load(), 1);
         EXPECT_EQ(GetJobQueue()->GetPendingCount(), pendingBefore) << "the leftover claimers ran empty";
     }
-    gate.open.store(true);
-    for (JobWaitHandle& blocker : blockers)
-        WaitForJobCompletion(blocker);
+    ReleaseWorkers(gate, blockers, 2);
 }
 
 namespace
@@ -421,9 +417,7 @@ TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
     StartJobSystem(2);
     Gate gate;
     JobWaitHandle blockers[2];
-    for (JobWaitHandle& blocker : blockers)
-        SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
-    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 2; })); // every worker is busy
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2)); // every worker is busy
 
     pthread_t ranOn{};
     JobWaitHandle queued;
@@ -432,9 +426,7 @@ TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
     WaitForJobCompletion(queued);
     EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
 
-    gate.open.store(true);
-    for (JobWaitHandle& blocker : blockers)
-        WaitForJobCompletion(blocker);
+    ReleaseWorkers(gate, blockers, 2);
 }
 
 TEST_F(JobSystemTest, ASubmitOnAHandleWithUnfinishedWorkWaitsForItFirst)
