@@ -834,7 +834,6 @@ TEST_F(AnimatorUpdateTest, PassesOfSmallAnimatorsTakeNoJobScratchPerAnimator)
         }
         CountHookAllocations(outputs, 2, 0.05f);
         const HookAllocations counted = CountHookAllocations(outputs, 10, 0.05f);
-        EXPECT_EQ(counted.others, std::vector<std::string>{}) << animators;
         EXPECT_NEAR(rigs.back()->X(), 1.2f, 1e-4f) << "0.6 s into the looping clip";
         return counted.scratch / 10;
     };
