@@ -185,20 +185,22 @@ namespace
 {
 // Each index waits (up to about 10 s) until another thread has entered an index of the
 // group too: the indices are shared out to several threads at once.
+std::atomic<int> gMeetings{0};
 struct MeetState
 {
+    const int meeting = ++gMeetings; // states may share an address; their numbers differ
     std::atomic<int> threadsSeen{0};
     std::atomic<int> ran{0};
     std::atomic<int> met{0};
 };
-thread_local const MeetState* tMetIn = nullptr;
+thread_local int tMetIn = 0;
 
 void MeetBody(void* data, unsigned)
 {
     MeetState* state = static_cast<MeetState*>(data);
-    if (tMetIn != state)
+    if (tMetIn != state->meeting)
     {
-        tMetIn = state;
+        tMetIn = state->meeting;
         state->threadsSeen.fetch_add(1);
     }
     if (WaitUntil([&] { return state->threadsSeen.load() >= 2; }))
