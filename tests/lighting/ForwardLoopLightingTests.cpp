@@ -105,9 +105,15 @@ public:
     {
         m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
     }
-    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    LightmapSetupContext MakeLightmapSetupContext() override
     {
-        m_Inner.SetupObjectLightmaps(node, block, context);
+        ++lightmapContexts;
+        return m_Inner.MakeLightmapSetupContext();
+    }
+    void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
+                              ShaderPassContext& context) override
+    {
+        m_Inner.SetupObjectLightmaps(setup, node, block, context);
         LastSetupKeywords() = context.keywords;
     }
     void SetupForwardBaseLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit,
@@ -116,12 +122,12 @@ public:
         m_Inner.SetupForwardBaseLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
-    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit, int32_t light,
-                                 ShaderPassContext& context) override
+    int32_t SetupForwardAddLight(const LightmapSetupContext& setup, const RenderNode& node, const CullResults* results, uint32_t flags,
+                                 int32_t limit, int32_t light, ShaderPassContext& context) override
     {
-        const int32_t setup = m_Inner.SetupForwardAddLight(node, results, flags, limit, light, context);
+        const int32_t done = m_Inner.SetupForwardAddLight(setup, node, results, flags, limit, light, context);
         LastSetupKeywords() = context.keywords;
-        return setup;
+        return done;
     }
     void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t limit,
                                   ShaderPassContext& context) override
@@ -129,6 +135,9 @@ public:
         m_Inner.SetupForwardVertexLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
+
+    // How many lightmap set-up contexts the loops made.
+    int32_t lightmapContexts = 0;
 
 private:
     LightingServices& m_Inner;
@@ -467,7 +476,8 @@ TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDraw
     for (int32_t j = 0; j < 2; ++j)
     {
         ShaderPassContext context;
-        ASSERT_NE(library.SetupForwardAddLight(node, &results, 0u, 4, j, context), LightingServices::kForwardAddNone);
+        ASSERT_NE(library.SetupForwardAddLight(library.MakeLightmapSetupContext(), node, &results, 0u, 4, j, context),
+                  LightingServices::kForwardAddNone);
         const Vector4f drawn = GetBuiltinVector(FindBuiltinVectorIndex("_WorldSpaceLightPos0"));
         EXPECT_EQ(static_cast<const CulledLight*>(named[j])->position.x, drawn.x) << j;
     }
