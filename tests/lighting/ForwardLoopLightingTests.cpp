@@ -14,7 +14,10 @@
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/LightTestSupport.h"
+#include "lighting/LightingTestSupport.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
@@ -304,6 +307,39 @@ TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->mainLightColor, Vector4f());
     EXPECT_FALSE(drawn->lightmapOn);
+}
+
+// A loop's objects are set up with the device and the white texture of the loop's start,
+// looked up once for the loop: a device or white texture changed between loops reaches the
+// next loop.
+TEST_F(ForwardLoopLighting, EachLoopSetsUpItsObjectsWithTheDeviceAndWhiteTextureOfItsStart)
+{
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    // Without lights both objects take the white shadow mask.
+    AddQueueNode(MakeMaterial(), 12.0f).lightmapIndex = 0;
+    AddQueueNode(MakeMaterial(), 8.0f);
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t firstWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, firstWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 1) << "one context for the loop's objects";
+
+    // A new white texture and a new device, whose shadow-mask slot holds something else.
+    RemakeBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t secondWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    ASSERT_NE(secondWhite, firstWhite);
+    m_Device.reset();
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(kGfxRendererOpenGLES3x);
+    GetGfxDevice().GetBuiltinParamValues().texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
+    DrawStates().clear();
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, secondWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 2);
 }
 
 TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)

@@ -41,8 +41,8 @@ const SetupNames* gNames = nullptr;
 const SetupNames& MakeNames()
 {
     static const SetupNames names;
-    gNames = &names;
-    return names;
+    static const SetupNames* const made = gNames = &names;
+    return *made;
 }
 } // namespace lightmap_setup_detail
 
@@ -62,6 +62,7 @@ void TexEnv::ReportDimensionMismatch(int32_t dimension, int32_t declared, const 
 
 LightmapSetupContext MakeLightmapSetupContext(const LightmapSettingsSharedData& data)
 {
+    MakeNames();
     LightmapSetupContext setup;
     setup.builtins = &GetGfxDevice().GetBuiltinParamValues();
     const Texture2D* white = GetWhiteTexture();
@@ -72,8 +73,8 @@ LightmapSetupContext MakeLightmapSetupContext(const LightmapSettingsSharedData& 
 
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context)
 {
-    context.properties.SetVector(Names().lightmapHDR, baked);
-    context.properties.SetVector(Names().dynamicLightmapHDR, realtime);
+    context.properties.SetVector(MakeNames().lightmapHDR, baked);
+    context.properties.SetVector(MakeNames().dynamicLightmapHDR, realtime);
 }
 
 void SetupOcclusionMaskSelector(const LightmapSetupContext& setup, bool usesShadowMixing, const ShadowMaskLight& light,

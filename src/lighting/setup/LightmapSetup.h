@@ -23,15 +23,17 @@ public:
     explicit TexEnv(BuiltinTexEnvValue& slot) : m_Slot(slot) {}
 
     // Stores the texture even when its dimension does not match the slot's (which is logged).
+    // The slot is written whole before the check, so the message's call leaves nothing to
+    // write after it.
     void SetTextureInfo(int32_t textureID, int32_t dimension, int32_t furtherWord, int32_t flagArgument, const char* propertyName)
     {
         m_Slot.values[0] = textureID;
         m_Slot.values[1] = dimension;
+        m_Slot.values[3] = furtherWord;
+        m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
         const int32_t declared = m_Slot.values[2];
         if ((textureID != 0 || dimension != 0) && declared != kAnyDimension && declared != dimension)
             ReportDimensionMismatch(dimension, declared, propertyName);
-        m_Slot.values[3] = furtherWord;
-        m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
     }
 
     int32_t GetTextureID() const { return m_Slot.values[0]; }
@@ -85,9 +87,11 @@ struct SetupNames
     int32_t lightmapHDR, dynamicLightmapHDR;
 };
 
+// Made with the first context (MakeLightmapSetupContext), so the steps, which take one, find
+// the table made.
 extern const SetupNames* gNames;
 const SetupNames& MakeNames();
-inline const SetupNames& Names() { return gNames != nullptr ? *gNames : MakeNames(); }
+inline const SetupNames& Names() { return *gNames; }
 
 inline const LightmapSettingsSharedData& LightmapTables(const LightmapSetupContext& setup)
 {
@@ -158,7 +162,6 @@ __attribute__((always_inline)) inline void SetupLightmaps(const LightmapSetupCon
     if (!baked && !realtime)
         return;
     BuiltinShaderParamValues& values = *setup.builtins;
-    values.stateDirty = true;
     if (baked)
     {
         const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
@@ -172,6 +175,7 @@ __attribute__((always_inline)) inline void SetupLightmaps(const LightmapSetupCon
         if (data.m_LightmapsMode != kNonDirectionalLightmapsMode)
             Bind2D(values, n.dynamicDirectionality, entry.textures[1], "tolva_DynamicDirectionality");
     }
+    values.stateDirty = true;
 }
 
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context);
@@ -187,8 +191,8 @@ __attribute__((always_inline)) inline void SetupShadowMaskForLight(const Lightma
     using namespace lightmap_setup_detail;
     const SetupNames& n = Names();
     BuiltinShaderParamValues& values = *setup.builtins;
-    values.stateDirty = true;
     // The selector step's "SHADOWS_SHADOWMASK" is the one the binding step sets again.
     SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
     BindShadowMask(n, setup, light.IsShadowMaskLight(), bakedIndex);
+    values.stateDirty = true;
 }
