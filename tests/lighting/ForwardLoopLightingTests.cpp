@@ -215,9 +215,11 @@ protected:
             queue.GetNode(i).materials = &slots[size_t(i)];
     }
 
-    // Culls the lights, lists them per node and draws the opaque list with the shader.
+    // Culls the lights, lists them per node and draws the opaque list with the shader (in a
+    // loop context of its own: a previous draw's is released).
     void DrawOpaque(const ShaderObject& shader)
     {
+        ReleaseRenderLoopContext(&holder);
         LightingServices& library = GetLightingLibraryServices();
         library.ScheduleLightCulling(results.sceneCullingParameters, results);
         library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);

@@ -631,7 +631,8 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             const uint32_t objectFlags = m_ObjectFlags[size_t(entry.objectIndex)];
             for (int32_t light = 0; light < block.additiveLightCount; ++light)
             {
-                const int32_t setup = lighting.SetupForwardAddLight(lightmaps, node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
+                const int32_t setup =
+                    lighting.SetupForwardAddLight(lightmaps, node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
                 if (setup == LightingServices::kForwardAddNone)
                     break;
                 // A receiver takes the light's shadows for this light's draw only.

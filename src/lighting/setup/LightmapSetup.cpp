@@ -81,15 +81,15 @@ void SetupOcclusionMaskSelector(const LightmapSetupContext& setup, bool usesShad
                                 ShaderPassContext& context)
 {
     BuiltinShaderParamValues& values = *setup.builtins;
-    values.stateDirty = true;
     const SetupNames& n = Names();
     SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
+    values.stateDirty = true;
 }
 
 void BindShadowMaskTexture(const LightmapSetupContext& setup, bool shadowMaskLight, uint16_t bakedIndex, ShaderPassContext& context)
 {
-    setup.builtins->stateDirty = true;
     const SetupNames& n = Names();
     SwitchKeywords(context, n.shadowsShadowMask, BitIf(shadowMaskLight, n.shadowsShadowMask));
     BindShadowMask(n, setup, shadowMaskLight, bakedIndex);
+    setup.builtins->stateDirty = true;
 }
