@@ -14,7 +14,10 @@
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/LightTestSupport.h"
+#include "lighting/LightingTestSupport.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
@@ -105,9 +108,15 @@ public:
     {
         m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
     }
-    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    LightmapSetupContext MakeLightmapSetupContext() override
     {
-        m_Inner.SetupObjectLightmaps(node, block, context);
+        ++lightmapContexts;
+        return m_Inner.MakeLightmapSetupContext();
+    }
+    void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
+                              ShaderPassContext& context) override
+    {
+        m_Inner.SetupObjectLightmaps(setup, node, block, context);
         LastSetupKeywords() = context.keywords;
     }
     void SetupForwardBaseLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit,
@@ -116,12 +125,12 @@ public:
         m_Inner.SetupForwardBaseLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
-    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit, int32_t light,
-                                 ShaderPassContext& context) override
+    int32_t SetupForwardAddLight(const LightmapSetupContext& setup, const RenderNode& node, const CullResults* results, uint32_t flags,
+                                 int32_t limit, int32_t light, ShaderPassContext& context) override
     {
-        const int32_t setup = m_Inner.SetupForwardAddLight(node, results, flags, limit, light, context);
+        const int32_t done = m_Inner.SetupForwardAddLight(setup, node, results, flags, limit, light, context);
         LastSetupKeywords() = context.keywords;
-        return setup;
+        return done;
     }
     void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t limit,
                                   ShaderPassContext& context) override
@@ -129,6 +138,9 @@ public:
         m_Inner.SetupForwardVertexLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
+
+    // How many lightmap set-up contexts the loops made.
+    int32_t lightmapContexts = 0;
 
 private:
     LightingServices& m_Inner;
@@ -203,9 +215,11 @@ protected:
             queue.GetNode(i).materials = &slots[size_t(i)];
     }
 
-    // Culls the lights, lists them per node and draws the opaque list with the shader.
+    // Culls the lights, lists them per node and draws the opaque list with the shader (in a
+    // loop context of its own: a previous draw's is released).
     void DrawOpaque(const ShaderObject& shader)
     {
+        ReleaseRenderLoopContext(&holder);
         LightingServices& library = GetLightingLibraryServices();
         library.ScheduleLightCulling(results.sceneCullingParameters, results);
         library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
@@ -295,6 +309,39 @@ TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->mainLightColor, Vector4f());
     EXPECT_FALSE(drawn->lightmapOn);
+}
+
+// A loop's objects are set up with the device and the white texture of the loop's start,
+// looked up once for the loop: a device or white texture changed between loops reaches the
+// next loop.
+TEST_F(ForwardLoopLighting, EachLoopSetsUpItsObjectsWithTheDeviceAndWhiteTextureOfItsStart)
+{
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    // Without lights both objects take the white shadow mask.
+    AddQueueNode(MakeMaterial(), 12.0f).lightmapIndex = 0;
+    AddQueueNode(MakeMaterial(), 8.0f);
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t firstWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, firstWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 1) << "one context for the loop's objects";
+
+    // A new white texture and a new device, whose shadow-mask slot holds something else.
+    RemakeBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t secondWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    ASSERT_NE(secondWhite, firstWhite);
+    m_Device.reset();
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(kGfxRendererOpenGLES3x);
+    GetGfxDevice().GetBuiltinParamValues().texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
+    DrawStates().clear();
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, secondWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 2);
 }
 
 TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
@@ -467,7 +514,8 @@ TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDraw
     for (int32_t j = 0; j < 2; ++j)
     {
         ShaderPassContext context;
-        ASSERT_NE(library.SetupForwardAddLight(node, &results, 0u, 4, j, context), LightingServices::kForwardAddNone);
+        ASSERT_NE(library.SetupForwardAddLight(library.MakeLightmapSetupContext(), node, &results, 0u, 4, j, context),
+                  LightingServices::kForwardAddNone);
         const Vector4f drawn = GetBuiltinVector(FindBuiltinVectorIndex("_WorldSpaceLightPos0"));
         EXPECT_EQ(static_cast<const CulledLight*>(named[j])->position.x, drawn.x) << j;
     }
