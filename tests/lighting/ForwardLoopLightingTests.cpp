@@ -344,6 +344,22 @@ TEST_F(ForwardLoopLighting, EachLoopSetsUpItsObjectsWithTheDeviceAndWhiteTexture
     EXPECT_EQ(watching.lightmapContexts, 2);
 }
 
+// A context the library did not make (a services wrapper's default) names no device values:
+// the set-up then writes nothing instead of following a null pointer.
+TEST_F(ForwardLoopLighting, AContextTheLibraryDidNotMakeSetsUpNothing)
+{
+    RenderNode& node = AddQueueNode(MakeMaterial(), 10.0f);
+    node.lightmapIndex = 0;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
+    values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0] = -8;
+    ShaderPassContext context;
+    GetLightingLibraryServices().SetupObjectLightmaps(LightmapSetupContext(), node, ForwardLightsBlock(), context);
+    EXPECT_EQ(values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0], -7);
+    EXPECT_EQ(values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0], -8);
+    EXPECT_FALSE(KeywordOn(context.keywords, "LIGHTMAP_ON"));
+}
+
 TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
 {
     SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));

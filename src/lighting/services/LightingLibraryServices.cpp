@@ -404,6 +404,9 @@ public:
     void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
                               ShaderPassContext& context) override
     {
+        // A context this library did not make (a caller's default) names no device values.
+        if (setup.builtins == nullptr)
+            return;
         SetupLightmaps(setup, node.lightmapIndex, node.realtimeLightmapIndex, context);
         const CulledLight* main = static_cast<const CulledLight*>(block.mainLight);
         if (main != nullptr && main->light != nullptr)
@@ -445,7 +448,8 @@ public:
         const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
         const ShaderTextureSource* cookie = culled.hasCookie ? culled.light->cookie : nullptr;
         SetupLightPass(culled, context, cookie, spot, GetAttenuationTexture(), fade);
-        SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), node.lightmapIndex,
+        if (setup.builtins != nullptr)
+            SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), node.lightmapIndex,
                                 context);
         if (culled.type == kLightDirectional)
             return kForwardAddLight;
