@@ -151,6 +151,7 @@ class ForwardLoopLighting : public RenderLoopTest
 protected:
     void SetUp() override
     {
+        m_SavedServices = &GetLightingServices();
         SetLightingServices(&watching);
         DrawStates().clear();
         LastSetupKeywords() = ShaderKeywordSet();
@@ -182,8 +183,10 @@ protected:
         results.renderNodeQueueData = nullptr;
         SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
         DestroySingleObject(settings);
-        SetLightingServices(nullptr);
+        // The test world's services come back for the tests after this one.
+        SetLightingServices(m_SavedServices);
     }
+    LightingServices* m_SavedServices = nullptr;
 
     // A queue node in front of the camera drawn with the material, recording the state.
     RenderNode& AddQueueNode(SharedMaterialData* material, float z)
