@@ -1,5 +1,7 @@
 #include "animation/playables/PlayableGraph.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -507,6 +509,34 @@ inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t pa
     playable.lastNotifiedPlayState = state;
     return PassOrderState{delta, effectiveSpeed, state};
 }
+
+// The common visit in one test: a playing playable without delay, time set or connection
+// change, in the clamped mode and short of its duration, under a playing parent. Then the
+// visit comes down to advancing the time and taking the flags; anything else takes
+// VisitPlainPlayable (which gives the same result for the common case too).
+inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, const PassOrderState& parent, double effectiveSpeed)
+{
+    // The play state and the wrap mode sit side by side and are compared in one word.
+    static_assert(offsetof(PlayableTimeState, extrapolationMode) == offsetof(PlayableTimeState, playState) + sizeof(int32_t));
+    constexpr PlayableTimeState kCommon{};
+    uint64_t stateAndMode;
+    uint64_t commonStateAndMode;
+    std::memcpy(&stateAndMode, &playable.playState, sizeof(stateAndMode));
+    std::memcpy(&commonStateAndMode, &kCommon.playState, sizeof(commonStateAndMode));
+    const double time = playable.localTime;
+    const double advanced = time + parent.deltaTime * effectiveSpeed;
+    // Short of the duration means neither the clamp nor the end flag (a NaN on either side
+    // fails the test and takes the full rule).
+    if (parent.effectivePlayState != kPlayablePlaying || stateAndMode != commonStateAndMode ||
+        (playable.flags & (kPlayableTimeSet | kPlayableConnectionsChanged)) != 0 || playable.delay > 0.0 ||
+        !(playable.duration - advanced > 1e-30)) [[unlikely]]
+        return false;
+    playable.previousLocalTime = time;
+    playable.localTime = advanced;
+    playable.flags = (playable.flags & ~(kPlayableWrapped | kPlayableReachedDuration)) | kPlayableTimeAdvanced;
+    playable.lastNotifiedPlayState = kPlayablePlaying;
+    return true;
+}
 } // namespace
 
 bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
@@ -520,10 +550,25 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
+        output.m_PassOrderSourceLocal = source.GetGraph() == this;
     }
     if (!output.m_PassOrderPlain)
         return false;
+    subtreeChanged = RunPassOrder(output, frame);
+    return true;
+}
 
+bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
+{
+    // While the output's plain order is current and its source handle is the one the order
+    // was made for, the order stands for the source. A source in this graph cannot go without
+    // changing the topology; one in another graph is checked through its handle.
+    return output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
+           output.m_Source == output.m_PassOrderSourceHandle && (output.m_PassOrderSourceLocal || output.m_Source.IsValid());
+}
+
+bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
+{
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
     // base time rule) over the flat order, in locals: each entry starts from the state its
     // parent's visit left; a playable already visited this frame skips its subtree. Plain
@@ -531,62 +576,65 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     // information carries them), so the pass reads neither the ports nor those values.
     const PassOrderEntry* order = output.m_PassOrder.data();
     PassOrderState* states = output.m_PassOrderStates.data();
-    const int32_t count = int32_t(output.m_PassOrder.size());
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
     // The source starts from the frame (the frame's root local time is the caller's copy,
     // which plain playables never read).
     PlayableTimeState& root = *order[0].state;
     if (root.lastVisitedFrame == frameCounter)
-    {
-        subtreeChanged = false;
-        return true;
-    }
+        return false;
     root.lastVisitedFrame = frameCounter;
-    states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root), frame.deltaTime,
-                                   1.0f, float(root.speed), changed);
-    for (int32_t i = 1; i < count;)
+    const PassOrderState top{frame.deltaTime, 1.0, frame.effectivePlayState};
+    const double rootSpeed = float(root.speed);
+    if (frame.effectiveParentPlayState == kPlayablePlaying && VisitCommonPlainPlayable(root, top, rootSpeed))
+        states[0] = PassOrderState{frame.deltaTime, rootSpeed, kPlayablePlaying};
+    else
+        states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
+                                       frame.deltaTime, 1.0f, float(rootSpeed), changed);
+    // The entry and its state are walked side by side.
+    const PassOrderEntry* end = order + output.m_PassOrder.size();
+    PassOrderState* visited = states + 1;
+    for (const PassOrderEntry* entry = order + 1; entry < end; ++entry, ++visited)
     {
-        const PassOrderEntry& entry = order[i];
-        PlayableTimeState& playable = *entry.state;
+        PlayableTimeState& playable = *entry->state;
         if (playable.lastVisitedFrame == frameCounter)
         {
-            i = entry.subtreeEnd;
+            const int32_t next = entry->subtreeEnd;
+            entry = order + next - 1;
+            visited = states + next - 1;
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-        const PassOrderState& parent = states[entry.parent];
-        const PassOrderState visited =
-            VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
-                               parent.effectiveSpeed, float(double(parent.effectiveSpeed) * playable.speed), changed);
-        // Only entries with children have their state read.
-        if (entry.subtreeEnd > i + 1)
-            states[i] = visited;
-        ++i;
+        const PassOrderState& parent = states[entry->parent];
+        const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
+        // Every entry's state is stored (only those with children are read): a store costs
+        // less than telling them apart.
+        if (VisitCommonPlainPlayable(playable, parent, effectiveSpeed))
+            *visited = PassOrderState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
+        else
+            *visited = VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable),
+                                          parent.deltaTime, float(parent.effectiveSpeed), float(effectiveSpeed), changed);
     }
-    subtreeChanged = changed;
-    return true;
-}
-
-Playable* PlayableGraph::ResolvePreparedSource(const PlayableOutput& output) const
-{
-    // While the output's plain order is current and its source handle is the one the order
-    // was made for, the source is known without reading the playable: its record (the order's
-    // first entry) says whether its destruction is pending.
-    if (output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
-        output.m_Source == output.m_PassOrderSourceHandle && output.m_Source.IsValid())
-        return output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) ? nullptr : output.m_PassOrderSource;
-    return output.GetSourcePlayable();
+    return changed;
 }
 
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
-    Playable* source = frame.evaluationType == kEvaluationPrepare ? ResolvePreparedSource(output) : output.GetSourcePlayable();
+    // A prepare pass over a current plain order: the order's first record says whether the
+    // source's destruction is pending. A plain playable is always job-safe, so that walk never
+    // clears the graph's job flag.
+    if (frame.evaluationType == kEvaluationPrepare && IsPassOrderCurrent(output))
+    {
+        output.PrepareFrameHook(frame);
+        if (!output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) && RunPassOrder(output, frame))
+            output.m_SourceChanged = true;
+        return;
+    }
+    Playable* source = output.GetSourcePlayable();
     output.PrepareFrameHook(frame);
     if (source == nullptr)
         return;
-    // Plain trees in the prepare pass take the cached order; a plain playable is always
-    // job-safe, so that walk never clears the graph's job flag.
+    // Other plain trees in the prepare pass take the order once it is made.
     bool changed = false;
     if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, frame, changed))
     {

@@ -29,7 +29,7 @@ struct PassOrderEntry
 struct PassOrderState
 {
     double deltaTime;
-    float effectiveSpeed;
+    double effectiveSpeed;  // the pass's float speed, kept widened for the children's products
     int32_t effectivePlayState;
 };
 
@@ -149,6 +149,7 @@ private:
     Playable* m_PassOrderSource = nullptr;
     PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
     bool m_PassOrderPlain = false;
+    bool m_PassOrderSourceLocal = false;  // the source was in the output's graph
 };
 
 // The output of a valid handle, else null.
@@ -237,11 +238,14 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
-    // The output's source as GetSourcePlayable gives it, from the prepare order when it can.
-    Playable* ResolvePreparedSource(const PlayableOutput& output) const;
-    // Prepares the output's tree through its cached pass order; false when the order cannot
-    // be used (then the recursive walk runs instead).
+    // Whether the output's plain prepare order is current for its source handle.
+    bool IsPassOrderCurrent(const PlayableOutput& output) const;
+    // Prepares the output's tree through its cached pass order, made again when the topology
+    // or the source changed; false when the order cannot be used (then the recursive walk
+    // runs instead).
     bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged);
+    // Runs the prepare visits of a current plain order; true when a connection changed.
+    bool RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame);
 
     HandleNode* m_HandleNode = nullptr;
     int32_t m_TimeSource = kGraphTimeAudioClock;
