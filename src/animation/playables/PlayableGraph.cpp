@@ -116,7 +116,9 @@ void PlayableGraph::PrefetchPrepareOrders() const
     for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
     {
         const PlayableOutput& output = *n->owner;
-        __builtin_prefetch(output.m_Source.node);
+        // The source's handle is read only for a source in another graph.
+        if (!output.m_PassOrderSourceLocal)
+            __builtin_prefetch(output.m_Source.node);
         __builtin_prefetch(output.m_PassOrder.data());
         __builtin_prefetch(output.m_PassOrderStates.data());
     }
@@ -385,17 +387,31 @@ bool IsPlainPlayable(const Playable& playable)
 }
 
 // Appends the playable and its subtree; false when the tree is not all plain playables or
-// lists too many entries (heavily shared subtrees), or is deeper than it has playables.
-bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth)
+// lists too many entries (heavily shared subtrees), or is deeper than it has playables, or
+// has more parents than state slots can name. An entry gets a state slot of its own (from 1,
+// counted in `slots`) when its first child is appended; leaves share slot 0, which nothing
+// reads.
+bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth, uint32_t& slots)
 {
     if (!IsPlainPlayable(*playable) || order.size() >= limit || size_t(depth) > limit)
         return false;
+    uint16_t parentSlot = 0;
+    if (parent >= 0)
+    {
+        if (order[parent].slot == 0)
+        {
+            if (slots > UINT16_MAX)
+                return false;
+            order[parent].slot = uint16_t(slots++);
+        }
+        parentSlot = order[parent].slot;
+    }
     const int32_t self = int32_t(order.size());
-    order.push_back(PassOrderEntry{playable->m_State, parent, 0});
+    order.push_back(PassOrderEntry{playable->m_State, 0, parentSlot, 0});
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
     {
         const PlayablePort& input = playable->GetInput(i);
-        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, self, limit, depth + 1))
+        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, self, limit, depth + 1, slots))
             return false;
     }
     order[self].subtreeEnd = int32_t(order.size());
@@ -545,8 +561,9 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     if (output.m_PassOrderVersion != version || output.m_PassOrderSource != &source)
     {
         output.m_PassOrder.clear();
-        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0);
-        output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
+        uint32_t slots = 1;
+        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0, slots);
+        output.m_PassOrderStates.resize_uninitialized(slots);
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
@@ -567,7 +584,7 @@ bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
            output.m_Source == output.m_PassOrderSourceHandle && (output.m_PassOrderSourceLocal || output.m_Source.IsValid());
 }
 
-bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
+inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
 {
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
     // base time rule) over the flat order, in locals: each entry starts from the state its
@@ -586,39 +603,35 @@ bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& 
     root.lastVisitedFrame = frameCounter;
     const PassOrderState top{frame.deltaTime, 1.0, frame.effectivePlayState};
     const double rootSpeed = float(root.speed);
+    PassOrderState& rootState = states[order[0].slot];
     if (frame.effectiveParentPlayState == kPlayablePlaying && VisitCommonPlainPlayable(root, top, rootSpeed))
-        states[0] = PassOrderState{frame.deltaTime, rootSpeed, kPlayablePlaying};
+        rootState = PassOrderState{frame.deltaTime, rootSpeed, kPlayablePlaying};
     else
-        states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
+        rootState = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
                                        frame.deltaTime, 1.0f, float(rootSpeed), changed);
-    // The entry and its state are walked side by side.
     const PassOrderEntry* end = order + output.m_PassOrder.size();
-    PassOrderState* visited = states + 1;
-    for (const PassOrderEntry* entry = order + 1; entry < end; ++entry, ++visited)
+    for (const PassOrderEntry* entry = order + 1; entry < end; ++entry)
     {
         PlayableTimeState& playable = *entry->state;
         if (playable.lastVisitedFrame == frameCounter)
         {
-            const int32_t next = entry->subtreeEnd;
-            entry = order + next - 1;
-            visited = states + next - 1;
+            entry = order + entry->subtreeEnd - 1;
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-        const PassOrderState& parent = states[entry->parent];
+        const PassOrderState& parent = states[entry->parentSlot];
+        PassOrderState& visited = states[entry->slot];
         const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
-        // Every entry's state is stored (only those with children are read): a store costs
-        // less than telling them apart.
         if (VisitCommonPlainPlayable(playable, parent, effectiveSpeed))
-            *visited = PassOrderState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
+            visited = PassOrderState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
         else
-            *visited = VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable),
-                                          parent.deltaTime, float(parent.effectiveSpeed), float(effectiveSpeed), changed);
+            visited = VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable),
+                                         parent.deltaTime, float(parent.effectiveSpeed), float(effectiveSpeed), changed);
     }
     return changed;
 }
 
-void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
+inline void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
     // A prepare pass over a current plain order: the order's first record says whether the
     // source's destruction is pending. A plain playable is always job-safe, so that walk never
@@ -630,6 +643,11 @@ void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame&
             output.m_SourceChanged = true;
         return;
     }
+    PrepareOutputFromSource(output, frame);
+}
+
+void PlayableGraph::PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame)
+{
     Playable* source = output.GetSourcePlayable();
     output.PrepareFrameHook(frame);
     if (source == nullptr)

@@ -21,8 +21,9 @@ class PlayableOutput;
 struct PassOrderEntry
 {
     PlayableTimeState* state;
-    int32_t parent;      // entry of the parent, -1 for the source
-    int32_t subtreeEnd;  // one past the last entry below this one
+    int32_t subtreeEnd;   // one past the last entry below this one
+    uint16_t parentSlot;  // where the parent's visit left its state (unused for the source)
+    uint16_t slot;        // where this visit leaves its state: its own for an entry with children, else the shared scratch 0
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
@@ -238,6 +239,8 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    // The output's pass from its source when no current plain order stands for it.
+    __attribute__((noinline)) void PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame);
     // Whether the output's plain prepare order is current for its source handle.
     bool IsPassOrderCurrent(const PlayableOutput& output) const;
     // Prepares the output's tree through its cached pass order, made again when the topology
