@@ -694,8 +694,24 @@ TEST_F(PlayablesTest, APreparedOrderFollowsItsOutputsSource)
     prepare();
     EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3) << "a source whose destruction is pending is not prepared";
     other->FlushPendingDestroys();
+    // The other graph hands the released record to its next playable: the stale order must
+    // not advance it.
+    Playable* successor = NewInGraph<Playable>(other, nullptr, kAnimationPlayableType);
     prepare();  // the handle is stale now: nothing is read through it (address sanitizer run)
     EXPECT_EQ(output->GetSourcePlayable(), nullptr);
     EXPECT_DOUBLE_EQ(local->GetTime(), 0.1);
+    EXPECT_DOUBLE_EQ(successor->GetTime(), 0.0);
+
+    // A source of this graph is followed through the topology: pending, it is not prepared;
+    // destroyed, its order is out of date and nothing of it is read.
+    output->SetSourcePlayable(local);
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.2);
+    graph->DestroyPlayable(local->Handle());
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.2) << "a source whose destruction is pending is not prepared";
+    graph->FlushPendingDestroys();
+    prepare();
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr);
 }
 } // namespace
