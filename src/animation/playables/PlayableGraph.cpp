@@ -543,13 +543,15 @@ inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, const PassOrde
     const double advanced = time + parent.deltaTime * effectiveSpeed;
     // Short of the duration means neither the clamp nor the end flag (a NaN on either side
     // fails the test and takes the full rule).
-    if (parent.effectivePlayState != kPlayablePlaying || stateAndMode != commonStateAndMode ||
-        (playable.flags & (kPlayableTimeSet | kPlayableConnectionsChanged)) != 0 || playable.delay > 0.0 ||
-        !(playable.duration - advanced > 1e-30)) [[unlikely]]
+    // The wrap marks are clear in the clamped mode (the rule clears them each frame), so the
+    // common visit only adds the advanced mark.
+    constexpr uint32_t kUncommonFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration;
+    if (parent.effectivePlayState != kPlayablePlaying || stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 ||
+        playable.delay > 0.0 || !(playable.duration - advanced > 1e-30)) [[unlikely]]
         return false;
     playable.previousLocalTime = time;
     playable.localTime = advanced;
-    playable.flags = (playable.flags & ~(kPlayableWrapped | kPlayableReachedDuration)) | kPlayableTimeAdvanced;
+    playable.flags |= kPlayableTimeAdvanced;
     playable.lastNotifiedPlayState = kPlayablePlaying;
     return true;
 }
