@@ -439,9 +439,7 @@ void AnimatorControllerPlayable::UpdateLayerWeights()
             const uint32_t set = layer->m_StateMachineMotionSetIndex;
             port = machine != nullptr && set < machine->m_MotionSetCount ? w * machine->m_MotionSetAutoWeightArray.Get()[set] : 0.0f;
         }
-        m_Root->SetInputWeight(int32_t(i), port);
-        m_Root->SetLayerWeight(int32_t(i), w);
-        m_Root->SetLayerAdditive(int32_t(i), layer->m_LayerBlendingMode == 1);
+        m_Root->SetLayerInput(int32_t(i), port, w, layer->m_LayerBlendingMode == 1);
     }
 }
 

@@ -19,6 +19,16 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// The state mixers (current and next) of the first motion sets, looked up once per
+// evaluation: they change only where the machine mixers rearrange their ports and where the
+// evaluation calls out, and both forget them.
+constexpr uint32_t kCachedMotionSets = 4;
+struct StateMixerCache
+{
+    AnimationPlayable* m_Mixers[kCachedMotionSets][2] = {};
+    uint32_t m_Known = 0; // bit 2 * motion set + (0 current, 1 next)
+};
+
 // What one evaluation hands its helpers.
 struct Evaluation
 {
@@ -27,6 +37,7 @@ struct Evaluation
     StateMachineOutput& output;
     StateMachineMemory& memory;
     StateMachineWorkspace& workspace;
+    mutable StateMixerCache stateMixers = {};
 };
 
 uint32_t CountOf(uint32_t count, bool null) { return null ? 0 : count; }
@@ -53,8 +64,32 @@ AnimationStateMachineMixerPlayable* MachineMixer(const Evaluation& e, uint32_t m
 // The current (input 0) or next (input 1) state mixer of the motion set.
 AnimationPlayable* StateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
 {
-    AnimationStateMachineMixerPlayable* mixer = MachineMixer(e, motionSet);
-    return mixer != nullptr ? GetAnimationInput(mixer, isCurrent ? 0 : 1) : nullptr;
+    const uint32_t bit = motionSet < kCachedMotionSets ? 1u << (2 * motionSet + (isCurrent ? 0 : 1)) : 0;
+    if ((e.stateMixers.m_Known & bit) != 0)
+        return e.stateMixers.m_Mixers[motionSet][isCurrent ? 0 : 1];
+    AnimationStateMachineMixerPlayable* machine = MachineMixer(e, motionSet);
+    AnimationPlayable* mixer = machine != nullptr ? GetAnimationInput(machine, isCurrent ? 0 : 1) : nullptr;
+    if (bit != 0)
+    {
+        e.stateMixers.m_Mixers[motionSet][isCurrent ? 0 : 1] = mixer;
+        e.stateMixers.m_Known |= bit;
+    }
+    return mixer;
+}
+
+void ForgetStateMixers(const Evaluation& e) { e.stateMixers.m_Known = 0; }
+
+// The port's weight; the port must exist (the loops below stay within the input count).
+float WeightAt(const Playable& mixer, int32_t port) { return mixer.GetInput(port).weight; }
+
+bool HasWeightedInput(const Playable* mixer)
+{
+    if (mixer == nullptr)
+        return false;
+    for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
+        if (WeightAt(*mixer, k) != 0.0f)
+            return true;
+    return false;
 }
 
 int32_t CountNonZeroInputs(const Playable* mixer)
@@ -63,11 +98,9 @@ int32_t CountNonZeroInputs(const Playable* mixer)
         return 0;
     int32_t n = 0;
     for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-        n += mixer->GetInputWeight(k) != 0.0f ? 1 : 0;
+        n += WeightAt(*mixer, k) != 0.0f ? 1 : 0;
     return n;
 }
-
-bool HasWeightedInput(const Playable* mixer) { return CountNonZeroInputs(mixer) > 0; }
 
 // The clip playable at the port (the state mixers' clip inputs), by the class's kind rather
 // than a dynamic cast: this runs for every weighted input every frame.
@@ -157,42 +190,54 @@ float EvaluateStateBlend(const Evaluation& e, const StateConstant& state, bool i
     for (uint32_t i = 0; i < sets; ++i)
     {
         AnimationPlayable* mixer = StateMixer(e, i, isCurrent);
-        if (mixer != nullptr)
-            for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-                mixer->SetInputWeight(k, 0.0f);
         const BlendTreeConstant* tree = GetStateBlendTree(state, i);
-        if (tree == nullptr || trees == nullptr || i >= trees->m_Count)
-            continue;
-        BlendTreeParameterSource& source = *trees->m_ParameterSources[i];
-        BlendTreeLeafList& leaves = *trees->m_LeafLists[i];
-        source.m_Constant = e.workspace.m_ValuesConstant;
-        source.m_Values = e.input.m_Values;
-        EvaluateBlendTreeWeights(*tree, source, leaves, *trees->m_Scratches[i], e.input.m_ClipLengths);
-        for (uint32_t l = 0; l < leaves.m_Capacity && leaves.m_Entries[l].m_ClipID != kNoIndex; ++l)
+        const bool hasTree = tree != nullptr && trees != nullptr && i < trees->m_Count;
+        BlendTreeLeafList* leaves = hasTree ? trees->m_LeafLists[i] : nullptr;
+        if (hasTree)
         {
-            const BlendTreeLeafEntry& leaf = leaves.m_Entries[l];
-            if (mixer == nullptr || leaf.m_LeafIndex >= mixer->GetInputCount() - 1)
-                continue;
-            mixer->SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
-            if (AnimationClipPlayable* clip = ClipAt(mixer, leaf.m_LeafIndex))
+            BlendTreeParameterSource& source = *trees->m_ParameterSources[i];
+            source.m_Constant = e.workspace.m_ValuesConstant;
+            source.m_Values = e.input.m_Values;
+            EvaluateBlendTreeWeights(*tree, source, *leaves, *trees->m_Scratches[i], e.input.m_ClipLengths);
+        }
+        if (mixer != nullptr)
+        {
+            // Each clip port gets its listed leaf's weight, the others 0 (the pose port is set
+            // where the state is evaluated). Leaves are listed in ascending leaf order.
+            const uint32_t listed = leaves != nullptr ? leaves->m_Capacity : 0;
+            uint32_t l = 0;
+            const int32_t last = mixer->GetInputCount() - 1;
+            for (int32_t k = 0; k < last; ++k)
             {
-                clip->SetClipSpeed(state.m_Speed * leaf.m_RateFactor);
-                clip->SetMirror(leaf.m_Mirror != mirror);
-                clip->SetCycleOffset(leaf.m_CycleOffset + cycleOffset + (mirror ? 0.5f : 0.0f));
-                AnimatorStateInfo& info = clip->GetStateInfo();
-                info.m_Name = int32_t(state.m_NameID);
-                info.m_Path = int32_t(state.m_PathID);
-                info.m_FullPath = int32_t(state.m_FullPathID);
-                info.m_Tag = int32_t(state.m_TagID);
-                info.m_Loop = state.m_Loop ? 1 : 0;
+                while (l < listed && leaves->m_Entries[l].m_ClipID != kNoIndex && leaves->m_Entries[l].m_LeafIndex < k)
+                    ++l;
+                const BlendTreeLeafEntry* leaf =
+                    l < listed && leaves->m_Entries[l].m_ClipID != kNoIndex && leaves->m_Entries[l].m_LeafIndex == k ? &leaves->m_Entries[l] : nullptr;
+                UpdateInputWeight(*mixer, k, leaf != nullptr ? leaf->m_Weight : 0.0f);
+                if (leaf == nullptr)
+                    continue;
+                if (AnimationClipPlayable* clip = ClipAt(mixer, k))
+                {
+                    clip->SetClipSpeed(state.m_Speed * leaf->m_RateFactor);
+                    clip->SetMirror(leaf->m_Mirror != mirror);
+                    clip->SetCycleOffset(leaf->m_CycleOffset + cycleOffset + (mirror ? 0.5f : 0.0f));
+                    AnimatorStateInfo& info = clip->GetStateInfo();
+                    info.m_Name = int32_t(state.m_NameID);
+                    info.m_Path = int32_t(state.m_PathID);
+                    info.m_FullPath = int32_t(state.m_FullPathID);
+                    info.m_Tag = int32_t(state.m_TagID);
+                    info.m_Loop = state.m_Loop ? 1 : 0;
+                }
             }
         }
+        if (!hasTree)
+            continue;
         // A synchronized motion set's share: what the motion sets above it leave over.
         float share = 1.0f;
         for (uint32_t j = i + 1; j < sets; ++j)
             if (GetStateBlendTree(state, j) != nullptr)
                 share *= 1.0f - MotionSetWeight(e.input, j);
-        total += share * leaves.m_Duration * MotionSetWeight(e.input, i);
+        total += share * leaves->m_Duration * MotionSetWeight(e.input, i);
     }
     return total;
 }
@@ -229,6 +274,8 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         time = fields.previousTime + advance;
 
     const int32_t firstEval = e.input.m_FirstEval;
+    float parameterTime = 0;
+    const bool timeFromParameter = ReadParameter(e.workspace.m_ValuesConstant, e.input.m_Values, state.m_TimeParamID, parameterTime);
     const uint32_t sets = std::min(BlendTreeIndexCount(state), MotionSetCount(e));
     for (uint32_t i = 0; i < sets; ++i)
     {
@@ -239,7 +286,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         bool anyClipWeight = false;
         for (int32_t k = 0; k < last; ++k)
         {
-            const float weight = mixer->GetInputWeight(k);
+            const float weight = WeightAt(*mixer, k);
             if (weight == 0.0f)
                 continue;
             anyClipWeight |= weight > 0.0f;
@@ -251,8 +298,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
                 clip->SetEventFlags(firstEval == 1 ? kStateEventEntered : kStateEventUpdated);
             clip->SetFootIK(state.m_IKOnFeet);
             float clipTime = time;
-            float parameterTime = 0;
-            if (ReadParameter(e.workspace.m_ValuesConstant, e.input.m_Values, state.m_TimeParamID, parameterTime))
+            if (timeFromParameter)
             {
                 clipTime = parameterTime;
                 if (clipTime != clip->GetTimeParameterPrevious())
@@ -274,7 +320,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         }
         // The pose input keeps the previous pose for a state that gives no motion here.
         const bool holdPose = GetStateBlendTree(state, i) == nullptr ? !state.m_WriteDefaultValues : !anyClipWeight && !state.m_WriteDefaultValues;
-        mixer->SetInputWeight(last, holdPose ? 1.0f : 0.0f);
+        UpdateInputWeight(*mixer, last, holdPose ? 1.0f : 0.0f);
         if (holdPose)
         {
             if (auto* pose = dynamic_cast<AnimationPosePlayable*>(GetAnimationInput(mixer, last)))
@@ -335,7 +381,7 @@ void SetClipEventFlags(const Evaluation& e, int32_t code, bool isCurrent)
         if (mixer == nullptr)
             continue;
         for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-            if (mixer->GetInputWeight(k) > 0.0f)
+            if (WeightAt(*mixer, k) > 0.0f)
                 if (AnimationPlayable* input = GetAnimationInput(mixer, k))
                     input->SetEventFlags(code);
     }
@@ -354,6 +400,7 @@ void CleanAfterTransition(const Evaluation& e)
     for (uint32_t i = 0; i < sets; ++i)
         if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
             machine->EndTransition();
+    ForgetStateMixers(e);
     e.memory.m_CleanAfterTransition = false;
     e.memory.m_InInterruptedTransition = false;
 }
@@ -479,8 +526,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     for (uint32_t i = 0; i < sets; ++i)
         if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
         {
-            machine->SetInputWeight(0, 1.0f);
-            machine->SetInputWeight(1, 0.0f);
+            UpdateInputWeight(*machine, 0, 1.0f);
+            UpdateInputWeight(*machine, 1, 0.0f);
         }
 
     const float previousTime = memory.m_CurrentStatePreviousTime;
@@ -587,6 +634,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             output.m_Interrupted = wasInTransition && started;
             if (started)
             {
+                // A started transition may have called out (the selector messages).
+                ForgetStateMixers(e);
                 transitionStarted = true;
                 break;
             }
@@ -603,6 +652,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             for (uint32_t i = 0; i < sets; ++i)
                 if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
                     machine->BeginInterruption(output.m_IKOnFeet, !HasWeightedInput(StateMixer(e, i, true)));
+            ForgetStateMixers(e);
             memory.m_InInterruptedTransition = true;
         }
         for (uint32_t i = 0; i < sets; ++i)
@@ -663,8 +713,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
         }
         else if (n == 0 && c == 0)
             autoWeights[i] = 0.0f;
-        machine->SetInputWeight(0, w0);
-        machine->SetInputWeight(1, w1);
+        UpdateInputWeight(*machine, 0, w0);
+        UpdateInputWeight(*machine, 1, w1);
     }
 
     if (memory.m_TransitionTime >= 1.0f)
