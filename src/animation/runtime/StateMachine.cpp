@@ -61,20 +61,26 @@ AnimationStateMachineMixerPlayable* MachineMixer(const Evaluation& e, uint32_t m
     return mixers->m_Mixers[motionSet];
 }
 
-// The current (input 0) or next (input 1) state mixer of the motion set.
-AnimationPlayable* StateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
+// The current (input 0) or next (input 1) state mixer of the motion set, looked up through
+// the machine mixer (and kept for the first motion sets).
+__attribute__((noinline)) AnimationPlayable* LookUpStateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
 {
-    const uint32_t bit = motionSet < kCachedMotionSets ? 1u << (2 * motionSet + (isCurrent ? 0 : 1)) : 0;
-    if ((e.stateMixers.m_Known & bit) != 0)
-        return e.stateMixers.m_Mixers[motionSet][isCurrent ? 0 : 1];
     AnimationStateMachineMixerPlayable* machine = MachineMixer(e, motionSet);
     AnimationPlayable* mixer = machine != nullptr ? GetAnimationInput(machine, isCurrent ? 0 : 1) : nullptr;
-    if (bit != 0)
+    if (motionSet < kCachedMotionSets)
     {
         e.stateMixers.m_Mixers[motionSet][isCurrent ? 0 : 1] = mixer;
-        e.stateMixers.m_Known |= bit;
+        e.stateMixers.m_Known |= 1u << (2 * motionSet + (isCurrent ? 0 : 1));
     }
     return mixer;
+}
+
+inline AnimationPlayable* StateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
+{
+    const uint32_t side = isCurrent ? 0 : 1;
+    if (motionSet < kCachedMotionSets && ((e.stateMixers.m_Known >> (2 * motionSet + side)) & 1u) != 0)
+        return e.stateMixers.m_Mixers[motionSet][side];
+    return LookUpStateMixer(e, motionSet, isCurrent);
 }
 
 void ForgetStateMixers(const Evaluation& e) { e.stateMixers.m_Known = 0; }
