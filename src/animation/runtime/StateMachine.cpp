@@ -460,23 +460,6 @@ void SetAutoWeights(const Evaluation& e, bool orInterrupted)
 }
 } // namespace
 
-const StateConstant* GetState(const StateMachineConstant& constant, uint32_t index)
-{
-    if (constant.m_StateConstantArray.IsNull() || index >= constant.m_StateConstantCount)
-        return nullptr;
-    return constant.m_StateConstantArray.Get()[index].Get();
-}
-
-const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet)
-{
-    if (motionSet >= BlendTreeIndexCount(state))
-        return nullptr;
-    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[motionSet];
-    if (index < 0 || state.m_BlendTreeConstantArray.IsNull() || uint32_t(index) >= state.m_BlendTreeConstantCount)
-        return nullptr;
-    return state.m_BlendTreeConstantArray.Get()[index].Get();
-}
-
 int32_t FindStateByHash(const StateMachineConstant& constant, uint32_t hash)
 {
     const uint32_t count = CountOf(constant.m_StateConstantCount, constant.m_StateConstantArray.IsNull());
