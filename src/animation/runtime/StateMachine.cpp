@@ -29,14 +29,34 @@ struct StateMixerCache
     uint32_t m_Known = 0; // bit 2 * motion set + (0 current, 1 next)
 };
 
-// What one evaluation hands its helpers.
+// What one evaluation hands its helpers, with the machine mixers read once (the caller sets
+// them before the evaluation).
 struct Evaluation
 {
+    Evaluation(const StateMachineConstant& c, const StateMachineInput& i, StateMachineOutput& o, StateMachineMemory& m, StateMachineWorkspace& w)
+        : constant(c)
+        , input(i)
+        , output(o)
+        , memory(m)
+        , workspace(w)
+    {
+        const StateMachineMixers* mixers = o.m_Mixers;
+        if (mixers != nullptr && mixers->m_Mixers != nullptr)
+        {
+            machineMixers = mixers->m_Mixers;
+            machineMixerCount = mixers->m_Count;
+        }
+        motionSetCount = std::min(m.m_MotionSetCount, mixers != nullptr ? mixers->m_Count : 0);
+    }
+
     const StateMachineConstant& constant;
     const StateMachineInput& input;
     StateMachineOutput& output;
     StateMachineMemory& memory;
     StateMachineWorkspace& workspace;
+    AnimationStateMachineMixerPlayable* const* machineMixers = nullptr;
+    uint32_t machineMixerCount = 0;
+    uint32_t motionSetCount = 0;
     mutable StateMixerCache stateMixers = {};
 };
 
@@ -47,18 +67,11 @@ uint32_t BlendTreeIndexCount(const StateConstant& state)
     return CountOf(state.m_BlendTreeConstantIndexCount, state.m_BlendTreeConstantIndexArray.IsNull());
 }
 
-uint32_t MotionSetCount(const Evaluation& e)
-{
-    const uint32_t mixers = e.output.m_Mixers != nullptr ? e.output.m_Mixers->m_Count : 0;
-    return std::min(e.memory.m_MotionSetCount, mixers);
-}
+uint32_t MotionSetCount(const Evaluation& e) { return e.motionSetCount; }
 
 AnimationStateMachineMixerPlayable* MachineMixer(const Evaluation& e, uint32_t motionSet)
 {
-    const StateMachineMixers* mixers = e.output.m_Mixers;
-    if (mixers == nullptr || mixers->m_Mixers == nullptr || motionSet >= mixers->m_Count)
-        return nullptr;
-    return mixers->m_Mixers[motionSet];
+    return motionSet < e.machineMixerCount ? e.machineMixers[motionSet] : nullptr;
 }
 
 // The current (input 0) or next (input 1) state mixer of the motion set, looked up through
@@ -491,7 +504,7 @@ uint32_t GetMaxBlendTreeNodeCount(const StateMachineConstant& constant)
 void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Evaluation e{constant, input, output, memory, workspace};
+    Evaluation e(constant, input, output, memory, workspace);
     output.m_Interrupted = false;
     if (CountOf(constant.m_StateConstantCount, constant.m_StateConstantArray.IsNull()) == 0)
     {
@@ -713,7 +726,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
 void EvaluateStateMachineInitial(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                                  StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Evaluation e{constant, input, output, memory, workspace};
+    Evaluation e(constant, input, output, memory, workspace);
     const StateConstant* current = GetState(constant, memory.m_CurrentStateIndex);
     if (current == nullptr)
         return;
