@@ -97,6 +97,17 @@ void AnimationLayerMixerPlayable::SetLayerAdditive(int32_t index, bool additive)
         layer->m_Additive = additive;
 }
 
+void AnimationLayerMixerPlayable::SetLayerInput(int32_t index, float portWeight, float layerWeight, bool additive)
+{
+    const Layer* layer = GetLayer(index);
+    if (layer != nullptr && m_Layers.size() == size_t(GetInputCount()) && GetInput(index).weight == portWeight && layer->m_Weight == layerWeight &&
+        layer->m_Additive == additive)
+        return;
+    SetInputWeight(index, portWeight);
+    SetLayerWeight(index, layerWeight);
+    SetLayerAdditive(index, additive);
+}
+
 void AnimationLayerMixerPlayable::SetLayerMask(int32_t index, const HumanPoseMask& humanMask, const SkeletonMask* skeletonMask)
 {
     SyncLayerEntries();

@@ -42,6 +42,9 @@ public:
     void SetLayerWeight(int32_t index, float weight);
     float GetLayerWeight(int32_t index) const;
     void SetLayerAdditive(int32_t index, bool additive);
+    // Port weight, layer weight and blending mode of one layer at once, each setter skipped
+    // when all three already hold (a controller sets them every frame).
+    void SetLayerInput(int32_t index, float portWeight, float layerWeight, bool additive);
     // The human mask and a copy of the skeleton mask (null: none); the layer binds again.
     void SetLayerMask(int32_t index, const kinetor::animation::HumanPoseMask& humanMask, const kinetor::animation::SkeletonMask* skeletonMask);
     uint32_t GetLayerCount() const { return uint32_t(m_Layers.size()); }

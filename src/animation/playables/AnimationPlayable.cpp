@@ -152,8 +152,9 @@ AnimationPlayable* GetAnimationInput(const Playable* playable, int32_t index)
         Playable* input = node->GetInput(index).peer;
         if (!IsPlayablePeer(input))
             return nullptr;
+        // AsAnimationPlayable's checks, made here already.
         if (input->GetPlayableType() == kAnimationPlayableType)
-            return AsAnimationPlayable(input);
+            return input->GetAnimationPlayable();
         node = input;
     }
     return nullptr;

@@ -317,8 +317,8 @@ void AnimatorControllerPlayable::BuildGraph()
         StateMachineMemory* machineMemory = GetStateMachineMemory(memory, j);
         if (machine == nullptr || machineMemory == nullptr)
             continue;
-        StateMachineInput input;
-        PrepareStateMachineInput(j, 0.0f, 1.0f, input);
+        StateMachineInput input = PrepareFrameInput(0.0f, 1.0f);
+        PrepareStateMachineInput(j, input);
         EvaluateStateMachineInitial(*machine, input, *m_Memory.m_Workspace->m_StateMachineOutputs[j], *machineMemory,
                                     *m_Memory.m_Workspace->m_StateMachineWorkspaces[j]);
     }
@@ -343,19 +343,25 @@ void AnimatorControllerPlayable::DestroyGraph()
     m_StateMachineCount = 0;
 }
 
-void AnimatorControllerPlayable::PrepareStateMachineInput(uint32_t i, float deltaTime, float speed, StateMachineInput& input)
+StateMachineInput AnimatorControllerPlayable::PrepareFrameInput(float deltaTime, float speed)
 {
-    const ControllerConstant& constant = *m_Memory.m_Constant;
-    ControllerMemory& memory = *m_Memory.m_ControllerMemory;
-    ControllerWorkspace& workspace = *m_Memory.m_Workspace;
+    StateMachineInput input;
     input.m_DeltaTime = deltaTime;
     input.m_ClipSet = GetClipSet();
     input.m_ClipLengths = BlendTreeClipLengths{m_ClipLengths, m_ClipLengthCount};
     input.m_Speed = speed;
-    input.m_Values = memory.m_Values.Get();
-    input.m_MotionSetWeights = workspace.m_MotionSetWeights;
-    input.m_FirstEval = memory.m_FirstEval;
+    input.m_Values = m_Memory.m_ControllerMemory->m_Values.Get();
+    input.m_MotionSetWeights = m_Memory.m_Workspace->m_MotionSetWeights;
+    input.m_FirstEval = m_Memory.m_ControllerMemory->m_FirstEval;
     input.m_Sender = &m_Dispatcher;
+    return input;
+}
+
+void AnimatorControllerPlayable::PrepareStateMachineInput(uint32_t i, StateMachineInput& input)
+{
+    const ControllerConstant& constant = *m_Memory.m_Constant;
+    ControllerMemory& memory = *m_Memory.m_ControllerMemory;
+    ControllerWorkspace& workspace = *m_Memory.m_Workspace;
     input.m_GotoState = nullptr;
     input.m_LayerIndex = 0;
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
@@ -396,14 +402,15 @@ bool AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     if (workspace.m_TriggerResetFlags != nullptr)
         std::memset(workspace.m_TriggerResetFlags, 0, workspace.m_TriggerResetCount);
     const float speed = m_Memory.m_EvaluationInput != nullptr ? m_Memory.m_EvaluationInput->m_Speed : 1.0f;
+    const StateMachineInput frameInput = PrepareFrameInput(deltaTime, speed);
     for (uint32_t i = 0; i < workspace.m_StateMachineCount; ++i)
     {
         const StateMachineConstant* machine = GetStateMachine(constant, i);
         StateMachineMemory* memory = GetStateMachineMemory(*m_Memory.m_ControllerMemory, i);
         if (machine == nullptr || memory == nullptr || workspace.m_StateMachineWorkspaces[i] == nullptr)
             continue;
-        StateMachineInput input;
-        PrepareStateMachineInput(i, deltaTime, speed, input);
+        StateMachineInput input = frameInput;
+        PrepareStateMachineInput(i, input);
         StateMachineOutput& output = *workspace.m_StateMachineOutputs[i];
         EvaluateStateMachine(*machine, input, output, *memory, *workspace.m_StateMachineWorkspaces[i]);
         if (!m_Dispatcher.IsAlive())
@@ -439,9 +446,7 @@ void AnimatorControllerPlayable::UpdateLayerWeights()
             const uint32_t set = layer->m_StateMachineMotionSetIndex;
             port = machine != nullptr && set < machine->m_MotionSetCount ? w * machine->m_MotionSetAutoWeightArray.Get()[set] : 0.0f;
         }
-        m_Root->SetInputWeight(int32_t(i), port);
-        m_Root->SetLayerWeight(int32_t(i), w);
-        m_Root->SetLayerAdditive(int32_t(i), layer->m_LayerBlendingMode == 1);
+        m_Root->SetLayerInput(int32_t(i), port, w, layer->m_LayerBlendingMode == 1);
     }
 }
 

@@ -116,8 +116,9 @@ private:
     void FreeMemory();
     void BuildGraph();
     void DestroyGraph();
-    // Fills the state machine input of state machine i.
-    void PrepareStateMachineInput(uint32_t i, float deltaTime, float speed, kinetor::animation::StateMachineInput& input);
+    // What every state machine's input holds in a frame; then what state machine i's adds.
+    kinetor::animation::StateMachineInput PrepareFrameInput(float deltaTime, float speed);
+    void PrepareStateMachineInput(uint32_t i, kinetor::animation::StateMachineInput& input);
     // The parameter entry of the ID: its index in the constant, or a failure bit.
     int32_t FindParameter(uint32_t id, const kinetor::ValueConstant*& entry) const;
     void RefreshClipLengths();

@@ -1,6 +1,8 @@
 #include "animation/playables/Playable.h"
 
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 #include "animation/playables/PlayableGraph.h"
@@ -381,8 +383,16 @@ void Playable::DisconnectAllOutputs()
 // input of `other` would then close a cycle.
 bool Playable::IsAncestorOrSelf(const Playable* other) const
 {
-    std::vector<const Playable*> pending{this};
-    std::vector<const Playable*> seen;
+    // Every connection asks this (a state machine layer rearranges its ports at the end of each
+    // transition): the walk's lists live in a buffer on the stack, and only a subtree too large
+    // for it takes memory from the heap.
+    std::byte buffer[1024];
+    std::pmr::monotonic_buffer_resource arena(buffer, sizeof(buffer));
+    std::pmr::vector<const Playable*> pending(&arena);
+    std::pmr::vector<const Playable*> seen(&arena);
+    pending.reserve(48);
+    seen.reserve(48);
+    pending.push_back(this);
     while (!pending.empty())
     {
         const Playable* p = pending.back();

@@ -225,6 +225,14 @@ inline int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& pl
 {
     return ComputeEffectivePlayState(parentState, *playable.m_State);
 }
+// SetInputWeight only when the port holds another weight (or does not exist, which the setter
+// refuses): the per-frame loops of a mixer whose setter just stores the weight mostly write
+// what is already there.
+inline void UpdateInputWeight(Playable& playable, int32_t index, float weight)
+{
+    if (index < 0 || index >= playable.GetInputCount() || playable.GetInput(index).weight != weight)
+        playable.SetInputWeight(index, weight);
+}
 // mode 0 clamps, 1 wraps, others are unbounded.
 double WrapLocalTime(int32_t mode, double time, double delta, double duration);
 // Connects the child's output port to the parent's input port (parent may be the reserved

@@ -53,27 +53,6 @@ const skeleton::Skeleton* HumanSkeleton(const AvatarConstant& avatar)
 bool HasNodes(const skeleton::Skeleton* skeleton) { return skeleton != nullptr && skeleton->m_NodeCount > 0; }
 } // namespace
 
-const LayerConstant* GetLayer(const ControllerConstant& constant, uint32_t index)
-{
-    if (constant.m_LayerArray.IsNull() || index >= constant.m_LayerCount)
-        return nullptr;
-    return constant.m_LayerArray.Get()[index].Get();
-}
-
-const StateMachineConstant* GetStateMachine(const ControllerConstant& constant, uint32_t index)
-{
-    if (constant.m_StateMachineArray.IsNull() || index >= constant.m_StateMachineCount)
-        return nullptr;
-    return constant.m_StateMachineArray.Get()[index].Get();
-}
-
-StateMachineMemory* GetStateMachineMemory(ControllerMemory& memory, uint32_t index)
-{
-    if (memory.m_StateMachineMemory.IsNull() || index >= memory.m_StateMachineCount)
-        return nullptr;
-    return memory.m_StateMachineMemory.Get()[index].Get();
-}
-
 AvatarScratch* CreateAvatarScratch(const AvatarConstant& avatar, memory::Allocator& allocator)
 {
     AvatarScratch* scratch = NewAligned16<AvatarScratch>(allocator);

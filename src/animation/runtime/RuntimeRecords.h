@@ -75,9 +75,27 @@ void DestroyControllerEvaluationInput(ControllerEvaluationInput* input, memory::
 // parts; the caller has freed what they point to.
 void DestroyControllerConstantShell(ControllerConstant* constant, memory::Allocator& allocator);
 
-// Layer i and state machine i of the constant; null when out of range.
-const LayerConstant* GetLayer(const ControllerConstant& constant, uint32_t index);
-const StateMachineConstant* GetStateMachine(const ControllerConstant& constant, uint32_t index);
-StateMachineMemory* GetStateMachineMemory(ControllerMemory& memory, uint32_t index);
+// Layer i and state machine i of the constant; null when out of range. Inline: the frame
+// loops of every controller read them.
+inline const LayerConstant* GetLayer(const ControllerConstant& constant, uint32_t index)
+{
+    if (constant.m_LayerArray.IsNull() || index >= constant.m_LayerCount)
+        return nullptr;
+    return constant.m_LayerArray.Get()[index].Get();
+}
+
+inline const StateMachineConstant* GetStateMachine(const ControllerConstant& constant, uint32_t index)
+{
+    if (constant.m_StateMachineArray.IsNull() || index >= constant.m_StateMachineCount)
+        return nullptr;
+    return constant.m_StateMachineArray.Get()[index].Get();
+}
+
+inline StateMachineMemory* GetStateMachineMemory(ControllerMemory& memory, uint32_t index)
+{
+    if (memory.m_StateMachineMemory.IsNull() || index >= memory.m_StateMachineCount)
+        return nullptr;
+    return memory.m_StateMachineMemory.Get()[index].Get();
+}
 } // namespace animation
 } // namespace kinetor

@@ -19,14 +19,45 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// What one evaluation hands its helpers.
+// The state mixers (current and next) of the first motion sets, looked up once per
+// evaluation: they change only where the machine mixers rearrange their ports and where the
+// evaluation calls out, and both forget them.
+constexpr uint32_t kCachedMotionSets = 4;
+struct StateMixerCache
+{
+    AnimationPlayable* m_Mixers[kCachedMotionSets][2] = {};
+    uint32_t m_Known = 0; // bit 2 * motion set + (0 current, 1 next)
+};
+
+// What one evaluation hands its helpers, with the machine mixers read once (the caller sets
+// them before the evaluation).
 struct Evaluation
 {
+    Evaluation(const StateMachineConstant& c, const StateMachineInput& i, StateMachineOutput& o, StateMachineMemory& m, StateMachineWorkspace& w)
+        : constant(c)
+        , input(i)
+        , output(o)
+        , memory(m)
+        , workspace(w)
+    {
+        const StateMachineMixers* mixers = o.m_Mixers;
+        if (mixers != nullptr && mixers->m_Mixers != nullptr)
+        {
+            machineMixers = mixers->m_Mixers;
+            machineMixerCount = mixers->m_Count;
+        }
+        motionSetCount = std::min(m.m_MotionSetCount, mixers != nullptr ? mixers->m_Count : 0);
+    }
+
     const StateMachineConstant& constant;
     const StateMachineInput& input;
     StateMachineOutput& output;
     StateMachineMemory& memory;
     StateMachineWorkspace& workspace;
+    AnimationStateMachineMixerPlayable* const* machineMixers = nullptr;
+    uint32_t machineMixerCount = 0;
+    uint32_t motionSetCount = 0;
+    mutable StateMixerCache stateMixers = {};
 };
 
 uint32_t CountOf(uint32_t count, bool null) { return null ? 0 : count; }
@@ -36,25 +67,48 @@ uint32_t BlendTreeIndexCount(const StateConstant& state)
     return CountOf(state.m_BlendTreeConstantIndexCount, state.m_BlendTreeConstantIndexArray.IsNull());
 }
 
-uint32_t MotionSetCount(const Evaluation& e)
-{
-    const uint32_t mixers = e.output.m_Mixers != nullptr ? e.output.m_Mixers->m_Count : 0;
-    return std::min(e.memory.m_MotionSetCount, mixers);
-}
+uint32_t MotionSetCount(const Evaluation& e) { return e.motionSetCount; }
 
 AnimationStateMachineMixerPlayable* MachineMixer(const Evaluation& e, uint32_t motionSet)
 {
-    const StateMachineMixers* mixers = e.output.m_Mixers;
-    if (mixers == nullptr || mixers->m_Mixers == nullptr || motionSet >= mixers->m_Count)
-        return nullptr;
-    return mixers->m_Mixers[motionSet];
+    return motionSet < e.machineMixerCount ? e.machineMixers[motionSet] : nullptr;
 }
 
-// The current (input 0) or next (input 1) state mixer of the motion set.
-AnimationPlayable* StateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
+// The current (input 0) or next (input 1) state mixer of the motion set, looked up through
+// the machine mixer (and kept for the first motion sets).
+__attribute__((noinline)) AnimationPlayable* LookUpStateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
 {
-    AnimationStateMachineMixerPlayable* mixer = MachineMixer(e, motionSet);
-    return mixer != nullptr ? GetAnimationInput(mixer, isCurrent ? 0 : 1) : nullptr;
+    AnimationStateMachineMixerPlayable* machine = MachineMixer(e, motionSet);
+    AnimationPlayable* mixer = machine != nullptr ? GetAnimationInput(machine, isCurrent ? 0 : 1) : nullptr;
+    if (motionSet < kCachedMotionSets)
+    {
+        e.stateMixers.m_Mixers[motionSet][isCurrent ? 0 : 1] = mixer;
+        e.stateMixers.m_Known |= 1u << (2 * motionSet + (isCurrent ? 0 : 1));
+    }
+    return mixer;
+}
+
+inline AnimationPlayable* StateMixer(const Evaluation& e, uint32_t motionSet, bool isCurrent)
+{
+    const uint32_t side = isCurrent ? 0 : 1;
+    if (motionSet < kCachedMotionSets && ((e.stateMixers.m_Known >> (2 * motionSet + side)) & 1u) != 0)
+        return e.stateMixers.m_Mixers[motionSet][side];
+    return LookUpStateMixer(e, motionSet, isCurrent);
+}
+
+void ForgetStateMixers(const Evaluation& e) { e.stateMixers.m_Known = 0; }
+
+// The port's weight; the port must exist (the loops below stay within the input count).
+float WeightAt(const Playable& mixer, int32_t port) { return mixer.GetInput(port).weight; }
+
+bool HasWeightedInput(const Playable* mixer)
+{
+    if (mixer == nullptr)
+        return false;
+    for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
+        if (WeightAt(*mixer, k) != 0.0f)
+            return true;
+    return false;
 }
 
 int32_t CountNonZeroInputs(const Playable* mixer)
@@ -63,11 +117,9 @@ int32_t CountNonZeroInputs(const Playable* mixer)
         return 0;
     int32_t n = 0;
     for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-        n += mixer->GetInputWeight(k) != 0.0f ? 1 : 0;
+        n += WeightAt(*mixer, k) != 0.0f ? 1 : 0;
     return n;
 }
-
-bool HasWeightedInput(const Playable* mixer) { return CountNonZeroInputs(mixer) > 0; }
 
 // The clip playable at the port (the state mixers' clip inputs), by the class's kind rather
 // than a dynamic cast: this runs for every weighted input every frame.
@@ -157,42 +209,54 @@ float EvaluateStateBlend(const Evaluation& e, const StateConstant& state, bool i
     for (uint32_t i = 0; i < sets; ++i)
     {
         AnimationPlayable* mixer = StateMixer(e, i, isCurrent);
-        if (mixer != nullptr)
-            for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-                mixer->SetInputWeight(k, 0.0f);
         const BlendTreeConstant* tree = GetStateBlendTree(state, i);
-        if (tree == nullptr || trees == nullptr || i >= trees->m_Count)
-            continue;
-        BlendTreeParameterSource& source = *trees->m_ParameterSources[i];
-        BlendTreeLeafList& leaves = *trees->m_LeafLists[i];
-        source.m_Constant = e.workspace.m_ValuesConstant;
-        source.m_Values = e.input.m_Values;
-        EvaluateBlendTreeWeights(*tree, source, leaves, *trees->m_Scratches[i], e.input.m_ClipLengths);
-        for (uint32_t l = 0; l < leaves.m_Capacity && leaves.m_Entries[l].m_ClipID != kNoIndex; ++l)
+        const bool hasTree = tree != nullptr && trees != nullptr && i < trees->m_Count;
+        BlendTreeLeafList* leaves = hasTree ? trees->m_LeafLists[i] : nullptr;
+        if (hasTree)
         {
-            const BlendTreeLeafEntry& leaf = leaves.m_Entries[l];
-            if (mixer == nullptr || leaf.m_LeafIndex >= mixer->GetInputCount() - 1)
-                continue;
-            mixer->SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
-            if (AnimationClipPlayable* clip = ClipAt(mixer, leaf.m_LeafIndex))
+            BlendTreeParameterSource& source = *trees->m_ParameterSources[i];
+            source.m_Constant = e.workspace.m_ValuesConstant;
+            source.m_Values = e.input.m_Values;
+            EvaluateBlendTreeWeights(*tree, source, *leaves, *trees->m_Scratches[i], e.input.m_ClipLengths);
+        }
+        if (mixer != nullptr)
+        {
+            // Each clip port gets its listed leaf's weight, the others 0 (the pose port is set
+            // where the state is evaluated). Leaves are listed in ascending leaf order.
+            const uint32_t listed = leaves != nullptr ? leaves->m_Capacity : 0;
+            uint32_t l = 0;
+            const int32_t last = mixer->GetInputCount() - 1;
+            for (int32_t k = 0; k < last; ++k)
             {
-                clip->SetClipSpeed(state.m_Speed * leaf.m_RateFactor);
-                clip->SetMirror(leaf.m_Mirror != mirror);
-                clip->SetCycleOffset(leaf.m_CycleOffset + cycleOffset + (mirror ? 0.5f : 0.0f));
-                AnimatorStateInfo& info = clip->GetStateInfo();
-                info.m_Name = int32_t(state.m_NameID);
-                info.m_Path = int32_t(state.m_PathID);
-                info.m_FullPath = int32_t(state.m_FullPathID);
-                info.m_Tag = int32_t(state.m_TagID);
-                info.m_Loop = state.m_Loop ? 1 : 0;
+                while (l < listed && leaves->m_Entries[l].m_ClipID != kNoIndex && leaves->m_Entries[l].m_LeafIndex < k)
+                    ++l;
+                const BlendTreeLeafEntry* leaf =
+                    l < listed && leaves->m_Entries[l].m_ClipID != kNoIndex && leaves->m_Entries[l].m_LeafIndex == k ? &leaves->m_Entries[l] : nullptr;
+                UpdateInputWeight(*mixer, k, leaf != nullptr ? leaf->m_Weight : 0.0f);
+                if (leaf == nullptr)
+                    continue;
+                if (AnimationClipPlayable* clip = ClipAt(mixer, k))
+                {
+                    clip->SetClipSpeed(state.m_Speed * leaf->m_RateFactor);
+                    clip->SetMirror(leaf->m_Mirror != mirror);
+                    clip->SetCycleOffset(leaf->m_CycleOffset + cycleOffset + (mirror ? 0.5f : 0.0f));
+                    AnimatorStateInfo& info = clip->GetStateInfo();
+                    info.m_Name = int32_t(state.m_NameID);
+                    info.m_Path = int32_t(state.m_PathID);
+                    info.m_FullPath = int32_t(state.m_FullPathID);
+                    info.m_Tag = int32_t(state.m_TagID);
+                    info.m_Loop = state.m_Loop ? 1 : 0;
+                }
             }
         }
+        if (!hasTree)
+            continue;
         // A synchronized motion set's share: what the motion sets above it leave over.
         float share = 1.0f;
         for (uint32_t j = i + 1; j < sets; ++j)
             if (GetStateBlendTree(state, j) != nullptr)
                 share *= 1.0f - MotionSetWeight(e.input, j);
-        total += share * leaves.m_Duration * MotionSetWeight(e.input, i);
+        total += share * leaves->m_Duration * MotionSetWeight(e.input, i);
     }
     return total;
 }
@@ -229,6 +293,8 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         time = fields.previousTime + advance;
 
     const int32_t firstEval = e.input.m_FirstEval;
+    float parameterTime = 0;
+    const bool timeFromParameter = ReadParameter(e.workspace.m_ValuesConstant, e.input.m_Values, state.m_TimeParamID, parameterTime);
     const uint32_t sets = std::min(BlendTreeIndexCount(state), MotionSetCount(e));
     for (uint32_t i = 0; i < sets; ++i)
     {
@@ -239,7 +305,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         bool anyClipWeight = false;
         for (int32_t k = 0; k < last; ++k)
         {
-            const float weight = mixer->GetInputWeight(k);
+            const float weight = WeightAt(*mixer, k);
             if (weight == 0.0f)
                 continue;
             anyClipWeight |= weight > 0.0f;
@@ -251,8 +317,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
                 clip->SetEventFlags(firstEval == 1 ? kStateEventEntered : kStateEventUpdated);
             clip->SetFootIK(state.m_IKOnFeet);
             float clipTime = time;
-            float parameterTime = 0;
-            if (ReadParameter(e.workspace.m_ValuesConstant, e.input.m_Values, state.m_TimeParamID, parameterTime))
+            if (timeFromParameter)
             {
                 clipTime = parameterTime;
                 if (clipTime != clip->GetTimeParameterPrevious())
@@ -274,7 +339,7 @@ void EvaluateState(const Evaluation& e, const StateConstant& state, int32_t& eve
         }
         // The pose input keeps the previous pose for a state that gives no motion here.
         const bool holdPose = GetStateBlendTree(state, i) == nullptr ? !state.m_WriteDefaultValues : !anyClipWeight && !state.m_WriteDefaultValues;
-        mixer->SetInputWeight(last, holdPose ? 1.0f : 0.0f);
+        UpdateInputWeight(*mixer, last, holdPose ? 1.0f : 0.0f);
         if (holdPose)
         {
             if (auto* pose = dynamic_cast<AnimationPosePlayable*>(GetAnimationInput(mixer, last)))
@@ -335,7 +400,7 @@ void SetClipEventFlags(const Evaluation& e, int32_t code, bool isCurrent)
         if (mixer == nullptr)
             continue;
         for (int32_t k = 0; k < mixer->GetInputCount(); ++k)
-            if (mixer->GetInputWeight(k) > 0.0f)
+            if (WeightAt(*mixer, k) > 0.0f)
                 if (AnimationPlayable* input = GetAnimationInput(mixer, k))
                     input->SetEventFlags(code);
     }
@@ -354,6 +419,7 @@ void CleanAfterTransition(const Evaluation& e)
     for (uint32_t i = 0; i < sets; ++i)
         if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
             machine->EndTransition();
+    ForgetStateMixers(e);
     e.memory.m_CleanAfterTransition = false;
     e.memory.m_InInterruptedTransition = false;
 }
@@ -407,23 +473,6 @@ void SetAutoWeights(const Evaluation& e, bool orInterrupted)
 }
 } // namespace
 
-const StateConstant* GetState(const StateMachineConstant& constant, uint32_t index)
-{
-    if (constant.m_StateConstantArray.IsNull() || index >= constant.m_StateConstantCount)
-        return nullptr;
-    return constant.m_StateConstantArray.Get()[index].Get();
-}
-
-const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet)
-{
-    if (motionSet >= BlendTreeIndexCount(state))
-        return nullptr;
-    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[motionSet];
-    if (index < 0 || state.m_BlendTreeConstantArray.IsNull() || uint32_t(index) >= state.m_BlendTreeConstantCount)
-        return nullptr;
-    return state.m_BlendTreeConstantArray.Get()[index].Get();
-}
-
 int32_t FindStateByHash(const StateMachineConstant& constant, uint32_t hash)
 {
     const uint32_t count = CountOf(constant.m_StateConstantCount, constant.m_StateConstantArray.IsNull());
@@ -455,7 +504,7 @@ uint32_t GetMaxBlendTreeNodeCount(const StateMachineConstant& constant)
 void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Evaluation e{constant, input, output, memory, workspace};
+    Evaluation e(constant, input, output, memory, workspace);
     output.m_Interrupted = false;
     if (CountOf(constant.m_StateConstantCount, constant.m_StateConstantArray.IsNull()) == 0)
     {
@@ -479,8 +528,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     for (uint32_t i = 0; i < sets; ++i)
         if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
         {
-            machine->SetInputWeight(0, 1.0f);
-            machine->SetInputWeight(1, 0.0f);
+            UpdateInputWeight(*machine, 0, 1.0f);
+            UpdateInputWeight(*machine, 1, 0.0f);
         }
 
     const float previousTime = memory.m_CurrentStatePreviousTime;
@@ -587,6 +636,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             output.m_Interrupted = wasInTransition && started;
             if (started)
             {
+                // A started transition may have called out (the selector messages).
+                ForgetStateMixers(e);
                 transitionStarted = true;
                 break;
             }
@@ -603,6 +654,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             for (uint32_t i = 0; i < sets; ++i)
                 if (AnimationStateMachineMixerPlayable* machine = MachineMixer(e, i))
                     machine->BeginInterruption(output.m_IKOnFeet, !HasWeightedInput(StateMixer(e, i, true)));
+            ForgetStateMixers(e);
             memory.m_InInterruptedTransition = true;
         }
         for (uint32_t i = 0; i < sets; ++i)
@@ -663,8 +715,8 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
         }
         else if (n == 0 && c == 0)
             autoWeights[i] = 0.0f;
-        machine->SetInputWeight(0, w0);
-        machine->SetInputWeight(1, w1);
+        UpdateInputWeight(*machine, 0, w0);
+        UpdateInputWeight(*machine, 1, w1);
     }
 
     if (memory.m_TransitionTime >= 1.0f)
@@ -674,7 +726,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
 void EvaluateStateMachineInitial(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                                  StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Evaluation e{constant, input, output, memory, workspace};
+    Evaluation e(constant, input, output, memory, workspace);
     const StateConstant* current = GetState(constant, memory.m_CurrentStateIndex);
     if (current == nullptr)
         return;

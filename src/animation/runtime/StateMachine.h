@@ -102,8 +102,21 @@ uint32_t GetMaxBlendTreeNodeCount(const StateMachineConstant& constant);
 // The first state, in order, whose full path, path or name hash is the hash; -1 for none.
 int32_t FindStateByHash(const StateMachineConstant& constant, uint32_t hash);
 // The state's blend tree for the motion set; null when it has none there.
-const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet);
+inline const BlendTreeConstant* GetStateBlendTree(const StateConstant& state, uint32_t motionSet)
+{
+    if (state.m_BlendTreeConstantIndexArray.IsNull() || motionSet >= state.m_BlendTreeConstantIndexCount)
+        return nullptr;
+    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[motionSet];
+    if (index < 0 || state.m_BlendTreeConstantArray.IsNull() || uint32_t(index) >= state.m_BlendTreeConstantCount)
+        return nullptr;
+    return state.m_BlendTreeConstantArray.Get()[index].Get();
+}
 // State i of the state machine; null when out of range.
-const StateConstant* GetState(const StateMachineConstant& constant, uint32_t index);
+inline const StateConstant* GetState(const StateMachineConstant& constant, uint32_t index)
+{
+    if (constant.m_StateConstantArray.IsNull() || index >= constant.m_StateConstantCount)
+        return nullptr;
+    return constant.m_StateConstantArray.Get()[index].Get();
+}
 } // namespace animation
 } // namespace kinetor

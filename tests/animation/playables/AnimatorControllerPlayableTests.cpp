@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -157,6 +159,50 @@ TEST_F(AnimatorControllerPlayableTest, SynchronizedLayersAndLayerWeights)
         EXPECT_EQ(p.GetRoot()->GetInputWeight(0), 1.0f) << "layer 0 plays at full weight whatever the memory holds";
         EXPECT_EQ(p.GetRoot()->GetInputWeight(1), 0.5f * autoWeight);
         EXPECT_EQ(p.GetRoot()->GetLayerWeight(1), 0.5f);
+    }
+}
+
+// The root's port weight, layer weight and blending are written only when one differs from
+// what the controller would write: a change of any of them, in the layer weights or on the
+// root itself, is picked up at the next update.
+TEST_F(AnimatorControllerPlayableTest, LayerSettingsChangedBetweenUpdatesArePickedUp)
+{
+    ControllerDesc desc = WithSyncedLayer(false);
+    desc.layers[1].blending = 1;
+    ControllerRig rig(desc, {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    AnimationLayerMixerPlayable& root = *p.GetRoot();
+    float* weights = p.GetControllerMemory()->m_LayerWeights.Get();
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+        float expectedLayerWeight;
+    };
+    const std::vector<Change> changes = {
+        {"nothing changed", [] {}, 0.5f},
+        {"the layer weight in the memory", [&] { weights[1] = 0.75f; }, 0.75f},
+        {"the root's port weight", [&] { root.SetInputWeight(1, 0.1f); }, 0.75f},
+        {"the root's layer weight", [&] { root.SetLayerWeight(1, 0.2f); }, 0.75f},
+        {"the root's blending", [&] { root.SetLayerAdditive(1, false); }, 0.75f},
+        {"the root's base layer", [&] {
+             root.SetInputWeight(0, 0.3f);
+             root.SetLayerAdditive(0, true);
+         }, 0.75f},
+        {"the layer weight back", [&] { weights[1] = 0.5f; }, 0.5f},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        rig.Step(kFrame);
+        const float autoWeight = rig.Machine().m_MotionSetAutoWeightArray.Get()[1];
+        EXPECT_EQ(root.GetInputWeight(0), 1.0f);
+        EXPECT_EQ(root.GetLayerWeight(0), 1.0f);
+        EXPECT_FALSE(root.GetLayer(0)->m_Additive);
+        EXPECT_EQ(root.GetInputWeight(1), c.expectedLayerWeight * autoWeight);
+        EXPECT_EQ(root.GetLayerWeight(1), c.expectedLayerWeight);
+        EXPECT_TRUE(root.GetLayer(1)->m_Additive);
     }
 }
 

@@ -227,6 +227,18 @@ TEST_F(PlayablesTest, AConnectionThatClosesACycleIsRefused)
         EXPECT_EQ(cycle.child->GetOutput(0).peer, outputPeer);
     }
     EXPECT_EQ(log.Count("Cannot connect playables: the connection would create a cycle"), 3u);
+    // A subtree larger than the walk's stack buffer: the cycle is still found, and a
+    // connection that closes none is still made.
+    std::vector<RecordingPlayable*> chain{c};
+    for (int i = 0; i < 300; ++i)
+    {
+        chain.push_back(NewInGraph<RecordingPlayable>(graph));
+        ASSERT_TRUE(ConnectPlayables(chain.back(), chain[chain.size() - 2], 0, -1));
+    }
+    EXPECT_FALSE(ConnectPlayables(a, chain.back(), -1, -1));
+    EXPECT_EQ(log.Count("Cannot connect playables: the connection would create a cycle"), 4u);
+    RecordingPlayable* leaf = NewInGraph<RecordingPlayable>(graph);
+    EXPECT_TRUE(ConnectPlayables(leaf, chain.back(), 0, -1));
     TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
     output->SetSourcePlayable(a);
     graph->Play();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/playables/AnimationClipPlayable.h"
 #include "animation/playables/AnimationStateMachineMixerPlayable.h"
 #include "animation/playables/ControllerPlayableTestSupport.h"
 #include "animation/runtime/StateMachine.h"
@@ -258,6 +259,70 @@ TEST_F(StateMachineTest, ExitTimeTransitionCarriesTheOvershoot)
     }
     EXPECT_TRUE(started);
     EXPECT_TRUE(completed);
+}
+
+// The evaluation looks the state mixers up once and must follow the machine mixer's ports
+// when a transition (plain or interrupted) completes and they are rearranged: between
+// transitions the mixer at port 0 plays the current state's clip at its time, at full weight,
+// and the mixer at port 1 is silent.
+TEST_F(StateMachineTest, CurrentStatePlaysThroughPortZeroAfterEachTransition)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> boolsByFrame; // parameter set before each frame (0 for none)
+    };
+    ControllerDesc d = TwoStates(TransitionDesc{});
+    MachineDesc& m = d.machines[0];
+    m.states.push_back(StateDesc{0xC, {{2}}});
+    TransitionDesc toB = Transition(0, 1, 0.2f);
+    toB.interruptionSource = 1;
+    toB.conditions = {{1, kGoB}};
+    TransitionDesc toC = Transition(0, 2, 0.2f);
+    toC.conditions = {{1, kGoC}};
+    TransitionDesc back = Transition(-1, 0, 0.1f);
+    back.conditions = {{1, kTrigger}};
+    m.transitions = {toC, toB, back};
+    const uint32_t none = 0;
+    for (const Case& c : {Case{"a plain transition and one from any state", {none, kGoB, none, none, none, none, none, none, kTrigger}},
+                          Case{"an interrupted transition", {none, kGoB, none, kGoC, none, none, none, none, none, none, kTrigger}}})
+    {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig(d, {1, 1, 1});
+        int settled = 0;
+        for (size_t frame = 0; frame < c.boolsByFrame.size() + 12; ++frame)
+        {
+            const uint32_t id = frame < c.boolsByFrame.size() ? c.boolsByFrame[frame] : none;
+            if (id == kTrigger)
+            {
+                rig.Playable().SetBool(kGoB, false);
+                rig.Playable().SetBool(kGoC, false);
+                rig.Playable().SetTrigger(kTrigger);
+            }
+            else if (id != none)
+                rig.Playable().SetBool(id, true);
+            rig.Step(kFrame);
+            const StateMachineMemory& memory = rig.Machine();
+            if (memory.m_InTransition || memory.m_CleanAfterTransition)
+                continue;
+            ++settled;
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            auto* current = GetAnimationInput(rig.MachineMixer(), 0);
+            auto* next = GetAnimationInput(rig.MachineMixer(), 1);
+            ASSERT_NE(current, nullptr);
+            ASSERT_NE(next, nullptr);
+            auto* clip = dynamic_cast<AnimationClipPlayable*>(GetAnimationInput(current, 0));
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->GetClip(), rig.clips[memory.m_CurrentStateIndex]);
+            EXPECT_EQ(current->GetInputWeight(0), 1.0f);
+            EXPECT_NEAR(clip->GetTime(), memory.m_CurrentStatePreviousTime, 1e-5);
+            for (int32_t k = 0; k < next->GetInputCount(); ++k)
+                EXPECT_EQ(next->GetInputWeight(k), 0.0f) << "port " << k;
+        }
+        EXPECT_GT(settled, 8);
+        EXPECT_EQ(rig.Machine().m_CurrentStateIndex, 0u) << "back at the first state";
+        EXPECT_EQ(rig.Machine().m_ExitStateIndex, c.boolsByFrame[3] == kGoC ? 2u : 1u);
+    }
 }
 
 TEST_F(StateMachineTest, FindStateByHashComparesFullPathThenPathThenName)
