@@ -21,9 +21,11 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/GIDescription.h"
 #include "datatools/LightProbesDescription.h"
 #include "datatools/ShaderDescription.h"
 #include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "datatools/SpriteDescription.h"
@@ -41,6 +43,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "player/resources/BuiltinResourceManager.h"
+#include "player/settings/BuildSettings.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -76,6 +79,9 @@ struct MadeFile
     // reach the built-in resources.
     std::set<size_t> referencedFiles;
     bool referencesBuiltins = false;
+    // A scene's index and its "gi" entry (datatools/GIDescription.h), when it has one.
+    int sceneIndex = -1;
+    const rapidjson::Value* gi = nullptr;
 };
 
 // An object of the built-in resources file a description refers to: a live stand-in of the
@@ -529,6 +535,7 @@ struct DataBuilder::State
     std::string baseFolder;
     std::vector<CopiedResource> resources;
     std::vector<MadeFile> files;
+    std::vector<SceneGIFiles> giFiles;
     TagManager* defaultTags = nullptr;
     std::vector<BuiltinReference> builtins;
     std::unordered_map<int32_t, size_t> fileOfInstance;
@@ -579,6 +586,9 @@ struct DataBuilder::State
     bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
     bool PatchAll(std::string& error);
+    // The "m_EnlightenSceneMapping" of a scene's lightmap settings from its "gi" entry, and the
+    // GI files it describes, placed by the scene's path in the build settings.
+    bool AddGISceneMapping(size_t fileIndex, const MadeObject& made, rapidjson::Document& links, std::string& error);
     // "resources": [{"name": <file in the Data folder>, "file": <path from the description's
     // folder>}]; then a clip whose "m_Resource" names one without "m_Size" gets the file's size.
     bool ReadResources(const rapidjson::Value* list, std::string& error);
@@ -735,10 +745,12 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
 bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
 {
     const std::string sp = "scenes[" + std::to_string(index) + "]";
-    if (!CheckKeys(scene, {"objects", "managers", "assets"}, sp, error))
+    if (!CheckKeys(scene, {"objects", "managers", "assets", "gi"}, sp, error))
         return false;
     files.push_back(MakeFile("level" + std::to_string(index), true));
     const size_t fileIndex = files.size() - 1;
+    files[fileIndex].sceneIndex = index;
+    files[fileIndex].gi = Member(scene, "gi");
     const rapidjson::Value* list = Member(scene, "objects");
     if (list != nullptr && !list->IsArray())
     {
@@ -896,6 +908,17 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         file.objects[size_t(mi)].fields = Member(entry, "fields");
         file.objects[size_t(mi)].fieldsPath = mp + ".fields";
     }
+    if (files[fileIndex].gi != nullptr)
+    {
+        bool haveLightmapSettings = false;
+        for (const MadeObject& made : files[fileIndex].objects)
+            haveLightmapSettings = haveLightmapSettings || made.object->Is<LightmapSettings>();
+        if (!haveLightmapSettings)
+        {
+            error = sp + ".gi: the scene's managers describe no \"LightmapSettings\" to hold its GI scene mapping";
+            return false;
+        }
+    }
     return ReadAssets(Member(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
 }
 
@@ -1039,6 +1062,12 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_ScreenSpaceShadows", setting, a);
                 haveLinks = true;
             }
+            if (file.isScene && file.gi != nullptr && made.object->Is<LightmapSettings>())
+            {
+                if (!AddGISceneMapping(f, made, links, error))
+                    return false;
+                haveLinks = true;
+            }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
                              haveLinks ? &links : nullptr, context, f, error))
             {
@@ -1054,6 +1083,36 @@ bool DataBuilder::State::PatchAll(std::string& error)
         }
     }
     return AddShaderNameMap(error);
+}
+
+bool DataBuilder::State::AddGISceneMapping(size_t fileIndex, const MadeObject& made, rapidjson::Document& links, std::string& error)
+{
+    const MadeFile& file = files[fileIndex];
+    const std::string gp = "scenes[" + std::to_string(file.sceneIndex) + "].gi";
+    if (made.fields != nullptr && made.fields->IsObject() && made.fields->HasMember("m_EnlightenSceneMapping"))
+    {
+        error = made.fieldsPath + ".m_EnlightenSceneMapping: the scene's \"gi\" describes the GI scene mapping";
+        return false;
+    }
+    NameResolver names(context, fileIndex, false);
+    rapidjson::Document mapping;
+    SceneGIFiles giData;
+    if (!ReadGIDescription(*file.gi, gp, names, mapping, giData, error))
+        return false;
+    const BuildSettings* build = nullptr;
+    for (const MadeObject& manager : files.front().objects)
+        if (manager.object->Is<BuildSettings>())
+            build = static_cast<const BuildSettings*>(manager.object);
+    if (build == nullptr || size_t(file.sceneIndex) >= build->GetScenes().size())
+    {
+        error = gp + ": the scene has no path in the build settings' \"scenes\" to place its GI folder by";
+        return false;
+    }
+    if (!MakeSceneGIFolder(build->GetScenes()[size_t(file.sceneIndex)].c_str(), gp, giData.folder, error))
+        return false;
+    links.AddMember("m_EnlightenSceneMapping", rapidjson::Value(mapping, links.GetAllocator()), links.GetAllocator());
+    giFiles.push_back(std::move(giData));
+    return true;
 }
 
 // The global managers hold the shader name map (the described one, or one made in its table
@@ -1406,6 +1465,9 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
     }
     if (!WriteBuiltinResources(folder, error))
         return false;
+    for (const SceneGIFiles& giData : m_State->giFiles)
+        if (!WriteSceneGIFiles(folder, giData, error))
+            return false;
     for (const CopiedResource& resource : m_State->resources)
     {
         namespace fs = std::filesystem;
