@@ -11,8 +11,10 @@
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "camera/renderloops/RenderLoopTestSupport.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/lights/CulledLights.h"
@@ -105,6 +107,7 @@ public:
     {
         m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
     }
+    void SetLightmapDecodeValues(ShaderPassContext& context) override { m_Inner.SetLightmapDecodeValues(context); }
     void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
     {
         m_Inner.SetupObjectLightmaps(node, block, context);
@@ -262,6 +265,26 @@ TEST_F(ForwardLoopLighting, EachObjectGetsItsLightmapShadowMaskAndMainLight)
         EXPECT_EQ(state->mainLightPosition.w, 0.0f) << "node " << state->node;
         EXPECT_GT(state->mainLightColor.x, state->mainLightColor.z) << "node " << state->node;
     }
+}
+
+// Shaders decode the lightmaps with the lightmap settings' values, set before the objects
+// are drawn (the render settings leave zeros, with which every lightmap would read black).
+TEST_F(ForwardLoopLighting, TheLoopSetsTheLightmapDecodeValuesBeforeDrawing)
+{
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    for (const char* name : {"tolva_Lightmap_HDR", "tolva_DynamicLightmap_HDR"})
+        globals.SetVector(GetPropertyID(name), Vector4f(0, 0, 0, 0));
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    AddQueueNode(MakeMaterial(), 8.0f).realtimeLightmapIndex = 0;
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 1u);
+    const auto value = [&](const char* name) {
+        const int32_t index = globals.FindProperty(GetPropertyID(name), kShaderPropVector);
+        return index >= 0 ? globals.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    };
+    EXPECT_EQ(value("tolva_Lightmap_HDR"), settings->GetLightmapDecodeValues());
+    EXPECT_EQ(value("tolva_DynamicLightmap_HDR"), settings->GetRealtimeLightmapDecodeValues());
+    EXPECT_GT(value("tolva_DynamicLightmap_HDR").x, 0.0f);
 }
 
 TEST_F(ForwardLoopLighting, AShadowMaskLightBindsTheLightmapsShadowMask)

@@ -15,14 +15,21 @@
 #include "animation/controller/ValueArrayConstant.h"
 #include "animation/runtime/ValueArray.h"
 #include "core/hash/CRC32.h"
+#include "core/text/StringUtilities.h"
+#include "datatools/GIDataWriter.h"
 #include "files/persistent/PersistentManager.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/gi/EnlightenSceneMapping.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
 
@@ -884,7 +891,8 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         R"(#ifdef FRAGMENT\n#version 300 es\nuniform lowp sampler2D _SkyTex;\nin highp vec2 uv;\n)"
         R"(layout(location = 0) out mediump vec4 color;\nvoid main() { color = texture(_SkyTex, uv); }\n#endif\n)";
     const std::string shader = R"({"name": "Sky", "class": "Shader", "shader": {"program": ")" + program +
-                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"]}})";
+                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"], "colors": ["_Tint"],
+                               "lightModes": ["", "META", ""]}})";
     const ProgramRun built = Build(R"({"managers": [], "assets": [)" + shader + R"(,
         {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
          "colors": [[255, 0, 0, 255], [0, 0, 255, 255]]}},
@@ -916,8 +924,18 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         EXPECT_EQ(pass.m_ProgramMask, 6u) << "vertex and fragment stages";
         EXPECT_EQ(pass.m_State.culling.val, 0.0f);
         EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+        // Only the second pass is tagged.
+        const auto& tags = pass.m_State.m_Tags.tags;
+        const auto lightMode = tags.find(kShaderTagLightMode);
+        if (&pass == &form->m_SubShaders[0].m_Passes[1])
+            EXPECT_TRUE(lightMode != tags.end() && lightMode->second == GetShaderTagID("META"));
+        else
+            EXPECT_TRUE(lightMode == tags.end());
     }
-    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 2u);
+    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 3u);
+    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[2].m_Name.c_str()), "_Tint");
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_Type, 0) << "a colour property";
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_DefValue[3], 1.0f) << "white";
     EXPECT_EQ(std::string(form->m_PropInfo.m_Props[0].m_Name.c_str()), "_SkyTex");
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_Type, 4) << "a texture property";
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_DefTexture.m_TexDim, 2);
@@ -953,6 +971,10 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 0}})", "assets[0].shader.passes:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 17}})", "assets[0].shader.passes:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "textures": [3]}})", "assets[0].shader.textures[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "colors": [""]}})", "assets[0].shader.colors[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 2, "lightModes": ["META"]}})",
+         "assets[0].shader.lightModes: expected one LightMode tag for each of the 2 passes"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "lightModes": [1]}})", "assets[0].shader.lightModes[0]:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "cull": 0}})", "assets[0].shader.cull:"},
         {R"({"name": "S", "class": "Shader", "shader": "x"})", "assets[0].shader: expected an object"},
     };
@@ -961,5 +983,202 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         const ProgramRun run = Build(std::string(R"({"managers": [], "assets": [)") + entry.asset + "]}");
         EXPECT_NE(run.status, 0) << entry.asset;
         EXPECT_NE(run.err.find(entry.error), std::string::npos) << run.err;
+    }
+}
+
+// A scene's "gi" entry: the lightmap settings take the GI scene mapping it describes (renderers
+// grouped by system, atlases starting at their first system, the probe sets), and its GI folder
+// by the build settings' scene path takes each system's and probe set's data files as the GI
+// data writer makes them. A LightProbes asset takes its probe sets' hashes as digits.
+namespace
+{
+const char* const kGIScene = R"({
+  "managers": [{"class": "BuildSettings", "fields": {"scenes": ["Levels/Forest.scene"], "m_Version": "2017.3.1f1"}}],
+  "scenes": [{
+    "objects": [
+      {"name": "Wall A", "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}]},
+      {"name": "Wall B", "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}]},
+      {"name": "Empty"}
+    ],
+    "managers": [{"class": "LightmapSettings", "fields": {"m_LightProbes": "Probes"}}],
+    "gi": {
+      "atlases": [{"size": 8, "hash": "a0000000000000000000000000000001"}, {"size": 4, "hash": "a0000000000000000000000000000002"}],
+      "systems": [
+        {"hash": "0123456789abcdef0011223344556677", "atlas": 0, "output": [4, 2],
+         "samplePoints": [{"position": [0, 0, 0], "normal": [0, 1, 0]}],
+         "renderers": [{"renderer": "Wall A", "scaleOffset": [0.5, 1, 0, 0]}, {"renderer": "Wall B"}]},
+        {"hash": "0200000000000000000000000000000f", "atlas": 0, "offset": [4, 4], "output": [4, 4]},
+        {"hash": "0300000000000000000000000000000f", "atlas": 1, "output": [2, 2], "renderers": [{"renderer": "Wall B"}]}
+      ],
+      "probeSets": [{"hash": "7700000000000000000000000000000f", "positions": [[0, 1, 0], [2, 1, 0]]}]
+    },
+    "assets": [{"name": "Probes", "class": "LightProbes",
+                "probes": {"positions": [[0, 1, 0], [2, 1, 0], [0, 0, 1], [0, 3, 0], [1, -2, -1]]},
+                "fields": {"m_Data": {"m_ProbeSets": [{"m_Hash": "7700000000000000000000000000000f", "m_Size": 2}]}}}]
+  }]
+})";
+
+Hash128 HashOfDigits(const char* digits)
+{
+    Hash128 hash;
+    EXPECT_TRUE(HexStringToBytes(digits, 16, hash.u64)) << digits;
+    return hash;
+}
+} // namespace
+
+TEST_F(DataToolsTest, ASceneGIEntryGivesItsSceneMappingAndItsGIFiles)
+{
+    const ProgramRun built = Build(kGIScene);
+    ASSERT_EQ(built.status, 0) << built.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/level0").c_str()));
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/sharedassets0.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<LightmapSettings>(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const EnlightenSceneMapping& mapping = static_cast<LightmapSettings*>(found[0])->GetEnlightenSceneMapping();
+
+    // Renderers in system order, each resolving to the named game object's renderer.
+    ASSERT_EQ(mapping.m_Renderers.size(), 3u);
+    const struct
+    {
+        const char* object;
+        int32_t system;
+        Vector4f st;
+    } renderers[] = {{"Wall A", 0, Vector4f(0.5f, 1, 0, 0)}, {"Wall B", 0, Vector4f(1, 1, 0, 0)}, {"Wall B", 2, Vector4f(1, 1, 0, 0)}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const EnlightenRendererInformation& record = mapping.m_Renderers[i];
+        const MeshRenderer* renderer = dynamic_instanceID_cast<MeshRenderer>(record.renderer);
+        ASSERT_NE(renderer, nullptr) << i;
+        EXPECT_STREQ(renderer->GetGameObject().GetName(), renderers[i].object) << i;
+        EXPECT_EQ(record.systemId, renderers[i].system) << i;
+        EXPECT_EQ(record.dynamicLightmapSTInSystem, renderers[i].st) << i;
+    }
+    EXPECT_EQ(mapping.FindRendererInformation(mapping.m_Renderers[0].renderer), &mapping.m_Renderers[0]) << "the lookup is rebuilt";
+
+    const struct
+    {
+        const char* hash;
+        uint32_t rendererIndex, rendererSize;
+        int32_t atlas, x, y;
+    } systems[] = {{"0123456789abcdef0011223344556677", 0, 2, 0, 0, 0},
+                   {"0200000000000000000000000000000f", 2, 0, 0, 4, 4},
+                   {"0300000000000000000000000000000f", 2, 1, 1, 0, 0}};
+    ASSERT_EQ(mapping.m_Systems.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const EnlightenSystemInformation& system = mapping.m_Systems[i];
+        EXPECT_EQ(system.rendererIndex, systems[i].rendererIndex) << i;
+        EXPECT_EQ(system.rendererSize, systems[i].rendererSize) << i;
+        EXPECT_EQ(system.atlasIndex, systems[i].atlas) << i;
+        EXPECT_EQ(system.atlasOffsetX, systems[i].x) << i;
+        EXPECT_EQ(system.atlasOffsetY, systems[i].y) << i;
+        EXPECT_EQ(system.inputSystemHash, HashOfDigits(systems[i].hash)) << i;
+        EXPECT_EQ(system.radiositySystemHash, HashOfDigits(systems[i].hash)) << i;
+    }
+    ASSERT_EQ(mapping.m_SystemAtlases.size(), 2u);
+    EXPECT_EQ(mapping.m_SystemAtlases[0].atlasSize, 8);
+    EXPECT_EQ(mapping.m_SystemAtlases[0].firstSystemId, 0);
+    EXPECT_EQ(mapping.m_SystemAtlases[1].atlasSize, 4);
+    EXPECT_EQ(mapping.m_SystemAtlases[1].firstSystemId, 2);
+    EXPECT_EQ(mapping.m_SystemAtlases[1].atlasHash, HashOfDigits("a0000000000000000000000000000002"));
+    const Hash128 probeSet = HashOfDigits("7700000000000000000000000000000f");
+    ASSERT_EQ(mapping.m_Probesets.size(), 1u);
+    EXPECT_EQ(mapping.m_Probesets[0], probeSet);
+    EXPECT_TRUE(mapping.m_TerrainChunks.empty());
+    found.clear();
+    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(static_cast<LightProbes*>(found[0])->GetData().m_ProbeSets.size(), 1u);
+    EXPECT_EQ(static_cast<LightProbes*>(found[0])->GetData().m_ProbeSets[0].m_Hash, probeSet);
+
+    // The files, byte for byte what the writer makes of the described system and probe set.
+    const std::string folder = P("Data/Levels/GI/Forest");
+    gidata::System first;
+    first.hash = HashOfDigits(systems[0].hash);
+    first.samplePoints = {{{0, 0, 0}, {0, 1, 0}}};
+    first.outputWidth = first.rgbxWidth = 4;
+    first.outputHeight = first.rgbxHeight = 2;
+    gidata::FillRequiredBlocks(first);
+    gidata::ProbeSet probes;
+    probes.hash = probeSet;
+    probes.positions = {{0, 1, 0, 0}, {2, 1, 0, 0}};
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return gidata::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::pair<std::string, gidata::Bytes> files[] = {
+        {gidata::ChunkRelativePath(first.hash, "iws"), gidata::InputWorkspaceChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "vis"), gidata::VisibilityChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "caw"), gidata::MaterialDataChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "rsc"), gidata::SystemCoreChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "rgb"), gidata::RgbxChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "ecm"), gidata::ChartMapChunk(first)},
+        {gidata::ChunkRelativePath(probeSet, "rpc"), gidata::ProbeSetCoreChunk(probes)},
+        {gidata::ChunkRelativePath(probeSet, "pos"), gidata::PositionsChunk(probes)},
+    };
+    for (const auto& [relative, expected] : files)
+        EXPECT_EQ(bytes(folder + "/" + relative), expected) << relative;
+    for (const char* system : {systems[1].hash, systems[2].hash})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + gidata::ChunkRelativePath(HashOfDigits(system), "rsc"))) << system;
+}
+
+TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
+{
+    struct Case
+    {
+        std::string from, to; // one change to the good description
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("managers": [{"class": "LightmapSettings", "fields": {"m_LightProbes": "Probes"}}],)", R"("managers": [],)",
+         "scenes[0].gi: the scene's managers describe no \"LightmapSettings\" to hold its GI scene mapping\n"},
+        {R"("fields": {"m_LightProbes": "Probes"})", R"("fields": {"m_EnlightenSceneMapping": {}})",
+         "scenes[0].managers[0].fields.m_EnlightenSceneMapping: the scene's \"gi\" describes the GI scene mapping\n"},
+        {R"("scenes": ["Levels/Forest.scene"])", R"("scenes": [])",
+         "scenes[0].gi: the scene has no path in the build settings' \"scenes\" to place its GI folder by\n"},
+        {R"("Levels/Forest.scene")", R"("../Forest.scene")",
+         "scenes[0].gi: the GI folder \"../GI/Forest\" of the scene path \"../Forest.scene\" lies outside the Data folder\n"},
+        {R"("Levels/Forest.scene")", R"("/tmp/Forest.scene")",
+         "scenes[0].gi: the GI folder \"/tmp/GI/Forest\" of the scene path \"/tmp/Forest.scene\" lies outside the Data folder\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "0123456789abcdef001122334455667")",
+         "scenes[0].gi.systems[0].hash: expected 32 hexadecimal digits\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "0123456789abcdef001122334455667g")",
+         "scenes[0].gi.systems[0].hash: expected 32 hexadecimal digits\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "00000000000000000000000000000000")",
+         "scenes[0].gi.systems[0].hash: a hash of zero names nothing\n"},
+        {R"("hash": "0200000000000000000000000000000f")", R"("hash": "0123456789abcdef0011223344556677")",
+         "scenes[0].gi.systems[1].hash: the hash is given twice\n"},
+        {R"("atlas": 1,)", R"("atlas": 2,)", "scenes[0].gi.systems[2].atlas: expected the index of one of the 2 atlases\n"},
+        {R"("offset": [4, 4], "output": [4, 4])", R"("offset": [4, 5], "output": [4, 4])",
+         "scenes[0].gi.systems[1]: an output of 4x4 at (4, 5) does not fit its atlas of 8\n"},
+        {R"("offset": [4, 4])", R"("offset": [-1, 4])", "scenes[0].gi.systems[1].offset: expected two integers from 0 to 65536\n"},
+        {R"("output": [2, 2])", R"("output": [0, 2])", "scenes[0].gi.systems[2].output: expected two integers from 1 to 65536\n"},
+        {R"("atlas": 1, "output": [2, 2])", R"("atlas": 0, "output": [2, 2])",
+         "scenes[0].gi.atlases[1]: no system lies in this atlas\n"},
+        {R"({"size": 4,)", R"({"size": 0,)", "scenes[0].gi.atlases[1].size: expected an atlas size from 1 to 65536\n"},
+        {R"({"renderer": "Wall B"}]})", R"({"renderer": "Nobody"}]})",
+         "scenes[0].gi.systems[0].renderers[1].renderer: no object named \"Nobody\" in the description\n"},
+        {R"({"renderer": "Wall B"}]})", R"({"renderer": "Empty"}]})",
+         "scenes[0].gi.systems[0].renderers[1].renderer: \"Empty\" is a GameObject without a component, not a Renderer\n"},
+        {R"("scaleOffset": [0.5, 1, 0, 0])", R"("scaleOffset": [0.5, 1, 0])",
+         "scenes[0].gi.systems[0].renderers[0].scaleOffset: expected four numbers\n"},
+        {R"("normal": [0, 1, 0])", R"("normal": [0, 1])", "scenes[0].gi.systems[0].samplePoints[0].normal: expected three numbers\n"},
+        {R"("positions": [[0, 1, 0], [2, 1, 0]])", R"("positions": [[0, 1, 0], [2, 1]])",
+         "scenes[0].gi.probeSets[0].positions[1]: expected three numbers\n"},
+        {R"("atlases": [)", R"("terrains": [], "atlases": [)", "scenes[0].gi.terrains: unknown key \"terrains\"\n"},
+        {R"("m_Hash": "7700000000000000000000000000000f")", R"("m_Hash": "77")",
+         "scenes[0].assets[0].fields.m_Data.m_ProbeSets[0].m_Hash: expected 32 hexadecimal digits for the \"Hash128\" field\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string json = kGIScene;
+        const size_t at = json.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        json.replace(at, c.from.size(), c.to);
+        const ProgramRun run = Build(json);
+        EXPECT_EQ(run.status, 1) << c.to;
+        EXPECT_EQ(run.err, c.error) << c.to;
+        EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.to;
     }
 }

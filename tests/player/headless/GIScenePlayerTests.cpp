@@ -2,7 +2,8 @@
 // of two quad renderers in two GI systems of one 8 x 8 atlas (their GI data files written by
 // the data builder from the scene's "gi" entry), one probe set over a LightProbes asset, and a
 // trilight sky. Its shader's META pass gives each quad's colour as albedo; its other pass draws
-// the real-time lightmap texel at the quad's place in the atlas as it is. The player runs on the
+// the real-time lightmap texel at the quad's place in the atlas times the first decode value
+// (1 for the RGB9e5 irradiance of the OpenGL ES device on Mesa). The player runs on the
 // virtual clock (-fixed-frame-time) and captures its frames: the runtime loads the systems with
 // the first scene, renders their albedo with the meta pass, and the kit's output reaches the
 // frame, where each quad shows indirect scale x (the sky's mean radiance) x its albedo. The
