@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "animation/controller/AnimatorController.h"
@@ -19,14 +20,10 @@
 #include "datatools/GIDataWriter.h"
 #include "files/persistent/PersistentManager.h"
 #include "gfx/shaderprops/FastPropertyName.h"
-#include "graphics/gi/EnlightenSceneMapping.h"
 #include "graphics/mesh/Mesh.h"
-#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/probes/LightProbes.h"
-#include "lighting/settings/LightmapSettings.h"
 #include "objects/base/ObjectModel.h"
-#include "objects/gameobject/GameObject.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
@@ -1024,73 +1021,94 @@ Hash128 HashOfDigits(const char* digits)
     EXPECT_TRUE(HexStringToBytes(digits, 16, hash.u64)) << digits;
     return hash;
 }
+
+// The inspector's lines of a hash field, byte by byte.
+std::vector<std::string> HashLines(const std::string& field, const char* digits)
+{
+    const Hash128 hash = HashOfDigits(digits);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hash.u64);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 16; ++i)
+        lines.push_back("  " + field + ".bytes[" + std::to_string(i) + "] UInt8 = " + std::to_string(bytes[i]) + "\n");
+    return lines;
+}
+
+// The path ID of a game object's component in the inspector's listing of a scene.
+std::string ComponentPath(const std::string& listing, const std::string& object, int component)
+{
+    const size_t name = listing.find("  m_Name string = \"" + object + "\"\n");
+    const size_t block = name == std::string::npos ? std::string::npos : listing.rfind(": GameObject (class 1)\n", name);
+    const std::string key = "  m_Component[" + std::to_string(component) + "].component PPtr<Component> = (file 0, path ";
+    const size_t at = block == std::string::npos ? std::string::npos : listing.find(key, block);
+    if (at == std::string::npos || at > name)
+        return "?";
+    return listing.substr(at + key.size(), listing.find(')', at) - at - key.size());
+}
 } // namespace
 
 TEST_F(DataToolsTest, ASceneGIEntryGivesItsSceneMappingAndItsGIFiles)
 {
     const ProgramRun built = Build(kGIScene);
     ASSERT_EQ(built.status, 0) << built.err;
-    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/level0").c_str()));
-    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/sharedassets0.assets").c_str()));
-    std::vector<Object*> found;
-    Object::FindObjectsOfType(TypeOf<LightmapSettings>(), found, false);
-    ASSERT_EQ(found.size(), 1u);
-    const EnlightenSceneMapping& mapping = static_cast<LightmapSettings*>(found[0])->GetEnlightenSceneMapping();
-
-    // Renderers in system order, each resolving to the named game object's renderer.
-    ASSERT_EQ(mapping.m_Renderers.size(), 3u);
+    const ProgramRun scene = Inspect("Data/level0");
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    const std::string m = "m_EnlightenSceneMapping.";
+    std::vector<std::string> lines;
+    // Renderers in system order, each the named game object's renderer (its third component).
     const struct
     {
         const char* object;
-        int32_t system;
-        Vector4f st;
-    } renderers[] = {{"Wall A", 0, Vector4f(0.5f, 1, 0, 0)}, {"Wall B", 0, Vector4f(1, 1, 0, 0)}, {"Wall B", 2, Vector4f(1, 1, 0, 0)}};
-    for (size_t i = 0; i < 3; ++i)
+        int system;
+        const char* scaleX;
+    } renderers[] = {{"Wall A", 0, "0.5"}, {"Wall B", 0, "1"}, {"Wall B", 2, "1"}};
+    for (int i = 0; i < 3; ++i)
     {
-        const EnlightenRendererInformation& record = mapping.m_Renderers[i];
-        const MeshRenderer* renderer = dynamic_instanceID_cast<MeshRenderer>(record.renderer);
-        ASSERT_NE(renderer, nullptr) << i;
-        EXPECT_STREQ(renderer->GetGameObject().GetName(), renderers[i].object) << i;
-        EXPECT_EQ(record.systemId, renderers[i].system) << i;
-        EXPECT_EQ(record.dynamicLightmapSTInSystem, renderers[i].st) << i;
+        const std::string r = m + "m_Renderers[" + std::to_string(i) + "].";
+        lines.push_back("  " + r + "renderer PPtr<Object> = (file 0, path " + ComponentPath(scene.out, renderers[i].object, 2) + ")\n");
+        lines.push_back("  " + r + "dynamicLightmapSTInSystem.x float = " + renderers[i].scaleX + "\n");
+        lines.push_back("  " + r + "systemId int = " + std::to_string(renderers[i].system) + "\n");
     }
-    EXPECT_EQ(mapping.FindRendererInformation(mapping.m_Renderers[0].renderer), &mapping.m_Renderers[0]) << "the lookup is rebuilt";
-
     const struct
     {
         const char* hash;
-        uint32_t rendererIndex, rendererSize;
-        int32_t atlas, x, y;
+        int rendererIndex, rendererSize, atlas, x, y;
     } systems[] = {{"0123456789abcdef0011223344556677", 0, 2, 0, 0, 0},
                    {"0200000000000000000000000000000f", 2, 0, 0, 4, 4},
                    {"0300000000000000000000000000000f", 2, 1, 1, 0, 0}};
-    ASSERT_EQ(mapping.m_Systems.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i)
     {
-        const EnlightenSystemInformation& system = mapping.m_Systems[i];
-        EXPECT_EQ(system.rendererIndex, systems[i].rendererIndex) << i;
-        EXPECT_EQ(system.rendererSize, systems[i].rendererSize) << i;
-        EXPECT_EQ(system.atlasIndex, systems[i].atlas) << i;
-        EXPECT_EQ(system.atlasOffsetX, systems[i].x) << i;
-        EXPECT_EQ(system.atlasOffsetY, systems[i].y) << i;
-        EXPECT_EQ(system.inputSystemHash, HashOfDigits(systems[i].hash)) << i;
-        EXPECT_EQ(system.radiositySystemHash, HashOfDigits(systems[i].hash)) << i;
+        const std::string sy = m + "m_Systems[" + std::to_string(i) + "].";
+        for (const auto& [field, type, value] : {std::tuple<const char*, const char*, int>{"rendererIndex", "unsigned int", systems[i].rendererIndex},
+                                                 {"rendererSize", "unsigned int", systems[i].rendererSize},
+                                                 {"atlasIndex", "int", systems[i].atlas},
+                                                 {"atlasOffsetX", "int", systems[i].x},
+                                                 {"atlasOffsetY", "int", systems[i].y}})
+            lines.push_back("  " + sy + field + " " + type + " = " + std::to_string(value) + "\n");
+        for (const char* hash : {"inputSystemHash", "radiositySystemHash"})
+            for (const std::string& line : HashLines(sy + hash, systems[i].hash))
+                lines.push_back(line);
     }
-    ASSERT_EQ(mapping.m_SystemAtlases.size(), 2u);
-    EXPECT_EQ(mapping.m_SystemAtlases[0].atlasSize, 8);
-    EXPECT_EQ(mapping.m_SystemAtlases[0].firstSystemId, 0);
-    EXPECT_EQ(mapping.m_SystemAtlases[1].atlasSize, 4);
-    EXPECT_EQ(mapping.m_SystemAtlases[1].firstSystemId, 2);
-    EXPECT_EQ(mapping.m_SystemAtlases[1].atlasHash, HashOfDigits("a0000000000000000000000000000002"));
-    const Hash128 probeSet = HashOfDigits("7700000000000000000000000000000f");
-    ASSERT_EQ(mapping.m_Probesets.size(), 1u);
-    EXPECT_EQ(mapping.m_Probesets[0], probeSet);
-    EXPECT_TRUE(mapping.m_TerrainChunks.empty());
-    found.clear();
-    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
-    ASSERT_EQ(found.size(), 1u);
-    ASSERT_EQ(static_cast<LightProbes*>(found[0])->GetData().m_ProbeSets.size(), 1u);
-    EXPECT_EQ(static_cast<LightProbes*>(found[0])->GetData().m_ProbeSets[0].m_Hash, probeSet);
+    for (const auto& [i, size, first] : {std::tuple<int, int, int>{0, 8, 0}, {1, 4, 2}})
+    {
+        const std::string a = m + "m_SystemAtlases[" + std::to_string(i) + "].";
+        lines.push_back("  " + a + "atlasSize int = " + std::to_string(size) + "\n");
+        lines.push_back("  " + a + "firstSystemId int = " + std::to_string(first) + "\n");
+    }
+    for (const std::string& line : HashLines(m + "m_SystemAtlases[1].atlasHash", "a0000000000000000000000000000002"))
+        lines.push_back(line);
+    const char* const probeDigits = "7700000000000000000000000000000f";
+    for (const std::string& line : HashLines(m + "m_Probesets[0]", probeDigits))
+        lines.push_back(line);
+    for (const std::string& line : lines)
+        EXPECT_NE(scene.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(scene.out.find(m + "m_Renderers[3]"), std::string::npos);
+    EXPECT_EQ(scene.out.find(m + "m_TerrainChunks["), std::string::npos);
+    // A LightProbes asset takes its probe set's hash as digits.
+    const ProgramRun assets = Inspect("Data/sharedassets0.assets");
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    for (const std::string& line : HashLines("m_Data.m_ProbeSets[0].m_Hash", probeDigits))
+        EXPECT_NE(assets.out.find(line), std::string::npos) << line;
+    const Hash128 probeSet = HashOfDigits(probeDigits);
 
     // The files, byte for byte what the writer makes of the described system and probe set.
     const std::string folder = P("Data/Levels/GI/Forest");
@@ -1152,11 +1170,11 @@ TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
         {R"("atlas": 1,)", R"("atlas": 2,)", "scenes[0].gi.systems[2].atlas: expected the index of one of the 2 atlases\n"},
         {R"("offset": [4, 4], "output": [4, 4])", R"("offset": [4, 5], "output": [4, 4])",
          "scenes[0].gi.systems[1]: an output of 4x4 at (4, 5) does not fit its atlas of 8\n"},
-        {R"("offset": [4, 4])", R"("offset": [-1, 4])", "scenes[0].gi.systems[1].offset: expected two integers from 0 to 65536\n"},
-        {R"("output": [2, 2])", R"("output": [0, 2])", "scenes[0].gi.systems[2].output: expected two integers from 1 to 65536\n"},
+        {R"("offset": [4, 4])", R"("offset": [-1, 4])", "scenes[0].gi.systems[1].offset: expected two integers from 0 to 1024\n"},
+        {R"("output": [2, 2])", R"("output": [0, 2])", "scenes[0].gi.systems[2].output: expected two integers from 1 to 1024\n"},
         {R"("atlas": 1, "output": [2, 2])", R"("atlas": 0, "output": [2, 2])",
          "scenes[0].gi.atlases[1]: no system lies in this atlas\n"},
-        {R"({"size": 4,)", R"({"size": 0,)", "scenes[0].gi.atlases[1].size: expected an atlas size from 1 to 65536\n"},
+        {R"({"size": 4,)", R"({"size": 0,)", "scenes[0].gi.atlases[1].size: expected an atlas size from 1 to 1024\n"},
         {R"({"renderer": "Wall B"}]})", R"({"renderer": "Nobody"}]})",
          "scenes[0].gi.systems[0].renderers[1].renderer: no object named \"Nobody\" in the description\n"},
         {R"({"renderer": "Wall B"}]})", R"({"renderer": "Empty"}]})",

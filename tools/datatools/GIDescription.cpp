@@ -3,14 +3,16 @@
 #include <set>
 
 #include "core/handles/Identifiers.h"
+#include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
 #include "files/archive/ArchiveFormat.h"
 #include "lighting/gi/GIDataFiles.h"
 
 namespace
 {
-// A system's output and offset are far below this; it keeps sums of them in range.
-constexpr int32_t kMaxGISize = 1 << 16;
+// Real-time GI atlases are small; a bound keeps a description from asking for files of
+// gigabytes (a system's chart map is four bytes a texel at twice its output size).
+constexpr int32_t kMaxGISize = 1024;
 
 bool Fail(std::string& error, const std::string& jp, const std::string& what)
 {
@@ -18,31 +20,10 @@ bool Fail(std::string& error, const std::string& jp, const std::string& what)
     return false;
 }
 
-bool CheckKeys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp, std::string& error)
-{
-    if (!entry.IsObject())
-        return Fail(error, jp, "expected an object");
-    for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
-    {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || m->name == key;
-        if (!known)
-            return Fail(error, jp + "." + m->name.GetString(), std::string("unknown key \"") + m->name.GetString() + "\"");
-    }
-    return true;
-}
-
-const rapidjson::Value* Member(const rapidjson::Value& entry, const char* key)
-{
-    const auto m = entry.FindMember(key);
-    return m != entry.MemberEnd() ? &m->value : nullptr;
-}
-
 // A list at `key`: absent is empty.
 bool ReadList(const rapidjson::Value& entry, const char* key, const std::string& jp, const rapidjson::Value*& list, std::string& error)
 {
-    list = Member(entry, key);
+    list = DescriptionMember(entry, key);
     if (list != nullptr && !list->IsArray())
         return Fail(error, jp + "." + key, "expected an array");
     return true;
@@ -50,7 +31,7 @@ bool ReadList(const rapidjson::Value& entry, const char* key, const std::string&
 
 bool ReadHash(const rapidjson::Value& entry, const std::string& jp, Hash128& hash, std::string& error)
 {
-    const rapidjson::Value* value = Member(entry, "hash");
+    const rapidjson::Value* value = DescriptionMember(entry, "hash");
     if (value == nullptr || !value->IsString() || !ParseHashDigits(value->GetString(), value->GetStringLength(), hash))
         return Fail(error, jp + ".hash", "expected 32 hexadecimal digits");
     if (!hash.IsValid())
@@ -58,24 +39,11 @@ bool ReadHash(const rapidjson::Value& entry, const std::string& jp, Hash128& has
     return true;
 }
 
-bool ReadFloats(const rapidjson::Value& value, size_t count, float* out)
-{
-    if (!value.IsArray() || value.Size() != count)
-        return false;
-    for (rapidjson::SizeType i = 0; i < count; ++i)
-    {
-        if (!value[i].IsNumber())
-            return false;
-        out[i] = value[i].GetFloat();
-    }
-    return true;
-}
-
 // Two integers from `low` up to kMaxGISize; `fallback` when absent (null: required).
 bool ReadPair(const rapidjson::Value& entry, const char* key, const std::string& jp, int32_t low, const int32_t* fallback,
               int32_t out[2], std::string& error)
 {
-    const rapidjson::Value* value = Member(entry, key);
+    const rapidjson::Value* value = DescriptionMember(entry, key);
     if (value == nullptr && fallback != nullptr)
     {
         out[0] = fallback[0];
@@ -123,10 +91,10 @@ bool ReadAtlases(const rapidjson::Value* list, const std::string& jp, std::vecto
     {
         const std::string ap = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"size", "hash"}, ap, error))
+        if (!CheckDescriptionKeys(entry, {"size", "hash"}, ap, error))
             return false;
         Atlas atlas;
-        const rapidjson::Value* size = Member(entry, "size");
+        const rapidjson::Value* size = DescriptionMember(entry, "size");
         if (size == nullptr || !size->IsInt() || size->GetInt() < 1 || size->GetInt() > kMaxGISize)
             return Fail(error, ap + ".size", "expected an atlas size from 1 to " + std::to_string(kMaxGISize));
         atlas.size = size->GetInt();
@@ -146,14 +114,14 @@ bool ReadSamplePoints(const rapidjson::Value& entry, const std::string& jp, gida
     {
         const std::string pp = jp + ".samplePoints[" + std::to_string(i) + "]";
         const rapidjson::Value& point = (*list)[i];
-        if (!CheckKeys(point, {"position", "normal"}, pp, error))
+        if (!CheckDescriptionKeys(point, {"position", "normal"}, pp, error))
             return false;
         gidata::SamplePoint sample{};
-        const rapidjson::Value* position = Member(point, "position");
-        const rapidjson::Value* normal = Member(point, "normal");
-        if (position == nullptr || !ReadFloats(*position, 3, sample.position))
+        const rapidjson::Value* position = DescriptionMember(point, "position");
+        const rapidjson::Value* normal = DescriptionMember(point, "normal");
+        if (position == nullptr || !ReadDescriptionFloats(*position, 3, sample.position))
             return Fail(error, pp + ".position", "expected three numbers");
-        if (normal == nullptr || !ReadFloats(*normal, 3, sample.normal))
+        if (normal == nullptr || !ReadDescriptionFloats(*normal, 3, sample.normal))
             return Fail(error, pp + ".normal", "expected three numbers");
         system.samplePoints.push_back(sample);
     }
@@ -164,7 +132,7 @@ bool ReadSamplePoints(const rapidjson::Value& entry, const std::string& jp, gida
 bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, ReferenceResolver& renderers,
                        rapidjson::Document& mapping, SceneGIFiles& files, std::string& error)
 {
-    if (!CheckKeys(gi, {"atlases", "systems", "probeSets"}, jp, error))
+    if (!CheckDescriptionKeys(gi, {"atlases", "systems", "probeSets"}, jp, error))
         return false;
     const rapidjson::Value *atlasList = nullptr, *systemList = nullptr, *probeSetList = nullptr;
     if (!ReadList(gi, "atlases", jp, atlasList, error) || !ReadList(gi, "systems", jp, systemList, error) ||
@@ -182,12 +150,12 @@ bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, Refere
     {
         const std::string sp = jp + ".systems[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*systemList)[i];
-        if (!CheckKeys(entry, {"hash", "atlas", "offset", "output", "samplePoints", "renderers"}, sp, error))
+        if (!CheckDescriptionKeys(entry, {"hash", "atlas", "offset", "output", "samplePoints", "renderers"}, sp, error))
             return false;
         gidata::System system;
         if (!ReadHash(entry, sp, system.hash, error) || !AddHash(systemHashes, system.hash, sp, error))
             return false;
-        const rapidjson::Value* atlasIndex = Member(entry, "atlas");
+        const rapidjson::Value* atlasIndex = DescriptionMember(entry, "atlas");
         if (atlasIndex == nullptr || !atlasIndex->IsInt() || atlasIndex->GetInt() < 0 || size_t(atlasIndex->GetInt()) >= atlases.size())
             return Fail(error, sp + ".atlas", "expected the index of one of the " + std::to_string(atlases.size()) + " atlases");
         Atlas& atlas = atlases[size_t(atlasIndex->GetInt())];
@@ -215,9 +183,9 @@ bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, Refere
         {
             const std::string rp = sp + ".renderers[" + std::to_string(r) + "]";
             const rapidjson::Value& described = (*list)[r];
-            if (!CheckKeys(described, {"renderer", "scaleOffset"}, rp, error))
+            if (!CheckDescriptionKeys(described, {"renderer", "scaleOffset"}, rp, error))
                 return false;
-            const rapidjson::Value* reference = Member(described, "renderer");
+            const rapidjson::Value* reference = DescriptionMember(described, "renderer");
             int32_t instanceID = 0;
             std::string why;
             if (reference == nullptr || reference->IsNull())
@@ -225,8 +193,8 @@ bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, Refere
             if (!renderers.Resolve(*reference, "PPtr<Renderer>", instanceID, why))
                 return Fail(error, rp + ".renderer", why);
             float st[4] = {1, 1, 0, 0};
-            const rapidjson::Value* scaleOffset = Member(described, "scaleOffset");
-            if (scaleOffset != nullptr && !ReadFloats(*scaleOffset, 4, st))
+            const rapidjson::Value* scaleOffset = DescriptionMember(described, "scaleOffset");
+            if (scaleOffset != nullptr && !ReadDescriptionFloats(*scaleOffset, 4, st))
                 return Fail(error, rp + ".scaleOffset", "expected four numbers");
             rapidjson::Value record(rapidjson::kObjectType);
             record.AddMember("renderer", instanceID, a);
@@ -267,7 +235,7 @@ bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, Refere
     {
         const std::string pp = jp + ".probeSets[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*probeSetList)[i];
-        if (!CheckKeys(entry, {"hash", "positions"}, pp, error))
+        if (!CheckDescriptionKeys(entry, {"hash", "positions"}, pp, error))
             return false;
         gidata::ProbeSet probeSet;
         if (!ReadHash(entry, pp, probeSet.hash, error) || !AddHash(probeHashes, probeSet.hash, pp, error))
@@ -278,7 +246,7 @@ bool ReadGIDescription(const rapidjson::Value& gi, const std::string& jp, Refere
         for (rapidjson::SizeType p = 0; positions != nullptr && p < positions->Size(); ++p)
         {
             float xyz[3];
-            if (!ReadFloats((*positions)[p], 3, xyz))
+            if (!ReadDescriptionFloats((*positions)[p], 3, xyz))
                 return Fail(error, pp + ".positions[" + std::to_string(p) + "]", "expected three numbers");
             probeSet.positions.push_back({xyz[0], xyz[1], xyz[2], 0.0f});
         }

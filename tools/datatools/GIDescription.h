@@ -11,13 +11,14 @@
 //
 // Hashes are the 16 bytes in order, as the engine's messages and the GI file names write
 // them; a system's one hash keys both its input and its radiosity data. A system lies at
-// "offset" (default [0, 0]) in its atlas with an "output" of width × height texels, inside
-// the atlas; each atlas holds at least one system and starts at the first that names it. A
-// system's renderers (a game object's name standing for its renderer) follow each other in
-// the mapping, each with its scale and offset inside the system's output (default
-// [1, 1, 0, 0]). The renderers' own lightmap fields ("m_LightmapIndexDynamic",
-// "m_LightmapTilingOffsetDynamic") are described with the renderer. The files go to the GI
-// folder of the scene's path in the build settings' "scenes", inside the Data folder.
+// "offset" (default [0, 0]) in its atlas (of at most 1024 × 1024) with an "output" of
+// width × height texels, inside the atlas; each atlas holds at least one system and starts
+// at the first that names it. A system's renderers (a game object's name standing for its
+// renderer) follow each other in the mapping, each with its scale and offset inside the
+// system's output (default [1, 1, 0, 0]). The renderers' own lightmap fields
+// ("m_LightmapIndexDynamic", "m_LightmapTilingOffsetDynamic") are described with the
+// renderer. The files go to the GI folder of the scene's path in the build settings'
+// "scenes", inside the Data folder.
 #include <string>
 #include <vector>
 
