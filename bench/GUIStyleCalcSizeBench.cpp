@@ -37,6 +37,11 @@ class FixedSizeText : public TextRendering::ITextRendering
 {
 public:
     TextRendering::ITextMeshGenerator* GetGenerator(const TextRendering::TextGenerationSettings&) override { return &m_Generator; }
+    // As the engine's module does: the size straight from its own generator.
+    Vector2f GetTextSize(const TextRendering::TextGenerationSettings&) override
+    {
+        return Vector2f(m_Generator.FixedSizeGenerator::GetTextWidth(), m_Generator.FixedSizeGenerator::GetTextHeight());
+    }
 
 private:
     FixedSizeGenerator m_Generator;

@@ -68,10 +68,12 @@ void BM_LightmapSetupOverDirectWrites(benchmark::State& state)
     for (auto _ : state)
         sides.Round(
             [&] {
+                // As a render loop: the context once, then the set-up of each node.
+                const LightmapSetupContext setup = MakeLightmapSetupContext(*data);
                 for (int i = 0; i < kNodes; ++i)
                 {
-                    SetupLightmaps(*data, baked[size_t(i)], dynamic[size_t(i)], context);
-                    SetupShadowMaskForLight(true, light, *data, baked[size_t(i)], context);
+                    SetupLightmaps(setup, baked[size_t(i)], dynamic[size_t(i)], context);
+                    SetupShadowMaskForLight(setup, true, light, baked[size_t(i)], context);
                 }
                 benchmark::DoNotOptimize(values.texEnvs[slots[0]].values[0]);
             },

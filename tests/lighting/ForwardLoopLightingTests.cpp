@@ -16,7 +16,10 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/LightTestSupport.h"
+#include "lighting/LightingTestSupport.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
@@ -108,9 +111,15 @@ public:
         m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
     }
     void SetLightmapDecodeValues(ShaderPassContext& context) override { m_Inner.SetLightmapDecodeValues(context); }
-    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    LightmapSetupContext MakeLightmapSetupContext() override
     {
-        m_Inner.SetupObjectLightmaps(node, block, context);
+        ++lightmapContexts;
+        return m_Inner.MakeLightmapSetupContext();
+    }
+    void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
+                              ShaderPassContext& context) override
+    {
+        m_Inner.SetupObjectLightmaps(setup, node, block, context);
         LastSetupKeywords() = context.keywords;
     }
     void SetupForwardBaseLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit,
@@ -119,12 +128,12 @@ public:
         m_Inner.SetupForwardBaseLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
-    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit, int32_t light,
-                                 ShaderPassContext& context) override
+    int32_t SetupForwardAddLight(const LightmapSetupContext& setup, const RenderNode& node, const CullResults* results, uint32_t flags,
+                                 int32_t limit, int32_t light, ShaderPassContext& context) override
     {
-        const int32_t setup = m_Inner.SetupForwardAddLight(node, results, flags, limit, light, context);
+        const int32_t done = m_Inner.SetupForwardAddLight(setup, node, results, flags, limit, light, context);
         LastSetupKeywords() = context.keywords;
-        return setup;
+        return done;
     }
     void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t limit,
                                   ShaderPassContext& context) override
@@ -132,6 +141,9 @@ public:
         m_Inner.SetupForwardVertexLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
+
+    // How many lightmap set-up contexts the loops made.
+    int32_t lightmapContexts = 0;
 
 private:
     LightingServices& m_Inner;
@@ -142,6 +154,7 @@ class ForwardLoopLighting : public RenderLoopTest
 protected:
     void SetUp() override
     {
+        m_SavedServices = &GetLightingServices();
         SetLightingServices(&watching);
         DrawStates().clear();
         LastSetupKeywords() = ShaderKeywordSet();
@@ -173,8 +186,10 @@ protected:
         results.renderNodeQueueData = nullptr;
         SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
         DestroySingleObject(settings);
-        SetLightingServices(nullptr);
+        // The test world's services come back for the tests after this one.
+        SetLightingServices(m_SavedServices);
     }
+    LightingServices* m_SavedServices = nullptr;
 
     // A queue node in front of the camera drawn with the material, recording the state.
     RenderNode& AddQueueNode(SharedMaterialData* material, float z)
@@ -206,9 +221,11 @@ protected:
             queue.GetNode(i).materials = &slots[size_t(i)];
     }
 
-    // Culls the lights, lists them per node and draws the opaque list with the shader.
+    // Culls the lights, lists them per node and draws the opaque list with the shader (in a
+    // loop context of its own: a previous draw's is released).
     void DrawOpaque(const ShaderObject& shader)
     {
+        ReleaseRenderLoopContext(&holder);
         LightingServices& library = GetLightingLibraryServices();
         library.ScheduleLightCulling(results.sceneCullingParameters, results);
         library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
@@ -318,6 +335,55 @@ TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->mainLightColor, Vector4f());
     EXPECT_FALSE(drawn->lightmapOn);
+}
+
+// A loop's objects are set up with the device and the white texture of the loop's start,
+// looked up once for the loop: a device or white texture changed between loops reaches the
+// next loop.
+TEST_F(ForwardLoopLighting, EachLoopSetsUpItsObjectsWithTheDeviceAndWhiteTextureOfItsStart)
+{
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    // Without lights both objects take the white shadow mask.
+    AddQueueNode(MakeMaterial(), 12.0f).lightmapIndex = 0;
+    AddQueueNode(MakeMaterial(), 8.0f);
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t firstWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, firstWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 1) << "one context for the loop's objects";
+
+    // A new white texture and a new device, whose shadow-mask slot holds something else.
+    RemakeBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    const int32_t secondWhite = int32_t(GetWhiteTexture()->GetTextureID().m_ID);
+    ASSERT_NE(secondWhite, firstWhite);
+    m_Device.reset();
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(kGfxRendererOpenGLES3x);
+    GetGfxDevice().GetBuiltinParamValues().texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
+    DrawStates().clear();
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 2u);
+    for (const DrawState& state : DrawStates())
+        EXPECT_EQ(state.shadowMaskTexture, secondWhite) << "node " << state.node;
+    EXPECT_EQ(watching.lightmapContexts, 2);
+}
+
+// A context the library did not make (a services wrapper's default) names no device values:
+// the set-up then writes nothing instead of following a null pointer.
+TEST_F(ForwardLoopLighting, AContextTheLibraryDidNotMakeSetsUpNothing)
+{
+    RenderNode& node = AddQueueNode(MakeMaterial(), 10.0f);
+    node.lightmapIndex = 0;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
+    values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0] = -8;
+    ShaderPassContext context;
+    GetLightingLibraryServices().SetupObjectLightmaps(LightmapSetupContext(), node, ForwardLightsBlock(), context);
+    EXPECT_EQ(values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0], -7);
+    EXPECT_EQ(values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0], -8);
+    EXPECT_FALSE(KeywordOn(context.keywords, "LIGHTMAP_ON"));
 }
 
 TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
@@ -490,7 +556,8 @@ TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDraw
     for (int32_t j = 0; j < 2; ++j)
     {
         ShaderPassContext context;
-        ASSERT_NE(library.SetupForwardAddLight(node, &results, 0u, 4, j, context), LightingServices::kForwardAddNone);
+        ASSERT_NE(library.SetupForwardAddLight(library.MakeLightmapSetupContext(), node, &results, 0u, 4, j, context),
+                  LightingServices::kForwardAddNone);
         const Vector4f drawn = GetBuiltinVector(FindBuiltinVectorIndex("_WorldSpaceLightPos0"));
         EXPECT_EQ(static_cast<const CulledLight*>(named[j])->position.x, drawn.x) << j;
     }

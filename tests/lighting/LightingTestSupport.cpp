@@ -25,23 +25,13 @@ public:
         });
         InitializeObjectModelGraphics();
     }
-    void TearDown() override
-    {
-        DestroyBuiltinTextureObjects();
-        CleanupObjectModel();
-    }
-
-private:
     // The render settings class makes the built-in textures at start and only forgets them at
     // cleanup, as the engine destroys every object at shut-down; the tests' world destroys
     // them itself, and only them, so any other texture a test leaves behind still shows.
-    static void DestroyBuiltinTextureObjects()
+    void TearDown() override
     {
-        std::vector<Object*> textures;
-        Object::FindObjectsOfType(TypeOf<Texture>(), textures, true);
-        for (Object* texture : textures)
-            if (FindBuiltinTexture(texture->GetName()) == texture)
-                DestroySingleObject(texture);
+        lightingtest::DestroyBuiltinTextureObjects();
+        CleanupObjectModel();
     }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new LightingEnvironment);
@@ -49,6 +39,22 @@ testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new
 
 namespace lightingtest
 {
+void DestroyBuiltinTextureObjects()
+{
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(TypeOf<Texture>(), textures, true);
+    for (Object* texture : textures)
+        if (FindBuiltinTexture(texture->GetName()) == texture)
+            DestroySingleObject(texture);
+}
+
+void RemakeBuiltinTextures()
+{
+    DestroyBuiltinTextureObjects();
+    CleanupBuiltinTextures();
+    InitializeBuiltinTextures();
+}
+
 void LightingWorld::SetUp()
 {
     m_Device = std::make_unique<ScopedMainRecordingDevice>();

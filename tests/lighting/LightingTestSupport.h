@@ -14,6 +14,11 @@
 
 namespace lightingtest
 {
+// Destroys the built-in texture objects (the set keeps their IDs until it is cleaned up).
+void DestroyBuiltinTextureObjects();
+// Destroys the built-in textures and makes new ones (a new white texture, with a new ID).
+void RemakeBuiltinTextures();
+
 // A manager of its own as a record, so the record helpers and the conformance harness apply.
 template<class T>
 struct ManagerView

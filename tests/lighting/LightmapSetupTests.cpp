@@ -32,7 +32,7 @@ TEST_F(LightmapSetupTest, LightmapIndicesChooseKeywordsAndSlots)
     realtime.textures[0] = 31;
     realtime.textures[1] = 32;
     settings.SetRealtimeLightmapTextures(&realtime, 1);
-    const LightmapSettingsSharedData& data = settings.GetSharedData();
+    const LightmapSetupContext setup = MakeLightmapSetupContext(settings.GetSharedData());
     ShaderPassContext context;
     for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED"})
         context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
@@ -41,13 +41,13 @@ TEST_F(LightmapSetupTest, LightmapIndicesChooseKeywordsAndSlots)
     BuiltinShaderParamValues before = GetGfxDevice().GetBuiltinParamValues();
 
     // Neither index names a lightmap: all three keywords off, no slot written.
-    SetupLightmaps(data, 0xFFFF, 0xFFFE, context);
+    SetupLightmaps(setup, 0xFFFF, 0xFFFE, context);
     for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED"})
         EXPECT_FALSE(On(context, keyword)) << keyword;
     EXPECT_EQ(0, std::memcmp(before.texEnvs, GetGfxDevice().GetBuiltinParamValues().texEnvs, sizeof(before.texEnvs)));
 
     // A baked index past the (empty) table: lightmapped, with texture 0 in both slots.
-    SetupLightmaps(data, 3, 0xFFFF, context);
+    SetupLightmaps(setup, 3, 0xFFFF, context);
     EXPECT_TRUE(On(context, "LIGHTMAP_ON"));
     EXPECT_TRUE(On(context, "DIRLIGHTMAP_COMBINED"));
     EXPECT_FALSE(On(context, "DYNAMICLIGHTMAP_ON"));
@@ -56,7 +56,7 @@ TEST_F(LightmapSetupTest, LightmapIndicesChooseKeywordsAndSlots)
     EXPECT_EQ(Slot("tolva_LightmapInd").values[0], 0);
 
     // A real-time index in range binds its two textures.
-    SetupLightmaps(data, 0xFFFF, 0, context);
+    SetupLightmaps(setup, 0xFFFF, 0, context);
     EXPECT_TRUE(On(context, "DYNAMICLIGHTMAP_ON"));
     EXPECT_FALSE(On(context, "LIGHTMAP_ON"));
     EXPECT_EQ(Slot("tolva_DynamicLightmap").values[0], 31);
@@ -96,7 +96,7 @@ TEST_F(LightmapSetupTest, LightmapKeywordsFollowEachIndexCaseAndLeaveOtherKeywor
     for (const Case& c : cases)
     {
         settings.SetLightmapsMode(c.mode);
-        const LightmapSettingsSharedData& data = settings.GetSharedData();
+        const LightmapSetupContext setup = MakeLightmapSetupContext(settings.GetSharedData());
         for (bool before : {false, true})
         {
             ShaderPassContext context;
@@ -105,7 +105,7 @@ TEST_F(LightmapSetupTest, LightmapKeywordsFollowEachIndexCaseAndLeaveOtherKeywor
                     context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
             for (const char* keyword : neighbours)
                 context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
-            SetupLightmaps(data, c.baked, c.realtime, context);
+            SetupLightmaps(setup, c.baked, c.realtime, context);
             EXPECT_EQ(On(context, "LIGHTMAP_ON"), c.lightmapOn) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
             EXPECT_EQ(On(context, "DYNAMICLIGHTMAP_ON"), c.dynamicOn) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
             EXPECT_EQ(On(context, "DIRLIGHTMAP_COMBINED"), c.dirCombined) << c.baked << " " << c.realtime << " " << c.mode << " " << before;
@@ -116,17 +116,17 @@ TEST_F(LightmapSetupTest, LightmapKeywordsFollowEachIndexCaseAndLeaveOtherKeywor
     }
 
     // The shadow-mask steps switch only their two keywords.
-    const LightmapSettingsSharedData& data = settings.GetSharedData();
+    const LightmapSetupContext setup = MakeLightmapSetupContext(settings.GetSharedData());
     ShaderPassContext context;
     for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "LIGHTPROBE_SH", "SHADOWS_SINGLE_CASCADE"})
         context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
     ShadowMaskLight light;
     light.bakeType = 1;
     light.mixedLightingMode = 2;
-    SetupShadowMaskForLight(false, light, data, 0, context);
+    SetupShadowMaskForLight(setup, false, light, 0, context);
     EXPECT_TRUE(On(context, "SHADOWS_SHADOWMASK"));
     EXPECT_FALSE(On(context, "LIGHTMAP_SHADOW_MIXING"));
-    BindShadowMaskTexture(false, data, 0, context);
+    BindShadowMaskTexture(setup, false, 0, context);
     EXPECT_FALSE(On(context, "SHADOWS_SHADOWMASK"));
     EXPECT_EQ(context.keywords.Count(), 5);
     for (const char* keyword : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "LIGHTPROBE_SH", "SHADOWS_SINGLE_CASCADE"})
@@ -167,7 +167,7 @@ TEST_F(LightmapSetupTest, TextureInfoStoresAndReportsMismatchedDimensions)
 TEST_F(LightmapSetupTest, ShadowMaskSelectorAndTexture)
 {
     LightmapSettings& settings = *Make<LightmapSettings>();
-    const LightmapSettingsSharedData& data = settings.GetSharedData();
+    const LightmapSetupContext setup = MakeLightmapSetupContext(settings.GetSharedData());
     ShaderPassContext context;
     const int32_t selector = FindBuiltinVectorIndex("tolva_OcclusionMaskSelector");
     SetBuiltinVector(selector, Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
@@ -176,7 +176,7 @@ TEST_F(LightmapSetupTest, ShadowMaskSelectorAndTexture)
     ShadowMaskLight light;
     light.bakeType = 1;
     light.mixedLightingMode = 2;
-    SetupShadowMaskForLight(true, light, data, 0, context);
+    SetupShadowMaskForLight(setup, true, light, 0, context);
     EXPECT_EQ(GetBuiltinVector(selector).y, 0.5f);
     EXPECT_TRUE(On(context, "SHADOWS_SHADOWMASK"));
     EXPECT_TRUE(On(context, "LIGHTMAP_SHADOW_MIXING"));
@@ -187,14 +187,14 @@ TEST_F(LightmapSetupTest, ShadowMaskSelectorAndTexture)
     light = ShadowMaskLight();
     light.occlusionMaskChannel = 2;
     light.lightBakeMode = 1;
-    SetupOcclusionMaskSelector(false, light, context);
+    SetupOcclusionMaskSelector(setup, false, light, context);
     EXPECT_EQ(GetBuiltinVector(selector).x, 1.0f);
     EXPECT_EQ(GetBuiltinVector(selector).z, 0.0f);
     EXPECT_FALSE(On(context, "SHADOWS_SHADOWMASK"));
     EXPECT_TRUE(On(context, "LIGHTMAP_SHADOW_MIXING"));
 
     light.lightBakeMode = 0;
-    SetupOcclusionMaskSelector(true, light, context);
+    SetupOcclusionMaskSelector(setup, true, light, context);
     EXPECT_FALSE(On(context, "LIGHTMAP_SHADOW_MIXING"));
 }
 

@@ -86,7 +86,10 @@ TEST(ShadowMapCache, EntriesAreShadowMemoryUntilCleared)
 TEST(ShadowMapCache, TheCameraClearsItsCacheWhenItsRenderingEnds)
 {
     CountingPool pool;
-    InstallLightingLibraryServices();
+    // The test world may already run on the library's services; they stay for the tests after.
+    const bool installedHere = &GetLightingServices() != &GetLightingLibraryServices();
+    if (installedHere)
+        InstallLightingLibraryServices();
     Camera* camera = static_cast<Camera*>(Object::Produce(TypeOf<Camera>(), TypeOf<Camera>(), 0, kMemTest, kCreateObjectDefault));
     auto* cache = dynamic_cast<LightShadowMapCache*>(&camera->GetShadowMapCache());
     ASSERT_NE(cache, nullptr);
@@ -99,5 +102,6 @@ TEST(ShadowMapCache, TheCameraClearsItsCacheWhenItsRenderingEnds)
     cache->Insert(13, Entry(7, 1));
     DestroySingleObject(camera);
     EXPECT_EQ(pool.released.size(), 3u);
-    RemoveLightingLibraryServices();
+    if (installedHere)
+        RemoveLightingLibraryServices();
 }

@@ -3,8 +3,9 @@
 // main thread the root motion and the animated property values.
 //
 // Nothing allocates here except the per-call scratch (the call's value mask and, for several
-// or partly weighted inputs, temporary buffers) from the "TempJobAlloc" allocator. A pass takes
-// its scratch as one block (more only when temporary buffers do not fit): the job allocator is
+// or partly weighted inputs, temporary buffers) from the "TempJobAlloc" allocator. A pass's
+// scratch starts in a buffer on its own stack and takes blocks of the job allocator only for
+// what does not fit there (temporary buffers, masks of large animators): that allocator is
 // shared by every worker, and each of its calls is a few atomic operations on common lines.
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,27 @@ namespace
 {
 // The scratch block of one pass: the value mask of an animator with a few hundred values.
 constexpr size_t kPassScratchBlockSize = 1024;
+
+// One pass's scratch: the first block on the stack, further blocks chained on "TempJobAlloc".
+// Everything is given back when the pass ends.
+class PassScratch final : public memory::Allocator
+{
+public:
+    PassScratch() : m_Local(m_Buffer, sizeof(m_Buffer)), m_More(kPassScratchBlockSize, kMemTempJobAlloc) {}
+    PassScratch(const PassScratch&) = delete;
+    PassScratch& operator=(const PassScratch&) = delete;
+    void* Allocate(size_t size, size_t align) override
+    {
+        void* local = m_Local.Allocate(size, align);
+        return local != nullptr ? local : m_More.Allocate(size, align);
+    }
+    void Deallocate(void*) override {}
+
+private:
+    alignas(16) uint8_t m_Buffer[kPassScratchBlockSize];
+    memory::InPlaceAllocator m_Local;
+    memory::ChainedAllocator m_More;
+};
 
 const HumanPoseMask& AnimatorFullHumanMask()
 {
@@ -229,7 +251,7 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     if (data.avatarResult == nullptr || context.m_ValueConstant == nullptr)
         return;
     AvatarInput& input = *data.avatarInput;
-    memory::ChainedAllocator scratch(kPassScratchBlockSize, kMemTempJobAlloc);
+    PassScratch scratch;
     ValueArrayMask* mask = CreateValueArrayMask(context.m_ValueConstant, scratch);
     if (mask == nullptr)
         return;
@@ -306,7 +328,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
     if (data.avatarResult == nullptr || context.m_ValueConstant == nullptr)
         return;
     AvatarInput& input = *data.avatarInput;
-    memory::ChainedAllocator scratch(kPassScratchBlockSize, kMemTempJobAlloc);
+    PassScratch scratch;
     ValueArrayMask* mask = CreateValueArrayMask(context.m_ValueConstant, scratch);
     if (mask == nullptr)
         return;

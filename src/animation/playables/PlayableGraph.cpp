@@ -1,5 +1,7 @@
 #include "animation/playables/PlayableGraph.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -114,7 +116,9 @@ void PlayableGraph::PrefetchPrepareOrders() const
     for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
     {
         const PlayableOutput& output = *n->owner;
-        __builtin_prefetch(output.m_Source.node);
+        // The source's handle is read only for a source in another graph.
+        if (!output.m_PassOrderSourceLocal)
+            __builtin_prefetch(output.m_Source.node);
         __builtin_prefetch(output.m_PassOrder.data());
         __builtin_prefetch(output.m_PassOrderStates.data());
     }
@@ -383,17 +387,31 @@ bool IsPlainPlayable(const Playable& playable)
 }
 
 // Appends the playable and its subtree; false when the tree is not all plain playables or
-// lists too many entries (heavily shared subtrees), or is deeper than it has playables.
-bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth)
+// lists too many entries (heavily shared subtrees), or is deeper than it has playables, or
+// has more parents than state slots can name. An entry gets a state slot of its own (from 1,
+// counted in `slots`) when its first child is appended; leaves share slot 0, which nothing
+// reads.
+bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth, uint32_t& slots)
 {
     if (!IsPlainPlayable(*playable) || order.size() >= limit || size_t(depth) > limit)
         return false;
+    uint16_t parentSlot = 0;
+    if (parent >= 0)
+    {
+        if (order[parent].slot == 0)
+        {
+            if (slots > UINT16_MAX)
+                return false;
+            order[parent].slot = uint16_t(slots++);
+        }
+        parentSlot = order[parent].slot;
+    }
     const int32_t self = int32_t(order.size());
-    order.push_back(PassOrderEntry{playable->m_State, parent, 0});
+    order.push_back(PassOrderEntry{playable->m_State, 0, parentSlot, 0});
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
     {
         const PlayablePort& input = playable->GetInput(i);
-        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, self, limit, depth + 1))
+        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, self, limit, depth + 1, slots))
             return false;
     }
     order[self].subtreeEnd = int32_t(order.size());
@@ -507,6 +525,36 @@ inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t pa
     playable.lastNotifiedPlayState = state;
     return PassOrderState{delta, effectiveSpeed, state};
 }
+
+// The common visit in one test: a playing playable without delay, time set or connection
+// change, in the clamped mode and short of its duration, under a playing parent. Then the
+// visit comes down to advancing the time and taking the flags; anything else takes
+// VisitPlainPlayable (which gives the same result for the common case too).
+inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, const PassOrderState& parent, double effectiveSpeed)
+{
+    // The play state and the wrap mode sit side by side and are compared in one word.
+    static_assert(offsetof(PlayableTimeState, extrapolationMode) == offsetof(PlayableTimeState, playState) + sizeof(int32_t));
+    constexpr PlayableTimeState kCommon{};
+    uint64_t stateAndMode;
+    uint64_t commonStateAndMode;
+    std::memcpy(&stateAndMode, &playable.playState, sizeof(stateAndMode));
+    std::memcpy(&commonStateAndMode, &kCommon.playState, sizeof(commonStateAndMode));
+    const double time = playable.localTime;
+    const double advanced = time + parent.deltaTime * effectiveSpeed;
+    // Short of the duration means neither the clamp nor the end flag (a NaN on either side
+    // fails the test and takes the full rule).
+    // The wrap marks are clear in the clamped mode (the rule clears them each frame), so the
+    // common visit only adds the advanced mark.
+    constexpr uint32_t kUncommonFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration;
+    if (parent.effectivePlayState != kPlayablePlaying || stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 ||
+        playable.delay > 0.0 || !(playable.duration - advanced > 1e-30)) [[unlikely]]
+        return false;
+    playable.previousLocalTime = time;
+    playable.localTime = advanced;
+    playable.flags |= kPlayableTimeAdvanced;
+    playable.lastNotifiedPlayState = kPlayablePlaying;
+    return true;
+}
 } // namespace
 
 bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
@@ -515,15 +563,31 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     if (output.m_PassOrderVersion != version || output.m_PassOrderSource != &source)
     {
         output.m_PassOrder.clear();
-        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0);
-        output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
+        uint32_t slots = 1;
+        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0, slots);
+        output.m_PassOrderStates.resize_uninitialized(slots);
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
+        output.m_PassOrderSourceLocal = source.GetGraph() == this;
     }
     if (!output.m_PassOrderPlain)
         return false;
+    subtreeChanged = RunPassOrder(output, frame);
+    return true;
+}
 
+bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
+{
+    // While the output's plain order is current and its source handle is the one the order
+    // was made for, the order stands for the source. A source in this graph cannot go without
+    // changing the topology; one in another graph is checked through its handle.
+    return output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
+           output.m_Source == output.m_PassOrderSourceHandle && (output.m_PassOrderSourceLocal || output.m_Source.IsValid());
+}
+
+inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
+{
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
     // base time rule) over the flat order, in locals: each entry starts from the state its
     // parent's visit left; a playable already visited this frame skips its subtree. Plain
@@ -531,62 +595,66 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     // information carries them), so the pass reads neither the ports nor those values.
     const PassOrderEntry* order = output.m_PassOrder.data();
     PassOrderState* states = output.m_PassOrderStates.data();
-    const int32_t count = int32_t(output.m_PassOrder.size());
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
     // The source starts from the frame (the frame's root local time is the caller's copy,
     // which plain playables never read).
     PlayableTimeState& root = *order[0].state;
     if (root.lastVisitedFrame == frameCounter)
-    {
-        subtreeChanged = false;
-        return true;
-    }
+        return false;
     root.lastVisitedFrame = frameCounter;
-    states[0] = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root), frame.deltaTime,
-                                   1.0f, float(root.speed), changed);
-    for (int32_t i = 1; i < count;)
+    const PassOrderState top{frame.deltaTime, 1.0, frame.effectivePlayState};
+    const double rootSpeed = float(root.speed);
+    PassOrderState& rootState = states[order[0].slot];
+    if (frame.effectiveParentPlayState == kPlayablePlaying && VisitCommonPlainPlayable(root, top, rootSpeed))
+        rootState = PassOrderState{frame.deltaTime, rootSpeed, kPlayablePlaying};
+    else
+        rootState = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
+                                       frame.deltaTime, 1.0f, float(rootSpeed), changed);
+    const PassOrderEntry* end = order + output.m_PassOrder.size();
+    for (const PassOrderEntry* entry = order + 1; entry < end; ++entry)
     {
-        const PassOrderEntry& entry = order[i];
-        PlayableTimeState& playable = *entry.state;
+        PlayableTimeState& playable = *entry->state;
         if (playable.lastVisitedFrame == frameCounter)
         {
-            i = entry.subtreeEnd;
+            entry = order + entry->subtreeEnd - 1;
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-        const PassOrderState& parent = states[entry.parent];
-        const PassOrderState visited =
-            VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
-                               parent.effectiveSpeed, float(double(parent.effectiveSpeed) * playable.speed), changed);
-        // Only entries with children have their state read.
-        if (entry.subtreeEnd > i + 1)
-            states[i] = visited;
-        ++i;
+        const PassOrderState& parent = states[entry->parentSlot];
+        PassOrderState& visited = states[entry->slot];
+        const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
+        if (VisitCommonPlainPlayable(playable, parent, effectiveSpeed))
+            visited = PassOrderState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
+        else
+            visited = VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable),
+                                         parent.deltaTime, float(parent.effectiveSpeed), float(effectiveSpeed), changed);
     }
-    subtreeChanged = changed;
-    return true;
+    return changed;
 }
 
-Playable* PlayableGraph::ResolvePreparedSource(const PlayableOutput& output) const
+inline void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
-    // While the output's plain order is current and its source handle is the one the order
-    // was made for, the source is known without reading the playable: its record (the order's
-    // first entry) says whether its destruction is pending.
-    if (output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
-        output.m_Source == output.m_PassOrderSourceHandle && output.m_Source.IsValid())
-        return output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) ? nullptr : output.m_PassOrderSource;
-    return output.GetSourcePlayable();
+    // A prepare pass over a current plain order: the order's first record says whether the
+    // source's destruction is pending. A plain playable is always job-safe, so that walk never
+    // clears the graph's job flag.
+    if (frame.evaluationType == kEvaluationPrepare && IsPassOrderCurrent(output))
+    {
+        output.PrepareFrameHook(frame);
+        if (!output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) && RunPassOrder(output, frame))
+            output.m_SourceChanged = true;
+        return;
+    }
+    PrepareOutputFromSource(output, frame);
 }
 
-void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
+void PlayableGraph::PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame)
 {
-    Playable* source = frame.evaluationType == kEvaluationPrepare ? ResolvePreparedSource(output) : output.GetSourcePlayable();
+    Playable* source = output.GetSourcePlayable();
     output.PrepareFrameHook(frame);
     if (source == nullptr)
         return;
-    // Plain trees in the prepare pass take the cached order; a plain playable is always
-    // job-safe, so that walk never clears the graph's job flag.
+    // Other plain trees in the prepare pass take the order once it is made.
     bool changed = false;
     if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, frame, changed))
     {

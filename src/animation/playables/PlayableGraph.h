@@ -21,15 +21,16 @@ class PlayableOutput;
 struct PassOrderEntry
 {
     PlayableTimeState* state;
-    int32_t parent;      // entry of the parent, -1 for the source
-    int32_t subtreeEnd;  // one past the last entry below this one
+    int32_t subtreeEnd;   // one past the last entry below this one
+    uint16_t parentSlot;  // where the parent's visit left its state (unused for the source)
+    uint16_t slot;        // where this visit leaves its state: its own for an entry with children, else the shared scratch 0
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
 struct PassOrderState
 {
     double deltaTime;
-    float effectiveSpeed;
+    double effectiveSpeed;  // the pass's float speed, kept widened for the children's products
     int32_t effectivePlayState;
 };
 
@@ -149,6 +150,7 @@ private:
     Playable* m_PassOrderSource = nullptr;
     PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
     bool m_PassOrderPlain = false;
+    bool m_PassOrderSourceLocal = false;  // the source was in the output's graph
 };
 
 // The output of a valid handle, else null.
@@ -237,11 +239,16 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
-    // The output's source as GetSourcePlayable gives it, from the prepare order when it can.
-    Playable* ResolvePreparedSource(const PlayableOutput& output) const;
-    // Prepares the output's tree through its cached pass order; false when the order cannot
-    // be used (then the recursive walk runs instead).
+    // The output's pass from its source when no current plain order stands for it.
+    __attribute__((noinline)) void PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame);
+    // Whether the output's plain prepare order is current for its source handle.
+    bool IsPassOrderCurrent(const PlayableOutput& output) const;
+    // Prepares the output's tree through its cached pass order, made again when the topology
+    // or the source changed; false when the order cannot be used (then the recursive walk
+    // runs instead).
     bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged);
+    // Runs the prepare visits of a current plain order; true when a connection changed.
+    bool RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame);
 
     HandleNode* m_HandleNode = nullptr;
     int32_t m_TimeSource = kGraphTimeAudioClock;

@@ -5,6 +5,7 @@
 // nothing.
 #include <cstdint>
 
+#include "camera/lighting/LightmapSetupContext.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/MinMaxAABB.h"
@@ -191,10 +192,14 @@ public:
         block = ForwardLightsBlock();
         block.probeMode = int32_t((flags >> 2) & 7u);
     }
+    // What the per-object lightmap set-up of a render loop reads alike for all its objects;
+    // a loop makes it once when it starts and hands it to each SetupObjectLightmaps and
+    // SetupForwardAddLight call (see LightmapSetupContext.h).
+    virtual LightmapSetupContext MakeLightmapSetupContext() { return LightmapSetupContext(); }
     // The per-object set-up of a forward base or vertex-lit pass, before the pass is applied
     // (keywords of the pass context, built-in values of the device). The node's baked and
     // real-time lightmaps and the shadow mask of the block's main light.
-    virtual void SetupObjectLightmaps(const RenderNode&, const ForwardLightsBlock&, ShaderPassContext&) {}
+    virtual void SetupObjectLightmaps(const LightmapSetupContext&, const RenderNode&, const ForwardLightsBlock&, ShaderPassContext&) {}
     // The base pass's main light and vertex lights of the node (flags and limit as for
     // ComputeForwardObjectLights).
     virtual void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
@@ -211,8 +216,8 @@ public:
         kForwardAddLight = 1,
         kForwardAddLightWithScissor = 2,
     };
-    virtual int32_t SetupForwardAddLight(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
-                                         int32_t /*light*/, ShaderPassContext&)
+    virtual int32_t SetupForwardAddLight(const LightmapSetupContext&, const RenderNode&, const CullResults*, uint32_t /*flags*/,
+                                         int32_t /*pixelLightLimit*/, int32_t /*light*/, ShaderPassContext&)
     {
         return kForwardAddNone;
     }

@@ -160,6 +160,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
     ProbesOcclusionCache occlusion;
     occlusion.Reset(batcher);
     LightingServices& lighting = GetLightingServices();
+    const LightmapSetupContext lightmaps = lighting.MakeLightmapSetupContext();
     // With deferred reflections the objects reflect nothing here (the reflections pass adds
     // it): both probes are the black cubemap. Otherwise each node samples its probes.
     const bool reflectionsPass = (loop.flags & kDeferredLoopReflections) != 0;
@@ -230,7 +231,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
                 hasLastKey = true;
                 SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
                 RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
-                lighting.SetupObjectLightmaps(node, ForwardLightsBlock(), passContext);
+                lighting.SetupObjectLightmaps(lightmaps, node, ForwardLightsBlock(), passContext);
                 passContext.passStencilReference = 0;
                 batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
                 if (stencil != nullptr)

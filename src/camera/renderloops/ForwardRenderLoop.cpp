@@ -529,6 +529,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     RenderNodeBatcher batcher(device, &passContext, m_Context->nodes, (m_Flags & kForwardLoopDynamicBatching) != 0,
                               (m_Flags & kForwardLoopInstancing) != 0);
     LightingServices& lighting = GetLightingServices();
+    const LightmapSetupContext lightmaps = lighting.MakeLightmapSetupContext();
     AmbientSHState ambient;
     ambient.Init(batcher, passContext.keywords);
     LightmapScaleOffsetState lightmapST;
@@ -631,7 +632,8 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             const uint32_t objectFlags = m_ObjectFlags[size_t(entry.objectIndex)];
             for (int32_t light = 0; light < block.additiveLightCount; ++light)
             {
-                const int32_t setup = lighting.SetupForwardAddLight(node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
+                const int32_t setup =
+                    lighting.SetupForwardAddLight(lightmaps, node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
                 if (setup == LightingServices::kForwardAddNone)
                     break;
                 // A receiver takes the light's shadows for this light's draw only.
@@ -650,7 +652,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         {
             // A batch shares its lightmaps and lights (both are in its key), so its first node
             // sets them up for all.
-            lighting.SetupObjectLightmaps(node, block, passContext);
+            lighting.SetupObjectLightmaps(lightmaps, node, block, passContext);
             if (lightMode == kPassForwardBase)
             {
                 lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);

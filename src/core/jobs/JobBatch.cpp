@@ -105,25 +105,11 @@ void JobBatch::AddParallelJobs(JobWaitHandle& handle, JobForEachFunc function, v
         ErrorStringMsg("Job submitted before the job system was initialized");
         return;
     }
-    if (count <= 0)
-        return;
     JobGroup* dependencyGroup = dependency.group != nullptr ? dependency.group : m_DefaultDependency;
     int32_t dependencyVersion = dependency.group != nullptr ? dependency.version : m_DefaultDependencyVersion;
-    JobGroup* group = queue->CreateGroup(count, dependencyGroup, dependencyVersion);
-    uint32_t flags = kJobIndexedBit | (count > 1 ? kJobMultiGroupBit : 0u);
-    uint32_t index = 0;
-    for (JobNode* job = AtomicWord128Pointer<JobNode>(AtomicLoad128(&group->head)); job != nullptr; job = job->NextJob(), ++index)
-    {
-        job->function = reinterpret_cast<void*>(function);
-        job->userData = userData;
-        job->index = index | flags;
-    }
-    if (completion != nullptr)
-    {
-        group->completion = completion;
-        group->completionData = userData;
-        __atomic_add_fetch(&group->count, 1u, __ATOMIC_RELAXED);
-    }
+    JobGroup* group = queue->CreateParallelGroup(function, userData, count, completion, dependencyGroup, dependencyVersion);
+    if (group == nullptr)
+        return;
     handle.group = group;
     handle.version = group->Version() + 2;
     Append(group, count);

@@ -75,6 +75,21 @@ Semaphore* GetThreadWaitSemaphore()
 inline JobNode* HeadList(AtomicWord128 head) { return AtomicWord128Pointer<JobNode>(head); }
 inline uint64_t HeadVersion(AtomicWord128 head) { return AtomicWord128High(head); }
 
+// Runs the parallel group's unclaimed indices until none is left. Every index is handed out
+// once by the increment; what the calls write is published by the group's count, as for
+// any job.
+void RunClaimedIndices(JobGroup* group, JobForEachFunc function, void* userData)
+{
+    const uint32_t count = group->itemCount;
+    for (;;)
+    {
+        const uint32_t index = __atomic_fetch_add(&group->nextItem, 1u, __ATOMIC_RELAXED);
+        if (index >= count)
+            return;
+        function(userData, index);
+    }
+}
+
 int ChainLength(JobNode* first)
 {
     int length = 0;
@@ -264,6 +279,8 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroup* dependency, int32_t depe
     group->dependency = dependency;
     group->dependencyVersion = dependencyVersion;
     group->mode = 0;
+    group->itemCount = 0;
+    __atomic_store_n(&group->nextItem, 0u, __ATOMIC_RELAXED);
     AtomicWord128 head = AtomicLoad128(&group->head);
     AtomicExchange128(&group->head, MakeAtomicWord128(first, HeadVersion(head)));
     return group;
@@ -414,7 +431,7 @@ bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement,
         if (HasRealDependency(group))
             HelpDependency(group);
         if (job->index & kJobIndexedBit)
-            reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
+            RunClaimedIndices(group, reinterpret_cast<JobForEachFunc>(job->function), job->userData);
         else
             reinterpret_cast<JobFunc>(job->function)(job->userData);
     }
@@ -691,24 +708,28 @@ JobWaitHandle JobQueue::ScheduleJob(JobFunc function, void* userData, JobGroup* 
     return ScheduleGroup(group, mode);
 }
 
-JobWaitHandle JobQueue::ScheduleParallelJobs(JobForEachFunc function, void* userData, int count, JobFunc completion,
-                                             JobGroup* dependency, int32_t dependencyVersion, int32_t mode)
+JobGroup* JobQueue::CreateParallelGroup(JobForEachFunc function, void* userData, int count, JobFunc completion,
+                                        JobGroup* dependency, int32_t dependencyVersion)
 {
     if (count <= 0)
-        return JobWaitHandle();
+        return nullptr;
     if (uint32_t(count) > kJobIndexMask + 1u)
     {
         ErrorStringMsg("Parallel job count %d is too large (at most %u)", count, kJobIndexMask + 1u);
-        return JobWaitHandle();
+        return nullptr;
     }
-    JobGroup* group = CreateGroup(count, dependency, dependencyVersion);
-    uint32_t flags = kJobIndexedBit | (count > 1 ? kJobMultiGroupBit : 0u);
-    uint32_t index = 0;
-    for (JobNode* job = HeadList(AtomicLoad128(&group->head)); job != nullptr; job = job->NextJob(), ++index)
+    // More claimers than threads that could run them at once would only come back empty.
+    const int threads = GetThreadCount() + 1;
+    const int claimers = count < threads ? count : threads;
+    JobGroup* group = CreateGroup(claimers, dependency, dependencyVersion);
+    group->itemCount = uint32_t(count);
+    const uint32_t flags = kJobIndexedBit | (claimers > 1 ? kJobMultiGroupBit : 0u);
+    uint32_t claimer = 0;
+    for (JobNode* job = HeadList(AtomicLoad128(&group->head)); job != nullptr; job = job->NextJob(), ++claimer)
     {
         job->function = reinterpret_cast<void*>(function);
         job->userData = userData;
-        job->index = index | flags;
+        job->index = claimer | flags;
     }
     if (completion != nullptr)
     {
@@ -716,7 +737,14 @@ JobWaitHandle JobQueue::ScheduleParallelJobs(JobForEachFunc function, void* user
         group->completionData = userData;
         __atomic_add_fetch(&group->count, 1u, __ATOMIC_RELAXED);
     }
-    return ScheduleGroup(group, mode);
+    return group;
+}
+
+JobWaitHandle JobQueue::ScheduleParallelJobs(JobForEachFunc function, void* userData, int count, JobFunc completion,
+                                             JobGroup* dependency, int32_t dependencyVersion, int32_t mode)
+{
+    JobGroup* group = CreateParallelGroup(function, userData, count, completion, dependency, dependencyVersion);
+    return group != nullptr ? ScheduleGroup(group, mode) : JobWaitHandle();
 }
 
 JobWaitHandle JobQueue::ScheduleJobs(const JobFunc* functions, void* const* userData, int count, JobGroup* dependency,

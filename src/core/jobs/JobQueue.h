@@ -40,7 +40,7 @@ struct JobWaitHandle
 enum : uint32_t
 {
     kJobIndexMask = 0x3FFFFFFFu,
-    kJobIndexedBit = 0x40000000u,    // the body takes (user data, index)
+    kJobIndexedBit = 0x40000000u,    // the body takes (user data, index), the indices claimed from the group
     kJobMultiGroupBit = 0x80000000u, // member of a group of several jobs
 };
 
@@ -74,6 +74,11 @@ struct JobGroup
     JobGroup* dependency;
     int32_t dependencyVersion;
     int32_t mode;
+    // A parallel group's indices 0 .. itemCount - 1. Its jobs are claimers: each takes the
+    // next unclaimed index until none is left, so an index costs an atomic increment and a
+    // call instead of a node, a start and a finish of its own.
+    uint32_t itemCount;
+    uint32_t nextItem;
 
     int32_t Version() { return int32_t(uint32_t(AtomicLoad128High(&head))); }
     // Version() is a lone 8-byte load of the head's upper half: cheap to spin on, but it does
@@ -114,6 +119,12 @@ public:
 
     // Group building blocks (used by batches).
     JobGroup* CreateGroup(int jobCount, JobGroup* dependency, int32_t dependencyVersion);
+    // A group that calls function(userData, i) once for every i below count, then the
+    // completion (if any) with the user data. It has one claimer job per worker plus one for
+    // the waiting thread (fewer for fewer indices). Null, and reported when too large, for a
+    // count outside 1 .. 2^30.
+    JobGroup* CreateParallelGroup(JobForEachFunc function, void* userData, int count, JobFunc completion,
+                                  JobGroup* dependency, int32_t dependencyVersion);
     JobWaitHandle ScheduleGroup(JobGroup* group, int32_t mode);
     // Hands the chain of groups first..last (linked through their nodes, each carrying the
     // queue reference) to the group FIFO in one append.

@@ -178,11 +178,8 @@ GUIState* GetGUIState(int32_t displayIndex)
     return gStates[displayIndex];
 }
 
-GUIState& GetCurrentGUIState()
+GUIState& CreateCurrentGUIState()
 {
-    if (gCurrentGUIState != nullptr)
-        return *gCurrentGUIState;
-    // Used before the module's start: the states come into being then.
     CreateGUIStates();
     return *gCurrentGUIState;
 }

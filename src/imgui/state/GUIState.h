@@ -129,8 +129,20 @@ void DestroyGUIStates();
 bool AreGUIStatesCreated();
 // The state of a display (0 to 7); null outside that range or before the module's start.
 GUIState* GetGUIState(int32_t displayIndex);
+// The state of the display on top of the current-display stack (display 0 when it is empty),
+// null before the module's start. Only GUIState.cpp writes it; it is visible here for the
+// inline paths below.
+extern GUIState* gCurrentGUIState;
+// Makes the states (used before the module's start) and returns the current one.
+GUIState& CreateCurrentGUIState();
 // The state of the display on top of the current-display stack, display 0 when it is empty.
-GUIState& GetCurrentGUIState();
+// Every GUI call asks for it, so the common case is inline.
+inline GUIState& GetCurrentGUIState()
+{
+    if (GUIState* state = gCurrentGUIState) [[likely]]
+        return *state;
+    return CreateCurrentGUIState();
+}
 // Created on first use; freed by DestroyGUIStates.
 GUISharedState& GetGUISharedState();
 // The current state's pixels per point; 1 before the module's start.
@@ -149,11 +161,6 @@ void BeginOnGUI(GUIState& state, ControlIDList& list);
 void EndOnGUI(GUIState& state);
 
 // ---- Control IDs -----------------------------------------------------------------------------
-// The state of the display on top of the current-display stack (display 0 when it is empty),
-// null before the module's start. Only GUIState.cpp writes it; it is visible here for the
-// inline control-ID path below.
-extern GUIState* gCurrentGUIState;
-
 // GetControlID for every case: finds the hint from the list's position on, or adds it, and keeps
 // the tab bookkeeping.
 int32_t GetControlIDGeneral(int32_t hint, int32_t focus);

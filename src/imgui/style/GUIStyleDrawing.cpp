@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <emmintrin.h>
 
 #include "camera/gui/GUIPixelSnapping.h"
 #include "graphics/textures/Texture.h"
@@ -32,7 +32,8 @@ InstanceIDCastCache<Texture> gBackgrounds;
 Texture* ResolveImage(int32_t instanceID) { return gContentImages.Get(instanceID); }
 Texture* ResolveBackground(int32_t instanceID) { return gBackgrounds.Get(instanceID); }
 
-Vector2f TextureSize(const Texture* texture)
+// Inline: every measure reads its image's size.
+__attribute__((always_inline)) inline Vector2f TextureSize(const Texture* texture)
 {
     return texture != nullptr ? Vector2f(float(texture->GetDataWidth()), float(texture->GetDataHeight())) : Vector2f();
 }
@@ -74,48 +75,55 @@ ColorRGBAf MeasuringColor(const GUIStyle& style, const GUIState& state)
 }
 
 // A layout pass measures control after control under the same GUI colours and mostly the
-// same text colour: the last measuring colour is kept with the inputs it was made from, and
-// made again whenever one of them differs in any bit.
+// same text colour: the last measuring colour (in bytes) is kept with the inputs it was made
+// from, and made again whenever one of them differs in any bit. The inputs are compared as
+// three 16-byte blocks and the enabled flag. It starts out as the colour of all-zero inputs,
+// so it is never empty.
 class MeasuringColorMemo
 {
 public:
     ColorRGBA32 Get(const GUIStyle& style, const GUIState& state)
     {
-        const Inputs inputs{state.color, state.contentColor, style.states[GUIStyle::kNormal].textColor, state.enabled};
-        if (!m_Valid || std::memcmp(&inputs, &m_Inputs, sizeof inputs) != 0)
+        const __m128i color = Load(state.color), contentColor = Load(state.contentColor),
+                      textColor = Load(style.states[GUIStyle::kNormal].textColor);
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(color, m_Color), _mm_cmpeq_epi32(contentColor, m_ContentColor)),
+                                           _mm_cmpeq_epi32(textColor, m_TextColor));
+        if (_mm_movemask_epi8(same) != 0xffff || state.enabled != m_Enabled) [[unlikely]]
         {
-            m_Inputs = inputs;
+            m_Color = color;
+            m_ContentColor = contentColor;
+            m_TextColor = textColor;
+            m_Enabled = state.enabled;
             m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
-            m_Valid = true;
         }
         return m_Result;
     }
 
 private:
-    struct Inputs
-    {
-        ColorRGBAf color, contentColor, textColor;
-        int32_t enabled;
-    };
-    static_assert(sizeof(Inputs) == 13 * 4, "no padding inside the compared bytes");
-    Inputs m_Inputs{};
-    ColorRGBA32 m_Result;
-    bool m_Valid = false;
+    static __m128i Load(const ColorRGBAf& c) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c)); }
+    static_assert(sizeof(ColorRGBAf) == 16, "a colour is one 16-byte block");
+
+    __m128i m_Color = _mm_setzero_si128(), m_ContentColor = _mm_setzero_si128(), m_TextColor = _mm_setzero_si128();
+    int32_t m_Enabled = 0;
+    // Zero colours with the GUI disabled measure as zero bytes.
+    ColorRGBA32 m_Result{0, 0, 0, 0};
 };
 MeasuringColorMemo gMeasuringColor;
 
 float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
 
-// StyleTextGenerator with the colour already in bytes. Inlined into its few callers: every
-// measure goes through it, and the call would cost about what the work does.
-__attribute__((always_inline)) inline TextRendering::ITextMeshGenerator* TextGenerator(const GUIStyle& style, const Rectf& rect,
-                                                                                     const GUIContent& content,
-                                                                                     ColorRGBA32 color, float pixelScale)
+// The text module to ask about the content in the rect, with the wrap width and font to ask
+// with; null without a module and when there is nothing to ask for (word wrap with image
+// position 2, or no font). Inlined into its few callers, as is TextSettings: every measure
+// goes through them, and the calls would cost about what the work does.
+__attribute__((always_inline)) inline TextRendering::ITextRendering* TextRequest(const GUIStyle& style, const Rectf& rect,
+                                                                               const GUIContent& content, float& wrapWidth,
+                                                                               TextRendering::Font*& font)
 {
     TextRendering::ITextRendering* module = GetITextRendering();
     if (module == nullptr)
         return nullptr;
-    float wrapWidth = 0.0f;
+    wrapWidth = 0.0f;
     if (style.wordWrap)
     {
         if (style.imagePosition == kImageOnly)
@@ -133,34 +141,51 @@ __attribute__((always_inline)) inline TextRendering::ITextMeshGenerator* TextGen
         // A rect without room (measuring on a zero rect) does not wrap.
         wrapWidth = std::max(wrapWidth, 0.0f);
     }
-    TextRendering::Font* font = StyleGetFont(style);
-    if (font == nullptr)
-        return nullptr;
-    TextRendering::TextGenerationSettings settings;
-    settings.text = content.text;
-    settings.font = font;
-    settings.alignment = style.alignment;
-    settings.paragraphAlignment = 3;
-    settings.richText = style.richText;
-    settings.color = color;
-    settings.wrapWidth = wrapWidth;
-    settings.tabSize = kTabSize;
-    settings.lineSpacing = 1.0f;
-    settings.pixelScale = pixelScale;
-    settings.fontSize = style.fontSize;
-    settings.fontStyle = style.fontStyle;
-    return module->GetGenerator(settings);
+    font = StyleGetFont(style);
+    return font != nullptr ? module : nullptr;
 }
 
-// The text size the generator reports for the content in the rect (padding taken off and
-// snapped here); zero without a generator. Inlined into the two measures, for the same reason.
-__attribute__((always_inline)) inline Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
+// What the text module is asked with: the content's text in the style's font, alignment,
+// rich-text flag, font size and style; paragraph alignment from the alignment, tab size 16,
+// line spacing 1.
+__attribute__((always_inline)) inline TextRendering::TextGenerationSettings
+TextSettings(const GUIStyle& style, const GUIContent& content, TextRendering::Font* font, ColorRGBA32 color, float wrapWidth,
+             float pixelScale)
+{
+    return TextRendering::TextGenerationSettings{.text = content.text,
+                                                 .font = font,
+                                                 .alignment = style.alignment,
+                                                 .paragraphAlignment = 3,
+                                                 .richText = style.richText,
+                                                 .color = color,
+                                                 .wrapWidth = wrapWidth,
+                                                 .tabSize = kTabSize,
+                                                 .lineSpacing = 1.0f,
+                                                 .pixelScale = pixelScale,
+                                                 .fontSize = style.fontSize,
+                                                 .fontStyle = style.fontStyle};
+}
+
+// The text size the text module reports for the content in the rect; zero when there is
+// nothing to ask.
+__attribute__((always_inline)) inline Vector2f TextSize(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                                        ColorRGBA32 color, float pixelScale)
+{
+    float wrapWidth;
+    TextRendering::Font* font;
+    if (TextRendering::ITextRendering* module = TextRequest(style, rect, content, wrapWidth, font))
+        return module->GetTextSize(TextSettings(style, content, font, color, wrapWidth, pixelScale));
+    return Vector2f();
+}
+
+// The text size for measuring: the rect has the padding taken off and is snapped here, and
+// the measuring colour is that of the current GUI state.
+__attribute__((always_inline)) inline Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                                           const GUIState& state)
 {
     // The rect only gives the wrap width.
     const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
-    TextRendering::ITextMeshGenerator* generator =
-        TextGenerator(style, textRect, content, gMeasuringColor.Get(style, state), PixelScale(state));
-    return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
+    return TextSize(style, textRect, content, gMeasuringColor.Get(style, state), PixelScale(state));
 }
 
 // The image height when the image width is forced to `width` (the width case of the size
@@ -269,7 +294,12 @@ GUIContentLayout StyleLayoutContent(const Rectf& r, Vector2f image, Vector2f tex
 TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
                                                       const ColorRGBAf& color, float pixelScale)
 {
-    return TextGenerator(style, rect, content, ColorRGBA32::FromColorRGBAf(color), pixelScale);
+    float wrapWidth;
+    TextRendering::Font* font;
+    if (TextRendering::ITextRendering* module = TextRequest(style, rect, content, wrapWidth, font))
+        return module->GetGenerator(
+            TextSettings(style, content, font, ColorRGBA32::FromColorRGBAf(color), wrapWidth, pixelScale));
+    return nullptr;
 }
 
 
@@ -441,13 +471,10 @@ void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, floa
         return;
     }
     // Without a text rendering module the text counts as 0 wide; the outputs are always
-    // written, as callers read them regardless.
+    // written, as callers read them regardless. Measured in white (opaque white in bytes).
     float tw = 0.0f;
     if (GetITextRendering() != nullptr)
-        // Measured in white (opaque white in bytes).
-        if (TextRendering::ITextMeshGenerator* generator =
-                TextGenerator(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint))
-            tw = generator->GetTextWidth();
+        tw = TextSize(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint).x;
     float high = tw;
     float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;
     if (const Texture* image = ResolveImage(content.image))

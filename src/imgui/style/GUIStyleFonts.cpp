@@ -4,7 +4,6 @@
 
 #include "core/logging/Log.h"
 #include "imgui/GUIStyle.h"
-#include "objects/base/InstanceIDCastCache.h"
 #include "objects/type/TypeManager.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "text/fonts/Font.h"
@@ -18,24 +17,24 @@ int32_t gBuiltinSkin = 0;
 // The largest font size a style may ask for.
 constexpr int32_t kMaxFontSize = 500;
 
-// Every text measure and draw resolves the style's font, nearly always the same one.
-InstanceIDCastCache<TextRendering::Font> gFonts;
-
-TextRendering::Font* ResolveFont(int32_t instanceID) { return gFonts.Get(instanceID); }
+// Each of the three places a font comes from remembers its own last lookup, so styles with
+// and without a font of their own, drawn in turn, do not push each other's font out.
+InstanceIDCastCache<TextRendering::Font> gDefaultFonts;
+InstanceIDCastCache<TextRendering::Font> gBuiltinFonts;
 } // namespace
 
-TextRendering::Font* StyleGetFont(const GUIStyle& style)
+InstanceIDCastCache<TextRendering::Font> gStyleOwnFonts;
+
+TextRendering::Font* StyleGetFallbackFont()
 {
-    if (TextRendering::Font* font = ResolveFont(style.font))
+    if (TextRendering::Font* font = gDefaultFonts.Get(gDefaultFont))
         return font;
-    if (TextRendering::Font* font = ResolveFont(gDefaultFont))
-        return font;
-    TextRendering::Font* font = ResolveFont(gBuiltinFont);
+    TextRendering::Font* font = gBuiltinFonts.Get(gBuiltinFont);
     if (font == nullptr)
     {
         Object* resource = GetBuiltinResourceManager().GetResource(TypeOf<TextRendering::Font>(), kGUIBuiltinFontPath);
         gBuiltinFont = resource != nullptr ? resource->GetInstanceID() : 0;
-        font = ResolveFont(gBuiltinFont);
+        font = gBuiltinFonts.Get(gBuiltinFont);
     }
     if (font == nullptr)
         LogString(kGUIDefaultFontMissingMessage);

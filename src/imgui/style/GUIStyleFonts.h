@@ -7,16 +7,27 @@
 // Main thread only.
 #include <cstdint>
 
-struct GUIStyle;
+#include "imgui/GUIStyle.h"
+#include "objects/base/InstanceIDCastCache.h"
+#include "text/fonts/Font.h"
+
 class Object;
-namespace TextRendering
-{
-class Font;
-}
+
+// Every text measure and draw resolves its style's font, nearly always the one the call
+// before did: the style's own font is found through a remembered lookup, inline; only a
+// style without a font of its own that resolves goes on to the default and built-in fonts.
+extern InstanceIDCastCache<TextRendering::Font> gStyleOwnFonts;
+// The default font, else the built-in one (the style's own font did not resolve).
+TextRendering::Font* StyleGetFallbackFont();
 
 // Null, with the message "Couldn't load default font or font material!", when no font
 // resolves.
-TextRendering::Font* StyleGetFont(const GUIStyle& style);
+inline TextRendering::Font* StyleGetFont(const GUIStyle& style)
+{
+    if (TextRendering::Font* font = gStyleOwnFonts.Get(style.font)) [[likely]]
+        return font;
+    return StyleGetFallbackFont();
+}
 // 0 without a font.
 float StyleLineHeight(const GUIStyle& style);
 

@@ -399,16 +399,21 @@ public:
         block = buffer.GetBlock(offset);
     }
 
-    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    LightmapSetupContext MakeLightmapSetupContext() override { return ::MakeLightmapSetupContext(CurrentLightmapData()); }
+
+    void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
+                              ShaderPassContext& context) override
     {
-        const LightmapSettingsSharedData& data = CurrentLightmapData();
-        SetupLightmaps(data, node.lightmapIndex, node.realtimeLightmapIndex, context);
+        // A context this library did not make (a caller's default) names no device values.
+        if (setup.builtins == nullptr)
+            return;
+        SetupLightmaps(setup, node.lightmapIndex, node.realtimeLightmapIndex, context);
         const CulledLight* main = static_cast<const CulledLight*>(block.mainLight);
         if (main != nullptr && main->light != nullptr)
-            SetupShadowMaskForLight(IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*main->light), data, node.lightmapIndex,
+            SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*main->light), node.lightmapIndex,
                                     context);
         else
-            BindShadowMaskTexture(false, data, node.lightmapIndex, context);
+            BindShadowMaskTexture(setup, false, node.lightmapIndex, context);
     }
 
     // The light pointers of a block live in the buffer it was built in, so the block is built
@@ -424,8 +429,8 @@ public:
         ::SetupForwardBaseLights(buffer, offset, context, spot, nullptr);
     }
 
-    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
-                                 int32_t light, ShaderPassContext& context) override
+    int32_t SetupForwardAddLight(const LightmapSetupContext& setup, const RenderNode& node, const CullResults* results, uint32_t flags,
+                                 int32_t pixelLightLimit, int32_t light, ShaderPassContext& context) override
     {
         ForwardLightsBuffer buffer;
         const int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
@@ -443,8 +448,8 @@ public:
         const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
         const ShaderTextureSource* cookie = culled.hasCookie ? culled.light->cookie : nullptr;
         SetupLightPass(culled, context, cookie, spot, GetAttenuationTexture(), fade);
-        const LightmapSettingsSharedData& data = CurrentLightmapData();
-        SetupShadowMaskForLight(IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), data, node.lightmapIndex,
+        if (setup.builtins != nullptr)
+            SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), node.lightmapIndex,
                                 context);
         if (culled.type == kLightDirectional)
             return kForwardAddLight;

@@ -1,6 +1,8 @@
 #include "lighting/setup/LightmapSetup.h"
 
 #include "core/logging/Log.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
@@ -39,8 +41,8 @@ const SetupNames* gNames = nullptr;
 const SetupNames& MakeNames()
 {
     static const SetupNames names;
-    gNames = &names;
-    return names;
+    static const SetupNames* const made = gNames = &names;
+    return *made;
 }
 } // namespace lightmap_setup_detail
 
@@ -58,25 +60,36 @@ void TexEnv::ReportDimensionMismatch(int32_t dimension, int32_t declared, const 
                    GetTextureDimensionName(declared), propertyName != nullptr ? propertyName : "");
 }
 
+LightmapSetupContext MakeLightmapSetupContext(const LightmapSettingsSharedData& data)
+{
+    MakeNames();
+    LightmapSetupContext setup;
+    setup.builtins = &GetGfxDevice().GetBuiltinParamValues();
+    const Texture2D* white = GetWhiteTexture();
+    setup.whiteTextureID = white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
+    setup.lightmaps = &data;
+    return setup;
+}
+
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context)
 {
-    context.properties.SetVector(Names().lightmapHDR, baked);
-    context.properties.SetVector(Names().dynamicLightmapHDR, realtime);
+    context.properties.SetVector(MakeNames().lightmapHDR, baked);
+    context.properties.SetVector(MakeNames().dynamicLightmapHDR, realtime);
 }
 
-void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& light, ShaderPassContext& context)
+void SetupOcclusionMaskSelector(const LightmapSetupContext& setup, bool usesShadowMixing, const ShadowMaskLight& light,
+                                ShaderPassContext& context)
 {
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
+    BuiltinShaderParamValues& values = *setup.builtins;
     const SetupNames& n = Names();
     SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
+    values.stateDirty = true;
 }
 
-void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context)
+void BindShadowMaskTexture(const LightmapSetupContext& setup, bool shadowMaskLight, uint16_t bakedIndex, ShaderPassContext& context)
 {
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
     const SetupNames& n = Names();
     SwitchKeywords(context, n.shadowsShadowMask, BitIf(shadowMaskLight, n.shadowsShadowMask));
-    BindShadowMask(n, values, shadowMaskLight, data, bakedIndex);
+    BindShadowMask(n, setup, shadowMaskLight, bakedIndex);
+    setup.builtins->stateDirty = true;
 }

@@ -1,17 +1,15 @@
 #pragma once
 // The per-object lighting steps of the render loops: binding an object's baked and real-time
 // lightmaps, selecting the shadow-mask channel of the light being drawn and binding its
-// shadow mask. They write the device's built-in texture slots and vectors and the keywords of
-// the pass context the next pass applies; main thread only.
+// shadow mask. They write the built-in texture slots and vectors of the loop's device and the
+// keywords of the pass context the next pass applies; main thread only. Each takes the
+// loop's LightmapSetupContext (MakeLightmapSetupContext), made once when the loop starts.
 #include <cstdint>
 
+#include "camera/lighting/LightmapSetupContext.h"
 #include "core/math/Vector4f.h"
 #include "gfx/device/BuiltinShaderValues.h"
-#include "gfx/device/GfxDevice.h"
-#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
-#include "graphics/textures/BuiltinTextures.h"
-#include "graphics/textures/Texture2D.h"
 #include "lighting/settings/LightmapSettings.h"
 
 // Texture dimension codes and the names messages print for them.
@@ -25,15 +23,17 @@ public:
     explicit TexEnv(BuiltinTexEnvValue& slot) : m_Slot(slot) {}
 
     // Stores the texture even when its dimension does not match the slot's (which is logged).
+    // The slot is written whole before the check, so the message's call leaves nothing to
+    // write after it.
     void SetTextureInfo(int32_t textureID, int32_t dimension, int32_t furtherWord, int32_t flagArgument, const char* propertyName)
     {
         m_Slot.values[0] = textureID;
         m_Slot.values[1] = dimension;
+        m_Slot.values[3] = furtherWord;
+        m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
         const int32_t declared = m_Slot.values[2];
         if ((textureID != 0 || dimension != 0) && declared != kAnyDimension && declared != dimension)
             ReportDimensionMismatch(dimension, declared, propertyName);
-        m_Slot.values[3] = furtherWord;
-        m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
     }
 
     int32_t GetTextureID() const { return m_Slot.values[0]; }
@@ -60,10 +60,14 @@ struct ShadowMaskLight
     bool IsShadowMaskLight() const { return bakeType == 1 && mixedLightingMode == 2; }
 };
 
+// The context of a loop drawing with these lightmap tables on the current device and white
+// texture.
+LightmapSetupContext MakeLightmapSetupContext(const LightmapSettingsSharedData& data);
+
 // The render loops run SetupLightmaps and SetupShadowMaskForLight for every object drawn, and
 // a call with its register saves costs about as much as the step itself: their common path
-// is inline (below). The names it writes come from a table looked up once; only the device,
-// the white texture and the mismatch message are reached through calls.
+// is inline (below). The names it writes come from a table looked up once, the device and the
+// white texture from the loop's context; only the mismatch message is reached through a call.
 namespace lightmap_setup_detail
 {
 struct SetupNames
@@ -83,15 +87,15 @@ struct SetupNames
     int32_t lightmapHDR, dynamicLightmapHDR;
 };
 
+// Made with the first context (MakeLightmapSetupContext), so the steps, which take one, find
+// the table made.
 extern const SetupNames* gNames;
 const SetupNames& MakeNames();
-inline const SetupNames& Names() { return gNames != nullptr ? *gNames : MakeNames(); }
+inline const SetupNames& Names() { return *gNames; }
 
-// The ID of the built-in white texture (0 without one).
-inline int32_t WhiteTextureID()
+inline const LightmapSettingsSharedData& LightmapTables(const LightmapSetupContext& setup)
 {
-    const Texture2D* white = GetWhiteTexture();
-    return white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
+    return *static_cast<const LightmapSettingsSharedData*>(setup.lightmaps);
 }
 
 // Sets the keywords of `mask` that are in `on` and clears the others.
@@ -135,30 +139,29 @@ inline uint64_t SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValue
 }
 
 // Binds the slot; the caller switches "SHADOWS_SHADOWMASK" to shadowMaskLight.
-inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
-                           uint16_t bakedIndex)
+inline void BindShadowMask(const SetupNames& n, const LightmapSetupContext& setup, bool shadowMaskLight, uint16_t bakedIndex)
 {
-    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
+    int32_t texture = shadowMaskLight ? LightmapTables(setup).GetBakedEntry(bakedIndex).textures[2] : 0;
     if (texture == 0)
-        texture = WhiteTextureID();
-    Bind2D(values, n.shadowMask, texture, "tolva_ShadowMask");
+        texture = setup.whiteTextureID;
+    Bind2D(*setup.builtins, n.shadowMask, texture, "tolva_ShadowMask");
 }
 } // namespace lightmap_setup_detail
 
 // Indices above 0xFFFD mean no lightmap; indices past a table bind texture ID 0.
-__attribute__((always_inline)) inline void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex,
+__attribute__((always_inline)) inline void SetupLightmaps(const LightmapSetupContext& setup, uint16_t bakedIndex, uint16_t realtimeIndex,
                                                           ShaderPassContext& context)
 {
     using namespace lightmap_setup_detail;
     const SetupNames& n = Names();
+    const LightmapSettingsSharedData& data = LightmapTables(setup);
     const bool baked = IsLightmapIndex(bakedIndex);
     const bool realtime = IsLightmapIndex(realtimeIndex);
     SwitchKeywords(context, n.lightmapKeywords,
                    n.lightmapKeywordsOn[LightmapKeywordCase(baked, realtime, data.m_LightmapsMode == kDirectionalLightmapsMode)]);
     if (!baked && !realtime)
         return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
+    BuiltinShaderParamValues& values = *setup.builtins;
     if (baked)
     {
         const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
@@ -172,22 +175,24 @@ __attribute__((always_inline)) inline void SetupLightmaps(const LightmapSettings
         if (data.m_LightmapsMode != kNonDirectionalLightmapsMode)
             Bind2D(values, n.dynamicDirectionality, entry.textures[1], "tolva_DynamicDirectionality");
     }
+    values.stateDirty = true;
 }
 
 void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context);
-void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& light, ShaderPassContext& context);
-void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context);
+void SetupOcclusionMaskSelector(const LightmapSetupContext& setup, bool usesShadowMixing, const ShadowMaskLight& light,
+                                ShaderPassContext& context);
+void BindShadowMaskTexture(const LightmapSetupContext& setup, bool shadowMaskLight, uint16_t bakedIndex, ShaderPassContext& context);
 
 // SetupOcclusionMaskSelector followed by BindShadowMaskTexture.
-__attribute__((always_inline)) inline void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light,
-                                                                   const LightmapSettingsSharedData& data, uint16_t bakedIndex,
+__attribute__((always_inline)) inline void SetupShadowMaskForLight(const LightmapSetupContext& setup, bool usesShadowMixing,
+                                                                   const ShadowMaskLight& light, uint16_t bakedIndex,
                                                                    ShaderPassContext& context)
 {
     using namespace lightmap_setup_detail;
     const SetupNames& n = Names();
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.stateDirty = true;
+    BuiltinShaderParamValues& values = *setup.builtins;
     // The selector step's "SHADOWS_SHADOWMASK" is the one the binding step sets again.
     SwitchKeywords(context, n.shadowsShadowMask | n.shadowMixing, SelectOcclusionMask(n, values, usesShadowMixing, light));
-    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex);
+    BindShadowMask(n, setup, light.IsShadowMaskLight(), bakedIndex);
+    values.stateDirty = true;
 }

@@ -11,13 +11,14 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 
+std::atomic<uint64_t> gInstanceIDMapChanges{0};
+
 namespace
 {
 typedef IntToPointerHashMap InstanceIDToObjectMap;
 
 // Created with the object model (label BaseObject).
 InstanceIDToObjectMap* gInstanceIDToObjectMap = nullptr;
-std::atomic<uint64_t> gInstanceIDMapChanges{0};
 
 void NoteInstanceIDMapChange()
 {
@@ -382,11 +383,6 @@ void PrefetchInstanceIDMapEntry(int32_t instanceID)
 {
     if (const InstanceIDToObjectMap* map = gInstanceIDToObjectMap)
         __builtin_prefetch(&map->bucket_at(map->home_index(instanceID)), 1);
-}
-
-uint64_t GetInstanceIDMapChangeCount()
-{
-    return gInstanceIDMapChanges.load(std::memory_order_relaxed);
 }
 
 PPtrLocalIdentifier InstanceIDToPPtrLocalIdentifier(int32_t id)

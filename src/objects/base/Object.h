@@ -311,8 +311,11 @@ bool IsObjectAlive(int32_t instanceID, const Object* object);
 void ClearLiveInstanceIDs(int32_t* ids, size_t count);
 // Grows whenever the instance-ID map drops an entry, gives an ID to another object, or goes
 // away: while it stays the same, every object found under its ID before is still found
-// under it. Changed under the object-creation lock; may be read without it.
-uint64_t GetInstanceIDMapChangeCount();
+// under it. Changed under the object-creation lock; may be read without it. Only Object.cpp
+// writes the counter; it is visible here because the remembering lookups read it on every
+// call, where a call would cost more than the read.
+extern std::atomic<uint64_t> gInstanceIDMapChanges;
+inline uint64_t GetInstanceIDMapChangeCount() { return gInstanceIDMapChanges.load(std::memory_order_relaxed); }
 // A hint only: the map's place for this ID is about to be used (looked up or filled).
 void PrefetchInstanceIDMapEntry(int32_t instanceID);
 

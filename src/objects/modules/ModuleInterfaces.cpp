@@ -5,6 +5,8 @@
 class GameObject;
 class Collider;
 
+constinit TextRendering::ITextRendering* gITextRendering = nullptr;
+
 namespace
 {
 constinit IAnimation* gIAnimation = nullptr;
@@ -15,7 +17,6 @@ constinit IIMGUI* gIIMGUI = nullptr;
 constinit IPhysics* gIPhysics = nullptr;
 constinit IPhysics2D* gIPhysics2D = nullptr;
 constinit IRaycast* gIRaycast = nullptr;
-constinit TextRendering::ITextRendering* gITextRendering = nullptr;
 constinit IVRDevice* gIVRDevice = nullptr;
 }
 
@@ -35,7 +36,6 @@ IPhysics2D* GetIPhysics2D() { return gIPhysics2D; }
 void SetIPhysics2D(IPhysics2D* module) { gIPhysics2D = module; }
 IRaycast* GetIRaycast() { return gIRaycast; }
 void SetIRaycast(IRaycast* module) { gIRaycast = module; }
-TextRendering::ITextRendering* GetITextRendering() { return gITextRendering; }
 void SetITextRendering(TextRendering::ITextRendering* module) { gITextRendering = module; }
 IVRDevice* GetIVRDevice() { return gIVRDevice; }
 void SetIVRDevice(IVRDevice* module) { gIVRDevice = module; }

@@ -449,6 +449,14 @@ public:
         (void)settings;
         return nullptr;
     }
+    // The text width and height of the generator GetGenerator gives for the settings, (0, 0)
+    // when it gives none. Measuring asks for nothing else of the generator, so a module that
+    // knows its generators answers in this one call.
+    virtual Vector2f GetTextSize(const TextGenerationSettings& settings)
+    {
+        const ITextMeshGenerator* generator = GetGenerator(settings);
+        return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
+    }
     // Cursor queries on a generator this module returned (the cursor position of a
     // character in the rect; the character nearest to a point).
     virtual Vector2f GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index)
@@ -500,7 +508,10 @@ IPhysics2D* GetIPhysics2D();
 void SetIPhysics2D(IPhysics2D* module);
 IRaycast* GetIRaycast();
 void SetIRaycast(IRaycast* module);
-TextRendering::ITextRendering* GetITextRendering();
+// Read inline: the immediate-mode GUI asks for it on every text measure. Only
+// SetITextRendering writes the slot.
+extern constinit TextRendering::ITextRendering* gITextRendering;
+inline TextRendering::ITextRendering* GetITextRendering() { return gITextRendering; }
 void SetITextRendering(TextRendering::ITextRendering* module);
 IVRDevice* GetIVRDevice();
 void SetIVRDevice(IVRDevice* module);

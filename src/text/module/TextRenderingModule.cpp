@@ -20,9 +20,9 @@ namespace
 TextRenderingModule* gModule = nullptr;
 
 void NoModuleWork() {}
-} // namespace
 
-ITextMeshGenerator* TextRenderingModule::GetGenerator(const TextGenerationSettings& settings)
+// The cache's generator for the settings: what GetGenerator hands out and GetTextSize reads.
+TextMeshGenerator* CachedGenerator(const TextGenerationSettings& settings)
 {
     TextMeshKey key;
     key.text = settings.text;
@@ -40,6 +40,18 @@ ITextMeshGenerator* TextRenderingModule::GetGenerator(const TextGenerationSettin
     key.snapScale = settings.pixelScale;
     key.fontStyle = settings.fontStyle;
     return TextMeshGenerator::Get(key);
+}
+} // namespace
+
+ITextMeshGenerator* TextRenderingModule::GetGenerator(const TextGenerationSettings& settings)
+{
+    return CachedGenerator(settings);
+}
+
+Vector2f TextRenderingModule::GetTextSize(const TextGenerationSettings& settings)
+{
+    const TextMeshGenerator* generator = CachedGenerator(settings);
+    return generator != nullptr ? Vector2f(generator->GetBounds().width, generator->GetBounds().height) : Vector2f();
 }
 
 Vector2f TextRenderingModule::GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index)

@@ -17,6 +17,7 @@ class TextRenderingModule : public ITextRendering
 {
 public:
     ITextMeshGenerator* GetGenerator(const TextGenerationSettings& settings) override;
+    Vector2f GetTextSize(const TextGenerationSettings& settings) override;
     Vector2f GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index) override;
     int32_t GetCursorIndexAtPosition(ITextMeshGenerator& generator, const Rectf& rect, const Vector2f& point) override;
     void FlushGeneratorCache() override;

@@ -816,6 +816,42 @@ TEST_F(AnimatorUpdateTest, OnlyTheJobScratchAllocatesWhileAnimatorsEvaluate)
     received.onMove = nullptr;
 }
 
+// An animator with one input whose value mask fits the pass's own stack buffer takes nothing
+// from the job scratch: what the hooks ask of it per frame (the job lists and groups) does
+// not grow with the number of such animators, inline and on workers.
+TEST_F(AnimatorUpdateTest, PassesOfSmallAnimatorsTakeNoJobScratchPerAnimator)
+{
+    MoveClip move;
+    Controller controller({move.clip});
+    auto scratchPerFrame = [&](int animators) {
+        Scene scene;
+        std::vector<std::unique_ptr<Rig>> rigs;
+        std::vector<PlayableOutput*> outputs;
+        for (int i = 0; i < animators; ++i)
+        {
+            rigs.push_back(std::make_unique<Rig>(scene, controller));
+            outputs.push_back(rigs.back()->animator->GetOwnOutput());
+        }
+        CountHookAllocations(outputs, 2, 0.05f);
+        const HookAllocations counted = CountHookAllocations(outputs, 10, 0.05f);
+        EXPECT_NEAR(rigs.back()->X(), 1.2f, 1e-4f) << "0.6 s into the looping clip";
+        return counted.scratch / 10;
+    };
+    for (bool workers : {false, true})
+    {
+        if (workers)
+            InitializeJobSystem();
+        const uint64_t one = scratchPerFrame(1);
+        EXPECT_GT(one, 0u) << "the job lists are counted";
+        EXPECT_EQ(scratchPerFrame(16), one) << (workers ? "on workers" : "inline");
+        if (workers)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+    }
+}
+
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
 // a chain of nested rigs), 60 frames. Every animator's body ends where the clip puts it.
 TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)

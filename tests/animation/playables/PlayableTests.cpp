@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/playables/PlayablesTestSupport.h"
@@ -460,6 +461,147 @@ TEST_F(PlayablesTest, CachedPassOrderPreparesLikeTheRecursiveWalk)
     EXPECT_GT(plain.nodes[6]->GetTime(), 0.0);
     EXPECT_EQ(plain.output->sourceChanges, 2);
 }
+// The plain order's common visit (a playing playable under a playing parent, no delay, no time
+// set, short of its duration) against the full rule of the recursive walk, on random trees
+// with shared subtrees whose playables are paused, delayed, set, re-timed, clamped at exact
+// durations and re-parented between frames: every field of every record agrees after each
+// frame.
+TEST_F(PlayablesTest, PlainVisitRulesAgree)
+{
+    constexpr int kNodes = 14;
+    constexpr int kFrames = 60;
+    const double kDeltas[] = {0.125, 0.0625, 0.1, 0.0, 1.0 / 60.0};
+    const double kDurations[] = {DBL_MAX, 0.25, 0.5, 0.3, DBL_MAX};
+    const double kSpeeds[] = {1.0, 2.0, 0.5, 1.1, -1.0, 0.0};
+    int commonVisits = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+        PlayableGraph* graphs[2];
+        TestOutput* outputs[2];
+        std::vector<Playable*> nodes[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            graphs[side] = manager->CreatePlayableGraph();
+            for (int i = 0; i < kNodes; ++i)
+                nodes[side].push_back(side == 0 ? NewInGraph<Playable>(graphs[side], nullptr, kAnimationPlayableType)
+                                                : NewInGraph<RecordingPlayable>(graphs[side], nullptr, kAnimationPlayableType));
+            outputs[side] = NewInGraph<TestOutput>(graphs[side], graphs[side], std::vector<PhaseCallback>{});
+            outputs[side]->SetSourcePlayable(nodes[side][0]);
+            graphs[side]->SetTimeSource(kGraphTimeGameTime);
+        }
+        // Both sides get the same calls.
+        auto both = [&](auto&& call) {
+            for (int side = 0; side < 2; ++side)
+                call(side, nodes[side]);
+        };
+        // A tree over earlier nodes (no cycles), with a few playables under a second parent.
+        std::vector<int> parents(kNodes, -1);
+        for (int i = 1; i < kNodes; ++i)
+        {
+            parents[i] = pick(i);
+            const bool shared = i > 2 && pick(4) == 0;
+            const int second = shared ? pick(i) : -1;
+            both([&](int, std::vector<Playable*>& n) {
+                if (second >= 0 && second != parents[i])
+                    n[i]->SetOutputCount(2);
+                EXPECT_TRUE(ConnectPlayables(n[i], n[parents[i]], 0, -1));
+                if (second >= 0 && second != parents[i])
+                {
+                    EXPECT_TRUE(ConnectPlayables(n[i], n[second], 1, -1));
+                }
+            });
+        }
+        // Half the playables start in another mode, with a duration, or at another speed.
+        for (int i = 0; i < kNodes; ++i)
+        {
+            const int mode = pick(2) == 0 ? 2 : pick(2);
+            const double duration = kDurations[pick(5)];
+            const double speed = kSpeeds[pick(6)];
+            both([&](int, std::vector<Playable*>& n) {
+                n[i]->SetExtrapolationMode(mode);
+                n[i]->SetDuration(duration);
+                n[i]->SetSpeed(speed);
+            });
+        }
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            // A few changes a frame, drawn once and made on both sides.
+            for (int change = pick(4); change > 0; --change)
+            {
+                const int node = pick(kNodes);
+                const int what = pick(10);
+                const double value = kDurations[pick(5)];
+                const double speed = kSpeeds[pick(6)];
+                const int mode = pick(3);
+                const double delay = pick(2) == 0 ? 0.0 : 0.2;
+                both([&](int, std::vector<Playable*>& n) {
+                    Playable& p = *n[node];
+                    switch (what)
+                    {
+                        case 0: p.Pause(); break;
+                        case 1: p.Play(); break;
+                        case 2: p.SetDelay(delay); break;
+                        case 3: p.SetTime(0.125); break;
+                        case 4: p.SetDuration(value); break;
+                        case 5: p.SetSpeed(speed); break;
+                        case 6: p.SetExtrapolationMode(mode); break;
+                        case 7: p.SetDuration(p.GetTime() + 0.125); break;  // reached exactly at delta 0.125
+                        case 8:  // from another mode (flags of its end kept) to the clamped one, with time left
+                            p.SetExtrapolationMode(2);
+                            p.SetDuration(p.GetTime() + 1.0);
+                            break;
+                        default: p.SetFlag(kPlayableConnectionsChanged, true); break;
+                    }
+                });
+            }
+            if (frame == kFrames / 2)
+            {
+                // Re-parent a node's subtree under the root (a topology change rebuilds the order).
+                const int node = 1 + pick(kNodes - 1);
+                both([&](int, std::vector<Playable*>& n) {
+                    n[node]->DisconnectAllOutputs();
+                    n[node]->SetOutputCount(1);
+                    EXPECT_TRUE(ConnectPlayables(n[node], n[0], 0, -1));
+                });
+            }
+            const double delta = kDeltas[pick(5)];
+            for (int side = 0; side < 2; ++side)
+            {
+                graphs[side]->AdvanceFrameCounter();
+                graphs[side]->RunPass(kEvaluationPrepare, 0, 0, false, delta);
+                graphs[side]->NotifyChangedOutputs();
+            }
+            for (int i = 0; i < kNodes; ++i)
+            {
+                SCOPED_TRACE(i);
+                const PlayableTimeState& a = *nodes[0][i]->m_State;
+                const PlayableTimeState& b = *nodes[1][i]->m_State;
+                EXPECT_EQ(a.lastVisitedFrame, b.lastVisitedFrame);
+                EXPECT_EQ(a.delay, b.delay);
+                EXPECT_EQ(a.localTime, b.localTime);
+                EXPECT_EQ(a.previousLocalTime, b.previousLocalTime);
+                EXPECT_EQ(a.duration, b.duration);
+                EXPECT_EQ(a.speed, b.speed);
+                EXPECT_EQ(a.flags, b.flags);
+                EXPECT_EQ(a.playState, b.playState);
+                EXPECT_EQ(a.extrapolationMode, b.extrapolationMode);
+                EXPECT_EQ(a.lastNotifiedPlayState, b.lastNotifiedPlayState);
+                commonVisits += a.lastVisitedFrame == graphs[0]->GetFrameCounter() && a.HasFlag(kPlayableTimeAdvanced) &&
+                                !a.HasFlag(kPlayableReachedEnd) && a.extrapolationMode == 2;
+            }
+            EXPECT_EQ(outputs[0]->sourceChanges, outputs[1]->sourceChanges);
+        }
+        for (PlayableGraph* graph : graphs)
+            manager->QueueDestroyPlayableGraph(graph->Handle());
+        manager->ProcessPlayableGraphCommands();
+    }
+    // The runs took the common visit often and the full rule otherwise.
+    EXPECT_GT(commonVisits, 1000);
+}
 // A graph keeps its playables' time records together, in the order they joined; a record
 // moves in with what was set before the playable joined, and a destroyed playable's record is
 // handed to the next one fresh, with the old handle still invalid.
@@ -552,8 +694,24 @@ TEST_F(PlayablesTest, APreparedOrderFollowsItsOutputsSource)
     prepare();
     EXPECT_DOUBLE_EQ(foreign->GetTime(), 0.3) << "a source whose destruction is pending is not prepared";
     other->FlushPendingDestroys();
+    // The other graph hands the released record to its next playable: the stale order must
+    // not advance it.
+    Playable* successor = NewInGraph<Playable>(other, nullptr, kAnimationPlayableType);
     prepare();  // the handle is stale now: nothing is read through it (address sanitizer run)
     EXPECT_EQ(output->GetSourcePlayable(), nullptr);
     EXPECT_DOUBLE_EQ(local->GetTime(), 0.1);
+    EXPECT_DOUBLE_EQ(successor->GetTime(), 0.0);
+
+    // A source of this graph is followed through the topology: pending, it is not prepared;
+    // destroyed, its order is out of date and nothing of it is read.
+    output->SetSourcePlayable(local);
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.2);
+    graph->DestroyPlayable(local->Handle());
+    prepare();
+    EXPECT_DOUBLE_EQ(local->GetTime(), 0.2) << "a source whose destruction is pending is not prepared";
+    graph->FlushPendingDestroys();
+    prepare();
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr);
 }
 } // namespace

@@ -434,6 +434,146 @@ TEST_F(IMGUILayoutTest, RunningTheWidthPassTwiceClearsTheStretchWeight)
     EXPECT_EQ(box->stretchWidth, 0);
 }
 
+// The four passes in the order the utility runs them.
+void RunLayoutPasses(const Ref<GUILayoutBox>& root, float width, float height)
+{
+    root->ComputeWidths();
+    root->PlaceHorizontally(0.0f, width);
+    root->ComputeHeights();
+    root->PlaceVertically(0.0f, height);
+}
+
+void SetMargin(const Ref<TolvaEngine::GUIStyle>& style, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    Ref<RectOffset> margin = style->get_margin();
+    margin->set_left(left);
+    margin->set_right(right);
+    margin->set_top(top);
+    margin->set_bottom(bottom);
+}
+
+TEST_F(IMGUILayoutTest, MarginsChangedBetweenLayoutsAreReadByTheNextPasses)
+{
+    // A column of two rows of two 50 x 20 cells, every edge margin different. Rows pass their
+    // cells' margins outwards; the column is placed at its own height, so nothing stretches.
+    Ref<TolvaEngine::GUIStyle> margined = Style(0);
+    NativeStyle(margined).stretchWidth = false;
+    auto row = [&] { return Box(false, {Cell(50, 50, margined), Cell(50, 50, margined)}); };
+    Ref<GUILayoutBox> first = row(), second = row();
+    Ref<GUILayoutBox> column = Box(true, {first, second});
+    struct Case
+    {
+        int32_t left, right, top, bottom;
+    };
+    for (const Case& c : {Case{3, 5, 7, 11}, Case{9, 2, 4, 6}, Case{0, 0, 0, 0}})
+    {
+        SetMargin(margined, c.left, c.right, c.top, c.bottom);
+        column->ComputeWidths();
+        column->PlaceHorizontally(0.0f, 300.0f);
+        column->ComputeHeights();
+        column->PlaceVertically(0.0f, column->minHeight);
+        const Ref<GUILayoutCell> b = (*first->cells)[1];
+        EXPECT_EQ(b->rect.get_x(), 50.0f + float(std::max(c.left, c.right))) << c.left;
+        EXPECT_EQ(first->ownMargin->get_left(), c.left);
+        EXPECT_EQ(first->ownMargin->get_bottom(), c.bottom);
+        EXPECT_EQ(second->rect.get_y(), 20.0f + float(std::max(c.top, c.bottom))) << c.top;
+        EXPECT_EQ((*second->cells)[0]->rect.get_y(), second->rect.get_y());
+    }
+}
+
+TEST_F(IMGUILayoutTest, NeighboursOfAnotherStyleOrClassBringTheirOwnMargins)
+{
+    // Runs of one style broken by another style, by a wrapping cell and by a box, along a row
+    // and down a column: every gap is max(trailing margin before, leading margin after).
+    Ref<TolvaEngine::GUIStyle> narrow = Style(0), wide = Style(0);
+    SetMargin(narrow, 1, 2, 1, 2);
+    SetMargin(wide, 6, 9, 6, 9);
+    NativeStyle(narrow).stretchWidth = NativeStyle(wide).stretchWidth = false;
+    Ref<TolvaEngine::GUIContent> text = cilnat::NewObject<TolvaEngine::GUIContent>(Str("w"));
+    for (const bool vertical : {false, true})
+    {
+        // narrow, narrow, wide, narrow, wrapping (wide), narrow, box (of a narrow cell), narrow:
+        // the gaps before each cell after the first.
+        auto wrapping = [&] {
+            return cilnat::NewObject<GUIWrappingCell>(
+                wide, text,
+                Params(Param(GUILayoutParamKind::FixedWidth, 20.0f), Param(GUILayoutParamKind::FixedHeight, 20.0f)));
+        };
+        Ref<GUILayoutCell> cells[] = {Cell(20, 20, narrow), Cell(20, 20, narrow),   Cell(20, 20, wide),
+                                      Cell(20, 20, narrow), wrapping(),             Cell(20, 20, narrow),
+                                      Box(!vertical, {Cell(20, 20, narrow)}),       Cell(20, 20, narrow)};
+        const float gaps[] = {2, 6, 9, 6, 9, 2, 2};
+        Ref<GUILayoutBox> box = Box(vertical, {});
+        for (const Ref<GUILayoutCell>& cell : cells)
+            box->AddCell(cell);
+        // Placed at their own sizes, so nothing stretches.
+        box->ComputeWidths();
+        box->PlaceHorizontally(0.0f, box->minWidth);
+        box->ComputeHeights();
+        box->PlaceVertically(0.0f, box->minHeight);
+        float expected = 0.0f;
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            if (i > 0)
+                expected += 20.0f + gaps[i - 1];
+            const Rect& r = cells[i]->rect;
+            EXPECT_EQ(vertical ? r.get_y() : r.get_x(), expected) << vertical << " cell " << i;
+        }
+        // The box passes its first and last cells' outer margins outwards.
+        EXPECT_EQ(vertical ? box->ownMargin->get_top() : box->ownMargin->get_left(), 1);
+        EXPECT_EQ(vertical ? box->ownMargin->get_bottom() : box->ownMargin->get_right(), 2);
+    }
+}
+
+TEST_F(IMGUILayoutTest, StyledBoxesInsetSpacersByTheirMarginsToo)
+{
+    // A styled row whose first cell is a spacer, and a styled column holding a cell and a
+    // spacer; padding left 2. The spacer style is shared, so its margin is put back.
+    Ref<TolvaEngine::GUIStyle> spacerStyle = GUILayoutUtility::get_spacerStyle();
+    const RectOffsetValue spacerMargin = NativeStyle(spacerStyle).margin;
+    Ref<GUILayoutCell> rowSpacer = Cell(10, 10, spacerStyle), rowCell = Cell(40, 40, Style(0));
+    Ref<GUILayoutBox> row = Box(false, {rowSpacer, rowCell});
+    row->set_style(Style(0, 2, 0));
+    Ref<GUILayoutCell> columnSpacer = Cell(10, 10, spacerStyle);
+    Ref<GUILayoutBox> column = Box(true, {Cell(40, 40, Style(0)), columnSpacer});
+    column->set_style(Style(0, 2, 0));
+    for (const int32_t left : {6, 1})
+    {
+        NativeStyle(spacerStyle).margin.left = left;
+        RunLayoutPasses(row, 200.0f, 20.0f);
+        RunLayoutPasses(column, 200.0f, 40.0f);
+        const float inset = float(std::max(2, left));
+        // The row: left inset from the first cell; the spacer adds no gap before the next one.
+        EXPECT_EQ(rowSpacer->rect.get_x(), inset) << left;
+        EXPECT_EQ(rowCell->rect.get_x(), inset + 10.0f) << left;
+        // The column insets every cell by its own margin.
+        EXPECT_EQ(columnSpacer->rect.get_x(), inset) << left;
+    }
+    NativeStyle(spacerStyle).margin = spacerMargin;
+}
+
+TEST_F(IMGUILayoutTest, AScrollBoxPlacingItsContentAgainAfterTheHeightsKeepsTheSideMargins)
+{
+    // Content 500 high in 100 with no bars yet: the vertical placement makes room for a bar and
+    // places the widths again, which must use the left and right margins, not top and bottom.
+    Ref<TolvaEngine::GUIStyle> margined = Style(0);
+    SetMargin(margined, 3, 5, 7, 11);
+    NativeStyle(margined).stretchWidth = false;
+    Ref<GUILayoutCell> a = cilnat::NewObject<GUILayoutCell>(50.0f, 50.0f, 500.0f, 500.0f, margined);
+    Ref<GUILayoutCell> b = cilnat::NewObject<GUILayoutCell>(50.0f, 50.0f, 500.0f, 500.0f, margined);
+    Ref<GUIScrollBox> box = cilnat::NewObject<GUIScrollBox>();
+    box->AddCell(Box(false, {a, b}));
+    box->horizontalBarStyle = Style(0);
+    box->verticalBarStyle = Style(0);
+    NativeStyle(box->verticalBarStyle).fixedWidth = 15.0f;
+    RunLayoutPasses(box, 300.0f, 100.0f);
+    EXPECT_EQ(box->clientWidth, 285.0f);
+    EXPECT_EQ(box->clientHeight, 500.0f);
+    EXPECT_EQ(a->rect.get_x(), 0.0f);
+    EXPECT_EQ(b->rect.get_x(), 55.0f);
+    EXPECT_EQ(b->rect.get_y(), 0.0f);
+}
+
 TEST_F(IMGUILayoutTest, ParametersOfTheWrongBoxedTypeRaiseInvalidCast)
 {
     Ref<GUILayoutParam> intWidth = cilnat::NewObject<GUILayoutParam>(GUILayoutParamKind::FixedWidth, Ref<System::Object>(int32_t(5)));

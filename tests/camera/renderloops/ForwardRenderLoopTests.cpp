@@ -229,7 +229,7 @@ class SetupRecordingLighting : public NullLightingServices
 public:
     explicit SetupRecordingLighting(const RenderNode* nodes_) : nodes(nodes_) { SetLightingServices(this); }
     ~SetupRecordingLighting() override { SetLightingServices(nullptr); }
-    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock&, ShaderPassContext&) override
+    void SetupObjectLightmaps(const LightmapSetupContext&, const RenderNode& node, const ForwardLightsBlock&, ShaderPassContext&) override
     {
         lightmapNodes.push_back(int32_t(&node - nodes));
     }
@@ -387,7 +387,8 @@ public:
             out[i] = &lights[size_t(additive[size_t(i)])];
         return count;
     }
-    int32_t SetupForwardAddLight(const RenderNode&, const CullResults*, uint32_t, int32_t, int32_t light, ShaderPassContext& context) override
+    int32_t SetupForwardAddLight(const LightmapSetupContext&, const RenderNode&, const CullResults*, uint32_t, int32_t, int32_t light,
+                                 ShaderPassContext& context) override
     {
         lastContext = &context;
         addLight = lights[size_t(additive[size_t(light)])].instanceID;

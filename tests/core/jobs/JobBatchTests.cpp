@@ -118,6 +118,46 @@ TEST_F(JobBatchTest, UnlimitedBatchKicksOnlyWhenToldOrAtItsEnd)
     EXPECT_EQ(byWorkers.GetMaximumJobs(), 2);
 }
 
+// A batched parallel group of many indices waits for its dependency, then shares its
+// indices out; each runs once.
+TEST_F(JobBatchTest, ABatchedParallelGroupRunsEveryIndexOnceAfterItsDependency)
+{
+    Gate gate;
+    JobWaitHandle dependency;
+    SubmitJob(dependency, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 1; }));
+    const int kCount = 500;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::atomic<int> early{0};
+    struct Data
+    {
+        std::vector<std::atomic<int>>* runs;
+        std::atomic<int>* early;
+        Gate* gate;
+    } data{&runs, &early, &gate};
+    JobWaitHandle handle;
+    {
+        JobBatch batch;
+        batch.AddParallelJobs(handle, [](void* p, unsigned i) {
+            Data* d = static_cast<Data*>(p);
+            if (d->gate->passed.load() == 0)
+                d->early->fetch_add(1);
+            (*d->runs)[i].fetch_add(1);
+        }, &data, kCount, nullptr, dependency);
+        EXPECT_EQ(batch.GetJobCount(), kCount);
+    }
+    Thread::Sleep(0.01);
+    EXPECT_FALSE(IsJobGroupDone(handle));
+    gate.open.store(true);
+    WaitForJobCompletion(handle);
+    WaitForJobCompletion(dependency);
+    int once = 0;
+    for (std::atomic<int>& r : runs)
+        once += r.load() == 1 ? 1 : 0;
+    EXPECT_EQ(once, kCount);
+    EXPECT_EQ(early.load(), 0);
+}
+
 TEST_F(JobBatchTest, WaitingOnABatchedJobBeforeTheKickRunsIt)
 {
     std::atomic<int> counter{0};

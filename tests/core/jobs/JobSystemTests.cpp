@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobBatch.h"
 #include "core/jobs/JobSystem.h"
 #include "core/threads/RecordingThreadPlatform.h"
 #include "core/threads/ThreadId.h"
@@ -119,6 +120,194 @@ TEST_F(JobSystemTest, ParallelCompletionRunsOnceAfterTheLastIndex)
     }
 }
 
+// A parallel group is a few claimer jobs that share its indices: every index runs exactly
+// once whatever the worker count, the completion runs once after the last of them, and
+// the handle is done only then.
+TEST(ParallelJobClaims, EveryIndexRunsOnceForAnyWorkerCount)
+{
+    for (int workers : {1, 3, 8})
+    {
+        CreateMainJobQueue("Tolva Job System", "Worker Thread", workers);
+        for (int mode : {0, 1})
+        {
+            for (int count : {1, 2, 9, 10, 1000})
+            {
+                ParallelState state(count);
+                JobWaitHandle handle;
+                SubmitParallelJobs(handle, &ParallelBody, &state, count, &ParallelCompletion, mode);
+                const JobWaitHandle kept = handle;
+                WaitForJobCompletion(handle);
+                EXPECT_TRUE(IsJobGroupDone(kept));
+                EXPECT_EQ(state.completions.load(), 1) << workers << " " << count;
+                EXPECT_EQ(state.finishedAtCompletion.load(), count) << workers << " " << count;
+                int once = 0;
+                for (int i = 0; i < count; ++i)
+                    once += state.perIndex[size_t(i)].load() == 1 ? 1 : 0;
+                EXPECT_EQ(once, count) << workers << " " << count;
+            }
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+}
+
+// A group of N indices takes min(N, workers + 1) job records, not N: with both workers
+// held, 1000 indices leave 3 jobs pending, and the waiting thread claims and runs them all.
+TEST_F(JobSystemTest, AParallelGroupHasOneClaimerPerThreadAndTheWaiterRunsWhatIsLeft)
+{
+    StartJobSystem(2);
+    Gate gate;
+    JobWaitHandle blockers[2];
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2));
+    const int32_t pendingBefore = GetJobQueue()->GetPendingCount();
+
+    struct Case
+    {
+        int count;
+        int claimers;
+    };
+    for (const Case c : {Case{1000, 3}, Case{2, 2}, Case{1, 1}})
+    {
+        ParallelState state(c.count);
+        JobWaitHandle handle;
+        SubmitParallelJobs(handle, &ParallelBody, &state, c.count, &ParallelCompletion, kJobScheduleQueued);
+        EXPECT_EQ(GetJobQueue()->GetPendingCount() - pendingBefore, c.claimers) << c.count;
+        EXPECT_FALSE(IsJobGroupDone(handle));
+        WaitForJobCompletion(handle);
+        EXPECT_EQ(state.finished.load(), c.count);
+        EXPECT_EQ(state.completions.load(), 1);
+        EXPECT_EQ(GetJobQueue()->GetPendingCount(), pendingBefore) << "the leftover claimers ran empty";
+    }
+    ReleaseWorkers(gate, blockers, 2);
+}
+
+namespace
+{
+// Each index waits (up to about 10 s) until another thread has entered an index of the
+// group too: the indices are shared out to several threads at once.
+std::atomic<int> gMeetings{0};
+struct MeetState
+{
+    const int meeting = ++gMeetings; // states may share an address; their numbers differ
+    std::atomic<int> threadsSeen{0};
+    std::atomic<int> ran{0};
+    std::atomic<int> met{0};
+};
+thread_local int tMetIn = 0;
+
+void MeetBody(void* data, unsigned)
+{
+    MeetState* state = static_cast<MeetState*>(data);
+    if (tMetIn != state->meeting)
+    {
+        tMetIn = state->meeting;
+        state->threadsSeen.fetch_add(1);
+    }
+    if (WaitUntil([&] { return state->threadsSeen.load() >= 2; }))
+        state->met.fetch_add(1);
+    state->ran.fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, TheIndicesOfOneGroupRunOnSeveralThreadsAtOnce)
+{
+    StartJobSystem(3);
+    for (int mode : {0, 1})
+    {
+        MeetState state;
+        JobWaitHandle handle;
+        SubmitParallelJobs(handle, &MeetBody, &state, 64, nullptr, mode);
+        WaitForJobCompletion(handle);
+        EXPECT_EQ(state.ran.load(), 64);
+        EXPECT_EQ(state.met.load(), 64);
+        EXPECT_GE(state.threadsSeen.load(), 2);
+    }
+}
+
+namespace
+{
+struct NestedParallelState
+{
+    std::vector<std::atomic<int>> outer;
+    std::vector<std::atomic<int>> inner;
+    std::atomic<int> innerCompletions{0};
+    NestedParallelState(int outerCount, int innerCount) : outer(size_t(outerCount)), inner(size_t(outerCount * innerCount)) {}
+};
+
+struct InnerBatch
+{
+    NestedParallelState* state;
+    unsigned outerIndex;
+};
+
+const int kNestedInner = 16;
+
+void NestedInner(void* data, unsigned index)
+{
+    InnerBatch* batch = static_cast<InnerBatch*>(data);
+    batch->state->inner[batch->outerIndex * kNestedInner + index].fetch_add(1);
+}
+
+void NestedInnerDone(void* data) { static_cast<InnerBatch*>(data)->state->innerCompletions.fetch_add(1); }
+
+// An index that submits a parallel group of its own and waits for it.
+void NestedOuter(void* data, unsigned index)
+{
+    NestedParallelState* state = static_cast<NestedParallelState*>(data);
+    InnerBatch batch{state, index};
+    JobWaitHandle inner;
+    SubmitParallelJobs(inner, &NestedInner, &batch, kNestedInner, &NestedInnerDone, index % 2);
+    WaitForJobCompletion(inner);
+    state->outer[index].fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, AnIndexMaySubmitAParallelGroupAndWaitForIt)
+{
+    StartJobSystem(3);
+    const int kOuter = 64;
+    NestedParallelState state(kOuter, kNestedInner);
+    JobWaitHandle handle;
+    SubmitParallelJobs(handle, &NestedOuter, &state, kOuter, nullptr, kJobScheduleQueued);
+    WaitForJobCompletion(handle);
+    int outerOnce = 0, innerOnce = 0;
+    for (std::atomic<int>& ran : state.outer)
+        outerOnce += ran.load() == 1 ? 1 : 0;
+    for (std::atomic<int>& ran : state.inner)
+        innerOnce += ran.load() == 1 ? 1 : 0;
+    EXPECT_EQ(outerOnce, kOuter);
+    EXPECT_EQ(innerOnce, kOuter * kNestedInner);
+    EXPECT_EQ(state.innerCompletions.load(), kOuter);
+}
+
+TEST_F(JobSystemTest, EmptyNegativeAndOversizedParallelGroupsRunNothing)
+{
+    StartJobSystem(2);
+    LogCapture capture;
+    struct Case
+    {
+        int count;
+        bool reported;
+    };
+    for (const Case c : {Case{0, false}, Case{-5, false}, Case{int(kJobIndexMask) + 2, true}})
+    {
+        ParallelState state(1);
+        JobWaitHandle handle;
+        SubmitParallelJobs(handle, &ParallelBody, &state, c.count, &ParallelCompletion);
+        EXPECT_FALSE(handle.IsValid()) << c.count;
+        WaitForJobCompletion(handle);
+        JobBatch batch;
+        batch.AddParallelJobs(handle, &ParallelBody, &state, c.count, &ParallelCompletion);
+        EXPECT_TRUE(batch.IsEmpty()) << c.count;
+        EXPECT_FALSE(handle.IsValid()) << c.count;
+        EXPECT_EQ(state.finished.load(), 0) << c.count;
+        EXPECT_EQ(state.completions.load(), 0) << c.count;
+        const std::string message = "Parallel job count " + std::to_string(c.count) + " is too large (at most 1073741824)";
+        EXPECT_EQ(capture.Count(message), c.reported ? 2u : 0u) << c.count;
+    }
+    EXPECT_EQ(GetJobQueue()->GetPendingCount(), 0);
+}
+
 namespace
 {
 struct ChainState
@@ -230,9 +419,7 @@ TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
     StartJobSystem(2);
     Gate gate;
     JobWaitHandle blockers[2];
-    for (JobWaitHandle& blocker : blockers)
-        SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
-    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 2; })); // every worker is busy
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2)); // every worker is busy
 
     pthread_t ranOn{};
     JobWaitHandle queued;
@@ -241,9 +428,7 @@ TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
     WaitForJobCompletion(queued);
     EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
 
-    gate.open.store(true);
-    for (JobWaitHandle& blocker : blockers)
-        WaitForJobCompletion(blocker);
+    ReleaseWorkers(gate, blockers, 2);
 }
 
 TEST_F(JobSystemTest, ASubmitOnAHandleWithUnfinishedWorkWaitsForItFirst)

@@ -57,5 +57,21 @@ inline void WaitAtGate(void* data)
     gate->passed.fetch_add(1);
 }
 
+// Keeps count workers at the gate (one job each, started at once); false when they did not
+// all get there. ReleaseWorkers opens the gate and waits for those jobs.
+inline bool HoldWorkers(Gate& gate, JobWaitHandle* blockers, int count)
+{
+    for (int i = 0; i < count; ++i)
+        SubmitJob(blockers[i], &WaitAtGate, &gate, kJobScheduleStartNow);
+    return WaitUntil([&] { return gate.entered.load() == count; });
+}
+
+inline void ReleaseWorkers(Gate& gate, JobWaitHandle* blockers, int count)
+{
+    gate.open.store(true);
+    for (int i = 0; i < count; ++i)
+        WaitForJobCompletion(blockers[i]);
+}
+
 // The same as one index of a parallel group.
 inline void WaitAtGateIndexed(void* data, unsigned) { WaitAtGate(data); }

@@ -200,6 +200,12 @@ TEST_F(GUIStyleTest, TheMeasuringColourFollowsEachOfItsInputs)
         {"disabled halves alpha", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
         {"another text colour", ColorRGBAf(0, 0, 1, 1), white, white, 1, ColorRGBA32(0, 0, 255, 255)},
         {"back to the first", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+        // What the remembered colour starts out as: all inputs zero, GUI disabled.
+        {"all zero, disabled", ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 0, 0, 0), 0,
+         ColorRGBA32(0, 0, 0, 0)},
+        {"only the text alpha", ColorRGBAf(0, 0, 0, 0.5f), white, white, 1, ColorRGBA32(0, 0, 0, 128)},
+        {"only the GUI colour's blue", ColorRGBAf(0, 0, 1, 0.5f), ColorRGBAf(1, 1, 0.5f, 1), white, 1,
+         ColorRGBA32(0, 0, 128, 128)},
     };
     for (const Case& c : cases)
     {
@@ -223,6 +229,49 @@ TEST_F(GUIStyleTest, TheMeasuringColourFollowsEachOfItsInputs)
     EXPECT_EQ(text.requests[0].font->GetInstanceID(), other.font);
     state.color = state.contentColor = white;
     state.enabled = 1;
+}
+
+// Styles with and without a font of their own, measured in turn, each get theirs; a changed
+// style font or default font is picked up at the next measure.
+TEST_F(GUIStyleTest, EachMeasureAsksWithTheFontItsStyleResolvesToNow)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    const int32_t own = Font(18, 16), fallback = Font(7, 0), other = Font(12, 10);
+    SetDefaultGUIFont(fallback);
+    GUIStyle withFont, withoutFont;
+    withFont.font = own;
+    const std::u16string abc = u"abc";
+
+    struct Step
+    {
+        const char* what;
+        GUIStyle* style;
+        int32_t styleFont;
+        int32_t defaultFont;
+        int32_t expected;
+    };
+    const Step steps[] = {
+        {"own font", &withFont, own, fallback, own},
+        {"default font", &withoutFont, 0, fallback, fallback},
+        {"own font again", &withFont, own, fallback, own},
+        {"default font again", &withoutFont, 0, fallback, fallback},
+        {"another default font", &withoutFont, 0, other, other},
+        {"style font written", &withFont, other, other, other},
+        {"style font written back", &withFont, own, other, own},
+        {"no default font: built-in none, own font", &withFont, own, 0, own},
+    };
+    for (const Step& step : steps)
+    {
+        step.style->font = step.styleFont;
+        SetDefaultGUIFont(step.defaultFont);
+        text.requests.clear();
+        StyleCalcSize(*step.style, TextContent(abc));
+        ASSERT_EQ(text.requests.size(), 1u) << step.what;
+        ASSERT_NE(text.requests[0].font, nullptr) << step.what;
+        EXPECT_EQ(text.requests[0].font->GetInstanceID(), step.expected) << step.what;
+    }
+    SetDefaultGUIFont(0);
 }
 
 // Measuring again with the same IDs finds what is there now: a destroyed image counts no

@@ -48,6 +48,22 @@ TEST_F(TextMeshFixture, TheModuleStartsOnceAndCleansUp)
     const Rectf rect(0.0f, 0.0f, 100.0f, 40.0f);
     EXPECT_EQ(GetITextRendering()->GetCursorPosition(*generator, rect, 2).x, 20.0f);
     EXPECT_EQ(GetITextRendering()->GetCursorIndexAtPosition(*generator, rect, GetITextRendering()->GetCursorPosition(*generator, rect, 3) + Vector2f(1.0f, 1.0f)), 3);
+    // Measuring in one call: the same cached generator's size, no new entry; other settings
+    // (two lines) measure their own generator.
+    const size_t entries = TextMeshGenerator::GetCacheSize();
+    Vector2f size = GetITextRendering()->GetTextSize(settings);
+    EXPECT_EQ(size.x, generator->GetTextWidth());
+    EXPECT_EQ(size.y, generator->GetTextHeight());
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), entries);
+    TextGenerationSettings twoLines = settings;
+    const std::u16string wrapped = U16("im\ngui");
+    twoLines.text = wrapped;
+    size = GetITextRendering()->GetTextSize(twoLines);
+    const ITextMeshGenerator* second = GetITextRendering()->GetGenerator(twoLines);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(size.x, second->GetTextWidth());
+    EXPECT_EQ(size.y, second->GetTextHeight());
+    EXPECT_GT(size.y, generator->GetTextHeight());
 
     // The once-a-frame step collects; the scene-load and device-release hooks flush.
     NextFrames(6);

@@ -24,6 +24,9 @@ struct LayoutAxis
     float GUILayoutCell::*min;
     float GUILayoutCell::*max;
     int32_t GUILayoutCell::*stretch;
+    // Where the size pass keeps a cell's two margin edges for the placement.
+    int32_t GUILayoutCell::*keptLead;
+    int32_t GUILayoutCell::*keptTrail;
     float GUILayoutBox::*childMin;
     float GUILayoutBox::*childMax;
     int32_t GUILayoutBox::*stretchCount;
@@ -46,25 +49,27 @@ struct LayoutAxis
 };
 
 constexpr LayoutAxis kWidthAxis = {
-    &GUILayoutCell::minWidth,        &GUILayoutCell::maxWidth,      &GUILayoutCell::stretchWidth,
-    &GUILayoutBox::childMinWidth,    &GUILayoutBox::childMaxWidth,  &GUILayoutBox::stretchCountX,
-    &GUILayoutBox::heightParamSeen,  &RectOffset::get_left,         &RectOffset::get_right,
-    &RectOffset::set_left,           &RectOffset::set_right,
-    &GUIStyle::get_fixedWidth,       &GUIStyle::get_stretchWidth,   &GUILayoutCell::ComputeWidths,
-    &GUILayoutCell::PlaceHorizontally, false,                       true,
+    &GUILayoutCell::minWidth,          &GUILayoutCell::maxWidth,       &GUILayoutCell::stretchWidth,
+    &GUILayoutCell::keptMarginLeft,    &GUILayoutCell::keptMarginRight,
+    &GUILayoutBox::childMinWidth,      &GUILayoutBox::childMaxWidth,   &GUILayoutBox::stretchCountX,
+    &GUILayoutBox::heightParamSeen,    &RectOffset::get_left,          &RectOffset::get_right,
+    &RectOffset::set_left,             &RectOffset::set_right,
+    &GUIStyle::get_fixedWidth,         &GUIStyle::get_stretchWidth,    &GUILayoutCell::ComputeWidths,
+    &GUILayoutCell::PlaceHorizontally, false,                          true,
 };
 
 constexpr LayoutAxis kHeightAxis = {
-    &GUILayoutCell::minHeight,       &GUILayoutCell::maxHeight,     &GUILayoutCell::stretchHeight,
-    &GUILayoutBox::childMinHeight,   &GUILayoutBox::childMaxHeight, &GUILayoutBox::stretchCountY,
-    &GUILayoutBox::widthParamSeen,   &RectOffset::get_top,          &RectOffset::get_bottom,
-    &RectOffset::set_top,            &RectOffset::set_bottom,
-    &GUIStyle::get_fixedHeight,      &GUIStyle::get_stretchHeight,  &GUILayoutCell::ComputeHeights,
-    &GUILayoutCell::PlaceVertically, true,                          false,
+    &GUILayoutCell::minHeight,         &GUILayoutCell::maxHeight,      &GUILayoutCell::stretchHeight,
+    &GUILayoutCell::keptMarginTop,     &GUILayoutCell::keptMarginBottom,
+    &GUILayoutBox::childMinHeight,     &GUILayoutBox::childMaxHeight,  &GUILayoutBox::stretchCountY,
+    &GUILayoutBox::widthParamSeen,     &RectOffset::get_top,           &RectOffset::get_bottom,
+    &RectOffset::set_top,              &RectOffset::set_bottom,
+    &GUIStyle::get_fixedHeight,        &GUIStyle::get_stretchHeight,   &GUILayoutCell::ComputeHeights,
+    &GUILayoutCell::PlaceVertically,   true,                           false,
 };
 
 // Templates on the axis, so that the edge getter is a direct call rather than a call through a
-// member pointer: the passes read two edges of every cell.
+// member pointer.
 template<const LayoutAxis& a>
 int32_t Lead(const Ref<RectOffset>& o)
 {
@@ -88,9 +93,32 @@ Edges EdgesOf(const Ref<RectOffset>& o)
     return Edges{Lead<a>(o), Trail<a>(o)};
 }
 
+// Plain cells, by far the most common, have no size operations of their own and the one-line
+// placement of the base class: the passes run those directly rather than through the virtual
+// slots. Every other class goes through its overrides.
+bool IsPlainCell(const GUILayoutCell& cell) { return cell.GetClass() == GUILayoutCell::StaticClass(); }
+
+template<const LayoutAxis& a>
+void ComputeCell(GUILayoutCell& cell)
+{
+    if (!IsPlainCell(cell))
+        (cell.*a.compute)();
+}
+
+template<const LayoutAxis& a>
+void PlaceCell(GUILayoutCell& cell, float at, float extent)
+{
+    if (!IsPlainCell(cell))
+        (cell.*a.place)(at, extent);
+    else if constexpr (a.stackingVertical)
+        cell.GUILayoutCell::PlaceVertically(at, extent);
+    else
+        cell.GUILayoutCell::PlaceHorizontally(at, extent);
+}
+
 // A cell's margin. Plain and wrapping cells keep the base class's (their style's) and boxes
-// return their own: for those classes it is read without the virtual call, which the passes
-// would make for two edges of every cell; any other class goes through its override.
+// return their own: for those classes it is read without the virtual call; any other class
+// goes through its override.
 Ref<RectOffset> MarginOf(GUILayoutCell& cell)
 {
     const cilnat::ClassInfo* klass = cell.GetClass();
@@ -101,12 +129,57 @@ Ref<RectOffset> MarginOf(GUILayoutCell& cell)
     return cell.get_margin();
 }
 
+// The size pass of an axis reads every cell's two margin edges of that axis once, after the
+// cell's own size pass (which sets a box's margin), and keeps them on the cell; the placement
+// of the axis uses the kept edges. The four passes run back to back with no script code in
+// between, so a margin cannot change from a size pass to its placement, and the next size
+// pass reads it afresh.
+//
+// Within one box's size pass, consecutive plain cells of one style (a row of buttons, a
+// column of labels) share that style's margin, which is read once for the run: nothing is
+// called between two plain cells' reads (their size operations are skipped), so it cannot
+// change within the run. Any other cell ends the run.
+struct MarginRun
+{
+    GUIStyle* style = nullptr;
+    Edges edges{0, 0};
+};
+
+template<const LayoutAxis& a>
+Edges KeepMarginEdges(GUILayoutCell& cell, MarginRun& run)
+{
+    Edges edges;
+    GUIStyle* style = cell.get_style().Get();
+    if (!IsPlainCell(cell))
+    {
+        run.style = nullptr;
+        edges = EdgesOf<a>(MarginOf(cell));
+    }
+    else if (style != nullptr && style == run.style)
+    {
+        edges = run.edges;
+    }
+    else
+    {
+        edges = EdgesOf<a>(MarginOf(cell));
+        run = MarginRun{style, edges};
+    }
+    cell.*a.keptLead = edges.lead;
+    cell.*a.keptTrail = edges.trail;
+    return edges;
+}
+template<const LayoutAxis& a>
+Edges KeptMarginEdges(const GUILayoutCell& cell)
+{
+    return Edges{cell.*a.keptLead, cell.*a.keptTrail};
+}
+
 // Spacing cells count in the size sums but take no part in margin handling. The spacer style
 // is read once per pass.
 GUIStyle* SpacerStyle() { return GUILayoutUtility::s_SpacerStyle.Get().Get(); }
-bool IsSpacer(const Ref<GUILayoutCell>& cell, GUIStyle* spacer)
+bool IsSpacer(GUILayoutCell& cell, GUIStyle* spacer)
 {
-    return spacer != nullptr && cell->get_style().Get() == spacer;
+    return spacer != nullptr && cell.get_style().Get() == spacer;
 }
 
 // The sizes of a box along one axis, from its children (the box's ComputeWidths and
@@ -134,13 +207,15 @@ void ComputeBoxSizes(GUILayoutBox& box)
     int32_t previousTrail = 0;    // stacking: the trailing margin of the last non-spacer cell
     int32_t firstLead = 0;        // stacking: the leading margin of the first cell
     GUIStyle* spacerStyle = SpacerStyle();
+    MarginRun run;
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<GUILayoutCell> cell = (*box.cells)[i];
-        ((*cell).*a.compute)();
-        const bool spacer = IsSpacer(cell, spacerStyle);
-        // A spacer's margin matters only as the first cell of a stacking box.
-        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf<a>(MarginOf(*cell)) : Edges{0, 0};
+        ComputeCell<a>(*cell);
+        const bool spacer = IsSpacer(*cell, spacerStyle);
+        // Kept for every cell (the placement spans spacers too); a spacer's margin counts here
+        // only as the first cell of a stacking box.
+        const Edges margin = KeepMarginEdges<a>(*cell, run);
         if (i == 0 && stacking)
             firstLead = margin.lead;
         if (stacking)
@@ -241,7 +316,6 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         return;
     float pos = box.startAtOrigin ? 0.0f : origin;
     Ref<GUIStyle> style = box.get_style();
-    auto place = [](const Ref<GUILayoutCell>& cell, float at, float extent) { ((*cell).*a.place)(at, extent); };
 
     if (box.vertical != a.stackingVertical)
     {
@@ -254,10 +328,10 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf<a>(MarginOf(*cell));
+                const Edges margin = KeptMarginEdges<a>(*cell);
                 const float extent = available - float(margin.Sum());
-                place(cell, pos + float(margin.lead),
-                      (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
+                PlaceCell<a>(*cell, pos + float(margin.lead),
+                             (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
             }
         }
         else
@@ -266,12 +340,12 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf<a>(MarginOf(*cell));
+                const Edges margin = KeptMarginEdges<a>(*cell);
                 const float l = float(std::max(margin.lead, padding.lead));
                 const float r = float(std::max(margin.trail, padding.trail));
                 const float extent = size - r - l;
-                place(cell, pos + l,
-                      (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
+                PlaceCell<a>(*cell, pos + l,
+                             (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
             }
         }
         return;
@@ -281,8 +355,8 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
     if (box.IsStyled())
     {
         Ref<RectOffset> padding = style->get_padding();
-        const float l = float(std::max(Lead<a>(padding), Lead<a>(MarginOf(*(*box.cells)[0]))));
-        const float r = float(std::max(Trail<a>(padding), Trail<a>(MarginOf(*(*box.cells)[count - 1]))));
+        const float l = float(std::max(Lead<a>(padding), KeptMarginEdges<a>(*(*box.cells)[0]).lead));
+        const float r = float(std::max(Trail<a>(padding), KeptMarginEdges<a>(*(*box.cells)[count - 1]).trail));
         size -= l + r;
         pos += l;
     }
@@ -299,16 +373,16 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
     {
         Ref<GUILayoutCell> cell = (*box.cells)[i];
         float extent = Mathf::Lerp((*cell).*a.min, (*cell).*a.max, t);
-        if (!IsSpacer(cell, spacerStyle))
+        if (!IsSpacer(*cell, spacerStyle))
         {
-            const Edges margin = EdgesOf<a>(MarginOf(*cell));
+            const Edges margin = KeptMarginEdges<a>(*cell);
             if (!first)
                 pos += float(std::max(previousTrail, margin.lead));
             first = false;
             previousTrail = margin.trail;
         }
         extent += extra * float((*cell).*a.stretch);
-        place(cell, LayoutRound(pos), LayoutRound(extent));
+        PlaceCell<a>(*cell, LayoutRound(pos), LayoutRound(extent));
         pos += extent + box.spacing;
     }
 }
@@ -346,20 +420,6 @@ void GUILayoutCell::Construct(float minW, float maxW, float minH, float maxH, Re
     minHeight = minH;
     maxHeight = maxH;
     AdoptStyle(style.Get() != nullptr ? style : GUIStyle::get_none());
-}
-
-Ref<RectOffset> GUILayoutCell::get_margin() { return m_Style->get_margin(); }
-
-void GUILayoutCell::PlaceHorizontally(float x, float width)
-{
-    rect.set_x(x);
-    rect.set_width(width);
-}
-
-void GUILayoutCell::PlaceVertically(float y, float height)
-{
-    rect.set_y(y);
-    rect.set_height(height);
 }
 
 void GUILayoutCell::AdoptStyle(Ref<GUIStyle> style)

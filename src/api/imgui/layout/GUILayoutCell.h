@@ -72,6 +72,12 @@ public:
     CIL_FIELD(public, int32_t, stretchWidth);
     CIL_FIELD(public, int32_t, stretchHeight);
     CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Style);
+    // The margin's edges as the last size pass of each axis read them, for the placement of
+    // that axis (the passes read every margin once per axis).
+    CIL_FIELD(internal, int32_t, keptMarginLeft);
+    CIL_FIELD(internal, int32_t, keptMarginRight);
+    CIL_FIELD(internal, int32_t, keptMarginTop);
+    CIL_FIELD(internal, int32_t, keptMarginBottom);
 
     CIL_STATIC_FIELD(internal, Rect, emptyRect);
     CIL_STATIC_FIELD(internal, int32_t, indent);
@@ -93,12 +99,21 @@ public:
     }
     CIL_PROPERTY(style, get_style, set_style);
 
-    CIL_VIRTUAL_METHOD(public, cilnat::Ref<RectOffset>, get_margin, ());
+    // Inline, as the passes call them directly for plain cells.
+    CIL_VIRTUAL_METHOD(public, cilnat::Ref<RectOffset>, get_margin, ()) { return m_Style->get_margin(); }
     CIL_PROPERTY(margin, get_margin, );
     CIL_VIRTUAL_METHOD(public, void, ComputeWidths, ()) {}
     CIL_VIRTUAL_METHOD(public, void, ComputeHeights, ()) {}
-    CIL_VIRTUAL_METHOD(public, void, PlaceHorizontally, (float x, float width));
-    CIL_VIRTUAL_METHOD(public, void, PlaceVertically, (float y, float height));
+    CIL_VIRTUAL_METHOD(public, void, PlaceHorizontally, (float x, float width))
+    {
+        rect.set_x(x);
+        rect.set_width(width);
+    }
+    CIL_VIRTUAL_METHOD(public, void, PlaceVertically, (float y, float height))
+    {
+        rect.set_y(y);
+        rect.set_height(height);
+    }
     CIL_VIRTUAL_METHOD(public, void, AdoptStyle, (cilnat::Ref<GUIStyle> style));
     CIL_VIRTUAL_METHOD(public, void, ApplyParams, (cilnat::Ref<GUILayoutParamArray> params));
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<System::String>, ToString, ());
