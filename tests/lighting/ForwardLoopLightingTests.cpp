@@ -376,6 +376,7 @@ TEST_F(ForwardLoopLighting, AContextTheLibraryDidNotMakeSetsUpNothing)
 {
     RenderNode& node = AddQueueNode(MakeMaterial(), 10.0f);
     node.lightmapIndex = 0;
+    BindQueueMaterials(); // the queue's release drops the node's material reference
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
     values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0] = -8;
