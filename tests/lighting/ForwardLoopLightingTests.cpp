@@ -11,8 +11,10 @@
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "camera/renderloops/RenderLoopTestSupport.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
@@ -108,6 +110,7 @@ public:
     {
         m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
     }
+    void SetLightmapDecodeValues(ShaderPassContext& context) override { m_Inner.SetLightmapDecodeValues(context); }
     LightmapSetupContext MakeLightmapSetupContext() override
     {
         ++lightmapContexts;
@@ -281,6 +284,26 @@ TEST_F(ForwardLoopLighting, EachObjectGetsItsLightmapShadowMaskAndMainLight)
     }
 }
 
+// Shaders decode the lightmaps with the lightmap settings' values, set before the objects
+// are drawn (the render settings leave zeros, with which every lightmap would read black).
+TEST_F(ForwardLoopLighting, TheLoopSetsTheLightmapDecodeValuesBeforeDrawing)
+{
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    for (const char* name : {"tolva_Lightmap_HDR", "tolva_DynamicLightmap_HDR"})
+        globals.SetVector(GetPropertyID(name), Vector4f(0, 0, 0, 0));
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    AddQueueNode(MakeMaterial(), 8.0f).realtimeLightmapIndex = 0;
+    DrawOpaque(shader);
+    ASSERT_EQ(DrawStates().size(), 1u);
+    const auto value = [&](const char* name) {
+        const int32_t index = globals.FindProperty(GetPropertyID(name), kShaderPropVector);
+        return index >= 0 ? globals.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    };
+    EXPECT_EQ(value("tolva_Lightmap_HDR"), settings->GetLightmapDecodeValues());
+    EXPECT_EQ(value("tolva_DynamicLightmap_HDR"), settings->GetRealtimeLightmapDecodeValues());
+    EXPECT_GT(value("tolva_DynamicLightmap_HDR").x, 0.0f);
+}
+
 TEST_F(ForwardLoopLighting, AShadowMaskLightBindsTheLightmapsShadowMask)
 {
     SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
@@ -353,7 +376,7 @@ TEST_F(ForwardLoopLighting, AContextTheLibraryDidNotMakeSetsUpNothing)
 {
     RenderNode& node = AddQueueNode(MakeMaterial(), 10.0f);
     node.lightmapIndex = 0;
-    BindQueueMaterials();
+    BindQueueMaterials(); // the queue's release drops the node's material reference
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0] = -7;
     values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0] = -8;

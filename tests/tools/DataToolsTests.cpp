@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "animation/controller/AnimatorController.h"
@@ -15,6 +16,8 @@
 #include "animation/controller/ValueArrayConstant.h"
 #include "animation/runtime/ValueArray.h"
 #include "core/hash/CRC32.h"
+#include "core/text/StringUtilities.h"
+#include "datatools/GIDataWriter.h"
 #include "files/persistent/PersistentManager.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/mesh/Mesh.h"
@@ -23,6 +26,7 @@
 #include "objects/base/ObjectModel.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
 
@@ -884,7 +888,8 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         R"(#ifdef FRAGMENT\n#version 300 es\nuniform lowp sampler2D _SkyTex;\nin highp vec2 uv;\n)"
         R"(layout(location = 0) out mediump vec4 color;\nvoid main() { color = texture(_SkyTex, uv); }\n#endif\n)";
     const std::string shader = R"({"name": "Sky", "class": "Shader", "shader": {"program": ")" + program +
-                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"]}})";
+                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"], "colors": ["_Tint"],
+                               "lightModes": ["", "META", ""]}})";
     const ProgramRun built = Build(R"({"managers": [], "assets": [)" + shader + R"(,
         {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
          "colors": [[255, 0, 0, 255], [0, 0, 255, 255]]}},
@@ -916,8 +921,18 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         EXPECT_EQ(pass.m_ProgramMask, 6u) << "vertex and fragment stages";
         EXPECT_EQ(pass.m_State.culling.val, 0.0f);
         EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+        // Only the second pass is tagged.
+        const auto& tags = pass.m_State.m_Tags.tags;
+        const auto lightMode = tags.find(kShaderTagLightMode);
+        if (&pass == &form->m_SubShaders[0].m_Passes[1])
+            EXPECT_TRUE(lightMode != tags.end() && lightMode->second == GetShaderTagID("META"));
+        else
+            EXPECT_TRUE(lightMode == tags.end());
     }
-    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 2u);
+    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 3u);
+    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[2].m_Name.c_str()), "_Tint");
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_Type, 0) << "a colour property";
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_DefValue[3], 1.0f) << "white";
     EXPECT_EQ(std::string(form->m_PropInfo.m_Props[0].m_Name.c_str()), "_SkyTex");
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_Type, 4) << "a texture property";
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_DefTexture.m_TexDim, 2);
@@ -953,6 +968,10 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 0}})", "assets[0].shader.passes:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 17}})", "assets[0].shader.passes:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "textures": [3]}})", "assets[0].shader.textures[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "colors": [""]}})", "assets[0].shader.colors[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 2, "lightModes": ["META"]}})",
+         "assets[0].shader.lightModes: expected one LightMode tag for each of the 2 passes"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "lightModes": [1]}})", "assets[0].shader.lightModes[0]:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "cull": 0}})", "assets[0].shader.cull:"},
         {R"({"name": "S", "class": "Shader", "shader": "x"})", "assets[0].shader: expected an object"},
     };
@@ -961,5 +980,223 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         const ProgramRun run = Build(std::string(R"({"managers": [], "assets": [)") + entry.asset + "]}");
         EXPECT_NE(run.status, 0) << entry.asset;
         EXPECT_NE(run.err.find(entry.error), std::string::npos) << run.err;
+    }
+}
+
+// A scene's "gi" entry: the lightmap settings take the GI scene mapping it describes (renderers
+// grouped by system, atlases starting at their first system, the probe sets), and its GI folder
+// by the build settings' scene path takes each system's and probe set's data files as the GI
+// data writer makes them. A LightProbes asset takes its probe sets' hashes as digits.
+namespace
+{
+const char* const kGIScene = R"({
+  "managers": [{"class": "BuildSettings", "fields": {"scenes": ["Levels/Forest.scene"], "m_Version": "2017.3.1f1"}}],
+  "scenes": [{
+    "objects": [
+      {"name": "Wall A", "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}]},
+      {"name": "Wall B", "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}]},
+      {"name": "Empty"}
+    ],
+    "managers": [{"class": "LightmapSettings", "fields": {"m_LightProbes": "Probes"}}],
+    "gi": {
+      "atlases": [{"size": 8, "hash": "a0000000000000000000000000000001"}, {"size": 4, "hash": "a0000000000000000000000000000002"}],
+      "systems": [
+        {"hash": "0123456789abcdef0011223344556677", "atlas": 0, "output": [4, 2],
+         "samplePoints": [{"position": [0, 0, 0], "normal": [0, 1, 0]}],
+         "renderers": [{"renderer": "Wall A", "scaleOffset": [0.5, 1, 0, 0]}, {"renderer": "Wall B"}]},
+        {"hash": "0200000000000000000000000000000f", "atlas": 0, "offset": [4, 4], "output": [4, 4]},
+        {"hash": "0300000000000000000000000000000f", "atlas": 1, "output": [2, 2], "renderers": [{"renderer": "Wall B"}]}
+      ],
+      "probeSets": [{"hash": "7700000000000000000000000000000f", "positions": [[0, 1, 0], [2, 1, 0]]}]
+    },
+    "assets": [{"name": "Probes", "class": "LightProbes",
+                "probes": {"positions": [[0, 1, 0], [2, 1, 0], [0, 0, 1], [0, 3, 0], [1, -2, -1]]},
+                "fields": {"m_Data": {"m_ProbeSets": [{"m_Hash": "7700000000000000000000000000000f", "m_Size": 2}]}}}]
+  }]
+})";
+
+Hash128 HashOfDigits(const char* digits)
+{
+    Hash128 hash;
+    EXPECT_TRUE(HexStringToBytes(digits, 16, hash.u64)) << digits;
+    return hash;
+}
+
+// The inspector's lines of a hash field, byte by byte.
+std::vector<std::string> HashLines(const std::string& field, const char* digits)
+{
+    const Hash128 hash = HashOfDigits(digits);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hash.u64);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 16; ++i)
+        lines.push_back("  " + field + ".bytes[" + std::to_string(i) + "] UInt8 = " + std::to_string(bytes[i]) + "\n");
+    return lines;
+}
+
+// The path ID of a game object's component in the inspector's listing of a scene.
+std::string ComponentPath(const std::string& listing, const std::string& object, int component)
+{
+    const size_t name = listing.find("  m_Name string = \"" + object + "\"\n");
+    const size_t block = name == std::string::npos ? std::string::npos : listing.rfind(": GameObject (class 1)\n", name);
+    const std::string key = "  m_Component[" + std::to_string(component) + "].component PPtr<Component> = (file 0, path ";
+    const size_t at = block == std::string::npos ? std::string::npos : listing.find(key, block);
+    if (at == std::string::npos || at > name)
+        return "?";
+    return listing.substr(at + key.size(), listing.find(')', at) - at - key.size());
+}
+} // namespace
+
+TEST_F(DataToolsTest, ASceneGIEntryGivesItsSceneMappingAndItsGIFiles)
+{
+    const ProgramRun built = Build(kGIScene);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun scene = Inspect("Data/level0");
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    const std::string m = "m_EnlightenSceneMapping.";
+    std::vector<std::string> lines;
+    // Renderers in system order, each the named game object's renderer (its third component).
+    const struct
+    {
+        const char* object;
+        int system;
+        const char* scaleX;
+    } renderers[] = {{"Wall A", 0, "0.5"}, {"Wall B", 0, "1"}, {"Wall B", 2, "1"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string r = m + "m_Renderers[" + std::to_string(i) + "].";
+        lines.push_back("  " + r + "renderer PPtr<Object> = (file 0, path " + ComponentPath(scene.out, renderers[i].object, 2) + ")\n");
+        lines.push_back("  " + r + "dynamicLightmapSTInSystem.x float = " + renderers[i].scaleX + "\n");
+        lines.push_back("  " + r + "systemId int = " + std::to_string(renderers[i].system) + "\n");
+    }
+    const struct
+    {
+        const char* hash;
+        int rendererIndex, rendererSize, atlas, x, y;
+    } systems[] = {{"0123456789abcdef0011223344556677", 0, 2, 0, 0, 0},
+                   {"0200000000000000000000000000000f", 2, 0, 0, 4, 4},
+                   {"0300000000000000000000000000000f", 2, 1, 1, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string sy = m + "m_Systems[" + std::to_string(i) + "].";
+        for (const auto& [field, type, value] : {std::tuple<const char*, const char*, int>{"rendererIndex", "unsigned int", systems[i].rendererIndex},
+                                                 {"rendererSize", "unsigned int", systems[i].rendererSize},
+                                                 {"atlasIndex", "int", systems[i].atlas},
+                                                 {"atlasOffsetX", "int", systems[i].x},
+                                                 {"atlasOffsetY", "int", systems[i].y}})
+            lines.push_back("  " + sy + field + " " + type + " = " + std::to_string(value) + "\n");
+        for (const char* hash : {"inputSystemHash", "radiositySystemHash"})
+            for (const std::string& line : HashLines(sy + hash, systems[i].hash))
+                lines.push_back(line);
+    }
+    for (const auto& [i, size, first] : {std::tuple<int, int, int>{0, 8, 0}, {1, 4, 2}})
+    {
+        const std::string a = m + "m_SystemAtlases[" + std::to_string(i) + "].";
+        lines.push_back("  " + a + "atlasSize int = " + std::to_string(size) + "\n");
+        lines.push_back("  " + a + "firstSystemId int = " + std::to_string(first) + "\n");
+    }
+    for (const std::string& line : HashLines(m + "m_SystemAtlases[1].atlasHash", "a0000000000000000000000000000002"))
+        lines.push_back(line);
+    const char* const probeDigits = "7700000000000000000000000000000f";
+    for (const std::string& line : HashLines(m + "m_Probesets[0]", probeDigits))
+        lines.push_back(line);
+    for (const std::string& line : lines)
+        EXPECT_NE(scene.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(scene.out.find(m + "m_Renderers[3]"), std::string::npos);
+    EXPECT_EQ(scene.out.find(m + "m_TerrainChunks["), std::string::npos);
+    // A LightProbes asset takes its probe set's hash as digits.
+    const ProgramRun assets = Inspect("Data/sharedassets0.assets");
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    for (const std::string& line : HashLines("m_Data.m_ProbeSets[0].m_Hash", probeDigits))
+        EXPECT_NE(assets.out.find(line), std::string::npos) << line;
+    const Hash128 probeSet = HashOfDigits(probeDigits);
+
+    // The files, byte for byte what the writer makes of the described system and probe set.
+    const std::string folder = P("Data/Levels/GI/Forest");
+    gidata::System first;
+    first.hash = HashOfDigits(systems[0].hash);
+    first.samplePoints = {{{0, 0, 0}, {0, 1, 0}}};
+    first.outputWidth = first.rgbxWidth = 4;
+    first.outputHeight = first.rgbxHeight = 2;
+    gidata::FillRequiredBlocks(first);
+    gidata::ProbeSet probes;
+    probes.hash = probeSet;
+    probes.positions = {{0, 1, 0, 0}, {2, 1, 0, 0}};
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return gidata::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::pair<std::string, gidata::Bytes> files[] = {
+        {gidata::ChunkRelativePath(first.hash, "iws"), gidata::InputWorkspaceChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "vis"), gidata::VisibilityChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "caw"), gidata::MaterialDataChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "rsc"), gidata::SystemCoreChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "rgb"), gidata::RgbxChunk(first)},
+        {gidata::ChunkRelativePath(first.hash, "ecm"), gidata::ChartMapChunk(first)},
+        {gidata::ChunkRelativePath(probeSet, "rpc"), gidata::ProbeSetCoreChunk(probes)},
+        {gidata::ChunkRelativePath(probeSet, "pos"), gidata::PositionsChunk(probes)},
+    };
+    for (const auto& [relative, expected] : files)
+        EXPECT_EQ(bytes(folder + "/" + relative), expected) << relative;
+    for (const char* system : {systems[1].hash, systems[2].hash})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + gidata::ChunkRelativePath(HashOfDigits(system), "rsc"))) << system;
+}
+
+TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
+{
+    struct Case
+    {
+        std::string from, to; // one change to the good description
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("managers": [{"class": "LightmapSettings", "fields": {"m_LightProbes": "Probes"}}],)", R"("managers": [],)",
+         "scenes[0].gi: the scene's managers describe no \"LightmapSettings\" to hold its GI scene mapping\n"},
+        {R"("fields": {"m_LightProbes": "Probes"})", R"("fields": {"m_EnlightenSceneMapping": {}})",
+         "scenes[0].managers[0].fields.m_EnlightenSceneMapping: the scene's \"gi\" describes the GI scene mapping\n"},
+        {R"("scenes": ["Levels/Forest.scene"])", R"("scenes": [])",
+         "scenes[0].gi: the scene has no path in the build settings' \"scenes\" to place its GI folder by\n"},
+        {R"("Levels/Forest.scene")", R"("../Forest.scene")",
+         "scenes[0].gi: the GI folder \"../GI/Forest\" of the scene path \"../Forest.scene\" lies outside the Data folder\n"},
+        {R"("Levels/Forest.scene")", R"("/tmp/Forest.scene")",
+         "scenes[0].gi: the GI folder \"/tmp/GI/Forest\" of the scene path \"/tmp/Forest.scene\" lies outside the Data folder\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "0123456789abcdef001122334455667")",
+         "scenes[0].gi.systems[0].hash: expected 32 hexadecimal digits\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "0123456789abcdef001122334455667g")",
+         "scenes[0].gi.systems[0].hash: expected 32 hexadecimal digits\n"},
+        {R"("hash": "0123456789abcdef0011223344556677")", R"("hash": "00000000000000000000000000000000")",
+         "scenes[0].gi.systems[0].hash: a hash of zero names nothing\n"},
+        {R"("hash": "0200000000000000000000000000000f")", R"("hash": "0123456789abcdef0011223344556677")",
+         "scenes[0].gi.systems[1].hash: the hash is given twice\n"},
+        {R"("atlas": 1,)", R"("atlas": 2,)", "scenes[0].gi.systems[2].atlas: expected the index of one of the 2 atlases\n"},
+        {R"("offset": [4, 4], "output": [4, 4])", R"("offset": [4, 5], "output": [4, 4])",
+         "scenes[0].gi.systems[1]: an output of 4x4 at (4, 5) does not fit its atlas of 8\n"},
+        {R"("offset": [4, 4])", R"("offset": [-1, 4])", "scenes[0].gi.systems[1].offset: expected two integers from 0 to 1024\n"},
+        {R"("output": [2, 2])", R"("output": [0, 2])", "scenes[0].gi.systems[2].output: expected two integers from 1 to 1024\n"},
+        {R"("atlas": 1, "output": [2, 2])", R"("atlas": 0, "output": [2, 2])",
+         "scenes[0].gi.atlases[1]: no system lies in this atlas\n"},
+        {R"({"size": 4,)", R"({"size": 0,)", "scenes[0].gi.atlases[1].size: expected an atlas size from 1 to 1024\n"},
+        {R"({"renderer": "Wall B"}]})", R"({"renderer": "Nobody"}]})",
+         "scenes[0].gi.systems[0].renderers[1].renderer: no object named \"Nobody\" in the description\n"},
+        {R"({"renderer": "Wall B"}]})", R"({"renderer": "Empty"}]})",
+         "scenes[0].gi.systems[0].renderers[1].renderer: \"Empty\" is a GameObject without a component, not a Renderer\n"},
+        {R"("scaleOffset": [0.5, 1, 0, 0])", R"("scaleOffset": [0.5, 1, 0])",
+         "scenes[0].gi.systems[0].renderers[0].scaleOffset: expected four numbers\n"},
+        {R"("normal": [0, 1, 0])", R"("normal": [0, 1])", "scenes[0].gi.systems[0].samplePoints[0].normal: expected three numbers\n"},
+        {R"("positions": [[0, 1, 0], [2, 1, 0]])", R"("positions": [[0, 1, 0], [2, 1]])",
+         "scenes[0].gi.probeSets[0].positions[1]: expected three numbers\n"},
+        {R"("atlases": [)", R"("terrains": [], "atlases": [)", "scenes[0].gi.terrains: unknown key \"terrains\"\n"},
+        {R"("m_Hash": "7700000000000000000000000000000f")", R"("m_Hash": "77")",
+         "scenes[0].assets[0].fields.m_Data.m_ProbeSets[0].m_Hash: expected 32 hexadecimal digits for the \"Hash128\" field\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string json = kGIScene;
+        const size_t at = json.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        json.replace(at, c.from.size(), c.to);
+        const ProgramRun run = Build(json);
+        EXPECT_EQ(run.status, 1) << c.to;
+        EXPECT_EQ(run.err, c.error) << c.to;
+        EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.to;
     }
 }

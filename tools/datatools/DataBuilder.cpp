@@ -21,9 +21,11 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/GIDescription.h"
 #include "datatools/LightProbesDescription.h"
 #include "datatools/ShaderDescription.h"
 #include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "datatools/SpriteDescription.h"
@@ -41,6 +43,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "player/resources/BuiltinResourceManager.h"
+#include "player/settings/BuildSettings.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -76,6 +79,9 @@ struct MadeFile
     // reach the built-in resources.
     std::set<size_t> referencedFiles;
     bool referencesBuiltins = false;
+    // A scene's index and its "gi" entry (datatools/GIDescription.h), when it has one.
+    int sceneIndex = -1;
+    const rapidjson::Value* gi = nullptr;
 };
 
 // An object of the built-in resources file a description refers to: a live stand-in of the
@@ -91,33 +97,6 @@ struct BuiltinReference
 const char* const kBuiltinResourcesExternal = "library/tolva default resources";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool CheckKeys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp, std::string& error)
-{
-    if (!entry.IsObject())
-    {
-        error = jp + ": expected an object";
-        return false;
-    }
-    for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
-    {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || strcmp(key, m->name.GetString()) == 0;
-        if (!known)
-        {
-            error = jp + "." + m->name.GetString() + ": unknown key " + Quoted(m->name.GetString());
-            return false;
-        }
-    }
-    return true;
-}
-
-const rapidjson::Value* Member(const rapidjson::Value& entry, const char* key)
-{
-    const auto m = entry.FindMember(key);
-    return m != entry.MemberEnd() ? &m->value : nullptr;
-}
 
 // What references are resolved against: every file made so far and the built-in stand-ins.
 struct ReferenceContext
@@ -529,6 +508,7 @@ struct DataBuilder::State
     std::string baseFolder;
     std::vector<CopiedResource> resources;
     std::vector<MadeFile> files;
+    std::vector<SceneGIFiles> giFiles;
     TagManager* defaultTags = nullptr;
     std::vector<BuiltinReference> builtins;
     std::unordered_map<int32_t, size_t> fileOfInstance;
@@ -579,6 +559,9 @@ struct DataBuilder::State
     bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
     bool PatchAll(std::string& error);
+    // The "m_EnlightenSceneMapping" of a scene's lightmap settings from its "gi" entry, and the
+    // GI files it describes, placed by the scene's path in the build settings.
+    bool AddGISceneMapping(size_t fileIndex, const MadeObject& made, rapidjson::Document& links, std::string& error);
     // "resources": [{"name": <file in the Data folder>, "file": <path from the description's
     // folder>}]; then a clip whose "m_Resource" names one without "m_Size" gets the file's size.
     bool ReadResources(const rapidjson::Value* list, std::string& error);
@@ -604,16 +587,16 @@ bool DataBuilder::State::ReadManagers(const rapidjson::Value& list, std::string&
     {
         const std::string jp = "managers[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = list[i];
-        if (!CheckKeys(entry, {"class", "fields"}, jp, error))
+        if (!CheckDescriptionKeys(entry, {"class", "fields"}, jp, error))
             return false;
-        Object* object = MakeObject(Member(entry, "class"), jp + ".class", TypeOf<GlobalGameManager>(), error);
+        Object* object = MakeObject(DescriptionMember(entry, "class"), jp + ".class", TypeOf<GlobalGameManager>(), error);
         if (object == nullptr)
             return false;
         MadeObject made;
         made.object = object;
         made.name = object->GetType()->className;
         made.jsonPath = jp;
-        made.fields = Member(entry, "fields");
+        made.fields = DescriptionMember(entry, "fields");
         made.fieldsPath = jp + ".fields";
         file.objects.push_back(made);
         int slot = -1;
@@ -664,18 +647,18 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite", "probes", "shader"}, ep, error))
+        if (!CheckDescriptionKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite", "probes", "shader"}, ep, error))
             return false;
-        const rapidjson::Value* name = Member(entry, "name");
+        const rapidjson::Value* name = DescriptionMember(entry, "name");
         if (name == nullptr || !name->IsString())
         {
             error = ep + ".name: expected a name";
             return false;
         }
         Object* object = nullptr;
-        if (const rapidjson::Value* shader = Member(entry, "shader"); shader != nullptr)
+        if (const rapidjson::Value* shader = DescriptionMember(entry, "shader"); shader != nullptr)
         {
-            const rapidjson::Value* className = Member(entry, "class");
+            const rapidjson::Value* className = DescriptionMember(entry, "class");
             if (className == nullptr || !className->IsString() || std::string(className->GetString()) != "Shader")
             {
                 error = ep + ".shader: only a Shader takes it";
@@ -684,28 +667,28 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
             object = MakeDescribedShader(name->GetString(), *shader, ep + ".shader", error);
         }
         else
-            object = MakeObject(Member(entry, "class"), ep + ".class", nullptr, error);
+            object = MakeObject(DescriptionMember(entry, "class"), ep + ".class", nullptr, error);
         if (object == nullptr)
             return false;
-        if (const rapidjson::Value* mixer = Member(entry, "mixer"); mixer != nullptr && !BuildMixerConstant(*object, *mixer, ep + ".mixer", error))
+        if (const rapidjson::Value* mixer = DescriptionMember(entry, "mixer"); mixer != nullptr && !BuildMixerConstant(*object, *mixer, ep + ".mixer", error))
         {
             DestroySingleObject(object);
             return false;
         }
         for (const char* key : {"geometry", "bakedCollision"})
-            if (Member(entry, key) != nullptr && !object->Is<Mesh>())
+            if (DescriptionMember(entry, key) != nullptr && !object->Is<Mesh>())
             {
                 error = ep + "." + key + ": only a Mesh takes it";
                 DestroySingleObject(object);
                 return false;
             }
-        if (const rapidjson::Value* geometry = Member(entry, "geometry");
+        if (const rapidjson::Value* geometry = DescriptionMember(entry, "geometry");
             geometry != nullptr && !ApplyMeshGeometry(static_cast<Mesh&>(*object), *geometry, ep + ".geometry", error))
         {
             DestroySingleObject(object);
             return false;
         }
-        if (const rapidjson::Value* probes = Member(entry, "probes"); probes != nullptr)
+        if (const rapidjson::Value* probes = DescriptionMember(entry, "probes"); probes != nullptr)
         {
             bool applied = false;
             if (!object->Is<LightProbes>())
@@ -725,7 +708,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
         }
         const int index = AddObject(file, object, name->GetString());
         file.objects[size_t(index)].jsonPath = ep;
-        file.objects[size_t(index)].fields = Member(entry, "fields");
+        file.objects[size_t(index)].fields = DescriptionMember(entry, "fields");
         file.objects[size_t(index)].fieldsPath = ep + ".fields";
         file.objects[size_t(index)].entry = &entry;
     }
@@ -735,11 +718,13 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
 bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
 {
     const std::string sp = "scenes[" + std::to_string(index) + "]";
-    if (!CheckKeys(scene, {"objects", "managers", "assets"}, sp, error))
+    if (!CheckDescriptionKeys(scene, {"objects", "managers", "assets", "gi"}, sp, error))
         return false;
     files.push_back(MakeFile("level" + std::to_string(index), true));
     const size_t fileIndex = files.size() - 1;
-    const rapidjson::Value* list = Member(scene, "objects");
+    files[fileIndex].sceneIndex = index;
+    files[fileIndex].gi = DescriptionMember(scene, "gi");
+    const rapidjson::Value* list = DescriptionMember(scene, "objects");
     if (list != nullptr && !list->IsArray())
     {
         error = sp + ".objects: expected an array";
@@ -752,14 +737,14 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         MadeFile& file = files[fileIndex];
         const std::string op = sp + ".objects[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "rectTransform", "components"}, op, error))
+        if (!CheckDescriptionKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "rectTransform", "components"}, op, error))
             return false;
-        if (Member(entry, "transform") != nullptr && Member(entry, "rectTransform") != nullptr)
+        if (DescriptionMember(entry, "transform") != nullptr && DescriptionMember(entry, "rectTransform") != nullptr)
         {
             error = op + ": a game object has one transform: \"transform\" or \"rectTransform\"";
             return false;
         }
-        const rapidjson::Value* name = Member(entry, "name");
+        const rapidjson::Value* name = DescriptionMember(entry, "name");
         if (name == nullptr || !name->IsString())
         {
             error = op + ".name: expected a name";
@@ -773,7 +758,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         }
         const int goIndex = AddObject(file, go, name->GetString());
         // UI objects are laid out by a RectTransform.
-        const char* transformKey = Member(entry, "rectTransform") != nullptr ? "rectTransform" : "transform";
+        const char* transformKey = DescriptionMember(entry, "rectTransform") != nullptr ? "rectTransform" : "transform";
         const char* transformClass = transformKey[0] == 'r' ? "RectTransform" : "Transform";
         Object* transform = MakeObjectOfClass(transformClass);
         if (transform == nullptr)
@@ -787,11 +772,11 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         const int tIndex = AddObject(file, transform, std::string());
         file.objects[size_t(tIndex)].owner = goIndex;
         file.objects[size_t(tIndex)].jsonPath = op + "." + transformKey;
-        file.objects[size_t(tIndex)].fields = Member(entry, transformKey);
+        file.objects[size_t(tIndex)].fields = DescriptionMember(entry, transformKey);
         file.objects[size_t(tIndex)].fieldsPath = op + "." + transformKey;
         file.objects[size_t(goIndex)].components.push_back(tIndex);
 
-        const rapidjson::Value* components = Member(entry, "components");
+        const rapidjson::Value* components = DescriptionMember(entry, "components");
         if (components != nullptr && !components->IsArray())
         {
             error = op + ".components: expected an array";
@@ -801,9 +786,9 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         {
             const std::string cp = op + ".components[" + std::to_string(c) + "]";
             const rapidjson::Value& ce = (*components)[c];
-            if (!CheckKeys(ce, {"class", "script", "fields"}, cp, error))
+            if (!CheckDescriptionKeys(ce, {"class", "script", "fields"}, cp, error))
                 return false;
-            Object* component = MakeObject(Member(ce, "class"), cp + ".class", componentType, error);
+            Object* component = MakeObject(DescriptionMember(ce, "class"), cp + ".class", componentType, error);
             if (component == nullptr)
                 return false;
             const int ci = AddObject(file, component, std::string());
@@ -814,10 +799,10 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             }
             file.objects[size_t(ci)].owner = goIndex;
             file.objects[size_t(ci)].jsonPath = cp;
-            file.objects[size_t(ci)].fields = Member(ce, "fields");
+            file.objects[size_t(ci)].fields = DescriptionMember(ce, "fields");
             file.objects[size_t(ci)].fieldsPath = cp + ".fields";
-            file.objects[size_t(ci)].script = Member(ce, "script");
-            if (!component->Is<MonoBehaviour>() && Member(ce, "script") != nullptr)
+            file.objects[size_t(ci)].script = DescriptionMember(ce, "script");
+            if (!component->Is<MonoBehaviour>() && DescriptionMember(ce, "script") != nullptr)
             {
                 error = cp + ".script: only a script component (\"MonoBehaviour\") names a script";
                 return false;
@@ -831,7 +816,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
     {
         if (made.entry == nullptr)
             continue;
-        const rapidjson::Value* parent = Member(*made.entry, "parent");
+        const rapidjson::Value* parent = DescriptionMember(*made.entry, "parent");
         if (parent == nullptr || parent->IsNull())
             continue;
         const std::string pp = made.jsonPath + ".parent";
@@ -867,7 +852,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             }
     }
     // The scene's own managers (its render and lightmap settings), one of each class.
-    const rapidjson::Value* managers = Member(scene, "managers");
+    const rapidjson::Value* managers = DescriptionMember(scene, "managers");
     if (managers != nullptr && !managers->IsArray())
     {
         error = sp + ".managers: expected an array";
@@ -878,9 +863,9 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
     {
         const std::string mp = sp + ".managers[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*managers)[i];
-        if (!CheckKeys(entry, {"class", "fields"}, mp, error))
+        if (!CheckDescriptionKeys(entry, {"class", "fields"}, mp, error))
             return false;
-        Object* manager = MakeObject(Member(entry, "class"), mp + ".class", levelManagerType, error);
+        Object* manager = MakeObject(DescriptionMember(entry, "class"), mp + ".class", levelManagerType, error);
         if (manager == nullptr)
             return false;
         MadeFile& file = files[fileIndex];
@@ -893,10 +878,21 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             }
         const int mi = AddObject(file, manager, std::string());
         file.objects[size_t(mi)].jsonPath = mp;
-        file.objects[size_t(mi)].fields = Member(entry, "fields");
+        file.objects[size_t(mi)].fields = DescriptionMember(entry, "fields");
         file.objects[size_t(mi)].fieldsPath = mp + ".fields";
     }
-    return ReadAssets(Member(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
+    if (files[fileIndex].gi != nullptr)
+    {
+        bool haveLightmapSettings = false;
+        for (const MadeObject& made : files[fileIndex].objects)
+            haveLightmapSettings = haveLightmapSettings || made.object->Is<LightmapSettings>();
+        if (!haveLightmapSettings)
+        {
+            error = sp + ".gi: the scene's managers describe no \"LightmapSettings\" to hold its GI scene mapping";
+            return false;
+        }
+    }
+    return ReadAssets(DescriptionMember(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
 }
 
 const TagManager& DataBuilder::State::Tags()
@@ -963,7 +959,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_Name", rapidjson::Value(made.name.c_str(), a), a);
 
                 int64_t tag = 0;
-                if (const rapidjson::Value* t = Member(entry, "tag"))
+                if (const rapidjson::Value* t = DescriptionMember(entry, "tag"))
                 {
                     if (t->IsString())
                         tag = Tags().StringToTag(t->GetString());
@@ -976,7 +972,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                     }
                 }
                 int64_t layer = 0;
-                if (const rapidjson::Value* l = Member(entry, "layer"))
+                if (const rapidjson::Value* l = DescriptionMember(entry, "layer"))
                 {
                     if (l->IsString())
                         layer = Tags().StringToLayer(l->GetString());
@@ -989,7 +985,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                     }
                 }
                 bool active = true;
-                if (const rapidjson::Value* v = Member(entry, "active"))
+                if (const rapidjson::Value* v = DescriptionMember(entry, "active"))
                 {
                     if (!v->IsBool())
                     {
@@ -1039,6 +1035,12 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_ScreenSpaceShadows", setting, a);
                 haveLinks = true;
             }
+            if (file.isScene && file.gi != nullptr && made.object->Is<LightmapSettings>())
+            {
+                if (!AddGISceneMapping(f, made, links, error))
+                    return false;
+                haveLinks = true;
+            }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
                              haveLinks ? &links : nullptr, context, f, error))
             {
@@ -1046,7 +1048,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 return false;
             }
             // Cooked from the mesh as described, fields included.
-            if (const rapidjson::Value* kinds = made.entry != nullptr ? Member(*made.entry, "bakedCollision") : nullptr;
+            if (const rapidjson::Value* kinds = made.entry != nullptr ? DescriptionMember(*made.entry, "bakedCollision") : nullptr;
                 kinds != nullptr &&
                 !BakeCollisionStreams(static_cast<Mesh&>(*made.object), *kinds, made.jsonPath + ".bakedCollision",
                                       made.baked, error))
@@ -1054,6 +1056,36 @@ bool DataBuilder::State::PatchAll(std::string& error)
         }
     }
     return AddShaderNameMap(error);
+}
+
+bool DataBuilder::State::AddGISceneMapping(size_t fileIndex, const MadeObject& made, rapidjson::Document& links, std::string& error)
+{
+    const MadeFile& file = files[fileIndex];
+    const std::string gp = "scenes[" + std::to_string(file.sceneIndex) + "].gi";
+    if (made.fields != nullptr && made.fields->IsObject() && made.fields->HasMember("m_EnlightenSceneMapping"))
+    {
+        error = made.fieldsPath + ".m_EnlightenSceneMapping: the scene's \"gi\" describes the GI scene mapping";
+        return false;
+    }
+    NameResolver names(context, fileIndex, false);
+    rapidjson::Document mapping;
+    SceneGIFiles giData;
+    if (!ReadGIDescription(*file.gi, gp, names, mapping, giData, error))
+        return false;
+    const BuildSettings* build = nullptr;
+    for (const MadeObject& manager : files.front().objects)
+        if (manager.object->Is<BuildSettings>())
+            build = static_cast<const BuildSettings*>(manager.object);
+    if (build == nullptr || size_t(file.sceneIndex) >= build->GetScenes().size())
+    {
+        error = gp + ": the scene has no path in the build settings' \"scenes\" to place its GI folder by";
+        return false;
+    }
+    if (!MakeSceneGIFolder(build->GetScenes()[size_t(file.sceneIndex)].c_str(), gp, giData.folder, error))
+        return false;
+    links.AddMember("m_EnlightenSceneMapping", rapidjson::Value(mapping, links.GetAllocator()), links.GetAllocator());
+    giFiles.push_back(std::move(giData));
+    return true;
 }
 
 // The global managers hold the shader name map (the described one, or one made in its table
@@ -1264,14 +1296,14 @@ bool DataBuilder::State::ReadResources(const rapidjson::Value* list, std::string
     {
         const std::string rp = "resources[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!entry.IsObject() || !CheckKeys(entry, {"name", "file"}, rp, error))
+        if (!entry.IsObject() || !CheckDescriptionKeys(entry, {"name", "file"}, rp, error))
         {
             if (error.empty())
                 error = rp + ": expected an object";
             return false;
         }
-        const rapidjson::Value* name = Member(entry, "name");
-        const rapidjson::Value* file = Member(entry, "file");
+        const rapidjson::Value* name = DescriptionMember(entry, "name");
+        const rapidjson::Value* file = DescriptionMember(entry, "file");
         // The name stays inside the Data folder: relative, without "." or ".." segments.
         if (name == nullptr || !name->IsString() || !IsSafeArchiveNodePath(name->GetString(), name->GetStringLength()) ||
             std::string(name->GetString()) == "globalgamemanagers")
@@ -1312,10 +1344,10 @@ void DataBuilder::State::SizeClipResources(rapidjson::Value* assets)
         return;
     for (rapidjson::Value& asset : assets->GetArray())
     {
-        rapidjson::Value* fields = asset.IsObject() ? const_cast<rapidjson::Value*>(Member(asset, "fields")) : nullptr;
-        rapidjson::Value* range = fields != nullptr && fields->IsObject() ? const_cast<rapidjson::Value*>(Member(*fields, "m_Resource")) : nullptr;
-        const rapidjson::Value* source = range != nullptr && range->IsObject() ? Member(*range, "m_Source") : nullptr;
-        if (source == nullptr || !source->IsString() || Member(*range, "m_Size") != nullptr)
+        rapidjson::Value* fields = asset.IsObject() ? const_cast<rapidjson::Value*>(DescriptionMember(asset, "fields")) : nullptr;
+        rapidjson::Value* range = fields != nullptr && fields->IsObject() ? const_cast<rapidjson::Value*>(DescriptionMember(*fields, "m_Resource")) : nullptr;
+        const rapidjson::Value* source = range != nullptr && range->IsObject() ? DescriptionMember(*range, "m_Source") : nullptr;
+        if (source == nullptr || !source->IsString() || DescriptionMember(*range, "m_Size") != nullptr)
             continue;
         for (const CopiedResource& resource : resources)
             if (resource.name == source->GetString())
@@ -1330,25 +1362,25 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error, cons
     s.baseFolder = baseFolder;
     if (!ParseDescription(json, length, s.description, error))
         return false;
-    if (!CheckKeys(s.description, {"managers", "assets", "scenes", "resources"}, "description", error))
+    if (!CheckDescriptionKeys(s.description, {"managers", "assets", "scenes", "resources"}, "description", error))
         return false;
-    if (!s.ReadResources(Member(s.description, "resources"), error))
+    if (!s.ReadResources(DescriptionMember(s.description, "resources"), error))
         return false;
     if (!s.resources.empty())
     {
-        s.SizeClipResources(const_cast<rapidjson::Value*>(Member(s.description, "assets")));
-        if (rapidjson::Value* scenes = const_cast<rapidjson::Value*>(Member(s.description, "scenes")); scenes != nullptr && scenes->IsArray())
+        s.SizeClipResources(const_cast<rapidjson::Value*>(DescriptionMember(s.description, "assets")));
+        if (rapidjson::Value* scenes = const_cast<rapidjson::Value*>(DescriptionMember(s.description, "scenes")); scenes != nullptr && scenes->IsArray())
             for (rapidjson::Value& scene : scenes->GetArray())
                 if (scene.IsObject())
-                    s.SizeClipResources(const_cast<rapidjson::Value*>(Member(scene, "assets")));
+                    s.SizeClipResources(const_cast<rapidjson::Value*>(DescriptionMember(scene, "assets")));
     }
     const rapidjson::Value empty(rapidjson::kArrayType);
-    const rapidjson::Value* managers = Member(s.description, "managers");
+    const rapidjson::Value* managers = DescriptionMember(s.description, "managers");
     if (!s.ReadManagers(managers != nullptr ? *managers : empty, error))
         return false;
-    if (!s.ReadAssets(Member(s.description, "assets"), "assets", "globalgamemanagers.assets", error))
+    if (!s.ReadAssets(DescriptionMember(s.description, "assets"), "assets", "globalgamemanagers.assets", error))
         return false;
-    if (const rapidjson::Value* scenes = Member(s.description, "scenes"))
+    if (const rapidjson::Value* scenes = DescriptionMember(s.description, "scenes"))
     {
         if (!scenes->IsArray())
         {
@@ -1406,6 +1438,9 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
     }
     if (!WriteBuiltinResources(folder, error))
         return false;
+    for (const SceneGIFiles& giData : m_State->giFiles)
+        if (!WriteSceneGIFiles(folder, giData, error))
+            return false;
     for (const CopiedResource& resource : m_State->resources)
     {
         namespace fs = std::filesystem;

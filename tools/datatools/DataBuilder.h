@@ -25,6 +25,9 @@
 // font). A game object given "rectTransform" instead of "transform" is laid out by a
 // RectTransform with those fields.
 //
+// A scene's "gi" entry gives its real-time GI systems, atlases and probe sets: its lightmap
+// settings' GI scene mapping and the GI data files in its GI folder (datatools/GIDescription.h).
+//
 // A "Mesh" asset may give its "geometry" and ask for "bakedCollision" streams
 // (datatools/MeshDescription.h).
 //

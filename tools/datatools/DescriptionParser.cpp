@@ -115,3 +115,44 @@ bool ParseDescription(const char* json, size_t length, rapidjson::Document& docu
     }
     return CheckValue(document, "", error);
 }
+
+bool CheckDescriptionKeys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp,
+                          std::string& error)
+{
+    if (!entry.IsObject())
+    {
+        error = jp + ": expected an object";
+        return false;
+    }
+    for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || std::strcmp(key, m->name.GetString()) == 0;
+        if (!known)
+        {
+            error = jp + "." + m->name.GetString() + ": unknown key \"" + m->name.GetString() + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+const rapidjson::Value* DescriptionMember(const rapidjson::Value& entry, const char* key)
+{
+    const auto m = entry.FindMember(key);
+    return m != entry.MemberEnd() ? &m->value : nullptr;
+}
+
+bool ReadDescriptionFloats(const rapidjson::Value& value, size_t count, float* out)
+{
+    if (!value.IsArray() || value.Size() != count)
+        return false;
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        if (!value[i].IsNumber())
+            return false;
+        out[i] = value[i].GetFloat();
+    }
+    return true;
+}

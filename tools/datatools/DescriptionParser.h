@@ -5,6 +5,7 @@
 // first), and text holding a NUL character (the builder's names and strings end there).
 // Each refusal is one line naming the JSON path, or the byte, of the fault.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -12,3 +13,12 @@
 inline constexpr int kMaxDescriptionDepth = 64;
 
 bool ParseDescription(const char* json, size_t length, rapidjson::Document& document, std::string& error);
+
+// The entry is an object whose keys are all allowed; else an error naming the entry (jp) or
+// its unknown key.
+bool CheckDescriptionKeys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp,
+                          std::string& error);
+// The member of an object, or null.
+const rapidjson::Value* DescriptionMember(const rapidjson::Value& entry, const char* key);
+// An array of exactly `count` numbers.
+bool ReadDescriptionFloats(const rapidjson::Value& value, size_t count, float* out);

@@ -1,10 +1,12 @@
 #include "datatools/FieldPatcher.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "core/hash/CRC32.h"
+#include "core/text/StringUtilities.h"
 #include "datatools/SerializedFields.h"
 #include "serialize/transfer/TransferFlags.h"
 
@@ -37,6 +39,8 @@ public:
             if (ok)
                 Align(arrayChild, haveSource, out);
         }
+        else if (patch != nullptr && patch->IsString() && strcmp(node.GetType(), "Hash128") == 0)
+            ok = HashFromDigits(*patch, jp, haveSource, out);
         else if (!node.Children().IsNull())
             ok = Record(node, patch, jp, haveSource, out);
         else
@@ -157,6 +161,18 @@ private:
             if (!Node(element, elementPatch, elementPath, i < sourceCount, i < count ? out : discarded))
                 return false;
         }
+        return true;
+    }
+
+    bool HashFromDigits(const rapidjson::Value& patch, const std::string& jp, bool haveSource, std::vector<uint8_t>& out)
+    {
+        Hash128 hash;
+        if (haveSource && !Read(hash.u64, sizeof(hash.u64), jp))
+            return false;
+        if (!ParseHashDigits(patch.GetString(), patch.GetStringLength(), hash))
+            return Fail(jp, "expected 32 hexadecimal digits for the \"Hash128\" field");
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(hash.u64);
+        out.insert(out.end(), bytes, bytes + sizeof(hash.u64));
         return true;
     }
 
@@ -302,6 +318,16 @@ private:
     std::string& m_Error;
 };
 } // namespace
+
+bool ParseHashDigits(const char* text, size_t length, Hash128& hash)
+{
+    if (length != 32)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return HexStringToBytes(text, sizeof(hash.u64), hash.u64);
+}
 
 bool PatchSerializedFields(const TypeTree& tree, const std::vector<uint8_t>& source, const rapidjson::Value& fields,
                            const std::string& jsonPath, ReferenceResolver& resolver, std::vector<uint8_t>& out,

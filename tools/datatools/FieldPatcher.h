@@ -10,7 +10,12 @@
 
 #include <rapidjson/document.h>
 
+#include "core/hash/Hash128.h"
 #include "serialize/transfer/TypeTree.h"
+
+// A hash as descriptions give it: its 16 bytes in order as 32 hexadecimal digits, as the
+// engine's messages and GI file names write it. False for any other text.
+bool ParseHashDigits(const char* text, size_t length, Hash128& hash);
 
 // Turns a described reference into an instance ID (0 for none).
 class ReferenceResolver

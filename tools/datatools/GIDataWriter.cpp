@@ -28,6 +28,14 @@ bool IsPerLayout(const std::string& tag)
 }
 } // namespace
 
+void FillRequiredBlocks(System& system)
+{
+    system.visibility = Bytes(33, 9);
+    system.materialA.payload = Bytes(8, 1);
+    system.materialB.payload = Bytes(8, 2);
+    system.systemCoreMain.payload = Bytes(16, 3);
+}
+
 void PutUInt16(Bytes& out, uint16_t value)
 {
     out.push_back(uint8_t(value));

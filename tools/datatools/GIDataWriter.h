@@ -64,6 +64,10 @@ struct ProbeSet
     Block optional[5]; // sections 1, 8, 2, 4, 16
 };
 
+// Gives the blocks every reader requires (visibility, both material blocks, the system core's
+// main block) small payloads of their own.
+void FillRequiredBlocks(System& system);
+
 void PutUInt16(Bytes& out, uint16_t value);
 void PutInt32(Bytes& out, int32_t value);
 void PutUInt32(Bytes& out, uint32_t value);

@@ -7,24 +7,12 @@ extern "C" {
 #include <libqhull_r/qhull_ra.h>
 }
 
+#include "datatools/DescriptionParser.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/probes/ProbeMeshBuilder.h"
 
 namespace
 {
-bool ReadFloats(const rapidjson::Value& value, size_t count, float* out)
-{
-    if (!value.IsArray() || value.Size() != count)
-        return false;
-    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
-    {
-        if (!value[i].IsNumber())
-            return false;
-        out[i] = value[i].GetFloat();
-    }
-    return true;
-}
-
 // Delaunay tetrahedra of the points; false (with qhull's complaint) for input it cannot
 // tetrahedralize, such as fewer than five points or points in one plane.
 bool Tetrahedralize(const dynamic_array<Vector3f>& positions, std::vector<std::array<int32_t, 4>>& cells, std::string& error)
@@ -89,7 +77,7 @@ bool ApplyLightProbesDescription(LightProbes& probes, const rapidjson::Value& de
     for (rapidjson::SizeType i = 0; i < positions->Size(); ++i)
     {
         Vector3f p;
-        if (!ReadFloats((*positions)[i], 3, &p.x))
+        if (!ReadDescriptionFloats((*positions)[i], 3, &p.x))
         {
             error = jp + ".positions[" + std::to_string(i) + "]: expected [x, y, z]";
             return false;
@@ -109,7 +97,7 @@ bool ApplyLightProbesDescription(LightProbes& probes, const rapidjson::Value& de
             return false;
         }
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
-            if (!ReadFloats(list[i], 27, sh[i].sh))
+            if (!ReadDescriptionFloats(list[i], 27, sh[i].sh))
             {
                 error = jp + ".coefficients[" + std::to_string(i) + "]: expected 27 numbers";
                 return false;
@@ -134,8 +122,8 @@ bool ApplyLightProbesDescription(LightProbes& probes, const rapidjson::Value& de
             const rapidjson::Value* lights = entry.IsObject() && entry.HasMember("lights") ? &entry["lights"] : nullptr;
             const size_t n = lights != nullptr && lights->IsArray() ? lights->Size() : 0;
             float values[4], channels[4], indices[4];
-            if (n > 4 || !ReadFloats(*lights, n, indices) || !entry.HasMember("occlusion") || !ReadFloats(entry["occlusion"], n, values) ||
-                !entry.HasMember("channels") || !ReadFloats(entry["channels"], n, channels))
+            if (n > 4 || !ReadDescriptionFloats(*lights, n, indices) || !entry.HasMember("occlusion") || !ReadDescriptionFloats(entry["occlusion"], n, values) ||
+                !entry.HasMember("channels") || !ReadDescriptionFloats(entry["channels"], n, channels))
             {
                 error = ep + ": expected \"lights\", \"occlusion\" and \"channels\" of up to four entries each";
                 return false;

@@ -6,42 +6,15 @@
 #include <vector>
 
 #include "audio/mixer/AudioMixerConstantBuilder.h"
+#include "datatools/DescriptionParser.h"
 
 namespace
 {
-bool Keys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp,
-          std::string& error)
-{
-    if (!entry.IsObject())
-    {
-        error = jp + ": expected an object";
-        return false;
-    }
-    for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
-    {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || std::strcmp(key, m->name.GetString()) == 0;
-        if (!known)
-        {
-            error = jp + "." + m->name.GetString() + ": unknown key \"" + m->name.GetString() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
-
-const rapidjson::Value* Find(const rapidjson::Value& entry, const char* key)
-{
-    const auto m = entry.FindMember(key);
-    return m != entry.MemberEnd() ? &m->value : nullptr;
-}
-
 // An optional array member; null when absent.
 bool ArrayOf(const rapidjson::Value& entry, const char* key, const std::string& jp, const rapidjson::Value*& out,
              std::string& error)
 {
-    out = Find(entry, key);
+    out = DescriptionMember(entry, key);
     if (out != nullptr && !out->IsArray())
     {
         error = jp + "." + key + ": expected an array";
@@ -52,7 +25,7 @@ bool ArrayOf(const rapidjson::Value& entry, const char* key, const std::string& 
 
 bool Text(const rapidjson::Value& entry, const char* key, const std::string& jp, std::string& out, std::string& error)
 {
-    const rapidjson::Value* v = Find(entry, key);
+    const rapidjson::Value* v = DescriptionMember(entry, key);
     if (v == nullptr || !v->IsString())
     {
         error = jp + "." + key + ": expected a text";
@@ -65,7 +38,7 @@ bool Text(const rapidjson::Value& entry, const char* key, const std::string& jp,
 template<typename T>
 bool Number(const rapidjson::Value& entry, const char* key, const std::string& jp, T& out, std::string& error)
 {
-    const rapidjson::Value* v = Find(entry, key);
+    const rapidjson::Value* v = DescriptionMember(entry, key);
     if (v == nullptr)
         return true;
     if constexpr (std::is_same_v<T, float>)
@@ -100,7 +73,7 @@ bool Number(const rapidjson::Value& entry, const char* key, const std::string& j
 
 bool Flag(const rapidjson::Value& entry, const char* key, const std::string& jp, bool& out, std::string& error)
 {
-    const rapidjson::Value* v = Find(entry, key);
+    const rapidjson::Value* v = DescriptionMember(entry, key);
     if (v == nullptr)
         return true;
     if (!v->IsBool())
@@ -114,7 +87,7 @@ bool Flag(const rapidjson::Value& entry, const char* key, const std::string& jp,
 
 bool Guid(const rapidjson::Value& entry, const std::string& jp, GUID& out, std::string& error)
 {
-    const rapidjson::Value* v = Find(entry, "guid");
+    const rapidjson::Value* v = DescriptionMember(entry, "guid");
     if (v == nullptr)
         return true;
     if (!v->IsArray() || v->Size() != 4)
@@ -163,7 +136,7 @@ bool Numbers(const rapidjson::Value& entry, const char* key, const std::string& 
 bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, AudioMixerConstantDescription& out,
                           std::string& error)
 {
-    if (!Keys(value, {"groups", "effects", "snapshots", "pluginEffectNames", "exposed", "numSideChainBuffers"}, jp, error))
+    if (!CheckDescriptionKeys(value, {"groups", "effects", "snapshots", "pluginEffectNames", "exposed", "numSideChainBuffers"}, jp, error))
         return false;
     const rapidjson::Value* list = nullptr;
     if (!ArrayOf(value, "groups", jp, list, error))
@@ -173,7 +146,7 @@ bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, 
         const std::string p = jp + ".groups[" + std::to_string(i) + "]";
         const rapidjson::Value& e = (*list)[i];
         AudioMixerConstantDescription::Group g;
-        if (!Keys(e, {"name", "parent", "volume", "pitch", "mute", "solo", "bypassEffects", "guid"}, p, error) ||
+        if (!CheckDescriptionKeys(e, {"name", "parent", "volume", "pitch", "mute", "solo", "bypassEffects", "guid"}, p, error) ||
             !Text(e, "name", p, g.name, error) || !Number(e, "parent", p, g.parent, error) ||
             !Number(e, "volume", p, g.volumeIndex, error) || !Number(e, "pitch", p, g.pitchIndex, error) ||
             !Flag(e, "mute", p, g.mute, error) || !Flag(e, "solo", p, g.solo, error) ||
@@ -188,7 +161,7 @@ bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, 
         const std::string p = jp + ".effects[" + std::to_string(i) + "]";
         const rapidjson::Value& e = (*list)[i];
         AudioMixerConstantDescription::Effect effect;
-        if (!Keys(e, {"type", "group", "sendTarget", "wetMixLevel", "prevEffect", "bypass", "parameters", "guid"}, p,
+        if (!CheckDescriptionKeys(e, {"type", "group", "sendTarget", "wetMixLevel", "prevEffect", "bypass", "parameters", "guid"}, p,
                   error) ||
             !Number(e, "type", p, effect.type, error) || !Number(e, "group", p, effect.group, error) ||
             !Number(e, "sendTarget", p, effect.sendTarget, error) ||
@@ -205,7 +178,7 @@ bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, 
         const std::string p = jp + ".snapshots[" + std::to_string(i) + "]";
         const rapidjson::Value& e = (*list)[i];
         AudioMixerConstantDescription::Snapshot snapshot;
-        if (!Keys(e, {"name", "values", "transitions", "guid"}, p, error) || !Text(e, "name", p, snapshot.name, error) ||
+        if (!CheckDescriptionKeys(e, {"name", "values", "transitions", "guid"}, p, error) || !Text(e, "name", p, snapshot.name, error) ||
             !Numbers(e, "values", p, snapshot.values, error) || !Guid(e, p, snapshot.guid, error))
             return false;
         const rapidjson::Value* transitions = nullptr;
@@ -216,7 +189,7 @@ bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, 
             const std::string tp = p + ".transitions[" + std::to_string(t) + "]";
             uint32_t type = 0;
             uint32_t parameter = 0;
-            if (!Keys((*transitions)[t], {"type", "parameter"}, tp, error) ||
+            if (!CheckDescriptionKeys((*transitions)[t], {"type", "parameter"}, tp, error) ||
                 !Number((*transitions)[t], "type", tp, type, error) ||
                 !Number((*transitions)[t], "parameter", tp, parameter, error))
                 return false;
@@ -242,7 +215,7 @@ bool ReadMixerDescription(const rapidjson::Value& value, const std::string& jp, 
     {
         const std::string p = jp + ".exposed[" + std::to_string(i) + "]";
         AudioMixerConstantDescription::Exposed exposed;
-        if (!Keys((*list)[i], {"name", "parameter"}, p, error) || !Text((*list)[i], "name", p, exposed.name, error) ||
+        if (!CheckDescriptionKeys((*list)[i], {"name", "parameter"}, p, error) || !Text((*list)[i], "name", p, exposed.name, error) ||
             !Number((*list)[i], "parameter", p, exposed.parameterIndex, error))
             return false;
         out.exposed.push_back(exposed);

@@ -1,6 +1,10 @@
 #include "datatools/ShaderDescription.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "datatools/BuiltinShaders.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -20,7 +24,7 @@ Shader* MakeDescribedShader(const std::string& name, const rapidjson::Value& des
         error = jp + ": expected an object";
         return nullptr;
     }
-    static const char* const kKeys[] = {"program", "programES2", "passes", "textures"};
+    static const char* const kKeys[] = {"program", "programES2", "passes", "textures", "colors", "lightModes"};
     for (rapidjson::Value::ConstMemberIterator it = description.MemberBegin(); it != description.MemberEnd(); ++it)
     {
         bool known = false;
@@ -65,27 +69,55 @@ Shader* MakeDescribedShader(const std::string& name, const rapidjson::Value& des
     // The state a pass starts with: no culling, no depth writes, the default depth test.
     const SerializedShaderState state;
     source.passStates.assign(size_t(passes), state);
-
-    if (const rapidjson::Value* textures = DescribedMember(description, "textures"))
+    if (const rapidjson::Value* modes = DescribedMember(description, "lightModes"))
     {
-        if (!textures->IsArray())
+        if (!modes->IsArray() || modes->Size() != rapidjson::SizeType(passes))
         {
-            error = jp + ".textures: expected a list of property names";
+            error = jp + ".lightModes: expected one LightMode tag for each of the " + std::to_string(passes) + " passes";
             return nullptr;
         }
-        for (rapidjson::SizeType i = 0; i < textures->Size(); ++i)
+        for (rapidjson::SizeType i = 0; i < modes->Size(); ++i)
         {
-            const rapidjson::Value& texture = (*textures)[i];
-            if (!texture.IsString() || texture.GetStringLength() == 0)
+            if (!(*modes)[i].IsString())
             {
-                error = jp + ".textures[" + std::to_string(i) + "]: expected a property name";
+                error = jp + ".lightModes[" + std::to_string(i) + "]: expected a LightMode tag or \"\"";
+                return nullptr;
+            }
+            if ((*modes)[i].GetStringLength() != 0)
+                source.passStates[i].m_Tags.tags[kShaderTagLightMode] = GetShaderTagID((*modes)[i].GetString());
+        }
+    }
+
+    // Texture properties (type 4) of dimension 2, colour properties (type 0) white.
+    for (const char* key : {"textures", "colors"})
+    {
+        const rapidjson::Value* names = DescribedMember(description, key);
+        if (names == nullptr)
+            continue;
+        const std::string kp = jp + "." + key;
+        if (!names->IsArray())
+        {
+            error = kp + ": expected a list of property names";
+            return nullptr;
+        }
+        for (rapidjson::SizeType i = 0; i < names->Size(); ++i)
+        {
+            const rapidjson::Value& name = (*names)[i];
+            if (!name.IsString() || name.GetStringLength() == 0)
+            {
+                error = kp + "[" + std::to_string(i) + "]: expected a property name";
                 return nullptr;
             }
             SerializedProperty property;
-            property.m_Name = texture.GetString();
-            property.m_Description = texture.GetString();
-            property.m_Type = 4;
-            property.m_DefTexture.m_TexDim = 2;
+            property.m_Name = name.GetString();
+            property.m_Description = name.GetString();
+            if (key[0] == 't')
+            {
+                property.m_Type = 4;
+                property.m_DefTexture.m_TexDim = 2;
+            }
+            else
+                std::fill(std::begin(property.m_DefValue), std::end(property.m_DefValue), 1.0f);
             source.properties.push_back(property);
         }
     }

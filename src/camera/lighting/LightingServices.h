@@ -230,6 +230,9 @@ public:
     }
     // The ambient, fog and shadow colour shader values of the render settings.
     virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
+    // The decode values of the baked and the real-time lightmaps ("tolva_Lightmap_HDR",
+    // "tolva_DynamicLightmap_HDR") on the pass context's sheet, for the objects drawn next.
+    virtual void SetLightmapDecodeValues(ShaderPassContext&) {}
     // The fog density lens flares fade with: the render settings' density while fog is on,
     // else 0.
     virtual float GetFlareFogDensity() { return 0.0f; }

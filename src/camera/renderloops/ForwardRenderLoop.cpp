@@ -413,6 +413,7 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
     ShaderPassContext& passContext = GetDefaultPassContext();
     if (m_ShadowsEnabled)
         RenderShadowMaps(renderFlags);
+    GetLightingServices().SetLightmapDecodeValues(passContext);
     Camera* camera = m_Context->camera;
     const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
     device.SetViewMatrix(m_Context->worldToCamera);

@@ -20,6 +20,7 @@
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/gi/HLRTThreadGroup.h"
 #include "graphics/gi/EnlightenSceneMapping.h"
+#include "lighting/gi/GIDataFiles.h"
 #include "lighting/gi/GIInputs.h"
 #include "lighting/gi/GIMetaPass.h"
 #include "lighting/gi/GILightUpdates.h"
@@ -517,7 +518,7 @@ PathString GetSceneGIFolder(int32_t sceneHandle)
         else
             path = scene->GetPath().c_str();
     }
-    return PathJoin(PathJoin(PathParent(path), "GI"), PathWithoutExtension(PathLastComponent(path)));
+    return GetGIFolderOfScenePath(path);
 }
 
 void EnlightenRuntimeManager::PrepareProbeOutputs(const LightProbes* probes, const Hash128Set& wanted,

@@ -98,6 +98,11 @@ PathString GIChunkRelativePath(const Hash128& hash, const PathString& extension)
     return path;
 }
 
+PathString GetGIFolderOfScenePath(const PathString& scenePath)
+{
+    return PathJoin(PathJoin(PathParent(scenePath), "GI"), PathWithoutExtension(PathLastComponent(scenePath)));
+}
+
 bool OpenGIFile(FileAccessor& accessor, const PathString& giFolder, const PathString& relativePath, uint32_t flags)
 {
     PathString path = CandidatePath(giFolder, relativePath);

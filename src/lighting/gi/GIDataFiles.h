@@ -21,6 +21,9 @@ inline constexpr int32_t kGICurrentLayout = -1;
 // "ref", "sse", "nil", "nil", "nil", "neo"; -1 (the running build) is "neo", above 5 "nil".
 const char* GetGILayoutName(int32_t layout);
 PathString GIChunkRelativePath(const Hash128& hash, const PathString& extension);
+// The GI folder of a scene at that path: its folder, "GI", and its file name without the
+// extension (Levels/Forest.scene has Levels/GI/Forest).
+PathString GetGIFolderOfScenePath(const PathString& scenePath);
 // Opens the chunk for reading; a scene read from an archive also looks in <scene folder>/
 // Lightmaps. Logs "Failed opening GI file at relative path: ..." unless quiet.
 bool OpenGIFile(FileAccessor& accessor, const PathString& giFolder, const PathString& relativePath, uint32_t flags);

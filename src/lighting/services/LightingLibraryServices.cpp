@@ -493,6 +493,13 @@ public:
             TOLVA_DELETE(results.activeLights, kMemTempJobAlloc);
     }
 
+    void SetLightmapDecodeValues(ShaderPassContext& context) override
+    {
+        // Without lightmap settings nothing is lightmapped: the render settings' zeros stay.
+        if (const LightmapSettings* settings = GetLightmapSettings())
+            ::SetLightmapDecodeValues(settings->GetLightmapDecodeValues(), settings->GetRealtimeLightmapDecodeValues(), context);
+    }
+
     void ApplyRenderSettingsShaderValues(ShaderPassContext&) override
     {
         if (const RenderSettings* settings = GetRenderSettings())

@@ -31,10 +31,7 @@ inline gidata::System WriterSystem(const Hash128& hash)
     system.samplePoints = {{{0, 0, 0}, {0, 1, 0}}, {{2, 0, 0}, {0, 1, 0}}};
     system.outputWidth = 4;
     system.outputHeight = 2;
-    system.visibility = gidata::Bytes(33, 9);
-    system.materialA.payload = gidata::Bytes(8, 1);
-    system.materialB.payload = gidata::Bytes(8, 2);
-    system.systemCoreMain.payload = gidata::Bytes(16, 3);
+    gidata::FillRequiredBlocks(system);
     return system;
 }
 

@@ -88,10 +88,7 @@ protected:
             system.samplePoints.push_back({{float(2 * i), 0, 0}, {0, 1, 0}});
         system.outputWidth = width;
         system.outputHeight = height;
-        system.visibility = gidata::Bytes(33, 9);
-        system.materialA.payload = gidata::Bytes(8, 1);
-        system.materialB.payload = gidata::Bytes(8, 2);
-        system.systemCoreMain.payload = gidata::Bytes(16, 3);
+        gidata::FillRequiredBlocks(system);
         system.rgbxWidth = width;
         system.rgbxHeight = height;
         ASSERT_TRUE(gidata::WriteSystemFiles(folder, system));

@@ -27,26 +27,6 @@ protected:
     }
 };
 
-// Lines of the log that report a problem; the device's extension list (which names
-// "GL_KHR_no_error") is not one.
-std::string ProblemLines(const std::string& log)
-{
-    std::istringstream in(log);
-    std::string problems;
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.find("GL_") != std::string::npos)
-            continue;
-        for (const char* word : {"Error", "error", "Exception", "Warning", "warning"})
-            if (line.find(word) != std::string::npos)
-            {
-                problems += line + "\n";
-                break;
-            }
-    }
-    return problems;
-}
-
 // The colour of a pixel counted from the bottom left, as touches are.
 const uint8_t* FromBottom(const Picture& picture, int32_t x, int32_t y) { return PixelAt(picture, x, picture.height - 1 - y); }
 
@@ -76,7 +56,7 @@ TEST_F(ButtonScenePlayer, ATapOnTheButtonRunsItsSavedCallAndTheLabelIsRedrawn)
     const std::string frames = P("button/frames");
     const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "10", "-capture-frames", frames, "-input-script", script});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(ProblemLines(run.err), "") << run.err;
+    EXPECT_EQ(ProblemLines(run.err, {"Error", "error", "Exception", "Warning", "warning"}), "") << run.err;
 
     Picture before, after;
     ASSERT_TRUE(ReadPicture(frames + "/frame-00003.png", before)) << run.err;

@@ -69,6 +69,24 @@ void RunScene(const std::string& folder, const char* description, Picture& frame
     ASSERT_TRUE(ReadPicture(folder + "/frames/frame-00003.png", frame)) << run.err;
 }
 
+std::string ProblemLines(const std::string& log, const std::vector<std::string>& words)
+{
+    std::istringstream in(log);
+    std::string problems;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("GL_") != std::string::npos)
+            continue;
+        for (const std::string& word : words)
+            if (line.find(word) != std::string::npos)
+            {
+                problems += line + "\n";
+                break;
+            }
+    }
+    return problems;
+}
+
 void ExpectMatchesGolden(const Picture& actual, const std::string& golden, const std::string& name)
 {
     if (const char* update = std::getenv("TOLVA_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1")

@@ -30,5 +30,9 @@ ProgramRun RunCapturingPlayer(const std::string& folder, const std::vector<std::
 // Both, and the last frame read into frame; the player's log goes to log.
 void RunScene(const std::string& folder, const char* description, Picture& frame, std::string& log);
 
+// Lines of the player's log holding any of the words; the device's extension list (which
+// names "GL_KHR_no_error") is not one.
+std::string ProblemLines(const std::string& log, const std::vector<std::string>& words);
+
 // Compares the frame with the kept golden (TOLVA_UPDATE_GOLDEN=1 writes it instead).
 void ExpectMatchesGolden(const Picture& actual, const std::string& golden, const std::string& name);

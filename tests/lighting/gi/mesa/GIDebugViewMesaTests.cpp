@@ -164,10 +164,7 @@ protected:
         system.hash.u64[1] = 0x1001;
         for (int i = 0; i < 4; ++i)
             system.samplePoints.push_back({{float(i), 0, 0}, {0, 1, 0}});
-        system.visibility = gidata::Bytes(33, 9);
-        system.materialA.payload = gidata::Bytes(8, 1);
-        system.materialB.payload = gidata::Bytes(8, 2);
-        system.systemCoreMain.payload = gidata::Bytes(16, 3);
+        gidata::FillRequiredBlocks(system);
         const std::string folder = root + "/GI/Scene";
         EXPECT_TRUE(gidata::WriteSystemFiles(folder, system));
         EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
