@@ -8,6 +8,8 @@
 
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredShading.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "camera/renderloops/RenderLoopTestSupport.h"
 #include "gfx/device/GfxDevice.h"
@@ -302,6 +304,35 @@ TEST_F(ForwardLoopLighting, TheLoopSetsTheLightmapDecodeValuesBeforeDrawing)
     EXPECT_EQ(value("tolva_Lightmap_HDR"), settings->GetLightmapDecodeValues());
     EXPECT_EQ(value("tolva_DynamicLightmap_HDR"), settings->GetRealtimeLightmapDecodeValues());
     EXPECT_GT(value("tolva_DynamicLightmap_HDR").x, 0.0f);
+}
+
+// The deferred objects' passes decode the lightmaps with the active settings' values, as the
+// forward loop does; the loop's own values stand only without settings.
+TEST_F(ForwardLoopLighting, TheDeferredObjectPassesTakeTheLightmapDecodeValuesOfTheSettings)
+{
+    RenderLoopContext& context = *CreateRenderLoopContext(nullptr, results.renderNodeQueueData, &holder);
+    const auto value = [](const ShaderPassContext& pass, const char* name) {
+        const int32_t index = pass.properties.FindProperty(GetPropertyID(name), kShaderPropVector);
+        return index >= 0 ? pass.properties.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    };
+    {
+        DeferredRenderLoop loop(context);
+        loop.lightmapDecode = loop.realtimeLightmapDecode = Vector4f(7, 7, 7, 7);
+        ShaderPassContext pass;
+        DrawDeferredObjectPasses(loop, pass, nullptr, 0, 0);
+        EXPECT_EQ(value(pass, "tolva_Lightmap_HDR"), settings->GetLightmapDecodeValues());
+        EXPECT_EQ(value(pass, "tolva_DynamicLightmap_HDR"), settings->GetRealtimeLightmapDecodeValues());
+        EXPECT_GT(value(pass, "tolva_DynamicLightmap_HDR").x, 0.0f);
+    }
+    SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+    {
+        DeferredRenderLoop loop(context);
+        loop.realtimeLightmapDecode = Vector4f(3, 1, 0, 0);
+        ShaderPassContext pass;
+        DrawDeferredObjectPasses(loop, pass, nullptr, 0, 0);
+        EXPECT_EQ(value(pass, "tolva_Lightmap_HDR"), Vector4f(1, 1, 0, 0));
+        EXPECT_EQ(value(pass, "tolva_DynamicLightmap_HDR"), Vector4f(3, 1, 0, 0));
+    }
 }
 
 TEST_F(ForwardLoopLighting, AShadowMaskLightBindsTheLightmapsShadowMask)

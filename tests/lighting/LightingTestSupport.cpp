@@ -4,6 +4,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "player/settings/PlayerSettings.h"
@@ -14,8 +15,11 @@ namespace
 class LightingEnvironment : public testing::Environment
 {
 public:
+    // The shader property names' registry lives for the run, as in the player: the lighting
+    // library keeps the IDs of its names from their first use.
     void SetUp() override
     {
+        InitializePropertyNameRegistry();
         InitializeObjectModel([] {
             RegisterShadersClasses();
             RegisterGraphicsClasses();
@@ -32,6 +36,7 @@ public:
     {
         lightingtest::DestroyBuiltinTextureObjects();
         CleanupObjectModel();
+        CleanupPropertyNameRegistry();
     }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new LightingEnvironment);

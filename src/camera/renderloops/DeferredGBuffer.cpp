@@ -148,8 +148,11 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
 {
     const RenderLoopContext& context = *loop.context;
     GfxDevice& device = GetGfxDevice();
+    // The loop's values stand while no lightmap settings are active; the lighting services
+    // write the active settings' decode values over them.
     passContext.properties.SetVector(GetPropertyID("tolva_Lightmap_HDR"), loop.lightmapDecode);
     passContext.properties.SetVector(GetPropertyID("tolva_DynamicLightmap_HDR"), loop.realtimeLightmapDecode);
+    GetLightingServices().SetLightmapDecodeValues(passContext);
 
     RenderNodeBatcher batcher(device, &passContext, context.nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true);
     AmbientSHState ambient;
