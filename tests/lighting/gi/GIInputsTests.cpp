@@ -131,23 +131,10 @@ TEST_F(GIEnvironment, FaceConversionOfBytesAndFloats)
     EXPECT_EQ(cube[0], -1.0f);
 }
 
-// Material fingerprints need property names, which the lighting tests otherwise do without.
+// Material fingerprints need property names (the lighting tests' world keeps the registry).
 class GIMaterialHash : public GIEnvironment
 {
 protected:
-    void SetUp() override
-    {
-        GIEnvironment::SetUp();
-        m_MadeRegistry = !IsPropertyNameRegistryCreated();
-        if (m_MadeRegistry)
-            InitializePropertyNameRegistry();
-    }
-    void TearDown() override
-    {
-        if (m_MadeRegistry)
-            CleanupPropertyNameRegistry();
-        GIEnvironment::TearDown();
-    }
     Material& MakeMaterial(std::initializer_list<std::pair<const char*, float>> floats)
     {
         Material* material = Make<Material>();
@@ -155,7 +142,6 @@ protected:
             material->GetSavedPropertiesForWriting().m_Floats[GetPropertyID(f.first)] = f.second;
         return *material;
     }
-    bool m_MadeRegistry = false;
 };
 
 TEST_F(GIMaterialHash, PropertiesEnterInNameOrderAndEachFieldCounts)

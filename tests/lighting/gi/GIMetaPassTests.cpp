@@ -46,26 +46,15 @@ TEST_F(GIMetaPass, AlbedoNeedsARealDevice)
     EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
 
-// With the property name registry, which the lighting tests otherwise do without.
 class GIMetaPassControls : public LightingWorld
 {
 protected:
-    void SetUp() override
-    {
-        LightingWorld::SetUp();
-        m_MadeRegistry = !IsPropertyNameRegistryCreated();
-        if (m_MadeRegistry)
-            InitializePropertyNameRegistry();
-    }
     void TearDown() override
     {
         // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
         Material::DestroyCachedMaterials();
-        if (m_MadeRegistry)
-            CleanupPropertyNameRegistry();
         LightingWorld::TearDown();
     }
-    bool m_MadeRegistry = false;
 };
 
 TEST_F(GIMetaPassControls, ControlsAreZeroAfterTheDraws)
