@@ -125,11 +125,10 @@ void AnimatorControllerPlayable::SetupMemory()
         LogWithContext(text, kLogWarning, m_Controller);
         return;
     }
-    memory::Allocator& allocator = GetAllocator();
     m_Memory.m_Constant = constant;
-    m_Memory.m_EvaluationInput = CreateControllerEvaluationInput(*constant, allocator);
-    m_Memory.m_ControllerMemory = CreateControllerMemory(*constant, allocator);
-    m_Memory.m_Workspace = CreateControllerWorkspace(*constant, allocator);
+    m_Memory.m_EvaluationInput = CreateControllerEvaluationInput(*constant, m_RecordArena);
+    m_Memory.m_ControllerMemory = CreateControllerMemory(*constant, m_RecordArena);
+    m_Memory.m_Workspace = CreateControllerWorkspace(*constant, m_RecordArena);
     m_Memory.m_ContiguousSize = 0;
     RefreshClipLengths();
 }
@@ -137,15 +136,16 @@ void AnimatorControllerPlayable::SetupMemory()
 void AnimatorControllerPlayable::FreeMemory()
 {
     memory::Allocator& allocator = GetAllocator();
-    DestroyControllerEvaluationInput(m_Memory.m_EvaluationInput, allocator);
+    DestroyControllerEvaluationInput(m_Memory.m_EvaluationInput, m_RecordArena);
     if (m_Memory.m_ContiguousSize != 0)
     {
         if (m_Memory.m_ControllerMemory != nullptr)
             allocator.Deallocate(m_Memory.m_ControllerMemory);
     }
     else
-        DestroyControllerMemory(m_Memory.m_ControllerMemory, allocator);
-    DestroyControllerWorkspace(m_Memory.m_Workspace, allocator);
+        DestroyControllerMemory(m_Memory.m_ControllerMemory, m_RecordArena);
+    DestroyControllerWorkspace(m_Memory.m_Workspace, m_RecordArena);
+    m_RecordArena.Reset();
     if (m_ClipLengths != nullptr)
         allocator.Deallocate(m_ClipLengths);
     m_ClipLengths = nullptr;
@@ -186,7 +186,7 @@ void AnimatorControllerPlayable::MakeMemoryContiguous(memory::Allocator& allocat
     ControllerMemory* copy = CopyMemoryBlob(*m_Memory.m_ControllerMemory, allocator, size);
     if (copy == nullptr)
         return;
-    DestroyControllerMemory(m_Memory.m_ControllerMemory, GetAllocator());
+    DestroyControllerMemory(m_Memory.m_ControllerMemory, m_RecordArena);
     // The block now belongs to the playable's own allocator family; both forward to the
     // engine's memory manager.
     m_Memory.m_ControllerMemory = copy;
@@ -200,7 +200,7 @@ void AnimatorControllerPlayable::RestoreMemory(const ControllerMemory& recorded,
     if (m_Memory.m_ContiguousSize == 0 || m_Memory.m_ContiguousSize < recordedSize)
     {
         if (m_Memory.m_ContiguousSize == 0)
-            DestroyControllerMemory(m_Memory.m_ControllerMemory, GetAllocator());
+            DestroyControllerMemory(m_Memory.m_ControllerMemory, m_RecordArena);
         else
             allocator.Deallocate(m_Memory.m_ControllerMemory);
         m_Memory.m_ControllerMemory = static_cast<ControllerMemory*>(allocator.Allocate(recordedSize, 16));

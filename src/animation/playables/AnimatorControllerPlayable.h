@@ -142,4 +142,10 @@ private:
     float* m_ClipLengths = nullptr;
     uint32_t m_ClipLengthCount = 0;
     bool m_MultiThreaded = true;
+    // The runtime records made with the controller (evaluation input, memory, workspace), read
+    // by every state machine every frame: laid out one after the other in a few blocks rather
+    // than as many small heap records, and freed at once with the controller. A memory
+    // replaced by a contiguous copy leaves its records here until then.
+    kinetor::memory::ChainedAllocator m_RecordArena{kRecordArenaBlockSize, kMemAnimation};
+    static constexpr size_t kRecordArenaBlockSize = 1024;
 };
