@@ -524,6 +524,56 @@ TEST_F(AnimatorControllerPlayableTest, FramePreparationRunsTheStateMachines)
     allocator.Deallocate(recorded);
 }
 
+// Replacing the controller, back and forth, gives the new one's records afresh (its defaults,
+// its layers, its state times from 0) and frees the old ones: each swap runs exactly as a
+// playable that played only the new controller.
+TEST_F(AnimatorControllerPlayableTest, ReplacedControllerStartsWithFreshRecords)
+{
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    ControllerRig synced(WithSyncedLayer(true), {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    TestRuntimeController* other = ProduceAnimationObject<TestRuntimeController>();
+    other->SetName("Other");
+    other->constant = synced.controller->constant;
+    other->set = synced.controller->set;
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE(round);
+        p.SetFloat(kSpeed, 0.9f);
+        p.SetInteger(kCount, 7 + round);
+        rig.Step(kFrame);
+        rig.Step(kFrame);
+        p.SetController(other);
+        ASSERT_TRUE(p.IsValid());
+        EXPECT_EQ(p.GetLayerCount(), 2);
+        int32_t count = 0;
+        EXPECT_EQ(p.GetInteger(kCount, count), kParameterDone);
+        EXPECT_EQ(count, 2) << "the new controller's default";
+        EXPECT_EQ(rig.Machine().m_CurrentStatePreviousTime, 0.0f);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            rig.Step(kFrame);
+            synced.Step(kFrame);
+        }
+        EXPECT_EQ(rig.Machine().m_CurrentStatePreviousTime, synced.Machine().m_CurrentStatePreviousTime);
+        EXPECT_EQ(rig.Machine().m_CurrentStateDuration, synced.Machine().m_CurrentStateDuration);
+        EXPECT_EQ(rig.Machine().m_MotionSetAutoWeightArray.Get()[1], synced.Machine().m_MotionSetAutoWeightArray.Get()[1]);
+        // The playable of the other controller starts afresh for the next round.
+        synced.Playable().SetController(nullptr);
+        synced.Playable().SetController(synced.controller);
+        p.SetController(rig.controller);
+        ASSERT_TRUE(p.IsValid());
+        EXPECT_EQ(p.GetLayerCount(), 1);
+        float speed = 0;
+        EXPECT_EQ(p.GetFloat(kSpeed, speed), kParameterDone);
+        EXPECT_EQ(speed, 0.5f);
+        EXPECT_EQ(p.GetInteger(kCount, count), kParameterDone);
+        EXPECT_EQ(count, 2);
+    }
+    p.SetController(nullptr);
+    DestroySingleObject(other);
+}
+
 // A compacted memory keeps every value; a restored memory that was interrupted puts the
 // state machine mixer back into the interrupted layout.
 TEST_F(AnimatorControllerPlayableTest, ContiguousAndRestoredMemory)
