@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
+#include "graphics/textures/Texture3D.h"
 #include "imgui/GUIDrawTestSupport.h"
 #include "imgui/GUITestSupport.h"
 #include "imgui/style/GUIStyleDrawing.h"
@@ -303,6 +307,172 @@ TEST_F(GUIStyleTest, RepeatedMeasuresFollowDestroyedFontsAndImages)
         EXPECT_FLOAT_EQ(7.0f, StyleLineHeight(style));
     }
     SetDefaultGUIFont(0);
+}
+
+// A content image of exactly the Texture2D class is measured from its own fields, any other
+// class (a Texture2D subclass too) through the texture's virtual size: for each class every
+// measure takes the size the texture itself reports.
+TEST_F(GUIStyleTest, ContentImagesOfEveryTextureClassMeasureAtTheSizeTheyReport)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIStyle style;
+    style.font = Font(18, 16);
+    style.padding = RectOffsetValue{1, 2, 3, 4};
+    const std::u16string abc = u"abc"; // 30 x 20
+    std::mt19937 random(153);
+    std::uniform_int_distribution<int32_t> side(1, 96), power(0, 7);
+    for (int round = 0; round < 12; ++round)
+    {
+        // Cubemaps and 3D textures take power-of-two sides only.
+        const int32_t width = side(random), height = side(random), wide = 1 << power(random), high = 1 << power(random);
+        Texture2D* plain = MakeTestTexture(width, height);
+        Cubemap* cube = static_cast<Cubemap*>(
+            Object::Produce(TypeOf<Cubemap>(), TypeOf<Cubemap>(), 0, kMemTest, kCreateObjectDefault));
+        cube->Reset();
+        ASSERT_TRUE(cube->InitStorage(wide, wide, kTexFormatRGBA32, 0, 6, 1, 0));
+        Texture3D* volume = static_cast<Texture3D*>(
+            Object::Produce(TypeOf<Texture3D>(), TypeOf<Texture3D>(), 0, kMemTest, kCreateObjectDefault));
+        volume->Reset();
+        ASSERT_TRUE(volume->InitStorage(wide, high, 2, kTexFormatRGBA32, false));
+        // (The fixture's Texture helper hides the class name here.)
+        for (const ::Texture* image : {static_cast<const ::Texture*>(plain), static_cast<const ::Texture*>(cube),
+                                       static_cast<const ::Texture*>(volume)})
+        {
+            const std::string what = std::string(image->GetType()->className) + " " +
+                                     std::to_string(image->GetDataWidth()) + " x " + std::to_string(image->GetDataHeight());
+            const float iw = float(image->GetDataWidth()), ih = float(image->GetDataHeight());
+            ASSERT_GT(iw, 0.0f) << what;
+            ASSERT_GT(ih, 0.0f) << what;
+            const GUIContent content = TextContent(abc, image->GetInstanceID());
+            GUIStyle left = style, above = style, only = style;
+            above.imagePosition = 1;
+            only.imagePosition = 2;
+            const Vector2f onlySize = StyleCalcSize(only, content);
+            EXPECT_FLOAT_EQ(iw + 3.0f, onlySize.x) << what;
+            EXPECT_FLOAT_EQ(ih + 7.0f, onlySize.y) << what;
+            const Vector2f leftSize = StyleCalcSize(left, content);
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, leftSize.x) << what;
+            EXPECT_FLOAT_EQ(std::max(20.0f, ih) + 7.0f, leftSize.y) << what;
+            // Wider than 40 in all: the image takes the 10 the text leaves, its height in proportion.
+            const Vector2f constrained = StyleCalcSize(left, content, Vector2f(40.0f, 0.0f));
+            const bool widthCase = 30.0f + iw > 40.0f;
+            EXPECT_FLOAT_EQ((widthCase ? 40.0f : 30.0f + iw) + 3.0f, constrained.x) << what;
+            EXPECT_FLOAT_EQ(std::max(20.0f, widthCase ? ih * 10.0f / iw : ih) + 7.0f, constrained.y) << what;
+            EXPECT_FLOAT_EQ(20.0f + ih + 7.0f, StyleCalcHeight(above, content, 200.0f)) << what;
+            float low = 0.0f, high = 0.0f;
+            StyleCalcMinMaxWidth(left, content, low, high);
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, low) << what;
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, high) << what;
+        }
+        DestroySingleObject(volume);
+        DestroySingleObject(cube);
+        DestroySingleObject(plain);
+    }
+}
+
+// Every request the text module gets carries its own call's style, content, font, colour,
+// wrap width and pixel scale, and the fixed fields, however styles and measures alternate:
+// each is compared field by field with the request built whole for that call.
+TEST_F(GUIStyleTest, EachRequestCarriesItsOwnCallsFieldsHoweverStylesAlternate)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIState& state = GetCurrentGUIState();
+    const int32_t fonts[] = {Font(18, 16), Font(12, 10)};
+    const std::u16string texts[] = {u"abc", u"a longer text", u"x"};
+    std::mt19937 random(1530);
+    auto pick = [&random](int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); };
+
+    GUIStyle styles[4];
+    for (GUIStyle& style : styles)
+    {
+        style.font = fonts[pick(2)];
+        style.alignment = pick(9);
+        style.richText = pick(2) == 1;
+        style.fontSize = pick(3) * 7;
+        style.fontStyle = pick(4);
+        style.wordWrap = pick(2) == 1;
+        style.imagePosition = 3;
+        style.padding = RectOffsetValue{pick(4), pick(4), pick(4), pick(4)};
+        style.states[GUIStyle::kNormal].textColor = ColorRGBAf(float(pick(5)) / 4.0f, float(pick(5)) / 4.0f, 1.0f, 1.0f);
+    }
+    auto expectRequest = [&](const TextRendering::TextGenerationSettings& got, const GUIStyle& style,
+                             const std::u16string& content, ColorRGBA32 color, float wrapWidth, float pixelScale,
+                             const std::string& what) {
+        TextRendering::TextGenerationSettings want;
+        want.text = content;
+        want.font = dynamic_instanceID_cast<TextRendering::Font>(style.font);
+        want.alignment = style.alignment;
+        want.richText = style.richText;
+        want.color = color;
+        want.wrapWidth = wrapWidth;
+        want.pixelScale = pixelScale;
+        want.fontSize = style.fontSize;
+        want.fontStyle = style.fontStyle;
+        EXPECT_EQ(want.text.data(), got.text.data()) << what;
+        EXPECT_EQ(want.text.size(), got.text.size()) << what;
+        EXPECT_EQ(want.font, got.font) << what;
+        EXPECT_EQ(want.alignment, got.alignment) << what;
+        EXPECT_EQ(want.paragraphAlignment, got.paragraphAlignment) << what;
+        EXPECT_EQ(want.richText, got.richText) << what;
+        EXPECT_EQ(want.generateOutOfBounds, got.generateOutOfBounds) << what;
+        EXPECT_EQ(want.color, got.color) << what;
+        EXPECT_FLOAT_EQ(want.wrapWidth, got.wrapWidth) << what;
+        EXPECT_EQ(want.tabSize, got.tabSize) << what;
+        EXPECT_FLOAT_EQ(want.lineSpacing, got.lineSpacing) << what;
+        EXPECT_FLOAT_EQ(want.pixelScale, got.pixelScale) << what;
+        EXPECT_EQ(want.fontSize, got.fontSize) << what;
+        EXPECT_EQ(want.fontStyle, got.fontStyle) << what;
+    };
+
+    for (int step = 0; step < 200; ++step)
+    {
+        const int32_t which = pick(4);
+        const GUIStyle& style = styles[which];
+        const std::u16string& content = texts[pick(3)];
+        state.pixelsPerPoint = float(1 + pick(2));
+        const float pixelScale = state.pixelsPerPoint * state.clipState.scale;
+        const float horizontalPadding = float(style.padding.left + style.padding.right);
+        const int32_t measure = pick(4);
+        const std::string what = "step " + std::to_string(step) + ", style " + std::to_string(which) + ", measure " +
+                                 std::to_string(measure);
+        text.requests.clear();
+        ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(style.states[GUIStyle::kNormal].textColor);
+        float wrapWidth = 0.0f;
+        switch (measure)
+        {
+        case 0: StyleCalcSize(style, TextContent(content)); break;
+        case 1:
+        {
+            // Whole pixels at either scale: snapping leaves the wrap width as it is.
+            const float width = 40.0f + 10.0f * float(pick(8));
+            StyleCalcHeight(style, TextContent(content), width);
+            wrapWidth = style.wordWrap ? std::max(width - horizontalPadding, 0.0f) : 0.0f;
+            break;
+        }
+        case 2:
+        {
+            float low = 0.0f, high = 0.0f;
+            StyleCalcMinMaxWidth(style, TextContent(content), low, high);
+            color = ColorRGBA32(255, 255, 255, 255);
+            break;
+        }
+        default:
+        {
+            const Rectf rect(0.0f, 0.0f, 50.0f + 10.0f * float(pick(6)), 40.0f);
+            const ColorRGBAf drawColor(0.25f * float(pick(5)), 1.0f, 0.5f, 1.0f);
+            StyleTextGenerator(style, rect, TextContent(content), drawColor, pixelScale);
+            color = ColorRGBA32::FromColorRGBAf(drawColor);
+            wrapWidth = style.wordWrap ? rect.width : 0.0f;
+            break;
+        }
+        }
+        ASSERT_EQ(text.requests.size(), 1u) << what;
+        expectRequest(text.requests[0], style, content, color, wrapWidth,
+                      measure == 2 ? state.pixelsPerPoint : pixelScale, what);
+    }
+    state.pixelsPerPoint = 1.0f;
 }
 
 TEST_F(GUIStyleTest, LineHeightScalesWithTheFontSize)
