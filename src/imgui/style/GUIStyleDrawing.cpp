@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <emmintrin.h>
 
 #include "camera/gui/GUIPixelSnapping.h"
@@ -230,6 +231,25 @@ float HeightForWidth(float imageWidth, float imageHeight, float width)
         return 0.0f;
     return imageWidth > 0.0f ? imageHeight * width / imageWidth : imageHeight;
 }
+
+// The size plus the padding (left + right, top + bottom), with a non-zero fixed width or height
+// in place of its axis: both axes at once, without branches (every measure ends here).
+Vector2f WithPaddingAndFixedSize(const GUIStyle& style, Vector2f size)
+{
+    static_assert(offsetof(GUIStyle, fixedHeight) == offsetof(GUIStyle, fixedWidth) + sizeof(float));
+    const __m128i padding = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&style.padding));
+    // (left + right, top + bottom) in the two low lanes, as floats.
+    const __m128i sums = _mm_add_epi32(padding, _mm_shuffle_epi32(padding, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 paddingSize = _mm_cvtepi32_ps(_mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 2, 2, 0)));
+    const __m128 padded = _mm_add_ps(_mm_setr_ps(size.x, size.y, 0.0f, 0.0f), paddingSize);
+    const __m128 fixed = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&style.fixedWidth)));
+    // Not equal to 0 (NaN included) takes the fixed size.
+    const __m128 isFixed = _mm_cmpneq_ps(fixed, _mm_setzero_ps());
+    const __m128 result = _mm_or_ps(_mm_and_ps(isFixed, fixed), _mm_andnot_ps(isFixed, padded));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, result);
+    return Vector2f(lanes[0], lanes[1]);
+}
 } // namespace
 
 bool IsStyleStateUsable(const GUIStyleState& state) { return ResolveBackground(state.background) != nullptr; }
@@ -398,7 +418,7 @@ void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, co
         SetGUIClipRect(visible);
 }
 
-Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2f constraints)
+Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, const Vector2f& constraints)
 {
     if (style.fixedWidth != 0.0f && style.fixedHeight != 0.0f)
         return Vector2f(style.fixedWidth, style.fixedHeight);
@@ -469,13 +489,7 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2
     }
     if (contentImage == nullptr && content.text.empty() && p != kImageOnly)
         size.y = StyleLineHeight(style);
-    size.x += float(style.padding.left + style.padding.right);
-    size.y += float(style.padding.top + style.padding.bottom);
-    if (style.fixedWidth != 0.0f)
-        size.x = style.fixedWidth;
-    if (style.fixedHeight != 0.0f)
-        size.y = style.fixedHeight;
-    return size;
+    return WithPaddingAndFixedSize(style, size);
 }
 
 float StyleCalcHeight(const GUIStyle& style, const GUIContent& content, float width)

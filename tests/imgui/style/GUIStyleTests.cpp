@@ -2,6 +2,7 @@
 // and what measuring gives with and without a text module and a font.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -368,6 +369,111 @@ TEST_F(GUIStyleTest, ContentImagesOfEveryTextureClassMeasureAtTheSizeTheyReport)
         DestroySingleObject(volume);
         DestroySingleObject(cube);
         DestroySingleObject(plain);
+    }
+}
+
+// StyleCalcSize against the size rule written out plainly, over random styles (image
+// position, padding, fixed sizes, word wrap), contents and constraints; the results must be
+// the same floats.
+TEST_F(GUIStyleTest, ContentSizesFollowTheSizeRuleOverRandomStylesAndConstraints)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    const int32_t font = Font(18, 16);
+    std::mt19937 random(15300);
+    auto pick = [&random](int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); };
+    const std::u16string texts[] = {u"", u"abc", u"a longer text"};
+    const float constraintValues[] = {0.0f, 15.0f, 40.0f, 80.0f, 200.0f};
+    // Any value but 0 fixes its axis: negative ones and NaN too.
+    const float fixedValues[] = {0.0f, 0.0f, -0.0f, 25.0f, 130.5f, -25.0f, std::nanf("")};
+    const int32_t images[] = {0, Texture(16, 16), Texture(50, 10), Texture(7, 64), Texture(64, 33)};
+
+    for (int step = 0; step < 400; ++step)
+    {
+        GUIStyle style;
+        style.font = font;
+        style.imagePosition = pick(5); // 4: no such position
+        style.wordWrap = pick(3) == 0;
+        style.padding = RectOffsetValue{pick(6), pick(6), pick(6), pick(6)};
+        style.fixedWidth = fixedValues[pick(7)];
+        style.fixedHeight = fixedValues[pick(7)];
+        const std::u16string& content = texts[pick(3)];
+        const int32_t image = images[pick(5)];
+        const Vector2f constraints(constraintValues[pick(5)], constraintValues[pick(5)]);
+        const std::string what = "step " + std::to_string(step);
+
+        // The rule: text measured unless empty or image only; image sized unless text only.
+        const int32_t p = style.imagePosition;
+        const bool measured = !content.empty() && p != 2;
+        const float tw = measured ? FixedTextRendering::kCharWidth * float(content.size()) : 0.0f;
+        const float th = measured ? FixedTextRendering::kLineHeight : 0.0f;
+        const Texture2D* texture = dynamic_instanceID_cast<Texture2D>(image);
+        float iw = texture != nullptr && p != 3 ? float(texture->GetDataWidth()) : 0.0f;
+        float ih = texture != nullptr && p != 3 ? float(texture->GetDataHeight()) : 0.0f;
+        const float cx = constraints.x, cy = constraints.y;
+        // The width case: the image takes the new width, its height in proportion (0 for none).
+        auto widthCase = [&](float width) {
+            ih = width <= 0.0f ? 0.0f : ih * width / iw;
+            iw = width;
+        };
+        Vector2f want;
+        if (p == 0)
+        {
+            if (iw > 0.0f)
+            {
+                if (cy > 0.0f && ih > cy)
+                {
+                    if (cx > 0.0f && tw + iw > cx && cy / ih >= cx / iw)
+                        widthCase(std::max(cx - tw, 0.0f));
+                    else
+                    {
+                        iw = iw * cy / ih;
+                        ih = cy;
+                    }
+                }
+                else if (cx > 0.0f && tw + iw > cx)
+                    widthCase(std::max(cx - tw, 0.0f));
+            }
+            want = Vector2f(tw + iw, std::max(th, ih));
+        }
+        else if (p == 1)
+        {
+            if (ih > 0.0f)
+            {
+                if (cy > 0.0f && th + ih > cy)
+                {
+                    if (cx > 0.0f && iw > cx && cy / ih >= cx / iw)
+                        widthCase(cx);
+                    else
+                    {
+                        iw = iw * (cy - th) / ih;
+                        ih = cy - th;
+                    }
+                }
+                else if (cx > 0.0f && tw > cx)
+                    widthCase(cx);
+            }
+            want = Vector2f(std::max(tw, iw), th + ih);
+        }
+        else if (p == 2)
+            want = Vector2f(iw, ih);
+        else if (p == 3)
+            want = Vector2f(tw, th);
+        if (p != 2 && texture == nullptr && content.empty())
+            want.y = 18.0f;
+        want.x += float(style.padding.left + style.padding.right);
+        want.y += float(style.padding.top + style.padding.bottom);
+        if (style.fixedWidth != 0.0f)
+            want.x = style.fixedWidth;
+        if (style.fixedHeight != 0.0f)
+            want.y = style.fixedHeight;
+        if (style.fixedWidth != 0.0f && style.fixedHeight != 0.0f)
+            want = Vector2f(style.fixedWidth, style.fixedHeight);
+
+        // Bit for bit (a NaN fixed size comes back as it is).
+        const Vector2f got = StyleCalcSize(style, TextContent(content, image), constraints);
+        EXPECT_EQ(std::bit_cast<uint32_t>(want.x), std::bit_cast<uint32_t>(got.x)) << what << ": " << got.x;
+        EXPECT_EQ(std::bit_cast<uint32_t>(want.y), std::bit_cast<uint32_t>(got.y)) << what << ": " << got.y;
     }
 }
 
