@@ -95,22 +95,24 @@ class MeasuringColorMemo
 public:
     ColorRGBA32 Get(const GUIStyle& style, const GUIState& state)
     {
-        const __m128i color = Load(state.color), contentColor = Load(state.contentColor),
-                      textColor = Load(style.states[GUIStyle::kNormal].textColor);
-        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(color, m_Color), _mm_cmpeq_epi32(contentColor, m_ContentColor)),
-                                           _mm_cmpeq_epi32(textColor, m_TextColor));
-        if (_mm_movemask_epi8(same) != 0xffff || state.enabled != m_Enabled) [[unlikely]]
-        {
-            m_Color = color;
-            m_ContentColor = contentColor;
-            m_TextColor = textColor;
-            m_Enabled = state.enabled;
-            m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
-        }
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi32(Load(state.color), m_Color), _mm_cmpeq_epi32(Load(state.contentColor), m_ContentColor)),
+            _mm_cmpeq_epi32(Load(style.states[GUIStyle::kNormal].textColor), m_TextColor));
+        if (((_mm_movemask_epi8(same) ^ 0xffff) | (state.enabled ^ m_Enabled)) != 0) [[unlikely]]
+            Remake(style, state);
         return m_Result;
     }
 
 private:
+    // Out of line: the inputs rarely change.
+    [[gnu::noinline]] void Remake(const GUIStyle& style, const GUIState& state)
+    {
+        m_Color = Load(state.color);
+        m_ContentColor = Load(state.contentColor);
+        m_TextColor = Load(style.states[GUIStyle::kNormal].textColor);
+        m_Enabled = state.enabled;
+        m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
+    }
     static __m128i Load(const ColorRGBAf& c) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c)); }
     static_assert(sizeof(ColorRGBAf) == 16, "a colour is one 16-byte block");
 

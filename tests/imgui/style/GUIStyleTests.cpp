@@ -203,6 +203,8 @@ TEST_F(GUIStyleTest, TheMeasuringColourFollowsEachOfItsInputs)
         {"GUI colour", ColorRGBAf(1, 0.5f, 0, 1), ColorRGBAf(0.5f, 1, 1, 1), white, 1, ColorRGBA32(128, 128, 0, 255)},
         {"content colour", ColorRGBAf(1, 0.5f, 0, 1), white, ColorRGBAf(1, 1, 1, 0.2f), 1, ColorRGBA32(255, 128, 0, 51)},
         {"disabled halves alpha", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
+        {"only enabled again", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+        {"only disabled again", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
         {"another text colour", ColorRGBAf(0, 0, 1, 1), white, white, 1, ColorRGBA32(0, 0, 255, 255)},
         {"back to the first", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
         // What the remembered colour starts out as: all inputs zero, GUI disabled.
