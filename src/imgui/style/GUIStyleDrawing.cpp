@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <emmintrin.h>
 
 #include "camera/gui/GUIPixelSnapping.h"
 #include "graphics/textures/Texture.h"
+#include "graphics/textures/Texture2D.h"
 #include "imgui/clip/GUIClip.h"
 #include "imgui/draw/GUIDrawing.h"
 #include "imgui/state/GUIState.h"
@@ -32,10 +34,19 @@ InstanceIDCastCache<Texture> gBackgrounds;
 Texture* ResolveImage(int32_t instanceID) { return gContentImages.Get(instanceID); }
 Texture* ResolveBackground(int32_t instanceID) { return gBackgrounds.Get(instanceID); }
 
-// Inline: every measure reads its image's size.
+// Inline: every measure reads its image's size. A texture of exactly the Texture2D class (the
+// class of nearly every content image) answers from its own two fields, read here without the
+// two virtual calls; any other class, its subclasses included, is asked through them.
 __attribute__((always_inline)) inline Vector2f TextureSize(const Texture* texture)
 {
-    return texture != nullptr ? Vector2f(float(texture->GetDataWidth()), float(texture->GetDataHeight())) : Vector2f();
+    if (texture == nullptr)
+        return Vector2f();
+    if (texture->GetRuntimeTypeIndex() == TypeOf<Texture2D>()->runtimeTypeIndex) [[likely]]
+    {
+        const Texture2D* plain = static_cast<const Texture2D*>(texture);
+        return Vector2f(float(plain->Texture2D::GetDataWidth()), float(plain->Texture2D::GetDataHeight()));
+    }
+    return Vector2f(float(texture->GetDataWidth()), float(texture->GetDataHeight()));
 }
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
@@ -84,22 +95,24 @@ class MeasuringColorMemo
 public:
     ColorRGBA32 Get(const GUIStyle& style, const GUIState& state)
     {
-        const __m128i color = Load(state.color), contentColor = Load(state.contentColor),
-                      textColor = Load(style.states[GUIStyle::kNormal].textColor);
-        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(color, m_Color), _mm_cmpeq_epi32(contentColor, m_ContentColor)),
-                                           _mm_cmpeq_epi32(textColor, m_TextColor));
-        if (_mm_movemask_epi8(same) != 0xffff || state.enabled != m_Enabled) [[unlikely]]
-        {
-            m_Color = color;
-            m_ContentColor = contentColor;
-            m_TextColor = textColor;
-            m_Enabled = state.enabled;
-            m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
-        }
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi32(Load(state.color), m_Color), _mm_cmpeq_epi32(Load(state.contentColor), m_ContentColor)),
+            _mm_cmpeq_epi32(Load(style.states[GUIStyle::kNormal].textColor), m_TextColor));
+        if (((_mm_movemask_epi8(same) ^ 0xffff) | (state.enabled ^ m_Enabled)) != 0) [[unlikely]]
+            Remake(style, state);
         return m_Result;
     }
 
 private:
+    // Out of line: the inputs rarely change.
+    [[gnu::noinline]] void Remake(const GUIStyle& style, const GUIState& state)
+    {
+        m_Color = Load(state.color);
+        m_ContentColor = Load(state.contentColor);
+        m_TextColor = Load(style.states[GUIStyle::kNormal].textColor);
+        m_Enabled = state.enabled;
+        m_Result = ColorRGBA32::FromColorRGBAf(MeasuringColor(style, state));
+    }
     static __m128i Load(const ColorRGBAf& c) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c)); }
     static_assert(sizeof(ColorRGBAf) == 16, "a colour is one 16-byte block");
 
@@ -111,6 +124,24 @@ private:
 MeasuringColorMemo gMeasuringColor;
 
 float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
+
+// The wrap width of word-wrapped text in the rect: the rect's width, less the fitted width of
+// an image left of the text; never below 0 (a rect without room, as when measuring on a zero
+// rect, does not wrap). Out of line: most styles do not wrap.
+[[gnu::noinline]] float WrapWidth(const GUIStyle& style, Rectf rect, const GUIContent& content)
+{
+    float wrapWidth = rect.width;
+    if (style.imagePosition == kImageLeft)
+        if (const Texture* image = ResolveImage(content.image))
+        {
+            const Vector2f size = TextureSize(image);
+            float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
+            if (!(k >= 0.0f))
+                k = 0.0f;
+            wrapWidth -= Round(size.x * k);
+        }
+    return std::max(wrapWidth, 0.0f);
+}
 
 // The text module to ask about the content in the rect, with the wrap width and font to ask
 // with; null without a module and when there is nothing to ask for (word wrap with image
@@ -124,22 +155,11 @@ __attribute__((always_inline)) inline TextRendering::ITextRendering* TextRequest
     if (module == nullptr)
         return nullptr;
     wrapWidth = 0.0f;
-    if (style.wordWrap)
+    if (style.wordWrap) [[unlikely]]
     {
         if (style.imagePosition == kImageOnly)
             return nullptr;
-        wrapWidth = rect.width;
-        if (style.imagePosition == kImageLeft)
-            if (const Texture* image = ResolveImage(content.image))
-            {
-                const Vector2f size = TextureSize(image);
-                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
-                if (!(k >= 0.0f))
-                    k = 0.0f;
-                wrapWidth -= Round(size.x * k);
-            }
-        // A rect without room (measuring on a zero rect) does not wrap.
-        wrapWidth = std::max(wrapWidth, 0.0f);
+        wrapWidth = WrapWidth(style, rect, content);
     }
     font = StyleGetFont(style);
     return font != nullptr ? module : nullptr;
@@ -147,23 +167,32 @@ __attribute__((always_inline)) inline TextRendering::ITextRendering* TextRequest
 
 // What the text module is asked with: the content's text in the style's font, alignment,
 // rich-text flag, font size and style; paragraph alignment from the alignment, tab size 16,
-// line spacing 1.
-__attribute__((always_inline)) inline TextRendering::TextGenerationSettings
+// line spacing 1. One request is kept from call to call: the fields no style sets are written
+// once, and each call writes only the others (the module reads the request during the call
+// and keeps nothing of it).
+TextRendering::TextGenerationSettings gTextRequest = [] {
+    TextRendering::TextGenerationSettings request;
+    request.paragraphAlignment = 3;
+    request.tabSize = kTabSize;
+    request.lineSpacing = 1.0f;
+    return request;
+}();
+
+__attribute__((always_inline)) inline const TextRendering::TextGenerationSettings&
 TextSettings(const GUIStyle& style, const GUIContent& content, TextRendering::Font* font, ColorRGBA32 color, float wrapWidth,
              float pixelScale)
 {
-    return TextRendering::TextGenerationSettings{.text = content.text,
-                                                 .font = font,
-                                                 .alignment = style.alignment,
-                                                 .paragraphAlignment = 3,
-                                                 .richText = style.richText,
-                                                 .color = color,
-                                                 .wrapWidth = wrapWidth,
-                                                 .tabSize = kTabSize,
-                                                 .lineSpacing = 1.0f,
-                                                 .pixelScale = pixelScale,
-                                                 .fontSize = style.fontSize,
-                                                 .fontStyle = style.fontStyle};
+    TextRendering::TextGenerationSettings& request = gTextRequest;
+    request.text = content.text;
+    request.font = font;
+    request.alignment = style.alignment;
+    request.richText = style.richText;
+    request.color = color;
+    request.wrapWidth = wrapWidth;
+    request.pixelScale = pixelScale;
+    request.fontSize = style.fontSize;
+    request.fontStyle = style.fontStyle;
+    return request;
 }
 
 // The text size the text module reports for the content in the rect; zero when there is
@@ -179,13 +208,21 @@ __attribute__((always_inline)) inline Vector2f TextSize(const GUIStyle& style, c
 }
 
 // The text size for measuring: the rect has the padding taken off and is snapped here, and
-// the measuring colour is that of the current GUI state.
+// the measuring colour is that of the current GUI state. Word wrap, the only case that looks at
+// the rect, goes out of line.
+[[gnu::noinline]] Vector2f MeasureWrappedText(const GUIStyle& style, Rectf rect, const GUIContent& content,
+                                              const GUIState& state)
+{
+    return TextSize(style, SnapRectToPixels(Inset(rect, style.padding)), content, gMeasuringColor.Get(style, state),
+                    PixelScale(state));
+}
+
 __attribute__((always_inline)) inline Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
                                                            const GUIState& state)
 {
-    // The rect only gives the wrap width.
-    const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
-    return TextSize(style, textRect, content, gMeasuringColor.Get(style, state), PixelScale(state));
+    if (style.wordWrap) [[unlikely]]
+        return MeasureWrappedText(style, rect, content, state);
+    return TextSize(style, Rectf(), content, gMeasuringColor.Get(style, state), PixelScale(state));
 }
 
 // The image height when the image width is forced to `width` (the width case of the size
@@ -195,6 +232,25 @@ float HeightForWidth(float imageWidth, float imageHeight, float width)
     if (width <= 0.0f)
         return 0.0f;
     return imageWidth > 0.0f ? imageHeight * width / imageWidth : imageHeight;
+}
+
+// The size plus the padding (left + right, top + bottom), with a non-zero fixed width or height
+// in place of its axis: both axes at once, without branches (every measure ends here).
+Vector2f WithPaddingAndFixedSize(const GUIStyle& style, Vector2f size)
+{
+    static_assert(offsetof(GUIStyle, fixedHeight) == offsetof(GUIStyle, fixedWidth) + sizeof(float));
+    const __m128i padding = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&style.padding));
+    // (left + right, top + bottom) in the two low lanes, as floats.
+    const __m128i sums = _mm_add_epi32(padding, _mm_shuffle_epi32(padding, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 paddingSize = _mm_cvtepi32_ps(_mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 2, 2, 0)));
+    const __m128 padded = _mm_add_ps(_mm_setr_ps(size.x, size.y, 0.0f, 0.0f), paddingSize);
+    const __m128 fixed = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&style.fixedWidth)));
+    // Not equal to 0 (NaN included) takes the fixed size.
+    const __m128 isFixed = _mm_cmpneq_ps(fixed, _mm_setzero_ps());
+    const __m128 result = _mm_or_ps(_mm_and_ps(isFixed, fixed), _mm_andnot_ps(isFixed, padded));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, result);
+    return Vector2f(lanes[0], lanes[1]);
 }
 } // namespace
 
@@ -364,7 +420,7 @@ void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, co
         SetGUIClipRect(visible);
 }
 
-Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2f constraints)
+Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, const Vector2f& constraints)
 {
     if (style.fixedWidth != 0.0f && style.fixedHeight != 0.0f)
         return Vector2f(style.fixedWidth, style.fixedHeight);
@@ -433,15 +489,9 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2
     case kTextOnly: size = Vector2f(tw, th); break;
     default: break;
     }
-    if (p != kImageOnly && contentImage == nullptr && content.text.empty())
+    if (contentImage == nullptr && content.text.empty() && p != kImageOnly)
         size.y = StyleLineHeight(style);
-    size.x += float(style.padding.left + style.padding.right);
-    size.y += float(style.padding.top + style.padding.bottom);
-    if (style.fixedWidth != 0.0f)
-        size.x = style.fixedWidth;
-    if (style.fixedHeight != 0.0f)
-        size.y = style.fixedHeight;
-    return size;
+    return WithPaddingAndFixedSize(style, size);
 }
 
 float StyleCalcHeight(const GUIStyle& style, const GUIContent& content, float width)

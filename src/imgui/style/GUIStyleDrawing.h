@@ -49,7 +49,7 @@ void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, co
                bool isActive, bool on, bool hasKeyboardFocus);
 
 // Constraints of 0 mean none.
-Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2f constraints = Vector2f());
+Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, const Vector2f& constraints = Vector2f());
 float StyleCalcHeight(const GUIStyle& style, const GUIContent& content, float width);
 void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, float& minWidth, float& maxWidth);
 

@@ -16,11 +16,21 @@ class InstanceIDCastCache
 public:
     T* Get(int32_t instanceID)
     {
+        // Only found IDs are remembered, never 0; an empty cache (ID 0) answers null for 0. One
+        // test for both: the remembered path is nearly always taken.
+        const uint64_t differs = uint64_t(uint32_t(instanceID ^ m_InstanceID)) | (GetInstanceIDMapChangeCount() ^ m_Changes);
+        if (differs == 0) [[likely]]
+            return m_Object;
+        return Find(instanceID);
+    }
+
+private:
+    // Out of line: the caller's remembered path stays small.
+    [[gnu::noinline]] T* Find(int32_t instanceID)
+    {
         if (instanceID == 0)
             return nullptr;
         const uint64_t changes = GetInstanceIDMapChangeCount();
-        if (instanceID == m_InstanceID && changes == m_Changes)
-            return m_Object;
         Object* live = InstanceIDToLoadedObject(instanceID);
         if (live == nullptr)
             return dynamic_instanceID_cast<T>(instanceID);
@@ -31,7 +41,6 @@ public:
         return object;
     }
 
-private:
     int32_t m_InstanceID = 0;
     uint64_t m_Changes = 0;
     T* m_Object = nullptr;

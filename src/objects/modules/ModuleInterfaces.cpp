@@ -37,6 +37,14 @@ void SetIPhysics2D(IPhysics2D* module) { gIPhysics2D = module; }
 IRaycast* GetIRaycast() { return gIRaycast; }
 void SetIRaycast(IRaycast* module) { gIRaycast = module; }
 void SetITextRendering(TextRendering::ITextRendering* module) { gITextRendering = module; }
+
+// Out of line: callers that see this body take it for the likely target and test for it before
+// every call, while every module that answers sizes has its own.
+Vector2f TextRendering::ITextRendering::GetTextSize(const TextGenerationSettings& settings)
+{
+    const ITextMeshGenerator* generator = GetGenerator(settings);
+    return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
+}
 IVRDevice* GetIVRDevice() { return gIVRDevice; }
 void SetIVRDevice(IVRDevice* module) { gIVRDevice = module; }
 

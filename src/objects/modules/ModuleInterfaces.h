@@ -452,11 +452,7 @@ public:
     // The text width and height of the generator GetGenerator gives for the settings, (0, 0)
     // when it gives none. Measuring asks for nothing else of the generator, so a module that
     // knows its generators answers in this one call.
-    virtual Vector2f GetTextSize(const TextGenerationSettings& settings)
-    {
-        const ITextMeshGenerator* generator = GetGenerator(settings);
-        return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
-    }
+    virtual Vector2f GetTextSize(const TextGenerationSettings& settings);
     // Cursor queries on a generator this module returned (the cursor position of a
     // character in the rect; the character nearest to a point).
     virtual Vector2f GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index)

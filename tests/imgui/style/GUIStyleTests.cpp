@@ -2,9 +2,14 @@
 // and what measuring gives with and without a text module and a font.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
+#include "graphics/textures/Texture3D.h"
 #include "imgui/GUIDrawTestSupport.h"
 #include "imgui/GUITestSupport.h"
 #include "imgui/style/GUIStyleDrawing.h"
@@ -198,6 +203,8 @@ TEST_F(GUIStyleTest, TheMeasuringColourFollowsEachOfItsInputs)
         {"GUI colour", ColorRGBAf(1, 0.5f, 0, 1), ColorRGBAf(0.5f, 1, 1, 1), white, 1, ColorRGBA32(128, 128, 0, 255)},
         {"content colour", ColorRGBAf(1, 0.5f, 0, 1), white, ColorRGBAf(1, 1, 1, 0.2f), 1, ColorRGBA32(255, 128, 0, 51)},
         {"disabled halves alpha", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
+        {"only enabled again", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
+        {"only disabled again", ColorRGBAf(1, 0.5f, 0, 1), white, white, 0, ColorRGBA32(255, 128, 0, 128)},
         {"another text colour", ColorRGBAf(0, 0, 1, 1), white, white, 1, ColorRGBA32(0, 0, 255, 255)},
         {"back to the first", ColorRGBAf(1, 0.5f, 0, 1), white, white, 1, ColorRGBA32(255, 128, 0, 255)},
         // What the remembered colour starts out as: all inputs zero, GUI disabled.
@@ -303,6 +310,277 @@ TEST_F(GUIStyleTest, RepeatedMeasuresFollowDestroyedFontsAndImages)
         EXPECT_FLOAT_EQ(7.0f, StyleLineHeight(style));
     }
     SetDefaultGUIFont(0);
+}
+
+// A content image of exactly the Texture2D class is measured from its own fields, any other
+// class (a Texture2D subclass too) through the texture's virtual size: for each class every
+// measure takes the size the texture itself reports.
+TEST_F(GUIStyleTest, ContentImagesOfEveryTextureClassMeasureAtTheSizeTheyReport)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIStyle style;
+    style.font = Font(18, 16);
+    style.padding = RectOffsetValue{1, 2, 3, 4};
+    const std::u16string abc = u"abc"; // 30 x 20
+    std::mt19937 random(153);
+    std::uniform_int_distribution<int32_t> side(1, 96), power(0, 7);
+    for (int round = 0; round < 12; ++round)
+    {
+        // Cubemaps and 3D textures take power-of-two sides only.
+        const int32_t width = side(random), height = side(random), wide = 1 << power(random), high = 1 << power(random);
+        Texture2D* plain = MakeTestTexture(width, height);
+        Cubemap* cube = static_cast<Cubemap*>(
+            Object::Produce(TypeOf<Cubemap>(), TypeOf<Cubemap>(), 0, kMemTest, kCreateObjectDefault));
+        cube->Reset();
+        ASSERT_TRUE(cube->InitStorage(wide, wide, kTexFormatRGBA32, 0, 6, 1, 0));
+        Texture3D* volume = static_cast<Texture3D*>(
+            Object::Produce(TypeOf<Texture3D>(), TypeOf<Texture3D>(), 0, kMemTest, kCreateObjectDefault));
+        volume->Reset();
+        ASSERT_TRUE(volume->InitStorage(wide, high, 2, kTexFormatRGBA32, false));
+        // (The fixture's Texture helper hides the class name here.)
+        for (const ::Texture* image : {static_cast<const ::Texture*>(plain), static_cast<const ::Texture*>(cube),
+                                       static_cast<const ::Texture*>(volume)})
+        {
+            const std::string what = std::string(image->GetType()->className) + " " +
+                                     std::to_string(image->GetDataWidth()) + " x " + std::to_string(image->GetDataHeight());
+            const float iw = float(image->GetDataWidth()), ih = float(image->GetDataHeight());
+            ASSERT_GT(iw, 0.0f) << what;
+            ASSERT_GT(ih, 0.0f) << what;
+            const GUIContent content = TextContent(abc, image->GetInstanceID());
+            GUIStyle left = style, above = style, only = style;
+            above.imagePosition = 1;
+            only.imagePosition = 2;
+            const Vector2f onlySize = StyleCalcSize(only, content);
+            EXPECT_FLOAT_EQ(iw + 3.0f, onlySize.x) << what;
+            EXPECT_FLOAT_EQ(ih + 7.0f, onlySize.y) << what;
+            const Vector2f leftSize = StyleCalcSize(left, content);
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, leftSize.x) << what;
+            EXPECT_FLOAT_EQ(std::max(20.0f, ih) + 7.0f, leftSize.y) << what;
+            // Wider than 40 in all: the image takes the 10 the text leaves, its height in proportion.
+            const Vector2f constrained = StyleCalcSize(left, content, Vector2f(40.0f, 0.0f));
+            const bool widthCase = 30.0f + iw > 40.0f;
+            EXPECT_FLOAT_EQ((widthCase ? 40.0f : 30.0f + iw) + 3.0f, constrained.x) << what;
+            EXPECT_FLOAT_EQ(std::max(20.0f, widthCase ? ih * 10.0f / iw : ih) + 7.0f, constrained.y) << what;
+            EXPECT_FLOAT_EQ(20.0f + ih + 7.0f, StyleCalcHeight(above, content, 200.0f)) << what;
+            float low = 0.0f, high = 0.0f;
+            StyleCalcMinMaxWidth(left, content, low, high);
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, low) << what;
+            EXPECT_FLOAT_EQ(30.0f + iw + 3.0f, high) << what;
+        }
+        DestroySingleObject(volume);
+        DestroySingleObject(cube);
+        DestroySingleObject(plain);
+    }
+}
+
+// StyleCalcSize against the size rule written out plainly, over random styles (image
+// position, padding, fixed sizes, word wrap), contents and constraints; the results must be
+// the same floats.
+TEST_F(GUIStyleTest, ContentSizesFollowTheSizeRuleOverRandomStylesAndConstraints)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    const int32_t font = Font(18, 16);
+    std::mt19937 random(15300);
+    auto pick = [&random](int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); };
+    const std::u16string texts[] = {u"", u"abc", u"a longer text"};
+    const float constraintValues[] = {0.0f, 15.0f, 40.0f, 80.0f, 200.0f};
+    // Any value but 0 fixes its axis: negative ones and NaN too.
+    const float fixedValues[] = {0.0f, 0.0f, -0.0f, 25.0f, 130.5f, -25.0f, std::nanf("")};
+    const int32_t images[] = {0, Texture(16, 16), Texture(50, 10), Texture(7, 64), Texture(64, 33)};
+
+    for (int step = 0; step < 400; ++step)
+    {
+        GUIStyle style;
+        style.font = font;
+        style.imagePosition = pick(5); // 4: no such position
+        style.wordWrap = pick(3) == 0;
+        style.padding = RectOffsetValue{pick(6), pick(6), pick(6), pick(6)};
+        style.fixedWidth = fixedValues[pick(7)];
+        style.fixedHeight = fixedValues[pick(7)];
+        const std::u16string& content = texts[pick(3)];
+        const int32_t image = images[pick(5)];
+        const Vector2f constraints(constraintValues[pick(5)], constraintValues[pick(5)]);
+        const std::string what = "step " + std::to_string(step);
+
+        // The rule: text measured unless empty or image only; image sized unless text only.
+        const int32_t p = style.imagePosition;
+        const bool measured = !content.empty() && p != 2;
+        const float tw = measured ? FixedTextRendering::kCharWidth * float(content.size()) : 0.0f;
+        const float th = measured ? FixedTextRendering::kLineHeight : 0.0f;
+        const Texture2D* texture = dynamic_instanceID_cast<Texture2D>(image);
+        float iw = texture != nullptr && p != 3 ? float(texture->GetDataWidth()) : 0.0f;
+        float ih = texture != nullptr && p != 3 ? float(texture->GetDataHeight()) : 0.0f;
+        const float cx = constraints.x, cy = constraints.y;
+        // The width case: the image takes the new width, its height in proportion (0 for none).
+        auto widthCase = [&](float width) {
+            ih = width <= 0.0f ? 0.0f : ih * width / iw;
+            iw = width;
+        };
+        Vector2f want;
+        if (p == 0)
+        {
+            if (iw > 0.0f)
+            {
+                if (cy > 0.0f && ih > cy)
+                {
+                    if (cx > 0.0f && tw + iw > cx && cy / ih >= cx / iw)
+                        widthCase(std::max(cx - tw, 0.0f));
+                    else
+                    {
+                        iw = iw * cy / ih;
+                        ih = cy;
+                    }
+                }
+                else if (cx > 0.0f && tw + iw > cx)
+                    widthCase(std::max(cx - tw, 0.0f));
+            }
+            want = Vector2f(tw + iw, std::max(th, ih));
+        }
+        else if (p == 1)
+        {
+            if (ih > 0.0f)
+            {
+                if (cy > 0.0f && th + ih > cy)
+                {
+                    if (cx > 0.0f && iw > cx && cy / ih >= cx / iw)
+                        widthCase(cx);
+                    else
+                    {
+                        iw = iw * (cy - th) / ih;
+                        ih = cy - th;
+                    }
+                }
+                else if (cx > 0.0f && tw > cx)
+                    widthCase(cx);
+            }
+            want = Vector2f(std::max(tw, iw), th + ih);
+        }
+        else if (p == 2)
+            want = Vector2f(iw, ih);
+        else if (p == 3)
+            want = Vector2f(tw, th);
+        if (p != 2 && texture == nullptr && content.empty())
+            want.y = 18.0f;
+        want.x += float(style.padding.left + style.padding.right);
+        want.y += float(style.padding.top + style.padding.bottom);
+        if (style.fixedWidth != 0.0f)
+            want.x = style.fixedWidth;
+        if (style.fixedHeight != 0.0f)
+            want.y = style.fixedHeight;
+        if (style.fixedWidth != 0.0f && style.fixedHeight != 0.0f)
+            want = Vector2f(style.fixedWidth, style.fixedHeight);
+
+        // Bit for bit (a NaN fixed size comes back as it is).
+        const Vector2f got = StyleCalcSize(style, TextContent(content, image), constraints);
+        EXPECT_EQ(std::bit_cast<uint32_t>(want.x), std::bit_cast<uint32_t>(got.x)) << what << ": " << got.x;
+        EXPECT_EQ(std::bit_cast<uint32_t>(want.y), std::bit_cast<uint32_t>(got.y)) << what << ": " << got.y;
+    }
+}
+
+// Every request the text module gets carries its own call's style, content, font, colour,
+// wrap width and pixel scale, and the fixed fields, however styles and measures alternate:
+// each is compared field by field with the request built whole for that call.
+TEST_F(GUIStyleTest, EachRequestCarriesItsOwnCallsFieldsHoweverStylesAlternate)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIState& state = GetCurrentGUIState();
+    const int32_t fonts[] = {Font(18, 16), Font(12, 10)};
+    const std::u16string texts[] = {u"abc", u"a longer text", u"x"};
+    std::mt19937 random(1530);
+    auto pick = [&random](int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); };
+
+    GUIStyle styles[4];
+    for (GUIStyle& style : styles)
+    {
+        style.font = fonts[pick(2)];
+        style.alignment = pick(9);
+        style.richText = pick(2) == 1;
+        style.fontSize = pick(3) * 7;
+        style.fontStyle = pick(4);
+        style.wordWrap = pick(2) == 1;
+        style.imagePosition = 3;
+        style.padding = RectOffsetValue{pick(4), pick(4), pick(4), pick(4)};
+        style.states[GUIStyle::kNormal].textColor = ColorRGBAf(float(pick(5)) / 4.0f, float(pick(5)) / 4.0f, 1.0f, 1.0f);
+    }
+    auto expectRequest = [&](const TextRendering::TextGenerationSettings& got, const GUIStyle& style,
+                             const std::u16string& content, ColorRGBA32 color, float wrapWidth, float pixelScale,
+                             const std::string& what) {
+        TextRendering::TextGenerationSettings want;
+        want.text = content;
+        want.font = dynamic_instanceID_cast<TextRendering::Font>(style.font);
+        want.alignment = style.alignment;
+        want.richText = style.richText;
+        want.color = color;
+        want.wrapWidth = wrapWidth;
+        want.pixelScale = pixelScale;
+        want.fontSize = style.fontSize;
+        want.fontStyle = style.fontStyle;
+        EXPECT_EQ(want.text.data(), got.text.data()) << what;
+        EXPECT_EQ(want.text.size(), got.text.size()) << what;
+        EXPECT_EQ(want.font, got.font) << what;
+        EXPECT_EQ(want.alignment, got.alignment) << what;
+        EXPECT_EQ(want.paragraphAlignment, got.paragraphAlignment) << what;
+        EXPECT_EQ(want.richText, got.richText) << what;
+        EXPECT_EQ(want.generateOutOfBounds, got.generateOutOfBounds) << what;
+        EXPECT_EQ(want.color, got.color) << what;
+        EXPECT_FLOAT_EQ(want.wrapWidth, got.wrapWidth) << what;
+        EXPECT_EQ(want.tabSize, got.tabSize) << what;
+        EXPECT_FLOAT_EQ(want.lineSpacing, got.lineSpacing) << what;
+        EXPECT_FLOAT_EQ(want.pixelScale, got.pixelScale) << what;
+        EXPECT_EQ(want.fontSize, got.fontSize) << what;
+        EXPECT_EQ(want.fontStyle, got.fontStyle) << what;
+    };
+
+    for (int step = 0; step < 200; ++step)
+    {
+        const int32_t which = pick(4);
+        const GUIStyle& style = styles[which];
+        const std::u16string& content = texts[pick(3)];
+        state.pixelsPerPoint = float(1 + pick(2));
+        const float pixelScale = state.pixelsPerPoint * state.clipState.scale;
+        const float horizontalPadding = float(style.padding.left + style.padding.right);
+        const int32_t measure = pick(4);
+        const std::string what = "step " + std::to_string(step) + ", style " + std::to_string(which) + ", measure " +
+                                 std::to_string(measure);
+        text.requests.clear();
+        ColorRGBA32 color = ColorRGBA32::FromColorRGBAf(style.states[GUIStyle::kNormal].textColor);
+        float wrapWidth = 0.0f;
+        switch (measure)
+        {
+        case 0: StyleCalcSize(style, TextContent(content)); break;
+        case 1:
+        {
+            // Whole pixels at either scale: snapping leaves the wrap width as it is.
+            const float width = 40.0f + 10.0f * float(pick(8));
+            StyleCalcHeight(style, TextContent(content), width);
+            wrapWidth = style.wordWrap ? std::max(width - horizontalPadding, 0.0f) : 0.0f;
+            break;
+        }
+        case 2:
+        {
+            float low = 0.0f, high = 0.0f;
+            StyleCalcMinMaxWidth(style, TextContent(content), low, high);
+            color = ColorRGBA32(255, 255, 255, 255);
+            break;
+        }
+        default:
+        {
+            const Rectf rect(0.0f, 0.0f, 50.0f + 10.0f * float(pick(6)), 40.0f);
+            const ColorRGBAf drawColor(0.25f * float(pick(5)), 1.0f, 0.5f, 1.0f);
+            StyleTextGenerator(style, rect, TextContent(content), drawColor, pixelScale);
+            color = ColorRGBA32::FromColorRGBAf(drawColor);
+            wrapWidth = style.wordWrap ? rect.width : 0.0f;
+            break;
+        }
+        }
+        ASSERT_EQ(text.requests.size(), 1u) << what;
+        expectRequest(text.requests[0], style, content, color, wrapWidth,
+                      measure == 2 ? state.pixelsPerPoint : pixelScale, what);
+    }
+    state.pixelsPerPoint = 1.0f;
 }
 
 TEST_F(GUIStyleTest, LineHeightScalesWithTheFontSize)

@@ -41,6 +41,12 @@ TEST(InstanceIDCastCache, AlwaysAnswersWhatTheCastAnswers)
     EXPECT_EQ(cache.Get(6102), loaded);
     EXPECT_EQ(cache.Get(6102), loaded);
 
+    // ID 0, and IDs that differ from the remembered one only in their sign or high bits, with
+    // the map unchanged since: none of them is the remembered object.
+    for (int32_t other : {0, -6102, int32_t(6102u | 0x40000000u), int32_t(6102u ^ 0x80000000u)})
+        EXPECT_EQ(cache.Get(other), nullptr) << other;
+    EXPECT_EQ(cache.Get(6102), loaded);
+
     DestroySingleObject(loaded);
     EXPECT_EQ(cache.Get(6102), nullptr);
     DestroySingleObject(plain);
