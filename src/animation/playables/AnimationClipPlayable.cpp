@@ -55,9 +55,22 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
         }
         return;
     }
-    if (selected == nullptr || selectedCount >= count)
+    if (selected == nullptr)
     {
-        // Every value selected (or a selection covering them all): no per-value bound test.
+        // Every value: no selection test, and a pointer select rather than a branch per value.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t c = curve[i];
+            const bool animated = c != -1;
+            const float* from = animated ? curves + c : fallback + i;
+            out[i] = *from;
+            written[i] = animated || unboundMask;
+        }
+        return;
+    }
+    if (selectedCount >= count)
+    {
+        // A selection covering every value: no per-value bound test.
         for (uint32_t i = 0; i < count; ++i)
         {
             if (selected != nullptr && !selected[i])
@@ -474,7 +487,8 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
     }
     if (motionOrHuman && m_Memory.m_Motion != nullptr)
         CopyMotionOutput(*m_Memory.m_Motion, *buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, human::FullHumanPoseMask());
-    EvaluateMatchTarget(context, params, *buffers);
+    if (params.m_AvatarInput != nullptr && params.m_AvatarInput->m_TargetIndex != -1)
+        EvaluateMatchTarget(context, params, *buffers);
     m_RootMotionDone = true;
 }
 
@@ -530,7 +544,6 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
     {
         if (context.m_HasRootMotion && m_Memory.m_Motion != nullptr && buffers->m_Motion != nullptr)
             CopyMotionOutput(*buffers->m_Motion, *m_Memory.m_Motion, true, false, human::FullHumanPoseMask());
-        FillClipInput(context, input);
         const ValueArray* defaults = context.m_DefaultValues;
         if (!params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr)
             defaults = params.m_BaseValues;
@@ -551,6 +564,7 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
         else if (m_Memory.m_Motion != nullptr && buffers->m_Motion != nullptr)
         {
             CopyMotionOutput(*buffers->m_Motion, *m_Memory.m_Motion, false, true, human::FullHumanPoseMask());
+            FillClipInput(context, input);
             EvaluateClipHumanPoseIntoBuffers(*constant, input, *m_Memory.m_Buffer, *buffers, params.m_Additive);
         }
     }
