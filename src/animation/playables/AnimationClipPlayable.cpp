@@ -11,6 +11,7 @@
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/TransformValueKernels.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "animation/runtime/ValueLanes.h"
 #include "core/memory/MemLabel.h"
 
 using namespace kinetor;
@@ -33,8 +34,35 @@ const bool* SelectionOf(const ValueArrayMask* selection, OffsetPtr<bool> ValueAr
     return (selection->*field).Get();
 }
 
+// Each run a block copy from the curves (or the defaults) and a block of flags. Kept out of
+// line: inlined where the value array's offset pointer is read, the compiler takes the
+// target for the pointer's own eight bytes and warns.
+[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* out, bool* written, bool unboundMask)
+{
+    for (uint32_t r = 0; r < runs.m_RunCount; ++r)
+    {
+        const FloatCurveRun& run = runs.m_Runs[r];
+        const bool animated = run.m_FirstCurve != -1;
+        const float* from = animated ? curves + run.m_FirstCurve : fallback + run.m_FirstValue;
+        float* to = out + run.m_FirstValue;
+        bool* flags = written + run.m_FirstValue;
+        const lanes::Flags flag = lanes::SplatFlag(animated || unboundMask);
+        uint32_t i = 0;
+        for (; i + lanes::kWidth <= run.m_Length; i += lanes::kWidth)
+        {
+            lanes::Store(to + i, lanes::Load(from + i));
+            lanes::StoreFlags(flags + i, flag);
+        }
+        for (; i < run.m_Length; ++i)
+        {
+            to[i] = from[i];
+            flags[i] = animated || unboundMask;
+        }
+    }
+}
+
 void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values, ValueArrayMask& mask,
-                   bool unboundMask, const ValueArrayMask* selection)
+                   bool unboundMask, const ValueArrayMask* selection, const FloatCurveRuns* runs = nullptr)
 {
     uint32_t selectedCount = 0;
     const bool* selected = SelectionOf<float>(selection, &ValueArrayMask::m_FloatValues, selectedCount, &ValueArrayMask::m_FloatCount);
@@ -53,6 +81,11 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
                 written[i] = unboundMask;
             }
         }
+        return;
+    }
+    if (selected == nullptr && runs != nullptr && runs->m_ValueCount == count)
+    {
+        ProjectFloatRuns(*runs, curves, fallback, out, written, unboundMask);
         return;
     }
     if (selected == nullptr)
@@ -92,6 +125,15 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
     }
 }
 
+uint32_t CountFloatValues(const ValueArrayConstant* constant)
+{
+    uint32_t floats = 0;
+    const ValueConstant* values = constant != nullptr ? constant->m_ValueArray.Get() : nullptr;
+    for (uint32_t i = 0; values != nullptr && i < constant->m_Count; ++i)
+        floats += values[i].m_Type == kFloatType ? 1 : 0;
+    return floats;
+}
+
 // Start, stop and reference of every clip curve, from the clip's value deltas.
 struct DeltaCurves
 {
@@ -107,8 +149,10 @@ void ProjectFloatValues(const ValueArray& defaults, const float* curves, const C
     ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection);
 }
 
-void ProjectClipValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
-                       ValueArray& values, ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection)
+namespace
+{
+void ProjectTransformValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values,
+                            ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection)
 {
     const TransformCurveMap map = GetTransformCurveMap(bindings);
     uint32_t count = 0;
@@ -127,8 +171,11 @@ void ProjectClipValues(const ValueArray& defaults, const float* curves, const Cl
         for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
             if (Selected(selected, count, i))
                 ProjectRootValues(-1, -1, int32_t(i), defaults, curves, map, values, mask, unboundMask);
-    ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection);
+}
 
+void ProjectIntValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
+                      ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
     int32_t* ints = values.m_IntValues.Get();
     bool* written = mask.m_IntValues.Get();
     const int32_t* fallback = defaults.m_IntValues.Get();
@@ -154,6 +201,19 @@ void ProjectClipValues(const ValueArray& defaults, const float* curves, const Cl
         }
         written[i] = true;
     }
+}
+
+} // namespace
+
+void ProjectClipValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
+                       ValueArray& values, ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection,
+                       const FloatCurveRuns* floatRuns)
+{
+    if (values.m_PositionCount != 0 || values.m_QuaternionCount != 0 || values.m_ScaleCount != 0)
+        ProjectTransformValues(defaults, curves, bindings, values, mask, unboundMask, selection);
+    ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection, floatRuns);
+    if (values.m_IntCount != 0)
+        ProjectIntValues(defaults, curves, bindings, referenceStride, values, mask, unboundMask);
 }
 
 AnimationClipPlayable::~AnimationClipPlayable() { AnimationClipPlayable::DeallocateBindings(); }
@@ -225,6 +285,7 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
             const uint32_t curveCount = context.m_CountsFromEntries ? entry.m_CurveCount : GetClipCurveCount(*constant);
             m_Memory.m_Cache = CreateClipSamplingCache(*curves, curveCount, GetAllocator(), m_Clip->GetName());
             m_Memory.m_Buffer = CreateClipSampleBuffer(*curves, GetAllocator());
+            m_FloatRuns = CreateFloatCurveRuns(entry.m_FloatCurves, CountFloatValues(context.m_ValueConstant), GetAllocator());
             if (context.HasMotionOrHuman())
             {
                 m_PreviousSamples = CreateClipSampleBuffer(*curves, GetAllocator());
@@ -250,6 +311,8 @@ void AnimationClipPlayable::DeallocateBindings()
     DestroyClipSampleBuffer(m_Memory.m_Buffer, GetAllocator());
     DestroyClipSampleBuffer(m_PreviousSamples, GetAllocator());
     m_PreviousSamples = nullptr;
+    DestroyFloatCurveRuns(m_FloatRuns, GetAllocator());
+    m_FloatRuns = nullptr;
     if (m_Memory.m_Motion != nullptr)
     {
         m_Memory.m_Motion->~MotionOutput();
@@ -549,7 +612,7 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
             defaults = params.m_BaseValues;
         if (defaults != nullptr)
             ProjectClipValues(*defaults, m_Memory.m_Buffer->m_Values, *m_Memory.m_Bindings, context.m_ReferenceStride, *buffers->m_Values,
-                              *buffers->m_ValueMask, !m_WriteDefaults, nullptr);
+                              *buffers->m_ValueMask, !m_WriteDefaults, nullptr, m_FloatRuns);
         CorrectValues(Correction::kAll, *constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
     }
     if (context.m_IsHuman)

@@ -57,6 +57,66 @@ void ClearPassResult(AnimationPass pass, const EvaluationContext& context, const
         ClearEvaluationHuman(buffers);
     }
 }
+
+// What the completion takes the missing weight from: none below an additive layer.
+const ValueArray* DefaultsOf(const EvaluationContext& context, const EvaluationParams& params)
+{
+    return params.m_Additive ? nullptr : params.m_DefaultValuesOverride != nullptr ? params.m_DefaultValuesOverride : context.m_DefaultValues;
+}
+} // namespace
+
+namespace
+{
+// The active inputs of one pass, collected before any of them runs: a positive port weight,
+// an animation input, no delay left. Room for the usual few in place; more take job scratch.
+class ActiveInputs
+{
+public:
+    explicit ActiveInputs(const Playable& node)
+    {
+        const int32_t ports = node.GetInputCount();
+        if (ports > kInPlace)
+        {
+            m_Scratch = static_cast<Entry*>(m_Allocator.Allocate(sizeof(Entry) * size_t(ports), alignof(Entry)));
+            if (m_Scratch == nullptr)
+                return;
+            m_Entries = m_Scratch;
+        }
+        const PlayablePort* port = ports > 0 ? &node.GetInput(0) : nullptr;
+        for (int32_t i = 0; i < ports; ++i)
+        {
+            const float w = port[i].weight;
+            if (!(w > 0))
+                continue;
+            AnimationPlayable* input = GetAnimationInput(&node, i);
+            if (input != nullptr && !(input->GetDelay() > 0))
+                m_Entries[m_Count++] = Entry{input, w};
+        }
+    }
+    ~ActiveInputs()
+    {
+        if (m_Scratch != nullptr)
+            m_Allocator.Deallocate(m_Scratch);
+    }
+    ActiveInputs(const ActiveInputs&) = delete;
+    ActiveInputs& operator=(const ActiveInputs&) = delete;
+
+    struct Entry
+    {
+        AnimationPlayable* playable;
+        float weight;
+    };
+    int32_t Count() const { return m_Count; }
+    const Entry& operator[](int32_t i) const { return m_Entries[i]; }
+
+private:
+    static constexpr int32_t kInPlace = 8;
+    Entry m_InPlace[kInPlace];
+    Entry* m_Entries = m_InPlace;
+    Entry* m_Scratch = nullptr;
+    int32_t m_Count = 0;
+    kinetor::memory::KinetorAllocator m_Allocator{kMemTempJobAlloc};
+};
 } // namespace
 
 void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
@@ -65,50 +125,22 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
-    // The active inputs: a positive port weight, an animation input, no delay left.
-    const int32_t count = GetInputCount();
-    auto activeInput = [&](int32_t i) -> AnimationPlayable* {
-        if (!(GetInput(i).weight > 0))
-            return nullptr;
-        AnimationPlayable* input = GetAnimationInput(this, i);
-        return input != nullptr && !(input->GetDelay() > 0) ? input : nullptr;
-    };
-    int32_t activeCount = 0;
-    int32_t first = -1;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (activeInput(i) != nullptr)
-        {
-            first = first < 0 ? i : first;
-            ++activeCount;
-        }
-    }
-    if (activeCount == 0)
+    const ActiveInputs active(*this);
+    if (active.Count() == 0)
     {
         ClearPassResult(pass, context, params, *buffers);
         return;
     }
-    if (activeCount == 1 && GetInput(first).weight == 1.0f)
+    if (active.Count() == 1 && active[0].weight == 1.0f)
     {
-        RunAnimationPass(pass, *activeInput(first), context, params, output);
+        RunAnimationPass(pass, *active[0].playable, context, params, output);
         return;
     }
 
-    const bool rootPass = pass == AnimationPass::kRootMotion;
-    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
+    ValueArrayWeight* weights = m_Weights;
+    EvaluationBuffers* temporary = m_InputBuffers;
     const bool human = context.m_IsHuman && buffers->m_HumanPose != nullptr;
-    const animation::HumanPoseMask& mask = GetHumanMask(params);
-    const TransformIndices root = context.RootIndices();
-    if (rootPass)
-    {
-        if (motionOrHuman)
-            animation::ClearMotionOutputForBlend(*buffers->m_Motion);
-        if (context.m_HasRootValues)
-            ClearTransformMask(root, *buffers->m_ValueMask);
-        if (params.m_EvaluateValues)
-            ClearFloatMask(*buffers->m_ValueMask);
-    }
-    else
+    if (pass == AnimationPass::kAnimation)
     {
         ClearValueArrayMask(*buffers->m_ValueMask);
         if (human)
@@ -117,37 +149,17 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
             if (buffers->m_SecondHumanPose != nullptr)
                 human::ZeroHumanPose(*buffers->m_SecondHumanPose);
         }
-    }
-
-    ValueArrayWeight* weights = m_Weights;
-    EvaluationBuffers* temporary = m_InputBuffers;
-    if (weights == nullptr || temporary == nullptr)
-    {
-        ClearPassResult(pass, context, params, *buffers);
-        return;
-    }
-
-    float sum = 0;
-    for (int32_t i = first; i < count; ++i)
-    {
-        AnimationPlayable* input = activeInput(i);
-        if (input == nullptr)
-            continue;
-        EvaluationOutput inputOutput{temporary, false};
-        RunAnimationPass(pass, *input, context, params, inputOutput);
-        const float w = GetInput(i).weight;
-        if (rootPass)
+        if (weights == nullptr || temporary == nullptr)
         {
-            buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
-            if (motionOrHuman && temporary->m_Motion != nullptr)
-                animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman, mask, w);
-            if (context.m_HasRootValues)
-                TransformWeightedAdd(root, *temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
-            if (params.m_EvaluateValues)
-                FloatValuesWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+            ClearPassResult(pass, context, params, *buffers);
+            return;
         }
-        else
+        float sum = 0;
+        for (int32_t j = 0; j < active.Count(); ++j)
         {
+            const float w = active[j].weight;
+            EvaluationOutput inputOutput{temporary, false};
+            active[j].playable->ProcessAnimation(context, params, inputOutput);
             ValueArrayWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
             if (human)
             {
@@ -157,29 +169,52 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
                 if (buffers->m_SecondHumanPose != nullptr && temporary->m_SecondHumanPose != nullptr)
                     human::AccumulateHumanPose(*buffers->m_SecondHumanPose, *temporary->m_SecondHumanPose, w);
             }
+            sum += w;
         }
-        sum += w;
-    }
-
-    const ValueArray* defaults =
-        params.m_Additive ? nullptr : params.m_DefaultValuesOverride != nullptr ? params.m_DefaultValuesOverride : context.m_DefaultValues;
-    if (rootPass)
-    {
-        if (context.m_HasRootValues)
-            TransformCompleteWithDefaults(root, defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
-        if (params.m_EvaluateValues)
-            FloatValuesCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
-        if (motionOrHuman)
-            animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, mask, sum);
-    }
-    else
-    {
-        ValueArrayCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
+        ValueArrayCompleteWithDefaults(DefaultsOf(context, params), *buffers->m_ValueMask, *weights, *buffers->m_Values);
         if (human)
         {
             human::FinishHumanPoseAccumulation(*buffers->m_HumanPose, sum);
             if (buffers->m_SecondHumanPose != nullptr)
                 human::FinishHumanPoseAccumulation(*buffers->m_SecondHumanPose, sum);
         }
+        return;
     }
+
+    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
+    const TransformIndices root = context.RootIndices();
+    if (motionOrHuman)
+        animation::ClearMotionOutputForBlend(*buffers->m_Motion);
+    if (context.m_HasRootValues)
+        ClearTransformMask(root, *buffers->m_ValueMask);
+    if (params.m_EvaluateValues)
+        ClearFloatMask(*buffers->m_ValueMask);
+    if (weights == nullptr || temporary == nullptr)
+    {
+        ClearPassResult(pass, context, params, *buffers);
+        return;
+    }
+    float sum = 0;
+    for (int32_t j = 0; j < active.Count(); ++j)
+    {
+        const float w = active[j].weight;
+        EvaluationOutput inputOutput{temporary, false};
+        active[j].playable->ProcessRootMotion(context, params, inputOutput);
+        buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
+        if (motionOrHuman && temporary->m_Motion != nullptr)
+            animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman,
+                                               GetHumanMask(params), w);
+        if (context.m_HasRootValues)
+            TransformWeightedAdd(root, *temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+        if (params.m_EvaluateValues)
+            FloatValuesWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+        sum += w;
+    }
+    const ValueArray* defaults = DefaultsOf(context, params);
+    if (context.m_HasRootValues)
+        TransformCompleteWithDefaults(root, defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
+    if (params.m_EvaluateValues)
+        FloatValuesCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
+    if (motionOrHuman)
+        animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, GetHumanMask(params), sum);
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "animation/AnimationTestDriver.h"
 #include "animation/HumanAvatarBuilder.h"
@@ -388,4 +391,76 @@ TEST_F(ClipPlayableTest, GenericRootMotionExpressesTheRootNodeUnderTheMotion)
     driver.context.m_Avatar = nullptr;
     driver.context.m_SkeletonValueIndices = nullptr;
     DestroyAvatarConstant(avatar, driver.allocator);
+}
+
+// The run form of a clip's float bindings writes what the per-value map writes, bit for bit:
+// random maps of bound runs (curves in value order from a random start), unbound runs and
+// scattered single values, with and without the unbound flag. Maps whose runs average fewer
+// than four values, or that hold an index below -1, get no runs.
+TEST(ClipFloatRuns, ProjectLikeThePerValueMap)
+{
+    std::mt19937 random(127);
+    memory::KinetorAllocator allocator(kMemAnimation);
+    float curves[96];
+    for (float& c : curves)
+        c = std::uniform_real_distribution<float>(-5.0f, 5.0f)(random);
+    int built = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const uint32_t count = uint32_t(random() % 41);
+        std::vector<int16_t> map;
+        while (map.size() < count)
+        {
+            const uint32_t length = 1 + uint32_t(random() % (round % 3 == 0 ? 3 : 12));
+            const int kind = int(random() % 3);
+            const int16_t start = int16_t(random() % 48);
+            for (uint32_t k = 0; k < length && map.size() < count; ++k)
+                map.push_back(kind == 0 ? int16_t(-1) : kind == 1 ? int16_t(start + k) : int16_t(random() % 96));
+        }
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " floats");
+        FloatCurveRuns* runs = CreateFloatCurveRuns(map.data(), count, allocator);
+        if (runs == nullptr)
+            continue;
+        ++built;
+        uint32_t covered = 0;
+        for (uint32_t r = 0; r < runs->m_RunCount; ++r)
+        {
+            EXPECT_EQ(runs->m_Runs[r].m_FirstValue, covered);
+            covered += runs->m_Runs[r].m_Length;
+        }
+        EXPECT_EQ(covered, count);
+        EXPECT_LE(runs->m_RunCount * 4, count);
+
+        memory::ChainedAllocator blob(4096, kMemAnimation);
+        ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, count, blob);
+        ValueArray* defaults = CreateValueArray(constant, blob);
+        for (uint32_t i = 0; i < count; ++i)
+            defaults->m_FloatValues.Get()[i] = float(i) + 0.5f;
+        ClipBindingEntry entry;
+        entry.m_FloatCurves = map.data();
+        const bool unbound = round % 2 == 1;
+        ValueArray* expected = CreateValueArray(constant, blob);
+        ValueArray* actual = CreateValueArray(constant, blob);
+        ValueArrayMask* expectedMask = CreateValueArrayMask(constant, blob);
+        ValueArrayMask* actualMask = CreateValueArrayMask(constant, blob);
+        SetValueArrayMask(*actualMask, !unbound);
+        ProjectClipValues(*defaults, curves, entry, 4, *expected, *expectedMask, unbound, nullptr);
+        ProjectClipValues(*defaults, curves, entry, 4, *actual, *actualMask, unbound, nullptr, runs);
+        EXPECT_EQ(std::memcmp(actual->m_FloatValues.Get(), expected->m_FloatValues.Get(), sizeof(float) * count), 0);
+        EXPECT_EQ(std::memcmp(actualMask->m_FloatValues.Get(), expectedMask->m_FloatValues.Get(), count), 0);
+        DestroyFloatCurveRuns(runs, allocator);
+    }
+    EXPECT_GT(built, 50) << "the run form is taken often enough to be compared";
+
+    const int16_t scattered[8] = {5, 1, 7, 3, 0, 6, 2, 4};
+    EXPECT_EQ(CreateFloatCurveRuns(scattered, 8, allocator), nullptr);
+    const int16_t invalid[8] = {0, 1, 2, 3, -2, 5, 6, 7};
+    EXPECT_EQ(CreateFloatCurveRuns(invalid, 8, allocator), nullptr);
+    EXPECT_EQ(CreateFloatCurveRuns(nullptr, 8, allocator), nullptr);
+    const int16_t inOrder[8] = {10, 11, 12, 13, -1, -1, -1, -1};
+    FloatCurveRuns* two = CreateFloatCurveRuns(inOrder, 8, allocator);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->m_RunCount, 2u);
+    EXPECT_EQ(two->m_Runs[1].m_FirstCurve, -1);
+    DestroyFloatCurveRuns(two, allocator);
 }
