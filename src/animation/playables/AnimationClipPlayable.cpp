@@ -61,6 +61,51 @@ const bool* SelectionOf(const ValueArrayMask* selection, OffsetPtr<bool> ValueAr
     }
 }
 
+// ProjectFloatRuns, with each written value added at once into a mixer's accumulation (target,
+// its flags and weights) by the weighted-add rule, as the mixer would add the projected values.
+[[gnu::noinline]] void ProjectFloatRunsWeighted(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
+                                                bool* __restrict written, bool unboundMask, float* __restrict target,
+                                                bool* __restrict targetMask, float* __restrict sum, float w)
+{
+    const lanes::Floats wide = lanes::Splat(w);
+    const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
+    for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
+    {
+        const uint32_t first = run->m_FirstValue;
+        const uint32_t length = run->m_Length;
+        const bool animated = run->m_FirstCurve != -1;
+        const bool on = animated || unboundMask;
+        const float* from = animated ? curves + run->m_FirstCurve : fallback + first;
+        float* to = out + first;
+        bool* flags = written + first;
+        float* into = target + first;
+        bool* started = targetMask + first;
+        float* weights = sum + first;
+        const lanes::Flags flag = lanes::SplatFlag(on);
+        uint32_t i = 0;
+        for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+        {
+            const lanes::Floats x = lanes::Load(from + i);
+            lanes::Store(to + i, x);
+            lanes::StoreFlags(flags + i, flag);
+            if (on)
+                lanes::WeightedAddAll(into + i, started + i, weights + i, x, wide);
+        }
+        for (; i < length; ++i)
+        {
+            to[i] = from[i];
+            flags[i] = on;
+            if (on)
+                lanes::WeightedAddOne(into[i], started[i], weights[i], from[i], w);
+        }
+    }
+}
+
+bool HoldsFloatsOnly(const ValueArray& values)
+{
+    return values.m_PositionCount == 0 && values.m_QuaternionCount == 0 && values.m_ScaleCount == 0 && values.m_IntCount == 0;
+}
+
 void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values, ValueArrayMask& mask,
                    bool unboundMask, const ValueArrayMask* selection, const FloatCurveRuns* runs = nullptr)
 {
@@ -632,6 +677,41 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
         }
     }
     m_RootMotionDone = false;
+}
+
+void AnimationClipPlayable::AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                                                EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
+{
+    // The one-walk form stands for what ProcessAnimation does when that is only the float
+    // projection: the root pass done, a clip, no motion, human pose or correction to make.
+    const ClipMuscleConstant* constant = m_Memory.m_Constant;
+    EvaluationBuffers* buffers = scratch.m_Buffers;
+    const ValueArray* defaults =
+        !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
+    const bool projectionOnly = m_RootMotionDone && constant != nullptr && buffers != nullptr && m_FloatRuns != nullptr &&
+                                defaults != nullptr && !context.HasMotionOrHuman() && !params.m_Additive &&
+                                !(constant->m_LoopTime && constant->m_LoopBlend);
+    if (projectionOnly)
+    {
+        ValueArray& values = *buffers->m_Values;
+        ValueArray& target = *sum.m_Values;
+        const uint32_t count = values.m_FloatCount;
+        float* targetValues = target.m_FloatValues.Get();
+        const float* fallback = defaults->m_FloatValues.Get();
+        // Same float count everywhere, and the defaults apart from the accumulation (the plain
+        // form reads them all before it adds any).
+        if (HoldsFloatsOnly(values) && HoldsFloatsOnly(target) && m_FloatRuns->m_ValueCount == count && target.m_FloatCount == count &&
+            buffers->m_ValueMask->m_FloatCount == count && sum.m_ValueMask->m_FloatCount == count && weights.m_FloatCount == count &&
+            fallback != targetValues)
+        {
+            ProjectFloatRunsWeighted(*m_FloatRuns, m_Memory.m_Buffer->m_Values, fallback, values.m_FloatValues.Get(),
+                                     buffers->m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, targetValues,
+                                     sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w);
+            m_RootMotionDone = false;
+            return;
+        }
+    }
+    AnimationPlayable::AccumulateAnimation(context, params, scratch, sum, weights, w);
 }
 
 void AnimationClipPlayable::CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight)

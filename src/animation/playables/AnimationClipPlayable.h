@@ -46,6 +46,10 @@ public:
     void DeallocateBindings() override;
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+    // Values of floats alone, bound as runs, with nothing to correct: projected and added in
+    // one walk over the runs.
+    void AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                             EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w) override;
     void CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight) override;
     Object* GetAsset() const override;
     void SetEventFlags(int32_t flags) override { m_EventFlags = flags; }

@@ -159,8 +159,7 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         {
             const float w = active[j].weight;
             EvaluationOutput inputOutput{temporary, false};
-            active[j].playable->ProcessAnimation(context, params, inputOutput);
-            ValueArrayWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+            active[j].playable->AccumulateAnimation(context, params, inputOutput, *buffers, *weights, w);
             if (human)
             {
                 output.m_FootIK = output.m_FootIK || inputOutput.m_FootIK;

@@ -105,34 +105,11 @@ void WeightedAddFloats(Run<float> in, Run<bool> inMask, Run<float> out, Run<bool
     const uint32_t count = out.count;
     uint32_t i = 0;
     const lanes::Floats wide = lanes::Splat(w);
-    const lanes::Floats zero = lanes::Splat(0.0f);
     for (; i + lanes::kWidth <= count; i += lanes::kWidth)
-    {
-        const lanes::Flags taken = lanes::LoadFlags(sourceMask + i);
-        const lanes::Flags started = lanes::LoadFlags(targetMask + i);
-        const lanes::Floats value = lanes::Load(target + i);
-        const lanes::Floats total = lanes::Load(sum + i);
-        const lanes::Floats added = lanes::Select(started, value, zero) + wide * lanes::Load(source + i);
-        const lanes::Floats summed = lanes::Select(started, total, zero) + wide;
-        lanes::Store(target + i, lanes::Select(taken, added, value));
-        lanes::Store(sum + i, lanes::Select(taken, summed, total));
-        lanes::StoreFlags(targetMask + i, started | taken);
-    }
+        lanes::WeightedAdd(target + i, targetMask + i, sum + i, lanes::Load(source + i), lanes::LoadFlags(sourceMask + i), wide);
     for (; i < count; ++i)
-    {
-        if (!sourceMask[i])
-            continue;
-        float value = target[i];
-        float total = sum[i];
-        if (!targetMask[i])
-        {
-            value = 0;
-            total = 0;
-            targetMask[i] = true;
-        }
-        sum[i] = total + w;
-        target[i] = value + w * source[i];
-    }
+        if (sourceMask[i])
+            lanes::WeightedAddOne(target[i], targetMask[i], sum[i], source[i], w);
 }
 
 // The input of the strictly largest weight wins; on a tie the earlier one stays.

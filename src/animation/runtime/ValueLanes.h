@@ -57,5 +57,41 @@ inline Floats Select(Flags f, Floats a, Floats b)
     std::memcpy(&out, &r, sizeof(out));
     return out;
 }
+
+// The weighted add of four values into an accumulation (the mixers' rule): where taken, a
+// value not yet started starts from 0 with weight 0; then value += w * source and weight += w.
+inline void WeightedAdd(float* target, bool* targetMask, float* sum, Floats source, Flags taken, Floats w)
+{
+    const Flags started = LoadFlags(targetMask);
+    const Floats value = Load(target);
+    const Floats total = Load(sum);
+    const Floats zero = Splat(0.0f);
+    Store(target, Select(taken, Select(started, value, zero) + w * source, value));
+    Store(sum, Select(taken, Select(started, total, zero) + w, total));
+    StoreFlags(targetMask, started | taken);
+}
+// The same with all four taken.
+inline void WeightedAddAll(float* target, bool* targetMask, float* sum, Floats source, Floats w)
+{
+    const Flags started = LoadFlags(targetMask);
+    const Floats zero = Splat(0.0f);
+    Store(target, Select(started, Load(target), zero) + w * source);
+    Store(sum, Select(started, Load(sum), zero) + w);
+    StoreFlags(targetMask, SplatFlag(true));
+}
+// The same rule for one value.
+inline void WeightedAddOne(float& target, bool& targetMask, float& sum, float source, float w)
+{
+    float value = target;
+    float total = sum;
+    if (!targetMask)
+    {
+        value = 0;
+        total = 0;
+        targetMask = true;
+    }
+    sum = total + w;
+    target = value + w * source;
+}
 } // namespace lanes
 } // namespace kinetor

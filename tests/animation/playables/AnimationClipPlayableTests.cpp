@@ -464,3 +464,121 @@ TEST(ClipFloatRuns, ProjectLikeThePerValueMap)
     EXPECT_EQ(two->m_Runs[1].m_FirstCurve, -1);
     DestroyFloatCurveRuns(two, allocator);
 }
+
+// A clip's one-walk accumulation into a mixer's sum leaves its scratch buffers, the sum, its
+// flags and its weights bit for bit as the pass followed by the weighted add does: random
+// float-only value arrays (counts off the four-value lanes too), binding maps in runs or
+// scattered, prior accumulations, write defaults on and off with base values, and the cases
+// the one walk leaves to the plain form (additive, loop blending).
+TEST_F(ClipPlayableTest, OneWalkAccumulationMatchesThePassAndAdd)
+{
+    std::mt19937 random(1270);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    constexpr uint32_t kCurves = 24;
+    std::vector<std::vector<float>> frames(8, std::vector<float>(kCurves));
+    for (auto& frame : frames)
+        for (float& v : frame)
+            v = value(random);
+    ClipConstantBuilder builder;
+    builder.Dense(frames, 30, 0);
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    ClipMuscleConstant* muscle = clip->CreateMuscleClip(64);
+    muscle->m_Clip.Set(&builder.GetClip());
+    muscle->m_StopTime = 0.25f;
+    muscle->m_LoopTime = true;
+
+    const uint32_t counts[] = {5, 11, 16, 23};
+    for (int round = 0; round < 48; ++round)
+    {
+        const uint32_t count = counts[round % 4];
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " floats");
+        muscle->m_LoopBlend = round % 11 == 5;
+        memory::ChainedAllocator blob(8192, kMemAnimation);
+        ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, count, blob);
+        ValueArray* defaults = CreateValueArray(constant, blob);
+        ValueArray* base = CreateValueArray(constant, blob);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            defaults->m_FloatValues.Get()[i] = value(random);
+            base->m_FloatValues.Get()[i] = value(random);
+        }
+        std::vector<int16_t> map;
+        const bool scattered = round % 6 == 1;
+        while (map.size() < count)
+        {
+            const uint32_t length = 4 + uint32_t(random() % 6);
+            const bool bound = random() % 3 != 0;
+            const int16_t start = int16_t(random() % (kCurves - 10));
+            for (uint32_t k = 0; k < length && map.size() < count; ++k)
+                map.push_back(scattered ? int16_t(random() % kCurves) : bound ? int16_t(start + k) : int16_t(-1));
+        }
+        ClipBindingEntry entry;
+        entry.m_Clip = clip;
+        entry.m_FloatCurves = map.data();
+        EvaluationContext context;
+        context.m_ValueConstant = constant;
+        context.m_DefaultValues = defaults;
+        context.m_ClipBindings = &entry;
+        context.m_ClipBindingCount = 1;
+        EvaluationParams rootParams;
+        EvaluationParams params;
+        params.m_Additive = round % 7 == 3;
+        params.m_BaseValues = round % 2 == 0 ? base : nullptr;
+
+        AnimationClipPlayable* playable = New<AnimationClipPlayable>();
+        playable->SetClip(clip);
+        playable->SetWriteDefaults(round % 3 != 0);
+        playable->SetTime(0.01 * double(random() % 40));
+        AllocateAnimationBindings(*playable, context);
+
+        memory::KinetorAllocator allocator(kMemAnimation);
+        EvaluationBuffers* scratch[2];
+        EvaluationBuffers* sums[2];
+        ValueArrayWeight* weights[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            scratch[k] = CreateEvaluationBuffers(constant, false, false, true, allocator);
+            sums[k] = CreateEvaluationBuffers(constant, false, false, true, allocator);
+            weights[k] = CreateValueArrayWeight(constant, allocator);
+            ASSERT_TRUE(scratch[k] != nullptr && sums[k] != nullptr && weights[k] != nullptr);
+        }
+        // The same prior accumulation in both sums, and the same stale scratch.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const float prior = value(random), share = 0.5f * std::fabs(value(random)), stale = value(random);
+            const bool started = random() % 2 == 0, staleFlag = random() % 2 == 0;
+            for (int k = 0; k < 2; ++k)
+            {
+                sums[k]->m_Values->m_FloatValues.Get()[i] = prior;
+                sums[k]->m_ValueMask->m_FloatValues.Get()[i] = started;
+                weights[k]->m_FloatValues.Get()[i] = share;
+                scratch[k]->m_Values->m_FloatValues.Get()[i] = stale;
+                scratch[k]->m_ValueMask->m_FloatValues.Get()[i] = staleFlag;
+            }
+        }
+        const float w = 0.05f + 0.9f * std::fabs(value(random)) / 3.0f;
+
+        EvaluationOutput one{scratch[0], false};
+        playable->ProcessRootMotion(context, rootParams, one);
+        playable->AccumulateAnimation(context, params, one, *sums[0], *weights[0], w);
+        EvaluationOutput plain{scratch[1], false};
+        playable->ProcessRootMotion(context, rootParams, plain);
+        playable->ProcessAnimation(context, params, plain);
+        ValueArrayWeightedAdd(*scratch[1]->m_Values, *scratch[1]->m_ValueMask, *sums[1]->m_Values, *sums[1]->m_ValueMask, *weights[1], w);
+
+        auto same = [count](const auto* a, const auto* b) { return std::memcmp(a, b, sizeof(*a) * count) == 0; };
+        EXPECT_TRUE(same(scratch[0]->m_Values->m_FloatValues.Get(), scratch[1]->m_Values->m_FloatValues.Get()));
+        EXPECT_TRUE(same(scratch[0]->m_ValueMask->m_FloatValues.Get(), scratch[1]->m_ValueMask->m_FloatValues.Get()));
+        EXPECT_TRUE(same(sums[0]->m_Values->m_FloatValues.Get(), sums[1]->m_Values->m_FloatValues.Get()));
+        EXPECT_TRUE(same(sums[0]->m_ValueMask->m_FloatValues.Get(), sums[1]->m_ValueMask->m_FloatValues.Get()));
+        EXPECT_TRUE(same(weights[0]->m_FloatValues.Get(), weights[1]->m_FloatValues.Get()));
+        for (int k = 0; k < 2; ++k)
+        {
+            FreeEvaluationBuffers(scratch[k], allocator);
+            FreeEvaluationBuffers(sums[k], allocator);
+            DestroyValueArrayWeight(weights[k], allocator);
+        }
+        playable->DeallocateBindings();
+    }
+    DestroySingleObject(clip);
+}
