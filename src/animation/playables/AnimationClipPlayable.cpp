@@ -34,40 +34,24 @@ const bool* SelectionOf(const ValueArrayMask* selection, OffsetPtr<bool> ValueAr
     return (selection->*field).Get();
 }
 
-// Each run a block copy from the curves (or the defaults) and a block of flags. Kept out of
-// line: inlined where the value array's offset pointer is read, the compiler takes the
-// target for the pointer's own eight bytes and warns.
-[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* out, bool* written, bool unboundMask)
+// Where a mixer accumulates the projected floats (its sum, flags and weights) with weight w.
+struct FloatAccumulation
 {
-    for (uint32_t r = 0; r < runs.m_RunCount; ++r)
-    {
-        const FloatCurveRun& run = runs.m_Runs[r];
-        const bool animated = run.m_FirstCurve != -1;
-        const float* from = animated ? curves + run.m_FirstCurve : fallback + run.m_FirstValue;
-        float* to = out + run.m_FirstValue;
-        bool* flags = written + run.m_FirstValue;
-        const lanes::Flags flag = lanes::SplatFlag(animated || unboundMask);
-        uint32_t i = 0;
-        for (; i + lanes::kWidth <= run.m_Length; i += lanes::kWidth)
-        {
-            lanes::Store(to + i, lanes::Load(from + i));
-            lanes::StoreFlags(flags + i, flag);
-        }
-        for (; i < run.m_Length; ++i)
-        {
-            to[i] = from[i];
-            flags[i] = animated || unboundMask;
-        }
-    }
-}
+    float* values;
+    bool* flags;
+    float* weights;
+    float w;
+};
 
-// ProjectFloatRuns, with each written value added at once into a mixer's accumulation (target,
-// its flags and weights) by the weighted-add rule, as the mixer would add the projected values.
-[[gnu::noinline]] void ProjectFloatRunsWeighted(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
-                                                bool* __restrict written, bool unboundMask, float* __restrict target,
-                                                bool* __restrict targetMask, float* __restrict sum, float w)
+// Each run a block copy from the curves (or the defaults) and a block of flags; with an
+// accumulation each written value is also added at once by the weighted-add rule, as the
+// mixer would add the projected values. Kept out of line: inlined where the value array's
+// offset pointer is read, the compiler takes the target for the pointer's own eight bytes and
+// warns.
+[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
+                                        bool* __restrict written, bool unboundMask, const FloatAccumulation* accumulation = nullptr)
 {
-    const lanes::Floats wide = lanes::Splat(w);
+    const lanes::Floats wide = lanes::Splat(accumulation != nullptr ? accumulation->w : 0.0f);
     const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
     for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
     {
@@ -76,27 +60,39 @@ const bool* SelectionOf(const ValueArrayMask* selection, OffsetPtr<bool> ValueAr
         const bool animated = run->m_FirstCurve != -1;
         const bool on = animated || unboundMask;
         const float* from = animated ? curves + run->m_FirstCurve : fallback + first;
-        float* to = out + first;
-        bool* flags = written + first;
-        float* into = target + first;
-        bool* started = targetMask + first;
-        float* weights = sum + first;
+        float* __restrict to = out + first;
+        bool* __restrict flags = written + first;
         const lanes::Flags flag = lanes::SplatFlag(on);
         uint32_t i = 0;
+        if (accumulation == nullptr || !on)
+        {
+            for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+            {
+                lanes::Store(to + i, lanes::Load(from + i));
+                lanes::StoreFlags(flags + i, flag);
+            }
+            for (; i < length; ++i)
+            {
+                to[i] = from[i];
+                flags[i] = on;
+            }
+            continue;
+        }
+        float* __restrict into = accumulation->values + first;
+        bool* __restrict started = accumulation->flags + first;
+        float* __restrict weights = accumulation->weights + first;
         for (; i + lanes::kWidth <= length; i += lanes::kWidth)
         {
             const lanes::Floats x = lanes::Load(from + i);
             lanes::Store(to + i, x);
             lanes::StoreFlags(flags + i, flag);
-            if (on)
-                lanes::WeightedAddAll(into + i, started + i, weights + i, x, wide);
+            lanes::WeightedAddAll(into + i, started + i, weights + i, x, wide);
         }
         for (; i < length; ++i)
         {
             to[i] = from[i];
             flags[i] = on;
-            if (on)
-                lanes::WeightedAddOne(into[i], started[i], weights[i], from[i], w);
+            lanes::WeightedAddOne(into[i], started[i], weights[i], from[i], accumulation->w);
         }
     }
 }
@@ -704,9 +700,9 @@ void AnimationClipPlayable::AccumulateAnimation(const EvaluationContext& context
             buffers->m_ValueMask->m_FloatCount == count && sum.m_ValueMask->m_FloatCount == count && weights.m_FloatCount == count &&
             fallback != targetValues)
         {
-            ProjectFloatRunsWeighted(*m_FloatRuns, m_Memory.m_Buffer->m_Values, fallback, values.m_FloatValues.Get(),
-                                     buffers->m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, targetValues,
-                                     sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w);
+            const FloatAccumulation accumulation{targetValues, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
+            ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, fallback, values.m_FloatValues.Get(),
+                             buffers->m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
             m_RootMotionDone = false;
             return;
         }

@@ -70,6 +70,8 @@ void AnimationPlayable::AccumulateAnimation(const EvaluationContext& context, co
                                             EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w)
 {
     ProcessAnimation(context, params, scratch);
+    if (scratch.m_Buffers == nullptr)
+        return;
     const EvaluationBuffers& input = *scratch.m_Buffers;
     kinetor::ValueArrayWeightedAdd(*input.m_Values, *input.m_ValueMask, *sum.m_Values, *sum.m_ValueMask, weights, w);
 }
