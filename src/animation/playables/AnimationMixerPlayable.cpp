@@ -137,10 +137,22 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         return;
     }
 
-    ValueArrayWeight* weights = m_Weights;
-    EvaluationBuffers* temporary = m_InputBuffers;
+    // The pass's prepare step, then each active input into the scratch buffers and added to
+    // this node's, then the finish step.
+    const bool rootPass = pass == AnimationPass::kRootMotion;
     const bool human = context.m_IsHuman && buffers->m_HumanPose != nullptr;
-    if (pass == AnimationPass::kAnimation)
+    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
+    const TransformIndices root = context.RootIndices();
+    if (rootPass)
+    {
+        if (motionOrHuman)
+            animation::ClearMotionOutputForBlend(*buffers->m_Motion);
+        if (context.m_HasRootValues)
+            ClearTransformMask(root, *buffers->m_ValueMask);
+        if (params.m_EvaluateValues)
+            ClearFloatMask(*buffers->m_ValueMask);
+    }
+    else
     {
         ClearValueArrayMask(*buffers->m_ValueMask);
         if (human)
@@ -149,16 +161,35 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
             if (buffers->m_SecondHumanPose != nullptr)
                 human::ZeroHumanPose(*buffers->m_SecondHumanPose);
         }
-        if (weights == nullptr || temporary == nullptr)
+    }
+
+    ValueArrayWeight* weights = m_Weights;
+    EvaluationBuffers* temporary = m_InputBuffers;
+    if (weights == nullptr || temporary == nullptr)
+    {
+        ClearPassResult(pass, context, params, *buffers);
+        return;
+    }
+
+    float sum = 0;
+    for (int32_t j = 0; j < active.Count(); ++j)
+    {
+        const float w = active[j].weight;
+        EvaluationOutput inputOutput{temporary, false};
+        if (rootPass)
         {
-            ClearPassResult(pass, context, params, *buffers);
-            return;
+            active[j].playable->ProcessRootMotion(context, params, inputOutput);
+            buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
+            if (motionOrHuman && temporary->m_Motion != nullptr)
+                animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman,
+                                                   GetHumanMask(params), w);
+            if (context.m_HasRootValues)
+                TransformWeightedAdd(root, *temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+            if (params.m_EvaluateValues)
+                FloatValuesWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
         }
-        float sum = 0;
-        for (int32_t j = 0; j < active.Count(); ++j)
+        else
         {
-            const float w = active[j].weight;
-            EvaluationOutput inputOutput{temporary, false};
             active[j].playable->AccumulateAnimation(context, params, inputOutput, *buffers, *weights, w);
             if (human)
             {
@@ -168,52 +199,28 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
                 if (buffers->m_SecondHumanPose != nullptr && temporary->m_SecondHumanPose != nullptr)
                     human::AccumulateHumanPose(*buffers->m_SecondHumanPose, *temporary->m_SecondHumanPose, w);
             }
-            sum += w;
         }
-        ValueArrayCompleteWithDefaults(DefaultsOf(context, params), *buffers->m_ValueMask, *weights, *buffers->m_Values);
+        sum += w;
+    }
+
+    const ValueArray* defaults = DefaultsOf(context, params);
+    if (rootPass)
+    {
+        if (context.m_HasRootValues)
+            TransformCompleteWithDefaults(root, defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
+        if (params.m_EvaluateValues)
+            FloatValuesCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
+        if (motionOrHuman)
+            animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, GetHumanMask(params), sum);
+    }
+    else
+    {
+        ValueArrayCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
         if (human)
         {
             human::FinishHumanPoseAccumulation(*buffers->m_HumanPose, sum);
             if (buffers->m_SecondHumanPose != nullptr)
                 human::FinishHumanPoseAccumulation(*buffers->m_SecondHumanPose, sum);
         }
-        return;
     }
-
-    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
-    const TransformIndices root = context.RootIndices();
-    if (motionOrHuman)
-        animation::ClearMotionOutputForBlend(*buffers->m_Motion);
-    if (context.m_HasRootValues)
-        ClearTransformMask(root, *buffers->m_ValueMask);
-    if (params.m_EvaluateValues)
-        ClearFloatMask(*buffers->m_ValueMask);
-    if (weights == nullptr || temporary == nullptr)
-    {
-        ClearPassResult(pass, context, params, *buffers);
-        return;
-    }
-    float sum = 0;
-    for (int32_t j = 0; j < active.Count(); ++j)
-    {
-        const float w = active[j].weight;
-        EvaluationOutput inputOutput{temporary, false};
-        active[j].playable->ProcessRootMotion(context, params, inputOutput);
-        buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
-        if (motionOrHuman && temporary->m_Motion != nullptr)
-            animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman,
-                                               GetHumanMask(params), w);
-        if (context.m_HasRootValues)
-            TransformWeightedAdd(root, *temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
-        if (params.m_EvaluateValues)
-            FloatValuesWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
-        sum += w;
-    }
-    const ValueArray* defaults = DefaultsOf(context, params);
-    if (context.m_HasRootValues)
-        TransformCompleteWithDefaults(root, defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
-    if (params.m_EvaluateValues)
-        FloatValuesCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
-    if (motionOrHuman)
-        animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, GetHumanMask(params), sum);
 }
