@@ -367,7 +367,7 @@ void AnimationClipPlayable::DeallocateBindings()
     AnimationPlayable::DeallocateBindings();
 }
 
-float AnimationClipPlayable::ClipLength() const
+inline float AnimationClipPlayable::ClipLength() const
 {
     const ClipMuscleConstant* constant = m_Memory.m_Constant;
     return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;

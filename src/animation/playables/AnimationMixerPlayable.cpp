@@ -83,6 +83,8 @@ public:
             m_Entries = m_Scratch;
         }
         const PlayablePort* port = ports > 0 ? &node.GetInput(0) : nullptr;
+        Entry* entries = m_Entries;
+        int32_t count = 0;
         for (int32_t i = 0; i < ports; ++i)
         {
             const float w = port[i].weight;
@@ -90,8 +92,9 @@ public:
                 continue;
             AnimationPlayable* input = GetAnimationInput(&node, i);
             if (input != nullptr && !(input->GetDelay() > 0))
-                m_Entries[m_Count++] = Entry{input, w};
+                entries[count++] = Entry{input, w};
         }
+        m_Count = count;
     }
     ~ActiveInputs()
     {

@@ -224,9 +224,9 @@ float SplitWhole(float x, float& whole)
     whole = x;
     return x != x ? x : std::copysign(0.0f, x);
 }
-} // namespace
 
-float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
+// The normalized time rule, here so that the clip time takes it in line.
+inline float NormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
 {
     float normalized;
     if (loop)
@@ -246,11 +246,17 @@ float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOn
     }
     return std::signbit(speed) ? 1 - normalized : normalized;
 }
+} // namespace
+
+float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
+{
+    return NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
+}
 
 float ComputeClipTime(bool loop, float& normalizedTime, int32_t& loopCount, bool addOne, float time, float startTime, float stopTime,
                       float cycleOffset, float speed)
 {
-    normalizedTime = ComputeNormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
+    normalizedTime = NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
     return startTime + (stopTime - startTime) * normalizedTime;
 }
 
