@@ -403,7 +403,7 @@ void OrMask(const ValueArrayMask& source, ValueArrayMask& destination, bool floa
 } // namespace
 
 void SetValueArrayMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, false); }
-void ClearValueArrayMask(ValueArrayMask& mask) { SetValueArrayMask(mask, false); }
+void ClearValueArrayMask(ValueArrayMask& mask) { SetMask(mask, false, false); }
 void CopyValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, false); }
 void OrValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, false); }
 void AndValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
@@ -421,7 +421,7 @@ void InvertValueArrayMask(ValueArrayMask& mask)
     });
 }
 void SetFloatMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, true); }
-void ClearFloatMask(ValueArrayMask& mask) { SetFloatMask(mask, false); }
+void ClearFloatMask(ValueArrayMask& mask) { SetMask(mask, false, true); }
 void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, true); }
 void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, true); }
 
@@ -524,12 +524,28 @@ void CopyTransformMask(const TransformIndices& x, const ValueArrayMask& s, Value
 }
 
 // ---- weighted add --------------------------------------------------------------------------
-void FloatValuesWeightedAdd(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt,
-                            float w)
+namespace
+{
+// The float members of the whole-array kernels, in line there (the public float kernels are
+// not, being exported).
+void AddFloatValues(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt, float w)
 {
     WeightedAddFloats(All(in.m_FloatValues, in.m_FloatCount), All(im.m_FloatValues, im.m_FloatCount),
                       All(out.m_FloatValues, out.m_FloatCount), All(om.m_FloatValues, om.m_FloatCount),
                       All(wt.m_FloatValues, wt.m_FloatCount), w);
+}
+
+void CompleteFloatValues(const ValueArray* defaults, const ValueArrayMask& m, const ValueArrayWeight& wt, ValueArray& out)
+{
+    CompleteFloats(defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr, All(m.m_FloatValues, m.m_FloatCount),
+                   All(wt.m_FloatValues, wt.m_FloatCount), All(out.m_FloatValues, out.m_FloatCount));
+}
+} // namespace
+
+void FloatValuesWeightedAdd(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt,
+                            float w)
+{
+    AddFloatValues(in, im, out, om, wt, w);
 }
 
 void TransformWeightedAdd(const TransformIndices& x, const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om,
@@ -569,7 +585,7 @@ void ValueArrayWeightedAdd(const ValueArray& in, const ValueArrayMask& im, Value
                          All(out.m_ScaleValues, out.m_ScaleCount), All(om.m_ScaleValues, om.m_ScaleCount),
                          All(wt.m_ScaleValues, wt.m_ScaleCount), w);
     if (out.m_FloatCount != 0)
-        FloatValuesWeightedAdd(in, im, out, om, wt, w);
+        AddFloatValues(in, im, out, om, wt, w);
     if (out.m_IntCount != 0)
         WeightedAddInts(All(in.m_IntValues, in.m_IntCount), All(im.m_IntValues, im.m_IntCount), All(out.m_IntValues, out.m_IntCount),
                         All(om.m_IntValues, om.m_IntCount), All(wt.m_IntValues, wt.m_IntCount), w);
@@ -578,8 +594,7 @@ void ValueArrayWeightedAdd(const ValueArray& in, const ValueArrayMask& im, Value
 // ---- completion ----------------------------------------------------------------------------
 void FloatValuesCompleteWithDefaults(const ValueArray* defaults, const ValueArrayMask& m, const ValueArrayWeight& wt, ValueArray& out)
 {
-    CompleteFloats(defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr, All(m.m_FloatValues, m.m_FloatCount),
-                   All(wt.m_FloatValues, wt.m_FloatCount), All(out.m_FloatValues, out.m_FloatCount));
+    CompleteFloatValues(defaults, m, wt, out);
 }
 
 void TransformCompleteWithDefaults(const TransformIndices& x, const ValueArray* defaults, const ValueArrayMask& m,
@@ -613,7 +628,7 @@ void ValueArrayCompleteWithDefaults(const ValueArray* defaults, const ValueArray
         CompleteSlots(defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr, All(m.m_ScaleValues, m.m_ScaleCount),
                       All(wt.m_ScaleValues, wt.m_ScaleCount), All(out.m_ScaleValues, out.m_ScaleCount));
     if (out.m_FloatCount != 0)
-        FloatValuesCompleteWithDefaults(defaults, m, wt, out);
+        CompleteFloatValues(defaults, m, wt, out);
 }
 
 // ---- layer blend ---------------------------------------------------------------------------
