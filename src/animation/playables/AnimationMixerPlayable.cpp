@@ -2,6 +2,7 @@
 
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "core/logging/Log.h"
 #include "core/memory/MemLabel.h"
 
 using namespace kinetor;
@@ -63,10 +64,7 @@ const ValueArray* DefaultsOf(const EvaluationContext& context, const EvaluationP
 {
     return params.m_Additive ? nullptr : params.m_DefaultValuesOverride != nullptr ? params.m_DefaultValuesOverride : context.m_DefaultValues;
 }
-} // namespace
 
-namespace
-{
 // The active inputs of one pass, collected before any of them runs: a positive port weight,
 // an animation input, no delay left. Room for the usual few in place; more take job scratch.
 class ActiveInputs
@@ -79,7 +77,10 @@ public:
         {
             m_Scratch = static_cast<Entry*>(m_Allocator.Allocate(sizeof(Entry) * size_t(ports), alignof(Entry)));
             if (m_Scratch == nullptr)
+            {
+                ErrorStringMsg("Animation mixer: no memory for the %d inputs of this pass; it produces the empty result", ports);
                 return;
+            }
             m_Entries = m_Scratch;
         }
         const PlayablePort* port = ports > 0 ? &node.GetInput(0) : nullptr;
