@@ -11,6 +11,7 @@
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/TransformValueKernels.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "animation/runtime/ValueLanes.h"
 #include "core/memory/MemLabel.h"
 
 using namespace kinetor;
@@ -33,8 +34,76 @@ const bool* SelectionOf(const ValueArrayMask* selection, OffsetPtr<bool> ValueAr
     return (selection->*field).Get();
 }
 
+// Where a mixer accumulates the projected floats (its sum, flags and weights) with weight w.
+struct FloatAccumulation
+{
+    float* values;
+    bool* flags;
+    float* weights;
+    float w;
+};
+
+// Each run a block copy from the curves (or the defaults) and a block of flags; with an
+// accumulation each written value is also added at once by the weighted-add rule, as the
+// mixer would add the projected values. Kept out of line: inlined where the value array's
+// offset pointer is read, the compiler takes the target for the pointer's own eight bytes and
+// warns.
+[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
+                                        bool* __restrict written, bool unboundMask, const FloatAccumulation* accumulation = nullptr)
+{
+    const lanes::Floats wide = lanes::Splat(accumulation != nullptr ? accumulation->w : 0.0f);
+    const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
+    for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
+    {
+        const uint32_t first = run->m_FirstValue;
+        const uint32_t length = run->m_Length;
+        const bool animated = run->m_FirstCurve != -1;
+        const bool on = animated || unboundMask;
+        const float* from = animated ? curves + run->m_FirstCurve : fallback + first;
+        float* __restrict to = out + first;
+        bool* __restrict flags = written + first;
+        const lanes::Flags flag = lanes::SplatFlag(on);
+        uint32_t i = 0;
+        if (accumulation == nullptr || !on)
+        {
+            for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+            {
+                lanes::Store(to + i, lanes::Load(from + i));
+                lanes::StoreFlags(flags + i, flag);
+            }
+            for (; i < length; ++i)
+            {
+                to[i] = from[i];
+                flags[i] = on;
+            }
+            continue;
+        }
+        float* __restrict into = accumulation->values + first;
+        bool* __restrict started = accumulation->flags + first;
+        float* __restrict weights = accumulation->weights + first;
+        for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+        {
+            const lanes::Floats x = lanes::Load(from + i);
+            lanes::Store(to + i, x);
+            lanes::StoreFlags(flags + i, flag);
+            lanes::WeightedAddAll(into + i, started + i, weights + i, x, wide);
+        }
+        for (; i < length; ++i)
+        {
+            to[i] = from[i];
+            flags[i] = on;
+            lanes::WeightedAddOne(into[i], started[i], weights[i], from[i], accumulation->w);
+        }
+    }
+}
+
+bool HoldsFloatsOnly(const ValueArray& values)
+{
+    return values.m_PositionCount == 0 && values.m_QuaternionCount == 0 && values.m_ScaleCount == 0 && values.m_IntCount == 0;
+}
+
 void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values, ValueArrayMask& mask,
-                   bool unboundMask, const ValueArrayMask* selection)
+                   bool unboundMask, const ValueArrayMask* selection, const FloatCurveRuns* runs = nullptr)
 {
     uint32_t selectedCount = 0;
     const bool* selected = SelectionOf<float>(selection, &ValueArrayMask::m_FloatValues, selectedCount, &ValueArrayMask::m_FloatCount);
@@ -55,9 +124,27 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
         }
         return;
     }
-    if (selected == nullptr || selectedCount >= count)
+    if (selected == nullptr && runs != nullptr && runs->m_ValueCount == count)
     {
-        // Every value selected (or a selection covering them all): no per-value bound test.
+        ProjectFloatRuns(*runs, curves, fallback, out, written, unboundMask);
+        return;
+    }
+    if (selected == nullptr)
+    {
+        // Every value: no selection test, and a pointer select rather than a branch per value.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t c = curve[i];
+            const bool animated = c != -1;
+            const float* from = animated ? curves + c : fallback + i;
+            out[i] = *from;
+            written[i] = animated || unboundMask;
+        }
+        return;
+    }
+    if (selectedCount >= count)
+    {
+        // A selection covering every value: no per-value bound test.
         for (uint32_t i = 0; i < count; ++i)
         {
             if (selected != nullptr && !selected[i])
@@ -79,6 +166,15 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
     }
 }
 
+uint32_t CountFloatValues(const ValueArrayConstant* constant)
+{
+    uint32_t floats = 0;
+    const ValueConstant* values = constant != nullptr ? constant->m_ValueArray.Get() : nullptr;
+    for (uint32_t i = 0; values != nullptr && i < constant->m_Count; ++i)
+        floats += values[i].m_Type == kFloatType ? 1 : 0;
+    return floats;
+}
+
 // Start, stop and reference of every clip curve, from the clip's value deltas.
 struct DeltaCurves
 {
@@ -94,8 +190,10 @@ void ProjectFloatValues(const ValueArray& defaults, const float* curves, const C
     ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection);
 }
 
-void ProjectClipValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
-                       ValueArray& values, ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection)
+namespace
+{
+void ProjectTransformValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values,
+                            ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection)
 {
     const TransformCurveMap map = GetTransformCurveMap(bindings);
     uint32_t count = 0;
@@ -114,8 +212,11 @@ void ProjectClipValues(const ValueArray& defaults, const float* curves, const Cl
         for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
             if (Selected(selected, count, i))
                 ProjectRootValues(-1, -1, int32_t(i), defaults, curves, map, values, mask, unboundMask);
-    ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection);
+}
 
+void ProjectIntValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
+                      ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
     int32_t* ints = values.m_IntValues.Get();
     bool* written = mask.m_IntValues.Get();
     const int32_t* fallback = defaults.m_IntValues.Get();
@@ -141,6 +242,19 @@ void ProjectClipValues(const ValueArray& defaults, const float* curves, const Cl
         }
         written[i] = true;
     }
+}
+
+} // namespace
+
+void ProjectClipValues(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, int32_t referenceStride,
+                       ValueArray& values, ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* selection,
+                       const FloatCurveRuns* floatRuns)
+{
+    if (values.m_PositionCount != 0 || values.m_QuaternionCount != 0 || values.m_ScaleCount != 0)
+        ProjectTransformValues(defaults, curves, bindings, values, mask, unboundMask, selection);
+    ProjectFloats(defaults, curves, bindings, values, mask, unboundMask, selection, floatRuns);
+    if (values.m_IntCount != 0)
+        ProjectIntValues(defaults, curves, bindings, referenceStride, values, mask, unboundMask);
 }
 
 AnimationClipPlayable::~AnimationClipPlayable() { AnimationClipPlayable::DeallocateBindings(); }
@@ -212,6 +326,7 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
             const uint32_t curveCount = context.m_CountsFromEntries ? entry.m_CurveCount : GetClipCurveCount(*constant);
             m_Memory.m_Cache = CreateClipSamplingCache(*curves, curveCount, GetAllocator(), m_Clip->GetName());
             m_Memory.m_Buffer = CreateClipSampleBuffer(*curves, GetAllocator());
+            m_FloatRuns = CreateFloatCurveRuns(entry.m_FloatCurves, CountFloatValues(context.m_ValueConstant), GetAllocator());
             if (context.HasMotionOrHuman())
             {
                 m_PreviousSamples = CreateClipSampleBuffer(*curves, GetAllocator());
@@ -237,6 +352,8 @@ void AnimationClipPlayable::DeallocateBindings()
     DestroyClipSampleBuffer(m_Memory.m_Buffer, GetAllocator());
     DestroyClipSampleBuffer(m_PreviousSamples, GetAllocator());
     m_PreviousSamples = nullptr;
+    DestroyFloatCurveRuns(m_FloatRuns, GetAllocator());
+    m_FloatRuns = nullptr;
     if (m_Memory.m_Motion != nullptr)
     {
         m_Memory.m_Motion->~MotionOutput();
@@ -250,7 +367,7 @@ void AnimationClipPlayable::DeallocateBindings()
     AnimationPlayable::DeallocateBindings();
 }
 
-float AnimationClipPlayable::ClipLength() const
+inline float AnimationClipPlayable::ClipLength() const
 {
     const ClipMuscleConstant* constant = m_Memory.m_Constant;
     return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
@@ -474,7 +591,8 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
     }
     if (motionOrHuman && m_Memory.m_Motion != nullptr)
         CopyMotionOutput(*m_Memory.m_Motion, *buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, human::FullHumanPoseMask());
-    EvaluateMatchTarget(context, params, *buffers);
+    if (params.m_AvatarInput != nullptr && params.m_AvatarInput->m_TargetIndex != -1)
+        EvaluateMatchTarget(context, params, *buffers);
     m_RootMotionDone = true;
 }
 
@@ -530,13 +648,12 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
     {
         if (context.m_HasRootMotion && m_Memory.m_Motion != nullptr && buffers->m_Motion != nullptr)
             CopyMotionOutput(*buffers->m_Motion, *m_Memory.m_Motion, true, false, human::FullHumanPoseMask());
-        FillClipInput(context, input);
         const ValueArray* defaults = context.m_DefaultValues;
         if (!params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr)
             defaults = params.m_BaseValues;
         if (defaults != nullptr)
             ProjectClipValues(*defaults, m_Memory.m_Buffer->m_Values, *m_Memory.m_Bindings, context.m_ReferenceStride, *buffers->m_Values,
-                              *buffers->m_ValueMask, !m_WriteDefaults, nullptr);
+                              *buffers->m_ValueMask, !m_WriteDefaults, nullptr, m_FloatRuns);
         CorrectValues(Correction::kAll, *constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
     }
     if (context.m_IsHuman)
@@ -551,10 +668,46 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
         else if (m_Memory.m_Motion != nullptr && buffers->m_Motion != nullptr)
         {
             CopyMotionOutput(*buffers->m_Motion, *m_Memory.m_Motion, false, true, human::FullHumanPoseMask());
+            FillClipInput(context, input);
             EvaluateClipHumanPoseIntoBuffers(*constant, input, *m_Memory.m_Buffer, *buffers, params.m_Additive);
         }
     }
     m_RootMotionDone = false;
+}
+
+void AnimationClipPlayable::AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                                                EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
+{
+    // The one-walk form stands for what ProcessAnimation does when that is only the float
+    // projection: the root pass done, a clip, no motion, human pose or correction to make.
+    const ClipMuscleConstant* constant = m_Memory.m_Constant;
+    EvaluationBuffers* buffers = scratch.m_Buffers;
+    const ValueArray* defaults =
+        !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
+    const bool projectionOnly = m_RootMotionDone && constant != nullptr && buffers != nullptr && m_FloatRuns != nullptr &&
+                                defaults != nullptr && !context.HasMotionOrHuman() && !params.m_Additive &&
+                                !(constant->m_LoopTime && constant->m_LoopBlend);
+    if (projectionOnly)
+    {
+        ValueArray& values = *buffers->m_Values;
+        ValueArray& target = *sum.m_Values;
+        const uint32_t count = values.m_FloatCount;
+        float* targetValues = target.m_FloatValues.Get();
+        const float* fallback = defaults->m_FloatValues.Get();
+        // Same float count everywhere, and the defaults apart from the accumulation (the plain
+        // form reads them all before it adds any).
+        if (HoldsFloatsOnly(values) && HoldsFloatsOnly(target) && m_FloatRuns->m_ValueCount == count && target.m_FloatCount == count &&
+            buffers->m_ValueMask->m_FloatCount == count && sum.m_ValueMask->m_FloatCount == count && weights.m_FloatCount == count &&
+            fallback != targetValues)
+        {
+            const FloatAccumulation accumulation{targetValues, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
+            ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, fallback, values.m_FloatValues.Get(),
+                             buffers->m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
+            m_RootMotionDone = false;
+            return;
+        }
+    }
+    AnimationPlayable::AccumulateAnimation(context, params, scratch, sum, weights, w);
 }
 
 void AnimationClipPlayable::CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight)

@@ -46,6 +46,10 @@ public:
     void DeallocateBindings() override;
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+    // Values of floats alone, bound as runs, with nothing to correct: projected and added in
+    // one walk over the runs.
+    void AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                             EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w) override;
     void CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight) override;
     Object* GetAsset() const override;
     void SetEventFlags(int32_t flags) override { m_EventFlags = flags; }
@@ -100,6 +104,8 @@ private:
     Memory m_Memory;
     // The sample at the previous time, for the root motion; sized when binding.
     kinetor::animation::ClipSampleBuffer* m_PreviousSamples = nullptr;
+    // The bindings' float curve indices as runs, when they pay; made when binding.
+    kinetor::animation::FloatCurveRuns* m_FloatRuns = nullptr;
     float m_CycleTime = 0;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0;
@@ -123,10 +129,12 @@ private:
 // Which values the clip's curves give, per value type, through one clip's bindings: animated
 // values get mask 1, the others the default value and unboundMask. Positions, rotations,
 // scales and floats are written only where the selection mask (when given) is set; ints
-// always. An int from an object-reference curve is looked up in the bindings' table.
+// always. An int from an object-reference curve is looked up in the bindings' table. The
+// float runs of the bindings (when given, for as many floats as the values hold) write the
+// floats run by run, without a selection.
 void ProjectClipValues(const kinetor::ValueArray& defaults, const float* curves, const kinetor::animation::ClipBindingEntry& bindings,
                        int32_t referenceStride, kinetor::ValueArray& values, kinetor::ValueArrayMask& mask, bool unboundMask,
-                       const kinetor::ValueArrayMask* selection);
+                       const kinetor::ValueArrayMask* selection, const kinetor::animation::FloatCurveRuns* floatRuns = nullptr);
 // The float part of ProjectClipValues.
 void ProjectFloatValues(const kinetor::ValueArray& defaults, const float* curves, const kinetor::animation::ClipBindingEntry& bindings,
                         kinetor::ValueArray& values, kinetor::ValueArrayMask& mask, bool unboundMask,

@@ -2,6 +2,7 @@
 
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "core/logging/Log.h"
 #include "core/memory/MemLabel.h"
 
 using namespace kinetor;
@@ -57,6 +58,69 @@ void ClearPassResult(AnimationPass pass, const EvaluationContext& context, const
         ClearEvaluationHuman(buffers);
     }
 }
+
+// What the completion takes the missing weight from: none below an additive layer.
+const ValueArray* DefaultsOf(const EvaluationContext& context, const EvaluationParams& params)
+{
+    return params.m_Additive ? nullptr : params.m_DefaultValuesOverride != nullptr ? params.m_DefaultValuesOverride : context.m_DefaultValues;
+}
+
+// The active inputs of one pass, collected before any of them runs: a positive port weight,
+// an animation input, no delay left. Room for the usual few in place; more take job scratch.
+class ActiveInputs
+{
+public:
+    explicit ActiveInputs(const Playable& node)
+    {
+        const int32_t ports = node.GetInputCount();
+        if (ports > kInPlace)
+        {
+            m_Scratch = static_cast<Entry*>(m_Allocator.Allocate(sizeof(Entry) * size_t(ports), alignof(Entry)));
+            if (m_Scratch == nullptr)
+            {
+                ErrorStringMsg("Animation mixer: no memory for the %d inputs of this pass; it produces the empty result", ports);
+                return;
+            }
+            m_Entries = m_Scratch;
+        }
+        const PlayablePort* port = ports > 0 ? &node.GetInput(0) : nullptr;
+        Entry* entries = m_Entries;
+        int32_t count = 0;
+        for (int32_t i = 0; i < ports; ++i)
+        {
+            const float w = port[i].weight;
+            if (!(w > 0))
+                continue;
+            AnimationPlayable* input = GetAnimationInput(&node, i);
+            if (input != nullptr && !(input->GetDelay() > 0))
+                entries[count++] = Entry{input, w};
+        }
+        m_Count = count;
+    }
+    ~ActiveInputs()
+    {
+        if (m_Scratch != nullptr)
+            m_Allocator.Deallocate(m_Scratch);
+    }
+    ActiveInputs(const ActiveInputs&) = delete;
+    ActiveInputs& operator=(const ActiveInputs&) = delete;
+
+    struct Entry
+    {
+        AnimationPlayable* playable;
+        float weight;
+    };
+    int32_t Count() const { return m_Count; }
+    const Entry& operator[](int32_t i) const { return m_Entries[i]; }
+
+private:
+    static constexpr int32_t kInPlace = 8;
+    Entry m_InPlace[kInPlace];
+    Entry* m_Entries = m_InPlace;
+    Entry* m_Scratch = nullptr;
+    int32_t m_Count = 0;
+    kinetor::memory::KinetorAllocator m_Allocator{kMemTempJobAlloc};
+};
 } // namespace
 
 void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
@@ -65,39 +129,23 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
-    // The active inputs: a positive port weight, an animation input, no delay left.
-    const int32_t count = GetInputCount();
-    auto activeInput = [&](int32_t i) -> AnimationPlayable* {
-        if (!(GetInput(i).weight > 0))
-            return nullptr;
-        AnimationPlayable* input = GetAnimationInput(this, i);
-        return input != nullptr && !(input->GetDelay() > 0) ? input : nullptr;
-    };
-    int32_t activeCount = 0;
-    int32_t first = -1;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (activeInput(i) != nullptr)
-        {
-            first = first < 0 ? i : first;
-            ++activeCount;
-        }
-    }
-    if (activeCount == 0)
+    const ActiveInputs active(*this);
+    if (active.Count() == 0)
     {
         ClearPassResult(pass, context, params, *buffers);
         return;
     }
-    if (activeCount == 1 && GetInput(first).weight == 1.0f)
+    if (active.Count() == 1 && active[0].weight == 1.0f)
     {
-        RunAnimationPass(pass, *activeInput(first), context, params, output);
+        RunAnimationPass(pass, *active[0].playable, context, params, output);
         return;
     }
 
+    // The pass's prepare step, then each active input into the scratch buffers and added to
+    // this node's, then the finish step.
     const bool rootPass = pass == AnimationPass::kRootMotion;
-    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
     const bool human = context.m_IsHuman && buffers->m_HumanPose != nullptr;
-    const animation::HumanPoseMask& mask = GetHumanMask(params);
+    const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
     const TransformIndices root = context.RootIndices();
     if (rootPass)
     {
@@ -128,19 +176,17 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
     }
 
     float sum = 0;
-    for (int32_t i = first; i < count; ++i)
+    for (int32_t j = 0; j < active.Count(); ++j)
     {
-        AnimationPlayable* input = activeInput(i);
-        if (input == nullptr)
-            continue;
+        const float w = active[j].weight;
         EvaluationOutput inputOutput{temporary, false};
-        RunAnimationPass(pass, *input, context, params, inputOutput);
-        const float w = GetInput(i).weight;
         if (rootPass)
         {
+            active[j].playable->ProcessRootMotion(context, params, inputOutput);
             buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
             if (motionOrHuman && temporary->m_Motion != nullptr)
-                animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman, mask, w);
+                animation::AddMotionOutputWeighted(*buffers->m_Motion, *temporary->m_Motion, context.m_HasRootMotion, context.m_IsHuman,
+                                                   GetHumanMask(params), w);
             if (context.m_HasRootValues)
                 TransformWeightedAdd(root, *temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
             if (params.m_EvaluateValues)
@@ -148,7 +194,7 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         }
         else
         {
-            ValueArrayWeightedAdd(*temporary->m_Values, *temporary->m_ValueMask, *buffers->m_Values, *buffers->m_ValueMask, *weights, w);
+            active[j].playable->AccumulateAnimation(context, params, inputOutput, *buffers, *weights, w);
             if (human)
             {
                 output.m_FootIK = output.m_FootIK || inputOutput.m_FootIK;
@@ -161,8 +207,7 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         sum += w;
     }
 
-    const ValueArray* defaults =
-        params.m_Additive ? nullptr : params.m_DefaultValuesOverride != nullptr ? params.m_DefaultValuesOverride : context.m_DefaultValues;
+    const ValueArray* defaults = DefaultsOf(context, params);
     if (rootPass)
     {
         if (context.m_HasRootValues)
@@ -170,7 +215,7 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         if (params.m_EvaluateValues)
             FloatValuesCompleteWithDefaults(defaults, *buffers->m_ValueMask, *weights, *buffers->m_Values);
         if (motionOrHuman)
-            animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, mask, sum);
+            animation::NormalizeMotionOutput(*buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, GetHumanMask(params), sum);
     }
     else
     {

@@ -66,6 +66,16 @@ void AnimationPlayable::ProcessAnimation(const EvaluationContext& context, const
     ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessAnimation(context, params, output); });
 }
 
+void AnimationPlayable::AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                                            EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w)
+{
+    ProcessAnimation(context, params, scratch);
+    if (scratch.m_Buffers == nullptr)
+        return;
+    const EvaluationBuffers& input = *scratch.m_Buffers;
+    kinetor::ValueArrayWeightedAdd(*input.m_Values, *input.m_ValueMask, *sum.m_Values, *sum.m_ValueMask, weights, w);
+}
+
 void AnimationPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
 {
     ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectAnimationClips(clips); });

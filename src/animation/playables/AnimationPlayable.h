@@ -66,6 +66,12 @@ public:
     virtual bool AnyInputFlag() const;
     virtual Object* GetAsset() const { return nullptr; }
     virtual void SetEventFlags(int32_t) {}
+    // A mixer's step for this input in the animation pass: the pass into the scratch
+    // buffers, then the weighted add of their masked values into the mixer's accumulation
+    // (sum, weights) with weight w. A node that can do both in one walk over its values may,
+    // leaving the scratch buffers as the pass does.
+    virtual void AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
+                                     EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w);
 
     bool InputsChanged() const { return m_InputsChanged; }
     void SetInputsChanged(bool changed) { m_InputsChanged = changed; }

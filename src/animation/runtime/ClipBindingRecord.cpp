@@ -11,6 +11,49 @@ TransformCurveMap GetTransformCurveMap(const ClipBindingEntry& entry)
     return TransformCurveMap{entry.m_PositionCurves, entry.m_RotationCurves, entry.m_EulerCurves, entry.m_EulerOrders, entry.m_ScaleCurves};
 }
 
+FloatCurveRuns* CreateFloatCurveRuns(const int16_t* curves, uint32_t count, memory::Allocator& allocator)
+{
+    if (curves == nullptr || count == 0)
+        return nullptr;
+    // The run starting at value i ends where the next index does not follow on.
+    auto runEnd = [curves, count](uint32_t i) {
+        const int32_t first = curves[i];
+        uint32_t j = i + 1;
+        while (j < count && (first == -1 ? curves[j] == -1 : int32_t(curves[j]) == first + int32_t(j - i)))
+            ++j;
+        return j;
+    };
+    uint32_t runCount = 0;
+    for (uint32_t i = 0; i < count; i = runEnd(i))
+    {
+        if (curves[i] < -1)
+            return nullptr;
+        ++runCount;
+    }
+    if (uint64_t(runCount) * 4 > count)
+        return nullptr;
+    void* block = allocator.Allocate(sizeof(FloatCurveRuns) + sizeof(FloatCurveRun) * runCount, alignof(FloatCurveRuns));
+    if (block == nullptr)
+        return nullptr;
+    FloatCurveRuns* runs = new (block) FloatCurveRuns();
+    runs->m_ValueCount = count;
+    runs->m_RunCount = runCount;
+    runs->m_Runs = reinterpret_cast<FloatCurveRun*>(runs + 1);
+    uint32_t k = 0;
+    for (uint32_t i = 0, end = 0; i < count; i = end)
+    {
+        end = runEnd(i);
+        runs->m_Runs[k++] = FloatCurveRun{i, curves[i], end - i};
+    }
+    return runs;
+}
+
+void DestroyFloatCurveRuns(FloatCurveRuns* runs, memory::Allocator& allocator)
+{
+    if (runs != nullptr)
+        allocator.Deallocate(runs);
+}
+
 ClipBindingRecord* CreateClipBindingRecord(uint32_t clipCount, memory::Allocator& allocator)
 {
     void* memory = allocator.Allocate(sizeof(ClipBindingRecord), 8);

@@ -48,6 +48,26 @@ struct ClipBindingRecord
 // The entry's transform curve indices as the transform kernels read them.
 TransformCurveMap GetTransformCurveMap(const ClipBindingEntry& entry);
 
+// A clip's float curve indices as runs: consecutive values fed by consecutive curves (or all
+// not animated, curve -1). A clip's curves mostly follow the order of the values they feed,
+// so a few runs stand for the whole map and the values are written run by run.
+struct FloatCurveRun
+{
+    uint32_t m_FirstValue = 0;
+    int32_t m_FirstCurve = -1;
+    uint32_t m_Length = 0;
+};
+struct FloatCurveRuns
+{
+    uint32_t m_ValueCount = 0;
+    uint32_t m_RunCount = 0;
+    FloatCurveRun* m_Runs = nullptr;
+};
+// The runs of count float curve indices, or null when they would not pay (runs shorter than
+// four values on average, an index below -1, no indices) or memory runs out.
+FloatCurveRuns* CreateFloatCurveRuns(const int16_t* curves, uint32_t count, memory::Allocator& allocator);
+void DestroyFloatCurveRuns(FloatCurveRuns* runs, memory::Allocator& allocator);
+
 // Zeroed entries (none for 0 clips); null when memory runs out.
 ClipBindingRecord* CreateClipBindingRecord(uint32_t clipCount, memory::Allocator& allocator);
 // Frees every entry's arrays, the entries, the value constant and the record; null is fine.

@@ -210,13 +210,29 @@ xform GetDeltaStartXform(const ClipMuscleConstant& constant, int32_t base) { ret
 
 xform GetDeltaStopXform(const ClipMuscleConstant& constant, int32_t base) { return ReadDeltaXform(constant, base, &ValueDelta::m_Stop); }
 
-float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
+namespace
+{
+// std::modf, without the library call: below 2^23 the whole part is the int conversion and the
+// difference is exact; from there on every float is whole. The fraction carries x's sign.
+float SplitWhole(float x, float& whole)
+{
+    if (std::fabs(x) < 8388608.0f)
+    {
+        whole = float(int32_t(x));
+        return std::copysign(x - whole, x);
+    }
+    whole = x;
+    return x != x ? x : std::copysign(0.0f, x);
+}
+
+// The normalized time rule, here so that the clip time takes it in line.
+inline float NormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
 {
     float normalized;
     if (loop)
     {
         float whole;
-        normalized = std::modf(time + cycleOffset, &whole);
+        normalized = SplitWhole(time + cycleOffset, whole);
         if (std::isinf(whole))
             normalized = 0;
         loopCount = SaturateToInt32(whole);
@@ -230,11 +246,17 @@ float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOn
     }
     return std::signbit(speed) ? 1 - normalized : normalized;
 }
+} // namespace
+
+float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
+{
+    return NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
+}
 
 float ComputeClipTime(bool loop, float& normalizedTime, int32_t& loopCount, bool addOne, float time, float startTime, float stopTime,
                       float cycleOffset, float speed)
 {
-    normalizedTime = ComputeNormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
+    normalizedTime = NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
     return startTime + (stopTime - startTime) * normalizedTime;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "animation/runtime/Float4Math.h"
+#include "animation/runtime/ValueLanes.h"
 
 namespace kinetor
 {
@@ -102,21 +103,13 @@ void WeightedAddFloats(Run<float> in, Run<bool> inMask, Run<float> out, Run<bool
     bool* __restrict targetMask = outMask.values;
     float* __restrict sum = weight.values;
     const uint32_t count = out.count;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (!sourceMask[i])
-            continue;
-        float value = target[i];
-        float total = sum[i];
-        if (!targetMask[i])
-        {
-            value = 0;
-            total = 0;
-            targetMask[i] = true;
-        }
-        sum[i] = total + w;
-        target[i] = value + w * source[i];
-    }
+    uint32_t i = 0;
+    const lanes::Floats wide = lanes::Splat(w);
+    for (; i + lanes::kWidth <= count; i += lanes::kWidth)
+        lanes::WeightedAdd(target + i, targetMask + i, sum + i, lanes::Load(source + i), lanes::LoadFlags(sourceMask + i), wide);
+    for (; i < count; ++i)
+        if (sourceMask[i])
+            lanes::WeightedAddOne(target[i], targetMask[i], sum[i], source[i], w);
 }
 
 // The input of the strictly largest weight wins; on a tie the earlier one stays.
@@ -163,7 +156,16 @@ void CompleteFloats(const float* __restrict defaults, Run<bool> mask, Run<float>
     const float* __restrict sum = weight.values;
     float* __restrict target = out.values;
     const uint32_t count = out.count;
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t i = 0;
+    const lanes::Floats one = lanes::Splat(1.0f);
+    for (; i + lanes::kWidth <= count; i += lanes::kWidth)
+    {
+        const lanes::Floats total = lanes::Load(sum + i);
+        const lanes::Flags shortfall = lanes::LoadFlags(written + i) & (total < one);
+        const lanes::Floats value = lanes::Load(target + i);
+        lanes::Store(target + i, lanes::Select(shortfall, value + (one - total) * lanes::Load(defaults + i), value));
+    }
+    for (; i < count; ++i)
         if (written[i] && sum[i] < 1.0f)
             target[i] += (1.0f - sum[i]) * defaults[i];
 }
@@ -312,26 +314,20 @@ void AddDeltaRotations(const float4* a, const float4* b, Run<bool> mask, Run<flo
 template<typename Op>
 void EachMaskArray(ValueArrayMask& destination, const ValueArrayMask* source, bool floatsOnly, Op op)
 {
-    struct Pair
-    {
-        Run<bool> d;
-        const bool* s;
+    // Kinds the mask holds none of are skipped (most masks hold floats alone).
+    auto visit = [&](OffsetPtr<bool>& values, uint32_t count, OffsetPtr<bool> ValueArrayMask::*field) {
+        if (count != 0)
+            op(All(values, count), source != nullptr ? (source->*field).Get() : nullptr);
     };
-    auto sourceOf = [source](const OffsetPtr<bool>& p) { return source != nullptr ? p.Get() : nullptr; };
-    if (floatsOnly)
+    if (!floatsOnly)
     {
-        op(All(destination.m_FloatValues, destination.m_FloatCount), source ? sourceOf(source->m_FloatValues) : nullptr);
-        return;
+        visit(destination.m_PositionValues, destination.m_PositionCount, &ValueArrayMask::m_PositionValues);
+        visit(destination.m_QuaternionValues, destination.m_QuaternionCount, &ValueArrayMask::m_QuaternionValues);
+        visit(destination.m_ScaleValues, destination.m_ScaleCount, &ValueArrayMask::m_ScaleValues);
     }
-    const Pair pairs[] = {
-        {All(destination.m_PositionValues, destination.m_PositionCount), source ? sourceOf(source->m_PositionValues) : nullptr},
-        {All(destination.m_QuaternionValues, destination.m_QuaternionCount), source ? sourceOf(source->m_QuaternionValues) : nullptr},
-        {All(destination.m_ScaleValues, destination.m_ScaleCount), source ? sourceOf(source->m_ScaleValues) : nullptr},
-        {All(destination.m_FloatValues, destination.m_FloatCount), source ? sourceOf(source->m_FloatValues) : nullptr},
-        {All(destination.m_IntValues, destination.m_IntCount), source ? sourceOf(source->m_IntValues) : nullptr},
-    };
-    for (const Pair& pair : pairs)
-        op(pair.d, pair.s);
+    visit(destination.m_FloatValues, destination.m_FloatCount, &ValueArrayMask::m_FloatValues);
+    if (!floatsOnly)
+        visit(destination.m_IntValues, destination.m_IntCount, &ValueArrayMask::m_IntValues);
 }
 
 template<typename T>
@@ -407,7 +403,7 @@ void OrMask(const ValueArrayMask& source, ValueArrayMask& destination, bool floa
 } // namespace
 
 void SetValueArrayMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, false); }
-void ClearValueArrayMask(ValueArrayMask& mask) { SetValueArrayMask(mask, false); }
+void ClearValueArrayMask(ValueArrayMask& mask) { SetMask(mask, false, false); }
 void CopyValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, false); }
 void OrValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, false); }
 void AndValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
@@ -425,7 +421,7 @@ void InvertValueArrayMask(ValueArrayMask& mask)
     });
 }
 void SetFloatMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, true); }
-void ClearFloatMask(ValueArrayMask& mask) { SetFloatMask(mask, false); }
+void ClearFloatMask(ValueArrayMask& mask) { SetMask(mask, false, true); }
 void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, true); }
 void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, true); }
 
@@ -528,12 +524,28 @@ void CopyTransformMask(const TransformIndices& x, const ValueArrayMask& s, Value
 }
 
 // ---- weighted add --------------------------------------------------------------------------
-void FloatValuesWeightedAdd(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt,
-                            float w)
+namespace
+{
+// The float members of the whole-array kernels, in line there (the public float kernels are
+// not, being exported).
+void AddFloatValues(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt, float w)
 {
     WeightedAddFloats(All(in.m_FloatValues, in.m_FloatCount), All(im.m_FloatValues, im.m_FloatCount),
                       All(out.m_FloatValues, out.m_FloatCount), All(om.m_FloatValues, om.m_FloatCount),
                       All(wt.m_FloatValues, wt.m_FloatCount), w);
+}
+
+void CompleteFloatValues(const ValueArray* defaults, const ValueArrayMask& m, const ValueArrayWeight& wt, ValueArray& out)
+{
+    CompleteFloats(defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr, All(m.m_FloatValues, m.m_FloatCount),
+                   All(wt.m_FloatValues, wt.m_FloatCount), All(out.m_FloatValues, out.m_FloatCount));
+}
+} // namespace
+
+void FloatValuesWeightedAdd(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt,
+                            float w)
+{
+    AddFloatValues(in, im, out, om, wt, w);
 }
 
 void TransformWeightedAdd(const TransformIndices& x, const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om,
@@ -559,24 +571,30 @@ void TransformWeightedAdd(const TransformIndices& x, const ValueArray& in, const
 void ValueArrayWeightedAdd(const ValueArray& in, const ValueArrayMask& im, ValueArray& out, ValueArrayMask& om, ValueArrayWeight& wt,
                            float w)
 {
-    WeightedAddSlots(All(in.m_PositionValues, in.m_PositionCount), All(im.m_PositionValues, im.m_PositionCount),
-                     All(out.m_PositionValues, out.m_PositionCount), All(om.m_PositionValues, om.m_PositionCount),
-                     All(wt.m_PositionValues, wt.m_PositionCount), w);
-    WeightedAddRotations(All(in.m_QuaternionValues, in.m_QuaternionCount), All(im.m_QuaternionValues, im.m_QuaternionCount),
-                         All(out.m_QuaternionValues, out.m_QuaternionCount), All(om.m_QuaternionValues, om.m_QuaternionCount),
-                         All(wt.m_QuaternionValues, wt.m_QuaternionCount), w);
-    WeightedAddSlots(All(in.m_ScaleValues, in.m_ScaleCount), All(im.m_ScaleValues, im.m_ScaleCount), All(out.m_ScaleValues, out.m_ScaleCount),
-                     All(om.m_ScaleValues, om.m_ScaleCount), All(wt.m_ScaleValues, wt.m_ScaleCount), w);
-    FloatValuesWeightedAdd(in, im, out, om, wt, w);
-    WeightedAddInts(All(in.m_IntValues, in.m_IntCount), All(im.m_IntValues, im.m_IntCount), All(out.m_IntValues, out.m_IntCount),
-                    All(om.m_IntValues, om.m_IntCount), All(wt.m_IntValues, wt.m_IntCount), w);
+    // Each kind only when the output holds some (most arrays hold floats alone).
+    if (out.m_PositionCount != 0)
+        WeightedAddSlots(All(in.m_PositionValues, in.m_PositionCount), All(im.m_PositionValues, im.m_PositionCount),
+                         All(out.m_PositionValues, out.m_PositionCount), All(om.m_PositionValues, om.m_PositionCount),
+                         All(wt.m_PositionValues, wt.m_PositionCount), w);
+    if (out.m_QuaternionCount != 0)
+        WeightedAddRotations(All(in.m_QuaternionValues, in.m_QuaternionCount), All(im.m_QuaternionValues, im.m_QuaternionCount),
+                             All(out.m_QuaternionValues, out.m_QuaternionCount), All(om.m_QuaternionValues, om.m_QuaternionCount),
+                             All(wt.m_QuaternionValues, wt.m_QuaternionCount), w);
+    if (out.m_ScaleCount != 0)
+        WeightedAddSlots(All(in.m_ScaleValues, in.m_ScaleCount), All(im.m_ScaleValues, im.m_ScaleCount),
+                         All(out.m_ScaleValues, out.m_ScaleCount), All(om.m_ScaleValues, om.m_ScaleCount),
+                         All(wt.m_ScaleValues, wt.m_ScaleCount), w);
+    if (out.m_FloatCount != 0)
+        AddFloatValues(in, im, out, om, wt, w);
+    if (out.m_IntCount != 0)
+        WeightedAddInts(All(in.m_IntValues, in.m_IntCount), All(im.m_IntValues, im.m_IntCount), All(out.m_IntValues, out.m_IntCount),
+                        All(om.m_IntValues, om.m_IntCount), All(wt.m_IntValues, wt.m_IntCount), w);
 }
 
 // ---- completion ----------------------------------------------------------------------------
 void FloatValuesCompleteWithDefaults(const ValueArray* defaults, const ValueArrayMask& m, const ValueArrayWeight& wt, ValueArray& out)
 {
-    CompleteFloats(defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr, All(m.m_FloatValues, m.m_FloatCount),
-                   All(wt.m_FloatValues, wt.m_FloatCount), All(out.m_FloatValues, out.m_FloatCount));
+    CompleteFloatValues(defaults, m, wt, out);
 }
 
 void TransformCompleteWithDefaults(const TransformIndices& x, const ValueArray* defaults, const ValueArrayMask& m,
@@ -600,13 +618,17 @@ void TransformCompleteWithDefaults(const TransformIndices& x, const ValueArray* 
 
 void ValueArrayCompleteWithDefaults(const ValueArray* defaults, const ValueArrayMask& m, const ValueArrayWeight& wt, ValueArray& out)
 {
-    CompleteSlots(defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr, All(m.m_PositionValues, m.m_PositionCount),
-                  All(wt.m_PositionValues, wt.m_PositionCount), All(out.m_PositionValues, out.m_PositionCount));
-    CompleteRotations(defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr, All(m.m_QuaternionValues, m.m_QuaternionCount),
-                      All(wt.m_QuaternionValues, wt.m_QuaternionCount), All(out.m_QuaternionValues, out.m_QuaternionCount));
-    CompleteSlots(defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr, All(m.m_ScaleValues, m.m_ScaleCount),
-                  All(wt.m_ScaleValues, wt.m_ScaleCount), All(out.m_ScaleValues, out.m_ScaleCount));
-    FloatValuesCompleteWithDefaults(defaults, m, wt, out);
+    if (out.m_PositionCount != 0)
+        CompleteSlots(defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr, All(m.m_PositionValues, m.m_PositionCount),
+                      All(wt.m_PositionValues, wt.m_PositionCount), All(out.m_PositionValues, out.m_PositionCount));
+    if (out.m_QuaternionCount != 0)
+        CompleteRotations(defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr, All(m.m_QuaternionValues, m.m_QuaternionCount),
+                          All(wt.m_QuaternionValues, wt.m_QuaternionCount), All(out.m_QuaternionValues, out.m_QuaternionCount));
+    if (out.m_ScaleCount != 0)
+        CompleteSlots(defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr, All(m.m_ScaleValues, m.m_ScaleCount),
+                      All(wt.m_ScaleValues, wt.m_ScaleCount), All(out.m_ScaleValues, out.m_ScaleCount));
+    if (out.m_FloatCount != 0)
+        CompleteFloatValues(defaults, m, wt, out);
 }
 
 // ---- layer blend ---------------------------------------------------------------------------

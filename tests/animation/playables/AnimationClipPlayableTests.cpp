@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "animation/AnimationTestDriver.h"
 #include "animation/HumanAvatarBuilder.h"
@@ -388,4 +391,194 @@ TEST_F(ClipPlayableTest, GenericRootMotionExpressesTheRootNodeUnderTheMotion)
     driver.context.m_Avatar = nullptr;
     driver.context.m_SkeletonValueIndices = nullptr;
     DestroyAvatarConstant(avatar, driver.allocator);
+}
+
+// The run form of a clip's float bindings writes what the per-value map writes, bit for bit:
+// random maps of bound runs (curves in value order from a random start), unbound runs and
+// scattered single values, with and without the unbound flag. Maps whose runs average fewer
+// than four values, or that hold an index below -1, get no runs.
+TEST(ClipFloatRuns, ProjectLikeThePerValueMap)
+{
+    std::mt19937 random(127);
+    memory::KinetorAllocator allocator(kMemAnimation);
+    float curves[96];
+    for (float& c : curves)
+        c = std::uniform_real_distribution<float>(-5.0f, 5.0f)(random);
+    int built = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const uint32_t count = uint32_t(random() % 41);
+        std::vector<int16_t> map;
+        while (map.size() < count)
+        {
+            const uint32_t length = 1 + uint32_t(random() % (round % 3 == 0 ? 3 : 12));
+            const int kind = int(random() % 3);
+            const int16_t start = int16_t(random() % 48);
+            for (uint32_t k = 0; k < length && map.size() < count; ++k)
+                map.push_back(kind == 0 ? int16_t(-1) : kind == 1 ? int16_t(start + k) : int16_t(random() % 96));
+        }
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " floats");
+        FloatCurveRuns* runs = CreateFloatCurveRuns(map.data(), count, allocator);
+        if (runs == nullptr)
+            continue;
+        ++built;
+        uint32_t covered = 0;
+        for (uint32_t r = 0; r < runs->m_RunCount; ++r)
+        {
+            EXPECT_EQ(runs->m_Runs[r].m_FirstValue, covered);
+            covered += runs->m_Runs[r].m_Length;
+        }
+        EXPECT_EQ(covered, count);
+        EXPECT_LE(runs->m_RunCount * 4, count);
+
+        memory::ChainedAllocator blob(4096, kMemAnimation);
+        ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, count, blob);
+        ValueArray* defaults = CreateValueArray(constant, blob);
+        for (uint32_t i = 0; i < count; ++i)
+            defaults->m_FloatValues.Get()[i] = float(i) + 0.5f;
+        ClipBindingEntry entry;
+        entry.m_FloatCurves = map.data();
+        const bool unbound = round % 2 == 1;
+        ValueArray* expected = CreateValueArray(constant, blob);
+        ValueArray* actual = CreateValueArray(constant, blob);
+        ValueArrayMask* expectedMask = CreateValueArrayMask(constant, blob);
+        ValueArrayMask* actualMask = CreateValueArrayMask(constant, blob);
+        SetValueArrayMask(*actualMask, !unbound);
+        ProjectClipValues(*defaults, curves, entry, 4, *expected, *expectedMask, unbound, nullptr);
+        ProjectClipValues(*defaults, curves, entry, 4, *actual, *actualMask, unbound, nullptr, runs);
+        EXPECT_EQ(std::memcmp(actual->m_FloatValues.Get(), expected->m_FloatValues.Get(), sizeof(float) * count), 0);
+        EXPECT_EQ(std::memcmp(actualMask->m_FloatValues.Get(), expectedMask->m_FloatValues.Get(), count), 0);
+        DestroyFloatCurveRuns(runs, allocator);
+    }
+    EXPECT_GT(built, 50) << "the run form is taken often enough to be compared";
+
+    const int16_t scattered[8] = {5, 1, 7, 3, 0, 6, 2, 4};
+    EXPECT_EQ(CreateFloatCurveRuns(scattered, 8, allocator), nullptr);
+    const int16_t invalid[8] = {0, 1, 2, 3, -2, 5, 6, 7};
+    EXPECT_EQ(CreateFloatCurveRuns(invalid, 8, allocator), nullptr);
+    EXPECT_EQ(CreateFloatCurveRuns(nullptr, 8, allocator), nullptr);
+    const int16_t inOrder[8] = {10, 11, 12, 13, -1, -1, -1, -1};
+    FloatCurveRuns* two = CreateFloatCurveRuns(inOrder, 8, allocator);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->m_RunCount, 2u);
+    EXPECT_EQ(two->m_Runs[1].m_FirstCurve, -1);
+    DestroyFloatCurveRuns(two, allocator);
+}
+
+// A clip's one-walk accumulation into a mixer's sum leaves its scratch buffers, the sum, its
+// flags and its weights bit for bit as the pass followed by the weighted add does: random
+// float-only value arrays (counts off the four-value lanes too), binding maps in runs or
+// scattered, prior accumulations, write defaults on and off with base values, and the cases
+// the one walk leaves to the plain form (additive, loop blending).
+TEST_F(ClipPlayableTest, OneWalkAccumulationMatchesThePassAndAdd)
+{
+    std::mt19937 random(1270);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    constexpr uint32_t kCurves = 24;
+    std::vector<std::vector<float>> frames(8, std::vector<float>(kCurves));
+    for (auto& frame : frames)
+        for (float& v : frame)
+            v = value(random);
+    ClipConstantBuilder builder;
+    builder.Dense(frames, 30, 0);
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    ClipMuscleConstant* muscle = clip->CreateMuscleClip(64);
+    muscle->m_Clip.Set(&builder.GetClip());
+    muscle->m_StopTime = 0.25f;
+    muscle->m_LoopTime = true;
+
+    const uint32_t counts[] = {5, 11, 16, 23};
+    for (int round = 0; round < 48; ++round)
+    {
+        const uint32_t count = counts[round % 4];
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " floats");
+        muscle->m_LoopBlend = round % 11 == 5;
+        memory::ChainedAllocator blob(8192, kMemAnimation);
+        ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, count, blob);
+        ValueArray* defaults = CreateValueArray(constant, blob);
+        ValueArray* base = CreateValueArray(constant, blob);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            defaults->m_FloatValues.Get()[i] = value(random);
+            base->m_FloatValues.Get()[i] = value(random);
+        }
+        std::vector<int16_t> map;
+        const bool scattered = round % 6 == 1;
+        while (map.size() < count)
+        {
+            const uint32_t length = 4 + uint32_t(random() % 6);
+            const bool bound = random() % 3 != 0;
+            const int16_t start = int16_t(random() % (kCurves - 10));
+            for (uint32_t k = 0; k < length && map.size() < count; ++k)
+                map.push_back(scattered ? int16_t(random() % kCurves) : bound ? int16_t(start + k) : int16_t(-1));
+        }
+        ClipBindingEntry entry;
+        entry.m_Clip = clip;
+        entry.m_FloatCurves = map.data();
+        EvaluationContext context;
+        context.m_ValueConstant = constant;
+        context.m_DefaultValues = defaults;
+        context.m_ClipBindings = &entry;
+        context.m_ClipBindingCount = 1;
+        EvaluationParams rootParams;
+        EvaluationParams params;
+        params.m_Additive = round % 7 == 3;
+        params.m_BaseValues = round % 2 == 0 ? base : nullptr;
+
+        AnimationClipPlayable* playable = New<AnimationClipPlayable>();
+        playable->SetClip(clip);
+        playable->SetWriteDefaults(round % 3 != 0);
+        playable->SetTime(0.01 * double(random() % 40));
+        AllocateAnimationBindings(*playable, context);
+
+        memory::KinetorAllocator allocator(kMemAnimation);
+        EvaluationBuffers* scratch[2];
+        EvaluationBuffers* sums[2];
+        ValueArrayWeight* weights[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            scratch[k] = CreateEvaluationBuffers(constant, false, false, true, allocator);
+            sums[k] = CreateEvaluationBuffers(constant, false, false, true, allocator);
+            weights[k] = CreateValueArrayWeight(constant, allocator);
+            ASSERT_TRUE(scratch[k] != nullptr && sums[k] != nullptr && weights[k] != nullptr);
+        }
+        // The same prior accumulation in both sums, and the same stale scratch.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const float prior = value(random), share = 0.5f * std::fabs(value(random)), stale = value(random);
+            const bool started = random() % 2 == 0, staleFlag = random() % 2 == 0;
+            for (int k = 0; k < 2; ++k)
+            {
+                sums[k]->m_Values->m_FloatValues.Get()[i] = prior;
+                sums[k]->m_ValueMask->m_FloatValues.Get()[i] = started;
+                weights[k]->m_FloatValues.Get()[i] = share;
+                scratch[k]->m_Values->m_FloatValues.Get()[i] = stale;
+                scratch[k]->m_ValueMask->m_FloatValues.Get()[i] = staleFlag;
+            }
+        }
+        const float w = 0.05f + 0.9f * std::fabs(value(random)) / 3.0f;
+
+        EvaluationOutput one{scratch[0], false};
+        playable->ProcessRootMotion(context, rootParams, one);
+        playable->AccumulateAnimation(context, params, one, *sums[0], *weights[0], w);
+        EvaluationOutput plain{scratch[1], false};
+        playable->ProcessRootMotion(context, rootParams, plain);
+        playable->ProcessAnimation(context, params, plain);
+        ValueArrayWeightedAdd(*scratch[1]->m_Values, *scratch[1]->m_ValueMask, *sums[1]->m_Values, *sums[1]->m_ValueMask, *weights[1], w);
+
+        auto same = [count](const auto* a, const auto* b) { return std::memcmp(a, b, sizeof(*a) * count) == 0; };
+        EXPECT_TRUE(same(scratch[0]->m_Values->m_FloatValues.Get(), scratch[1]->m_Values->m_FloatValues.Get()));
+        EXPECT_TRUE(same(scratch[0]->m_ValueMask->m_FloatValues.Get(), scratch[1]->m_ValueMask->m_FloatValues.Get()));
+        EXPECT_TRUE(same(sums[0]->m_Values->m_FloatValues.Get(), sums[1]->m_Values->m_FloatValues.Get()));
+        EXPECT_TRUE(same(sums[0]->m_ValueMask->m_FloatValues.Get(), sums[1]->m_ValueMask->m_FloatValues.Get()));
+        EXPECT_TRUE(same(weights[0]->m_FloatValues.Get(), weights[1]->m_FloatValues.Get()));
+        for (int k = 0; k < 2; ++k)
+        {
+            FreeEvaluationBuffers(scratch[k], allocator);
+            FreeEvaluationBuffers(sums[k], allocator);
+            DestroyValueArrayWeight(weights[k], allocator);
+        }
+        playable->DeallocateBindings();
+    }
+    DestroySingleObject(clip);
 }

@@ -328,3 +328,42 @@ TEST_F(MixerTest, HumanClipsThroughAMixerAndAnAdditiveLayer)
     driver.context.m_Avatar = nullptr;
     DestroyAvatarConstant(avatar, allocator);
 }
+
+// More ports than the mixer keeps in place: every active input (positive weight, no delay
+// left) still counts, in port order, and the rest of the weight comes from the defaults.
+TEST_F(MixerTest, ManyInputsAllTakePart)
+{
+    // The sources write motion in the root pass: the mixer's scratch buffers carry it.
+    driver.context.m_HasRootMotion = true;
+    for (int32_t ports : {3, 8, 9, 16})
+    {
+        SCOPED_TRACE(::testing::Message() << ports << " ports");
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        mixer->SetInputCount(ports);
+        float expected = 0, sum = 0;
+        bool started = false;
+        for (int32_t i = 0; i < ports; ++i)
+        {
+            MotionSource* source = Source(float(i + 1));
+            ASSERT_TRUE(ConnectAnimationPlayables(source, mixer, 0, i));
+            const float w = i % 4 == 1 ? 0.0f : 0.05f + 0.01f * float(i);
+            mixer->SetInputWeight(i, w);
+            const bool delayed = i % 5 == 3;
+            if (delayed)
+                source->SetDelay(1.0);
+            if (w > 0 && !delayed)
+            {
+                // The kernels' order: the first written value starts from 0.
+                expected = (started ? expected : 0.0f) + w * float(i + 1);
+                sum = (started ? sum : 0.0f) + w;
+                started = true;
+            }
+        }
+        if (sum < 1.0f)
+            expected += (1.0f - sum) * driver.defaults->m_FloatValues.Get()[0];
+        driver.Bind(*mixer);
+        driver.Evaluate(*mixer);
+        EXPECT_TRUE(driver.FloatWritten(0));
+        EXPECT_EQ(driver.Float(0), expected);
+    }
+}

@@ -1,7 +1,10 @@
 // Clip time, loop cycles and the root motion of a clip between two samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "animation/ClipConstantBuilder.h"
@@ -124,6 +127,36 @@ TEST(ClipRootMotion, NormalizedTimeFollowsLoopCycleOffsetAndDirection)
     EXPECT_FALSE(ClipTimeAddsOneCycle(constant, Input(-0.5f, 0.1f)));
     constant.m_LoopTime = false;
     EXPECT_FALSE(ClipTimeAddsOneCycle(constant, Input(0.5f, -0.1f)));
+}
+
+// The looping split into whole cycles and fraction, against std::modf bit for bit: whole and
+// negative whole times (a -0 fraction), the 2^23 edge, infinities, NaN and random times.
+TEST(ClipRootMotion, LoopSplitMatchesModf)
+{
+    std::vector<float> times = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, -3.0f, 2.75f, 8388607.5f, -8388607.5f, 8388608.0f,
+                                -8388608.0f, 16777217.0f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN, 1e-40f, -1e-40f};
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> spread(-1000.0f, 1000.0f);
+    for (int i = 0; i < 200; ++i)
+        times.push_back(spread(random));
+    for (float t : times)
+    {
+        SCOPED_TRACE(::testing::Message() << "time " << t);
+        // The cycle offset (0 here) is added first, as the clip time does.
+        float whole = 0;
+        float expected = std::modf(t + 0.0f, &whole);
+        if (std::isinf(whole))
+            expected = 0;
+        const int32_t expectedLoops =
+            whole != whole ? 0 : int32_t(std::clamp(double(whole), double(INT32_MIN), double(INT32_MAX)));
+        int32_t loops = -99;
+        const float normalized = ComputeNormalizedTime(true, t, 0, false, 1, loops);
+        EXPECT_EQ(loops, expectedLoops);
+        if (expected != expected)
+            EXPECT_NE(normalized, normalized);
+        else
+            EXPECT_EQ(std::memcmp(&normalized, &expected, sizeof(float)), 0) << normalized << " vs " << expected;
+    }
 }
 
 TEST(ClipRootMotion, LoopCyclesAndPowers)

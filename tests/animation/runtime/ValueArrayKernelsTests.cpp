@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "animation/controller/ControllerTestSupport.h"
 #include "animation/runtime/Float4Math.h"
@@ -312,5 +314,89 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
         SCOPED_TRACE(c.name);
         Kernels kernels;
         c.run(kernels);
+    }
+}
+
+// The float kernels work four values at a time with a per-value tail: against the plain
+// per-value rule, bit for bit, over every count up to past four lanes, random masks (none,
+// some, all), prior accumulations and weights summing past one.
+TEST(ValueArrayKernels, FloatLanesMatchThePerValueRule)
+{
+    std::mt19937 random(127);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> weight(0.0f, 0.8f);
+    for (uint32_t count = 0; count <= 19; ++count)
+    {
+        for (int round = 0; round < 12; ++round)
+        {
+            SCOPED_TRACE(::testing::Message() << count << " floats, round " << round);
+            memory::ChainedAllocator blob(4096, kMemAnimation);
+            ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, count, blob);
+            ValueArray* in = CreateValueArray(constant, blob);
+            ValueArray* out = CreateValueArray(constant, blob);
+            ValueArray* defaults = CreateValueArray(constant, blob);
+            ValueArrayMask* inMask = CreateValueArrayMask(constant, blob);
+            ValueArrayMask* outMask = CreateValueArrayMask(constant, blob);
+            ValueArrayWeight* sums = CreateValueArrayWeight(constant, blob);
+            // Rounds 0 and 1 take no and every value; the others a random share.
+            auto flag = [&](int share) { return round == 0 ? false : round == 1 ? true : int(random() % 4) < share; };
+            std::vector<float> expected(count), expectedSums(count);
+            std::vector<char> expectedMask(count);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                in->m_FloatValues.Get()[i] = value(random);
+                defaults->m_FloatValues.Get()[i] = value(random);
+                inMask->m_FloatValues.Get()[i] = flag(3);
+                outMask->m_FloatValues.Get()[i] = flag(2);
+                out->m_FloatValues.Get()[i] = i % 5 == 0 ? -0.0f : value(random);
+                sums->m_FloatValues.Get()[i] = i % 7 == 0 ? 1.0f : weight(random);
+                expected[i] = out->m_FloatValues.Get()[i];
+                expectedSums[i] = sums->m_FloatValues.Get()[i];
+                expectedMask[i] = outMask->m_FloatValues.Get()[i];
+            }
+            const float w = weight(random);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (!inMask->m_FloatValues.Get()[i])
+                    continue;
+                if (!expectedMask[i])
+                {
+                    expected[i] = 0;
+                    expectedSums[i] = 0;
+                    expectedMask[i] = 1;
+                }
+                expectedSums[i] = expectedSums[i] + w;
+                expected[i] = expected[i] + w * in->m_FloatValues.Get()[i];
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                if (expectedMask[i] && expectedSums[i] < 1.0f)
+                    expected[i] += (1.0f - expectedSums[i]) * defaults->m_FloatValues.Get()[i];
+
+            // The whole-array kernel on one half of the rounds, the float one on the other.
+            if (round % 2 == 0)
+                ValueArrayWeightedAdd(*in, *inMask, *out, *outMask, *sums, w);
+            else
+                FloatValuesWeightedAdd(*in, *inMask, *out, *outMask, *sums, w);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                EXPECT_EQ(outMask->m_FloatValues.Get()[i], bool(expectedMask[i])) << i;
+                EXPECT_EQ(std::memcmp(&sums->m_FloatValues.Get()[i], &expectedSums[i], sizeof(float)), 0) << i;
+            }
+            if (round % 2 == 0)
+                ValueArrayCompleteWithDefaults(defaults, *outMask, *sums, *out);
+            else
+                FloatValuesCompleteWithDefaults(defaults, *outMask, *sums, *out);
+            for (uint32_t i = 0; i < count; ++i)
+                EXPECT_EQ(std::memcmp(&out->m_FloatValues.Get()[i], &expected[i], sizeof(float)), 0)
+                    << i << ": " << out->m_FloatValues.Get()[i] << " vs " << expected[i];
+
+            // Set and clear reach every flag and nothing past the last.
+            SetValueArrayMask(*outMask, true);
+            for (uint32_t i = 0; i < count; ++i)
+                EXPECT_TRUE(outMask->m_FloatValues.Get()[i]) << i;
+            ClearFloatMask(*outMask);
+            for (uint32_t i = 0; i < count; ++i)
+                EXPECT_FALSE(outMask->m_FloatValues.Get()[i]) << i;
+        }
     }
 }
