@@ -4,6 +4,7 @@
 // effective weight, speed, delay and play state from its ancestors, advancing local times
 // and sending the play-state and graph notifications.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "animation/playables/Playable.h"
@@ -16,14 +17,31 @@ class PlayableOutput;
 
 // One playable of an output's tree in the order the prepare pass visits it: parents before
 // children, inputs in port order. A playable reached through two parents is listed under
-// both (the pass visits it once and skips its subtree the second time). The pass reads only
-// the listed time records (of plain playables), most of them adjacent in the graph's table.
+// both (the pass visits it once and skips its subtree the second time). Used while the order
+// is made; the pass itself runs over the runs below.
 struct PassOrderEntry
 {
     PlayableTimeState* state;
     int32_t subtreeEnd;   // one past the last entry below this one
-    uint16_t parentSlot;  // where the parent's visit left its state (unused for the source)
-    uint16_t slot;        // where this visit leaves its state: its own for an entry with children, else the shared scratch 0
+    int32_t parent;       // the parent's entry (-1 for the source)
+    uint16_t slot;        // where this visit leaves its state when it has children, else 0
+};
+
+// The order as the pass reads it: one item per entry, the record's address with two marks in
+// its low bits (a record is at least 8-aligned). Most items carry no mark: an entry without
+// children whose next entry has the same parent, so the pass goes on under the same parent's
+// state. A marked item has its jump alongside.
+enum PassOrderMark : uintptr_t
+{
+    kPassOrderHasChildren = 1,  // the next entry is its first child: its state is kept in its slot and handed on
+    kPassOrderNewParent = 2,    // no children, and the next entry has another parent
+    kPassOrderMarks = 3,
+};
+struct PassOrderJump
+{
+    int32_t subtreeEnd;       // one past the entry's subtree
+    uint16_t slot;            // where an entry with children leaves its state
+    uint16_t nextParentSlot;  // the state the entry after it (after its subtree, for one with children) starts from
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
@@ -31,7 +49,9 @@ struct PassOrderState
 {
     double deltaTime;
     double effectiveSpeed;  // the pass's float speed, kept widened for the children's products
-    int32_t effectivePlayState;
+    // A whole word: a copy of the state through memory must never read a word of which only
+    // half was just written (the store cannot be forwarded and the read waits).
+    int64_t effectivePlayState;
 };
 
 enum EvaluationType : int32_t
@@ -126,7 +146,8 @@ public:
     int32_t GetSourceOutputPort() const { return m_SourceOutputPort; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     bool IsSourceChanged() const { return m_SourceChanged; }
-    void SetSourceChanged(bool changed) { m_SourceChanged = changed; }
+    // A set mark also marks the graph, whose notification step looks at its outputs only then.
+    void SetSourceChanged(bool changed);
     void ReleaseResources();
 
 private:
@@ -144,8 +165,10 @@ private:
     // the source changes (a time record only moves or is handed to another playable when a
     // playable joins or leaves a graph, which changes the topology). Used only while every listed playable is a plain playable with no
     // script, so a visit cannot call out and change the tree under the walk.
-    dynamic_array<PassOrderEntry> m_PassOrder{kMemDirector};
+    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};  // in visit order, the source first
+    dynamic_array<PassOrderJump> m_PassOrderJumps{kMemDirector};
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
+    uint16_t m_PassOrderSourceSlot = 0;
     uint32_t m_PassOrderVersion = ~0u;
     Playable* m_PassOrderSource = nullptr;
     PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
@@ -162,6 +185,7 @@ enum PlayableGraphFlag : uint8_t
     kGraphEvaluationRequested = 2,
     kGraphJobSafe = 4,
     kGraphTopologyChanged = 8,
+    kGraphOutputSourceChanged = 16,  // an output's source-changed mark may be set
 };
 
 class PlayableGraph
@@ -196,7 +220,12 @@ public:
 
     void RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta);
     void Evaluate(double delta);
-    void NotifyChangedOutputs();
+    // Calls OnSourceChanged on the outputs whose source-changed mark is set, and clears it.
+    void NotifyChangedOutputs()
+    {
+        if (HasFlag(kGraphOutputSourceChanged))
+            NotifyMarkedOutputs();
+    }
     void FlushPendingDestroys();
     void DestroyAllPlayables();
     void DestroyAllOutputs();
@@ -239,6 +268,7 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    void NotifyMarkedOutputs();
     // The output's pass from its source when no current plain order stands for it.
     __attribute__((noinline)) void PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame);
     // Whether the output's plain prepare order is current for its source handle.
