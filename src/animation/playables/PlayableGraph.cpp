@@ -565,7 +565,7 @@ inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t pa
 // change, in the clamped mode and short of its duration (the caller has seen the parent
 // playing). Then the visit comes down to advancing the time and taking the flags; anything
 // else takes VisitPlainPlayable (which gives the same result for the common case too).
-inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, double delta, double effectiveSpeed)
+__attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, double delta, double effectiveSpeed)
 {
     // The play state and the wrap mode sit side by side and are compared in one word.
     static_assert(offsetof(PlayableTimeState, extrapolationMode) == offsetof(PlayableTimeState, playState) + sizeof(int32_t));
@@ -615,7 +615,7 @@ struct PassLocalState
 
 // One entry's visit under its parent's state (the caller has marked it visited); returns
 // what the entry's children start from.
-inline PassLocalState VisitOrderedPlayable(PlayableTimeState& playable, PassLocalState parent, bool& changed)
+__attribute__((always_inline)) inline PassLocalState VisitOrderedPlayable(PlayableTimeState& playable, PassLocalState parent, bool& changed)
 {
     const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
     if (parent.effectivePlayState == kPlayablePlaying && VisitCommonPlainPlayable(playable, parent.deltaTime, effectiveSpeed)) [[likely]]
@@ -653,7 +653,7 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     return true;
 }
 
-bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
+inline bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
 {
     // While the output's plain order is current and its source handle is the one it was made
     // for, the order stands for the source. A source in this graph cannot go without changing
@@ -662,7 +662,7 @@ bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
            output.m_Source == output.m_PassOrderSourceHandle && (output.m_PassOrderSourceLocal || output.m_Source.IsValid());
 }
 
-inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
+__attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
 {
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
     // base time rule) over the items, in locals: each entry starts from the state its parent's

@@ -370,7 +370,7 @@ void PlayableGraphManager::RunUpdatePhase(int phase)
     RunPhaseOutputCallbacks(phase);
 }
 
-void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
+inline void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
 {
     double delta = 0.0;
     switch (graph.GetTimeSource())
