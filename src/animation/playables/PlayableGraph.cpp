@@ -105,40 +105,6 @@ void PlayableGraph::ReleaseTimeState(Playable& playable)
     MarkTopologyChanged();
 }
 
-void PlayableGraph::PrefetchOutputs() const
-{
-    // The first output's lines (its list link sits in its first line); the others are reached
-    // through it and are rare.
-    if (!m_Outputs.empty())
-    {
-        const char* first = reinterpret_cast<const char*>(m_Outputs.begin());
-        for (size_t offset = 0; offset < sizeof(PlayableOutput); offset += 64)
-            __builtin_prefetch(first + offset);
-    }
-    __builtin_prefetch(m_TimeTable.GetBlocks().data());
-}
-
-void PlayableGraph::PrefetchPrepareOrders() const
-{
-    for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
-    {
-        const PlayableOutput& output = *n->owner;
-        // The source's handle is read only for a source in another graph.
-        if (!output.m_PassOrderSourceLocal)
-            __builtin_prefetch(output.m_Source.node);
-        __builtin_prefetch(output.m_PassOrderItems.data());
-        __builtin_prefetch(output.m_PassOrderJumps.data());
-        __builtin_prefetch(output.m_PassOrderStates.data());
-    }
-    // The records the orders read are mostly the graph's own, in a few adjacent blocks: their
-    // first lines start the hardware's stream.
-    for (const PlayableTimeState* block : m_TimeTable.GetBlocks())
-    {
-        __builtin_prefetch(block);
-        __builtin_prefetch(block + 1);
-    }
-}
-
 void PlayableGraph::AddOutput(PlayableOutput* output)
 {
     m_Outputs.PushBack(output->m_GraphLink);
@@ -429,8 +395,9 @@ void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<u
 {
     static_assert(alignof(PlayableTimeState) > kPassOrderMarks, "the marks fit below a record's alignment");
     const int32_t count = int32_t(entries.size());
-    items.resize_uninitialized(size_t(count));
-    jumps.resize_initialized(size_t(count), PassOrderJump{0, 0, 0});
+    items.resize_uninitialized(size_t(count) + 1);
+    jumps.resize_initialized(size_t(count) + 1, PassOrderJump{0, 0, 0});
+    items[count] = kPassOrderEnd;
     auto parentSlotOf = [&](int32_t entry) { return entry < count ? entries[entries[entry].parent].slot : uint16_t(0); };
     for (int32_t i = 0; i < count; ++i)
     {
@@ -627,6 +594,20 @@ __attribute__((always_inline)) inline PassLocalState VisitOrderedPlayable(Playab
 }
 } // namespace
 
+void PlayableGraph::NotePrepareHints(const PlayableOutput& output)
+{
+    // The output's lines, its order's three lists and the source's record (the records after
+    // it mostly follow it in the graph's table, where the hardware's stream takes them).
+    static_assert(sizeof(PlayableOutput) <= 4 * 64, "the output's lines are noted");
+    const char* lines = reinterpret_cast<const char*>(&output);
+    for (int i = 0; i < 4; ++i)
+        m_PrepareHints[i] = lines + 64 * i;
+    m_PrepareHints[4] = output.m_PassOrderItems.data();
+    m_PrepareHints[5] = output.m_PassOrderJumps.data();
+    m_PrepareHints[6] = output.m_PassOrderStates.data();
+    m_PrepareHints[7] = output.m_PassOrderItems.empty() ? nullptr : reinterpret_cast<const void*>(output.m_PassOrderItems[0] & ~uintptr_t(kPassOrderMarks));
+}
+
 bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
@@ -642,10 +623,17 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
             output.m_PassOrderStates.resize_initialized(slots, PassOrderState{0.0, 0.0, 0});
             output.m_PassOrderSourceSlot = entries[0].slot;
         }
+        else
+        {
+            output.m_PassOrderItems.clear();
+            output.m_PassOrderJumps.clear();
+        }
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
         output.m_PassOrderSourceLocal = source.GetGraph() == this;
+        if (&output == m_Outputs.begin()->owner)
+            NotePrepareHints(output);
     }
     if (!output.m_PassOrderPlain)
         return false;
@@ -690,12 +678,12 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
         parent.Load(VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
                                        frame.deltaTime, 1.0f, float(rootSpeed), changed));
     parent.Store(states[output.m_PassOrderSourceSlot]);
-    const size_t count = output.m_PassOrderItems.size();
-    for (size_t i = 1; i < count; ++i)
+    for (const uintptr_t* at = items + 1;;)
     {
-        const uintptr_t item = items[i];
+        const uintptr_t item = *at;
         if ((item & kPassOrderMarks) == 0) [[likely]]
         {
+            ++at;
             PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item);
             if (playable.lastVisitedFrame != frameCounter)
             {
@@ -704,11 +692,14 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
             }
             continue;
         }
+        if (item == kPassOrderEnd)
+            break;
+        const PassOrderJump& jump = jumps[at - items];
+        ++at;
         PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item & ~uintptr_t(kPassOrderMarks));
-        const PassOrderJump& jump = jumps[i];
         if (playable.lastVisitedFrame == frameCounter)
         {
-            i = size_t(jump.subtreeEnd) - 1;
+            at = items + jump.subtreeEnd;
             parent.Load(states[jump.nextParentSlot]);
             continue;
         }

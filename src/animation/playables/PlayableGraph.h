@@ -28,14 +28,15 @@ struct PassOrderEntry
 };
 
 // The order as the pass reads it: one item per entry, the record's address with two marks in
-// its low bits (a record is at least 8-aligned). Most items carry no mark: an entry without
-// children whose next entry has the same parent, so the pass goes on under the same parent's
-// state. A marked item has its jump alongside.
+// its low bits (a record is at least 8-aligned), then an end item. Most items carry no mark:
+// an entry without children whose next entry has the same parent, so the pass goes on under
+// the same parent's state. A marked item has its jump alongside.
 enum PassOrderMark : uintptr_t
 {
     kPassOrderHasChildren = 1,  // the next entry is its first child: its state is kept in its slot and handed on
     kPassOrderNewParent = 2,    // no children, and the next entry has another parent
     kPassOrderMarks = 3,
+    kPassOrderEnd = 3,  // both marks and no record
 };
 struct PassOrderJump
 {
@@ -165,7 +166,7 @@ private:
     // the source changes (a time record only moves or is handed to another playable when a
     // playable joins or leaves a graph, which changes the topology). Used only while every listed playable is a plain playable with no
     // script, so a visit cannot call out and change the tree under the walk.
-    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};  // in visit order, the source first
+    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};  // in visit order, the source first, then the end
     dynamic_array<PassOrderJump> m_PassOrderJumps{kMemDirector};
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
     uint16_t m_PassOrderSourceSlot = 0;
@@ -237,10 +238,23 @@ public:
         m_TopologyVersion.fetch_add(1, std::memory_order_relaxed);
     }
 
-    // Fetch hints for the prepare phase, which runs them a graph or two ahead: the outputs
-    // (and the list of time blocks), then what the outputs' prepare orders read. Main thread.
-    void PrefetchOutputs() const;
-    void PrefetchPrepareOrders() const;
+    // Fetches what the graph's prepare pass reads first (the prepare phase runs it a graph or
+    // two ahead): the first output and its prepare order, noted when the order was made. A
+    // note may be out of date; a fetch never faults, a stale one is only wasted. Main thread.
+    // Always inlined: the compiler takes a call that only fetches for one without effects and
+    // drops it.
+    __attribute__((always_inline)) void PrefetchPrepareData() const
+    {
+        static_assert(sizeof(m_PrepareHints) == 8 * sizeof(void*));
+        __builtin_prefetch(m_PrepareHints[0]);
+        __builtin_prefetch(m_PrepareHints[1]);
+        __builtin_prefetch(m_PrepareHints[2]);
+        __builtin_prefetch(m_PrepareHints[3]);
+        __builtin_prefetch(m_PrepareHints[4]);
+        __builtin_prefetch(m_PrepareHints[5]);
+        __builtin_prefetch(m_PrepareHints[6]);
+        __builtin_prefetch(m_PrepareHints[7]);
+    }
 
     bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
     void SetFlag(uint8_t flag, bool on)
@@ -269,6 +283,7 @@ public:
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
     void NotifyMarkedOutputs();
+    void NotePrepareHints(const PlayableOutput& output);
     // The output's pass from its source when no current plain order stands for it.
     __attribute__((noinline)) void PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame);
     // Whether the output's plain prepare order is current for its source handle.
@@ -294,6 +309,7 @@ private:
     std::atomic<uint8_t> m_Flags{kGraphJobSafe | kGraphTopologyChanged};
     uint8_t m_Evaluating = 0;
     std::atomic<uint32_t> m_TopologyVersion{0};
+    const void* m_PrepareHints[8] = {};
 };
 
 // The visit of one playable and its inputs (the traversal of every pass).
