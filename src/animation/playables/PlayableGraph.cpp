@@ -548,7 +548,11 @@ __attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTime
     // The wrap marks are clear in the clamped mode (the rule clears them each frame), so the
     // common visit only adds the advanced mark.
     constexpr uint32_t kUncommonFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration;
-    if (stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 || playable.delay > 0.0 ||
+    // No delay means a delay of exactly +0, what a delay running out, Play and Pause leave (any
+    // other value takes the full rule).
+    uint64_t delayBits;
+    std::memcpy(&delayBits, &playable.delay, sizeof(delayBits));
+    if (stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 || delayBits != 0 ||
         !(playable.duration - advanced > 1e-30)) [[unlikely]]
         return false;
     playable.previousLocalTime = time;
