@@ -555,7 +555,11 @@ __attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTime
     if (stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 || delayBits != 0 ||
         !(playable.duration - advanced > 1e-30)) [[unlikely]]
         return false;
-    playable.previousLocalTime = time;
+    // The previous time is copied as a word: two adjacent double stores are otherwise packed
+    // into one, which costs two more instructions than it saves.
+    uint64_t timeBits;
+    std::memcpy(&timeBits, &playable.localTime, sizeof(timeBits));
+    std::memcpy(&playable.previousLocalTime, &timeBits, sizeof(timeBits));
     playable.localTime = advanced;
     playable.flags |= kPlayableTimeAdvanced;
     playable.lastNotifiedPlayState = kPlayablePlaying;
