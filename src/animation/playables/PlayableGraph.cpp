@@ -36,9 +36,16 @@ bool PlayableOutput::SetSourcePlayable(Playable* playable)
     }
     if (playable->GetPlayableType() != kAnyOutputPlayableType && playable->GetPlayableType() != GetAcceptedPlayableType())
         return false;
-    m_SourceChanged = true;
+    SetSourceChanged(true);
     m_Source = playable->Handle();
     return true;
+}
+
+void PlayableOutput::SetSourceChanged(bool changed)
+{
+    m_SourceChanged = changed;
+    if (changed && m_Graph != nullptr)
+        m_Graph->SetFlag(kGraphOutputSourceChanged, true);
 }
 
 Playable* PlayableOutput::GetSourcePlayable() const
@@ -98,43 +105,12 @@ void PlayableGraph::ReleaseTimeState(Playable& playable)
     MarkTopologyChanged();
 }
 
-void PlayableGraph::PrefetchOutputs() const
-{
-    // The first output's lines (its list link sits in its first line); the others are reached
-    // through it and are rare.
-    if (!m_Outputs.empty())
-    {
-        const char* first = reinterpret_cast<const char*>(m_Outputs.begin());
-        for (size_t offset = 0; offset < sizeof(PlayableOutput); offset += 64)
-            __builtin_prefetch(first + offset);
-    }
-    __builtin_prefetch(m_TimeTable.GetBlocks().data());
-}
-
-void PlayableGraph::PrefetchPrepareOrders() const
-{
-    for (const IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
-    {
-        const PlayableOutput& output = *n->owner;
-        // The source's handle is read only for a source in another graph.
-        if (!output.m_PassOrderSourceLocal)
-            __builtin_prefetch(output.m_Source.node);
-        __builtin_prefetch(output.m_PassOrder.data());
-        __builtin_prefetch(output.m_PassOrderStates.data());
-    }
-    // The records the orders read are mostly the graph's own, in a few adjacent blocks: their
-    // first lines start the hardware's stream.
-    for (const PlayableTimeState* block : m_TimeTable.GetBlocks())
-    {
-        __builtin_prefetch(block);
-        __builtin_prefetch(block + 1);
-    }
-}
-
 void PlayableGraph::AddOutput(PlayableOutput* output)
 {
     m_Outputs.PushBack(output->m_GraphLink);
     output->m_Graph = this;
+    if (output->m_SourceChanged)
+        SetFlag(kGraphOutputSourceChanged, true);
 }
 
 void PlayableGraph::DestroyPlayable(const PlayableHandle& handle)
@@ -287,8 +263,10 @@ void PlayableGraph::NotifyPaused(bool paused)
         n->owner->OnPausedChanged(paused);
 }
 
-void PlayableGraph::NotifyChangedOutputs()
+void PlayableGraph::NotifyMarkedOutputs()
 {
+    // A mark set by a notification below marks the graph again, for the next step.
+    SetFlag(kGraphOutputSourceChanged, false);
     for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
         if (n->owner->m_SourceChanged)
         {
@@ -389,25 +367,19 @@ bool IsPlainPlayable(const Playable& playable)
 // Appends the playable and its subtree; false when the tree is not all plain playables or
 // lists too many entries (heavily shared subtrees), or is deeper than it has playables, or
 // has more parents than state slots can name. An entry gets a state slot of its own (from 1,
-// counted in `slots`) when its first child is appended; leaves share slot 0, which nothing
-// reads.
+// counted in `slots`) when its first child is appended.
 bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, int32_t parent, size_t limit, int depth, uint32_t& slots)
 {
     if (!IsPlainPlayable(*playable) || order.size() >= limit || size_t(depth) > limit)
         return false;
-    uint16_t parentSlot = 0;
-    if (parent >= 0)
+    if (parent >= 0 && order[parent].slot == 0)
     {
-        if (order[parent].slot == 0)
-        {
-            if (slots > UINT16_MAX)
-                return false;
-            order[parent].slot = uint16_t(slots++);
-        }
-        parentSlot = order[parent].slot;
+        if (slots > UINT16_MAX)
+            return false;
+        order[parent].slot = uint16_t(slots++);
     }
     const int32_t self = int32_t(order.size());
-    order.push_back(PassOrderEntry{playable->m_State, 0, parentSlot, 0});
+    order.push_back(PassOrderEntry{playable->m_State, 0, parent, 0});
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
     {
         const PlayablePort& input = playable->GetInput(i);
@@ -416,6 +388,36 @@ bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, i
     }
     order[self].subtreeEnd = int32_t(order.size());
     return true;
+}
+
+// The items and jumps of a made order (see PassOrderMark).
+void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<uintptr_t>& items, dynamic_array<PassOrderJump>& jumps)
+{
+    static_assert(alignof(PlayableTimeState) > kPassOrderMarks, "the marks fit below a record's alignment");
+    const int32_t count = int32_t(entries.size());
+    items.resize_uninitialized(size_t(count) + 1);
+    jumps.resize_initialized(size_t(count) + 1, PassOrderJump{0, 0, 0});
+    items[count] = kPassOrderEnd;
+    auto parentSlotOf = [&](int32_t entry) { return entry < count ? entries[entries[entry].parent].slot : uint16_t(0); };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const PassOrderEntry& entry = entries[i];
+        uintptr_t item = reinterpret_cast<uintptr_t>(entry.state);
+        PassOrderJump& jump = jumps[i];
+        jump.subtreeEnd = entry.subtreeEnd;
+        if (entry.subtreeEnd > i + 1)
+        {
+            item |= kPassOrderHasChildren;
+            jump.slot = entry.slot;
+            jump.nextParentSlot = parentSlotOf(entry.subtreeEnd);
+        }
+        else if (i > 0 && i + 1 < count && entries[i + 1].parent != entry.parent)
+        {
+            item |= kPassOrderNewParent;
+            jump.nextParentSlot = parentSlotOf(i + 1);
+        }
+        items[i] = item;
+    }
 }
 } // namespace
 
@@ -527,10 +529,10 @@ inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t pa
 }
 
 // The common visit in one test: a playing playable without delay, time set or connection
-// change, in the clamped mode and short of its duration, under a playing parent. Then the
-// visit comes down to advancing the time and taking the flags; anything else takes
-// VisitPlainPlayable (which gives the same result for the common case too).
-inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, const PassOrderState& parent, double effectiveSpeed)
+// change, in the clamped mode and short of its duration (the caller has seen the parent
+// playing). Then the visit comes down to advancing the time and taking the flags; anything
+// else takes VisitPlainPlayable (which gives the same result for the common case too).
+__attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, double delta, double effectiveSpeed)
 {
     // The play state and the wrap mode sit side by side and are compared in one word.
     static_assert(offsetof(PlayableTimeState, extrapolationMode) == offsetof(PlayableTimeState, playState) + sizeof(int32_t));
@@ -540,36 +542,106 @@ inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, const PassOrde
     std::memcpy(&stateAndMode, &playable.playState, sizeof(stateAndMode));
     std::memcpy(&commonStateAndMode, &kCommon.playState, sizeof(commonStateAndMode));
     const double time = playable.localTime;
-    const double advanced = time + parent.deltaTime * effectiveSpeed;
+    const double advanced = time + delta * effectiveSpeed;
     // Short of the duration means neither the clamp nor the end flag (a NaN on either side
     // fails the test and takes the full rule).
     // The wrap marks are clear in the clamped mode (the rule clears them each frame), so the
     // common visit only adds the advanced mark.
     constexpr uint32_t kUncommonFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration;
-    if (parent.effectivePlayState != kPlayablePlaying || stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 ||
-        playable.delay > 0.0 || !(playable.duration - advanced > 1e-30)) [[unlikely]]
+    // No delay means a delay of exactly +0, what a delay running out, Play and Pause leave (any
+    // other value takes the full rule).
+    uint64_t delayBits;
+    std::memcpy(&delayBits, &playable.delay, sizeof(delayBits));
+    if (stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 || delayBits != 0 ||
+        !(playable.duration - advanced > 1e-30)) [[unlikely]]
         return false;
-    playable.previousLocalTime = time;
+    // The previous time is copied as a word: two adjacent double stores are otherwise packed
+    // into one, which costs two more instructions than it saves.
+    uint64_t timeBits;
+    std::memcpy(&timeBits, &playable.localTime, sizeof(timeBits));
+    std::memcpy(&playable.previousLocalTime, &timeBits, sizeof(timeBits));
     playable.localTime = advanced;
     playable.flags |= kPlayableTimeAdvanced;
     playable.lastNotifiedPlayState = kPlayablePlaying;
     return true;
 }
+
+// A pass state in locals (held in registers while the pass runs; PassOrderState is its
+// form in memory).
+struct PassLocalState
+{
+    double deltaTime;
+    double effectiveSpeed;
+    int32_t effectivePlayState;
+
+    void Load(const PassOrderState& state)
+    {
+        deltaTime = state.deltaTime;
+        effectiveSpeed = state.effectiveSpeed;
+        effectivePlayState = int32_t(state.effectivePlayState);
+    }
+    void Store(PassOrderState& state) const
+    {
+        state.deltaTime = deltaTime;
+        state.effectiveSpeed = effectiveSpeed;
+        state.effectivePlayState = effectivePlayState;
+    }
+};
+
+// One entry's visit under its parent's state (the caller has marked it visited); returns
+// what the entry's children start from.
+__attribute__((always_inline)) inline PassLocalState VisitOrderedPlayable(PlayableTimeState& playable, PassLocalState parent, bool& changed)
+{
+    const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
+    if (parent.effectivePlayState == kPlayablePlaying && VisitCommonPlainPlayable(playable, parent.deltaTime, effectiveSpeed)) [[likely]]
+        return PassLocalState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
+    const PassOrderState visited =
+        VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
+                           float(parent.effectiveSpeed), float(effectiveSpeed), changed);
+    return PassLocalState{visited.deltaTime, visited.effectiveSpeed, int32_t(visited.effectivePlayState)};
+}
 } // namespace
+
+void PlayableGraph::NotePrepareHints(const PlayableOutput& output)
+{
+    // The output's lines, its order's three lists and the source's record (the records after
+    // it mostly follow it in the graph's table, where the hardware's stream takes them).
+    static_assert(sizeof(PlayableOutput) <= 4 * 64, "the output's lines are noted");
+    const char* lines = reinterpret_cast<const char*>(&output);
+    for (int i = 0; i < 4; ++i)
+        m_PrepareHints[i] = lines + 64 * i;
+    m_PrepareHints[4] = output.m_PassOrderItems.data();
+    m_PrepareHints[5] = output.m_PassOrderJumps.data();
+    m_PrepareHints[6] = output.m_PassOrderStates.data();
+    m_PrepareHints[7] = output.m_PassOrderItems.empty() ? nullptr : reinterpret_cast<const void*>(output.m_PassOrderItems[0] & ~uintptr_t(kPassOrderMarks));
+}
 
 bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, const EvaluationFrame& frame, bool& subtreeChanged)
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
     if (output.m_PassOrderVersion != version || output.m_PassOrderSource != &source)
     {
-        output.m_PassOrder.clear();
+        dynamic_array<PassOrderEntry> entries(kMemTempAlloc);
         uint32_t slots = 1;
-        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0, slots);
-        output.m_PassOrderStates.resize_uninitialized(slots);
+        output.m_PassOrderPlain = AppendPassOrder(entries, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0, slots);
+        if (output.m_PassOrderPlain)
+        {
+            MarkPassOrder(entries, output.m_PassOrderItems, output.m_PassOrderJumps);
+            // Slot 0 is what a jump names when nothing follows; it is read, never used.
+            output.m_PassOrderStates.resize_initialized(slots, PassOrderState{0.0, 0.0, 0});
+            output.m_PassOrderSourceSlot = entries[0].slot;
+        }
+        else
+        {
+            output.m_PassOrderItems.clear();
+            output.m_PassOrderJumps.clear();
+        }
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
         output.m_PassOrderSourceLocal = source.GetGraph() == this;
+        if (&output == m_Outputs.begin()->owner)
+            NotePrepareHints(output);
     }
     if (!output.m_PassOrderPlain)
         return false;
@@ -577,58 +649,77 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
     return true;
 }
 
-bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
+inline bool PlayableGraph::IsPassOrderCurrent(const PlayableOutput& output) const
 {
-    // While the output's plain order is current and its source handle is the one the order
-    // was made for, the order stands for the source. A source in this graph cannot go without
-    // changing the topology; one in another graph is checked through its handle.
+    // While the output's plain order is current and its source handle is the one it was made
+    // for, the order stands for the source. A source in this graph cannot go without changing
+    // the topology; one in another graph is checked through its handle.
     return output.m_PassOrderPlain && output.m_PassOrderVersion == m_TopologyVersion.load(std::memory_order_relaxed) &&
            output.m_Source == output.m_PassOrderSourceHandle && (output.m_PassOrderSourceLocal || output.m_Source.IsValid());
 }
 
-inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
+__attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableOutput& output, const EvaluationFrame& frame)
 {
     // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
-    // base time rule) over the flat order, in locals: each entry starts from the state its
-    // parent's visit left; a playable already visited this frame skips its subtree. Plain
-    // playables never read the effective weight or the parents' delay (only script frame
-    // information carries them), so the pass reads neither the ports nor those values.
-    const PassOrderEntry* order = output.m_PassOrder.data();
+    // base time rule) over the items, in locals: each entry starts from the state its parent's
+    // visit left, carried along while the parent stays; a playable already visited this frame
+    // skips its subtree. Plain playables never read the effective weight or the parents'
+    // delay (only script frame information carries them), so the pass reads neither the ports
+    // nor those values.
+    const uintptr_t* items = output.m_PassOrderItems.data();
+    const PassOrderJump* jumps = output.m_PassOrderJumps.data();
     PassOrderState* states = output.m_PassOrderStates.data();
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
     // The source starts from the frame (the frame's root local time is the caller's copy,
     // which plain playables never read).
-    PlayableTimeState& root = *order[0].state;
+    PlayableTimeState& root = *reinterpret_cast<PlayableTimeState*>(items[0] & ~uintptr_t(kPassOrderMarks));
     if (root.lastVisitedFrame == frameCounter)
         return false;
     root.lastVisitedFrame = frameCounter;
-    const PassOrderState top{frame.deltaTime, 1.0, frame.effectivePlayState};
     const double rootSpeed = float(root.speed);
-    PassOrderState& rootState = states[order[0].slot];
-    if (frame.effectiveParentPlayState == kPlayablePlaying && VisitCommonPlainPlayable(root, top, rootSpeed))
-        rootState = PassOrderState{frame.deltaTime, rootSpeed, kPlayablePlaying};
+    PassLocalState parent;
+    if (frame.effectiveParentPlayState == kPlayablePlaying && frame.effectivePlayState == kPlayablePlaying &&
+        VisitCommonPlainPlayable(root, frame.deltaTime, rootSpeed))
+        parent = PassLocalState{frame.deltaTime, rootSpeed, kPlayablePlaying};
     else
-        rootState = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
-                                       frame.deltaTime, 1.0f, float(rootSpeed), changed);
-    const PassOrderEntry* end = order + output.m_PassOrder.size();
-    for (const PassOrderEntry* entry = order + 1; entry < end; ++entry)
+        parent.Load(VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
+                                       frame.deltaTime, 1.0f, float(rootSpeed), changed));
+    parent.Store(states[output.m_PassOrderSourceSlot]);
+    for (const uintptr_t* at = items + 1;;)
     {
-        PlayableTimeState& playable = *entry->state;
+        const uintptr_t item = *at;
+        if ((item & kPassOrderMarks) == 0) [[likely]]
+        {
+            ++at;
+            PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item);
+            if (playable.lastVisitedFrame != frameCounter)
+            {
+                playable.lastVisitedFrame = frameCounter;
+                VisitOrderedPlayable(playable, parent, changed);
+            }
+            continue;
+        }
+        if (item == kPassOrderEnd)
+            break;
+        const PassOrderJump& jump = jumps[at - items];
+        ++at;
+        PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item & ~uintptr_t(kPassOrderMarks));
         if (playable.lastVisitedFrame == frameCounter)
         {
-            entry = order + entry->subtreeEnd - 1;
+            at = items + jump.subtreeEnd;
+            parent.Load(states[jump.nextParentSlot]);
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-        const PassOrderState& parent = states[entry->parentSlot];
-        PassOrderState& visited = states[entry->slot];
-        const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
-        if (VisitCommonPlainPlayable(playable, parent, effectiveSpeed))
-            visited = PassOrderState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
+        const PassLocalState visited = VisitOrderedPlayable(playable, parent, changed);
+        if (item & kPassOrderHasChildren)
+        {
+            visited.Store(states[jump.slot]);
+            parent = visited;
+        }
         else
-            visited = VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable),
-                                         parent.deltaTime, float(parent.effectiveSpeed), float(effectiveSpeed), changed);
+            parent.Load(states[jump.nextParentSlot]);
     }
     return changed;
 }
@@ -641,8 +732,8 @@ inline void PlayableGraph::PrepareOutput(PlayableOutput& output, const Evaluatio
     if (frame.evaluationType == kEvaluationPrepare && IsPassOrderCurrent(output))
     {
         output.PrepareFrameHook(frame);
-        if (!output.m_PassOrder[0].state->HasFlag(kPlayableDestroyPending) && RunPassOrder(output, frame))
-            output.m_SourceChanged = true;
+        if (!reinterpret_cast<const PlayableTimeState*>(output.m_PassOrderItems[0] & ~uintptr_t(kPassOrderMarks))->HasFlag(kPlayableDestroyPending) && RunPassOrder(output, frame))
+            output.SetSourceChanged(true);
         return;
     }
     PrepareOutputFromSource(output, frame);
@@ -659,7 +750,7 @@ void PlayableGraph::PrepareOutputFromSource(PlayableOutput& output, const Evalua
     if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, frame, changed))
     {
         if (changed)
-            output.m_SourceChanged = true;
+            output.SetSourceChanged(true);
         return;
     }
     EvaluationFrame copy = frame;
@@ -669,7 +760,7 @@ void PlayableGraph::PrepareOutputFromSource(PlayableOutput& output, const Evalua
     if (visitor.jobSafe == 0 && frame.threaded)
         DisableJobPreparation();
     if (root.subtreeChanged)
-        output.m_SourceChanged = true;
+        output.SetSourceChanged(true);
 }
 
 void PlayableGraph::RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta)

@@ -4,6 +4,7 @@
 // effective weight, speed, delay and play state from its ancestors, advancing local times
 // and sending the play-state and graph notifications.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "animation/playables/Playable.h"
@@ -16,14 +17,32 @@ class PlayableOutput;
 
 // One playable of an output's tree in the order the prepare pass visits it: parents before
 // children, inputs in port order. A playable reached through two parents is listed under
-// both (the pass visits it once and skips its subtree the second time). The pass reads only
-// the listed time records (of plain playables), most of them adjacent in the graph's table.
+// both (the pass visits it once and skips its subtree the second time). Used while the order
+// is made; the pass itself runs over the runs below.
 struct PassOrderEntry
 {
     PlayableTimeState* state;
     int32_t subtreeEnd;   // one past the last entry below this one
-    uint16_t parentSlot;  // where the parent's visit left its state (unused for the source)
-    uint16_t slot;        // where this visit leaves its state: its own for an entry with children, else the shared scratch 0
+    int32_t parent;       // the parent's entry (-1 for the source)
+    uint16_t slot;        // where this visit leaves its state when it has children, else 0
+};
+
+// The order as the pass reads it: one item per entry, the record's address with two marks in
+// its low bits (a record is at least 8-aligned), then an end item. Most items carry no mark:
+// an entry without children whose next entry has the same parent, so the pass goes on under
+// the same parent's state. A marked item has its jump alongside.
+enum PassOrderMark : uintptr_t
+{
+    kPassOrderHasChildren = 1,  // the next entry is its first child: its state is kept in its slot and handed on
+    kPassOrderNewParent = 2,    // no children, and the next entry has another parent
+    kPassOrderMarks = 3,
+    kPassOrderEnd = 3,  // both marks and no record
+};
+struct PassOrderJump
+{
+    int32_t subtreeEnd;       // one past the entry's subtree
+    uint16_t slot;            // where an entry with children leaves its state
+    uint16_t nextParentSlot;  // the state the entry after it (after its subtree, for one with children) starts from
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
@@ -31,7 +50,9 @@ struct PassOrderState
 {
     double deltaTime;
     double effectiveSpeed;  // the pass's float speed, kept widened for the children's products
-    int32_t effectivePlayState;
+    // A whole word: a copy of the state through memory must never read a word of which only
+    // half was just written (the store cannot be forwarded and the read waits).
+    int64_t effectivePlayState;
 };
 
 enum EvaluationType : int32_t
@@ -126,7 +147,8 @@ public:
     int32_t GetSourceOutputPort() const { return m_SourceOutputPort; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     bool IsSourceChanged() const { return m_SourceChanged; }
-    void SetSourceChanged(bool changed) { m_SourceChanged = changed; }
+    // A set mark also marks the graph, whose notification step looks at its outputs only then.
+    void SetSourceChanged(bool changed);
     void ReleaseResources();
 
 private:
@@ -144,8 +166,10 @@ private:
     // the source changes (a time record only moves or is handed to another playable when a
     // playable joins or leaves a graph, which changes the topology). Used only while every listed playable is a plain playable with no
     // script, so a visit cannot call out and change the tree under the walk.
-    dynamic_array<PassOrderEntry> m_PassOrder{kMemDirector};
+    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};  // in visit order, the source first, then the end
+    dynamic_array<PassOrderJump> m_PassOrderJumps{kMemDirector};
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
+    uint16_t m_PassOrderSourceSlot = 0;
     uint32_t m_PassOrderVersion = ~0u;
     Playable* m_PassOrderSource = nullptr;
     PlayableHandle m_PassOrderSourceHandle = kNullPlayableHandle;
@@ -162,6 +186,7 @@ enum PlayableGraphFlag : uint8_t
     kGraphEvaluationRequested = 2,
     kGraphJobSafe = 4,
     kGraphTopologyChanged = 8,
+    kGraphOutputSourceChanged = 16,  // an output's source-changed mark may be set
 };
 
 class PlayableGraph
@@ -196,7 +221,12 @@ public:
 
     void RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta);
     void Evaluate(double delta);
-    void NotifyChangedOutputs();
+    // Calls OnSourceChanged on the outputs whose source-changed mark is set, and clears it.
+    void NotifyChangedOutputs()
+    {
+        if (HasFlag(kGraphOutputSourceChanged))
+            NotifyMarkedOutputs();
+    }
     void FlushPendingDestroys();
     void DestroyAllPlayables();
     void DestroyAllOutputs();
@@ -208,10 +238,23 @@ public:
         m_TopologyVersion.fetch_add(1, std::memory_order_relaxed);
     }
 
-    // Fetch hints for the prepare phase, which runs them a graph or two ahead: the outputs
-    // (and the list of time blocks), then what the outputs' prepare orders read. Main thread.
-    void PrefetchOutputs() const;
-    void PrefetchPrepareOrders() const;
+    // Fetches what the graph's prepare pass reads first (the prepare phase runs it a graph or
+    // two ahead): the first output and its prepare order, noted when the order was made. A
+    // note may be out of date; a fetch never faults, a stale one is only wasted. Main thread.
+    // Always inlined: the compiler takes a call that only fetches for one without effects and
+    // drops it.
+    __attribute__((always_inline)) void PrefetchPrepareData() const
+    {
+        static_assert(sizeof(m_PrepareHints) == 8 * sizeof(void*));
+        __builtin_prefetch(m_PrepareHints[0]);
+        __builtin_prefetch(m_PrepareHints[1]);
+        __builtin_prefetch(m_PrepareHints[2]);
+        __builtin_prefetch(m_PrepareHints[3]);
+        __builtin_prefetch(m_PrepareHints[4]);
+        __builtin_prefetch(m_PrepareHints[5]);
+        __builtin_prefetch(m_PrepareHints[6]);
+        __builtin_prefetch(m_PrepareHints[7]);
+    }
 
     bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
     void SetFlag(uint8_t flag, bool on)
@@ -239,6 +282,8 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    void NotifyMarkedOutputs();
+    void NotePrepareHints(const PlayableOutput& output);
     // The output's pass from its source when no current plain order stands for it.
     __attribute__((noinline)) void PrepareOutputFromSource(PlayableOutput& output, const EvaluationFrame& frame);
     // Whether the output's plain prepare order is current for its source handle.
@@ -264,6 +309,7 @@ private:
     std::atomic<uint8_t> m_Flags{kGraphJobSafe | kGraphTopologyChanged};
     uint8_t m_Evaluating = 0;
     std::atomic<uint32_t> m_TopologyVersion{0};
+    const void* m_PrepareHints[8] = {};
 };
 
 // The visit of one playable and its inputs (the traversal of every pass).

@@ -370,7 +370,7 @@ void PlayableGraphManager::RunUpdatePhase(int phase)
     RunPhaseOutputCallbacks(phase);
 }
 
-void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
+inline void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
 {
     double delta = 0.0;
     switch (graph.GetTimeSource())
@@ -411,9 +411,8 @@ void PlayableGraphManager::PreparePhase(int phase)
                 PrepareJobGraph(jobs.data(), i);
         }
     }
-    // What a graph's pass reads is fetched ahead in three steps, each reading only what the
-    // one before fetched: the graph three ahead, the outputs of the one after next, then what
-    // the next graph's prepare orders read.
+    // What a graph's pass reads is fetched ahead in two steps, the second reading only what
+    // the first fetched: the graph three ahead, then what the one after next notes.
     dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
     const size_t count = mains.size();
     for (size_t i = 0; i < count; ++i)
@@ -422,9 +421,7 @@ void PlayableGraphManager::PreparePhase(int phase)
             for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
                 __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3].graph) + offset);
         if (i + 2 < count)
-            mains[i + 2].graph->PrefetchOutputs();
-        if (i + 1 < count)
-            mains[i + 1].graph->PrefetchPrepareOrders();
+            mains[i + 2].graph->PrefetchPrepareData();
         PrepareGraph(*mains[i].graph, source, false);
     }
     for (PhaseGraphEntry& entry : jobs)

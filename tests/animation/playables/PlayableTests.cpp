@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <random>
 
 #include "animation/playables/PlayableGraphManager.h"
@@ -613,6 +614,149 @@ TEST_F(PlayablesTest, PlainVisitRulesAgree)
     }
     // The runs took the common visit often and the full rule otherwise.
     EXPECT_GT(commonVisits, 1000);
+}
+// A prepared order resumes under the right parent after the playables an earlier output
+// already visited this frame (it skips them and their subtrees), and after playables shared
+// by two parents; delays of -0, +0 and below zero take the same rule on both paths. Random
+// trees, one side of plain playables (the prepared orders), the other of recording ones (the
+// recursive walk); every record compared after each frame.
+TEST_F(PlayablesTest, PreparedOrdersResumeAfterSkippedSubtrees)
+{
+    constexpr int kNodes = 16;
+    constexpr int kFrames = 30;
+    const double kSpeeds[] = {1.0, 2.0, 0.5, 1.1, 0.0};
+    const double kDelays[] = {0.0, -0.0, -0.25, 0.2};
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+        PlayableGraph* graphs[2];
+        std::vector<Playable*> nodes[2];
+        // The earlier output's source: an inner node, whose subtree the second output meets
+        // already visited.
+        const int inner = 1 + pick(kNodes / 2);
+        for (int side = 0; side < 2; ++side)
+        {
+            graphs[side] = manager->CreatePlayableGraph();
+            for (int i = 0; i < kNodes; ++i)
+                nodes[side].push_back(side == 0 ? NewInGraph<Playable>(graphs[side], nullptr, kAnimationPlayableType)
+                                                : NewInGraph<RecordingPlayable>(graphs[side], nullptr, kAnimationPlayableType));
+            graphs[side]->SetTimeSource(kGraphTimeGameTime);
+        }
+        std::vector<int> parents(kNodes, -1);
+        for (int i = 1; i < kNodes; ++i)
+        {
+            // Nodes after the inner one hang below it half the time, so its subtree has depth.
+            parents[i] = i > inner && pick(2) == 0 ? inner + pick(i - inner) : pick(i);
+            const int second = i > 2 && pick(3) == 0 ? pick(i) : -1;
+            for (int side = 0; side < 2; ++side)
+            {
+                std::vector<Playable*>& n = nodes[side];
+                if (second >= 0 && second != parents[i])
+                    n[i]->SetOutputCount(2);
+                EXPECT_TRUE(ConnectPlayables(n[i], n[parents[i]], 0, -1));
+                if (second >= 0 && second != parents[i])
+                {
+                    EXPECT_TRUE(ConnectPlayables(n[i], n[second], 1, -1));
+                }
+                n[i]->SetSpeed(kSpeeds[(seed + uint32_t(i)) % 5]);
+            }
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            NewInGraph<TestOutput>(graphs[side], graphs[side], std::vector<PhaseCallback>{})->SetSourcePlayable(nodes[side][inner]);
+            NewInGraph<TestOutput>(graphs[side], graphs[side], std::vector<PhaseCallback>{})->SetSourcePlayable(nodes[side][0]);
+        }
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            for (int change = pick(3); change > 0; --change)
+            {
+                const int node = pick(kNodes);
+                const int what = pick(5);
+                const double delay = kDelays[pick(4)];
+                const double speed = kSpeeds[pick(5)];
+                for (int side = 0; side < 2; ++side)
+                {
+                    Playable& p = *nodes[side][node];
+                    switch (what)
+                    {
+                        case 0: p.Pause(); break;
+                        case 1: p.Play(); break;
+                        case 2: p.SetDelay(delay); break;
+                        case 3: p.SetSpeed(speed); break;
+                        default: p.SetTime(0.25); break;
+                    }
+                }
+            }
+            for (int side = 0; side < 2; ++side)
+            {
+                graphs[side]->AdvanceFrameCounter();
+                graphs[side]->RunPass(kEvaluationPrepare, 0, 0, false, 1.0 / 16.0);
+            }
+            for (int i = 0; i < kNodes; ++i)
+            {
+                SCOPED_TRACE(i);
+                const PlayableTimeState& a = *nodes[0][i]->m_State;
+                const PlayableTimeState& b = *nodes[1][i]->m_State;
+                EXPECT_EQ(a.lastVisitedFrame, b.lastVisitedFrame);
+                EXPECT_EQ(std::memcmp(&a.delay, &b.delay, sizeof(double)), 0) << a.delay << " " << b.delay;
+                EXPECT_EQ(a.localTime, b.localTime);
+                EXPECT_EQ(a.previousLocalTime, b.previousLocalTime);
+                EXPECT_EQ(a.flags, b.flags);
+                EXPECT_EQ(a.playState, b.playState);
+                EXPECT_EQ(a.lastNotifiedPlayState, b.lastNotifiedPlayState);
+                EXPECT_EQ(a.lastVisitedFrame, graphs[0]->GetFrameCounter()) << "every node hangs below the root";
+            }
+        }
+        for (PlayableGraph* graph : graphs)
+            manager->QueueDestroyPlayableGraph(graph->Handle());
+        manager->ProcessPlayableGraphCommands();
+    }
+}
+
+// An output's source-changed mark reaches the notification step however it was set: by a
+// new source, by the setter, by a connection change the prepare pass met, or before the
+// output joined its graph; the step notifies each marked output once and clears the mark.
+TEST_F(PlayablesTest, SourceChangedMarksReachTheNotificationStep)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    TestOutput* output = static_cast<TestOutput*>(graph->GetOutputs().begin()->owner);
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 1) << "the source set when the graph was made";
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 1) << "a mark is notified once";
+
+    output->SetSourceChanged(true);
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 2);
+
+    Playable* plain = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    EXPECT_TRUE(output->SetSourcePlayable(plain));
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 3);
+    // A prepare pass over the plain order meets the new playable's connection mark.
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_FALSE(plain->HasFlag(kPlayableConnectionsChanged));
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 4);
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(output->sourceChanges, 4) << "nothing changed in the second pass";
+
+    // Marked before it joined the graph.
+    void* memory = TOLVA_MALLOC_ALIGNED(kMemDirector, sizeof(TestOutput), 16);
+    TestOutput* late = new (memory) TestOutput(nullptr, std::vector<PhaseCallback>{});
+    late->SetSourceChanged(true);
+    graph->AddOutput(late);
+    graph->NotifyChangedOutputs();
+    EXPECT_EQ(late->sourceChanges, 1);
+    EXPECT_EQ(output->sourceChanges, 4);
+    EXPECT_FALSE(late->IsSourceChanged());
 }
 // A graph keeps its playables' time records together, in the order they joined; a record
 // moves in with what was set before the playable joined, and a destroyed playable's record is
