@@ -294,6 +294,13 @@ public:
     void ApplyRootMotion(AnimatorJob& job);
     void ApplyBoundValues(AnimatorJob& job, float graphDelta, float unscaledDelta);
     uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
+    // The first phase's per-animator set-up before its root-motion pass, run by its job: the
+    // delta and velocity blending of its input, the skeleton pose not ready yet.
+    void PrepareRootMotionInput(float graphDelta, float unscaledDelta);
+    // After the root-motion pass, on its job: what the main thread's steps will have to do.
+    void PlanFirstPhaseSteps(AnimatorJob& job) const;
+    // Whether root motion moves the transform from the evaluated motion (its first rule).
+    bool MovesRootFromMotion(const Transform* transform) const;
     // Asks for the lines of this animator that the main thread's steps of the batched update
     // read first. The animators lie apart in memory and workers touched them last, so the
     // steps ask a few animators ahead; only addresses are formed, nothing is read.
@@ -305,6 +312,8 @@ private:
     void WriteExposedTransforms(uint64_t changeSystems);
     static void RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
     static void RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
+    // The second phase's last step: the property values of every job's animator.
+    static void ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, float unscaledDelta);
     // The common walk of both passes over the job's inputs.
     typedef void (*EvaluationStep)(Animator& animator, const EvaluationContext& context, EvaluationParams& params,
                                    EvaluationBuffers& buffers, float weight);
