@@ -327,6 +327,11 @@ private:
     void EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass,
                         kinetor::memory::Allocator& scratch);
 
+    // Whether the batched update takes its shortcuts: passing over animators whose jobs found
+    // nothing for the main thread to do, and writing back an animator alone in its hierarchy
+    // from its pose job. Tests turn them off to compare with the full steps.
+    static bool s_UpdateShortcuts;
+
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;
     friend struct AnimatorTestAccess;

@@ -240,6 +240,8 @@ void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& grou
     }
 }
 
+bool Animator::s_UpdateShortcuts = true;
+
 void Animator::PrefetchUpdateFields() const
 {
     __builtin_prefetch(this);
@@ -342,7 +344,7 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     // Scripts may destroy animators from here on: each one is found again by instance ID.
     // Until the first step that may call out, the jobs' plans hold, and animators with nothing
     // to send or write are passed over without reading them.
-    bool calledOut = false;
+    bool calledOut = !s_UpdateShortcuts;
     auto alive = [&](size_t i) { return AliveAnimator(jobs[i]); };
     {
         UpdateRestrictionScope restriction;
@@ -419,7 +421,7 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
 
     // Without human animators nothing runs between the pose pass and the write-back; when each
     // animator also has its hierarchy to itself, its job writes it back right after its pass.
-    if (humans.empty() && groups.size() == jobs.size())
+    if (s_UpdateShortcuts && humans.empty() && groups.size() == jobs.size())
     {
         RunAnimatorJobs(&AnimationAndWriteBackJob, jobs.data(), jobs.size());
         ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
