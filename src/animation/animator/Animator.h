@@ -297,6 +297,8 @@ public:
     // The first phase's per-animator set-up before its root-motion pass, run by its job: the
     // delta and velocity blending of its input, the skeleton pose not ready yet.
     void PrepareRootMotionInput(float graphDelta, float unscaledDelta);
+    // The second phase marks every animator it evaluates for one write-back (on its pose job).
+    void MarkWriteBackPending();
     // After the root-motion pass, on its job: what the main thread's steps will have to do.
     void PlanFirstPhaseSteps(AnimatorJob& job) const;
     // Whether root motion moves the transform from the evaluated motion (its first rule).

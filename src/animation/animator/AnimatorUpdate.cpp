@@ -134,11 +134,16 @@ void RootMotionJob(void* data, unsigned index)
     animator.PlanFirstPhaseSteps(job);
 }
 
-// Each job of these takes the list of jobs as its data.
+// Each job of these takes the list of jobs as its data. The pose job first marks its
+// animator's pose for write-back: every animator of the list is prepared, and nothing reads
+// the mark before this batch.
 void AnimationJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    if (job.animator == nullptr || !job.animator->IsInitialized())
+    if (job.animator == nullptr)
+        return;
+    job.animator->MarkWriteBackPending();
+    if (!job.animator->IsInitialized())
         return;
     Animator& animator = *job.animator;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
@@ -260,6 +265,8 @@ void Animator::PrepareRootMotionInput(float graphDelta, float unscaledDelta)
     m_AvatarData.avatarMemory->m_SkeletonPoseOutputReady = false;
 }
 
+void Animator::MarkWriteBackPending() { m_AvatarData.avatarScratch->m_WriteBackPending = true; }
+
 void Animator::UpdateFirstPhase(PlayableOutput* const* outputs, size_t count, uint32_t)
 {
     BatchUpdate(outputs, count, true, false, false);
@@ -301,7 +308,11 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
         {
             continue;
         }
-        Playable* source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
+        // Asked again: Prepare may have rebuilt the graph. An animation playable bound directly
+        // is its own effective source.
+        Playable* source = output->GetSourcePlayable();
+        if (source != nullptr && source->GetPlayableType() != kAnimationPlayableType)
+            source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
         if (source == nullptr)
             continue;
         AddToJobList(list, *animator, output->GetWeight(), *source);
@@ -408,12 +419,9 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     BuildJobList(outputs, count, jobs, &humans, false, single);
     // The layer rounds only matter for human animators.
     int32_t layers = 0;
-    for (AnimatorJob& job : jobs)
-    {
-        job.animator->m_AvatarData.avatarScratch->m_WriteBackPending = true;
-        if (!humans.empty())
+    if (!humans.empty())
+        for (AnimatorJob& job : jobs)
             layers = std::max(layers, job.animator->m_MaxLayerCount);
-    }
     AnimatorJobGroups groups(kMemTempJobAlloc);
     AnimatorJobGroups humanGroups(kMemTempJobAlloc);
     GroupAnimatorJobsByHierarchy(jobs, groups);
