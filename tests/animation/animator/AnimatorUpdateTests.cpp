@@ -984,7 +984,9 @@ TEST_F(AnimatorUpdateTest, PassesOfSmallAnimatorsTakeNoJobScratchPerAnimator)
 
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
 // a chain of nested rigs), 60 frames. Every animator's body ends where the clip puts it.
-TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
+// 200 animators on the job system's workers for 60 frames, in chains of the given length (each
+// rig under the previous one's body): one hierarchy per chain.
+void RunTwoHundredAnimatorsOnWorkers(int chainLength)
 {
     InitializeJobSystem();
     ASSERT_NE(GetJobQueue(), nullptr);
@@ -993,10 +995,10 @@ TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
         MoveClip move;
         Controller controller({move.clip});
         std::vector<std::unique_ptr<Rig>> rigs;
-        for (int h = 0; h < 4; ++h)
+        for (int h = 0; h < 200 / chainLength; ++h)
         {
             Transform* parent = nullptr;
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < chainLength; ++i)
             {
                 rigs.push_back(std::make_unique<Rig>(scene, controller, "Rig", parent));
                 parent = rigs.back()->body;
@@ -1019,6 +1021,11 @@ TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
     ShutdownJobSystem();
     CleanupJobSystem();
 }
+
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers) { RunTwoHundredAnimatorsOnWorkers(50); }
+
+// Each alone in its hierarchy: the pose jobs write their animators back.
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInTheirOwnHierarchiesOnWorkers) { RunTwoHundredAnimatorsOnWorkers(1); }
 
 // Without a transform hierarchy only the transforms directly under the animator that stand for
 // avatar skeleton nodes exist; the write-back places them from the avatar's pose, relative to
