@@ -123,6 +123,9 @@ struct AnimatorAvatarData
     bool ownsDefaultAvatarConstant = false;
     bool bound = false;
     kinetor::memory::KinetorAllocator allocator{kMemAnimation};
+    // The avatar memory, input and scratch side by side: each pass of the update touches all
+    // three first thing. They live exactly as long as the avatar data.
+    kinetor::memory::ChainedAllocator records{1024, kMemAnimation};
     AnimatorControllerBindings controllerBindings;
 };
 
