@@ -124,8 +124,9 @@ struct AnimatorAvatarData
     bool bound = false;
     kinetor::memory::KinetorAllocator allocator{kMemAnimation};
     // The avatar memory, input and scratch side by side: each pass of the update touches all
-    // three first thing. They live exactly as long as the avatar data.
-    kinetor::memory::ChainedAllocator records{1024, kMemAnimation};
+    // three first thing. They live exactly as long as the avatar data; the block holds the
+    // three of an avatar without a human (a human's scratch poses take blocks of their own).
+    kinetor::memory::ChainedAllocator records{320, kMemAnimation};
     AnimatorControllerBindings controllerBindings;
 };
 
