@@ -123,6 +123,10 @@ struct AnimatorAvatarData
     bool ownsDefaultAvatarConstant = false;
     bool bound = false;
     kinetor::memory::KinetorAllocator allocator{kMemAnimation};
+    // The avatar memory, input and scratch side by side: each pass of the update touches all
+    // three first thing. They live exactly as long as the avatar data; the block holds the
+    // three of an avatar without a human (a human's scratch poses take blocks of their own).
+    kinetor::memory::ChainedAllocator records{320, kMemAnimation};
     AnimatorControllerBindings controllerBindings;
 };
 
@@ -294,6 +298,15 @@ public:
     void ApplyRootMotion(AnimatorJob& job);
     void ApplyBoundValues(AnimatorJob& job, float graphDelta, float unscaledDelta);
     uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
+    // The first phase's per-animator set-up before its root-motion pass, run by its job: the
+    // delta and velocity blending of its input, the skeleton pose not ready yet.
+    void PrepareRootMotionInput(float graphDelta, float unscaledDelta);
+    // The second phase marks every animator it evaluates for one write-back (on its pose job).
+    void MarkWriteBackPending();
+    // After the root-motion pass, on its job: what the main thread's steps will have to do.
+    void PlanFirstPhaseSteps(AnimatorJob& job) const;
+    // Whether root motion moves the transform from the evaluated motion (its first rule).
+    bool MovesRootFromMotion(const Transform* transform) const;
     // Asks for the lines of this animator that the main thread's steps of the batched update
     // read first. The animators lie apart in memory and workers touched them last, so the
     // steps ask a few animators ahead; only addresses are formed, nothing is read.
@@ -305,6 +318,8 @@ private:
     void WriteExposedTransforms(uint64_t changeSystems);
     static void RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
     static void RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
+    // The second phase's last step: the property values of every job's animator.
+    static void ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, float unscaledDelta);
     // The common walk of both passes over the job's inputs.
     typedef void (*EvaluationStep)(Animator& animator, const EvaluationContext& context, EvaluationParams& params,
                                    EvaluationBuffers& buffers, float weight);
@@ -317,6 +332,11 @@ private:
     };
     void EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass,
                         kinetor::memory::Allocator& scratch);
+
+    // Whether the batched update takes its shortcuts: passing over animators whose jobs found
+    // nothing for the main thread to do, and writing back an animator alone in its hierarchy
+    // from its pose job. Tests turn them off to compare with the full steps.
+    static bool s_UpdateShortcuts;
 
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;

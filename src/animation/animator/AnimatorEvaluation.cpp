@@ -565,11 +565,8 @@ void Animator::ApplyRootMotion(AnimatorJob& job)
     Transform* transform = QueryTransform();
     const EvaluationContext& context = m_EvaluationContext;
     AvatarResult& result = *m_AvatarData.avatarResult;
-    const AnimatorBindingSet* set = m_AvatarData.controllerBindings.bindingSet;
-    const ClipBindingRecord* clips = set->valueArrays != nullptr ? set->valueArrays->clipBindings : nullptr;
     const uint64_t systems = AnimationMarkChangeSystems(m_UpdateMode);
-    if (transform != nullptr && context.m_OutputsReady &&
-        ((result.m_Motion != nullptr && clips != nullptr && clips->m_HasRootMotion) || context.m_IsHuman) && result.m_Motion != nullptr)
+    if (MovesRootFromMotion(transform))
     {
         const xform& motion = result.m_Motion->m_MotionX;
         const float4 q = math::QuatNormalize(motion.q);
@@ -593,6 +590,35 @@ void Animator::ApplyRootMotion(AnimatorJob& job)
     if (transform != nullptr && result.m_Values != nullptr)
         WriteAnimatorRootValues(*transform, context, *result.m_Values, m_ApplyRootMotion, systems);
     restore();
+}
+
+bool Animator::MovesRootFromMotion(const Transform* transform) const
+{
+    const AvatarResult& result = *m_AvatarData.avatarResult;
+    const AnimatorBindingSet* set = m_AvatarData.controllerBindings.bindingSet;
+    const ClipBindingRecord* clips = set->valueArrays != nullptr ? set->valueArrays->clipBindings : nullptr;
+    return transform != nullptr && m_EvaluationContext.m_OutputsReady && result.m_Motion != nullptr &&
+           ((clips != nullptr && clips->m_HasRootMotion) || m_EvaluationContext.m_IsHuman);
+}
+
+void Animator::PlanFirstPhaseSteps(AnimatorJob& job) const
+{
+    AnimatorJobPlan& plan = job.plan;
+    plan.gameObject = GetGameObjectPtr();
+    // Without event ranges FireAnimationEvents only sets and clears its guard; without
+    // behaviours no message is sent.
+    plan.sendsEventsOrMessages = !job.eventClipInfos.empty() || m_HasStateMachineBehaviours;
+    const EvaluationContext& context = m_EvaluationContext;
+    const bool rootValues = context.m_RootPositionIndex != -1 || context.m_RootRotationIndex != -1 || context.m_RootScaleIndex != -1;
+    plan.movesRoot = m_HasStateMachineBehaviours || m_ApplyRootMotion || rootValues || MovesRootFromMotion(job.transform);
+    plan.queuesHierarchy = job.transform != nullptr && m_AvatarData.avatarResult->m_Values != nullptr;
+    // MarkFirstUpdateDone's own test: a valid playable whose memory is in its first update.
+    plan.firstUpdatePending = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        if (playable->IsValid() && playable->GetMemory().m_ControllerMemory->m_FirstEval == 1)
+            plan.firstUpdatePending = true;
+    plan.visible = m_Visible;
+    plan.planned = true;
 }
 
 void Animator::ApplyBuiltinRootMotion(AnimatorJob& job)

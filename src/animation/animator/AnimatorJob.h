@@ -11,6 +11,8 @@
 #include "objects/transform/TransformHierarchy.h"
 
 class Animator;
+class GameObject;
+class Transform;
 
 // Whether an object is still the one registered under its instance ID, asked again after each
 // call out (scripts may destroy anything). While the instance-ID map's change count stays what
@@ -82,8 +84,31 @@ private:
     dynamic_array<AnimatorJobInput> m_More{kMemTempJobAlloc};
 };
 
+// What the main thread's steps after the root-motion pass have to do for one animator, found
+// by its job while the animator's lines are at hand. It holds only while no code outside the
+// update has run since the pass (events, behaviours, messages may change anything): the main
+// thread trusts it until the first step that may call out, and asks the animator after that.
+struct AnimatorJobPlan
+{
+    // The job evaluated the animator and filled the rest.
+    bool planned = false;
+    // Events to fire or behaviours to send messages to.
+    bool sendsEventsOrMessages = true;
+    // Root motion has more to do than queue the hierarchy: behaviours to send OnStateMove to,
+    // the built-in root motion, or root motion or root values to write.
+    bool movesRoot = true;
+    // A controller playable still in its first update.
+    bool firstUpdatePending = true;
+    // Root motion queues the transform's hierarchy for its changes.
+    bool queuesHierarchy = false;
+    bool visible = false;
+    GameObject* gameObject = nullptr;
+};
+
 struct AnimatorJob
 {
+    // The animator's own transform, and where it lives, when the list was built.
+    Transform* transform = nullptr;
     TransformAccess root{nullptr, 0};
     // OR-ed into the change marks of the write-back (the animation-mark systems of an
     // animator that follows the physics steps).
@@ -93,6 +118,7 @@ struct AnimatorJob
     AnimatorAliveCheck alive;
     AnimatorJobInputs inputs;
     dynamic_array<ClipEventInfo> eventClipInfos{kMemTempJobAlloc};
+    AnimatorJobPlan plan;
 };
 
 typedef dynamic_array<AnimatorJob> AnimatorJobList;

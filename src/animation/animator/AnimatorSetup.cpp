@@ -116,9 +116,9 @@ void Animator::BuildAvatarData(const AvatarConstant* constant)
     }
     data.avatarConstant = constant;
     Transform* root = GetAvatarRoot();
-    data.avatarMemory = CreateAvatarMemory(allocator);
-    data.avatarInput = CreateAvatarInput(constant, allocator);
-    data.avatarScratch = CreateAvatarScratch(*constant, allocator);
+    data.avatarMemory = CreateAvatarMemory(data.records);
+    data.avatarInput = CreateAvatarInput(constant, data.records);
+    data.avatarScratch = CreateAvatarScratch(*constant, data.records);
     data.avatarResult = CreateAvatarResult(*constant, m_HasTransformHierarchy, allocator);
     if (root != nullptr)
         data.skeletonBindings = m_HasTransformHierarchy ? BuildSkeletonBindings(*root, *constant, allocator)
@@ -158,9 +158,10 @@ void Animator::FreeAvatarData()
         DestroySkeletonBindings(data.skeletonBindings, allocator);
     }
     DestroyAvatarResult(data.avatarResult, allocator);
-    DestroyAvatarScratch(data.avatarScratch, allocator);
-    DestroyAvatarInput(data.avatarInput, allocator);
-    DestroyAvatarMemory(data.avatarMemory, allocator);
+    DestroyAvatarScratch(data.avatarScratch, data.records);
+    DestroyAvatarInput(data.avatarInput, data.records);
+    DestroyAvatarMemory(data.avatarMemory, data.records);
+    data.records.Reset();
     if (data.ownsDefaultAvatarConstant)
         DestroyAvatarConstant(const_cast<AvatarConstant*>(data.avatarConstant), allocator);
     data.skeletonBindings = nullptr;

@@ -21,6 +21,9 @@
 #include "animation/runtime/RuntimeRecords.h"
 #include "core/jobs/JobSystem.h"
 #include "objects/base/Object.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
 #include "player/time/TimeManager.h"
@@ -80,9 +83,9 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     }
     AnimatorJob& job = list.emplace_back();
     job.alive = AnimatorAliveCheck(&animator);
-    Transform* transform = animator.QueryTransform();
-    if (transform != nullptr)
-        job.root = transform->GetTransformAccess();
+    job.transform = animator.QueryTransform();
+    if (job.transform != nullptr)
+        job.root = job.transform->GetTransformAccess();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
     job.animator = &animator;
     job.inputs.push_back(input);
@@ -105,26 +108,56 @@ void PrefetchJobAnimator(AnimatorJobList& jobs, size_t i)
             ahead->PrefetchUpdateFields();
 }
 
-// Each job of these takes the list of jobs as its data.
+// The root-motion batch: the jobs and the call's time values.
+struct RootMotionBatch
+{
+    AnimatorJob* jobs;
+    float graphDelta;
+    float unscaledDelta;
+};
+
+// The first phase's job also sets up the animator's input and plans the main thread's steps
+// that follow.
 void RootMotionJob(void* data, unsigned index)
 {
-    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    if (job.animator == nullptr || !job.animator->IsInitialized())
+    const RootMotionBatch& batch = *static_cast<const RootMotionBatch*>(data);
+    AnimatorJob& job = batch.jobs[index];
+    if (job.animator == nullptr)
         return;
     Animator& animator = *job.animator;
+    animator.PrepareRootMotionInput(batch.graphDelta, batch.unscaledDelta);
+    if (!animator.IsInitialized())
+        return;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
     animator.EvaluateRootMotion(job);
     animator.CollectEventClipInfos(job);
+    animator.PlanFirstPhaseSteps(job);
 }
 
+// Each job of these takes the list of jobs as its data. The pose job first marks its
+// animator's pose for write-back: every animator of the list is prepared, and nothing reads
+// the mark before this batch.
 void AnimationJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    if (job.animator == nullptr || !job.animator->IsInitialized())
+    if (job.animator == nullptr)
+        return;
+    job.animator->MarkWriteBackPending();
+    if (!job.animator->IsInitialized())
         return;
     Animator& animator = *job.animator;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
     animator.EvaluatePose(job);
+}
+
+// The pose pass and the write-back of an animator alone in its hierarchy, when nothing runs
+// between the two batches (no human animators, so no IK rounds and no callbacks).
+void AnimationAndWriteBackJob(void* data, unsigned index)
+{
+    AnimationJob(data, index);
+    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    if (job.animator != nullptr && job.animator->IsInitialized())
+        job.animator->WriteBackPose(job.extraChangeSystems);
 }
 
 void RetargetJob(void* data, unsigned index)
@@ -212,6 +245,8 @@ void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& grou
     }
 }
 
+bool Animator::s_UpdateShortcuts = true;
+
 void Animator::PrefetchUpdateFields() const
 {
     __builtin_prefetch(this);
@@ -221,6 +256,16 @@ void Animator::PrefetchUpdateFields() const
     __builtin_prefetch(&m_ApplyRootMotion);
     __builtin_prefetch(&m_ControllerPlayable);
 }
+
+void Animator::PrepareRootMotionInput(float graphDelta, float unscaledDelta)
+{
+    AvatarInput& input = *m_AvatarData.avatarInput;
+    input.m_DeltaTime = AnimatorDelta(*this, graphDelta, unscaledDelta);
+    input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+    m_AvatarData.avatarMemory->m_SkeletonPoseOutputReady = false;
+}
+
+void Animator::MarkWriteBackPending() { m_AvatarData.avatarScratch->m_WriteBackPending = true; }
 
 void Animator::UpdateFirstPhase(PlayableOutput* const* outputs, size_t count, uint32_t)
 {
@@ -263,7 +308,11 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
         {
             continue;
         }
-        Playable* source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
+        // Asked again: Prepare may have rebuilt the graph. An animation playable bound directly
+        // is its own effective source.
+        Playable* source = output->GetSourcePlayable();
+        if (source != nullptr && source->GetPlayableType() != kAnimationPlayableType)
+            source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
         if (source == nullptr)
             continue;
         AddToJobList(list, *animator, output->GetWeight(), *source);
@@ -296,36 +345,58 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     }
     AnimatorJobList jobs(kMemTempJobAlloc);
     BuildJobList(outputs, count, jobs, nullptr, true, single);
+    // The rest of each animator's set-up runs on its job.
     for (AnimatorJob& job : jobs)
-    {
-        Animator& animator = *job.animator;
-        AvatarInput& input = *animator.m_AvatarData.avatarInput;
-        input.m_DeltaTime = AnimatorDelta(animator, graphDelta, unscaledDelta);
-        input.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
-        if (animator.m_EvaluationFence.IsValid())
-            WaitForJobCompletion(animator.m_EvaluationFence);
-        animator.m_AvatarData.avatarMemory->m_SkeletonPoseOutputReady = false;
-    }
-    RunAnimatorJobs(&RootMotionJob, jobs.data(), jobs.size());
+        if (job.animator->m_EvaluationFence.IsValid())
+            WaitForJobCompletion(job.animator->m_EvaluationFence);
+    RootMotionBatch batch{jobs.data(), graphDelta, unscaledDelta};
+    RunAnimatorJobs(&RootMotionJob, &batch, jobs.size());
 
     // Scripts may destroy animators from here on: each one is found again by instance ID.
+    // Until the first step that may call out, the jobs' plans hold, and animators with nothing
+    // to send or write are passed over without reading them.
+    bool calledOut = !s_UpdateShortcuts;
     auto alive = [&](size_t i) { return AliveAnimator(jobs[i]); };
     {
         UpdateRestrictionScope restriction;
         for (size_t i = 0; i < jobs.size(); ++i)
         {
+            if (!calledOut && jobs[i].plan.planned && !jobs[i].plan.sendsEventsOrMessages)
+                continue;
             PrefetchJobAnimator(jobs, i);
             Animator* animator = alive(i);
             if (animator == nullptr || !animator->IsInitialized())
                 continue;
+            calledOut = true;
             animator->FireAnimationEvents(jobs[i]);
             animator = alive(i);
             if (animator != nullptr && animator->IsInitialized())
                 animator->SendStateMachineMessages(kOnStateEnter | kOnStateExit | kOnStateUpdate);
         }
     }
+    // Whether any class at all takes OnAnimatorMove: else no game object needs asking.
+    const bool moveReceivers = CanAnyObjectHandleMessage(kOnAnimatorMove);
     for (size_t i = 0; i < jobs.size(); ++i)
     {
+        const AnimatorJobPlan& plan = jobs[i].plan;
+        if (i + kPrefetchAhead < jobs.size())
+            if (Transform* ahead = jobs[i + kPrefetchAhead].transform)
+                __builtin_prefetch(ahead);
+        if (!calledOut && plan.planned && !plan.movesRoot &&
+            !(moveReceivers && plan.gameObject != nullptr && plan.gameObject->WillHandleMessage(kOnAnimatorMove)))
+        {
+            // ApplyRootMotion would send nothing and write nothing: only its queueing is left.
+            Animator& animator = *jobs[i].animator;
+            if (plan.firstUpdatePending)
+                for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+                    playable->MarkFirstUpdateDone();
+            if (plan.queuesHierarchy)
+                QueueTransformHierarchyChanges(jobs[i].transform);
+            if (!plan.visible && graphDelta != 0)
+                animator.m_AvatarData.avatarMemory->m_FirstEval = false;
+            continue;
+        }
+        calledOut = true;
         PrefetchJobAnimator(jobs, i);
         Animator* animator = alive(i);
         if (animator == nullptr)
@@ -346,17 +417,24 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     AnimatorJobList jobs(kMemTempJobAlloc);
     AnimatorJobList humans(kMemTempJobAlloc);
     BuildJobList(outputs, count, jobs, &humans, false, single);
+    // The layer rounds only matter for human animators.
     int32_t layers = 0;
-    for (AnimatorJob& job : jobs)
-    {
-        job.animator->m_AvatarData.avatarScratch->m_WriteBackPending = true;
-        layers = std::max(layers, job.animator->m_MaxLayerCount);
-    }
+    if (!humans.empty())
+        for (AnimatorJob& job : jobs)
+            layers = std::max(layers, job.animator->m_MaxLayerCount);
     AnimatorJobGroups groups(kMemTempJobAlloc);
     AnimatorJobGroups humanGroups(kMemTempJobAlloc);
     GroupAnimatorJobsByHierarchy(jobs, groups);
     GroupAnimatorJobsByHierarchy(humans, humanGroups);
 
+    // Without human animators nothing runs between the pose pass and the write-back; when each
+    // animator also has its hierarchy to itself, its job writes it back right after its pass.
+    if (s_UpdateShortcuts && humans.empty() && groups.size() == jobs.size())
+    {
+        RunAnimatorJobs(&AnimationAndWriteBackJob, jobs.data(), jobs.size());
+        ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
+        return;
+    }
     RunAnimatorJobs(&AnimationJob, jobs.data(), jobs.size());
     if (!humans.empty())
     {
@@ -398,7 +476,11 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
         RunWriteBackGroups(humanGroups);
     }
     RunWriteBackGroups(groups);
+    ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
+}
 
+void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, float unscaledDelta)
+{
     UpdateRestrictionScope restriction;
     for (size_t i = 0; i < jobs.size(); ++i)
     {

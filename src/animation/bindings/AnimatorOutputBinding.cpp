@@ -16,8 +16,8 @@ AnimatorOutputBinding MakeOutputBinding(PlayableOutput& output)
 Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
 {
     Playable* playable = binding.source.Resolve();
-    if (playable == nullptr)
-        return nullptr;
+    if (playable == nullptr || playable->GetPlayableType() == kAnimationPlayableType)
+        return playable;
     // A connected graph has no cycles, so no walk is longer than its playables; the bound
     // keeps a cycle from hanging the animator all the same.
     const PlayableGraph* graph = playable->GetGraph();

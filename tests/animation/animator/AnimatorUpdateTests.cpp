@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +62,7 @@
 struct AnimatorTestAccess
 {
     static void SetTargetMatchCompleted(Animator& animator) { animator.m_MatchingActive = true; }
+    static void SetUpdateShortcuts(bool on) { Animator::s_UpdateShortcuts = on; }
 };
 
 namespace animator_update_test
@@ -584,6 +587,133 @@ TEST_F(AnimatorUpdateTest, JobsOfOneHierarchyShareAGroupInListOrder)
     EXPECT_NEAR(b.BodyX(), 1.5f, 1e-5f);
 }
 
+// What a clip event does in the comparison below: anything a script could.
+std::function<void(const char*)> gOnEvent;
+void CallOnEvent(AnimationEvent& event, Object*, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo*)
+{
+    if (gOnEvent)
+        gOnEvent(event.functionName.c_str());
+}
+
+// The update's shortcuts (animators whose jobs found nothing for the main thread passed over;
+// an animator alone in its hierarchy written back by its pose job) against its full steps.
+// Scenes drawn at random: root values or only the body's, an event or none, root motion
+// applied or not, an OnAnimatorMove receiver, culled or not, alone or under the previous rig.
+// Callbacks change animators further down the list (root motion switched, a receiver added,
+// the animator destroyed), so a shortcut taken on what a job found before them shows. Every
+// transform, property, count and call must come out the same, bit for bit.
+TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
+{
+    constexpr int kRigs = 8;
+    const AnimationEventDispatchFunction previous = GetAnimationEventDispatchFunction();
+    SetAnimationEventDispatchFunction(&CallOnEvent);
+    auto run = [&](uint32_t seed, bool shortcuts) {
+        AnimatorTestAccess::SetUpdateShortcuts(shortcuts);
+        std::mt19937 random(seed);
+        std::vector<float> values;
+        std::vector<std::string> calls;
+        Scene scene;
+        MoveClip move;
+        SlideClip slide("Body", 1, 3);
+        SlideClip eventSlide("Body", 2, 4);
+        AnimationEvent half;
+        half.time = 0.5f;
+        half.functionName = "OnHalf";
+        eventSlide.clip->GetEvents().push_back(half);
+        Controller rootValues({move.clip}), bodyOnly({slide.clip}), withEvent({eventSlide.clip});
+        std::vector<std::unique_ptr<Rig>> rigs;
+        std::vector<bool> receives;
+        for (int i = 0; i < kRigs; ++i)
+        {
+            const uint32_t kind = random() % 5;
+            Transform* parent = i > 0 && random() % 4 == 0 ? rigs.back()->root : nullptr;
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind <= 2 ? bodyOnly : withEvent, "Hero", parent));
+            Rig& rig = *rigs.back();
+            scene.Add<TestAnimatedComponentB>(*rig.root);
+            receives.push_back(random() % 6 == 0);
+            if (receives.back())
+                scene.Add<TestEventReceiver>(*rig.root);
+            rig.animator->SetApplyRootMotion(random() % 5 == 0);
+            rig.animator->SetCullingMode(random() % 4 == 0 ? 1 : 0);
+        }
+        auto animatorOf = [&](const Rig& rig) { return static_cast<Animator*>(InstanceIDToLoadedObject(rig.animatorID)); };
+        int changes = 0;
+        auto change = [&](const char* what) {
+            calls.push_back(std::string(what) + " " + std::to_string(changes));
+            // The first rigs (the next step starts there) and the last ones (the rest of this step
+            // reaches them).
+            const size_t targets[] = {0, rigs.size() - 1, 1, rigs.size() - 2};
+            const size_t target = targets[changes % 4];
+            Rig& rig = *rigs[target];
+            Animator* animator = animatorOf(rig);
+            const int operation = (changes + changes / 4) % 4;
+            ++changes;
+            switch (operation)
+            {
+            case 0:
+            case 2:
+                // The target and every rig after it.
+                for (size_t i = target; i < rigs.size(); ++i)
+                    if (Animator* after = animatorOf(*rigs[i]))
+                        after->SetApplyRootMotion(!after->GetApplyRootMotion());
+                break;
+            case 1:
+                if (!receives[target])
+                    scene.Add<TestEventReceiver>(*rig.root);
+                receives[target] = true;
+                break;
+            default:
+                // Scripts may destroy at once only outside the event callbacks.
+                if (animator != nullptr && std::string(what) == "move")
+                    DestroyObjectChecked(animator, true);
+            }
+        };
+        received = Received();
+        received.onMove = [&] { change("move"); };
+        gOnEvent = [&](const char* name) { change(name); };
+        std::vector<PlayableOutput*> outputs;
+        for (const auto& rig : rigs)
+            outputs.push_back(rig->animator->GetOwnOutput());
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            std::vector<PlayableOutput*> live;
+            for (size_t i = 0; i < rigs.size(); ++i)
+                if (animatorOf(*rigs[i]) != nullptr)
+                    live.push_back(outputs[i]);
+            RunFrame(live, 0.2f);
+            for (const auto& rig : rigs)
+            {
+                const Vector3f p = rig->root->GetLocalPosition();
+                values.insert(values.end(), {p.x, p.y, p.z, rig->root->GetLocalScale().x, rig->BodyX(), rig->component->speed});
+                if (const Animator* animator = animatorOf(*rig))
+                    values.insert(values.end(), {float(animator->GetWriteBackCount()), float(animator->GetAvatarData().avatarMemory->m_FirstEval),
+                                                 float(animator->GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady)});
+            }
+        }
+        gOnEvent = nullptr;
+        calls.push_back("moves " + std::to_string(received.moves) + ", built-in " + std::to_string(received.builtinMoves));
+        return std::make_pair(values, calls);
+    };
+    // The table reaches every road: events and moves that change later animators.
+    std::map<std::string, int> seen;
+    for (uint32_t seed = 1; seed <= 120; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        const auto full = run(seed, false);
+        const auto shortcuts = run(seed, true);
+        EXPECT_EQ(shortcuts.second, full.second);
+        for (const std::string& call : full.second)
+            ++seen[call.substr(0, call.find(' '))];
+        ASSERT_EQ(shortcuts.first.size(), full.first.size());
+        for (size_t i = 0; i < full.first.size(); ++i)
+            ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
+    }
+    EXPECT_GT(seen["OnHalf"], 30);
+    EXPECT_GT(seen["move"], 30);
+    AnimatorTestAccess::SetUpdateShortcuts(true);
+    SetAnimationEventDispatchFunction(previous);
+}
+
 TEST_F(AnimatorUpdateTest, RootMotionSettings)
 {
     // Off: the animated root values reach the transform; on: only the scale does.
@@ -854,7 +984,9 @@ TEST_F(AnimatorUpdateTest, PassesOfSmallAnimatorsTakeNoJobScratchPerAnimator)
 
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
 // a chain of nested rigs), 60 frames. Every animator's body ends where the clip puts it.
-TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
+// 200 animators on the job system's workers for 60 frames, in chains of the given length (each
+// rig under the previous one's body): one hierarchy per chain.
+void RunTwoHundredAnimatorsOnWorkers(int chainLength)
 {
     InitializeJobSystem();
     ASSERT_NE(GetJobQueue(), nullptr);
@@ -863,10 +995,10 @@ TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
         MoveClip move;
         Controller controller({move.clip});
         std::vector<std::unique_ptr<Rig>> rigs;
-        for (int h = 0; h < 4; ++h)
+        for (int h = 0; h < 200 / chainLength; ++h)
         {
             Transform* parent = nullptr;
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < chainLength; ++i)
             {
                 rigs.push_back(std::make_unique<Rig>(scene, controller, "Rig", parent));
                 parent = rigs.back()->body;
@@ -889,6 +1021,11 @@ TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
     ShutdownJobSystem();
     CleanupJobSystem();
 }
+
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers) { RunTwoHundredAnimatorsOnWorkers(50); }
+
+// Each alone in its hierarchy: the pose jobs write their animators back.
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInTheirOwnHierarchiesOnWorkers) { RunTwoHundredAnimatorsOnWorkers(1); }
 
 // Without a transform hierarchy only the transforms directly under the animator that stand for
 // avatar skeleton nodes exist; the write-back places them from the avatar's pose, relative to
