@@ -20,6 +20,8 @@ public:
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
 
+    // The scratch its inputs evaluate into (null while unbound).
+    const EvaluationBuffers* GetInputBuffers() const { return m_InputBuffers; }
     // Off: every pass takes the general road (the plan below is never used).
     void SetUsesClipPlan(bool uses)
     {
