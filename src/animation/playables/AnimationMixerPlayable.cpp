@@ -168,16 +168,24 @@ bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationConte
     const PlayablePort* port = ports > 0 ? &GetInput(0) : nullptr;
     for (int32_t i = 0; same && i < ports; ++i)
         same = port[i].peer == m_PlanPorts[i].peer && port[i].weight == m_PlanPorts[i].weight;
-    // The ports being the same, the planned clips are still connected here.
+    // The ports being the same, the planned clips are still connected here; their stamps and
+    // delays are read in one walk.
+    bool delayed = false;
     for (int32_t j = 0; same && j < m_PlanClipCount; ++j)
-        same = m_PlanClips[j].clip->GetPlanStamp() == m_PlanClips[j].stamp;
+    {
+        const AnimationClipPlayable& clip = *m_PlanClips[j].clip;
+        same = clip.GetPlanStamp() == m_PlanClips[j].stamp;
+        delayed = delayed || clip.GetDelay() > 0;
+    }
     if (!same)
+    {
         MakePlan();
-    if (!m_PlanFits || context.HasMotionOrHuman())
+        delayed = false;
+        for (int32_t j = 0; j < m_PlanClipCount; ++j)
+            delayed = delayed || m_PlanClips[j].clip->GetDelay() > 0;
+    }
+    if (!m_PlanFits || delayed || context.HasMotionOrHuman())
         return false;
-    for (int32_t j = 0; j < m_PlanClipCount; ++j)
-        if (m_PlanClips[j].clip->GetDelay() > 0)
-            return false;
     if (pass == AnimationPass::kRootMotion)
         return !context.m_HasRootValues && !params.m_EvaluateValues && (params.m_AvatarInput == nullptr || params.m_AvatarInput->m_TargetIndex == -1);
     return !params.m_Additive && AnimationClipPlayable::FitsPlannedSum(*m_InputBuffers, buffers);
