@@ -691,11 +691,6 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
     m_RootMotionDone = false;
 }
 
-const ValueArray* AnimationClipPlayable::AnimationDefaults(const EvaluationContext& context, const EvaluationParams& params) const
-{
-    return !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
-}
-
 bool AnimationClipPlayable::FitsMixerPlan(const EvaluationBuffers& scratch, const ValueArrayWeight& weights) const
 {
     const uint32_t count = scratch.m_Values->m_FloatCount;
@@ -724,15 +719,6 @@ void AnimationClipPlayable::PlannedRootPass(EvaluationBuffers& scratch)
     m_RootMotionDone = true;
 }
 
-void AnimationClipPlayable::AccumulateRuns(const ValueArray& defaults, EvaluationBuffers& scratch, EvaluationBuffers& sum,
-                                           ValueArrayWeight& weights, float w)
-{
-    const FloatAccumulation accumulation{sum.m_Values->m_FloatValues.Get(), sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
-    ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, defaults.m_FloatValues.Get(), scratch.m_Values->m_FloatValues.Get(),
-                     scratch.m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
-    m_RootMotionDone = false;
-}
-
 bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
                                                 EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
 {
@@ -740,11 +726,15 @@ bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context
     // is checked here. The defaults apart from the accumulation: the plain form reads them all
     // before it adds any.
     const ClipMuscleConstant* constant = m_Memory.m_Constant;
-    const ValueArray* defaults = AnimationDefaults(context, params);
-    if (!m_RootMotionDone || defaults == nullptr || (constant->m_LoopTime && constant->m_LoopBlend) ||
-        defaults->m_FloatValues.Get() == sum.m_Values->m_FloatValues.Get())
+    const ValueArray* defaults =
+        !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
+    float* into = sum.m_Values->m_FloatValues.Get();
+    if (!m_RootMotionDone || defaults == nullptr || (constant->m_LoopTime && constant->m_LoopBlend) || defaults->m_FloatValues.Get() == into)
         return false;
-    AccumulateRuns(*defaults, scratch, sum, weights, w);
+    const FloatAccumulation accumulation{into, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
+    ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, defaults->m_FloatValues.Get(), scratch.m_Values->m_FloatValues.Get(),
+                     scratch.m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
+    m_RootMotionDone = false;
     return true;
 }
 

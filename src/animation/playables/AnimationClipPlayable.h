@@ -113,10 +113,6 @@ private:
     static uint32_t NewPlanStamp();
     float ClipLength() const;
     float NormalizedTime() const;
-    // The animation pass's defaults for this clip (the base values when it keeps them).
-    const kinetor::ValueArray* AnimationDefaults(const EvaluationContext& context, const EvaluationParams& params) const;
-    void AccumulateRuns(const kinetor::ValueArray& defaults, EvaluationBuffers& scratch, EvaluationBuffers& sum,
-                        kinetor::ValueArrayWeight& weights, float w);
     void NoClipRootPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void NoClipAnimationPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void EvaluateMatchTarget(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
