@@ -1,6 +1,7 @@
 #include "animation/playables/AnimationClipPlayable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -264,6 +265,7 @@ void AnimationClipPlayable::SetClip(AnimationClip* clip)
     if (clip == m_Clip)
         return;
     m_Clip = clip;
+    m_PlanStamp = NewPlanStamp();
     MarkNeedsRebinding(*this);
 }
 
@@ -308,6 +310,7 @@ void AnimationClipPlayable::CollectClipPlayables(dynamic_array<AnimationPlayable
 void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
 {
     m_RootMotionDone = false;
+    m_PlanStamp = NewPlanStamp();
     if (!m_BindingsAllocated && m_Clip != nullptr && context.m_ClipBindings != nullptr)
     {
         for (uint32_t i = 0; i < context.m_ClipBindingCount; ++i)
@@ -348,6 +351,7 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
 
 void AnimationClipPlayable::DeallocateBindings()
 {
+    m_PlanStamp = NewPlanStamp();
     DestroyClipSamplingCache(m_Memory.m_Cache, GetAllocator());
     DestroyClipSampleBuffer(m_Memory.m_Buffer, GetAllocator());
     DestroyClipSampleBuffer(m_PreviousSamples, GetAllocator());
@@ -373,10 +377,22 @@ inline float AnimationClipPlayable::ClipLength() const
     return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
 }
 
+inline float AnimationClipPlayable::NormalizedTime() const
+{
+    const float length = ClipLength();
+    return length == 0 ? 0.0f : float(GetTime()) / length;
+}
+
+uint32_t AnimationClipPlayable::NewPlanStamp()
+{
+    static std::atomic<uint32_t> s_Next{1};
+    return s_Next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void AnimationClipPlayable::FillClipInput(const EvaluationContext& context, ClipMuscleInput& input) const
 {
     const float length = ClipLength();
-    input.m_Time = length == 0 ? 0.0f : float(GetTime()) / length;
+    input.m_Time = NormalizedTime();
     input.m_PreviousTime = length == 0 ? 0.0f : m_PreviousTime / length;
     input.m_Speed = m_ClipSpeed;
     input.m_Mirror = m_Mirror;
@@ -675,38 +691,62 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
     m_RootMotionDone = false;
 }
 
+bool AnimationClipPlayable::FitsMixerPlan(const EvaluationBuffers& scratch, const ValueArrayWeight& weights) const
+{
+    const uint32_t count = scratch.m_Values->m_FloatCount;
+    return m_Memory.m_Constant != nullptr && m_Memory.m_Cache != nullptr && m_Memory.m_Buffer != nullptr && m_FloatRuns != nullptr &&
+           m_FloatRuns->m_ValueCount == count && weights.m_FloatCount == count;
+}
+
+bool AnimationClipPlayable::FitsPlannedSum(const EvaluationBuffers& scratch, const EvaluationBuffers& sum)
+{
+    const ValueArray& values = *scratch.m_Values;
+    const ValueArray& target = *sum.m_Values;
+    const uint32_t count = values.m_FloatCount;
+    return HoldsFloatsOnly(values) && HoldsFloatsOnly(target) && target.m_FloatCount == count && scratch.m_ValueMask->m_FloatCount == count &&
+           sum.m_ValueMask->m_FloatCount == count;
+}
+
+void AnimationClipPlayable::PlannedRootPass(EvaluationBuffers& scratch)
+{
+    // What ProcessRootMotion does with no values, motion or match target to make.
+    scratch.m_HasMotion = scratch.m_HasMotion || m_HasMotionCurves;
+    ClipMuscleInput input;
+    input.m_Time = NormalizedTime();
+    input.m_Speed = m_ClipSpeed;
+    input.m_CycleOffset = m_CycleOffset;
+    m_CycleTime = EvaluateClipAt(*m_Memory.m_Constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time);
+    m_RootMotionDone = true;
+}
+
+bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
+                                                EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
+{
+    // The plan saw the bindings, the buffers and the pass; what may change from frame to frame
+    // is checked here. The defaults apart from the accumulation: the plain form reads them all
+    // before it adds any.
+    const ClipMuscleConstant* constant = m_Memory.m_Constant;
+    const ValueArray* defaults =
+        !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
+    float* into = sum.m_Values->m_FloatValues.Get();
+    if (!m_RootMotionDone || defaults == nullptr || (constant->m_LoopTime && constant->m_LoopBlend) || defaults->m_FloatValues.Get() == into)
+        return false;
+    const FloatAccumulation accumulation{into, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
+    ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, defaults->m_FloatValues.Get(), scratch.m_Values->m_FloatValues.Get(),
+                     scratch.m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
+    m_RootMotionDone = false;
+    return true;
+}
+
 void AnimationClipPlayable::AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,
                                                 EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
 {
     // The one-walk form stands for what ProcessAnimation does when that is only the float
     // projection: the root pass done, a clip, no motion, human pose or correction to make.
-    const ClipMuscleConstant* constant = m_Memory.m_Constant;
     EvaluationBuffers* buffers = scratch.m_Buffers;
-    const ValueArray* defaults =
-        !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
-    const bool projectionOnly = m_RootMotionDone && constant != nullptr && buffers != nullptr && m_FloatRuns != nullptr &&
-                                defaults != nullptr && !context.HasMotionOrHuman() && !params.m_Additive &&
-                                !(constant->m_LoopTime && constant->m_LoopBlend);
-    if (projectionOnly)
-    {
-        ValueArray& values = *buffers->m_Values;
-        ValueArray& target = *sum.m_Values;
-        const uint32_t count = values.m_FloatCount;
-        float* targetValues = target.m_FloatValues.Get();
-        const float* fallback = defaults->m_FloatValues.Get();
-        // Same float count everywhere, and the defaults apart from the accumulation (the plain
-        // form reads them all before it adds any).
-        if (HoldsFloatsOnly(values) && HoldsFloatsOnly(target) && m_FloatRuns->m_ValueCount == count && target.m_FloatCount == count &&
-            buffers->m_ValueMask->m_FloatCount == count && sum.m_ValueMask->m_FloatCount == count && weights.m_FloatCount == count &&
-            fallback != targetValues)
-        {
-            const FloatAccumulation accumulation{targetValues, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
-            ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, fallback, values.m_FloatValues.Get(),
-                             buffers->m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
-            m_RootMotionDone = false;
-            return;
-        }
-    }
+    if (buffers != nullptr && !context.HasMotionOrHuman() && !params.m_Additive && FitsMixerPlan(*buffers, weights) &&
+        FitsPlannedSum(*buffers, sum) && PlannedAccumulation(context, params, *buffers, sum, weights, w))
+        return;
     AnimationPlayable::AccumulateAnimation(context, params, scratch, sum, weights, w);
 }
 

@@ -13,7 +13,7 @@
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/MotionOutput.h"
 
-class AnimationClipPlayable : public AnimationPlayable
+class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     // What the playable holds while its bindings are allocated.
@@ -95,8 +95,24 @@ public:
     // The sampler input of this frame.
     void FillClipInput(const EvaluationContext& context, kinetor::animation::ClipMuscleInput& input) const;
 
+    // What a mixer's plan for its clip inputs asks of a clip (see AnimationMixerPlayable). The
+    // stamp changes whenever what FitsMixerPlan found may have changed (the clip, the
+    // bindings); stamps are never reused by another playable. FitsPlannedSum: the scratch and
+    // the sum hold floats alone, as many everywhere. The planned root pass is the root pass
+    // with no values, motion or match target to make (the clip time and the sample); the
+    // planned accumulation is the one-walk accumulation, false (nothing done) when this
+    // frame's conditions for it do not hold.
+    uint32_t GetPlanStamp() const { return m_PlanStamp; }
+    bool FitsMixerPlan(const EvaluationBuffers& scratch, const kinetor::ValueArrayWeight& weights) const;
+    static bool FitsPlannedSum(const EvaluationBuffers& scratch, const EvaluationBuffers& sum);
+    void PlannedRootPass(EvaluationBuffers& scratch);
+    bool PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
+                             EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w);
+
 private:
+    static uint32_t NewPlanStamp();
     float ClipLength() const;
+    float NormalizedTime() const;
     void NoClipRootPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void NoClipAnimationPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void EvaluateMatchTarget(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
@@ -124,6 +140,7 @@ private:
     bool m_StartRelative = false;
     bool m_HumanClip = false;
     bool m_HasMotionCurves = false;
+    uint32_t m_PlanStamp = NewPlanStamp();
 };
 
 // Which values the clip's curves give, per value type, through one clip's bindings: animated

@@ -1,5 +1,6 @@
 #include "animation/playables/AnimationMixerPlayable.h"
 
+#include "animation/playables/AnimationClipPlayable.h"
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/ValueArrayKernels.h"
 #include "core/logging/Log.h"
@@ -16,6 +17,7 @@ void AnimationMixerPlayable::AllocateBindings(const EvaluationContext& context)
         m_Weights = CreateValueArrayWeight(context.m_ValueConstant, GetAllocator());
         m_InputBuffers =
             CreateEvaluationBuffers(context.m_ValueConstant, context.m_HasRootMotion, context.m_IsHuman, context.m_OneHumanPose, GetAllocator());
+        m_PlanPortCount = -1;
     }
     AnimationPlayable::AllocateBindings(context);
 }
@@ -26,6 +28,7 @@ void AnimationMixerPlayable::DeallocateBindings()
     FreeEvaluationBuffers(m_InputBuffers, GetAllocator());
     m_Weights = nullptr;
     m_InputBuffers = nullptr;
+    m_PlanPortCount = -1;
     AnimationPlayable::DeallocateBindings();
 }
 
@@ -123,12 +126,110 @@ private:
 };
 } // namespace
 
+void AnimationMixerPlayable::MakePlan()
+{
+    m_PlanPortCount = -1;
+    m_PlanClipCount = 0;
+    m_PlanFits = false;
+    const int32_t ports = GetInputCount();
+    if (ports > kPlanPorts || m_Weights == nullptr || m_InputBuffers == nullptr)
+        return;
+    bool fits = true;
+    int32_t clips = 0;
+    for (int32_t i = 0; i < ports; ++i)
+    {
+        const PlayablePort& port = GetInput(i);
+        m_PlanPorts[i] = PlannedPort{port.peer, port.weight};
+        if (!(port.weight > 0))
+            continue;
+        AnimationPlayable* input = GetAnimationInput(this, i);
+        // An input reached through another kind of node may change with that node's ports,
+        // which the plan does not see.
+        if (input == nullptr || input != port.peer || input->GetTag() != kAnimationClipPlayableTag)
+        {
+            fits = fits && port.peer == nullptr;
+            continue;
+        }
+        AnimationClipPlayable* clip = static_cast<AnimationClipPlayable*>(input);
+        fits = fits && clip->FitsMixerPlan(*m_InputBuffers, *m_Weights);
+        m_PlanClips[clips++] = PlannedClip{clip, port.weight, clip->GetPlanStamp()};
+    }
+    m_PlanPortCount = ports;
+    m_PlanClipCount = clips;
+    // No input, or one at full weight, is the general road's own case.
+    m_PlanFits = fits && clips > 0 && !(clips == 1 && m_PlanClips[0].weight == 1.0f);
+}
+
+bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+                                       const EvaluationBuffers& buffers)
+{
+    const int32_t ports = GetInputCount();
+    bool same = ports == m_PlanPortCount;
+    const PlayablePort* port = ports > 0 ? &GetInput(0) : nullptr;
+    for (int32_t i = 0; same && i < ports; ++i)
+        same = port[i].peer == m_PlanPorts[i].peer && port[i].weight == m_PlanPorts[i].weight;
+    // The ports being the same, the planned clips are still connected here; their stamps and
+    // delays are read in one walk.
+    bool delayed = false;
+    for (int32_t j = 0; same && j < m_PlanClipCount; ++j)
+    {
+        const AnimationClipPlayable& clip = *m_PlanClips[j].clip;
+        same = clip.GetPlanStamp() == m_PlanClips[j].stamp;
+        delayed = delayed || clip.GetDelay() > 0;
+    }
+    if (!same)
+    {
+        MakePlan();
+        delayed = false;
+        for (int32_t j = 0; j < m_PlanClipCount; ++j)
+            delayed = delayed || m_PlanClips[j].clip->GetDelay() > 0;
+    }
+    if (!m_PlanFits || delayed || context.HasMotionOrHuman())
+        return false;
+    if (pass == AnimationPass::kRootMotion)
+        return !context.m_HasRootValues && !params.m_EvaluateValues && (params.m_AvatarInput == nullptr || params.m_AvatarInput->m_TargetIndex == -1);
+    return !params.m_Additive && AnimationClipPlayable::FitsPlannedSum(*m_InputBuffers, buffers);
+}
+
+// The general road's steps for what the plan allows: no motion, human pose, root values or
+// match target, no additive; floats alone in the animation pass.
+void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+                                             EvaluationBuffers& buffers)
+{
+    EvaluationBuffers& temporary = *m_InputBuffers;
+    const PlannedClip* end = m_PlanClips + m_PlanClipCount;
+    if (pass == AnimationPass::kRootMotion)
+    {
+        for (const PlannedClip* planned = m_PlanClips; planned != end; ++planned)
+        {
+            planned->clip->PlannedRootPass(temporary);
+            buffers.m_HasMotion = buffers.m_HasMotion || temporary.m_HasMotion;
+        }
+        return;
+    }
+    ClearValueArrayMask(*buffers.m_ValueMask);
+    for (const PlannedClip* planned = m_PlanClips; planned != end; ++planned)
+    {
+        if (!planned->clip->PlannedAccumulation(context, params, temporary, buffers, *m_Weights, planned->weight))
+        {
+            EvaluationOutput inputOutput{&temporary, false};
+            planned->clip->AccumulateAnimation(context, params, inputOutput, buffers, *m_Weights, planned->weight);
+        }
+    }
+    ValueArrayCompleteWithDefaults(DefaultsOf(context, params), *buffers.m_ValueMask, *m_Weights, *buffers.m_Values);
+}
+
 void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                       EvaluationOutput& output)
 {
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
+    if (m_UsesClipPlan && PlanHolds(pass, context, params, *buffers))
+    {
+        EvaluatePlanned(pass, context, params, *buffers);
+        return;
+    }
     const ActiveInputs active(*this);
     if (active.Count() == 0)
     {

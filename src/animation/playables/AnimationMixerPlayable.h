@@ -4,6 +4,8 @@
 // passed straight through.
 #include "animation/playables/AnimationPlayable.h"
 
+class AnimationClipPlayable;
+
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
@@ -18,8 +20,45 @@ public:
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
 
+    // The scratch its inputs evaluate into (null while unbound).
+    const EvaluationBuffers* GetInputBuffers() const { return m_InputBuffers; }
+    // Off: every pass takes the general road (the plan below is never used).
+    void SetUsesClipPlan(bool uses)
+    {
+        m_UsesClipPlan = uses;
+        m_PlanPortCount = -1;
+    }
+
 private:
+    // The clip inputs' plan: when every input that takes part is a clip playable connected
+    // straight to its port, ready for the planned passes, the ports seen when it was made
+    // (peer and weight), and per clip its stamp. A pass whose ports, stamps or delays differ
+    // from it makes it again or goes the general road.
+    static constexpr int32_t kPlanPorts = 8;
+    struct PlannedPort
+    {
+        Playable* peer;
+        float weight;
+    };
+    struct PlannedClip
+    {
+        AnimationClipPlayable* clip;
+        float weight;
+        uint32_t stamp;
+    };
+
     kinetor::ValueArrayWeight* m_Weights = nullptr;
     EvaluationBuffers* m_InputBuffers = nullptr;
+    PlannedPort m_PlanPorts[kPlanPorts];
+    PlannedClip m_PlanClips[kPlanPorts];
+    int32_t m_PlanPortCount = -1; // -1: no plan made
+    int32_t m_PlanClipCount = 0;
+    bool m_PlanFits = false; // false: the ports seen call for the general road
+    bool m_UsesClipPlan = true;
+
     void Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+    // Whether the plan, made again when the ports or a clip's stamp changed, holds for this pass.
+    bool PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, const EvaluationBuffers& buffers);
+    void MakePlan();
+    void EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
 };

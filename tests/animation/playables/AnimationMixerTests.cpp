@@ -2,6 +2,10 @@
 // end through the test driver.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "animation/AnimationTestDriver.h"
 #include "animation/BalanceAllocator.h"
 #include "animation/HumanAvatarBuilder.h"
@@ -366,4 +370,234 @@ TEST_F(MixerTest, ManyInputsAllTakePart)
         EXPECT_TRUE(driver.FloatWritten(0));
         EXPECT_EQ(driver.Float(0), expected);
     }
+}
+
+// A mixer's plan for its clip inputs against the general road, bit for bit, over random edits
+// between frames: weights (none, full, partial, negative), ports reconnected to other clip
+// playables, to a node of another kind or left empty, delays, clips swapped, bindings remade
+// as runs or scattered, write defaults, loop blending, additive passes. Each frame compares
+// the result, the scratch the inputs evaluate into (a layer mixer input would read it), and
+// each clip's sample and cycle time.
+TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
+{
+    std::mt19937 random(127);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    constexpr uint32_t kCurves = 24;
+    constexpr uint32_t kFloats = 19;
+    constexpr int kClips = 3;
+    constexpr int kPool = 5; // clip playables per side; one more: an empty mixer
+    constexpr int32_t kPorts = 3;
+    ClipConstantBuilder builders[kClips];
+    AnimationClip* clips[kClips];
+    ClipMuscleConstant* muscles[kClips];
+    for (int c = 0; c < kClips; ++c)
+    {
+        std::vector<std::vector<float>> frames(9, std::vector<float>(kCurves));
+        for (auto& frame : frames)
+            for (float& v : frame)
+                v = value(random);
+        builders[c].Dense(frames, 30, 0);
+        clips[c] = ProduceAnimationObject<AnimationClip>();
+        ClipMuscleConstant* muscle = muscles[c] = clips[c]->CreateMuscleClip(64);
+        muscle->m_Clip.Set(&builders[c].GetClip());
+        muscle->m_StopTime = 0.25f + 0.05f * float(c);
+        muscle->m_LoopTime = c != 2;
+    }
+    memory::ChainedAllocator blob(8192, kMemAnimation);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, kFloats, blob);
+    ValueArray* defaults = CreateValueArray(constant, blob);
+    ValueArray* base = CreateValueArray(constant, blob);
+    for (uint32_t i = 0; i < kFloats; ++i)
+    {
+        defaults->m_FloatValues.Get()[i] = value(random);
+        base->m_FloatValues.Get()[i] = value(random);
+    }
+    // Two binding tables: runs of curves (bound as runs), and a scattered map (per value).
+    std::vector<int16_t> maps[2][kClips];
+    ClipBindingEntry entries[2][kClips];
+    EvaluationContext contexts[2];
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int c = 0; c < kClips; ++c)
+        {
+            std::vector<int16_t>& map = maps[t][c];
+            while (map.size() < kFloats)
+            {
+                const uint32_t length = 4 + uint32_t(random() % 6);
+                const bool bound = random() % 4 != 0;
+                const int16_t start = int16_t(random() % (kCurves - 10));
+                for (uint32_t k = 0; k < length && map.size() < kFloats; ++k)
+                    map.push_back(t == 1 ? int16_t(random() % kCurves) : bound ? int16_t(start + k) : int16_t(-1));
+            }
+            entries[t][c].m_Clip = clips[c];
+            entries[t][c].m_FloatCurves = map.data();
+        }
+        contexts[t].m_ValueConstant = constant;
+        contexts[t].m_DefaultValues = defaults;
+        contexts[t].m_ClipBindings = entries[t];
+        contexts[t].m_ClipBindingCount = kClips;
+    }
+
+    memory::KinetorAllocator allocator(kMemAnimation);
+    ValueArrayMask* all = CreateValueArrayMask(constant, blob);
+    SetValueArrayMask(*all, true);
+    struct Side
+    {
+        AnimationMixerPlayable* mixer;
+        AnimationClipPlayable* pool[kPool];
+        AnimationMixerPlayable* other;
+        EvaluationBuffers* buffers;
+    };
+    Side sides[2];
+    int at[kPorts];        // per port: pool index, kPool for the other node, -1 for none
+    int tableOf[kPool];    // the binding table each pool clip was bound with
+    for (int side = 0; side < 2; ++side)
+    {
+        Side& s = sides[side];
+        s.mixer = New<AnimationMixerPlayable>();
+        s.mixer->SetUsesClipPlan(side == 0);
+        s.mixer->SetInputCount(kPorts);
+        for (int q = 0; q < kPool; ++q)
+        {
+            s.pool[q] = New<AnimationClipPlayable>();
+            s.pool[q]->SetClip(clips[q % kClips]);
+        }
+        s.other = New<AnimationMixerPlayable>();
+        s.buffers = CreateEvaluationBuffers(constant, false, false, true, allocator);
+        ASSERT_NE(s.buffers, nullptr);
+        for (int32_t p = 0; p < kPorts; ++p)
+        {
+            ASSERT_TRUE(ConnectAnimationPlayables(s.pool[p], s.mixer, 0, p));
+            s.mixer->SetInputWeight(p, 0.3f + 0.1f * float(p));
+        }
+        for (int q = 0; q < kPool; ++q)
+            AllocateAnimationBindings(*s.pool[q], contexts[0]);
+        AllocateAnimationBindings(*s.mixer, contexts[0]);
+        s.other->AllocateBindings(contexts[0]);
+    }
+    for (int32_t p = 0; p < kPorts; ++p)
+        at[p] = p;
+    for (int q = 0; q < kPool; ++q)
+        tableOf[q] = 0;
+
+    const float weightChoices[] = {0.0f, 1.0f, 0.25f, 0.5f, 0.75f, -0.5f, 0.4f, 0.6f};
+    int planned = 0;
+    for (int frame = 0; frame < 2000; ++frame)
+    {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        // The same edits on both sides.
+        const int edit = int(random() % 10);
+        const int32_t port = int32_t(random() % kPorts);
+        const int q = int(random() % kPool);
+        const float weight = weightChoices[random() % 8];
+        const double delay = random() % 2 == 0 ? 0.0 : 0.5;
+        const int clipIndex = int(random() % kClips);
+        const int table = random() % 4 == 0 ? 1 : 0;
+        const bool flag = random() % 2 == 0;
+        const int link = int(random() % 8); // below 6: a pool clip; 6: the other node; 7: none
+        const int choice = link < 6 ? q : link == 6 ? kPool : -1;
+        for (int side = 0; side < 2; ++side)
+        {
+            Side& s = sides[side];
+            switch (edit)
+            {
+                case 0:
+                case 1:
+                    s.mixer->SetInputWeight(port, weight);
+                    break;
+                case 2:
+                {
+                    // Port `port` takes pool clip q (or the other node, or nothing).
+                    for (int32_t p = 0; p < kPorts; ++p)
+                        if (p == port || (choice >= 0 && at[p] == choice))
+                            DisconnectAnimationInput(s.mixer, p);
+                    if (choice >= 0)
+                    {
+                        ASSERT_TRUE(ConnectAnimationPlayables(choice == kPool ? static_cast<Playable*>(s.other) : s.pool[choice], s.mixer, 0, port));
+                    }
+                    break;
+                }
+                case 3:
+                    s.pool[q]->SetDelay(delay);
+                    break;
+                case 4:
+                    s.pool[q]->SetClip(clips[clipIndex]);
+                    s.pool[q]->DeallocateBindings();
+                    s.pool[q]->AllocateBindings(contexts[tableOf[q]]);
+                    break;
+                case 5:
+                    s.pool[q]->DeallocateBindings();
+                    s.pool[q]->AllocateBindings(contexts[table]);
+                    break;
+                case 6:
+                    s.pool[q]->SetWriteDefaults(flag);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (edit == 2)
+        {
+            for (int32_t p = 0; p < kPorts; ++p)
+                if (p == port || (choice >= 0 && at[p] == choice))
+                    at[p] = -1;
+            at[port] = choice;
+        }
+        if (edit == 5)
+            tableOf[q] = table;
+        if (edit == 7)
+            muscles[clipIndex]->m_LoopBlend = flag;
+
+        EvaluationParams rootParams;
+        rootParams.m_ValueMask = all;
+        EvaluationParams params;
+        params.m_EvaluateValues = true;
+        params.m_ValueMask = all;
+        params.m_Additive = frame % 23 == 11;
+        params.m_BaseValues = frame % 3 == 0 ? base : nullptr;
+        const double time = 0.013 * double(frame % 37);
+        for (int side = 0; side < 2; ++side)
+        {
+            Side& s = sides[side];
+            for (int k = 0; k < kPool; ++k)
+                s.pool[k]->SetTime(time + 0.01 * double(k));
+            EvaluationOutput output{s.buffers, false};
+            s.mixer->ProcessRootMotion(contexts[0], rootParams, output);
+            s.mixer->ProcessAnimation(contexts[0], params, output);
+        }
+
+        auto same = [](const auto* a, const auto* b, uint32_t n) { return std::memcmp(a, b, sizeof(*a) * n) == 0; };
+        const EvaluationBuffers* results[2] = {sides[0].buffers, sides[1].buffers};
+        const EvaluationBuffers* scratch[2] = {sides[0].mixer->GetInputBuffers(), sides[1].mixer->GetInputBuffers()};
+        ASSERT_TRUE(scratch[0] != nullptr && scratch[1] != nullptr);
+        for (const EvaluationBuffers* const* pair : {results, scratch})
+        {
+            EXPECT_TRUE(same(pair[0]->m_Values->m_FloatValues.Get(), pair[1]->m_Values->m_FloatValues.Get(), kFloats));
+            EXPECT_TRUE(same(pair[0]->m_ValueMask->m_FloatValues.Get(), pair[1]->m_ValueMask->m_FloatValues.Get(), kFloats));
+            EXPECT_EQ(pair[0]->m_HasMotion, pair[1]->m_HasMotion);
+        }
+        for (int k = 0; k < kPool; ++k)
+        {
+            const AnimationClipPlayable& a = *sides[0].pool[k];
+            const AnimationClipPlayable& b = *sides[1].pool[k];
+            EXPECT_EQ(a.GetCycleTime(), b.GetCycleTime()) << "pool clip " << k;
+            ASSERT_EQ(a.GetMemory().m_Buffer != nullptr, b.GetMemory().m_Buffer != nullptr);
+            if (a.GetMemory().m_Buffer != nullptr)
+            {
+                EXPECT_TRUE(same(a.GetMemory().m_Buffer->m_Values, b.GetMemory().m_Buffer->m_Values, kCurves)) << "pool clip " << k;
+            }
+        }
+        if (::testing::Test::HasFailure())
+            break;
+        // How often the plan could hold: two or more clips taking part through runs.
+        int runs = 0;
+        for (int32_t p = 0; p < kPorts; ++p)
+            runs += at[p] >= 0 && at[p] < kPool && tableOf[at[p]] == 0 ? 1 : 0;
+        planned += runs >= 2 && !params.m_Additive ? 1 : 0;
+    }
+    EXPECT_GT(planned, 300) << "the random edits leave the plan too few frames to be compared";
+    for (Side& s : sides)
+        FreeEvaluationBuffers(s.buffers, allocator);
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
 }
