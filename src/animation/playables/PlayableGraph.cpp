@@ -390,33 +390,49 @@ bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, i
     return true;
 }
 
-// The items and jumps of a made order (see PassOrderMark).
-void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<uintptr_t>& items, dynamic_array<PassOrderJump>& jumps)
+// The items of a made order with their jumps (see PassOrderMark).
+void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<uintptr_t>& items)
 {
     static_assert(alignof(PlayableTimeState) > kPassOrderMarks, "the marks fit below a record's alignment");
+    static_assert(sizeof(PassOrderJump) == sizeof(uintptr_t), "a jump takes the word after its item");
     const int32_t count = int32_t(entries.size());
-    items.resize_uninitialized(size_t(count) + 1);
-    jumps.resize_initialized(size_t(count) + 1, PassOrderJump{0, 0, 0});
-    items[count] = kPassOrderEnd;
+    // The source's item is read before the pass's loop and carries no mark (its slot is the
+    // output's m_PassOrderSourceSlot).
+    auto isMarked = [&](int32_t i) {
+        return i > 0 && (entries[i].subtreeEnd > i + 1 || (i + 1 < count && entries[i + 1].parent != entries[i].parent));
+    };
+    // Where each entry's item sits, and the end item after the last.
+    dynamic_array<int32_t> positions(kMemTempAlloc);
+    positions.resize_uninitialized(size_t(count) + 1);
+    int32_t words = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        positions[i] = words;
+        words += isMarked(i) ? 2 : 1;
+    }
+    positions[count] = words;
+    items.resize_uninitialized(size_t(words) + 1);
+    items[words] = kPassOrderEnd;
     auto parentSlotOf = [&](int32_t entry) { return entry < count ? entries[entries[entry].parent].slot : uint16_t(0); };
     for (int32_t i = 0; i < count; ++i)
     {
         const PassOrderEntry& entry = entries[i];
         uintptr_t item = reinterpret_cast<uintptr_t>(entry.state);
-        PassOrderJump& jump = jumps[i];
-        jump.subtreeEnd = entry.subtreeEnd;
-        if (entry.subtreeEnd > i + 1)
+        PassOrderJump jump{positions[entry.subtreeEnd], 0, 0};
+        if (i > 0 && entry.subtreeEnd > i + 1)
         {
             item |= kPassOrderHasChildren;
             jump.slot = entry.slot;
             jump.nextParentSlot = parentSlotOf(entry.subtreeEnd);
         }
-        else if (i > 0 && i + 1 < count && entries[i + 1].parent != entry.parent)
+        else if (isMarked(i))
         {
             item |= kPassOrderNewParent;
             jump.nextParentSlot = parentSlotOf(i + 1);
         }
-        items[i] = item;
+        items[positions[i]] = item;
+        if (item & kPassOrderMarks)
+            std::memcpy(&items[positions[i] + 1], &jump, sizeof(jump));
     }
 }
 } // namespace
@@ -604,14 +620,15 @@ __attribute__((always_inline)) inline PassLocalState VisitOrderedPlayable(Playab
 
 void PlayableGraph::NotePrepareHints(const PlayableOutput& output)
 {
-    // The output's lines, its order's three lists and the source's record (the records after
-    // it mostly follow it in the graph's table, where the hardware's stream takes them).
+    // The output's lines, the first two lines of its order's items, its states and the
+    // source's record (the records after it mostly follow it in the graph's table, where the
+    // hardware's stream takes them, as it takes the rest of the items).
     static_assert(sizeof(PlayableOutput) <= 4 * 64, "the output's lines are noted");
     const char* lines = reinterpret_cast<const char*>(&output);
     for (int i = 0; i < 4; ++i)
         m_PrepareHints[i] = lines + 64 * i;
     m_PrepareHints[4] = output.m_PassOrderItems.data();
-    m_PrepareHints[5] = output.m_PassOrderJumps.data();
+    m_PrepareHints[5] = output.m_PassOrderItems.size() > 8 ? output.m_PassOrderItems.data() + 8 : nullptr;
     m_PrepareHints[6] = output.m_PassOrderStates.data();
     m_PrepareHints[7] = output.m_PassOrderItems.empty() ? nullptr : reinterpret_cast<const void*>(output.m_PassOrderItems[0] & ~uintptr_t(kPassOrderMarks));
 }
@@ -626,16 +643,13 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         output.m_PassOrderPlain = AppendPassOrder(entries, &source, -1, 4 * size_t(m_PlayableCount) + 16, 0, slots);
         if (output.m_PassOrderPlain)
         {
-            MarkPassOrder(entries, output.m_PassOrderItems, output.m_PassOrderJumps);
+            MarkPassOrder(entries, output.m_PassOrderItems);
             // Slot 0 is what a jump names when nothing follows; it is read, never used.
             output.m_PassOrderStates.resize_initialized(slots, PassOrderState{0.0, 0.0, 0});
             output.m_PassOrderSourceSlot = entries[0].slot;
         }
         else
-        {
             output.m_PassOrderItems.clear();
-            output.m_PassOrderJumps.clear();
-        }
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
         output.m_PassOrderSourceHandle = output.m_Source;
@@ -667,7 +681,6 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
     // delay (only script frame information carries them), so the pass reads neither the ports
     // nor those values.
     const uintptr_t* items = output.m_PassOrderItems.data();
-    const PassOrderJump* jumps = output.m_PassOrderJumps.data();
     PassOrderState* states = output.m_PassOrderStates.data();
     const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
@@ -702,8 +715,9 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
         }
         if (item == kPassOrderEnd)
             break;
-        const PassOrderJump& jump = jumps[at - items];
-        ++at;
+        PassOrderJump jump;
+        std::memcpy(&jump, at + 1, sizeof(jump));
+        at += 2;
         PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item & ~uintptr_t(kPassOrderMarks));
         if (playable.lastVisitedFrame == frameCounter)
         {

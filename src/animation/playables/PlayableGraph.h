@@ -30,7 +30,8 @@ struct PassOrderEntry
 // The order as the pass reads it: one item per entry, the record's address with two marks in
 // its low bits (a record is at least 8-aligned), then an end item. Most items carry no mark:
 // an entry without children whose next entry has the same parent, so the pass goes on under
-// the same parent's state. A marked item has its jump alongside.
+// the same parent's state. A marked item is followed by its jump, in the next word: the pass
+// reads one stream, and the order takes a word more only where a jump is needed.
 enum PassOrderMark : uintptr_t
 {
     kPassOrderHasChildren = 1,  // the next entry is its first child: its state is kept in its slot and handed on
@@ -40,7 +41,7 @@ enum PassOrderMark : uintptr_t
 };
 struct PassOrderJump
 {
-    int32_t subtreeEnd;       // one past the entry's subtree
+    int32_t subtreeEnd;       // the word one past the entry's subtree
     uint16_t slot;            // where an entry with children leaves its state
     uint16_t nextParentSlot;  // the state the entry after it (after its subtree, for one with children) starts from
 };
@@ -166,8 +167,8 @@ private:
     // the source changes (a time record only moves or is handed to another playable when a
     // playable joins or leaves a graph, which changes the topology). Used only while every listed playable is a plain playable with no
     // script, so a visit cannot call out and change the tree under the walk.
-    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};  // in visit order, the source first, then the end
-    dynamic_array<PassOrderJump> m_PassOrderJumps{kMemDirector};
+    // In visit order, the source first, each marked item followed by its jump, then the end.
+    dynamic_array<uintptr_t> m_PassOrderItems{kMemDirector};
     dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
     uint16_t m_PassOrderSourceSlot = 0;
     uint32_t m_PassOrderVersion = ~0u;

@@ -290,6 +290,7 @@ void PlayableGraphManager::RebuildPhaseLists()
     {
         m_JobGraphs[phase].clear();
         m_MainGraphs[phase].clear();
+        m_MainGraphList[phase].clear();
         m_CallbackGroups[phase].clear();
     }
     dynamic_array<PhaseCallback> pairs(kMemTempAlloc);
@@ -298,6 +299,8 @@ void PlayableGraphManager::RebuildPhaseLists()
         PlayableGraph* graph = n->owner;
         const int phase = graph->GetUpdatePhase();
         (graph->IsJobSafe() ? m_JobGraphs : m_MainGraphs)[phase].push_back(PhaseGraphEntry{GraphTimeRecord(), graph});
+        if (!graph->IsJobSafe())
+            m_MainGraphList[phase].push_back(graph);
         for (IntrusiveListNode<PlayableOutput>* o = graph->GetOutputs().begin(); o != graph->GetOutputs().end(); o = o->next)
         {
             pairs.clear();
@@ -336,8 +339,8 @@ void PlayableGraphManager::SampleFrameTime()
     {
         for (PhaseGraphEntry& entry : m_JobGraphs[phase])
             entry.graph->AdvanceFrameCounter();
-        for (PhaseGraphEntry& entry : m_MainGraphs[phase])
-            entry.graph->AdvanceFrameCounter();
+        for (PlayableGraph* graph : m_MainGraphList[phase])
+            graph->AdvanceFrameCounter();
     }
 }
 
@@ -353,8 +356,8 @@ void PlayableGraphManager::SampleFixedTime()
     {
         for (PhaseGraphEntry& entry : m_JobGraphs[phase])
             entry.graph->AdvanceFrameCounter();
-        for (PhaseGraphEntry& entry : m_MainGraphs[phase])
-            entry.graph->AdvanceFrameCounter();
+        for (PlayableGraph* graph : m_MainGraphList[phase])
+            graph->AdvanceFrameCounter();
     }
 }
 
@@ -413,21 +416,21 @@ void PlayableGraphManager::PreparePhase(int phase)
     }
     // What a graph's pass reads is fetched ahead in two steps, the second reading only what
     // the first fetched: the graph three ahead, then what the one after next notes.
-    dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
+    dynamic_array<PlayableGraph*>& mains = m_MainGraphList[phase];
     const size_t count = mains.size();
     for (size_t i = 0; i < count; ++i)
     {
         if (i + 3 < count)
             for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3].graph) + offset);
+                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3]) + offset);
         if (i + 2 < count)
-            mains[i + 2].graph->PrefetchPrepareData();
-        PrepareGraph(*mains[i].graph, source, false);
+            mains[i + 2]->PrefetchPrepareData();
+        PrepareGraph(*mains[i], source, false);
     }
     for (PhaseGraphEntry& entry : jobs)
         entry.graph->NotifyChangedOutputs();
-    for (PhaseGraphEntry& entry : m_MainGraphs[phase])
-        entry.graph->NotifyChangedOutputs();
+    for (PlayableGraph* graph : m_MainGraphList[phase])
+        graph->NotifyChangedOutputs();
 }
 
 void PlayableGraphManager::RunPhaseOutputCallbacks(int phase)

@@ -111,6 +111,10 @@ private:
     GraphTimeRecord m_FixedTime;
     dynamic_array<PhaseGraphEntry> m_JobGraphs[kPlayableUpdatePhaseCount];
     dynamic_array<PhaseGraphEntry> m_MainGraphs[kPlayableUpdatePhaseCount];
+    // The same graphs as m_MainGraphs, packed: the per-frame walks over them read only the
+    // graph (a main-thread graph's time comes from the manager, its entry's record is unused),
+    // eight to a line instead of one entry of 80 bytes each.
+    dynamic_array<PlayableGraph*> m_MainGraphList[kPlayableUpdatePhaseCount];
     dynamic_array<OutputCallbackGroup> m_CallbackGroups[kPlayableUpdatePhaseCount];
     std::map<PlayableScriptClass, int16_t> m_CallbackSetIndexes;
     dynamic_array<ScriptCallbackSet> m_CallbackSets;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "animation/playables/PlayableGraphManager.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/application/ApplicationPause.h"
@@ -273,5 +277,116 @@ TEST_F(PlayablesTest, OneCallbackReceivesEveryOutputOfItsPhaseGroupedByFirstAppe
     manager->RunPhaseOutputCallbacks(3);
     manager->RunPhaseOutputCallbacks(4);
     EXPECT_EQ(gPhaseCalls, (std::vector<std::pair<size_t, uint32_t>>{{3, 3}, {103, 3}, {3, 4}}));
+}
+
+// The frame-time and fixed-time steps and each phase's preparation walk exactly the graphs
+// the phase lists name (the main-thread ones through a packed list of their own), while
+// random starts, stops, update modes, job-safety changes and destroys move graphs between
+// the lists: after each round, a graph's frame counter and its source's time moved if and
+// only if a list of the right phases holds it.
+TEST_F(PlayablesTest, PhaseStepsWalkExactlyTheGraphsOfThePhaseLists)
+{
+    constexpr int kGraphs = 10;
+    const int kModes[] = {0, 1, 2, 3, 5, 6};
+    int mainPrepared = 0;
+    int jobPrepared = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+        std::vector<PlayableGraph*> graphs;
+        std::vector<Playable*> roots;
+        for (int g = 0; g < kGraphs; ++g)
+        {
+            PlayableGraph* graph = manager->CreatePlayableGraph();
+            Playable* root = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+            Playable* child = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+            EXPECT_TRUE(ConnectPlayables(child, root, 0, -1));
+            NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{})->SetSourcePlayable(root);
+            graph->SetTimeSource(kGraphTimeGameTime);
+            if (g % 2 == 0)
+                graph->DisableJobPreparation();
+            graphs.push_back(graph);
+            roots.push_back(root);
+        }
+        manager->GetFrameTime().deltaTime = 0.25f;
+        manager->GetFixedTime().deltaTime = 0.125f;
+        auto listed = [&](const PlayableGraph* graph, int phase) {
+            for (const dynamic_array<PhaseGraphEntry>* list : {&manager->GetMainThreadGraphs(phase), &manager->GetJobGraphs(phase)})
+                for (const PhaseGraphEntry& entry : *list)
+                    if (entry.graph == graph)
+                        return true;
+            return false;
+        };
+        auto listedIn = [&](const PlayableGraph* graph, int first, int last) {
+            bool found = false;
+            for (int phase = first; phase <= last; ++phase)
+                found = found || listed(graph, phase);
+            return found;
+        };
+        for (int round = 0; round < 12; ++round)
+        {
+            SCOPED_TRACE(round);
+            for (int change = 1 + pick(4); change > 0; --change)
+            {
+                const size_t which = size_t(pick(int(graphs.size())));
+                PlayableGraph* graph = graphs[which];
+                switch (pick(6))
+                {
+                    case 0:
+                    case 1: graph->Play(); break;
+                    case 2: graph->Stop(); break;
+                    case 3:
+                        graph->Stop();
+                        manager->ProcessPlayableGraphCommands();
+                        graph->SetUpdateMode(kModes[pick(6)]);
+                        break;
+                    case 4: pick(2) == 0 ? graph->DisableJobPreparation() : graph->RequestJobSafetyCheck(); break;
+                    default:
+                        if (graphs.size() > 3)
+                        {
+                            manager->QueueDestroyPlayableGraph(graph->Handle());
+                            graphs.erase(graphs.begin() + long(which));
+                            roots.erase(roots.begin() + long(which));
+                        }
+                        break;
+                }
+            }
+            manager->ProcessPlayableGraphCommands();
+
+            std::vector<uint64_t> counters;
+            for (PlayableGraph* graph : graphs)
+                counters.push_back(graph->GetFrameCounter());
+            manager->SampleFrameTime();
+            for (size_t g = 0; g < graphs.size(); ++g)
+                EXPECT_EQ(graphs[g]->GetFrameCounter() - counters[g], listedIn(graphs[g], 2, 6) ? 1u : 0u) << g;
+            manager->SampleFixedTime();
+            for (size_t g = 0; g < graphs.size(); ++g)
+                EXPECT_EQ(graphs[g]->GetFrameCounter() - counters[g], (listedIn(graphs[g], 2, 6) ? 1u : 0u) + (listedIn(graphs[g], 0, 1) ? 1u : 0u)) << g;
+
+            for (int phase : kModes)
+            {
+                SCOPED_TRACE(phase);
+                std::vector<double> times;
+                for (Playable* root : roots)
+                    times.push_back(root->GetTime());
+                manager->PreparePhase(phase);
+                for (size_t g = 0; g < graphs.size(); ++g)
+                {
+                    const double expected = listed(graphs[g], phase) ? (phase < 2 ? 0.125 : 0.25) : 0.0;
+                    EXPECT_EQ(roots[g]->GetTime() - times[g], expected) << g;
+                }
+                mainPrepared += int(manager->GetMainThreadGraphs(phase).size());
+                jobPrepared += int(manager->GetJobGraphs(phase).size());
+            }
+        }
+        for (PlayableGraph* graph : graphs)
+            manager->QueueDestroyPlayableGraph(graph->Handle());
+        manager->ProcessPlayableGraphCommands();
+    }
+    // Both kinds of list held graphs often.
+    EXPECT_GT(mainPrepared, 50);
+    EXPECT_GT(jobPrepared, 50);
 }
 } // namespace
