@@ -777,7 +777,20 @@ void PlayableGraph::PrepareOutputFromSource(PlayableOutput& output, const Evalua
         output.SetSourceChanged(true);
 }
 
+EvaluationFrame PlayableGraph::MakeFrame(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta)
+{
+    const bool stopping = type == kEvaluationStop || type == kEvaluationDestroy;
+    return EvaluationFrame{0, delta, 0.0, 1.0f, clock, sampleRate, nullptr, 1.0f, 1.0f, 0.0, 1.0f, kPlayablePlaying,
+                           1.0f, stopping ? kPlayablePaused : kPlayablePlaying, type, threaded ? 1 : 0};
+}
+
 void PlayableGraph::RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta)
+{
+    EvaluationFrame frame = MakeFrame(type, clock, sampleRate, threaded, delta);
+    RunFramePass(frame);
+}
+
+void PlayableGraph::RunFramePass(EvaluationFrame& frame)
 {
     if (m_Evaluating)
     {
@@ -785,10 +798,8 @@ void PlayableGraph::RunPass(int32_t type, int64_t clock, int32_t sampleRate, boo
         return;
     }
     m_Evaluating = 1;
-    const bool stopping = type == kEvaluationStop || type == kEvaluationDestroy;
-    EvaluationFrame frame{m_FrameCounter, delta, 0.0, 1.0f, clock, sampleRate, nullptr, 1.0f, 1.0f, 0.0, 1.0f, kPlayablePlaying,
-                          1.0f, stopping ? kPlayablePaused : kPlayablePlaying, type, threaded ? 1 : 0};
-    m_LastDeltaTime = delta;
+    frame.frameCounter = m_FrameCounter;
+    m_LastDeltaTime = frame.deltaTime;
     if (m_Outputs.empty())
         WarningString("PlayableGraph being evaluated with no outputs. Playables will not be updated");
     for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)

@@ -221,6 +221,11 @@ public:
     void RequestEvaluation();
 
     void RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta);
+    // The frame a pass over every output starts from; the frame counter is the graph's own,
+    // filled in by RunFramePass.
+    static EvaluationFrame MakeFrame(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta);
+    // RunPass with a frame made by MakeFrame: several graphs may run from one frame in turn.
+    void RunFramePass(EvaluationFrame& frame);
     void Evaluate(double delta);
     // Calls OnSourceChanged on the outputs whose source-changed mark is set, and clears it.
     void NotifyChangedOutputs()

@@ -335,6 +335,7 @@ void PlayableGraphManager::SampleFrameTime()
         m_FrameTime.unscaledDeltaTime = time->GetUnscaledDeltaTime();
     }
     TrackAudioClock(m_FrameTime);
+    ++m_TimeVersion;
     for (int phase = 2; phase < kPlayableUpdatePhaseCount; ++phase)
     {
         for (PhaseGraphEntry& entry : m_JobGraphs[phase])
@@ -352,6 +353,7 @@ void PlayableGraphManager::SampleFixedTime()
         m_FixedTime.deltaTime = time->GetFixedDeltaTime();
         m_FixedTime.unscaledDeltaTime = time->GetUnscaledDeltaTime();
     }
+    ++m_TimeVersion;
     for (int phase = 0; phase < 2; ++phase)
     {
         for (PhaseGraphEntry& entry : m_JobGraphs[phase])
@@ -373,18 +375,24 @@ void PlayableGraphManager::RunUpdatePhase(int phase)
     RunPhaseOutputCallbacks(phase);
 }
 
-inline void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
+EvaluationFrame PlayableGraphManager::MakePrepareFrame(const GraphTimeRecord& time, int32_t timeSource, bool threaded)
 {
     double delta = 0.0;
-    switch (graph.GetTimeSource())
+    switch (timeSource)
     {
         case kGraphTimeAudioClock: delta = time.audioDeltaTime; break;
         case kGraphTimeGameTime: delta = time.deltaTime; break;
         case kGraphTimeUnscaledGameTime: delta = time.unscaledDeltaTime; break;
         default: break;
     }
-    const uint64_t clock = graph.GetTimeSource() == kGraphTimeAudioClock ? time.smoothedClock : time.wallClockEstimate;
-    graph.RunPass(kEvaluationPrepare, int64_t(clock), int32_t(time.sampleRate), threaded, delta);
+    const uint64_t clock = timeSource == kGraphTimeAudioClock ? time.smoothedClock : time.wallClockEstimate;
+    return PlayableGraph::MakeFrame(kEvaluationPrepare, int64_t(clock), int32_t(time.sampleRate), threaded, delta);
+}
+
+inline void PlayableGraphManager::PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded)
+{
+    EvaluationFrame frame = MakePrepareFrame(time, graph.GetTimeSource(), threaded);
+    graph.RunFramePass(frame);
 }
 
 void PlayableGraphManager::PrepareJobGraph(void* userData, unsigned index)
@@ -416,6 +424,13 @@ void PlayableGraphManager::PreparePhase(int phase)
     }
     // What a graph's pass reads is fetched ahead in two steps, the second reading only what
     // the first fetched: the graph three ahead, then what the one after next notes.
+    // Main-thread graphs of one time source start from the same frame, made once per phase
+    // and source; all of them are made again when a pass has changed the time records (a
+    // hook re-entering the manager). Sources past the manual one take the manual frame, as
+    // MakePrepareFrame would.
+    constexpr int kFrameSources = kGraphTimeManual + 1;
+    EvaluationFrame frames[kFrameSources];
+    uint32_t framesVersion = m_TimeVersion - 1;
     dynamic_array<PlayableGraph*>& mains = m_MainGraphList[phase];
     const size_t count = mains.size();
     for (size_t i = 0; i < count; ++i)
@@ -425,7 +440,15 @@ void PlayableGraphManager::PreparePhase(int phase)
                 __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3]) + offset);
         if (i + 2 < count)
             mains[i + 2]->PrefetchPrepareData();
-        PrepareGraph(*mains[i], source, false);
+        if (framesVersion != m_TimeVersion)
+        {
+            framesVersion = m_TimeVersion;
+            for (int timeSource = 0; timeSource < kFrameSources; ++timeSource)
+                frames[timeSource] = MakePrepareFrame(source, timeSource, false);
+        }
+        PlayableGraph& graph = *mains[i];
+        const uint32_t timeSource = uint32_t(graph.GetTimeSource());
+        graph.RunFramePass(frames[timeSource < uint32_t(kFrameSources) ? timeSource : uint32_t(kGraphTimeManual)]);
     }
     for (PhaseGraphEntry& entry : jobs)
         entry.graph->NotifyChangedOutputs();
@@ -465,6 +488,7 @@ void PlayableGraphManager::SetPaused(bool paused)
     {
         m_FrameTime.ResetAudioTracking();
         m_FixedTime.ResetAudioTracking();
+        ++m_TimeVersion;
     }
 }
 

@@ -92,8 +92,17 @@ public:
     const ScriptCallbackSet& GetScriptCallbackSet(int32_t index) const;
     void ResetScriptCallbackCache();
 
-    GraphTimeRecord& GetFrameTime() { return m_FrameTime; }
-    GraphTimeRecord& GetFixedTime() { return m_FixedTime; }
+    // Handing out the records counts as a change: a phase's shared frames are made again.
+    GraphTimeRecord& GetFrameTime()
+    {
+        ++m_TimeVersion;
+        return m_FrameTime;
+    }
+    GraphTimeRecord& GetFixedTime()
+    {
+        ++m_TimeVersion;
+        return m_FixedTime;
+    }
     const IntrusiveList<PlayableGraph>& GetPlayingGraphs() const { return m_Playing; }
     const IntrusiveList<PlayableGraph>& GetStoppedGraphs() const { return m_Stopped; }
     const dynamic_array<PhaseGraphEntry>& GetJobGraphs(int phase) const { return m_JobGraphs[phase]; }
@@ -105,10 +114,14 @@ private:
     void ApplyCommand(PlayableGraph* graph, int32_t command, bool& rebuild);
     void DestroyGraph(PlayableGraph* graph);
     void PrepareGraph(PlayableGraph& graph, const GraphTimeRecord& time, bool threaded);
+    static EvaluationFrame MakePrepareFrame(const GraphTimeRecord& time, int32_t timeSource, bool threaded);
     static void PrepareJobGraph(void* userData, unsigned index);
 
     GraphTimeRecord m_FrameTime;
     GraphTimeRecord m_FixedTime;
+    // Changes whenever either record may have changed; a phase in progress compares it before
+    // each graph to know its frames are still those of the records.
+    uint32_t m_TimeVersion = 0;
     dynamic_array<PhaseGraphEntry> m_JobGraphs[kPlayableUpdatePhaseCount];
     dynamic_array<PhaseGraphEntry> m_MainGraphs[kPlayableUpdatePhaseCount];
     // The same graphs as m_MainGraphs, packed: the per-frame walks over them read only the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -388,5 +389,173 @@ TEST_F(PlayablesTest, PhaseStepsWalkExactlyTheGraphsOfThePhaseLists)
     // Both kinds of list held graphs often.
     EXPECT_GT(mainPrepared, 50);
     EXPECT_GT(jobPrepared, 50);
+}
+
+// An output whose prepare hook sees each graph's frame and may change the time records or a
+// graph's time source in the middle of the phase.
+class FrameWatchOutput : public TestOutput
+{
+public:
+    using TestOutput::TestOutput;
+    void PrepareFrameHook(const EvaluationFrame& frame) override
+    {
+        if (onPrepare)
+            onPrepare(frame);
+    }
+    std::function<void(const EvaluationFrame&)> onPrepare;
+};
+
+// What the time records hold, kept by the test so that reading them does not go through the
+// manager.
+struct TimeModel
+{
+    float deltaTime;
+    float unscaledDeltaTime;
+    float audioDeltaTime;
+    uint64_t smoothedClock;
+    uint64_t wallClockEstimate;
+    uint32_t sampleRate;
+
+    void WriteTo(GraphTimeRecord& record) const
+    {
+        record.deltaTime = deltaTime;
+        record.unscaledDeltaTime = unscaledDeltaTime;
+        record.audioDeltaTime = audioDeltaTime;
+        record.smoothedClock = smoothedClock;
+        record.wallClockEstimate = wallClockEstimate;
+        record.sampleRate = sampleRate;
+    }
+    double Delta(int32_t source) const
+    {
+        switch (source)
+        {
+            case kGraphTimeAudioClock: return audioDeltaTime;
+            case kGraphTimeGameTime: return deltaTime;
+            case kGraphTimeUnscaledGameTime: return unscaledDeltaTime;
+            default: return 0.0;
+        }
+    }
+    int64_t Clock(int32_t source) const { return int64_t(source == kGraphTimeAudioClock ? smoothedClock : wallClockEstimate); }
+};
+
+TEST_F(PlayablesTest, GraphsOfAPhaseSeeTheFrameOfTheirTimeSourceAsTheRecordsStandWhenTheirTurnComes)
+{
+    // Sources: the three clocks and two past the manual one (those advance by nothing).
+    const int32_t kSources[] = {kGraphTimeAudioClock, kGraphTimeGameTime, kGraphTimeUnscaledGameTime, 4, -1};
+    const int kModes[] = {0, 1, 2, 3};
+    constexpr int kGraphs = 12;
+    int checked = 0;
+    int sourceChanges = 0;
+    int recordChanges = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+        auto newModel = [&] {
+            return TimeModel{float(1 + pick(64)) / 128.0f, float(1 + pick(64)) / 256.0f, float(1 + pick(64)) / 512.0f,
+                             uint64_t(1000 + pick(100000)), uint64_t(5000 + pick(100000)), uint32_t(22050 + pick(30000))};
+        };
+        TimeModel models[2] = {newModel(), newModel()};  // fixed, frame
+        models[0].WriteTo(manager->GetFixedTime());
+        models[1].WriteTo(manager->GetFrameTime());
+
+        std::vector<PlayableGraph*> graphs;
+        std::vector<Playable*> roots;
+        std::vector<FrameWatchOutput*> outputs;
+        for (int g = 0; g < kGraphs; ++g)
+        {
+            PlayableGraph* graph = manager->CreatePlayableGraph();
+            Playable* root = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+            Playable* child = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+            EXPECT_TRUE(ConnectPlayables(child, root, 0, -1));
+            FrameWatchOutput* output = NewInGraph<FrameWatchOutput>(graph, graph, std::vector<PhaseCallback>{});
+            output->SetSourcePlayable(root);
+            graph->SetTimeSource(kSources[pick(5)]);
+            graph->SetUpdateMode(kModes[pick(4)]);
+            graph->DisableJobPreparation();
+            graph->Play();
+            // Each graph counts its own frames.
+            for (int frames = pick(4); frames > 0; --frames)
+                graph->AdvanceFrameCounter();
+            graphs.push_back(graph);
+            roots.push_back(root);
+            outputs.push_back(output);
+        }
+        manager->ProcessPlayableGraphCommands();
+
+        for (int round = 0; round < 10; ++round)
+        {
+            SCOPED_TRACE(round);
+            for (int phase : kModes)
+            {
+                SCOPED_TRACE(phase);
+                TimeModel& model = models[phase < 2 ? 0 : 1];
+                std::vector<double> times;
+                std::vector<double> expected(graphs.size(), 0.0);
+                std::vector<int> seen(graphs.size(), 0);
+                for (Playable* root : roots)
+                    times.push_back(root->GetTime());
+                for (size_t g = 0; g < graphs.size(); ++g)
+                {
+                    PlayableGraph* graph = graphs[g];
+                    const int change = pick(6);
+                    const size_t target = size_t(pick(kGraphs));
+                    const int32_t newSource = kSources[pick(5)];
+                    const TimeModel newRecords = newModel();
+                    outputs[g]->onPrepare = [&, g, graph, change, target, newSource, newRecords](const EvaluationFrame& frame) {
+                        ++seen[g];
+                        // The frame is the one of the graph's source as the records stand now.
+                        const int32_t source = graph->GetTimeSource();
+                        expected[g] = model.Delta(source);
+                        EXPECT_EQ(frame.frameCounter, graph->GetFrameCounter()) << g;
+                        EXPECT_EQ(frame.deltaTime, model.Delta(source)) << g << " source " << source;
+                        EXPECT_EQ(frame.clock, model.Clock(source)) << g << " source " << source;
+                        EXPECT_EQ(frame.sampleRate, int32_t(model.sampleRate)) << g;
+                        EXPECT_EQ(frame.evaluationType, kEvaluationPrepare);
+                        EXPECT_EQ(frame.threaded, 0);
+                        ++checked;
+                        if (change == 0)
+                        {
+                            // Another graph's source changes before its turn (or after it).
+                            graphs[target]->SetTimeSource(newSource);
+                            ++sourceChanges;
+                        }
+                        else if (change == 1)
+                        {
+                            // The hook re-enters the manager and rewrites this phase's record.
+                            model = newRecords;
+                            newRecords.WriteTo(phase < 2 ? manager->GetFixedTime() : manager->GetFrameTime());
+                            ++recordChanges;
+                        }
+                    };
+                }
+                manager->PreparePhase(phase);
+                for (size_t g = 0; g < graphs.size(); ++g)
+                {
+                    const bool listed = graphs[g]->GetUpdatePhase() == phase;
+                    EXPECT_EQ(seen[g], listed ? 1 : 0) << g;
+                    if (!listed)
+                        continue;
+                    EXPECT_EQ(roots[g]->GetTime() - times[g], expected[g]) << g;
+                    EXPECT_EQ(graphs[g]->GetLastDeltaTime(), expected[g]) << g;
+                }
+                for (FrameWatchOutput* output : outputs)
+                    output->onPrepare = nullptr;
+            }
+            manager->SampleFrameTime();
+            manager->SampleFixedTime();
+            models[0] = newModel();
+            models[1] = newModel();
+            models[0].WriteTo(manager->GetFixedTime());
+            models[1].WriteTo(manager->GetFrameTime());
+        }
+        for (PlayableGraph* graph : graphs)
+            manager->QueueDestroyPlayableGraph(graph->Handle());
+        manager->ProcessPlayableGraphCommands();
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_GT(sourceChanges, 50);
+    EXPECT_GT(recordChanges, 50);
 }
 } // namespace
