@@ -249,6 +249,16 @@ public:
     // note may be out of date; a fetch never faults, a stale one is only wasted. Main thread.
     // Always inlined: the compiler takes a call that only fetches for one without effects and
     // drops it.
+    // The lines a prepare pass over current orders reads of the graph: the frame counter's,
+    // the outputs' list head's (with the flags and the first notes) and the last note's. The
+    // rest of the graph is not read; where a graph's start splits one of these spans, the
+    // other line comes on demand.
+    __attribute__((always_inline)) void PrefetchPassLines() const
+    {
+        __builtin_prefetch(&m_FrameCounter);
+        __builtin_prefetch(&m_Outputs);
+        __builtin_prefetch(&m_PrepareHints[7]);
+    }
     __attribute__((always_inline)) void PrefetchPrepareData() const
     {
         static_assert(sizeof(m_PrepareHints) == 8 * sizeof(void*));

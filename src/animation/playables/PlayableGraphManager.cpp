@@ -436,8 +436,7 @@ void PlayableGraphManager::PreparePhase(int phase)
     for (size_t i = 0; i < count; ++i)
     {
         if (i + 3 < count)
-            for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 3]) + offset);
+            mains[i + 3]->PrefetchPassLines();
         if (i + 2 < count)
             mains[i + 2]->PrefetchPrepareData();
         if (framesVersion != m_TimeVersion)
