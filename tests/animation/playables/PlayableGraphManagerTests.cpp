@@ -285,6 +285,19 @@ TEST_F(PlayablesTest, OneCallbackReceivesEveryOutputOfItsPhaseGroupedByFirstAppe
 // random starts, stops, update modes, job-safety changes and destroys move graphs between
 // the lists: after each round, a graph's frame counter and its source's time moved if and
 // only if a list of the right phases holds it.
+// A graph of a plain root with one plain input, prepared through the given output type.
+template<class Output>
+PlayableGraph* NewRootAndInputGraph(PlayableGraphManager& manager, Playable*& root, Output*& output)
+{
+    PlayableGraph* graph = manager.CreatePlayableGraph();
+    root = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    Playable* child = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
+    EXPECT_TRUE(ConnectPlayables(child, root, 0, -1));
+    output = NewInGraph<Output>(graph, graph, std::vector<PhaseCallback>{});
+    output->SetSourcePlayable(root);
+    return graph;
+}
+
 TEST_F(PlayablesTest, PhaseStepsWalkExactlyTheGraphsOfThePhaseLists)
 {
     constexpr int kGraphs = 10;
@@ -300,11 +313,9 @@ TEST_F(PlayablesTest, PhaseStepsWalkExactlyTheGraphsOfThePhaseLists)
         std::vector<Playable*> roots;
         for (int g = 0; g < kGraphs; ++g)
         {
-            PlayableGraph* graph = manager->CreatePlayableGraph();
-            Playable* root = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
-            Playable* child = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
-            EXPECT_TRUE(ConnectPlayables(child, root, 0, -1));
-            NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{})->SetSourcePlayable(root);
+            Playable* root = nullptr;
+            TestOutput* output = nullptr;
+            PlayableGraph* graph = NewRootAndInputGraph(*manager, root, output);
             graph->SetTimeSource(kGraphTimeGameTime);
             if (g % 2 == 0)
                 graph->DisableJobPreparation();
@@ -465,12 +476,9 @@ TEST_F(PlayablesTest, GraphsOfAPhaseSeeTheFrameOfTheirTimeSourceAsTheRecordsStan
         std::vector<FrameWatchOutput*> outputs;
         for (int g = 0; g < kGraphs; ++g)
         {
-            PlayableGraph* graph = manager->CreatePlayableGraph();
-            Playable* root = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
-            Playable* child = NewInGraph<Playable>(graph, nullptr, kAnimationPlayableType);
-            EXPECT_TRUE(ConnectPlayables(child, root, 0, -1));
-            FrameWatchOutput* output = NewInGraph<FrameWatchOutput>(graph, graph, std::vector<PhaseCallback>{});
-            output->SetSourcePlayable(root);
+            Playable* root = nullptr;
+            FrameWatchOutput* output = nullptr;
+            PlayableGraph* graph = NewRootAndInputGraph(*manager, root, output);
             graph->SetTimeSource(kSources[pick(5)]);
             graph->SetUpdateMode(kModes[pick(4)]);
             graph->DisableJobPreparation();
