@@ -47,18 +47,21 @@ enum PlayableType : int32_t
 // its play state and the pass's bookkeeping. One cache line; a playable's record lives in its
 // graph's time table (next to the records of the graph's other playables) once it joins the
 // graph, and in the playable itself before that.
+// The last 24 bytes are what the prepare pass tests of every playable before it takes its
+// common visit: the wrap mode with the notified state, then the delay, the flags and the play
+// state in one 16-byte span.
 struct PlayableTimeState
 {
     uint64_t lastVisitedFrame = ~uint64_t(0);
-    double delay = 0.0;
     double localTime = 0.0;
     double previousLocalTime = 0.0;
     double duration = DBL_MAX;
     double speed = 1.0;
-    uint32_t flags = kPlayableConnectionsChanged;
-    int32_t playState = kPlayablePlaying;
     int32_t extrapolationMode = 2;
     int32_t lastNotifiedPlayState = -1;
+    double delay = 0.0;
+    uint32_t flags = kPlayableConnectionsChanged;
+    int32_t playState = kPlayablePlaying;
 
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
     // Delayed (2) while a delay remains, else the play state field.

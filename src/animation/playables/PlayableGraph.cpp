@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <typeinfo>
 
@@ -544,32 +547,64 @@ inline PassOrderState VisitPlainPlayable(PlayableTimeState& playable, int32_t pa
     return PassOrderState{delta, effectiveSpeed, state};
 }
 
-// The common visit in one test: a playing playable without delay, time set or connection
-// change, in the clamped mode and short of its duration (the caller has seen the parent
-// playing). Then the visit comes down to advancing the time and taking the flags; anything
-// else takes VisitPlainPlayable (which gives the same result for the common case too).
-__attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, double delta, double effectiveSpeed)
+// What a common visit compares a record's words with under one parent state (see
+// VisitCommonPlainPlayable), made when the parent's state is taken up: the delay, the checked
+// flags and the play state; the wrap mode and the notified state are compared as one word.
+// Under a parent that does not play the flags it expects are a value the checked flags never
+// take, so the parent's state is tested with the record and not once more per visit.
+constexpr uint32_t kCommonCheckedFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration | kPlayableTimeAdvanced;
+struct CommonVisitKey
 {
-    // The play state and the wrap mode sit side by side and are compared in one word.
-    static_assert(offsetof(PlayableTimeState, extrapolationMode) == offsetof(PlayableTimeState, playState) + sizeof(int32_t));
+#if defined(__SSE2__)
+    __m128i words;
+#else
+    uint32_t flags;
+#endif
+
+    static CommonVisitKey Under(bool parentPlaying)
+    {
+        const uint32_t flags = parentPlaying ? kPlayableTimeAdvanced : ~0u;
+#if defined(__SSE2__)
+        return CommonVisitKey{_mm_set_epi32(kPlayablePlaying, int32_t(flags), 0, 0)};
+#else
+        return CommonVisitKey{flags};
+#endif
+    }
+    static CommonVisitKey Under(int32_t parentState) { return Under(parentState == kPlayablePlaying); }
+};
+
+// The common visit in one test: a playing playable without delay, time set or connection
+// change, in the clamped mode and short of its duration, that played in its last visit too,
+// under a playing parent. Then the visit comes down to advancing the time: the advanced mark
+// and the notified playing state are already there. Anything else takes VisitPlainPlayable
+// (which gives the same result for the common case too).
+__attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTimeState& playable, double step, CommonVisitKey key)
+{
+    static_assert(offsetof(PlayableTimeState, lastNotifiedPlayState) == offsetof(PlayableTimeState, extrapolationMode) + sizeof(int32_t));
+    static_assert(offsetof(PlayableTimeState, flags) == offsetof(PlayableTimeState, delay) + sizeof(double));
+    static_assert(offsetof(PlayableTimeState, playState) == offsetof(PlayableTimeState, flags) + sizeof(uint32_t));
     constexpr PlayableTimeState kCommon{};
-    uint64_t stateAndMode;
-    uint64_t commonStateAndMode;
-    std::memcpy(&stateAndMode, &playable.playState, sizeof(stateAndMode));
-    std::memcpy(&commonStateAndMode, &kCommon.playState, sizeof(commonStateAndMode));
-    const double time = playable.localTime;
-    const double advanced = time + delta * effectiveSpeed;
-    // Short of the duration means neither the clamp nor the end flag (a NaN on either side
-    // fails the test and takes the full rule).
-    // The wrap marks are clear in the clamped mode (the rule clears them each frame), so the
-    // common visit only adds the advanced mark.
-    constexpr uint32_t kUncommonFlags = kPlayableTimeSet | kPlayableConnectionsChanged | kPlayableWrapped | kPlayableReachedDuration;
+    constexpr uint64_t kCommonModeAndNotified = uint64_t(uint32_t(kPlayablePlaying)) << 32 | uint32_t(kCommon.extrapolationMode);
+    uint64_t modeAndNotified;
+    std::memcpy(&modeAndNotified, &playable.extrapolationMode, sizeof(modeAndNotified));
     // No delay means a delay of exactly +0, what a delay running out, Play and Pause leave (any
-    // other value takes the full rule).
+    // other value takes the full rule). The wrap marks are clear in the clamped mode (the rule
+    // clears them each frame); the marks the rule neither reads nor changes here (the end
+    // reached, the graph notifications, destruction pending) may be anything.
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set_epi32(-1, int32_t(kCommonCheckedFlags), -1, -1);
+    const __m128i words = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&playable.delay)), mask);
+    const bool common = _mm_movemask_epi8(_mm_cmpeq_epi32(words, key.words)) == 0xFFFF;
+#else
     uint64_t delayBits;
     std::memcpy(&delayBits, &playable.delay, sizeof(delayBits));
-    if (stateAndMode != commonStateAndMode || (playable.flags & kUncommonFlags) != 0 || delayBits != 0 ||
-        !(playable.duration - advanced > 1e-30)) [[unlikely]]
+    const bool common = delayBits == 0 && (playable.flags & kCommonCheckedFlags) == key.flags && playable.playState == kPlayablePlaying;
+#endif
+    const double time = playable.localTime;
+    const double advanced = time + step;
+    // Short of the duration means neither the clamp nor the end flag (a NaN on either side
+    // fails the test and takes the full rule).
+    if (!common || modeAndNotified != kCommonModeAndNotified || !(playable.duration - advanced > 1e-30)) [[unlikely]]
         return false;
     // The previous time is copied as a word: two adjacent double stores are otherwise packed
     // into one, which costs two more instructions than it saves.
@@ -577,44 +612,19 @@ __attribute__((always_inline)) inline bool VisitCommonPlainPlayable(PlayableTime
     std::memcpy(&timeBits, &playable.localTime, sizeof(timeBits));
     std::memcpy(&playable.previousLocalTime, &timeBits, sizeof(timeBits));
     playable.localTime = advanced;
-    playable.flags |= kPlayableTimeAdvanced;
-    playable.lastNotifiedPlayState = kPlayablePlaying;
     return true;
 }
 
-// A pass state in locals (held in registers while the pass runs; PassOrderState is its
-// form in memory).
-struct PassLocalState
-{
-    double deltaTime;
-    double effectiveSpeed;
-    int32_t effectivePlayState;
+// The child's effective speed: the float product of its parent's and its own, kept widened.
+inline double ChildSpeed(double parentSpeed, const PlayableTimeState& playable) { return float(parentSpeed * playable.speed); }
 
-    void Load(const PassOrderState& state)
-    {
-        deltaTime = state.deltaTime;
-        effectiveSpeed = state.effectiveSpeed;
-        effectivePlayState = int32_t(state.effectivePlayState);
-    }
-    void Store(PassOrderState& state) const
-    {
-        state.deltaTime = deltaTime;
-        state.effectiveSpeed = effectiveSpeed;
-        state.effectivePlayState = effectivePlayState;
-    }
-};
-
-// One entry's visit under its parent's state (the caller has marked it visited); returns
-// what the entry's children start from.
-__attribute__((always_inline)) inline PassLocalState VisitOrderedPlayable(PlayableTimeState& playable, PassLocalState parent, bool& changed)
+// Any other visit of an ordered playable under its parent's state: out of line, so the pass's
+// loop keeps only the common visit and its state in registers.
+__attribute__((noinline, cold)) PassOrderState VisitUncommonPlainPlayable(PlayableTimeState& playable, int32_t parentState, double delta,
+                                                                          double parentSpeed, bool& changed)
 {
-    const double effectiveSpeed = float(parent.effectiveSpeed * playable.speed);
-    if (parent.effectivePlayState == kPlayablePlaying && VisitCommonPlainPlayable(playable, parent.deltaTime, effectiveSpeed)) [[likely]]
-        return PassLocalState{parent.deltaTime, effectiveSpeed, kPlayablePlaying};
-    const PassOrderState visited =
-        VisitPlainPlayable(playable, parent.effectivePlayState, ComputeEffectivePlayState(parent.effectivePlayState, playable), parent.deltaTime,
-                           float(parent.effectiveSpeed), float(effectiveSpeed), changed);
-    return PassLocalState{visited.deltaTime, visited.effectiveSpeed, int32_t(visited.effectivePlayState)};
+    return VisitPlainPlayable(playable, parentState, ComputeEffectivePlayState(parentState, playable), delta, float(parentSpeed),
+                              float(ChildSpeed(parentSpeed, playable)), changed);
 }
 } // namespace
 
@@ -690,15 +700,33 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
     if (root.lastVisitedFrame == frameCounter)
         return false;
     root.lastVisitedFrame = frameCounter;
-    const double rootSpeed = float(root.speed);
-    PassLocalState parent;
-    if (frame.effectiveParentPlayState == kPlayablePlaying && frame.effectivePlayState == kPlayablePlaying &&
-        VisitCommonPlainPlayable(root, frame.deltaTime, rootSpeed))
-        parent = PassLocalState{frame.deltaTime, rootSpeed, kPlayablePlaying};
-    else
-        parent.Load(VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
-                                       frame.deltaTime, 1.0f, float(rootSpeed), changed));
-    parent.Store(states[output.m_PassOrderSourceSlot]);
+    // The parent's state, in registers while the pass runs (the slots hold it in memory for
+    // the entries that start from it again).
+    double delta = frame.deltaTime;
+    double speed = float(root.speed);
+    int32_t state = kPlayablePlaying;
+    if (!VisitCommonPlainPlayable(root, delta * speed,
+                                  CommonVisitKey::Under(frame.effectiveParentPlayState == kPlayablePlaying && frame.effectivePlayState == kPlayablePlaying)))
+    {
+        const PassOrderState visited = VisitPlainPlayable(root, frame.effectiveParentPlayState, ComputeEffectivePlayState(frame.effectivePlayState, root),
+                                                          frame.deltaTime, 1.0f, float(speed), changed);
+        delta = visited.deltaTime;
+        state = int32_t(visited.effectivePlayState);
+    }
+    CommonVisitKey key = CommonVisitKey::Under(state);
+    // Field by field, from the registers (see PassOrderState).
+    const auto keep = [&](PassOrderState& slot) {
+        slot.deltaTime = delta;
+        slot.effectiveSpeed = speed;
+        slot.effectivePlayState = state;
+    };
+    keep(states[output.m_PassOrderSourceSlot]);
+    const auto resume = [&](const PassOrderState& slot) {
+        delta = slot.deltaTime;
+        speed = slot.effectiveSpeed;
+        state = int32_t(slot.effectivePlayState);
+        key = CommonVisitKey::Under(state);
+    };
     for (const uintptr_t* at = items + 1;;)
     {
         const uintptr_t item = *at;
@@ -706,11 +734,11 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
         {
             ++at;
             PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item);
-            if (playable.lastVisitedFrame != frameCounter)
-            {
-                playable.lastVisitedFrame = frameCounter;
-                VisitOrderedPlayable(playable, parent, changed);
-            }
+            if (playable.lastVisitedFrame == frameCounter)
+                continue;
+            playable.lastVisitedFrame = frameCounter;
+            if (!VisitCommonPlainPlayable(playable, delta * ChildSpeed(speed, playable), key)) [[unlikely]]
+                VisitUncommonPlainPlayable(playable, state, delta, speed, changed);
             continue;
         }
         if (item == kPassOrderEnd)
@@ -722,18 +750,33 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
         if (playable.lastVisitedFrame == frameCounter)
         {
             at = items + jump.subtreeEnd;
-            parent.Load(states[jump.nextParentSlot]);
+            resume(states[jump.nextParentSlot]);
             continue;
         }
         playable.lastVisitedFrame = frameCounter;
-        const PassLocalState visited = VisitOrderedPlayable(playable, parent, changed);
+        const double childSpeed = ChildSpeed(speed, playable);
         if (item & kPassOrderHasChildren)
         {
-            visited.Store(states[jump.slot]);
-            parent = visited;
+            if (VisitCommonPlainPlayable(playable, delta * childSpeed, key)) [[likely]]
+            {
+                speed = childSpeed;
+                state = kPlayablePlaying;
+                key = CommonVisitKey::Under(true);
+            }
+            else
+            {
+                const PassOrderState visited = VisitUncommonPlainPlayable(playable, state, delta, speed, changed);
+                delta = visited.deltaTime;
+                speed = visited.effectiveSpeed;
+                state = int32_t(visited.effectivePlayState);
+                key = CommonVisitKey::Under(state);
+            }
+            keep(states[jump.slot]);
+            continue;
         }
-        else
-            parent.Load(states[jump.nextParentSlot]);
+        if (!VisitCommonPlainPlayable(playable, delta * childSpeed, key)) [[unlikely]]
+            VisitUncommonPlainPlayable(playable, state, delta, speed, changed);
+        resume(states[jump.nextParentSlot]);
     }
     return changed;
 }
