@@ -399,11 +399,20 @@ void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<u
     static_assert(alignof(PlayableTimeState) > kPassOrderMarks, "the marks fit below a record's alignment");
     static_assert(sizeof(PassOrderJump) == sizeof(uintptr_t), "a jump takes the word after its item");
     const int32_t count = int32_t(entries.size());
-    // The source's item is read before the pass's loop and carries no mark (its slot is the
-    // output's m_PassOrderSourceSlot).
-    auto isMarked = [&](int32_t i) {
-        return i > 0 && (entries[i].subtreeEnd > i + 1 || (i + 1 < count && entries[i + 1].parent != entries[i].parent));
-    };
+    // An entry after the source starts from the state the pass holds when its parent is the
+    // previous entry (its first child) or the previous entry's parent (a sibling after a
+    // playable without children); otherwise its parent's state is taken up again from the
+    // parent's slot. An entry skipped as already visited leaves the state it started from,
+    // its parent's: the entry after its subtree is marked to resume unless it has that
+    // parent too. The source's item is read before the pass's loop and carries no mark (its
+    // slot is the output's m_PassOrderSourceSlot, always kept).
+    auto resumes = [&](int32_t i) { return i > 1 && entries[i].parent != i - 1 && entries[i].parent != entries[i - 1].parent; };
+    auto hasChildren = [&](int32_t i) { return i > 0 && entries[i].subtreeEnd > i + 1; };
+    dynamic_array<uint8_t> taken(kMemTempAlloc);
+    taken.resize_initialized(size_t(count), 0);
+    for (int32_t i = 0; i < count; ++i)
+        if (resumes(i))
+            taken[entries[i].parent] = 1;
     // Where each entry's item sits, and the end item after the last.
     dynamic_array<int32_t> positions(kMemTempAlloc);
     positions.resize_uninitialized(size_t(count) + 1);
@@ -411,27 +420,25 @@ void MarkPassOrder(const dynamic_array<PassOrderEntry>& entries, dynamic_array<u
     for (int32_t i = 0; i < count; ++i)
     {
         positions[i] = words;
-        words += isMarked(i) ? 2 : 1;
+        words += hasChildren(i) || resumes(i) ? 2 : 1;
     }
     positions[count] = words;
     items.resize_uninitialized(size_t(words) + 1);
     items[words] = kPassOrderEnd;
-    auto parentSlotOf = [&](int32_t entry) { return entry < count ? entries[entries[entry].parent].slot : uint16_t(0); };
     for (int32_t i = 0; i < count; ++i)
     {
         const PassOrderEntry& entry = entries[i];
         uintptr_t item = reinterpret_cast<uintptr_t>(entry.state);
         PassOrderJump jump{positions[entry.subtreeEnd], 0, 0};
-        if (i > 0 && entry.subtreeEnd > i + 1)
+        if (hasChildren(i))
         {
             item |= kPassOrderHasChildren;
-            jump.slot = entry.slot;
-            jump.nextParentSlot = parentSlotOf(entry.subtreeEnd);
+            jump.slot = taken[i] ? entry.slot : uint16_t(0);
         }
-        else if (isMarked(i))
+        if (resumes(i))
         {
-            item |= kPassOrderNewParent;
-            jump.nextParentSlot = parentSlotOf(i + 1);
+            item |= kPassOrderResume;
+            jump.resumeSlot = entries[entry.parent].slot;
         }
         items[positions[i]] = item;
         if (item & kPassOrderMarks)
@@ -654,7 +661,8 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         if (output.m_PassOrderPlain)
         {
             MarkPassOrder(entries, output.m_PassOrderItems);
-            // Slot 0 is what a jump names when nothing follows; it is read, never used.
+            // Slot 0 is the one a jump names for a state nobody takes up again (and the
+            // source's, without children); it is never read.
             output.m_PassOrderStates.resize_initialized(slots, PassOrderState{0.0, 0.0, 0});
             output.m_PassOrderSourceSlot = entries[0].slot;
         }
@@ -745,14 +753,15 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
             break;
         PassOrderJump jump;
         std::memcpy(&jump, at + 1, sizeof(jump));
-        at += 2;
         PlayableTimeState& playable = *reinterpret_cast<PlayableTimeState*>(item & ~uintptr_t(kPassOrderMarks));
+        if (item & kPassOrderResume)
+            resume(states[jump.resumeSlot]);
         if (playable.lastVisitedFrame == frameCounter)
         {
             at = items + jump.subtreeEnd;
-            resume(states[jump.nextParentSlot]);
             continue;
         }
+        at += 2;
         playable.lastVisitedFrame = frameCounter;
         const double childSpeed = ChildSpeed(speed, playable);
         if (item & kPassOrderHasChildren)
@@ -771,12 +780,12 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
                 state = int32_t(visited.effectivePlayState);
                 key = CommonVisitKey::Under(state);
             }
-            keep(states[jump.slot]);
+            if (jump.slot != 0)
+                keep(states[jump.slot]);
             continue;
         }
         if (!VisitCommonPlainPlayable(playable, delta * childSpeed, key)) [[unlikely]]
             VisitUncommonPlainPlayable(playable, state, delta, speed, changed);
-        resume(states[jump.nextParentSlot]);
     }
     return changed;
 }

@@ -29,21 +29,22 @@ struct PassOrderEntry
 
 // The order as the pass reads it: one item per entry, the record's address with two marks in
 // its low bits (a record is at least 8-aligned), then an end item. Most items carry no mark:
-// an entry without children whose next entry has the same parent, so the pass goes on under
-// the same parent's state. A marked item is followed by its jump, in the next word: the pass
-// reads one stream, and the order takes a word more only where a jump is needed.
+// an entry without children whose parent is the previous entry or the previous entry's
+// parent, so the pass goes on under the state it holds. A marked item is followed by its
+// jump, in the next word: the pass reads one stream, and the order takes a word more only
+// where a jump is needed.
 enum PassOrderMark : uintptr_t
 {
-    kPassOrderHasChildren = 1,  // the next entry is its first child: its state is kept in its slot and handed on
-    kPassOrderNewParent = 2,    // no children, and the next entry has another parent
+    kPassOrderHasChildren = 1,  // the next entry is its first child: its state is handed on (and kept in its slot if one is named)
+    kPassOrderResume = 2,       // its parent's state is taken up again from the parent's slot before the visit
     kPassOrderMarks = 3,
     kPassOrderEnd = 3,  // both marks and no record
 };
 struct PassOrderJump
 {
-    int32_t subtreeEnd;       // the word one past the entry's subtree
-    uint16_t slot;            // where an entry with children leaves its state
-    uint16_t nextParentSlot;  // the state the entry after it (after its subtree, for one with children) starts from
+    int32_t subtreeEnd;   // the word one past the entry's subtree
+    uint16_t slot;        // where an entry with children leaves its state, 0 when no later entry takes it up
+    uint16_t resumeSlot;  // the parent's slot, for an entry marked to resume
 };
 
 // What a visited entry hands its children: the pass's state after the visit.
