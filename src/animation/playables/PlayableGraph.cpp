@@ -570,11 +570,13 @@ struct CommonVisitKey
 
     static CommonVisitKey Under(bool parentPlaying)
     {
-        const uint32_t flags = parentPlaying ? kPlayableTimeAdvanced : ~0u;
 #if defined(__SSE2__)
-        return CommonVisitKey{_mm_set_epi32(kPlayablePlaying, int32_t(flags), 0, 0)};
+        // Taken from a table rather than built: a key is made at every entry that changes the
+        // parent's state.
+        alignas(16) static constexpr int32_t kKeys[2][4] = {{0, 0, -1, kPlayablePlaying}, {0, 0, int32_t(kPlayableTimeAdvanced), kPlayablePlaying}};
+        return CommonVisitKey{_mm_load_si128(reinterpret_cast<const __m128i*>(kKeys[parentPlaying ? 1 : 0]))};
 #else
-        return CommonVisitKey{flags};
+        return CommonVisitKey{parentPlaying ? kPlayableTimeAdvanced : ~0u};
 #endif
     }
     static CommonVisitKey Under(int32_t parentState) { return Under(parentState == kPlayablePlaying); }
