@@ -792,7 +792,7 @@ __attribute__((always_inline)) inline bool PlayableGraph::RunPassOrder(PlayableO
     return changed;
 }
 
-inline void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
+__attribute__((always_inline)) inline void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
     // A prepare pass over a current plain order: the order's first record says whether the
     // source's destruction is pending. A plain playable is always job-safe, so that walk never
