@@ -163,7 +163,7 @@ void AnimationMixerPlayable::MakePlan()
     m_PlanFits = fits && clips > 0 && !(clips == 1 && m_PlanClips[0].weight == 1.0f);
 }
 
-bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                        const EvaluationBuffers& buffers)
 {
     const int32_t ports = GetInputCount();
@@ -196,7 +196,7 @@ bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationConte
 
 // The general road's steps for what the plan allows: no motion, human pose, root values or
 // match target, no additive; floats alone in the animation pass.
-void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                              EvaluationBuffers& buffers)
 {
     EvaluationBuffers& temporary = *m_InputBuffers;
@@ -225,17 +225,22 @@ void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const Evaluatio
     ValueArrayCompleteWithDefaults(defaults, *buffers.m_ValueMask, *m_Weights, *buffers.m_Values);
 }
 
-void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                       EvaluationOutput& output)
 {
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
     if (m_UsesClipPlan && PlanHolds(pass, context, params, *buffers))
-    {
         EvaluatePlanned(pass, context, params, *buffers);
-        return;
-    }
+    else
+        EvaluateInputs(pass, context, params, output);
+}
+
+void AnimationMixerPlayable::EvaluateInputs(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+                                            EvaluationOutput& output)
+{
+    EvaluationBuffers* buffers = output.m_Buffers;
     const ActiveInputs active(*this);
     if (active.Count() == 0)
     {

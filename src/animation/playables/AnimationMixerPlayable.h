@@ -50,7 +50,9 @@ private:
     uint32_t m_PlanFloatCount = 0;
     bool m_UsesClipPlan = true;
 
+    // The planned passes when the plan holds, else the general road (EvaluateInputs).
     void Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+    void EvaluateInputs(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
     // Whether the plan, made again when the ports or a clip's stamp changed, holds for this pass.
     bool PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, const EvaluationBuffers& buffers);
     void MakePlan();
