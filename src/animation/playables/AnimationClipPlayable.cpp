@@ -47,11 +47,9 @@ struct FloatAccumulation
 
 // Each run a block copy from the curves (or the defaults) and a block of flags; with an
 // accumulation each written value is also added at once by the weighted-add rule, as the
-// mixer would add the projected values. Kept out of line: inlined where the value array's
-// offset pointer is read, the compiler takes the target for the pointer's own eight bytes and
-// warns.
-[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
-                                        bool* __restrict written, bool unboundMask, const FloatAccumulation* accumulation = nullptr)
+// mixer would add the projected values.
+void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out, bool* __restrict written,
+                      bool unboundMask, const FloatAccumulation* accumulation = nullptr)
 {
     const lanes::Floats wide = lanes::Splat(accumulation != nullptr ? accumulation->w : 0.0f);
     const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
@@ -101,10 +99,9 @@ struct FloatAccumulation
 
 // A sum every clip writes wholly (see PlannedSumOfEveryValue): each run added at weight w, the
 // first clip starting every value from 0 as the weighted-add rule does for a value not yet
-// started; copy (when given) takes the projected values. Out of line for the offset pointers'
-// sake, as above.
-[[gnu::noinline]] void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict into, float w,
-                                    bool first, float* __restrict copy)
+// started; copy (when given) takes the projected values.
+inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict into, float w, bool first,
+                         float* __restrict copy)
 {
     const lanes::Floats wide = lanes::Splat(w);
     const lanes::Floats zero = lanes::Splat(0.0f);
