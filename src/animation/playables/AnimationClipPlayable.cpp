@@ -97,11 +97,20 @@ void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const flo
     }
 }
 
+// Where the last clip of a sum every clip writes wholly leaves its projection: the scratch's
+// values, and both flag arrays (every one of them set).
+struct KeptProjection
+{
+    float* values;
+    bool* flags;
+    bool* sumFlags;
+};
+
 // A sum every clip writes wholly (see PlannedSumOfEveryValue): each run added at weight w, the
 // first clip starting every value from 0 as the weighted-add rule does for a value not yet
-// started; copy (when given) takes the projected values.
+// started; the last one (kept given) also leaves its projection and the flags.
 inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict into, float w, bool first,
-                         float* __restrict copy)
+                         const KeptProjection* kept)
 {
     const lanes::Floats wide = lanes::Splat(w);
     const lanes::Floats zero = lanes::Splat(0.0f);
@@ -109,8 +118,9 @@ inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const 
     for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
     {
         const uint32_t length = run->m_Length;
-        const float* from = run->m_FirstCurve != -1 ? curves + run->m_FirstCurve : fallback + run->m_FirstValue;
-        float* __restrict to = into + run->m_FirstValue;
+        const uint32_t at = run->m_FirstValue;
+        const float* from = run->m_FirstCurve != -1 ? curves + run->m_FirstCurve : fallback + at;
+        float* __restrict to = into + at;
         uint32_t i = 0;
         if (first)
         {
@@ -126,13 +136,24 @@ inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const 
             for (; i < length; ++i)
                 to[i] = to[i] + w * from[i];
         }
-        if (copy == nullptr)
+        if (kept == nullptr)
             continue;
-        float* __restrict kept = copy + run->m_FirstValue;
+        float* __restrict values = kept->values + at;
+        bool* __restrict flags = kept->flags + at;
+        bool* __restrict sumFlags = kept->sumFlags + at;
+        const lanes::Flags on = lanes::SplatFlag(true);
         for (i = 0; i + lanes::kWidth <= length; i += lanes::kWidth)
-            lanes::Store(kept + i, lanes::Load(from + i));
+        {
+            lanes::Store(values + i, lanes::Load(from + i));
+            lanes::StoreFlags(flags + i, on);
+            lanes::StoreFlags(sumFlags + i, on);
+        }
         for (; i < length; ++i)
-            kept[i] = from[i];
+        {
+            values[i] = from[i];
+            flags[i] = true;
+            sumFlags[i] = true;
+        }
     }
 }
 
@@ -147,24 +168,11 @@ void CompleteFloatsFrom(const float* __restrict defaults, float* __restrict valu
         values[i] += (1.0f - total) * defaults[i];
 }
 
-// count flags set, four at a time (the few flags of a mixer's sum do not pay for a call).
-void SetFlags(bool* __restrict flags, uint32_t count)
-{
-    const lanes::Flags on = lanes::SplatFlag(true);
-    uint32_t i = 0;
-    for (; i + lanes::kWidth <= count; i += lanes::kWidth)
-        lanes::StoreFlags(flags + i, on);
-    for (; i < count; ++i)
-        flags[i] = true;
-}
-
-// Every float flag set, the other kinds' cleared: a cleared mask each of whose floats one
-// clip wrote.
-void MarkEveryFloatWritten(ValueArrayMask& mask)
+// A cleared mask whose floats are about to be set: the other kinds' flags cleared.
+void ClearAllButFloats(ValueArrayMask& mask)
 {
     if (mask.m_PositionCount != 0 || mask.m_QuaternionCount != 0 || mask.m_ScaleCount != 0 || mask.m_IntCount != 0)
         ClearValueArrayMask(mask);
-    SetFlags(mask.m_FloatValues.Get(), mask.m_FloatCount);
 }
 
 void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values, ValueArrayMask& mask,
@@ -834,22 +842,21 @@ bool AnimationClipPlayable::PlannedSumOfEveryValue(const PlannedInput* inputs, i
             return false;
     }
     // The weighted-add rule with every value started by the first clip: 0 + w * x, then
-    // value + w * x; the weight sum is the same for every value.
+    // value + w * x; the weight sum is the same for every value. Each clip's projection
+    // writes every flag of the scratch and of the sum; the last one's values stay in the
+    // scratch.
+    ClearAllButFloats(*sum.m_ValueMask);
+    const KeptProjection kept{scratch.m_Values->m_FloatValues.Get(), scratch.m_ValueMask->m_FloatValues.Get(), sum.m_ValueMask->m_FloatValues.Get()};
     float total = 0;
     for (int32_t j = 0; j < count; ++j)
     {
         AnimationClipPlayable& clip = *inputs[j].clip;
         const float w = inputs[j].weight;
-        AddFloatRuns(*clip.m_FloatRuns, clip.m_Memory.m_Buffer->m_Values, fallbacks[j], into, w, j == 0,
-                     j + 1 == count ? scratch.m_Values->m_FloatValues.Get() : nullptr);
+        AddFloatRuns(*clip.m_FloatRuns, clip.m_Memory.m_Buffer->m_Values, fallbacks[j], into, w, j == 0, j + 1 == count ? &kept : nullptr);
         total = (j == 0 ? 0.0f : total) + w;
         clip.m_RootMotionDone = false;
     }
     const uint32_t values = sum.m_Values->m_FloatCount;
-    // Each clip's projection writes every flag of the scratch (the last one's values stay
-    // there) and of the sum.
-    SetFlags(scratch.m_ValueMask->m_FloatValues.Get(), values);
-    MarkEveryFloatWritten(*sum.m_ValueMask);
     const float* completion = completionDefaults != nullptr ? completionDefaults->m_FloatValues.Get() : nullptr;
     if (completion != nullptr && total < 1.0f)
         CompleteFloatsFrom(completion, into, values, total);
