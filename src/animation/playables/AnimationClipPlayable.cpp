@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "animation/clips/AnimationClip.h"
@@ -46,11 +47,9 @@ struct FloatAccumulation
 
 // Each run a block copy from the curves (or the defaults) and a block of flags; with an
 // accumulation each written value is also added at once by the weighted-add rule, as the
-// mixer would add the projected values. Kept out of line: inlined where the value array's
-// offset pointer is read, the compiler takes the target for the pointer's own eight bytes and
-// warns.
-[[gnu::noinline]] void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out,
-                                        bool* __restrict written, bool unboundMask, const FloatAccumulation* accumulation = nullptr)
+// mixer would add the projected values.
+void ProjectFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict out, bool* __restrict written,
+                      bool unboundMask, const FloatAccumulation* accumulation = nullptr)
 {
     const lanes::Floats wide = lanes::Splat(accumulation != nullptr ? accumulation->w : 0.0f);
     const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
@@ -98,9 +97,82 @@ struct FloatAccumulation
     }
 }
 
-bool HoldsFloatsOnly(const ValueArray& values)
+// Where the last clip of a sum every clip writes wholly leaves its projection: the scratch's
+// values, and both flag arrays (every one of them set).
+struct KeptProjection
 {
-    return values.m_PositionCount == 0 && values.m_QuaternionCount == 0 && values.m_ScaleCount == 0 && values.m_IntCount == 0;
+    float* values;
+    bool* flags;
+    bool* sumFlags;
+};
+
+// A sum every clip writes wholly (see PlannedSumOfEveryValue): each run added at weight w, the
+// first clip starting every value from 0 as the weighted-add rule does for a value not yet
+// started; the last one (kept given) also leaves its projection and the flags.
+inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict into, float w, bool first,
+                         const KeptProjection* kept)
+{
+    const lanes::Floats wide = lanes::Splat(w);
+    const lanes::Floats zero = lanes::Splat(0.0f);
+    const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
+    for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
+    {
+        const uint32_t length = run->m_Length;
+        const uint32_t at = run->m_FirstValue;
+        const float* from = run->m_FirstCurve != -1 ? curves + run->m_FirstCurve : fallback + at;
+        float* __restrict to = into + at;
+        uint32_t i = 0;
+        if (first)
+        {
+            for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+                lanes::Store(to + i, zero + wide * lanes::Load(from + i));
+            for (; i < length; ++i)
+                to[i] = 0.0f + w * from[i];
+        }
+        else
+        {
+            for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+                lanes::Store(to + i, lanes::Load(to + i) + wide * lanes::Load(from + i));
+            for (; i < length; ++i)
+                to[i] = to[i] + w * from[i];
+        }
+        if (kept == nullptr)
+            continue;
+        float* __restrict values = kept->values + at;
+        bool* __restrict flags = kept->flags + at;
+        bool* __restrict sumFlags = kept->sumFlags + at;
+        const lanes::Flags on = lanes::SplatFlag(true);
+        for (i = 0; i + lanes::kWidth <= length; i += lanes::kWidth)
+        {
+            lanes::Store(values + i, lanes::Load(from + i));
+            lanes::StoreFlags(flags + i, on);
+            lanes::StoreFlags(sumFlags + i, on);
+        }
+        for (; i < length; ++i)
+        {
+            values[i] = from[i];
+            flags[i] = true;
+            sumFlags[i] = true;
+        }
+    }
+}
+
+// The completion rule for values that all hold the weight sum total (below one).
+void CompleteFloatsFrom(const float* __restrict defaults, float* __restrict values, uint32_t count, float total)
+{
+    const lanes::Floats rest = lanes::Splat(1.0f) - lanes::Splat(total);
+    uint32_t i = 0;
+    for (; i + lanes::kWidth <= count; i += lanes::kWidth)
+        lanes::Store(values + i, lanes::Load(values + i) + rest * lanes::Load(defaults + i));
+    for (; i < count; ++i)
+        values[i] += (1.0f - total) * defaults[i];
+}
+
+// A cleared mask whose floats are about to be set: the other kinds' flags cleared.
+void ClearAllButFloats(ValueArrayMask& mask)
+{
+    if (mask.m_PositionCount != 0 || mask.m_QuaternionCount != 0 || mask.m_ScaleCount != 0 || mask.m_IntCount != 0)
+        ClearValueArrayMask(mask);
 }
 
 void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBindingEntry& bindings, ValueArray& values, ValueArrayMask& mask,
@@ -330,6 +402,8 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
             m_Memory.m_Cache = CreateClipSamplingCache(*curves, curveCount, GetAllocator(), m_Clip->GetName());
             m_Memory.m_Buffer = CreateClipSampleBuffer(*curves, GetAllocator());
             m_FloatRuns = CreateFloatCurveRuns(entry.m_FloatCurves, CountFloatValues(context.m_ValueConstant), GetAllocator());
+            m_RunsAnimateEveryFloat = m_FloatRuns != nullptr && std::all_of(m_FloatRuns->m_Runs, m_FloatRuns->m_Runs + m_FloatRuns->m_RunCount,
+                                                                              [](const FloatCurveRun& run) { return run.m_FirstCurve != -1; });
             if (context.HasMotionOrHuman())
             {
                 m_PreviousSamples = CreateClipSampleBuffer(*curves, GetAllocator());
@@ -358,6 +432,7 @@ void AnimationClipPlayable::DeallocateBindings()
     m_PreviousSamples = nullptr;
     DestroyFloatCurveRuns(m_FloatRuns, GetAllocator());
     m_FloatRuns = nullptr;
+    m_RunsAnimateEveryFloat = false;
     if (m_Memory.m_Motion != nullptr)
     {
         m_Memory.m_Motion->~MotionOutput();
@@ -700,11 +775,8 @@ bool AnimationClipPlayable::FitsMixerPlan(const EvaluationBuffers& scratch, cons
 
 bool AnimationClipPlayable::FitsPlannedSum(const EvaluationBuffers& scratch, const EvaluationBuffers& sum)
 {
-    const ValueArray& values = *scratch.m_Values;
-    const ValueArray& target = *sum.m_Values;
-    const uint32_t count = values.m_FloatCount;
-    return HoldsFloatsOnly(values) && HoldsFloatsOnly(target) && target.m_FloatCount == count && scratch.m_ValueMask->m_FloatCount == count &&
-           sum.m_ValueMask->m_FloatCount == count;
+    const uint32_t count = scratch.m_Values->m_FloatCount;
+    return HoldsPlannedFloats(scratch, count) && HoldsPlannedFloats(sum, count);
 }
 
 void AnimationClipPlayable::PlannedRootPass(EvaluationBuffers& scratch)
@@ -719,8 +791,8 @@ void AnimationClipPlayable::PlannedRootPass(EvaluationBuffers& scratch)
     m_RootMotionDone = true;
 }
 
-bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
-                                                EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
+inline const ValueArray* AnimationClipPlayable::PlannedDefaults(const EvaluationContext& context, const EvaluationParams& params,
+                                                                const float* sum) const
 {
     // The plan saw the bindings, the buffers and the pass; what may change from frame to frame
     // is checked here. The defaults apart from the accumulation: the plain form reads them all
@@ -728,13 +800,66 @@ bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context
     const ClipMuscleConstant* constant = m_Memory.m_Constant;
     const ValueArray* defaults =
         !params.m_Additive && !m_WriteDefaults && params.m_BaseValues != nullptr ? params.m_BaseValues : context.m_DefaultValues;
+    if (!m_RootMotionDone || defaults == nullptr || (constant->m_LoopTime && constant->m_LoopBlend) || defaults->m_FloatValues.Get() == sum)
+        return nullptr;
+    return defaults;
+}
+
+bool AnimationClipPlayable::PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
+                                                EvaluationBuffers& sum, ValueArrayWeight& weights, float w)
+{
     float* into = sum.m_Values->m_FloatValues.Get();
-    if (!m_RootMotionDone || defaults == nullptr || (constant->m_LoopTime && constant->m_LoopBlend) || defaults->m_FloatValues.Get() == into)
+    const ValueArray* defaults = PlannedDefaults(context, params, into);
+    if (defaults == nullptr)
         return false;
     const FloatAccumulation accumulation{into, sum.m_ValueMask->m_FloatValues.Get(), weights.m_FloatValues.Get(), w};
     ProjectFloatRuns(*m_FloatRuns, m_Memory.m_Buffer->m_Values, defaults->m_FloatValues.Get(), scratch.m_Values->m_FloatValues.Get(),
                      scratch.m_ValueMask->m_FloatValues.Get(), !m_WriteDefaults, &accumulation);
     m_RootMotionDone = false;
+    return true;
+}
+
+bool AnimationClipPlayable::PlannedSumOfEveryValue(const PlannedInput* inputs, int32_t count, const EvaluationContext& context,
+                                                   const EvaluationParams& params, EvaluationBuffers& scratch, EvaluationBuffers& sum,
+                                                   const ValueArray* completionDefaults)
+{
+    float* into = sum.m_Values->m_FloatValues.Get();
+    const float* projected = scratch.m_Values->m_FloatValues.Get();
+    if (count == 0)
+        return false;
+    const float* fallbacks[kMostPlannedInputs];
+    if (count > kMostPlannedInputs)
+        return false;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const AnimationClipPlayable& clip = *inputs[j].clip;
+        if (!(clip.m_RunsAnimateEveryFloat || !clip.m_WriteDefaults))
+            return false;
+        // Only the last clip's projection is kept in the scratch, so none may read it.
+        const ValueArray* defaults = clip.PlannedDefaults(context, params, into);
+        fallbacks[j] = defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr;
+        if (defaults == nullptr || fallbacks[j] == projected)
+            return false;
+    }
+    // The weighted-add rule with every value started by the first clip: 0 + w * x, then
+    // value + w * x; the weight sum is the same for every value. Each clip's projection
+    // writes every flag of the scratch and of the sum; the last one's values stay in the
+    // scratch.
+    ClearAllButFloats(*sum.m_ValueMask);
+    const KeptProjection kept{scratch.m_Values->m_FloatValues.Get(), scratch.m_ValueMask->m_FloatValues.Get(), sum.m_ValueMask->m_FloatValues.Get()};
+    float total = 0;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        AnimationClipPlayable& clip = *inputs[j].clip;
+        const float w = inputs[j].weight;
+        AddFloatRuns(*clip.m_FloatRuns, clip.m_Memory.m_Buffer->m_Values, fallbacks[j], into, w, j == 0, j + 1 == count ? &kept : nullptr);
+        total = (j == 0 ? 0.0f : total) + w;
+        clip.m_RootMotionDone = false;
+    }
+    const uint32_t values = sum.m_Values->m_FloatCount;
+    const float* completion = completionDefaults != nullptr ? completionDefaults->m_FloatValues.Get() : nullptr;
+    if (completion != nullptr && total < 1.0f)
+        CompleteFloatsFrom(completion, into, values, total);
     return true;
 }
 

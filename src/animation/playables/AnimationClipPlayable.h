@@ -105,14 +105,41 @@ public:
     uint32_t GetPlanStamp() const { return m_PlanStamp; }
     bool FitsMixerPlan(const EvaluationBuffers& scratch, const kinetor::ValueArrayWeight& weights) const;
     static bool FitsPlannedSum(const EvaluationBuffers& scratch, const EvaluationBuffers& sum);
+    // Its half for one of the buffers: count floats alone, in the values and the flags.
+    static bool HoldsPlannedFloats(const EvaluationBuffers& buffers, uint32_t count)
+    {
+        const kinetor::ValueArray& values = *buffers.m_Values;
+        return (values.m_PositionCount | values.m_QuaternionCount | values.m_ScaleCount | values.m_IntCount) == 0 &&
+               values.m_FloatCount == count && buffers.m_ValueMask->m_FloatCount == count;
+    }
     void PlannedRootPass(EvaluationBuffers& scratch);
     bool PlannedAccumulation(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& scratch,
                              EvaluationBuffers& sum, kinetor::ValueArrayWeight& weights, float w);
+    // A clip input of a mixer's plan, with the weight and stamp the plan saw; a plan holds at
+    // most kMostPlannedInputs.
+    static constexpr int32_t kMostPlannedInputs = 8;
+    struct PlannedInput
+    {
+        AnimationClipPlayable* clip;
+        float weight;
+        uint32_t stamp;
+    };
+    // The animation pass of all the planned clips together, when each of them writes every
+    // value this frame (its runs all animated, or the unanimated ones written from the
+    // defaults): then every value is started by the first clip and has the same weight sum,
+    // so the sum, its flags and the completion from completionDefaults (null: none) are made
+    // without per-value flags or weights, to the bits of the one-walk accumulations and the
+    // completion. False (nothing done) when a clip's conditions for it do not hold.
+    static bool PlannedSumOfEveryValue(const PlannedInput* inputs, int32_t count, const EvaluationContext& context, const EvaluationParams& params,
+                                       EvaluationBuffers& scratch, EvaluationBuffers& sum, const kinetor::ValueArray* completionDefaults);
 
 private:
     static uint32_t NewPlanStamp();
     float ClipLength() const;
     float NormalizedTime() const;
+    // The values the planned accumulation takes for unanimated runs, or null when this
+    // frame's conditions for it do not hold (see PlannedAccumulation).
+    const kinetor::ValueArray* PlannedDefaults(const EvaluationContext& context, const EvaluationParams& params, const float* sum) const;
     void NoClipRootPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void NoClipAnimationPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
     void EvaluateMatchTarget(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
@@ -122,6 +149,7 @@ private:
     kinetor::animation::ClipSampleBuffer* m_PreviousSamples = nullptr;
     // The bindings' float curve indices as runs, when they pay; made when binding.
     kinetor::animation::FloatCurveRuns* m_FloatRuns = nullptr;
+    bool m_RunsAnimateEveryFloat = false; // every run of m_FloatRuns reads curves
     float m_CycleTime = 0;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0;

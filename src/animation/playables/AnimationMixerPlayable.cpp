@@ -131,6 +131,7 @@ void AnimationMixerPlayable::MakePlan()
     m_PlanPortCount = -1;
     m_PlanClipCount = 0;
     m_PlanFits = false;
+    m_PlanSumFits = false;
     const int32_t ports = GetInputCount();
     if (ports > kPlanPorts || m_Weights == nullptr || m_InputBuffers == nullptr)
         return;
@@ -152,15 +153,17 @@ void AnimationMixerPlayable::MakePlan()
         }
         AnimationClipPlayable* clip = static_cast<AnimationClipPlayable*>(input);
         fits = fits && clip->FitsMixerPlan(*m_InputBuffers, *m_Weights);
-        m_PlanClips[clips++] = PlannedClip{clip, port.weight, clip->GetPlanStamp()};
+        m_PlanClips[clips++] = AnimationClipPlayable::PlannedInput{clip, port.weight, clip->GetPlanStamp()};
     }
     m_PlanPortCount = ports;
     m_PlanClipCount = clips;
+    m_PlanFloatCount = m_InputBuffers->m_Values->m_FloatCount;
+    m_PlanSumFits = AnimationClipPlayable::HoldsPlannedFloats(*m_InputBuffers, m_PlanFloatCount);
     // No input, or one at full weight, is the general road's own case.
     m_PlanFits = fits && clips > 0 && !(clips == 1 && m_PlanClips[0].weight == 1.0f);
 }
 
-bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                        const EvaluationBuffers& buffers)
 {
     const int32_t ports = GetInputCount();
@@ -188,27 +191,30 @@ bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationConte
         return false;
     if (pass == AnimationPass::kRootMotion)
         return !context.m_HasRootValues && !params.m_EvaluateValues && (params.m_AvatarInput == nullptr || params.m_AvatarInput->m_TargetIndex == -1);
-    return !params.m_Additive && AnimationClipPlayable::FitsPlannedSum(*m_InputBuffers, buffers);
+    return !params.m_Additive && m_PlanSumFits && AnimationClipPlayable::HoldsPlannedFloats(buffers, m_PlanFloatCount);
 }
 
 // The general road's steps for what the plan allows: no motion, human pose, root values or
 // match target, no additive; floats alone in the animation pass.
-void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                              EvaluationBuffers& buffers)
 {
     EvaluationBuffers& temporary = *m_InputBuffers;
-    const PlannedClip* end = m_PlanClips + m_PlanClipCount;
+    const AnimationClipPlayable::PlannedInput* end = m_PlanClips + m_PlanClipCount;
     if (pass == AnimationPass::kRootMotion)
     {
-        for (const PlannedClip* planned = m_PlanClips; planned != end; ++planned)
+        for (const AnimationClipPlayable::PlannedInput* planned = m_PlanClips; planned != end; ++planned)
         {
             planned->clip->PlannedRootPass(temporary);
             buffers.m_HasMotion = buffers.m_HasMotion || temporary.m_HasMotion;
         }
         return;
     }
+    const ValueArray* defaults = DefaultsOf(context, params);
+    if (AnimationClipPlayable::PlannedSumOfEveryValue(m_PlanClips, m_PlanClipCount, context, params, temporary, buffers, defaults))
+        return;
     ClearValueArrayMask(*buffers.m_ValueMask);
-    for (const PlannedClip* planned = m_PlanClips; planned != end; ++planned)
+    for (const AnimationClipPlayable::PlannedInput* planned = m_PlanClips; planned != end; ++planned)
     {
         if (!planned->clip->PlannedAccumulation(context, params, temporary, buffers, *m_Weights, planned->weight))
         {
@@ -216,20 +222,25 @@ void AnimationMixerPlayable::EvaluatePlanned(AnimationPass pass, const Evaluatio
             planned->clip->AccumulateAnimation(context, params, inputOutput, buffers, *m_Weights, planned->weight);
         }
     }
-    ValueArrayCompleteWithDefaults(DefaultsOf(context, params), *buffers.m_ValueMask, *m_Weights, *buffers.m_Values);
+    ValueArrayCompleteWithDefaults(defaults, *buffers.m_ValueMask, *m_Weights, *buffers.m_Values);
 }
 
-void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+inline void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                       EvaluationOutput& output)
 {
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
     if (m_UsesClipPlan && PlanHolds(pass, context, params, *buffers))
-    {
         EvaluatePlanned(pass, context, params, *buffers);
-        return;
-    }
+    else
+        EvaluateInputs(pass, context, params, output);
+}
+
+void AnimationMixerPlayable::EvaluateInputs(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
+                                            EvaluationOutput& output)
+{
+    EvaluationBuffers* buffers = output.m_Buffers;
     const ActiveInputs active(*this);
     if (active.Count() == 0)
     {

@@ -2,9 +2,7 @@
 // Blends the results of its inputs by their port weights: a weighted average, completed from
 // the default values where the weights sum to less than one. One input at full weight is
 // passed straight through.
-#include "animation/playables/AnimationPlayable.h"
-
-class AnimationClipPlayable;
+#include "animation/playables/AnimationClipPlayable.h"
 
 class AnimationMixerPlayable : public AnimationPlayable
 {
@@ -34,29 +32,27 @@ private:
     // straight to its port, ready for the planned passes, the ports seen when it was made
     // (peer and weight), and per clip its stamp. A pass whose ports, stamps or delays differ
     // from it makes it again or goes the general road.
-    static constexpr int32_t kPlanPorts = 8;
+    static constexpr int32_t kPlanPorts = AnimationClipPlayable::kMostPlannedInputs;
     struct PlannedPort
     {
         Playable* peer;
         float weight;
     };
-    struct PlannedClip
-    {
-        AnimationClipPlayable* clip;
-        float weight;
-        uint32_t stamp;
-    };
 
     kinetor::ValueArrayWeight* m_Weights = nullptr;
     EvaluationBuffers* m_InputBuffers = nullptr;
     PlannedPort m_PlanPorts[kPlanPorts];
-    PlannedClip m_PlanClips[kPlanPorts];
+    AnimationClipPlayable::PlannedInput m_PlanClips[kPlanPorts];
     int32_t m_PlanPortCount = -1; // -1: no plan made
     int32_t m_PlanClipCount = 0;
     bool m_PlanFits = false; // false: the ports seen call for the general road
+    bool m_PlanSumFits = false; // the scratch holds m_PlanFloatCount floats alone
+    uint32_t m_PlanFloatCount = 0;
     bool m_UsesClipPlan = true;
 
+    // The planned passes when the plan holds, else the general road (EvaluateInputs).
     void Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+    void EvaluateInputs(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
     // Whether the plan, made again when the ports or a clip's stamp changed, holds for this pass.
     bool PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, const EvaluationBuffers& buffers);
     void MakePlan();

@@ -8,18 +8,6 @@ namespace kinetor
 {
 namespace animation
 {
-float EvaluateClipAt(const ClipMuscleConstant& constant, const ClipMuscleInput& input, ClipSamplingCache& cache, ClipSampleBuffer& buffer,
-                     float normalizedTime)
-{
-    float cycleTime = 0;
-    int32_t loops = 0;
-    const float clipTime = ComputeClipTime(constant.m_LoopTime, cycleTime, loops, input.m_Time < 0, normalizedTime, constant.m_StartTime,
-                                           constant.m_StopTime, constant.m_CycleOffset + input.m_CycleOffset, input.m_Speed);
-    if (const Clip* clip = constant.m_Clip.Get())
-        SampleClip(*clip, clipTime, cache, buffer);
-    return cycleTime;
-}
-
 void EvaluateClipHumanPoseIntoBuffers(const ClipMuscleConstant& constant, const ClipMuscleInput& input, const ClipSampleBuffer& values,
                                       EvaluationBuffers& buffers, bool additive)
 {

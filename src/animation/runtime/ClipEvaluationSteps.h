@@ -18,8 +18,17 @@ namespace animation
 {
 // Samples every curve at the clip time of normalizedTime (looping, cycle offsets and the
 // direction as the input says) and returns the position within the cycle.
-float EvaluateClipAt(const ClipMuscleConstant& constant, const ClipMuscleInput& input, ClipSamplingCache& cache, ClipSampleBuffer& buffer,
-                     float normalizedTime);
+inline float EvaluateClipAt(const ClipMuscleConstant& constant, const ClipMuscleInput& input, ClipSamplingCache& cache, ClipSampleBuffer& buffer,
+                            float normalizedTime)
+{
+    float cycleTime = 0;
+    int32_t loops = 0;
+    const float clipTime = ComputeClipTime(constant.m_LoopTime, cycleTime, loops, input.m_Time < 0, normalizedTime, constant.m_StartTime,
+                                           constant.m_StopTime, constant.m_CycleOffset + input.m_CycleOffset, input.m_Speed);
+    if (const Clip* clip = constant.m_Clip.Get())
+        SampleClip(*clip, clipTime, cache, buffer);
+    return cycleTime;
+}
 
 // The clip's pose into the buffers' first pose (their motion must hold this clip's motion);
 // additive: minus the clip's reference pose, goals identity. The second pose, when there is

@@ -16,14 +16,6 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 
-int32_t SaturateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
-    return int32_t(value);
-}
-
 // Value index of a generic channel, -1 when the clip does not animate it.
 int32_t ChannelIndex(const ClipMuscleConstant& constant, int32_t generic)
 {
@@ -209,56 +201,6 @@ xform GetGenericXform(const ClipMuscleConstant& constant, const ClipSampleBuffer
 xform GetDeltaStartXform(const ClipMuscleConstant& constant, int32_t base) { return ReadDeltaXform(constant, base, &ValueDelta::m_Start); }
 
 xform GetDeltaStopXform(const ClipMuscleConstant& constant, int32_t base) { return ReadDeltaXform(constant, base, &ValueDelta::m_Stop); }
-
-namespace
-{
-// std::modf, without the library call: below 2^23 the whole part is the int conversion and the
-// difference is exact; from there on every float is whole. The fraction carries x's sign.
-float SplitWhole(float x, float& whole)
-{
-    if (std::fabs(x) < 8388608.0f)
-    {
-        whole = float(int32_t(x));
-        return std::copysign(x - whole, x);
-    }
-    whole = x;
-    return x != x ? x : std::copysign(0.0f, x);
-}
-
-// The normalized time rule, here so that the clip time takes it in line.
-inline float NormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
-{
-    float normalized;
-    if (loop)
-    {
-        float whole;
-        normalized = SplitWhole(time + cycleOffset, whole);
-        if (std::isinf(whole))
-            normalized = 0;
-        loopCount = SaturateToInt32(whole);
-        if (addOne)
-            normalized += 1;
-    }
-    else
-    {
-        normalized = std::clamp(time, 0.0f, 1.0f);
-        loopCount = 0;
-    }
-    return std::signbit(speed) ? 1 - normalized : normalized;
-}
-} // namespace
-
-float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
-{
-    return NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
-}
-
-float ComputeClipTime(bool loop, float& normalizedTime, int32_t& loopCount, bool addOne, float time, float startTime, float stopTime,
-                      float cycleOffset, float speed)
-{
-    normalizedTime = NormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
-    return startTime + (stopTime - startTime) * normalizedTime;
-}
 
 bool ClipTimeAddsOneCycle(const ClipMuscleConstant& constant, const ClipMuscleInput& input)
 {

@@ -5,7 +5,10 @@
 // sample times; the frame delta and its velocities; the root relative to the motion; loop
 // blending; and for human evaluations the feet and mirroring. Pure computations over the
 // read-only clip constant and caller-owned records: no allocation, no state, any thread.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "animation/clips/ClipMuscleConstant.h"
 #include "animation/runtime/ClipSampling.h"
@@ -42,14 +45,59 @@ math::xform GetGenericXform(const ClipMuscleConstant& constant, const ClipSample
 math::xform GetDeltaStartXform(const ClipMuscleConstant& constant, int32_t base);
 math::xform GetDeltaStopXform(const ClipMuscleConstant& constant, int32_t base);
 
+// value truncated to an int32, saturated at its range; 0 for not-a-number.
+inline int32_t SaturateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    return int32_t(value);
+}
+
+// std::modf, without the library call: below 2^23 the whole part is the int conversion and the
+// difference is exact; from there on every float is whole. The fraction carries x's sign.
+inline float SplitWhole(float x, float& whole)
+{
+    if (std::fabs(x) < 8388608.0f)
+    {
+        whole = float(int32_t(x));
+        return std::copysign(x - whole, x);
+    }
+    whole = x;
+    return x != x ? x : std::copysign(0.0f, x);
+}
+
 // The cycle position T of a normalized time t: looping, the fraction of t + cycleOffset plus
 // 1 when addOne; not looping, t clamped to [0, 1]. A speed with its sign bit set (-0
 // included) flips it to 1 - T. loopCount is the whole cycles of t + cycleOffset (0 when not
-// looping), saturated to the int32 range.
-float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount);
+// looping), saturated to the int32 range. In line: every sampled frame takes it.
+inline float ComputeNormalizedTime(bool loop, float time, float cycleOffset, bool addOne, float speed, int32_t& loopCount)
+{
+    float normalized;
+    if (loop)
+    {
+        float whole;
+        normalized = SplitWhole(time + cycleOffset, whole);
+        if (std::isinf(whole))
+            normalized = 0;
+        loopCount = SaturateToInt32(whole);
+        if (addOne)
+            normalized += 1;
+    }
+    else
+    {
+        normalized = std::clamp(time, 0.0f, 1.0f);
+        loopCount = 0;
+    }
+    return std::signbit(speed) ? 1 - normalized : normalized;
+}
 // The clip time in seconds of that position between startTime and stopTime.
-float ComputeClipTime(bool loop, float& normalizedTime, int32_t& loopCount, bool addOne, float time, float startTime, float stopTime,
-                      float cycleOffset, float speed);
+inline float ComputeClipTime(bool loop, float& normalizedTime, int32_t& loopCount, bool addOne, float time, float startTime, float stopTime,
+                             float cycleOffset, float speed)
+{
+    normalizedTime = ComputeNormalizedTime(loop, time, cycleOffset, addOne, speed, loopCount);
+    return startTime + (stopTime - startTime) * normalizedTime;
+}
 // The add-one rule every caller uses: the clip loops and the current normalized time is
 // negative (applied to the previous time too).
 bool ClipTimeAddsOneCycle(const ClipMuscleConstant& constant, const ClipMuscleInput& input);

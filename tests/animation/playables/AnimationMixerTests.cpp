@@ -2,7 +2,9 @@
 // end through the test driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -375,9 +377,11 @@ TEST_F(MixerTest, ManyInputsAllTakePart)
 // A mixer's plan for its clip inputs against the general road, bit for bit, over random edits
 // between frames: weights (none, full, partial, negative), ports reconnected to other clip
 // playables, to a node of another kind or left empty, delays, clips swapped, bindings remade
-// as runs or scattered, write defaults, loop blending, additive passes. Each frame compares
-// the result, the scratch the inputs evaluate into (a layer mixer input would read it), and
-// each clip's sample and cycle time.
+// as runs (some unbound, or every value bound) or scattered, write defaults, loop blending,
+// additive passes. Each frame compares the result, the scratch the inputs evaluate into (a
+// layer mixer input would read it), and each clip's sample and cycle time. Base values of -0
+// and NaN and an infinite default show the planned sum keeping the weighted-add rule's
+// 0 + w * x and completing only below a weight sum of one.
 TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
 {
     std::mt19937 random(127);
@@ -412,22 +416,33 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
         defaults->m_FloatValues.Get()[i] = value(random);
         base->m_FloatValues.Get()[i] = value(random);
     }
-    // Two binding tables: runs of curves (bound as runs), and a scattered map (per value).
-    std::vector<int16_t> maps[2][kClips];
-    ClipBindingEntry entries[2][kClips];
-    EvaluationContext contexts[2];
-    for (int t = 0; t < 2; ++t)
+    for (uint32_t i = 1; i < kFloats; i += 3)
+        base->m_FloatValues.Get()[i] = -0.0f;
+    for (uint32_t i = 0; i < kFloats; i += 6)
+        defaults->m_FloatValues.Get()[i] = -0.0f;
+    base->m_FloatValues.Get()[kFloats - 1] = std::numeric_limits<float>::quiet_NaN();
+    defaults->m_FloatValues.Get()[kFloats - 2] = std::numeric_limits<float>::infinity();
+    // Three binding tables: runs of curves, some unbound (bound as runs); a scattered map (per
+    // value); runs binding every value.
+    constexpr int kScattered = 1;
+    constexpr int kEveryValue = 2;
+    std::vector<int16_t> maps[3][kClips];
+    ClipBindingEntry entries[3][kClips];
+    EvaluationContext contexts[3];
+    for (int t = 0; t < 3; ++t)
     {
         for (int c = 0; c < kClips; ++c)
         {
             std::vector<int16_t>& map = maps[t][c];
             while (map.size() < kFloats)
             {
-                const uint32_t length = 4 + uint32_t(random() % 6);
-                const bool bound = random() % 4 != 0;
+                // The runs start with an unbound one of five: one value past the lanes.
+                const bool lead = t == 0 && map.empty();
+                const uint32_t length = lead ? 5 : 4 + uint32_t(random() % 6);
+                const bool bound = !lead && (random() % 4 != 0 || t == kEveryValue);
                 const int16_t start = int16_t(random() % (kCurves - 10));
                 for (uint32_t k = 0; k < length && map.size() < kFloats; ++k)
-                    map.push_back(t == 1 ? int16_t(random() % kCurves) : bound ? int16_t(start + k) : int16_t(-1));
+                    map.push_back(t == kScattered ? int16_t(random() % kCurves) : bound ? int16_t(start + k) : int16_t(-1));
             }
             entries[t][c].m_Clip = clips[c];
             entries[t][c].m_FloatCurves = map.data();
@@ -451,6 +466,10 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
     Side sides[2];
     int at[kPorts];        // per port: pool index, kPool for the other node, -1 for none
     int tableOf[kPool];    // the binding table each pool clip was bound with
+    int clipOf[kPool];     // the clip each pool clip plays
+    bool writes[kPool];    // each pool clip's write defaults
+    bool delayed[kPool];   // whether a delay is left
+    float weights[kPorts]; // the port weights
     for (int side = 0; side < 2; ++side)
     {
         Side& s = sides[side];
@@ -478,11 +497,26 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
     for (int32_t p = 0; p < kPorts; ++p)
         at[p] = p;
     for (int q = 0; q < kPool; ++q)
+    {
         tableOf[q] = 0;
+        clipOf[q] = q % kClips;
+        writes[q] = true;
+        delayed[q] = false;
+    }
+    for (int32_t p = 0; p < kPorts; ++p)
+        weights[p] = 0.3f + 0.1f * float(p);
+    // Whether a pool clip writes every value: runs binding every value, or write defaults off.
+    auto writesEveryValue = [&](int q) {
+        if (tableOf[q] == kScattered)
+            return false;
+        const std::vector<int16_t>& map = maps[tableOf[q]][clipOf[q]];
+        return !writes[q] || std::find(map.begin(), map.end(), int16_t(-1)) == map.end();
+    };
 
     const float weightChoices[] = {0.0f, 1.0f, 0.25f, 0.5f, 0.75f, -0.5f, 0.4f, 0.6f};
     int planned = 0;
-    for (int frame = 0; frame < 2000; ++frame)
+    int everyValue = 0;
+    for (int frame = 0; frame < 6000; ++frame)
     {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
         // The same edits on both sides.
@@ -492,7 +526,8 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
         const float weight = weightChoices[random() % 8];
         const double delay = random() % 2 == 0 ? 0.0 : 0.5;
         const int clipIndex = int(random() % kClips);
-        const int table = random() % 4 == 0 ? 1 : 0;
+        const int draw = int(random() % 4);
+        const int table = draw == 0 ? kScattered : draw == 1 ? kEveryValue : 0;
         const bool flag = random() % 2 == 0;
         const int link = int(random() % 8); // below 6: a pool clip; 6: the other node; 7: none
         const int choice = link < 6 ? q : link == 6 ? kPool : -1;
@@ -543,8 +578,16 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
                     at[p] = -1;
             at[port] = choice;
         }
+        if (edit < 2)
+            weights[port] = weight;
+        if (edit == 3)
+            delayed[q] = delay > 0;
+        if (edit == 4)
+            clipOf[q] = clipIndex;
         if (edit == 5)
             tableOf[q] = table;
+        if (edit == 6)
+            writes[q] = flag;
         if (edit == 7)
             muscles[clipIndex]->m_LoopBlend = flag;
 
@@ -589,13 +632,32 @@ TEST_F(MixerTest, ClipPlanMatchesTheGeneralRoad)
         }
         if (::testing::Test::HasFailure())
             break;
-        // How often the plan could hold: two or more clips taking part through runs.
-        int runs = 0;
+        // How often the plan held: every port with a positive weight holds a clip bound with
+        // runs and no delay left (or nothing), not one alone at full weight; and how often each
+        // of those clips wrote every value, without loop blending.
+        int taking = 0;
+        bool fits = !params.m_Additive;
+        bool whole = true;
+        float alone = 0;
         for (int32_t p = 0; p < kPorts; ++p)
-            runs += at[p] >= 0 && at[p] < kPool && tableOf[at[p]] == 0 ? 1 : 0;
-        planned += runs >= 2 && !params.m_Additive ? 1 : 0;
+        {
+            if (!(weights[p] > 0) || at[p] < 0)
+                continue;
+            const int k = at[p];
+            fits = fits && k < kPool && !delayed[k] && tableOf[k] != kScattered;
+            if (k == kPool)
+                continue;
+            ++taking;
+            alone = weights[p];
+            const ClipMuscleConstant& muscle = *muscles[clipOf[k]];
+            whole = whole && writesEveryValue(k) && !(muscle.m_LoopTime && muscle.m_LoopBlend);
+        }
+        fits = fits && taking > 0 && !(taking == 1 && alone == 1.0f);
+        planned += fits ? 1 : 0;
+        everyValue += fits && whole ? 1 : 0;
     }
-    EXPECT_GT(planned, 300) << "the random edits leave the plan too few frames to be compared";
+    EXPECT_GT(planned, 600) << "the random edits leave the plan too few frames to be compared";
+    EXPECT_GT(everyValue, 250) << "too few frames where every planned clip writes every value";
     for (Side& s : sides)
         FreeEvaluationBuffers(s.buffers, allocator);
     for (AnimationClip* clip : clips)
