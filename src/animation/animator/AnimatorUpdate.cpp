@@ -83,7 +83,7 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     }
     AnimatorJob& job = list.emplace_back();
     job.alive = AnimatorAliveCheck(&animator);
-    job.transform = animator.QueryTransform();
+    job.transform = animator.FindTransform();
     if (job.transform != nullptr)
         job.root = job.transform->GetTransformAccess();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
@@ -255,6 +255,19 @@ void Animator::PrefetchUpdateFields() const
     __builtin_prefetch(&m_AvatarData);
     __builtin_prefetch(&m_ApplyRootMotion);
     __builtin_prefetch(&m_ControllerPlayable);
+}
+
+Transform* Animator::FindTransform()
+{
+    const GameObject* go = GetGameObjectPtr();
+    const uint64_t changes = GetComponentListChangeCount();
+    if (changes != m_TransformFoundAtChange || go != m_FoundTransformOwner)
+    {
+        m_FoundTransform = go != nullptr ? go->QueryTransform() : nullptr;
+        m_FoundTransformOwner = go;
+        m_TransformFoundAtChange = changes;
+    }
+    return m_FoundTransform;
 }
 
 void Animator::PrepareRootMotionInput(float graphDelta, float unscaledDelta)
