@@ -393,8 +393,13 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     {
         const AnimatorJobPlan& plan = jobs[i].plan;
         if (i + kPrefetchAhead < jobs.size())
-            if (Transform* ahead = jobs[i + kPrefetchAhead].transform)
-                __builtin_prefetch(ahead);
+        {
+            const AnimatorJob& ahead = jobs[i + kPrefetchAhead];
+            if (ahead.transform != nullptr)
+                __builtin_prefetch(ahead.transform);
+            if (ahead.root.hierarchy != nullptr)
+                __builtin_prefetch(ahead.root.hierarchy);
+        }
         if (!calledOut && plan.planned && !plan.movesRoot &&
             !(moveReceivers && plan.gameObject != nullptr && plan.gameObject->WillHandleMessage(kOnAnimatorMove)))
         {
@@ -403,8 +408,9 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             if (plan.firstUpdatePending)
                 for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
                     playable->MarkFirstUpdateDone();
+            // Nothing has run since the list was built: the hierarchy is still the listed one.
             if (plan.queuesHierarchy)
-                QueueTransformHierarchyChanges(jobs[i].transform);
+                QueueTransformHierarchyChanges(jobs[i].root);
             if (!plan.visible && graphDelta != 0)
                 animator.m_AvatarData.avatarMemory->m_FirstEval = false;
             continue;
