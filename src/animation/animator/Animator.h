@@ -311,6 +311,9 @@ public:
     // read first. The animators lie apart in memory and workers touched them last, so the
     // steps ask a few animators ahead; only addresses are formed, nothing is read.
     void PrefetchUpdateFields() const;
+    // QueryTransform's answer, kept while no component list changed and the animator is on
+    // the same game object (main thread).
+    Transform* FindTransform();
 
 private:
     void ApplyBuiltinRootMotion(AnimatorJob& job);
@@ -365,6 +368,10 @@ private:
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;
     uint32_t m_Guards = 0;
+    // FindTransform's last answer, the game object it asked and the component-list count then.
+    Transform* m_FoundTransform = nullptr;
+    const GameObject* m_FoundTransformOwner = nullptr;
+    uint64_t m_TransformFoundAtChange = ~uint64_t(0);
     ObjectReferenceField<Avatar> m_Avatar;
     ObjectReferenceField<RuntimeAnimatorController> m_Controller;
     kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};

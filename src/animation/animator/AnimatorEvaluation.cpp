@@ -664,7 +664,7 @@ void Animator::ApplyBoundValues(AnimatorJob& job, float graphDelta, float)
     m_Guards = (m_Guards & ~uint32_t(kAnimatorGuardWriteBack)) | (previous & kAnimatorGuardWriteBack);
     if (!IsInitialized())
         return;
-    if (Transform* transform = QueryTransform())
+    if (Transform* transform = FindTransform())
         QueueTransformHierarchyChanges(transform);
     if (graphDelta != 0)
         m_AvatarData.avatarMemory->m_FirstEval = false;

@@ -83,7 +83,7 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     }
     AnimatorJob& job = list.emplace_back();
     job.alive = AnimatorAliveCheck(&animator);
-    job.transform = animator.QueryTransform();
+    job.transform = animator.FindTransform();
     if (job.transform != nullptr)
         job.root = job.transform->GetTransformAccess();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
@@ -257,6 +257,19 @@ void Animator::PrefetchUpdateFields() const
     __builtin_prefetch(&m_ControllerPlayable);
 }
 
+Transform* Animator::FindTransform()
+{
+    const GameObject* go = GetGameObjectPtr();
+    const uint64_t changes = GetComponentListChangeCount();
+    if (changes != m_TransformFoundAtChange || go != m_FoundTransformOwner)
+    {
+        m_FoundTransform = go != nullptr ? go->QueryTransform() : nullptr;
+        m_FoundTransformOwner = go;
+        m_TransformFoundAtChange = changes;
+    }
+    return m_FoundTransform;
+}
+
 void Animator::PrepareRootMotionInput(float graphDelta, float unscaledDelta)
 {
     AvatarInput& input = *m_AvatarData.avatarInput;
@@ -380,8 +393,13 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     {
         const AnimatorJobPlan& plan = jobs[i].plan;
         if (i + kPrefetchAhead < jobs.size())
-            if (Transform* ahead = jobs[i + kPrefetchAhead].transform)
-                __builtin_prefetch(ahead);
+        {
+            const AnimatorJob& ahead = jobs[i + kPrefetchAhead];
+            if (ahead.transform != nullptr)
+                __builtin_prefetch(ahead.transform);
+            if (ahead.root.hierarchy != nullptr)
+                __builtin_prefetch(ahead.root.hierarchy);
+        }
         if (!calledOut && plan.planned && !plan.movesRoot &&
             !(moveReceivers && plan.gameObject != nullptr && plan.gameObject->WillHandleMessage(kOnAnimatorMove)))
         {
@@ -390,8 +408,9 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             if (plan.firstUpdatePending)
                 for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
                     playable->MarkFirstUpdateDone();
+            // Nothing has run since the list was built: the hierarchy is still the listed one.
             if (plan.queuesHierarchy)
-                QueueTransformHierarchyChanges(jobs[i].transform);
+                QueueTransformHierarchyChanges(jobs[i].root);
             if (!plan.visible && graphDelta != 0)
                 animator.m_AvatarData.avatarMemory->m_FirstEval = false;
             continue;

@@ -36,7 +36,7 @@ JobGroupNode* AllocateGroupNode()
     if (node != nullptr)
         return node;
     node = static_cast<JobGroupNode*>(TOLVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroupNode), 16));
-    JobGroup* group = static_cast<JobGroup*>(TOLVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16));
+    JobGroup* group = static_cast<JobGroup*>(TOLVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
     gAllocationCount.fetch_add(2, std::memory_order_relaxed);
     group->head = MakeAtomicWord128(uint64_t(0), uint64_t(0));
     group->count = 0;
@@ -75,18 +75,28 @@ Semaphore* GetThreadWaitSemaphore()
 inline JobNode* HeadList(AtomicWord128 head) { return AtomicWord128Pointer<JobNode>(head); }
 inline uint64_t HeadVersion(AtomicWord128 head) { return AtomicWord128High(head); }
 
-// Runs the parallel group's unclaimed indices until none is left. Every index is handed out
-// once by the increment; what the calls write is published by the group's count, as for
+// The calling thread's number in its queue: workers count from 0, any other thread takes
+// the number after the last worker's.
+thread_local int tWorkerNumber = -1;
+
+// Runs the parallel group's unclaimed indices until none is left: the run of the thread's
+// own number first, then the others in turn. Every index is handed out once by the
+// increment of its run; what the calls write is published by the group's count, as for
 // any job.
-void RunClaimedIndices(JobGroup* group, JobForEachFunc function, void* userData)
+void RunClaimedIndices(JobGroup* group, JobForEachFunc function, void* userData, int threadNumber)
 {
-    const uint32_t count = group->itemCount;
-    for (;;)
+    const uint32_t ranges = group->rangeCount;
+    uint32_t r = uint32_t(threadNumber) % ranges;
+    for (uint32_t visited = 0; visited < ranges; ++visited, r = r + 1 == ranges ? 0 : r + 1)
     {
-        const uint32_t index = __atomic_fetch_add(&group->nextItem, 1u, __ATOMIC_RELAXED);
-        if (index >= count)
-            return;
-        function(userData, index);
+        JobItemRange& range = group->ranges[r];
+        for (;;)
+        {
+            const uint32_t index = __atomic_fetch_add(&range.next, 1u, __ATOMIC_RELAXED);
+            if (index >= range.end)
+                break;
+            function(userData, index);
+        }
     }
 }
 
@@ -208,6 +218,7 @@ void* JobQueue::WorkerEntry(void* queue)
 
 void JobQueue::WorkerLoop()
 {
+    tWorkerNumber = __atomic_fetch_add(&m_NextWorkerNumber, 1, __ATOMIC_RELAXED);
     __atomic_add_fetch(&m_Active, 1, __ATOMIC_SEQ_CST);
     int spins = 0;
     for (;;)
@@ -279,8 +290,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroup* dependency, int32_t depe
     group->dependency = dependency;
     group->dependencyVersion = dependencyVersion;
     group->mode = 0;
-    group->itemCount = 0;
-    __atomic_store_n(&group->nextItem, 0u, __ATOMIC_RELAXED);
+    group->rangeCount = 0;
     AtomicWord128 head = AtomicLoad128(&group->head);
     AtomicExchange128(&group->head, MakeAtomicWord128(first, HeadVersion(head)));
     return group;
@@ -431,7 +441,8 @@ bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement,
         if (HasRealDependency(group))
             HelpDependency(group);
         if (job->index & kJobIndexedBit)
-            RunClaimedIndices(group, reinterpret_cast<JobForEachFunc>(job->function), job->userData);
+            RunClaimedIndices(group, reinterpret_cast<JobForEachFunc>(job->function), job->userData,
+                              tWorkerNumber >= 0 ? tWorkerNumber : GetThreadCount());
         else
             reinterpret_cast<JobFunc>(job->function)(job->userData);
     }
@@ -722,7 +733,13 @@ JobGroup* JobQueue::CreateParallelGroup(JobForEachFunc function, void* userData,
     const int threads = GetThreadCount() + 1;
     const int claimers = count < threads ? count : threads;
     JobGroup* group = CreateGroup(claimers, dependency, dependencyVersion);
-    group->itemCount = uint32_t(count);
+    const uint32_t ranges = uint32_t(claimers) < kJobItemRanges ? uint32_t(claimers) : kJobItemRanges;
+    group->rangeCount = ranges;
+    for (uint32_t r = 0; r < ranges; ++r)
+    {
+        __atomic_store_n(&group->ranges[r].next, uint32_t(uint64_t(count) * r / ranges), __ATOMIC_RELAXED);
+        group->ranges[r].end = uint32_t(uint64_t(count) * (r + 1) / ranges);
+    }
     const uint32_t flags = kJobIndexedBit | (claimers > 1 ? kJobMultiGroupBit : 0u);
     uint32_t claimer = 0;
     for (JobNode* job = HeadList(AtomicLoad128(&group->head)); job != nullptr; job = job->NextJob(), ++claimer)

@@ -63,6 +63,15 @@ struct JobGroupNode : AtomicQueueNode
 // Count bit: a reference from the group FIFO is outstanding.
 const uint32_t kJobGroupQueueReference = 0x80000000u;
 
+// One run of a parallel group's indices: the next unclaimed one and the end. Each run has a
+// cache line of its own, so claimers of different runs never contend.
+constexpr uint32_t kJobItemRanges = 16;
+struct alignas(64) JobItemRange
+{
+    uint32_t next;
+    uint32_t end;
+};
+
 struct JobGroup
 {
     alignas(16) AtomicWord128 head; // {JobNode* list, uint64 version}
@@ -74,11 +83,14 @@ struct JobGroup
     JobGroup* dependency;
     int32_t dependencyVersion;
     int32_t mode;
-    // A parallel group's indices 0 .. itemCount - 1. Its jobs are claimers: each takes the
-    // next unclaimed index until none is left, so an index costs an atomic increment and a
-    // call instead of a node, a start and a finish of its own.
-    uint32_t itemCount;
-    uint32_t nextItem;
+    // A parallel group's indices, cut into rangeCount runs (0 for other groups). Its jobs are
+    // claimers: each takes the next unclaimed index until none is left, so an index costs an
+    // atomic increment and a call instead of a node, a start and a finish of its own. A
+    // thread claims from the run of its own number first, then from the others': batch
+    // after batch of one size, a thread takes mostly the same indices and finds their data
+    // still in its cache.
+    uint32_t rangeCount;
+    JobItemRange ranges[kJobItemRanges];
 
     int32_t Version() { return int32_t(uint32_t(AtomicLoad128High(&head))); }
     // Version() is a lone 8-byte load of the head's upper half: cheap to spin on, but it does
@@ -187,6 +199,8 @@ private:
     CappedSemaphore m_WakeSemaphore;
     int32_t m_Pending = 0;
     int32_t m_Active = 0;
+    // The next worker's number (its first run of a parallel group's indices).
+    int32_t m_NextWorkerNumber = 0;
     int32_t m_StopMode = 0;
     bool m_ShutDown = false;
     bool m_ShutdownStarted = false;

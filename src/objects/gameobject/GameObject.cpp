@@ -47,6 +47,8 @@ const char* ClassNameOfIndex(uint32_t typeIndex)
 }
 }
 
+std::atomic<uint64_t> gComponentListChanges{0};
+
 // ---------------------------------------------------------------------------------------
 ComponentPair MakeComponentPair(Component* component)
 {
@@ -220,7 +222,7 @@ void GameObject::ReplaceTransform(Transform& newTransform)
         return;
     }
     newTransform.TakePlaceOf(*old);
-    m_Component[0] = MakeComponentPair(&newTransform);
+    m_Component.Set(0, MakeComponentPair(&newTransform));
     old->m_GameObject = nullptr;
     if (newTransform.IsRectTransform())
         newTransform.SetAnchoredPositionFromLocalRaw();
@@ -491,8 +493,9 @@ void GameObject::CheckConsistency()
         }
     }
     // 3. Recorded indices.
-    for (ComponentPair& p : m_Component)
-        p.typeIndex = p.component->GetRuntimeTypeIndex();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].typeIndex != m_Component[i].component->GetRuntimeTypeIndex())
+            m_Component.Set(i, MakeComponentPair(m_Component[i].component));
     // 4. Back-references.
     for (size_t i = 0; i < m_Component.size();)
     {

@@ -6,6 +6,7 @@
 // activation, reloading and parent changes. Activation runs children first: every child's
 // state changes before the parent's own components are queued or deactivated.
 // Main thread only.
+#include <atomic>
 #include <cstdint>
 
 #include "core/containers/IntrusiveList.h"
@@ -31,6 +32,66 @@ struct ComponentPair
 };
 // {its runtime type index, component}, or {0x80000000, null} for null.
 ComponentPair MakeComponentPair(Tolva::Component* component);
+
+// Grows with every change of any game object's component list: while it stays the same,
+// every component query of every game object answers as before (callers may keep what they
+// found). Read on any thread; the lists themselves change under the rules of their game objects.
+extern std::atomic<uint64_t> gComponentListChanges;
+inline uint64_t GetComponentListChangeCount() { return gComponentListChanges.load(std::memory_order_relaxed); }
+
+// A game object's component list. Reading is free; every member that changes the list (in
+// content or order) grows the change count first, so no change can pass without it.
+class ComponentList
+{
+public:
+    typedef const ComponentPair* const_iterator;
+    explicit ComponentList(MemLabelId label) : m_Pairs(label) {}
+
+    const dynamic_array<ComponentPair>& Pairs() const { return m_Pairs; }
+    size_t size() const { return m_Pairs.size(); }
+    bool empty() const { return m_Pairs.empty(); }
+    const ComponentPair& operator[](size_t index) const { return m_Pairs[index]; }
+    const_iterator begin() const { return m_Pairs.begin(); }
+    const_iterator end() const { return m_Pairs.end(); }
+    // Storage only: the entries stay as they are.
+    void reserve(size_t count) { m_Pairs.reserve(count); }
+
+    void push_back(const ComponentPair& pair)
+    {
+        Changed();
+        m_Pairs.push_back(pair);
+    }
+    void pop_back()
+    {
+        Changed();
+        m_Pairs.pop_back();
+    }
+    void insert(const_iterator at, const ComponentPair& pair)
+    {
+        Changed();
+        m_Pairs.insert(m_Pairs.begin() + (at - begin()), pair);
+    }
+    void erase(const_iterator at)
+    {
+        Changed();
+        m_Pairs.erase(m_Pairs.begin() + (at - begin()));
+    }
+    void clear()
+    {
+        Changed();
+        m_Pairs.clear();
+    }
+    void Set(size_t index, const ComponentPair& pair)
+    {
+        Changed();
+        m_Pairs[index] = pair;
+    }
+
+private:
+    static void Changed() { gComponentListChanges.fetch_add(1, std::memory_order_relaxed); }
+
+    dynamic_array<ComponentPair> m_Pairs;
+};
 
 // The two circular lists of active game objects and their nodes.
 typedef IntrusiveListNode<GameObject> GameObjectListNode;
@@ -87,8 +148,8 @@ public:
     int GetComponentCount() const { return int(m_Component.size()); }
     Tolva::Component& GetComponentAtIndex(int index) const { return *m_Component[size_t(index)].component; }
     uint32_t GetComponentTypeIndexAtIndex(int index) const { return m_Component[size_t(index)].typeIndex; }
-    const dynamic_array<ComponentPair>& GetComponentContainer() const { return m_Component; }
-    dynamic_array<ComponentPair>& GetComponentContainerInternal() { return m_Component; }
+    const dynamic_array<ComponentPair>& GetComponentContainer() const { return m_Component.Pairs(); }
+    ComponentList& GetComponentContainerInternal() { return m_Component; }
     // The Transform (entry 0 once consistent); null when there is none.
     Transform* QueryTransform() const;
     Transform& GetTransform() const { return *QueryTransform(); }
@@ -148,7 +209,7 @@ private:
     void ActivateAwakeRecursivelyInternal(int mode, dynamic_array<Object*>& awakeQueue);
     void MergeTransforms();
 
-    dynamic_array<ComponentPair> m_Component;
+    ComponentList m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag;
     bool m_IsActive;

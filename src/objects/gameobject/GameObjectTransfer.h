@@ -84,7 +84,7 @@ void GameObject::Transfer(TransferFunction& transfer)
             {
                 const int32_t before = m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
                 if (pairs[i].component.m_InstanceID != before)
-                    m_Component[i] = MakeComponentPair(ResolveReferenceAs<Tolva::Component>(pairs[i].component.m_InstanceID, false));
+                    m_Component.Set(i, MakeComponentPair(ResolveReferenceAs<Tolva::Component>(pairs[i].component.m_InstanceID, false)));
             }
         }
     }

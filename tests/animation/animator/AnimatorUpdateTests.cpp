@@ -52,6 +52,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/modules/RootMotionData.h"
 #include "objects/managers/GameManager.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/controller/CharacterController.h"
@@ -428,6 +429,48 @@ TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
     RunFrame({own}, 0.25f);
     EXPECT_NEAR(rig.X(), 0.5f * 1.5f, 1e-4f);
     EXPECT_NEAR(rig.component->speed, 0.5f * 0.75f, 1e-4f);
+}
+
+// The job's Transform is kept between frames while no component list changes; it is still
+// the game object's after a change of the list and after a repair of the animator's link.
+TEST_F(AnimatorUpdateTest, TheJobsTransformIsTheGameObjectsAfterEveryChange)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    ASSERT_TRUE(rig.animator->Prepare());
+    GameObject& go = rig.animator->GetGameObject();
+    auto jobTransform = [&] {
+        PlayableOutput* outputs[] = {rig.animator->GetOwnOutput()};
+        AnimatorJobList jobs(kMemTempAlloc);
+        Animator::BuildJobList(outputs, 1, jobs, nullptr, true, false);
+        EXPECT_EQ(jobs.size(), 1u);
+        if (jobs.empty())
+            return static_cast<Transform*>(nullptr);
+        EXPECT_EQ(jobs[0].root, jobs[0].transform->GetTransformAccess());
+        return jobs[0].transform;
+    };
+    EXPECT_EQ(jobTransform(), rig.root);
+    RunFrame({rig.animator}, 0.25f);
+    EXPECT_EQ(jobTransform(), rig.root);
+    scene.Add<TestAnimatedComponent>(*rig.root);
+    EXPECT_EQ(jobTransform(), rig.root) << "another component: the same Transform";
+    Transform* rect = static_cast<Transform*>(Object::Produce(TypeOf<RectTransform>(), TypeOf<RectTransform>(), 0, kMemTest, kCreateObjectDefault));
+    go.ReplaceTransform(*rect);
+    EXPECT_EQ(jobTransform(), rect) << "the replacing Transform";
+
+    // An animator whose link to its game object is repaired: the list did not change.
+    Transform& other = scene.Make("Other");
+    Animator* loose = static_cast<Animator*>(Object::Produce(TypeOf<Animator>(), TypeOf<Animator>(), 0, kMemTest, kCreateObjectDefault));
+    other.GetGameObject().GetComponentContainerInternal().push_back(MakeComponentPair(loose));
+    EXPECT_EQ(loose->FindTransform(), nullptr);
+    {
+        LogCapture log;
+        other.GetGameObject().CheckConsistency();
+        EXPECT_TRUE(log.Contains("Component (Animator) has a broken GameObject reference. Fixing!")) << log.Text();
+    }
+    EXPECT_EQ(loose->FindTransform(), &other);
 }
 
 TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)

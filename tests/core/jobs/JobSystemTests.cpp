@@ -181,6 +181,103 @@ TEST_F(JobSystemTest, AParallelGroupHasOneClaimerPerThreadAndTheWaiterRunsWhatIs
     ReleaseWorkers(gate, blockers, 2);
 }
 
+// More threads than a group has runs of indices: threads share runs, and still every index
+// runs once.
+TEST(ParallelJobClaims, EveryIndexRunsOnceWithMoreThreadsThanRuns)
+{
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 20);
+    for (int count : {15, 16, 17, 21, 1000})
+    {
+        ParallelState state(count);
+        JobWaitHandle handle;
+        SubmitParallelJobs(handle, &ParallelBody, &state, count, &ParallelCompletion, kJobScheduleQueued);
+        WaitForJobCompletion(handle);
+        EXPECT_EQ(state.completions.load(), 1) << count;
+        EXPECT_EQ(state.finishedAtCompletion.load(), count) << count;
+        int once = 0;
+        for (int i = 0; i < count; ++i)
+            once += state.perIndex[size_t(i)].load() == 1 ? 1 : 0;
+        EXPECT_EQ(once, count) << count;
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+namespace
+{
+struct OrderState
+{
+    std::vector<unsigned> order;
+};
+
+void RecordOrder(void* data, unsigned index) { static_cast<OrderState*>(data)->order.push_back(index); }
+}
+
+// The indices are cut into one run per claimer; a thread claims its own run first (the
+// waiting thread's is the one after the workers'), then the others' in turn, each in order.
+TEST_F(JobSystemTest, AThreadClaimsItsOwnRunOfIndicesFirst)
+{
+    StartJobSystem(2);
+    Gate gate;
+    JobWaitHandle blockers[2];
+    ASSERT_TRUE(HoldWorkers(gate, blockers, 2));
+    for (int round = 0; round < 2; ++round)
+    {
+        OrderState state;
+        JobWaitHandle handle;
+        SubmitParallelJobs(handle, &RecordOrder, &state, 31, nullptr, kJobScheduleQueued);
+        WaitForJobCompletion(handle);
+        std::vector<unsigned> expected;
+        for (unsigned i = 20; i < 31; ++i)
+            expected.push_back(i);
+        for (unsigned i = 0; i < 20; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(state.order, expected) << "runs 0-9, 10-19 and 20-30; the waiter's is the third";
+    }
+    ReleaseWorkers(gate, blockers, 2);
+}
+
+namespace
+{
+// Jobs that each wait (up to about 10 s) until all of them have started: they finish only
+// when every one of them has a thread at the same time.
+struct Rendezvous
+{
+    int jobs = 0;
+    std::atomic<int> entered{0};
+    std::atomic<int> met{0};
+};
+
+void MeetEveryone(void* data)
+{
+    Rendezvous* r = static_cast<Rendezvous*>(data);
+    r->entered.fetch_add(1);
+    if (WaitUntil([&] { return r->entered.load() == r->jobs; }))
+        r->met.fetch_add(1);
+}
+}
+
+// A group that needs every worker at once gets them all from their sleep, without the
+// submitting thread's help.
+TEST_F(JobSystemTest, EverySleepingWorkerWakesForAGroupThatNeedsThemAll)
+{
+    constexpr int kWorkers = 8;
+    StartJobSystem(kWorkers);
+    for (int mode : {0, 1})
+    {
+        // Long enough for every worker to stop spinning and sleep.
+        Thread::Sleep(0.05);
+        Rendezvous r;
+        r.jobs = kWorkers;
+        std::vector<JobFunctionAndData> jobs(kWorkers, JobFunctionAndData{&MeetEveryone, &r});
+        JobWaitHandle handle;
+        SubmitJobs(handle, jobs.data(), kWorkers, JobWaitHandle(), mode);
+        EXPECT_TRUE(WaitUntil([&] { return r.entered.load() == kWorkers; })) << r.entered.load() << " of " << kWorkers;
+        WaitForJobCompletion(handle);
+        EXPECT_EQ(r.met.load(), kWorkers) << mode;
+    }
+}
+
 namespace
 {
 // Each index waits (up to about 10 s) until another thread has entered an index of the

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "objects/behaviour/LifecycleTestClasses.h"
+#include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -195,6 +199,88 @@ GameObject* ProduceBareGameObject(const char* name)
     GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
     go->SetName(name);
     return go;
+}
+
+// Callers keep what they found in component lists while the change count stays the same:
+// every way a list changes (in content or order) must grow it, and reading must not.
+TEST_F(GameObjectTest, EveryComponentListChangeGrowsTheChangeCount)
+{
+    ScopedLifecycleTestServices services;
+    struct Step
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        bool changes;
+    };
+    GameObject& go = factory.Make("Counted");
+    TestOtherComponent* other = ProduceComponent<TestOtherComponent>();
+    go.AppendComponent(*other);
+    GameObject* bare = nullptr;
+    TestOtherComponent* spare = nullptr;
+    Transform* transform = nullptr;
+    Transform* bareTransform = nullptr;
+    std::vector<uint8_t> bytes;
+    Object* clone = nullptr;
+    const std::vector<Step> steps = {
+        {"queries", nullptr, [&] {
+             EXPECT_EQ(go.QueryComponentByType(TypeOf<TestOtherComponent>()), other);
+             EXPECT_EQ(go.GetComponentIndex(other), 1);
+             EXPECT_EQ(go.GetComponentContainer().size(), 2u);
+         }, false},
+        {"a message to the components", nullptr, [&] {
+             MessageData data;
+             go.SendMessageAny(kLayersChanged, data);
+         }, false},
+        {"hide flags", nullptr, [&] { go.SetHideFlags(0); }, false},
+        {"repairs of a consistent object", nullptr, [&] { go.CheckConsistency(); }, false},
+        {"writing to a stream", nullptr, [&] { ASSERT_TRUE(WriteObjectToMemory(go, bytes, 0)); }, false},
+        {"append", [&] { spare = ProduceComponent<TestOtherComponent>(); }, [&] { go.AppendComponent(*spare); }, true},
+        {"remove", nullptr, [&] { go.RemoveComponentAtIndex(go.GetComponentIndex(spare)); }, true},
+        {"add without notifying", nullptr, [&] { go.AddComponentNoNotify(*spare); }, true},
+        {"destroy a component", nullptr, [&] { DestroyObjectChecked(spare, true); }, true},
+        {"add at the front", [&] {
+             bare = ProduceBareGameObject("Bare");
+             bareTransform = ProduceComponent<Transform>();
+         }, [&] { bare->AddComponentAtFront(*bareTransform); }, true},
+        {"replace the transform", [&] { transform = ProduceComponent<RectTransform>(); }, [&] { go.ReplaceTransform(*transform); }, true},
+        {"internal push", [&] { spare = ProduceComponent<TestOtherComponent>(); },
+         [&] { bare->GetComponentContainerInternal().push_back(MakeComponentPair(spare)); }, true},
+        {"internal pop", nullptr, [&] { bare->GetComponentContainerInternal().pop_back(); }, true},
+        {"transform moved to the front on repair", [&] {
+             bare->GetComponentContainerInternal().clear();
+             bare->AddComponentNoNotify(*spare);
+             bare->AddComponentNoNotify(*bareTransform);
+         }, [&] { bare->CheckConsistency(); }, true},
+        {"duplicate removed on repair", [&] { bare->GetComponentContainerInternal().push_back(MakeComponentPair(spare)); },
+         [&] { bare->CheckConsistency(); }, true},
+        {"stale type index repaired", [&] {
+             bare->GetComponentContainerInternal().pop_back();
+             bare->GetComponentContainerInternal().push_back(ComponentPair{TypeOf<TestRecorderComponent>()->runtimeTypeIndex, spare});
+         }, [&] { bare->CheckConsistency(); }, true},
+        {"read from a stream", [&] { ASSERT_TRUE(WriteObjectToMemory(*bare, bytes, 0)); },
+         [&] { ASSERT_TRUE(ReadObjectBytesExactly(*bare, bytes)); }, true},
+        {"internal clear", nullptr, [&] { bare->GetComponentContainerInternal().clear(); }, true},
+        {"clone", nullptr, [&] { clone = CloneObject(go); }, true},
+    };
+    LogCapture log;
+    for (const Step& step : steps)
+    {
+        if (step.prepare)
+            step.prepare();
+        const uint64_t before = GetComponentListChangeCount();
+        step.run();
+        if (step.changes)
+            EXPECT_GT(GetComponentListChangeCount(), before) << step.name;
+        else
+            EXPECT_EQ(GetComponentListChangeCount(), before) << step.name;
+    }
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(static_cast<GameObject*>(clone)->GetComponentCount(), 2);
+    DestroyObjectChecked(clone, true);
+    bare->AddComponentNoNotify(*bareTransform);
+    bare->AddComponentNoNotify(*spare);
+    factory.DestroyTree(*bare);
 }
 
 TEST_F(GameObjectTest, MissingTransformIsAddedAtTheFront)
