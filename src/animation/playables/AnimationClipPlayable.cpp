@@ -108,12 +108,13 @@ struct KeptProjection
 
 // A sum every clip writes wholly (see PlannedSumOfEveryValue): each run added at weight w, the
 // first clip starting every value from 0 as the weighted-add rule does for a value not yet
-// started; the last one (kept given) also leaves its projection and the flags.
+// started; the last one (kept given) also leaves its projection and the flags, in the same walk.
 inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const float* fallback, float* __restrict into, float w, bool first,
                          const KeptProjection* kept)
 {
     const lanes::Floats wide = lanes::Splat(w);
     const lanes::Floats zero = lanes::Splat(0.0f);
+    const lanes::Flags on = lanes::SplatFlag(true);
     const FloatCurveRun* end = runs.m_Runs + runs.m_RunCount;
     for (const FloatCurveRun* run = runs.m_Runs; run != end; ++run)
     {
@@ -122,7 +123,29 @@ inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const 
         const float* from = run->m_FirstCurve != -1 ? curves + run->m_FirstCurve : fallback + at;
         float* __restrict to = into + at;
         uint32_t i = 0;
-        if (first)
+        if (kept != nullptr)
+        {
+            float* __restrict values = kept->values + at;
+            bool* __restrict flags = kept->flags + at;
+            bool* __restrict sumFlags = kept->sumFlags + at;
+            for (; i + lanes::kWidth <= length; i += lanes::kWidth)
+            {
+                const lanes::Floats x = lanes::Load(from + i);
+                lanes::Store(to + i, (first ? zero : lanes::Load(to + i)) + wide * x);
+                lanes::Store(values + i, x);
+                lanes::StoreFlags(flags + i, on);
+                lanes::StoreFlags(sumFlags + i, on);
+            }
+            for (; i < length; ++i)
+            {
+                const float x = from[i];
+                to[i] = (first ? 0.0f : to[i]) + w * x;
+                values[i] = x;
+                flags[i] = true;
+                sumFlags[i] = true;
+            }
+        }
+        else if (first)
         {
             for (; i + lanes::kWidth <= length; i += lanes::kWidth)
                 lanes::Store(to + i, zero + wide * lanes::Load(from + i));
@@ -135,24 +158,6 @@ inline void AddFloatRuns(const FloatCurveRuns& runs, const float* curves, const 
                 lanes::Store(to + i, lanes::Load(to + i) + wide * lanes::Load(from + i));
             for (; i < length; ++i)
                 to[i] = to[i] + w * from[i];
-        }
-        if (kept == nullptr)
-            continue;
-        float* __restrict values = kept->values + at;
-        bool* __restrict flags = kept->flags + at;
-        bool* __restrict sumFlags = kept->sumFlags + at;
-        const lanes::Flags on = lanes::SplatFlag(true);
-        for (i = 0; i + lanes::kWidth <= length; i += lanes::kWidth)
-        {
-            lanes::Store(values + i, lanes::Load(from + i));
-            lanes::StoreFlags(flags + i, on);
-            lanes::StoreFlags(sumFlags + i, on);
-        }
-        for (; i < length; ++i)
-        {
-            values[i] = from[i];
-            flags[i] = true;
-            sumFlags[i] = true;
         }
     }
 }

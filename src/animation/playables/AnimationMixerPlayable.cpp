@@ -140,7 +140,6 @@ void AnimationMixerPlayable::MakePlan()
     for (int32_t i = 0; i < ports; ++i)
     {
         const PlayablePort& port = GetInput(i);
-        m_PlanPorts[i] = PlannedPort{port.peer, port.weight};
         if (!(port.weight > 0))
             continue;
         AnimationPlayable* input = GetAnimationInput(this, i);
@@ -156,6 +155,7 @@ void AnimationMixerPlayable::MakePlan()
         m_PlanClips[clips++] = AnimationClipPlayable::PlannedInput{clip, port.weight, clip->GetPlanStamp()};
     }
     m_PlanPortCount = ports;
+    m_PlanInputsVersion = GetInputsVersion();
     m_PlanClipCount = clips;
     m_PlanFloatCount = m_InputBuffers->m_Values->m_FloatCount;
     m_PlanSumFits = AnimationClipPlayable::HoldsPlannedFloats(*m_InputBuffers, m_PlanFloatCount);
@@ -166,11 +166,7 @@ void AnimationMixerPlayable::MakePlan()
 inline bool AnimationMixerPlayable::PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params,
                                        const EvaluationBuffers& buffers)
 {
-    const int32_t ports = GetInputCount();
-    bool same = ports == m_PlanPortCount;
-    const PlayablePort* port = ports > 0 ? &GetInput(0) : nullptr;
-    for (int32_t i = 0; same && i < ports; ++i)
-        same = port[i].peer == m_PlanPorts[i].peer && port[i].weight == m_PlanPorts[i].weight;
+    bool same = GetInputsVersion() == m_PlanInputsVersion && GetInputCount() == m_PlanPortCount;
     // The ports being the same, the planned clips are still connected here; their stamps and
     // delays are read in one walk.
     bool delayed = false;

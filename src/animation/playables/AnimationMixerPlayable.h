@@ -29,22 +29,17 @@ public:
 
 private:
     // The clip inputs' plan: when every input that takes part is a clip playable connected
-    // straight to its port, ready for the planned passes, the ports seen when it was made
-    // (peer and weight), and per clip its stamp. A pass whose ports, stamps or delays differ
-    // from it makes it again or goes the general road.
+    // straight to its port, ready for the planned passes, the version of the ports seen when it
+    // was made, and per clip its stamp. A pass whose ports, stamps or delays differ from it
+    // makes it again or goes the general road.
     static constexpr int32_t kPlanPorts = AnimationClipPlayable::kMostPlannedInputs;
-    struct PlannedPort
-    {
-        Playable* peer;
-        float weight;
-    };
 
     kinetor::ValueArrayWeight* m_Weights = nullptr;
     EvaluationBuffers* m_InputBuffers = nullptr;
-    PlannedPort m_PlanPorts[kPlanPorts];
     AnimationClipPlayable::PlannedInput m_PlanClips[kPlanPorts];
     int32_t m_PlanPortCount = -1; // -1: no plan made
     int32_t m_PlanClipCount = 0;
+    uint32_t m_PlanInputsVersion = 0;
     bool m_PlanFits = false; // false: the ports seen call for the general road
     bool m_PlanSumFits = false; // the scratch holds m_PlanFloatCount floats alone
     uint32_t m_PlanFloatCount = 0;

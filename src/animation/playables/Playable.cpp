@@ -73,6 +73,8 @@ bool SetPlayablePortCount(Playable& self, dynamic_array<PlayablePort>& ports, in
                 writable.peer = nullptr;
                 writable.weight = 1.0f;
                 peer->SetFlag(kPlayableConnectionsChanged, true);
+                if (!inputs)
+                    peer->MarkInputsChanged();
                 break;
             }
         }
@@ -89,6 +91,7 @@ bool SetPlayablePortCount(Playable& self, dynamic_array<PlayablePort>& ports, in
 
 void Playable::SetInputCount(int32_t count)
 {
+    MarkInputsChanged();
     if (SetPlayablePortCount(*this, m_Ports->inputs, count, true, "Playable Input Count cannot be a negative number."))
         MarkConnectionsChanged();
 }
@@ -104,6 +107,7 @@ void Playable::SetInputWeight(int32_t index, float weight)
     if (weight < 0.0f || index < 0 || index >= GetInputCount())
         return;
     m_Ports->inputs[index].weight = weight;
+    MarkInputsChanged();
 }
 
 float Playable::GetInputWeight(int32_t index) const
@@ -289,6 +293,7 @@ bool Playable::ConnectInput(Playable* playable, int32_t index)
     }
     else
         return false;
+    MarkInputsChanged();
     MarkConnectionsChanged();
     return true;
 }
@@ -321,6 +326,7 @@ void Playable::DisconnectInput(int32_t index)
         return;
     }
     m_Ports->inputs[index] = PlayablePort{1.0f, nullptr};
+    MarkInputsChanged();
     MarkConnectionsChanged();
 }
 

@@ -175,6 +175,10 @@ public:
     // controller builds 7) for whoever inspects a graph; playback never reads it.
     int32_t GetTag() const { return m_Tag; }
     void SetTag(int32_t tag) { m_Tag = tag; }
+    // Taken anew by every change of the input ports (count, peer or weight), so a node that
+    // keeps what it saw of them compares one number.
+    uint32_t GetInputsVersion() const { return m_InputsVersion; }
+    void MarkInputsChanged() { ++m_InputsVersion; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     int32_t GetLastNotifiedPlayState() const { return m_State->lastNotifiedPlayState; }
     int16_t GetScriptCallbackSetIndex() const { return m_ScriptCallbackSetIndex; }
@@ -206,6 +210,7 @@ private:
     int16_t m_ScriptCallbackSetIndex = 0;
     int32_t m_PlayableType;
     int32_t m_Tag = 0;
+    uint32_t m_InputsVersion = 0;
     IntrusiveListNode<Playable> m_GraphLink;
     void* m_AnimationBinding = nullptr;
     HandleNode* m_HandleNode = nullptr;

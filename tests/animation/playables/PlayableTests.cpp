@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "animation/playables/PlayableGraphManager.h"
@@ -203,6 +204,48 @@ TEST_F(PlayablesTest, ShrinkingThePortsDisconnectsTheDroppedPeers)
     child->DisconnectAllOutputs();
     consumer->DisconnectAllInputs();
     graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+}
+
+// Every change of a playable's input ports takes a new inputs version (a mixer's plan compares
+// only that); changes of its outputs or refused calls keep it.
+TEST_F(PlayablesTest, EveryInputPortChangeTakesANewInputsVersion)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    RecordingPlayable* node = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* child = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* other = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* consumer = NewInGraph<RecordingPlayable>(graph);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool changesInputs;
+    };
+    const Step steps[] = {
+        {"input count", [&] { node->SetInputCount(2); }, true},
+        {"connection to a port", [&] { ASSERT_TRUE(ConnectPlayables(child, node, 0, 0)); }, true},
+        {"connection appended", [&] { ASSERT_TRUE(ConnectPlayables(other, node, 0, -1)); }, true},
+        {"weight", [&] { node->SetInputWeight(0, 0.25f); }, true},
+        {"the same weight again", [&] { node->SetInputWeight(0, 0.25f); }, true},
+        {"a refused negative weight", [&] { node->SetInputWeight(0, -1.0f); }, false},
+        {"a refused port", [&] { node->SetInputWeight(7, 0.5f); }, false},
+        {"an output connection", [&] { ASSERT_TRUE(ConnectPlayables(node, consumer, 0, -1)); }, false},
+        {"two-sided disconnect", [&] { node->Disconnect(0); }, true},
+        {"one-sided disconnect", [&] { node->DisconnectInput(2); }, true},
+        {"reconnected", [&] { ASSERT_TRUE(ConnectPlayables(child, node, 0, 0)); }, true},
+        {"the peer's outputs dropped", [&] { child->SetOutputCount(0); }, true},
+        {"the ports shrunk", [&] { node->SetInputCount(1); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const uint32_t before = node->GetInputsVersion();
+        step.run();
+        EXPECT_EQ(node->GetInputsVersion() != before, step.changesInputs);
+    }
+    EXPECT_EQ(node->GetInput(0).peer, nullptr) << "the dropped output cleared the port";
+    node->DisconnectAllOutputs();
+    other->DisconnectAllOutputs();
 }
 
 TEST_F(PlayablesTest, AConnectionThatClosesACycleIsRefused)
