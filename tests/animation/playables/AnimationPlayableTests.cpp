@@ -408,7 +408,7 @@ TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
                 ConnectAnimationPlayables(nodes[child], nodes[parent], 0, port);
             break;
         case 3:
-            nodes[a]->DisconnectInput(port);
+            nodes[a]->Disconnect(port);
             break;
         case 4:
             DisconnectAnimationInput(nodes[a], port);
