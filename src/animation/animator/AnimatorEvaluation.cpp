@@ -350,7 +350,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
         PlayableOutput* output = binding.output.Resolve();
         AnimationPlayable* source = EffectiveSource(binding);
         if (output != nullptr && source != nullptr && output->GetWeight() > 0.0f)
-            ready = ready && source->AnyInputFlag();
+            ready = ready && TreeHasInputFlag(*source);
     }
     context.m_OutputsReady = ready;
 

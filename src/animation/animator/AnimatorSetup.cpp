@@ -396,7 +396,7 @@ void Animator::CacheEvaluationContext()
         PlayableOutput* output = binding.output.Resolve();
         AnimationPlayable* source = EffectiveSource(binding);
         if (output != nullptr && source != nullptr && output->GetWeight() > 0.0f)
-            ready = ready && source->AnyInputFlag();
+            ready = ready && TreeHasInputFlag(*source);
     }
     context.m_OutputsReady = ready;
     context.m_Animator = this;

@@ -84,11 +84,18 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     AnimatorJob& job = list.emplace_back();
     job.alive = AnimatorAliveCheck(&animator);
     job.transform = animator.FindTransform();
-    if (job.transform != nullptr)
-        job.root = job.transform->GetTransformAccess();
     job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
     job.animator = &animator;
     job.inputs.push_back(input);
+}
+
+// Where each new job's transform lives, read in a loop of its own once the list is built: the
+// transforms' lines are cold, and a loop doing nothing else has many of them asked for at once.
+void ReadJobTransformAccess(AnimatorJobList& list, size_t first)
+{
+    for (size_t i = first; i < list.size(); ++i)
+        if (list[i].transform != nullptr)
+            list[i].root = list[i].transform->GetTransformAccess();
 }
 
 // How many animators ahead the main thread's loops ask for the next animators' lines.
@@ -294,6 +301,8 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
                             bool firstPhase, bool single)
 {
     // At most one job per output: the list never moves while it is built.
+    const size_t firstJob = list.size();
+    const size_t firstHuman = humans != nullptr ? humans->size() : 0;
     list.reserve(list.size() + count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -336,6 +345,9 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
             animator->m_AvatarData.avatarScratch->m_RunIKPass = true;
         }
     }
+    ReadJobTransformAccess(list, firstJob);
+    if (humans != nullptr)
+        ReadJobTransformAccess(*humans, firstHuman);
 }
 
 void Animator::BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single)

@@ -1,7 +1,20 @@
 #include "animation/playables/AnimationPlayable.h"
 
+#include <atomic>
+
 #include "core/assetrefs/AssetReference.h"
 #include "core/memory/MemLabel.h"
+
+namespace
+{
+// Set input flags of every live animation playable; set and cleared on the main thread, read
+// by the evaluation jobs too.
+std::atomic<int32_t> gSetInputFlags{0};
+} // namespace
+
+int32_t CountAnimationInputFlags() { return gSetInputFlags.load(std::memory_order_relaxed); }
+
+bool TreeHasInputFlag(const AnimationPlayable& root) { return CountAnimationInputFlags() != 0 && root.AnyInputFlag(); }
 
 PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which)
 {
@@ -26,7 +39,19 @@ AnimationPlayable::AnimationPlayable(PlayableScriptClass managedClass)
 {
 }
 
-AnimationPlayable::~AnimationPlayable() { SetAssetReference(0); }
+AnimationPlayable::~AnimationPlayable()
+{
+    SetInputFlag(false);
+    SetAssetReference(0);
+}
+
+void AnimationPlayable::SetInputFlag(bool flag)
+{
+    if (flag == m_InputFlag)
+        return;
+    m_InputFlag = flag;
+    gSetInputFlags.fetch_add(flag ? 1 : -1, std::memory_order_relaxed);
+}
 
 void AnimationPlayable::SetAssetReference(int32_t instanceID)
 {
@@ -124,7 +149,7 @@ bool AnimationPlayable::HasConnectionChanges() const
 
 bool AnimationPlayable::AnyInputFlag() const
 {
-    bool any = false;
+    bool any = m_InputFlag;
     ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { any = input.AnyInputFlag() || any; });
     return any;
 }

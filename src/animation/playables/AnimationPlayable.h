@@ -63,6 +63,7 @@ public:
     virtual void AllocateBindings(const EvaluationContext& context);
     virtual void DeallocateBindings();
     virtual bool HasConnectionChanges() const;
+    // This node's input flag or any of its inputs' answer (the walk over the tree).
     virtual bool AnyInputFlag() const;
     virtual Object* GetAsset() const { return nullptr; }
     virtual void SetEventFlags(int32_t) {}
@@ -82,6 +83,10 @@ public:
     bool SubtreeChanged() const { return m_SubtreeChanged; }
     void SetSubtreeChanged(bool changed) { m_SubtreeChanged = changed; }
     bool BindingsAllocated() const { return m_BindingsAllocated; }
+    // A node's own input flag, counted process-wide while set so that the answer for a tree
+    // where no node has one is known without walking it (see TreeHasInputFlag).
+    void SetInputFlag(bool flag);
+    bool InputFlag() const { return m_InputFlag; }
 
     // Holds one count on the asset in the asset reference storage (0 holds nothing); the
     // previous one is released.
@@ -106,8 +111,15 @@ private:
     bool m_StateChanged = false;
     bool m_LayoutChanged = false;
     bool m_SubtreeChanged = false;
+    bool m_InputFlag = false;
     int32_t m_AssetReference = 0;
 };
+
+// How many animation playables have their own input flag set now.
+int32_t CountAnimationInputFlags();
+// The tree's AnyInputFlag, answered false without the walk while no node has its input flag
+// set: the engine's classes answer only through SetInputFlag, so the walk would find nothing.
+bool TreeHasInputFlag(const AnimationPlayable& root);
 
 // The input's ProcessRootMotion or ProcessAnimation.
 void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,

@@ -2,7 +2,10 @@
 // the connection-change query and the evaluation buffers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "animation/BalanceAllocator.h"
 #include "animation/controller/ControllerTestSupport.h"
@@ -352,4 +355,92 @@ TEST_F(AnimationPlayableTest, WrapperClassesFromTheScriptBridge)
     EXPECT_TRUE(machine->IsManagedType(&mixerClass));
     EXPECT_EQ(pose->GetManagedType(), &bridge.playable);
     ShutDownManager();
+}
+
+// The kept answer against the walk: random connects, disconnects (the core's and the graph
+// builder's), flag changes and destructions over nodes of a graph, some of them script
+// playables that the walk passes through; inputs only connect to nodes further down the list,
+// so the graph has no cycle.
+TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
+{
+    constexpr int kNodes = 12;
+    constexpr int kPorts = 3;
+    const int32_t flagsBefore = CountAnimationInputFlags();
+    std::vector<Playable*> nodes(kNodes, nullptr);
+    auto make = [&](int i) {
+        if (i % 4 == 3)
+            nodes[i] = Script(kPorts);
+        else
+            nodes[i] = NewInGraph<AnimationPlayable>(graph);
+        nodes[i]->SetInputCount(kPorts);
+    };
+    for (int i = 0; i < kNodes; ++i)
+        make(i);
+    std::function<bool(const Playable*)> reference = [&](const Playable* node) {
+        const AnimationPlayable* animation = const_cast<Playable*>(node)->GetAnimationPlayable();
+        bool any = animation != nullptr && animation->InputFlag();
+        for (int32_t port = 0; port < node->GetInputCount(); ++port)
+        {
+            if (const AnimationPlayable* input = GetAnimationInput(node, port))
+                any = reference(input) || any;
+        }
+        return any;
+    };
+    std::mt19937 random(132);
+    int flagged = 0, trueAnswers = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int a = int(random() % kNodes);
+        const int b = int(random() % kNodes);
+        const int32_t port = int32_t(random() % kPorts);
+        const int parent = std::min(a, b), child = std::max(a, b);
+        // Only free ports connect: the core warns of, and does not mend, a tree made invalid.
+        const bool free = parent != child && nodes[child]->GetOutput(0).peer == nullptr && nodes[parent]->GetInput(port).peer == nullptr;
+        switch (random() % 8)
+        {
+        case 0:
+        case 1:
+            if (free)
+                ConnectPlayables(nodes[child], nodes[parent], 0, port);
+            break;
+        case 2:
+            if (free)
+                ConnectAnimationPlayables(nodes[child], nodes[parent], 0, port);
+            break;
+        case 3:
+            nodes[a]->Disconnect(port);
+            break;
+        case 4:
+            DisconnectAnimationInput(nodes[a], port);
+            break;
+        case 5:
+        case 6:
+            if (AnimationPlayable* animation = nodes[a]->GetAnimationPlayable())
+                animation->SetInputFlag(random() % 3 == 0);
+            break;
+        default:
+            graph->DestroyPlayable(nodes[a]->Handle());
+            graph->FlushPendingDestroys();
+            make(a);
+            break;
+        }
+        flagged = 0;
+        for (Playable* node : nodes)
+        {
+            AnimationPlayable* animation = node->GetAnimationPlayable();
+            if (animation == nullptr)
+                continue;
+            flagged += animation->InputFlag() ? 1 : 0;
+            const bool walk = reference(animation);
+            ASSERT_EQ(animation->AnyInputFlag(), walk) << "step " << step;
+            ASSERT_EQ(TreeHasInputFlag(*animation), walk) << "step " << step;
+            trueAnswers += walk ? 1 : 0;
+        }
+        ASSERT_EQ(CountAnimationInputFlags(), flagsBefore + flagged) << "step " << step;
+    }
+    EXPECT_GT(trueAnswers, 0) << "the table reaches trees with a flag";
+    for (Playable* node : nodes)
+        graph->DestroyPlayable(node->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(CountAnimationInputFlags(), flagsBefore) << "destroyed nodes give their flag back";
 }
