@@ -780,28 +780,63 @@ void UnregisterSkeletonBindingTargets(SkeletonBindings& bindings)
             bindings.exposed[i].transform->RemoveEvent(&OnSkeletonBindingTargetEvent, &bindings);
 }
 
+namespace
+{
+// How many records of each property kind the value array has values for. Object references
+// take the integer values after the integer curves'.
+uint64_t FloatCurveCount(const AnimatorBindingSet& set, const ValueArray& values) { return std::min<uint64_t>(set.floatCount, values.m_FloatCount); }
+uint64_t IntegerCurveCount(const AnimatorBindingSet& set, const ValueArray& values) { return std::min<uint64_t>(set.integerCount, values.m_IntCount); }
+uint64_t ObjectReferenceCurveCount(const AnimatorBindingSet& set, const ValueArray& values)
+{
+    const uint64_t first = set.integerCount;
+    return values.m_IntCount > first ? std::min<uint64_t>(set.objectReferenceCount, values.m_IntCount - first) : 0;
+}
+
+template<class Unchanged>
+bool PropertyRecordsUnchanged(const BoundCurve* records, uint64_t count, Unchanged unchanged)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        if (records[i].kind != kUnboundCurve && !unchanged(records[i], i))
+            return false;
+    return true;
+}
+} // namespace
+
 void WriteFloatCurves(const AnimatorBindingSet& set, const ValueArray& values)
 {
-    const uint64_t count = std::min<uint64_t>(set.floatCount, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
-    WritePropertyRecords(set.floats, count, [floats](const BoundCurve& record, uint64_t i) { return SetBoundCurveFloatValue(record, floats[i]); });
+    WritePropertyRecords(set.floats, FloatCurveCount(set, values),
+                         [floats](const BoundCurve& record, uint64_t i) { return SetBoundCurveFloatValue(record, floats[i]); });
 }
 
 void WriteIntegerCurves(const AnimatorBindingSet& set, const ValueArray& values)
 {
-    const uint64_t count = std::min<uint64_t>(set.integerCount, values.m_IntCount);
     const int32_t* ints = values.m_IntValues.Get();
-    WritePropertyRecords(set.integers, count,
+    WritePropertyRecords(set.integers, IntegerCurveCount(set, values),
                          [ints](const BoundCurve& record, uint64_t i) { return SetBoundCurveFloatValue(record, float(ints[i])); });
 }
 
 void WriteObjectReferenceCurves(const AnimatorBindingSet& set, const ValueArray& values)
 {
     const uint64_t first = set.integerCount;
-    const uint64_t count = values.m_IntCount > first ? std::min<uint64_t>(set.objectReferenceCount, values.m_IntCount - first) : 0;
     const int32_t* ints = values.m_IntValues.Get();
-    WritePropertyRecords(set.objectReferences, count,
+    WritePropertyRecords(set.objectReferences, ObjectReferenceCurveCount(set, values),
                          [ints, first](const BoundCurve& record, uint64_t i) { return SetBoundCurveObjectReference(record, ints[first + i]); });
+}
+
+bool PropertyCurveWritesChangeNothing(const AnimatorBindingSet& set, const ValueArray& values)
+{
+    const float* floats = values.m_FloatValues.Get();
+    const int32_t* ints = values.m_IntValues.Get();
+    const uint64_t first = set.integerCount;
+    return PropertyRecordsUnchanged(set.floats, FloatCurveCount(set, values),
+                                    [floats](const BoundCurve& record, uint64_t i) { return BoundCurveFloatWriteChangesNothing(record, floats[i]); }) &&
+           PropertyRecordsUnchanged(set.objectReferences, ObjectReferenceCurveCount(set, values),
+                                    [ints, first](const BoundCurve& record, uint64_t i) {
+                                        return BoundCurveObjectReferenceWriteChangesNothing(record, ints[first + i]);
+                                    }) &&
+           PropertyRecordsUnchanged(set.integers, IntegerCurveCount(set, values),
+                                    [ints](const BoundCurve& record, uint64_t i) { return BoundCurveFloatWriteChangesNothing(record, float(ints[i])); });
 }
 
 void WriteTransformCurves(const AnimatorBindingSet& set, const ValueArray& values, const Transform* skip, uint64_t changeMask)

@@ -132,6 +132,9 @@ void UnregisterSkeletonBindingTargets(SkeletonBindings& bindings);
 void WriteFloatCurves(const AnimatorBindingSet& set, const kinetor::ValueArray& values);
 void WriteIntegerCurves(const AnimatorBindingSet& set, const kinetor::ValueArray& values);
 void WriteObjectReferenceCurves(const AnimatorBindingSet& set, const kinetor::ValueArray& values);
+// Whether the three property writes above would store nothing new and call out to nothing;
+// only reads, so the pose jobs may ask it.
+bool PropertyCurveWritesChangeNothing(const AnimatorBindingSet& set, const kinetor::ValueArray& values);
 void WriteTransformCurves(const AnimatorBindingSet& set, const kinetor::ValueArray& values, const Transform* skip, uint64_t changeMask);
 void WriteSkeletonPoseToTransforms(const SkeletonBindings& bindings, const kinetor::skeleton::SkeletonPose& pose, int32_t firstNode,
                                    uint64_t changeMask);

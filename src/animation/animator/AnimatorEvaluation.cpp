@@ -642,6 +642,22 @@ void Animator::ApplyBuiltinRootMotion(AnimatorJob& job)
     transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
 }
 
+void Animator::PlanBoundValues(AnimatorJob& job, float graphDelta) const
+{
+    AnimatorBoundValuesPlan& plan = job.boundValues;
+    const GameObject* go = GetGameObjectPtr();
+    plan.active = go != nullptr && go->IsActive();
+    const AnimatorBindingSet* set = m_AvatarData.controllerBindings.bindingSet;
+    const ValueArray* values = m_AvatarData.avatarResult->m_Values;
+    plan.writesValues = set != nullptr && values != nullptr && !PropertyCurveWritesChangeNothing(*set, *values);
+    // Nothing has run since the list was built: the job's transform is FindTransform's, and
+    // its hierarchy the listed one.
+    const TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    plan.queuesHierarchy = job.root.hierarchy != nullptr && dispatch != nullptr && dispatch->WouldQueueHierarchyChange(job.root.hierarchy);
+    plan.endsFirstEvaluation = graphDelta != 0 && m_AvatarData.avatarMemory->m_FirstEval;
+    plan.planned = true;
+}
+
 void Animator::ApplyBoundValues(AnimatorJob& job, float graphDelta, float)
 {
     GameObject* go = GetGameObjectPtr();

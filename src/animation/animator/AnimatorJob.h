@@ -105,6 +105,23 @@ struct AnimatorJobPlan
     GameObject* gameObject = nullptr;
 };
 
+// What the property-values step has to do for one animator, found by its pose job right
+// after its write-back when nothing runs between that batch and the step. Like the plan above
+// it holds only until the first step that may call out.
+struct AnimatorBoundValuesPlan
+{
+    // The job looked at the animator and filled the rest.
+    bool planned = false;
+    // Some property write would store a new value or may do more than store it.
+    bool writesValues = true;
+    // The game object is active (else the step does nothing).
+    bool active = false;
+    // Queueing the transform's hierarchy would change the change dispatch.
+    bool queuesHierarchy = false;
+    // The first evaluation is still marked and this frame's delta is not zero.
+    bool endsFirstEvaluation = false;
+};
+
 struct AnimatorJob
 {
     // The animator's own transform, and where it lives, when the list was built.
@@ -119,6 +136,7 @@ struct AnimatorJob
     AnimatorJobInputs inputs;
     dynamic_array<ClipEventInfo> eventClipInfos{kMemTempJobAlloc};
     AnimatorJobPlan plan;
+    AnimatorBoundValuesPlan boundValues;
 };
 
 typedef dynamic_array<AnimatorJob> AnimatorJobList;

@@ -157,14 +157,26 @@ void AnimationJob(void* data, unsigned index)
     animator.EvaluatePose(job);
 }
 
+// The pose batch of animators each alone in its hierarchy: the jobs and the frame's delta.
+struct PoseAndWriteBackBatch
+{
+    AnimatorJob* jobs;
+    float graphDelta;
+};
+
 // The pose pass and the write-back of an animator alone in its hierarchy, when nothing runs
-// between the two batches (no human animators, so no IK rounds and no callbacks).
+// between the two batches (no human animators, so no IK rounds and no callbacks); nothing
+// runs between this batch and the property values either, so the job plans that step.
 void AnimationAndWriteBackJob(void* data, unsigned index)
 {
-    AnimationJob(data, index);
-    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    const PoseAndWriteBackBatch& batch = *static_cast<const PoseAndWriteBackBatch*>(data);
+    AnimationJob(batch.jobs, index);
+    AnimatorJob& job = batch.jobs[index];
     if (job.animator != nullptr && job.animator->IsInitialized())
+    {
         job.animator->WriteBackPose(job.extraChangeSystems);
+        job.animator->PlanBoundValues(job, batch.graphDelta);
+    }
 }
 
 void RetargetJob(void* data, unsigned index)
@@ -462,7 +474,8 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     // animator also has its hierarchy to itself, its job writes it back right after its pass.
     if (s_UpdateShortcuts && humans.empty() && groups.size() == jobs.size())
     {
-        RunAnimatorJobs(&AnimationAndWriteBackJob, jobs.data(), jobs.size());
+        PoseAndWriteBackBatch batch{jobs.data(), graphDelta};
+        RunAnimatorJobs(&AnimationAndWriteBackJob, &batch, jobs.size());
         ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
         return;
     }
@@ -513,8 +526,21 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
 void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, float unscaledDelta)
 {
     UpdateRestrictionScope restriction;
+    // Until the first step that may call out, the pose jobs' plans hold: an animator whose
+    // writes would change nothing only has its hierarchy queued and its first evaluation ended.
+    bool calledOut = !s_UpdateShortcuts;
     for (size_t i = 0; i < jobs.size(); ++i)
     {
+        const AnimatorBoundValuesPlan& plan = jobs[i].boundValues;
+        if (!calledOut && plan.planned && !plan.writesValues)
+        {
+            if (plan.active && plan.queuesHierarchy)
+                QueueTransformHierarchyChanges(jobs[i].root);
+            if (plan.active && plan.endsFirstEvaluation)
+                jobs[i].animator->m_AvatarData.avatarMemory->m_FirstEval = false;
+            continue;
+        }
+        calledOut = true;
         PrefetchJobAnimator(jobs, i);
         if (Animator* animator = AliveAnimator(jobs[i]); animator != nullptr && animator->IsInitialized())
             animator->ApplyBoundValues(jobs[i], graphDelta, unscaledDelta);

@@ -445,6 +445,33 @@ bool SetBoundCurveValueOfOtherKind(const BoundCurve& bound, float value)
     }
 }
 
+bool BoundCurveFloatWriteChangesNothing(const BoundCurve& bound, float value)
+{
+    switch (bound.kind)
+    {
+        case kBoundFloat:
+        {
+            // Equal and the same bits: not a NaN, and no zero of the other sign stored over it.
+            const float stored = *static_cast<const float*>(bound.valuePointer);
+            return stored == value && std::memcmp(&stored, &value, sizeof(float)) == 0;
+        }
+        case kBoundBool:
+            return *static_cast<const uint8_t*>(bound.valuePointer) == (IsBoolValue(value) ? 1 : 0);
+        case kBoundInt:
+        case kBoundEnum:
+            return *static_cast<const int32_t*>(bound.valuePointer) == RoundToInt(value);
+        default:
+            return false;
+    }
+}
+
+bool BoundCurveObjectReferenceWriteChangesNothing(const BoundCurve& bound, int32_t instanceID)
+{
+    if (bound.kind == kBoundScriptObjectReference)
+        return false;
+    return bound.customBinding == nullptr || bound.customBinding->LeavesObjectReferenceUnchanged(bound, instanceID);
+}
+
 float GetBoundCurveFloatValue(const BoundCurve& bound)
 {
     switch (bound.kind)

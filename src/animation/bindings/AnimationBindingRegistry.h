@@ -128,4 +128,9 @@ inline bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
 }
 float GetBoundCurveFloatValue(const BoundCurve& bound);
 bool SetBoundCurveObjectReference(const BoundCurve& bound, int32_t instanceID);
+// Whether the write of that value would store nothing new, report no change and call out to
+// nothing (the stored bits already equal, never for the active state, script references or a
+// custom binding that does not say so). They only read: animator jobs ask them.
+bool BoundCurveFloatWriteChangesNothing(const BoundCurve& bound, float value);
+bool BoundCurveObjectReferenceWriteChangesNothing(const BoundCurve& bound, int32_t instanceID);
 int32_t GetBoundCurveObjectReference(const BoundCurve& bound);

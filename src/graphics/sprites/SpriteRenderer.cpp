@@ -102,6 +102,11 @@ public:
     {
         return bind.targetObject != nullptr ? static_cast<SpriteRenderer*>(bind.targetObject)->GetSprite() : 0;
     }
+    // SetSprite returns at once for the sprite the renderer already has.
+    bool LeavesObjectReferenceUnchanged(const BoundCurve& bind, int32_t instanceID) const override
+    {
+        return bind.targetObject == nullptr || static_cast<const SpriteRenderer*>(bind.targetObject)->GetSprite() == instanceID;
+    }
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override
     {
         if (!isPPtrCurve || attribute != "m_Sprite")

@@ -76,4 +76,8 @@ public:
     virtual const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const = 0;
     virtual core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return core::string(); }
     virtual core::string CurveAttributeToSerializedPath(const GenericBinding&) const { return core::string(); }
+    // Whether SetObjectReferenceValue(bind, instanceID) would do nothing at all. Animator jobs
+    // ask it while the main thread waits, so an answer may only read the target; false (the
+    // default) has the write made on the main thread every time.
+    virtual bool LeavesObjectReferenceUnchanged(const BoundCurve&, int32_t) const { return false; }
 };

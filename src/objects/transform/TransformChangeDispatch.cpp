@@ -127,6 +127,12 @@ void TransformChangeDispatch::QueueHierarchy(TransformHierarchy* h)
     }
 }
 
+bool TransformChangeDispatch::WouldQueueHierarchyChange(const TransformHierarchy* h) const
+{
+    return (m_CombinedChanges | h->combinedChanges) != m_CombinedChanges ||
+           (h->queueIndex == -1 && (h->combinedChanges & ~m_NeverQueueMask) != 0);
+}
+
 void TransformChangeDispatch::RemoveFromQueue(TransformHierarchy* h)
 {
     const int32_t at = h->queueIndex;

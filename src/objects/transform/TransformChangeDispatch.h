@@ -72,6 +72,8 @@ public:
     void SetSystemInterested(TransformHierarchy* h, uint32_t slot, int32_t system, bool interested);
     bool IsSystemInterested(const TransformHierarchy* h, uint32_t slot, int32_t system) const;
     void QueueHierarchy(TransformHierarchy* h);
+    // Whether QueueHierarchy(h) would change the combined changes or the queue; only reads.
+    bool WouldQueueHierarchyChange(const TransformHierarchy* h) const;
     void RemoveFromQueue(TransformHierarchy* h);
 
     void IterateChangedTransforms(uint64_t mask, TransformChangeCallback callback, void* userData,

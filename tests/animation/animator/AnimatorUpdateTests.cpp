@@ -54,6 +54,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/controller/CharacterController.h"
 #include "physics/rigidbody/Rigidbody.h"
@@ -755,6 +756,210 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
     EXPECT_GT(seen["move"], 30);
     AnimatorTestAccess::SetUpdateShortcuts(true);
     SetAnimationEventDispatchFunction(previous);
+}
+
+// An object-reference binding of its own in slot 25 that keeps one reference per target,
+// writes only a new one (counting the writes) and, when opted in, tells the jobs when a write
+// would do nothing.
+class KeptReferenceBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetObjectReferenceValue(const BoundCurve& bind, int32_t instanceID) const override
+    {
+        int32_t& kept = references[bind.targetObject];
+        if (kept == instanceID)
+            return;
+        kept = instanceID;
+        ++writes;
+        if (onWrite)
+            onWrite();
+    }
+    int32_t GetObjectReferenceValue(const BoundCurve& bind) const override { return references[bind.targetObject]; }
+    bool GenerateBinding(const core::string&, bool, GenericBinding&) const override { return false; }
+    const RuntimeTypeInfo* BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return TypeOf<Object>(); }
+    bool LeavesObjectReferenceUnchanged(const BoundCurve& bind, int32_t instanceID) const override
+    {
+        if (!optedIn)
+            return false;
+        auto kept = references.find(bind.targetObject);
+        return kept != references.end() && kept->second == instanceID;
+    }
+    bool optedIn = true;
+    mutable std::map<Object*, int32_t> references;
+    mutable int writes = 0;
+    std::function<void()> onWrite;
+};
+
+// Scenes drawn at random, each rig alone in its hierarchy: a float, a bool and an integer field
+// and an object reference animated in steps (so most frames write nothing new), frames of
+// delta 0, hierarchies taken off the change queue between the hooks, fields set by hand between frames to the
+// animated value or away from it. Writes that change a value call out and change rigs further
+// down the list (a field set, a reference set, a game object switched off), so a property
+// step passed over on what a pose job found before them shows. Every field, call, queued
+// hierarchy and first-evaluation flag must come out the same.
+TEST_F(AnimatorUpdateTest, PlannedPropertyValuesMatchTheFullStep)
+{
+    constexpr int kRigs = 8;
+    KeptReferenceBinding binding;
+    ASSERT_TRUE(GetAnimationBindingRegistry()->RegisterBinding(TypeOf<TestAnimatedComponent>(), 25, &binding));
+    auto run = [&](uint32_t seed, bool shortcuts) {
+        AnimatorTestAccess::SetUpdateShortcuts(shortcuts);
+        std::mt19937 random(seed);
+        binding.references.clear();
+        binding.writes = 0;
+        binding.optedIn = random() % 4 != 0;
+        std::vector<int32_t> references;
+        std::vector<Object*> referenced;
+        for (int i = 0; i < 3; ++i)
+        {
+            referenced.push_back(ProduceAnimationObject<TestEventReceiver>());
+            references.push_back(referenced.back()->GetInstanceID());
+        }
+        // Steps: speed 0, 0.5, 0.5, 1; flag off, on; count 1, 1, 2, 2; reference 0, 1, 2; the
+        // body's position moves throughout.
+        AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+        GenericBinding reference;
+        reference.typeID = TypeOf<TestAnimatedComponent>()->persistentTypeID;
+        reference.path = Crc("Body");
+        reference.attribute = Crc("custom.reference");
+        reference.customType = 25;
+        reference.isPPtrCurve = 1;
+        GenericBinding flag = SpeedOf("Body"), count = SpeedOf("Body");
+        flag.attribute = Crc("m_Flag");
+        count.attribute = Crc("m_Count");
+        for (const GenericBinding& b : {SpeedOf("Body"), flag, count, reference, PositionOf("Body")})
+            clip->GetBindingConstant().genericBindings.push_back(b);
+        for (int32_t id : references)
+            clip->GetBindingConstant().pptrCurveMapping.emplace_back().SetInstanceID(id);
+        ClipConstantBuilder builder;
+        builder.Dense({{0, 0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 1, 0, 0}, {0.5f, 0, 1, 0, 2, 0, 0}, {0.5f, 1, 2, 1, 3, 0, 0}, {0.5f, 1, 2, 1, 4, 0, 0},
+                       {1, 1, 2, 2, 5, 0, 0}, {1, 1, 2, 2, 6, 0, 0}},
+                      6, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+
+        std::vector<std::string> calls;
+        std::vector<float> values;
+        {
+            Scene scene;
+            Controller controller({clip});
+            std::vector<std::unique_ptr<Rig>> rigs;
+            for (int i = 0; i < kRigs; ++i)
+            {
+                rigs.push_back(std::make_unique<Rig>(scene, controller));
+                rigs.back()->animator->SetCullingMode(random() % 5 == 0 ? 1 : 0);
+            }
+            int changes = 0;
+            auto change = [&](const char* what) {
+                calls.push_back(std::string(what) + " " + std::to_string(changes));
+                // The last rigs, which the rest of this step reaches.
+                Rig& rig = *rigs[rigs.size() - 1 - size_t(changes % 3)];
+                switch (changes++ % 4)
+                {
+                case 0:
+                    rig.component->speed = float(changes % 3) * 0.5f;
+                    break;
+                case 1:
+                    binding.references[rig.component] = references[size_t(changes % 3)];
+                    break;
+                case 2:
+                    rig.component->count = changes % 2 + 1;
+                    break;
+                default:
+                    rig.root->GetGameObjectPtr()->SetActive(!rig.root->GetGameObjectPtr()->IsSelfActive());
+                }
+            };
+            binding.onWrite = [&] { change("reference"); };
+            for (const auto& rig : rigs)
+                rig->component->onAnimationRefresh = [&](TestAnimatedComponent&) { change("refresh"); };
+            std::vector<PlayableOutput*> outputs;
+            for (const auto& rig : rigs)
+                outputs.push_back(rig->animator->GetOwnOutput());
+            TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+            // A system that watches the positions of some rigs: their writes mark changes to queue.
+            int32_t system = dispatch.RegisterSystem(1u << kInterestPosition);
+            for (const auto& rig : rigs)
+                if (TransformHierarchy* h = rig->root->GetHierarchy(); random() % 2 == 0)
+                    for (int32_t slot = 0; slot >= 0; slot = h->nextIndices[slot])
+                        dispatch.SetSystemInterested(h, uint32_t(slot), system, true);
+            dynamic_array<TransformAccess> changed(kMemTest);
+            // References compare by their place in the clip's list (instance IDs differ per run).
+            auto referenceIndex = [&](int32_t id) { return float(std::find(references.begin(), references.end(), id) - references.begin()); };
+            for (int frame = 0; frame < 24; ++frame)
+            {
+                for (const auto& rig : rigs)
+                {
+                    switch (random() % 8)
+                    {
+                    case 0:
+                        rig->component->speed = float(random() % 3) * 0.5f;
+                        break;
+                    case 1:
+                        binding.references[rig->component] = references[random() % 3];
+                        break;
+                    case 2:
+                        rig->component->flag = !rig->component->flag;
+                        break;
+                    case 3:
+                        rig->root->GetGameObjectPtr()->SetActive(true);
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                // The frame, with hierarchies taken off the queue between the hooks too (the
+                // first queues them all).
+                PrepareGraphs(outputs, random() % 5 == 0 ? 0.0f : 1.0f / 12.0f);
+                Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
+                if (random() % 2 == 0)
+                    dispatch.GetAndClearChangedTransforms(system, changed);
+                for (const auto& rig : rigs)
+                    if (random() % 3 == 0)
+                        dispatch.RemoveFromQueue(rig->root->GetHierarchy());
+                Animator::UpdateSecondPhase(outputs.data(), outputs.size(), 4);
+                for (const auto& rig : rigs)
+                {
+                    const AvatarMemory* memory = rig->animator->GetAvatarData().avatarMemory;
+                    values.insert(values.end(), {rig->component->speed, float(rig->component->flag), float(rig->component->count),
+                                                 float(rig->component->animationRefreshes), referenceIndex(binding.references[rig->component]),
+                                                 memory != nullptr ? float(memory->m_FirstEval) : -1.0f,
+                                                 float(rig->root->GetHierarchy()->queueIndex)});
+                }
+                values.insert(values.end(), {float(dispatch.GetQueueSize()), float(dispatch.GetCombinedChanges() != 0)});
+            }
+            calls.push_back("writes " + std::to_string(binding.writes));
+            dispatch.GetAndClearChangedTransforms(system, changed);
+            while (dispatch.GetQueueSize() > 0)
+                dispatch.RemoveFromQueue(dispatch.GetQueuedHierarchy(0));
+            dispatch.UnregisterSystem(system);
+        }
+        binding.onWrite = nullptr;
+        DestroySingleObject(clip);
+        for (Object* object : referenced)
+            DestroySingleObject(object);
+        return std::make_pair(values, calls);
+    };
+    std::map<std::string, int> seen;
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        const auto full = run(seed, false);
+        const auto shortcuts = run(seed, true);
+        EXPECT_EQ(shortcuts.second, full.second);
+        for (const std::string& call : full.second)
+            ++seen[call.substr(0, call.find(' '))];
+        ASSERT_EQ(shortcuts.first.size(), full.first.size());
+        for (size_t i = 0; i < full.first.size(); ++i)
+            ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
+    }
+    EXPECT_GT(seen["reference"], 100);
+    EXPECT_GT(seen["refresh"], 100);
+    AnimatorTestAccess::SetUpdateShortcuts(true);
 }
 
 TEST_F(AnimatorUpdateTest, RootMotionSettings)
