@@ -177,3 +177,5 @@ uint64_t AnimationMarkChangeSystems(int32_t updateMode);
 // Orders the jobs by hierarchy pointer (list order within a hierarchy) and cuts where the
 // pointer changes. The groups take their storage from "TempJobAlloc".
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups);
+// Whether grouping would give each job a group of its own, found without ordering the jobs.
+bool EveryJobHasItsOwnHierarchy(const AnimatorJobList& jobs);

@@ -242,6 +242,44 @@ uint64_t AnimationMarkChangeSystems(int32_t updateMode)
     return dispatch != nullptr ? dispatch->GetInterestMask(kInterestAnimationMark) : 0;
 }
 
+bool EveryJobHasItsOwnHierarchy(const AnimatorJobList& jobs)
+{
+    // A table of the hierarchies seen, twice the jobs' count at least (null marks a free slot,
+    // so jobs without a hierarchy are counted apart): on the stack for a few jobs, else on the
+    // job scratch like the lists.
+    constexpr size_t kInPlaceSlots = 128;
+    size_t capacity = kInPlaceSlots;
+    while (capacity < 2 * jobs.size())
+        capacity *= 2;
+    const TransformHierarchy* inPlace[kInPlaceSlots];
+    dynamic_array<const TransformHierarchy*> more(kMemTempJobAlloc);
+    const TransformHierarchy** slots = inPlace;
+    if (capacity > kInPlaceSlots)
+    {
+        more.resize_uninitialized(capacity);
+        slots = more.data();
+    }
+    std::fill(slots, slots + capacity, nullptr);
+    bool withoutHierarchy = false;
+    for (const AnimatorJob& job : jobs)
+    {
+        const TransformHierarchy* hierarchy = job.root.hierarchy;
+        if (hierarchy == nullptr)
+        {
+            if (withoutHierarchy)
+                return false;
+            withoutHierarchy = true;
+            continue;
+        }
+        size_t slot = size_t((uintptr_t(hierarchy) >> 4) * 0x9E3779B97F4A7C15ull) & (capacity - 1);
+        for (; slots[slot] != nullptr; slot = (slot + 1) & (capacity - 1))
+            if (slots[slot] == hierarchy)
+                return false;
+        slots[slot] = hierarchy;
+    }
+    return true;
+}
+
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
 {
     dynamic_array<AnimatorJob*>& order = groups.m_Order;
@@ -465,20 +503,19 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     if (!humans.empty())
         for (AnimatorJob& job : jobs)
             layers = std::max(layers, job.animator->m_MaxLayerCount);
-    AnimatorJobGroups groups(kMemTempJobAlloc);
-    AnimatorJobGroups humanGroups(kMemTempJobAlloc);
-    GroupAnimatorJobsByHierarchy(jobs, groups);
-    GroupAnimatorJobsByHierarchy(humans, humanGroups);
-
     // Without human animators nothing runs between the pose pass and the write-back; when each
     // animator also has its hierarchy to itself, its job writes it back right after its pass.
-    if (s_UpdateShortcuts && humans.empty() && groups.size() == jobs.size())
+    if (s_UpdateShortcuts && humans.empty() && EveryJobHasItsOwnHierarchy(jobs))
     {
         PoseAndWriteBackBatch batch{jobs.data(), graphDelta};
         RunAnimatorJobs(&AnimationAndWriteBackJob, &batch, jobs.size());
         ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
         return;
     }
+    AnimatorJobGroups groups(kMemTempJobAlloc);
+    AnimatorJobGroups humanGroups(kMemTempJobAlloc);
+    GroupAnimatorJobsByHierarchy(jobs, groups);
+    GroupAnimatorJobsByHierarchy(humans, humanGroups);
     RunAnimatorJobs(&AnimationJob, jobs.data(), jobs.size());
     if (!humans.empty())
     {

@@ -590,6 +590,39 @@ TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
     DestroyAvatarConstant(constant, builder.allocator);
 }
 
+// Whether each job has a hierarchy of its own (the second phase's shortcut) is answered
+// without grouping: lists drawn at random, short ones and ones past the table on the stack,
+// with repeats near and far apart, jobs without a hierarchy (those group together), and
+// hierarchies at neighbouring addresses. The answer must be the grouping's.
+TEST_F(AnimatorUpdateTest, OwnHierarchiesAnswerIsTheGroupings)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> storage(16 * 65536);
+    int distinct = 0, shared = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        SCOPED_TRACE(round);
+        const size_t count = round % 3 == 0 ? random() % 8 : random() % 400;
+        const uint32_t spread = random() % 2 == 0 ? 65535 : uint32_t(count) + 1;
+        AnimatorJobList jobs(kMemTempAlloc);
+        for (size_t i = 0; i < count; ++i)
+        {
+            AnimatorJob& job = jobs.emplace_back();
+            const uint32_t at = random() % (spread + 1);
+            job.root.hierarchy = at == spread ? nullptr : reinterpret_cast<TransformHierarchy*>(&storage[16 * at]);
+        }
+        if (count > 0 && random() % 3 == 0)
+            jobs[random() % count].root.hierarchy = jobs[random() % count].root.hierarchy;
+        AnimatorJobGroups groups(kMemTempAlloc);
+        GroupAnimatorJobsByHierarchy(jobs, groups);
+        const bool own = groups.size() == jobs.size();
+        EXPECT_EQ(EveryJobHasItsOwnHierarchy(jobs), own) << count << " jobs";
+        ++(own ? distinct : shared);
+    }
+    EXPECT_GT(distinct, 100);
+    EXPECT_GT(shared, 100);
+}
+
 TEST_F(AnimatorUpdateTest, JobsOfOneHierarchyShareAGroupInListOrder)
 {
     Scene scene;
@@ -944,12 +977,21 @@ TEST_F(AnimatorUpdateTest, PlannedPropertyValuesMatchTheFullStep)
             DestroySingleObject(object);
         return std::make_pair(values, calls);
     };
+    // Inline, then the shortcut runs on the job system's workers.
     std::map<std::string, int> seen;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
+    for (uint32_t seed = 1; seed <= 80; ++seed)
     {
         SCOPED_TRACE(seed);
+        const bool workers = seed > 60;
         const auto full = run(seed, false);
+        if (workers)
+            InitializeJobSystem();
         const auto shortcuts = run(seed, true);
+        if (workers)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
         EXPECT_EQ(shortcuts.second, full.second);
         for (const std::string& call : full.second)
             ++seen[call.substr(0, call.find(' '))];
