@@ -611,7 +611,11 @@ void Animator::PlanFirstPhaseSteps(AnimatorJob& job) const
     const EvaluationContext& context = m_EvaluationContext;
     const bool rootValues = context.m_RootPositionIndex != -1 || context.m_RootRotationIndex != -1 || context.m_RootScaleIndex != -1;
     plan.movesRoot = m_HasStateMachineBehaviours || m_ApplyRootMotion || rootValues || MovesRootFromMotion(job.transform);
-    plan.queuesHierarchy = job.transform != nullptr && m_AvatarData.avatarResult->m_Values != nullptr;
+    // Queueing is passed over when it would change nothing: the steps before it only add to the
+    // dispatch, so what holds now still holds then.
+    const TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    plan.queuesHierarchy = job.transform != nullptr && m_AvatarData.avatarResult->m_Values != nullptr && job.root.hierarchy != nullptr &&
+                           dispatch != nullptr && dispatch->WouldQueueHierarchyChange(job.root.hierarchy);
     // MarkFirstUpdateDone's own test: a valid playable whose memory is in its first update.
     plan.firstUpdatePending = false;
     for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)

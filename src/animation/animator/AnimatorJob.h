@@ -99,7 +99,8 @@ struct AnimatorJobPlan
     bool movesRoot = true;
     // A controller playable still in its first update.
     bool firstUpdatePending = true;
-    // Root motion queues the transform's hierarchy for its changes.
+    // Root motion queues the transform's hierarchy for its changes, and that changes the
+    // change dispatch.
     bool queuesHierarchy = false;
     bool visible = false;
     GameObject* gameObject = nullptr;

@@ -456,10 +456,13 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
         const AnimatorJobPlan& plan = jobs[i].plan;
         if (i + kPrefetchAhead < jobs.size())
         {
+            // Only for a step that will read them: a planned one without root motion or
+            // queueing reads neither.
             const AnimatorJob& ahead = jobs[i + kPrefetchAhead];
-            if (ahead.transform != nullptr)
+            const bool reads = calledOut || !ahead.plan.planned || ahead.plan.movesRoot || ahead.plan.queuesHierarchy;
+            if (reads && ahead.transform != nullptr)
                 __builtin_prefetch(ahead.transform);
-            if (ahead.root.hierarchy != nullptr)
+            if (reads && ahead.root.hierarchy != nullptr)
                 __builtin_prefetch(ahead.root.hierarchy);
         }
         if (!calledOut && plan.planned && !plan.movesRoot &&

@@ -827,11 +827,12 @@ public:
 
 // Scenes drawn at random, each rig alone in its hierarchy: a float, a bool and an integer field
 // and an object reference animated in steps (so most frames write nothing new), frames of
-// delta 0, hierarchies taken off the change queue between the hooks, fields set by hand between frames to the
-// animated value or away from it. Writes that change a value call out and change rigs further
-// down the list (a field set, a reference set, a game object switched off), so a property
-// step passed over on what a pose job found before them shows. Every field, call, queued
-// hierarchy and first-evaluation flag must come out the same.
+// delta 0, a system watching some rigs' positions, hierarchies taken off the change queue
+// before each hook, fields set by hand between frames to the animated value or away from it.
+// Writes that change a value call out and change rigs further down the list (a field set, a
+// reference set, a game object switched off), so a property step passed over on what a pose
+// job found before them shows. Every field, call, queued hierarchy (after each hook) and
+// first-evaluation flag must come out the same.
 TEST_F(AnimatorUpdateTest, PlannedPropertyValuesMatchTheFullStep)
 {
     constexpr int kRigs = 8;
@@ -945,10 +946,15 @@ TEST_F(AnimatorUpdateTest, PlannedPropertyValuesMatchTheFullStep)
                         break;
                     }
                 }
-                // The frame, with hierarchies taken off the queue between the hooks too (the
-                // first queues them all).
+                // The frame, with hierarchies taken off the queue before each hook.
                 PrepareGraphs(outputs, random() % 5 == 0 ? 0.0f : 1.0f / 12.0f);
+                for (const auto& rig : rigs)
+                    if (random() % 3 == 0)
+                        dispatch.RemoveFromQueue(rig->root->GetHierarchy());
                 Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
+                for (const auto& rig : rigs)
+                    values.push_back(float(rig->root->GetHierarchy()->queueIndex));
+                values.insert(values.end(), {float(dispatch.GetQueueSize()), float(dispatch.GetCombinedChanges() != 0)});
                 if (random() % 2 == 0)
                     dispatch.GetAndClearChangedTransforms(system, changed);
                 for (const auto& rig : rigs)
