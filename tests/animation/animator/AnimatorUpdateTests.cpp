@@ -674,6 +674,19 @@ void CallOnEvent(AnimationEvent& event, Object*, AnimationState*, const Animator
 
 // The update's shortcuts (animators whose jobs found nothing for the main thread passed over;
 // an animator alone in its hierarchy written back by its pose job) against its full steps.
+// One seed of a shortcut table: the run with the shortcuts against the full steps' run, calls
+// equal and values bit for bit; the full run's calls are counted by their first word.
+typedef std::pair<std::vector<float>, std::vector<std::string>> ShortcutRun;
+void ExpectShortcutRunMatches(const ShortcutRun& shortcuts, const ShortcutRun& full, std::map<std::string, int>& seen)
+{
+    EXPECT_EQ(shortcuts.second, full.second);
+    for (const std::string& call : full.second)
+        ++seen[call.substr(0, call.find(' '))];
+    ASSERT_EQ(shortcuts.first.size(), full.first.size());
+    for (size_t i = 0; i < full.first.size(); ++i)
+        ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
+}
+
 // Scenes drawn at random: root values or only the body's, an event or none, root motion
 // applied or not, an OnAnimatorMove receiver, culled or not, alone or under the previous rig.
 // Callbacks change animators further down the list (root motion switched, a receiver added,
@@ -778,12 +791,9 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
         SCOPED_TRACE(seed);
         const auto full = run(seed, false);
         const auto shortcuts = run(seed, true);
-        EXPECT_EQ(shortcuts.second, full.second);
-        for (const std::string& call : full.second)
-            ++seen[call.substr(0, call.find(' '))];
-        ASSERT_EQ(shortcuts.first.size(), full.first.size());
-        for (size_t i = 0; i < full.first.size(); ++i)
-            ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
+        ExpectShortcutRunMatches(shortcuts, full, seen);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_GT(seen["OnHalf"], 30);
     EXPECT_GT(seen["move"], 30);
@@ -998,12 +1008,9 @@ TEST_F(AnimatorUpdateTest, PlannedPropertyValuesMatchTheFullStep)
             ShutdownJobSystem();
             CleanupJobSystem();
         }
-        EXPECT_EQ(shortcuts.second, full.second);
-        for (const std::string& call : full.second)
-            ++seen[call.substr(0, call.find(' '))];
-        ASSERT_EQ(shortcuts.first.size(), full.first.size());
-        for (size_t i = 0; i < full.first.size(); ++i)
-            ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
+        ExpectShortcutRunMatches(shortcuts, full, seen);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_GT(seen["reference"], 100);
     EXPECT_GT(seen["refresh"], 100);
