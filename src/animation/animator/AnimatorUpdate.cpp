@@ -388,6 +388,10 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
         if (source == nullptr)
             continue;
         AddToJobList(list, *animator, output->GetWeight(), *source);
+        // The rest of the first phase's set-up runs on the animator's job: an evaluation still
+        // in flight ends first (asked here, where the animator's lines are at hand).
+        if (firstPhase && animator->m_EvaluationFence.IsValid())
+            WaitForJobCompletion(animator->m_EvaluationFence);
         if (humans != nullptr && IsHumanAnimator(*animator))
         {
             AddToJobList(*humans, *animator, output->GetWeight(), *source);
@@ -420,10 +424,6 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     }
     AnimatorJobList jobs(kMemTempJobAlloc);
     BuildJobList(outputs, count, jobs, nullptr, true, single);
-    // The rest of each animator's set-up runs on its job.
-    for (AnimatorJob& job : jobs)
-        if (job.animator->m_EvaluationFence.IsValid())
-            WaitForJobCompletion(job.animator->m_EvaluationFence);
     RootMotionBatch batch{jobs.data(), graphDelta, unscaledDelta};
     RunAnimatorJobs(&RootMotionJob, &batch, jobs.size());
 
