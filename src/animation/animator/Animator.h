@@ -371,6 +371,8 @@ private:
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;
     uint32_t m_Guards = 0;
+    // Next to the fields the job lists read (the first phase asks it for every animator).
+    JobWaitHandle m_EvaluationFence;
     // FindTransform's last answer, the game object it asked and the component-list count then.
     Transform* m_FoundTransform = nullptr;
     const GameObject* m_FoundTransformOwner = nullptr;
@@ -379,7 +381,6 @@ private:
     ObjectReferenceField<RuntimeAnimatorController> m_Controller;
     kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};
     AnimatorAvatarData m_AvatarData;
-    JobWaitHandle m_EvaluationFence;
     // The root motion of the last evaluation and the target-matching request; the evaluation
     // and target matching fill them.
     Vector3f m_DeltaPosition{0.0f, 0.0f, 0.0f};

@@ -372,8 +372,8 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
         const AvatarMemory* memory = animator->m_AvatarData.avatarMemory;
         if (firstPhase)
         {
-            const bool firstEvaluation = memory != nullptr && memory->m_FirstEval;
-            if (!firstEvaluation && !animator->m_Visible && animator->m_CullingMode == 2)
+            // The avatar memory only for a culled animator: its line is cold.
+            if (!animator->m_Visible && animator->m_CullingMode == 2 && !(memory != nullptr && memory->m_FirstEval))
                 continue;
         }
         else if (!animator->m_Visible)
