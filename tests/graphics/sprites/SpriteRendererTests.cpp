@@ -333,6 +333,11 @@ TEST_F(SpriteRendererTest, SerializedFormAnimationBindingAndOwnedRenderData)
         binding.SetObjectReferenceValue(bound, sprite->GetInstanceID());
         EXPECT_EQ(binding.GetObjectReferenceValue(bound), sprite->GetInstanceID());
         EXPECT_EQ(renderer.GetCachedSprite(), sprite);
+        // The animator's jobs may ask whether a write would do nothing: only for the sprite the
+        // renderer has already, or without a renderer.
+        EXPECT_TRUE(binding.LeavesObjectReferenceUnchanged(bound, sprite->GetInstanceID()));
+        EXPECT_FALSE(binding.LeavesObjectReferenceUnchanged(bound, 0));
+        EXPECT_TRUE(binding.LeavesObjectReferenceUnchanged(BoundCurve{}, sprite->GetInstanceID()));
         CleanupSpriteRendererAnimationBinding();
         SetIAnimation(nullptr);
         EXPECT_EQ(GetSpriteRendererAnimationBinding(), nullptr);
