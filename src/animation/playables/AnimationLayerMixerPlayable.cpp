@@ -305,13 +305,14 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
     const TransformIndices root = context.RootIndices();
     const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
     const bool human = context.m_IsHuman && buffers->m_HumanPose != nullptr;
-    const int32_t count = GetInputCount();
+    AnimationPlayable* sole = SoleAnimationInput();
+    const int32_t count = sole != nullptr ? 1 : GetInputCount();
     const bool bound = m_LayerMaskCount == uint32_t(count) && m_LayerBuffers.size() == size_t(count) && m_Layers.size() == size_t(count);
 
     if (count == 1 && bound && !m_Layers[0].m_Additive)
     {
         // Pass-through: the one layer evaluates straight into this node's buffers.
-        AnimationPlayable* input = GetAnimationInput(this, 0);
+        AnimationPlayable* input = sole != nullptr ? sole : GetAnimationInput(this, 0);
         EvaluationBuffers* layer = m_LayerBuffers[0];
         if (input == nullptr || layer == nullptr)
             return;

@@ -444,3 +444,124 @@ TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
     graph->FlushPendingDestroys();
     EXPECT_EQ(CountAnimationInputFlags(), flagsBefore) << "destroyed nodes give their flag back";
 }
+
+namespace
+{
+// Counts the passes that reach it, then walks its inputs as every animation playable does.
+class PassCounter : public AnimationPlayable
+{
+public:
+    void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override
+    {
+        ++visits;
+        AnimationPlayable::ProcessRootMotion(context, params, output);
+    }
+    void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override
+    {
+        ++visits;
+        AnimationPlayable::ProcessAnimation(context, params, output);
+    }
+    int visits = 0;
+};
+} // namespace
+
+// A node's passes reach its inputs as the walk over its ports does, while a node with one
+// port keeps its input between passes: 3000 random steps over 10 nodes (every fourth a script
+// playable the walk passes through) of port counts of one or two, connects, the core's
+// two-sided disconnect, a child dropping its output port (which empties the parent's port from
+// the child's side) and destroy-and-remake; after each step both passes from every animation
+// node, twice (from a third of the nodes at random each step), visit each node as often as an
+// independent walk over the ports.
+TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
+{
+    constexpr int kNodes = 10;
+    std::vector<Playable*> nodes(kNodes, nullptr);
+    auto make = [&](int i) {
+        if (i % 4 == 3)
+            nodes[i] = Script(1);
+        else
+            nodes[i] = NewInGraph<PassCounter>(graph);
+        nodes[i]->SetInputCount(1);
+    };
+    for (int i = 0; i < kNodes; ++i)
+        make(i);
+    std::vector<int> expected(kNodes, 0);
+    std::function<void(const Playable*)> reference = [&](const Playable* node) {
+        for (int i = 0; i < kNodes; ++i)
+            if (nodes[i] == node)
+                ++expected[i];
+        for (int32_t port = 0; port < node->GetInputCount(); ++port)
+            if (const AnimationPlayable* input = GetAnimationInput(node, port))
+                reference(input);
+    };
+    EvaluationContext context;
+    EvaluationParams params;
+    EvaluationOutput output;
+    std::mt19937 random(75);
+    int soleInputSteps = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int a = int(random() % kNodes);
+        const int b = int(random() % kNodes);
+        const int32_t port = int32_t(random() % 2);
+        const int parent = std::min(a, b), child = std::max(a, b);
+        const bool free = parent != child && nodes[child]->GetOutputCount() == 1 && nodes[child]->GetOutput(0).peer == nullptr &&
+                          port < nodes[parent]->GetInputCount() && nodes[parent]->GetInput(port).peer == nullptr;
+        switch (random() % 8)
+        {
+        case 0:
+        case 1:
+        case 2:
+            if (free)
+                ConnectPlayables(nodes[child], nodes[parent], 0, port);
+            break;
+        case 3:
+            if (port < nodes[a]->GetInputCount())
+                nodes[a]->Disconnect(port);
+            break;
+        case 4:
+            nodes[a]->SetInputCount(1 + port);
+            break;
+        case 5:
+            nodes[a]->SetOutputCount(0);
+            nodes[a]->SetOutputCount(1);
+            break;
+        case 6:
+            break;
+        default:
+            graph->DestroyPlayable(nodes[a]->Handle());
+            graph->FlushPendingDestroys();
+            make(a);
+            break;
+        }
+        // Each node is evaluated from after a random step on, so what it keeps of its ports is
+        // first found in every state the table reaches.
+        for (Playable* root : nodes)
+        {
+            AnimationPlayable* animation = root->GetAnimationPlayable();
+            if (animation == nullptr || random() % 3 != 0)
+                continue;
+            std::fill(expected.begin(), expected.end(), 0);
+            reference(root);
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                for (Playable* node : nodes)
+                    if (PassCounter* counter = dynamic_cast<PassCounter*>(node))
+                        counter->visits = 0;
+                RunAnimationPass(pass % 2 == 0 ? AnimationPass::kRootMotion : AnimationPass::kAnimation, *animation, context, params, output);
+                for (int i = 0; i < kNodes; ++i)
+                {
+                    if (PassCounter* counter = dynamic_cast<PassCounter*>(nodes[i]))
+                    {
+                        ASSERT_EQ(counter->visits, expected[i]) << "step " << step << ", node " << i << ", pass " << pass;
+                    }
+                }
+            }
+            soleInputSteps += root->GetInputCount() == 1 && GetAnimationInput(root, 0) != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_GT(soleInputSteps, 300) << "the table reaches nodes with one input often";
+    for (Playable* node : nodes)
+        graph->DestroyPlayable(node->Handle());
+    graph->FlushPendingDestroys();
+}
