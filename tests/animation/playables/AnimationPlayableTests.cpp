@@ -2,6 +2,7 @@
 // the connection-change query and the evaluation buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -68,6 +69,23 @@ protected:
         return p;
     }
     PlayableGraph* graph = nullptr;
+};
+
+// One random edge of the tables over a list of nodes: a and b, the lower one the parent (so no
+// cycle can form), and whether child's output 0 and parent's input port exist and are free:
+// the core warns of, and does not mend, a tree made invalid, so only free ports connect.
+struct RandomEdge
+{
+    int a, b, parent, child;
+    int32_t port;
+    bool free;
+    RandomEdge(std::mt19937& random, const std::vector<Playable*>& nodes, int32_t ports)
+        : a(int(random() % nodes.size())), b(int(random() % nodes.size())), parent(std::min(a, b)), child(std::max(a, b)),
+          port(int32_t(random() % uint32_t(ports)))
+    {
+        free = parent != child && nodes[child]->GetOutputCount() >= 1 && nodes[child]->GetOutput(0).peer == nullptr &&
+               port < nodes[parent]->GetInputCount() && nodes[parent]->GetInput(port).peer == nullptr;
+    }
 };
 } // namespace
 
@@ -390,12 +408,7 @@ TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
     int flagged = 0, trueAnswers = 0;
     for (int step = 0; step < 3000; ++step)
     {
-        const int a = int(random() % kNodes);
-        const int b = int(random() % kNodes);
-        const int32_t port = int32_t(random() % kPorts);
-        const int parent = std::min(a, b), child = std::max(a, b);
-        // Only free ports connect: the core warns of, and does not mend, a tree made invalid.
-        const bool free = parent != child && nodes[child]->GetOutput(0).peer == nullptr && nodes[parent]->GetInput(port).peer == nullptr;
+        const auto [a, b, parent, child, port, free] = RandomEdge(random, nodes, kPorts);
         switch (random() % 8)
         {
         case 0:
@@ -501,39 +514,26 @@ TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
     int soleInputSteps = 0;
     for (int step = 0; step < 3000; ++step)
     {
-        const int a = int(random() % kNodes);
-        const int b = int(random() % kNodes);
-        const int32_t port = int32_t(random() % 2);
-        const int parent = std::min(a, b), child = std::max(a, b);
-        const bool free = parent != child && nodes[child]->GetOutputCount() == 1 && nodes[child]->GetOutput(0).peer == nullptr &&
-                          port < nodes[parent]->GetInputCount() && nodes[parent]->GetInput(port).peer == nullptr;
-        switch (random() % 8)
+        const RandomEdge edge(random, nodes, 2);
+        Playable& node = *nodes[edge.a];
+        const uint32_t edit = random() % 8;
+        if (edit == 0 && edge.port < node.GetInputCount())
+            node.Disconnect(edge.port);
+        else if (edit == 1)
+            node.SetInputCount(1 + edge.port);
+        else if (edit == 2)
         {
-        case 0:
-        case 1:
-        case 2:
-            if (free)
-                ConnectPlayables(nodes[child], nodes[parent], 0, port);
-            break;
-        case 3:
-            if (port < nodes[a]->GetInputCount())
-                nodes[a]->Disconnect(port);
-            break;
-        case 4:
-            nodes[a]->SetInputCount(1 + port);
-            break;
-        case 5:
-            nodes[a]->SetOutputCount(0);
-            nodes[a]->SetOutputCount(1);
-            break;
-        case 6:
-            break;
-        default:
-            graph->DestroyPlayable(nodes[a]->Handle());
-            graph->FlushPendingDestroys();
-            make(a);
-            break;
+            node.SetOutputCount(0);
+            node.SetOutputCount(1);
         }
+        else if (edit == 3)
+        {
+            graph->DestroyPlayable(node.Handle());
+            graph->FlushPendingDestroys();
+            make(edge.a);
+        }
+        else if (edit >= 5 && edge.free)
+            ConnectPlayables(nodes[edge.child], nodes[edge.parent], 0, edge.port);
         // Each node is evaluated from after a random step on, so what it keeps of its ports is
         // first found in every state the table reaches.
         for (Playable* root : nodes)
