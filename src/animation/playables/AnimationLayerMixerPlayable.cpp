@@ -223,7 +223,8 @@ void AnimationLayerMixerPlayable::AllocateBindings(const EvaluationContext& cont
                     if (m_LayerMasks[i] != nullptr)
                         SetValueArrayMask(*m_LayerMasks[i], true);
                     const SkeletonMask* skeletonMask = m_Layers[i].m_SkeletonMask;
-                    if (skeletonMask == nullptr || skeletonMask->m_Count == 0)
+                    m_Layers[i].m_MaskSelectsAll = skeletonMask == nullptr || skeletonMask->m_Count == 0;
+                    if (m_Layers[i].m_MaskSelectsAll)
                         continue;
                     if (m_LayerMasks[i] != nullptr && context.m_ValueConstant != nullptr)
                         ApplySkeletonMask(*context.m_ValueConstant, *skeletonMask, *m_LayerMasks[i]);
@@ -246,6 +247,8 @@ void AnimationLayerMixerPlayable::DeallocateBindings()
         memory::Allocator& allocator = GetAllocator();
         for (uint32_t i = 0; i < m_LayerMaskCount; ++i)
             DestroyValueArrayMask(m_LayerMasks[i], allocator);
+        for (Layer& layer : m_Layers)
+            layer.m_MaskSelectsAll = false;
         if (m_LayerRootFlags != nullptr)
             allocator.Deallocate(m_LayerRootFlags);
         if (m_LayerMasks != nullptr)
@@ -302,13 +305,14 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
     const TransformIndices root = context.RootIndices();
     const bool motionOrHuman = context.HasMotionOrHuman() && buffers->m_Motion != nullptr;
     const bool human = context.m_IsHuman && buffers->m_HumanPose != nullptr;
-    const int32_t count = GetInputCount();
+    AnimationPlayable* sole = SoleAnimationInput();
+    const int32_t count = sole != nullptr ? 1 : GetInputCount();
     const bool bound = m_LayerMaskCount == uint32_t(count) && m_LayerBuffers.size() == size_t(count) && m_Layers.size() == size_t(count);
 
     if (count == 1 && bound && !m_Layers[0].m_Additive)
     {
         // Pass-through: the one layer evaluates straight into this node's buffers.
-        AnimationPlayable* input = GetAnimationInput(this, 0);
+        AnimationPlayable* input = sole != nullptr ? sole : GetAnimationInput(this, 0);
         EvaluationBuffers* layer = m_LayerBuffers[0];
         if (input == nullptr || layer == nullptr)
             return;
@@ -333,7 +337,7 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
         }
         else
         {
-            if (m_LayerMasks[0] != nullptr)
+            if (m_LayerMasks[0] != nullptr && !m_Layers[0].m_MaskSelectsAll)
                 AndValueArrayMask(*m_LayerMasks[0], *buffers->m_ValueMask);
             CopyValueArrayMasked(*buffers->m_Values, *layer->m_Values, *buffers->m_ValueMask);
             CopyValueArrayMask(*buffers->m_ValueMask, *layer->m_ValueMask);
@@ -380,7 +384,7 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
         RunAnimationPass(pass, *input, context, layerParams, layerOutput);
 
         const ValueArray* defaults = layerParams.m_DefaultValuesOverride != nullptr ? layerParams.m_DefaultValuesOverride : context.m_DefaultValues;
-        if (m_LayerMasks[i] != nullptr && (!rootPass || context.m_HasRootValues || layerParams.m_EvaluateValues))
+        if (m_LayerMasks[i] != nullptr && !entry.m_MaskSelectsAll && (!rootPass || context.m_HasRootValues || layerParams.m_EvaluateValues))
             AndValueArrayMask(*m_LayerMasks[i], *layer->m_ValueMask);
         if (rootPass)
         {

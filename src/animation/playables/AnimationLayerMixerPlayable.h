@@ -18,6 +18,9 @@ public:
         kinetor::animation::HumanPoseMask m_HumanMask;
         float m_Weight = 0;
         bool m_Additive = false;
+        // While bound: the layer's value mask selects every value (no skeleton mask narrows
+        // it), so masking with it changes nothing.
+        bool m_MaskSelectsAll = false;
         Layer();
     };
 

@@ -126,6 +126,28 @@ private:
 };
 } // namespace
 
+void AnimationMixerPlayable::NoteForward(AnimationPlayable& input)
+{
+    m_Forward = nullptr;
+    if (!m_UsesClipPlan || input.GetPlayableType() != kAnimationPlayableType)
+        return;
+    bool found = false;
+    const int32_t ports = GetInputCount();
+    for (int32_t i = 0; i < ports; ++i)
+    {
+        const PlayablePort& port = GetInput(i);
+        if (!(port.weight > 0) || !IsPlayablePeer(port.peer))
+            continue;
+        if (port.peer != &input || found)
+            return;
+        found = true;
+    }
+    if (!found)
+        return;
+    m_Forward = &input;
+    m_ForwardVersion = GetInputsVersion();
+}
+
 void AnimationMixerPlayable::MakePlan()
 {
     m_PlanPortCount = -1;
@@ -227,6 +249,13 @@ inline void AnimationMixerPlayable::Evaluate(AnimationPass pass, const Evaluatio
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
+    // What the general road does with one active input at weight one (the plan never holds
+    // then: it takes two clips or one at another weight).
+    if (m_Forward != nullptr && m_ForwardVersion == GetInputsVersion() && !(m_Forward->GetDelay() > 0))
+    {
+        RunAnimationPass(pass, *m_Forward, context, params, output);
+        return;
+    }
     if (m_UsesClipPlan && PlanHolds(pass, context, params, *buffers))
         EvaluatePlanned(pass, context, params, *buffers);
     else
@@ -238,6 +267,7 @@ void AnimationMixerPlayable::EvaluateInputs(AnimationPass pass, const Evaluation
 {
     EvaluationBuffers* buffers = output.m_Buffers;
     const ActiveInputs active(*this);
+    m_Forward = nullptr;
     if (active.Count() == 0)
     {
         ClearPassResult(pass, context, params, *buffers);
@@ -245,6 +275,7 @@ void AnimationMixerPlayable::EvaluateInputs(AnimationPass pass, const Evaluation
     }
     if (active.Count() == 1 && active[0].weight == 1.0f)
     {
+        NoteForward(*active[0].playable);
         RunAnimationPass(pass, *active[0].playable, context, params, output);
         return;
     }

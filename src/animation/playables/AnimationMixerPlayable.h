@@ -20,11 +20,13 @@ public:
 
     // The scratch its inputs evaluate into (null while unbound).
     const EvaluationBuffers* GetInputBuffers() const { return m_InputBuffers; }
-    // Off: every pass takes the general road (the plan below is never used).
+    // Off: every pass takes the general road (the plan below and the forwarded input are
+    // never used).
     void SetUsesClipPlan(bool uses)
     {
         m_UsesClipPlan = uses;
         m_PlanPortCount = -1;
+        m_Forward = nullptr;
     }
 
 private:
@@ -34,6 +36,12 @@ private:
     // makes it again or goes the general road.
     static constexpr int32_t kPlanPorts = AnimationClipPlayable::kMostPlannedInputs;
 
+    // The input every pass hands on unchanged (the only input of a positive port weight, at
+    // weight one, connected straight to its port), found by the general road for the ports of
+    // m_ForwardVersion; the pass checks only that the ports are those and that the input has
+    // no delay left. Null: none found.
+    AnimationPlayable* m_Forward = nullptr;
+    uint32_t m_ForwardVersion = 0;
     kinetor::ValueArrayWeight* m_Weights = nullptr;
     EvaluationBuffers* m_InputBuffers = nullptr;
     AnimationClipPlayable::PlannedInput m_PlanClips[kPlanPorts];
@@ -51,5 +59,9 @@ private:
     // Whether the plan, made again when the ports or a clip's stamp changed, holds for this pass.
     bool PlanHolds(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, const EvaluationBuffers& buffers);
     void MakePlan();
+    // After the general road found one active input at weight one: kept as the forwarded
+    // input when no other port of a positive weight holds a peer (an empty port stays empty
+    // until the ports change, a delay may end at any frame).
+    void NoteForward(AnimationPlayable& input);
     void EvaluatePlanned(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
 };

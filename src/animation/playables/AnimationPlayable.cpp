@@ -81,14 +81,34 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 
 void AnimationPlayable::PrepareBindings(const EvaluationContext& context) { AllocateBindings(context); }
 
+AnimationPlayable* AnimationPlayable::SoleAnimationInput()
+{
+    const uint32_t version = GetInputsVersion();
+    if (!m_SoleInputKnown || m_SoleInputVersion != version)
+    {
+        Playable* peer = GetInputCount() == 1 ? GetInput(0).peer : nullptr;
+        AnimationPlayable* input = AsAnimationPlayable(peer);
+        m_SoleInput = input != nullptr && static_cast<Playable*>(input) == peer ? input : nullptr;
+        m_SoleInputVersion = version;
+        m_SoleInputKnown = true;
+    }
+    return m_SoleInput;
+}
+
 void AnimationPlayable::ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
 {
-    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessRootMotion(context, params, output); });
+    if (AnimationPlayable* input = SoleAnimationInput())
+        input->ProcessRootMotion(context, params, output);
+    else
+        ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessRootMotion(context, params, output); });
 }
 
 void AnimationPlayable::ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
 {
-    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessAnimation(context, params, output); });
+    if (AnimationPlayable* input = SoleAnimationInput())
+        input->ProcessAnimation(context, params, output);
+    else
+        ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessAnimation(context, params, output); });
 }
 
 void AnimationPlayable::AccumulateAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& scratch,

@@ -101,6 +101,12 @@ public:
     void ForEachAnimationInput(F f) const;
 
 protected:
+    // The node's only input when it has one port, holding an animation playable connected
+    // straight to it: found from the ports once and kept while they are unchanged (their
+    // version), so that a pass that visits every input reaches it without reading them. Null
+    // otherwise.
+    AnimationPlayable* SoleAnimationInput();
+
     bool m_BindingsAllocated = false;
     // The derived classes' own integer (the state machine mixer's interruption index).
     int32_t m_DerivedIndex = 0;
@@ -112,6 +118,9 @@ private:
     bool m_LayoutChanged = false;
     bool m_SubtreeChanged = false;
     bool m_InputFlag = false;
+    bool m_SoleInputKnown = false;
+    uint32_t m_SoleInputVersion = 0;
+    AnimationPlayable* m_SoleInput = nullptr;
     int32_t m_AssetReference = 0;
 };
 

@@ -168,6 +168,53 @@ TEST_F(MixerTest, LayerMixerCases)
     EXPECT_TRUE(layers->GetLayerRootFlag(2)) << "rebound without the mask";
 }
 
+// A layer's skeleton mask leaves the transform values it does not name unwritten, alone (the
+// pass-through) or stacked; an empty mask, or none, leaves every value the clip writes.
+TEST_F(MixerTest, SkeletonMasksLeaveTheTransformsTheyDoNotNameUnwritten)
+{
+    AnimationTestDriver::Curves position;
+    position.position = 0;
+    AnimationClip* clip = driver.AddClip(moving, position);
+    memory::ChainedAllocator blob(1024, kMemTest);
+    SkeletonMask empty;
+    SkeletonMask other;
+    controller_test::Fill(blob, other.m_Data, other.m_Count, {SkeletonMaskElement{99, 1.0f}});
+    struct Case
+    {
+        const char* what;
+        int32_t layerCount;
+        const SkeletonMask* mask;
+        bool written;
+    };
+    const Case cases[] = {
+        {"one layer, no mask", 1, nullptr, true},       {"one layer, empty mask", 1, &empty, true},
+        {"one layer, masked out", 1, &other, false},    {"two layers, no mask", 2, nullptr, true},
+        {"two layers, both masked out", 2, &other, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        layers->SetInputCount(c.layerCount);
+        for (int32_t i = 0; i < c.layerCount; ++i)
+        {
+            ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(clip, 0.5), layers, 0, i));
+            layers->SetInputWeight(i, 1);
+            layers->SetLayerMask(i, human::FullHumanPoseMask(), c.mask);
+        }
+        driver.Bind(*layers);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            driver.Evaluate(*layers);
+            EXPECT_EQ(driver.buffers->m_ValueMask->m_PositionValues.Get()[0], c.written);
+            if (c.written)
+            {
+                EXPECT_NEAR(driver.Position().x, 1.0f, 1e-5f);
+            }
+        }
+    }
+}
+
 TEST_F(MixerTest, AdditiveLayersNeverChangeTheMotion)
 {
     EvaluationBuffers* buffers = CreateEvaluationBuffers(&driver.constant, true, false, true, driver.allocator);
@@ -374,7 +421,92 @@ TEST_F(MixerTest, ManyInputsAllTakePart)
     }
 }
 
-// A mixer's plan for its clip inputs against the general road, bit for bit, over random edits
+// The input a mixer hands on unchanged (one active input at weight one) against the general
+// road, step by step: each change of the ports (the input dropping its output port, which
+// empties the mixer's port from the input's side; a reconnection; a weight below one; an
+// input reached through a node of another kind) and a delay left on the input give what the
+// general road gives.
+TEST_F(MixerTest, AForwardedInputFollowsEveryChangeOfItsMixer)
+{
+    AnimationTestDriver::Curves floats;
+    floats.floats[0] = 0;
+    AnimationClip* clip = driver.AddClip(rising, floats);
+    struct Side
+    {
+        AnimationMixerPlayable* mixer;
+        AnimationClipPlayable* first;
+        AnimationClipPlayable* second;
+        Playable* passThrough;
+    };
+    Side sides[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        Side& s = sides[side];
+        s.mixer = New<AnimationMixerPlayable>();
+        s.mixer->SetUsesClipPlan(side == 0);
+        s.mixer->SetInputCount(2);
+        s.first = ClipPlayable(clip, 0.5);
+        s.second = ClipPlayable(clip, 0.9);
+        s.passThrough = NewInGraph<Playable>(graph, nullptr, kAnyOutputPlayableType);
+        ASSERT_TRUE(ConnectAnimationPlayables(s.first, s.mixer, 0, 0));
+        s.mixer->SetInputWeight(0, 1.0f);
+        s.mixer->SetInputWeight(1, 0.0f);
+        driver.Bind(*s.mixer);
+        AllocateAnimationBindings(*s.second, driver.context);
+    }
+    using Step = void (*)(Side&);
+    const std::pair<const char*, Step> steps[] = {
+        {"forwarded", [](Side&) {}},
+        {"again", [](Side&) {}},
+        {"delay left", [](Side& s) { s.first->SetDelay(0.5); }},
+        {"delay over", [](Side& s) { s.first->SetDelay(0.0); }},
+        {"the input drops its output", [](Side& s) { s.first->SetOutputCount(0); }},
+        {"another input connected", [](Side& s) { ASSERT_TRUE(ConnectAnimationPlayables(s.second, s.mixer, 0, 0)); }},
+        {"weight below one", [](Side& s) { s.mixer->SetInputWeight(0, 0.5f); }},
+        {"weight one again", [](Side& s) { s.mixer->SetInputWeight(0, 1.0f); }},
+        {"a second port weighted, empty", [](Side& s) { s.mixer->SetInputWeight(1, 0.5f); }},
+        {"the empty port connected, delayed", [](Side& s) {
+             s.first->SetOutputCount(1);
+             s.first->SetDelay(1.0);
+             ASSERT_TRUE(ConnectAnimationPlayables(s.first, s.mixer, 0, 1));
+         }},
+        {"its delay over", [](Side& s) { s.first->SetDelay(0.0); }},
+        {"through a node of another kind", [](Side& s) {
+             DisconnectAnimationInput(s.mixer, 1);
+             s.mixer->SetInputWeight(1, 0.0f);
+             DisconnectAnimationInput(s.mixer, 0);
+             s.passThrough->SetInputCount(1);
+             ASSERT_TRUE(ConnectPlayables(s.second, s.passThrough, 0, 0));
+             ASSERT_TRUE(ConnectPlayables(s.passThrough, s.mixer, 0, 0));
+         }},
+        {"the node's input changed", [](Side& s) {
+             s.passThrough->Disconnect(0);
+             ASSERT_TRUE(ConnectPlayables(s.first, s.passThrough, 0, 0));
+         }},
+    };
+    int writtenFrames = 0;
+    for (const auto& [what, step] : steps)
+    {
+        SCOPED_TRACE(what);
+        float results[2][2];
+        for (int side = 0; side < 2; ++side)
+        {
+            step(sides[side]);
+            ClearValueArrayMask(*driver.buffers->m_ValueMask);
+            driver.buffers->m_Values->m_FloatValues.Get()[0] = -7.0f;
+            driver.Evaluate(*sides[side].mixer);
+            results[side][0] = driver.Float(0);
+            results[side][1] = driver.FloatWritten(0) ? 1.0f : 0.0f;
+        }
+        EXPECT_EQ(std::memcmp(results[0], results[1], sizeof(results[0])), 0)
+            << results[0][0] << " " << results[0][1] << " against " << results[1][0] << " " << results[1][1];
+        writtenFrames += results[0][1] != 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(writtenFrames, 11) << "only a delay left and an emptied port leave nothing written";
+}
+
+// A mixer's plan for its clip inputs (and the input it hands on unchanged) against the
+// general road, bit for bit, over random edits
 // between frames: weights (none, full, partial, negative), ports reconnected to other clip
 // playables, to a node of another kind or left empty, delays, clips swapped, bindings remade
 // as runs (some unbound, or every value bound) or scattered, write defaults, loop blending,

@@ -2,6 +2,7 @@
 // the connection-change query and the evaluation buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -68,6 +69,23 @@ protected:
         return p;
     }
     PlayableGraph* graph = nullptr;
+};
+
+// One random edge of the tables over a list of nodes: a and b, the lower one the parent (so no
+// cycle can form), and whether child's output 0 and parent's input port exist and are free:
+// the core warns of, and does not mend, a tree made invalid, so only free ports connect.
+struct RandomEdge
+{
+    int a, b, parent, child;
+    int32_t port;
+    bool free;
+    RandomEdge(std::mt19937& random, const std::vector<Playable*>& nodes, int32_t ports)
+        : a(int(random() % nodes.size())), b(int(random() % nodes.size())), parent(std::min(a, b)), child(std::max(a, b)),
+          port(int32_t(random() % uint32_t(ports)))
+    {
+        free = parent != child && nodes[child]->GetOutputCount() >= 1 && nodes[child]->GetOutput(0).peer == nullptr &&
+               port < nodes[parent]->GetInputCount() && nodes[parent]->GetInput(port).peer == nullptr;
+    }
 };
 } // namespace
 
@@ -390,12 +408,7 @@ TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
     int flagged = 0, trueAnswers = 0;
     for (int step = 0; step < 3000; ++step)
     {
-        const int a = int(random() % kNodes);
-        const int b = int(random() % kNodes);
-        const int32_t port = int32_t(random() % kPorts);
-        const int parent = std::min(a, b), child = std::max(a, b);
-        // Only free ports connect: the core warns of, and does not mend, a tree made invalid.
-        const bool free = parent != child && nodes[child]->GetOutput(0).peer == nullptr && nodes[parent]->GetInput(port).peer == nullptr;
+        const auto [a, b, parent, child, port, free] = RandomEdge(random, nodes, kPorts);
         switch (random() % 8)
         {
         case 0:
@@ -443,4 +456,112 @@ TEST_F(AnimationPlayableTest, KeptInputFlagAnswerMatchesTheWalk)
         graph->DestroyPlayable(node->Handle());
     graph->FlushPendingDestroys();
     EXPECT_EQ(CountAnimationInputFlags(), flagsBefore) << "destroyed nodes give their flag back";
+}
+
+namespace
+{
+// Counts the passes that reach it, then walks its inputs as every animation playable does.
+class PassCounter : public AnimationPlayable
+{
+public:
+    void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override
+    {
+        ++visits;
+        AnimationPlayable::ProcessRootMotion(context, params, output);
+    }
+    void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override
+    {
+        ++visits;
+        AnimationPlayable::ProcessAnimation(context, params, output);
+    }
+    int visits = 0;
+};
+} // namespace
+
+// A node's passes reach its inputs as the walk over its ports does, while a node with one
+// port keeps its input between passes: 3000 random steps over 10 nodes (every fourth a script
+// playable the walk passes through) of port counts of one or two, connects, the core's
+// two-sided disconnect, a child dropping its output port (which empties the parent's port from
+// the child's side) and destroy-and-remake; after each step both passes from every animation
+// node, twice (from a third of the nodes at random each step), visit each node as often as an
+// independent walk over the ports.
+TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
+{
+    constexpr int kNodes = 10;
+    std::vector<Playable*> nodes(kNodes, nullptr);
+    auto make = [&](int i) {
+        if (i % 4 == 3)
+            nodes[i] = Script(1);
+        else
+            nodes[i] = NewInGraph<PassCounter>(graph);
+        nodes[i]->SetInputCount(1);
+    };
+    for (int i = 0; i < kNodes; ++i)
+        make(i);
+    std::vector<int> expected(kNodes, 0);
+    std::function<void(const Playable*)> reference = [&](const Playable* node) {
+        for (int i = 0; i < kNodes; ++i)
+            if (nodes[i] == node)
+                ++expected[i];
+        for (int32_t port = 0; port < node->GetInputCount(); ++port)
+            if (const AnimationPlayable* input = GetAnimationInput(node, port))
+                reference(input);
+    };
+    EvaluationContext context;
+    EvaluationParams params;
+    EvaluationOutput output;
+    std::mt19937 random(75);
+    int soleInputSteps = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const RandomEdge edge(random, nodes, 2);
+        Playable& node = *nodes[edge.a];
+        const uint32_t edit = random() % 8;
+        if (edit == 0 && edge.port < node.GetInputCount())
+            node.Disconnect(edge.port);
+        else if (edit == 1)
+            node.SetInputCount(1 + edge.port);
+        else if (edit == 2)
+        {
+            node.SetOutputCount(0);
+            node.SetOutputCount(1);
+        }
+        else if (edit == 3)
+        {
+            graph->DestroyPlayable(node.Handle());
+            graph->FlushPendingDestroys();
+            make(edge.a);
+        }
+        else if (edit >= 5 && edge.free)
+            ConnectPlayables(nodes[edge.child], nodes[edge.parent], 0, edge.port);
+        // Each node is evaluated from after a random step on, so what it keeps of its ports is
+        // first found in every state the table reaches.
+        for (Playable* root : nodes)
+        {
+            AnimationPlayable* animation = root->GetAnimationPlayable();
+            if (animation == nullptr || random() % 3 != 0)
+                continue;
+            std::fill(expected.begin(), expected.end(), 0);
+            reference(root);
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                for (Playable* node : nodes)
+                    if (PassCounter* counter = dynamic_cast<PassCounter*>(node))
+                        counter->visits = 0;
+                RunAnimationPass(pass % 2 == 0 ? AnimationPass::kRootMotion : AnimationPass::kAnimation, *animation, context, params, output);
+                for (int i = 0; i < kNodes; ++i)
+                {
+                    if (PassCounter* counter = dynamic_cast<PassCounter*>(nodes[i]))
+                    {
+                        ASSERT_EQ(counter->visits, expected[i]) << "step " << step << ", node " << i << ", pass " << pass;
+                    }
+                }
+            }
+            soleInputSteps += root->GetInputCount() == 1 && GetAnimationInput(root, 0) != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_GT(soleInputSteps, 300) << "the table reaches nodes with one input often";
+    for (Playable* node : nodes)
+        graph->DestroyPlayable(node->Handle());
+    graph->FlushPendingDestroys();
 }
