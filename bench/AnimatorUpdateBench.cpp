@@ -35,6 +35,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
 
 using namespace kinetor;
 using namespace kinetor::animation;
@@ -102,6 +103,15 @@ std::vector<std::vector<float>> ClipFrames()
         frames.push_back({x, t * (1 - t), 0, std::min(float(kSprites) * t, float(kSprites) - 0.001f)});
     }
     return frames;
+}
+
+// Clears every registered system's change bits, as each system does for its own once a frame.
+void DrainTransformChanges()
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    if (dispatch.GetUsedSystems() != 0)
+        dispatch.IterateChangedTransforms(
+            dispatch.GetUsedSystems(), [](void*, uint32_t, const TransformAccess*, const uint64_t*, uint32_t) {}, nullptr, nullptr);
 }
 
 void BM_AnimatorUpdateVsFlatLoop(benchmark::State& state)
@@ -222,7 +232,10 @@ void BM_AnimatorUpdateVsFlatLoop(benchmark::State& state)
                 }
             },
             [&] {
-                // The playables core's frame preparation: the state machines advance.
+                // What the player does between two frames: the change systems take the frame's
+                // transform changes off the queue, so each frame queues its hierarchies anew;
+                // then the playables core's frame preparation advances the state machines.
+                DrainTransformChanges();
                 for (PlayableGraph* graph : graphs)
                 {
                     graph->AdvanceFrameCounter();
@@ -230,6 +243,7 @@ void BM_AnimatorUpdateVsFlatLoop(benchmark::State& state)
                 }
             },
             [&] {
+                DrainTransformChanges();
                 flatTime += kFrame;
                 if (flatTime >= 1.0f)
                     flatTime -= 1.0f;
