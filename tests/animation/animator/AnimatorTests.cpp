@@ -362,6 +362,47 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
     DestroyAvatarConstant(constant, builder.allocator);
 }
 
+// The job lists ask the avatar data whether an animator is human instead of its constant: the
+// kept answer follows every change of avatar, and a cleared animator is not human.
+TEST_F(AnimatorTest, KeptHumanAnswerFollowsTheAvatar)
+{
+    static AvatarConstant* constant = nullptr;
+    avatar_test::HumanAvatarBuilder builder;
+    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1, math::xform(),
+                                    builder.allocator);
+    ASSERT_NE(constant, nullptr);
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    {
+        AnimatorRig rig;
+        rig.UseController();
+        struct Step
+        {
+            const char* name;
+            int32_t avatar;  // -1: clear the animator instead
+            bool human;
+        };
+        for (const Step& step : {Step{"human", 4242, true}, Step{"unknown: the default constant", 99, false},
+                                 Step{"human again", 4242, true}, Step{"cleared", -1, false}, Step{"no avatar", 0, false},
+                                 Step{"human after the default", 4242, true}})
+        {
+            SCOPED_TRACE(step.name);
+            if (step.avatar < 0)
+            {
+                rig.animator->ClearObject();
+            }
+            else
+            {
+                rig.animator->SetAvatar(step.avatar);
+                ASSERT_TRUE(rig.animator->Prepare());
+            }
+            const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+            EXPECT_EQ(data.human, step.human);
+            EXPECT_EQ(data.human, data.avatarConstant != nullptr && HasHuman(*data.avatarConstant));
+        }
+    }
+    DestroyAvatarConstant(constant, builder.allocator);
+}
+
 // The output the animator makes, the outputs a script graph adds, and their bookkeeping.
 TEST_F(AnimatorTest, BoundOutputs)
 {
