@@ -329,15 +329,26 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
     }
 }
 
+// A human avatar's constant that the provider hands out for instance 4242 while it lives.
+struct ProvidedHumanAvatar
+{
+    static inline AvatarConstant* s_Constant = nullptr;
+    avatar_test::HumanAvatarBuilder builder;
+    ProvidedHumanAvatar()
+    {
+        s_Constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
+                                          math::xform(), builder.allocator);
+        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? s_Constant : nullptr; });
+    }
+    ~ProvidedHumanAvatar() { DestroyAvatarConstant(s_Constant, builder.allocator); }
+};
+
 // An avatar's constant comes from the provider; a human one takes the human road.
 TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
 {
-    static AvatarConstant* constant = nullptr;
-    avatar_test::HumanAvatarBuilder builder;
-    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1, math::xform(),
-                                    builder.allocator);
+    ProvidedHumanAvatar avatar;
+    const AvatarConstant* constant = ProvidedHumanAvatar::s_Constant;
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
     {
         AnimatorRig rig;
         rig.animator->SetAvatar(4242);
@@ -347,7 +358,7 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
         EXPECT_EQ(data.avatarConstant, constant);
         EXPECT_FALSE(data.ownsDefaultAvatarConstant);
         ASSERT_NE(data.skeletonBindings, nullptr);
-        EXPECT_EQ(data.skeletonBindings->nodeCount, builder.skeleton->m_NodeCount);
+        EXPECT_EQ(data.skeletonBindings->nodeCount, avatar.builder.skeleton->m_NodeCount);
         const EvaluationContext& context = rig.animator->GetEvaluationContext();
         EXPECT_TRUE(context.m_IsHuman);
         EXPECT_FALSE(context.m_HasRootMotion) << "a human moves through its pose, not the generic root";
@@ -359,19 +370,14 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
         EXPECT_TRUE(rig.animator->GetAvatarData().ownsDefaultAvatarConstant);
         EXPECT_FALSE(rig.animator->GetEvaluationContext().m_IsHuman);
     }
-    DestroyAvatarConstant(constant, builder.allocator);
 }
 
 // The job lists ask the avatar data whether an animator is human instead of its constant: the
 // kept answer follows every change of avatar, and a cleared animator is not human.
 TEST_F(AnimatorTest, KeptHumanAnswerFollowsTheAvatar)
 {
-    static AvatarConstant* constant = nullptr;
-    avatar_test::HumanAvatarBuilder builder;
-    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1, math::xform(),
-                                    builder.allocator);
-    ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    ProvidedHumanAvatar avatar;
+    ASSERT_NE(ProvidedHumanAvatar::s_Constant, nullptr);
     {
         AnimatorRig rig;
         rig.UseController();
@@ -400,7 +406,6 @@ TEST_F(AnimatorTest, KeptHumanAnswerFollowsTheAvatar)
             EXPECT_EQ(data.human, data.avatarConstant != nullptr && HasHuman(*data.avatarConstant));
         }
     }
-    DestroyAvatarConstant(constant, builder.allocator);
 }
 
 // The output the animator makes, the outputs a script graph adds, and their bookkeeping.
