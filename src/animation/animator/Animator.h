@@ -122,6 +122,9 @@ struct AnimatorAvatarData
     SkeletonBindings* skeletonBindings = nullptr;
     bool ownsDefaultAvatarConstant = false;
     bool bound = false;
+    // Whether the constant has a human, taken with it: the job lists ask for every animator,
+    // and the constant's own line is cold there.
+    bool human = false;
     kinetor::memory::KinetorAllocator allocator{kMemAnimation};
     // The avatar memory, input and scratch side by side: each pass of the update touches all
     // three first thing. They live exactly as long as the avatar data; the block holds the

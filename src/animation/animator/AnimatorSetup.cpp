@@ -115,6 +115,7 @@ void Animator::BuildAvatarData(const AvatarConstant* constant)
         data.ownsDefaultAvatarConstant = true;
     }
     data.avatarConstant = constant;
+    data.human = HasHuman(*constant);
     Transform* root = GetAvatarRoot();
     data.avatarMemory = CreateAvatarMemory(data.records);
     data.avatarInput = CreateAvatarInput(constant, data.records);
@@ -170,6 +171,7 @@ void Animator::FreeAvatarData()
     data.avatarInput = nullptr;
     data.avatarMemory = nullptr;
     data.avatarConstant = nullptr;
+    data.human = false;
     data.ownsDefaultAvatarConstant = false;
     data.bound = false;
 }

@@ -57,11 +57,7 @@ struct UpdateRestrictionScope
     ~UpdateRestrictionScope() { SetExecutionRestrictions(previous); }
 };
 
-bool IsHumanAnimator(Animator& animator)
-{
-    const AvatarConstant* avatar = animator.GetAvatarData().avatarConstant;
-    return avatar != nullptr && HasHuman(*avatar);
-}
+bool IsHumanAnimator(Animator& animator) { return animator.GetAvatarData().human; }
 
 
 // Adds {weight, source} to the animator's job of the list, or appends a new job.

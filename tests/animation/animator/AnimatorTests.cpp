@@ -329,15 +329,26 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
     }
 }
 
+// A human avatar's constant that the provider hands out for instance 4242 while it lives.
+struct ProvidedHumanAvatar
+{
+    static inline AvatarConstant* s_Constant = nullptr;
+    avatar_test::HumanAvatarBuilder builder;
+    ProvidedHumanAvatar()
+    {
+        s_Constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
+                                          math::xform(), builder.allocator);
+        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? s_Constant : nullptr; });
+    }
+    ~ProvidedHumanAvatar() { DestroyAvatarConstant(s_Constant, builder.allocator); }
+};
+
 // An avatar's constant comes from the provider; a human one takes the human road.
 TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
 {
-    static AvatarConstant* constant = nullptr;
-    avatar_test::HumanAvatarBuilder builder;
-    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1, math::xform(),
-                                    builder.allocator);
+    ProvidedHumanAvatar avatar;
+    const AvatarConstant* constant = ProvidedHumanAvatar::s_Constant;
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
     {
         AnimatorRig rig;
         rig.animator->SetAvatar(4242);
@@ -347,7 +358,7 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
         EXPECT_EQ(data.avatarConstant, constant);
         EXPECT_FALSE(data.ownsDefaultAvatarConstant);
         ASSERT_NE(data.skeletonBindings, nullptr);
-        EXPECT_EQ(data.skeletonBindings->nodeCount, builder.skeleton->m_NodeCount);
+        EXPECT_EQ(data.skeletonBindings->nodeCount, avatar.builder.skeleton->m_NodeCount);
         const EvaluationContext& context = rig.animator->GetEvaluationContext();
         EXPECT_TRUE(context.m_IsHuman);
         EXPECT_FALSE(context.m_HasRootMotion) << "a human moves through its pose, not the generic root";
@@ -359,7 +370,42 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
         EXPECT_TRUE(rig.animator->GetAvatarData().ownsDefaultAvatarConstant);
         EXPECT_FALSE(rig.animator->GetEvaluationContext().m_IsHuman);
     }
-    DestroyAvatarConstant(constant, builder.allocator);
+}
+
+// The job lists ask the avatar data whether an animator is human instead of its constant: the
+// kept answer follows every change of avatar, and a cleared animator is not human.
+TEST_F(AnimatorTest, KeptHumanAnswerFollowsTheAvatar)
+{
+    ProvidedHumanAvatar avatar;
+    ASSERT_NE(ProvidedHumanAvatar::s_Constant, nullptr);
+    {
+        AnimatorRig rig;
+        rig.UseController();
+        struct Step
+        {
+            const char* name;
+            int32_t avatar;  // -1: clear the animator instead
+            bool human;
+        };
+        for (const Step& step : {Step{"human", 4242, true}, Step{"unknown: the default constant", 99, false},
+                                 Step{"human again", 4242, true}, Step{"cleared", -1, false}, Step{"no avatar", 0, false},
+                                 Step{"human after the default", 4242, true}})
+        {
+            SCOPED_TRACE(step.name);
+            if (step.avatar < 0)
+            {
+                rig.animator->ClearObject();
+            }
+            else
+            {
+                rig.animator->SetAvatar(step.avatar);
+                ASSERT_TRUE(rig.animator->Prepare());
+            }
+            const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+            EXPECT_EQ(data.human, step.human);
+            EXPECT_EQ(data.human, data.avatarConstant != nullptr && HasHuman(*data.avatarConstant));
+        }
+    }
 }
 
 // The output the animator makes, the outputs a script graph adds, and their bookkeeping.
