@@ -174,6 +174,8 @@ bool AnimationPlayable::AnyInputFlag() const
     return any;
 }
 
+AnimationPlayable* AnimationPlayable::ForwardedInput(int32_t&, int32_t&) const { return nullptr; }
+
 void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
                       EvaluationOutput& output)
 {

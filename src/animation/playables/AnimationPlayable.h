@@ -65,6 +65,11 @@ public:
     virtual bool HasConnectionChanges() const;
     // This node's input flag or any of its inputs' answer (the walk over the tree).
     virtual bool AnyInputFlag() const;
+    // The input every pass of this node hands on unchanged while its ports are those it was
+    // found for (a mixer's forwarded input), with its port and the port count: every other
+    // port then has weight 0 or holds no peer, and the input's port has weight one. Null when
+    // the node has none, so that a walk over the ports must read them.
+    virtual AnimationPlayable* ForwardedInput(int32_t& port, int32_t& count) const;
     virtual Object* GetAsset() const { return nullptr; }
     virtual void SetEventFlags(int32_t) {}
     // A mixer's step for this input in the animation pass: the pass into the scratch
