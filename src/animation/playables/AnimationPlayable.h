@@ -111,12 +111,17 @@ protected:
     // version), so that a pass that visits every input reaches it without reading them. Null
     // otherwise.
     AnimationPlayable* SoleAnimationInput();
+    // Whether the node has no input ports, known and kept the same way.
+    bool HasNoInputPorts();
 
     bool m_BindingsAllocated = false;
     // The derived classes' own integer (the state machine mixer's interruption index).
     int32_t m_DerivedIndex = 0;
 
 private:
+    // Finds the sole input and whether there are no ports when the ports changed since.
+    void KnowInputPorts();
+
     kinetor::memory::KinetorAllocator m_Allocator;
     bool m_InputsChanged = false;
     bool m_StateChanged = false;
@@ -124,6 +129,7 @@ private:
     bool m_SubtreeChanged = false;
     bool m_InputFlag = false;
     bool m_SoleInputKnown = false;
+    bool m_NoInputPorts = false;
     uint32_t m_SoleInputVersion = 0;
     AnimationPlayable* m_SoleInput = nullptr;
     int32_t m_AssetReference = 0;

@@ -565,3 +565,82 @@ TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
         graph->DestroyPlayable(node->Handle());
     graph->FlushPendingDestroys();
 }
+
+// The clip event walk reaches the inputs a walk over the ports reaches, with their weights,
+// while a node without ports keeps that answer between walks: 3000 random steps over 10
+// nodes (every fourth a script playable the walk passes through) of port counts of none to
+// two, weights, connects, the core's two-sided disconnect, a child dropping its output port and
+// destroy-and-remake; after each step the walk from a third of the animation nodes, twice,
+// lists the same (node, weight) entries in the same order as an independent walk.
+TEST_F(AnimationPlayableTest, ClipEventWalkReachesTheInputsThePortsHold)
+{
+    constexpr int kNodes = 10;
+    std::vector<Playable*> nodes(kNodes, nullptr);
+    auto make = [&](int i) {
+        if (i % 4 == 3)
+            nodes[i] = Script(1);
+        else
+            nodes[i] = Probe(int32_t(i % 3), 100 + i);
+    };
+    for (int i = 0; i < kNodes; ++i)
+        make(i);
+    std::vector<std::pair<int32_t, float>> expected;
+    std::function<void(const Playable*, float)> reference = [&](const Playable* node, float weight) {
+        if (const auto* probe = dynamic_cast<const ProbePlayable*>(node))
+            expected.emplace_back(probe->id, weight);
+        for (int32_t port = 0; port < node->GetInputCount(); ++port)
+            if (const AnimationPlayable* input = GetAnimationInput(node, port))
+                reference(input, weight * node->GetInput(port).weight);
+    };
+    std::mt19937 random(132);
+    int emptyWalks = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const RandomEdge edge(random, nodes, 2);
+        Playable& node = *nodes[edge.a];
+        const uint32_t edit = random() % 9;
+        if (edit == 0 && edge.port < node.GetInputCount())
+            node.Disconnect(edge.port);
+        else if (edit == 1)
+            node.SetInputCount(int32_t(random() % 3));
+        else if (edit == 2)
+        {
+            node.SetOutputCount(0);
+            node.SetOutputCount(1);
+        }
+        else if (edit == 3)
+        {
+            graph->DestroyPlayable(node.Handle());
+            graph->FlushPendingDestroys();
+            make(edge.a);
+        }
+        else if (edit == 4 && edge.port < node.GetInputCount())
+            node.SetInputWeight(edge.port, 0.25f * float(random() % 5));
+        else if (edit >= 6 && edge.free)
+            ConnectPlayables(nodes[edge.child], nodes[edge.parent], 0, edge.port);
+        for (Playable* root : nodes)
+        {
+            AnimationPlayable* animation = root->GetAnimationPlayable();
+            if (animation == nullptr || random() % 3 != 0)
+                continue;
+            expected.clear();
+            reference(root, 0.5f);
+            for (int walk = 0; walk < 2; ++walk)
+            {
+                dynamic_array<ClipEventInfo> infos(kMemTest);
+                animation->CollectClipEventInfos(infos, 0.5f);
+                ASSERT_EQ(infos.size(), expected.size()) << "step " << step << ", walk " << walk;
+                for (size_t i = 0; i < infos.size(); ++i)
+                {
+                    EXPECT_EQ(infos[i].m_ClipInstanceID, expected[i].first) << "step " << step << ", entry " << i;
+                    EXPECT_EQ(infos[i].m_Weight, expected[i].second) << "step " << step << ", entry " << i;
+                }
+            }
+            emptyWalks += root->GetInputCount() == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(emptyWalks, 300) << "the table reaches nodes without ports often";
+    for (Playable* node : nodes)
+        graph->DestroyPlayable(node->Handle());
+    graph->FlushPendingDestroys();
+}
