@@ -131,21 +131,40 @@ void AnimationMixerPlayable::NoteForward(AnimationPlayable& input)
     m_Forward = nullptr;
     if (!m_UsesClipPlan || input.GetPlayableType() != kAnimationPlayableType)
         return;
-    bool found = false;
+    int32_t found = -1;
+    // Whether every other port holding a peer has weight 0 (a negative or undefined weight
+    // takes no part in a pass but does in a walk over the ports).
+    bool alone = true;
     const int32_t ports = GetInputCount();
     for (int32_t i = 0; i < ports; ++i)
     {
         const PlayablePort& port = GetInput(i);
-        if (!(port.weight > 0) || !IsPlayablePeer(port.peer))
+        if (!IsPlayablePeer(port.peer))
             continue;
-        if (port.peer != &input || found)
+        if (!(port.weight > 0))
+        {
+            alone = alone && port.weight == 0.0f;
+            continue;
+        }
+        if (port.peer != &input || found >= 0)
             return;
-        found = true;
+        found = i;
     }
-    if (!found)
+    if (found < 0)
         return;
     m_Forward = &input;
     m_ForwardVersion = GetInputsVersion();
+    m_ForwardPort = alone ? found : -1;
+    m_ForwardPortCount = ports;
+}
+
+AnimationPlayable* AnimationMixerPlayable::ForwardedInput(int32_t& port, int32_t& count) const
+{
+    if (m_Forward == nullptr || m_ForwardPort < 0 || m_ForwardVersion != GetInputsVersion())
+        return nullptr;
+    port = m_ForwardPort;
+    count = m_ForwardPortCount;
+    return m_Forward;
 }
 
 void AnimationMixerPlayable::MakePlan()

@@ -18,6 +18,7 @@ public:
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
 
+    AnimationPlayable* ForwardedInput(int32_t& port, int32_t& count) const override;
     // The scratch its inputs evaluate into (null while unbound).
     const EvaluationBuffers* GetInputBuffers() const { return m_InputBuffers; }
     // Off: every pass takes the general road (the plan below and the forwarded input are
@@ -42,6 +43,8 @@ private:
     // no delay left. Null: none found.
     AnimationPlayable* m_Forward = nullptr;
     uint32_t m_ForwardVersion = 0;
+    int32_t m_ForwardPort = 0;
+    int32_t m_ForwardPortCount = 0;
     kinetor::ValueArrayWeight* m_Weights = nullptr;
     EvaluationBuffers* m_InputBuffers = nullptr;
     AnimationClipPlayable::PlannedInput m_PlanClips[kPlanPorts];

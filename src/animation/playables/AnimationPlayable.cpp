@@ -81,18 +81,30 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 
 void AnimationPlayable::PrepareBindings(const EvaluationContext& context) { AllocateBindings(context); }
 
-AnimationPlayable* AnimationPlayable::SoleAnimationInput()
+void AnimationPlayable::KnowInputPorts()
 {
     const uint32_t version = GetInputsVersion();
-    if (!m_SoleInputKnown || m_SoleInputVersion != version)
-    {
-        Playable* peer = GetInputCount() == 1 ? GetInput(0).peer : nullptr;
-        AnimationPlayable* input = AsAnimationPlayable(peer);
-        m_SoleInput = input != nullptr && static_cast<Playable*>(input) == peer ? input : nullptr;
-        m_SoleInputVersion = version;
-        m_SoleInputKnown = true;
-    }
+    if (m_SoleInputKnown && m_SoleInputVersion == version)
+        return;
+    const int32_t count = GetInputCount();
+    Playable* peer = count == 1 ? GetInput(0).peer : nullptr;
+    AnimationPlayable* input = AsAnimationPlayable(peer);
+    m_SoleInput = input != nullptr && static_cast<Playable*>(input) == peer ? input : nullptr;
+    m_NoInputPorts = count == 0;
+    m_SoleInputVersion = version;
+    m_SoleInputKnown = true;
+}
+
+AnimationPlayable* AnimationPlayable::SoleAnimationInput()
+{
+    KnowInputPorts();
     return m_SoleInput;
+}
+
+bool AnimationPlayable::HasNoInputPorts()
+{
+    KnowInputPorts();
+    return m_NoInputPorts;
 }
 
 void AnimationPlayable::ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
@@ -134,6 +146,9 @@ void AnimationPlayable::CapturePoses(const EvaluationContext& context, Evaluatio
 
 void AnimationPlayable::CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight)
 {
+    // A clip, the usual end of the walk, has no ports: they are not read then.
+    if (HasNoInputPorts())
+        return;
     ForEachAnimationInput([&](AnimationPlayable& input, int32_t i) { input.CollectClipEventInfos(infos, weight * GetInput(i).weight); });
 }
 
@@ -173,6 +188,8 @@ bool AnimationPlayable::AnyInputFlag() const
     ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { any = input.AnyInputFlag() || any; });
     return any;
 }
+
+AnimationPlayable* AnimationPlayable::ForwardedInput(int32_t&, int32_t&) const { return nullptr; }
 
 void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
                       EvaluationOutput& output)

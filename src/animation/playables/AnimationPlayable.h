@@ -65,6 +65,11 @@ public:
     virtual bool HasConnectionChanges() const;
     // This node's input flag or any of its inputs' answer (the walk over the tree).
     virtual bool AnyInputFlag() const;
+    // The input every pass of this node hands on unchanged while its ports are those it was
+    // found for (a mixer's forwarded input), with its port and the port count: every other
+    // port then has weight 0 or holds no peer, and the input's port has weight one. Null when
+    // the node has none, so that a walk over the ports must read them.
+    virtual AnimationPlayable* ForwardedInput(int32_t& port, int32_t& count) const;
     virtual Object* GetAsset() const { return nullptr; }
     virtual void SetEventFlags(int32_t) {}
     // A mixer's step for this input in the animation pass: the pass into the scratch
@@ -106,12 +111,17 @@ protected:
     // version), so that a pass that visits every input reaches it without reading them. Null
     // otherwise.
     AnimationPlayable* SoleAnimationInput();
+    // Whether the node has no input ports, known and kept the same way.
+    bool HasNoInputPorts();
 
     bool m_BindingsAllocated = false;
     // The derived classes' own integer (the state machine mixer's interruption index).
     int32_t m_DerivedIndex = 0;
 
 private:
+    // Finds the sole input and whether there are no ports when the ports changed since.
+    void KnowInputPorts();
+
     kinetor::memory::KinetorAllocator m_Allocator;
     bool m_InputsChanged = false;
     bool m_StateChanged = false;
@@ -119,6 +129,7 @@ private:
     bool m_SubtreeChanged = false;
     bool m_InputFlag = false;
     bool m_SoleInputKnown = false;
+    bool m_NoInputPorts = false;
     uint32_t m_SoleInputVersion = 0;
     AnimationPlayable* m_SoleInput = nullptr;
     int32_t m_AssetReference = 0;

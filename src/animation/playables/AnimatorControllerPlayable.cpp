@@ -1026,16 +1026,41 @@ void AnimatorControllerPlayable::CollectClipEventInfos(dynamic_array<ClipEventIn
         if (machine == nullptr || c == 0.0f)
             continue;
         const StateMachineMemory* memory = GetStateMachineMemory(*m_Memory.m_ControllerMemory, layer->m_StateMachineIndex);
+        // A mixer handing one input on (the last pass found it) answers for its ports without
+        // their being read: the forwarded port at weight one, every other port of weight 0 or
+        // empty.
+        int32_t machinePort = -1;
+        int32_t machinePorts = 0;
+        AnimationPlayable* machineForward = machine->ForwardedInput(machinePort, machinePorts);
+        const bool finiteFactors = std::isfinite(weight * c) && !AnyNonFiniteInputWeight();
         for (int32_t j = 0; j < 2; ++j)
         {
             if (j == 0 && machine->GetInterruptionIndex() == AnimationStateMachineMixerPlayable::kInterruptedLayout)
                 continue;
-            AnimationPlayable* mixer = GetAnimationInput(machine, j);
-            if (mixer == nullptr || mixer->GetInputCount() == 1)
-                continue;
-            const float wj = machine->GetInputWeight(j);
             // A side that is fading in or out still reports the state's entry and exit.
             const bool sideActive = memory != nullptr && (j == 0 ? memory->m_InTransition || memory->m_CleanAfterTransition : memory->m_InTransition);
+            // Another port than the forwarded one has weight 0 or no input: with finite
+            // factors every u is 0.
+            if (machineForward != nullptr && j != machinePort && !sideActive && finiteFactors)
+                continue;
+            const bool forwardedSide = machineForward != nullptr && j == machinePort;
+            AnimationPlayable* mixer = forwardedSide ? machineForward : GetAnimationInput(machine, j);
+            if (mixer == nullptr)
+                continue;
+            const float wj = forwardedSide ? 1.0f : machine->GetInputWeight(j);
+            int32_t clipPort = -1;
+            int32_t clipPorts = 0;
+            if (AnimationPlayable* clip = mixer->ForwardedInput(clipPort, clipPorts))
+            {
+                // The walk below would reach only the forwarded clip, at weight one.
+                const float clipWeight = 1.0f;
+                const float u = weight * c * wj * clipWeight;
+                if (clipPorts != 1 && clipPort + 1 < clipPorts && (u != 0.0f || sideActive))
+                    clip->CollectClipEventInfos(infos, u);
+                continue;
+            }
+            if (mixer->GetInputCount() == 1)
+                continue;
             for (int32_t k = 0; k + 1 < mixer->GetInputCount(); ++k)
             {
                 const float clipWeight = mixer->GetInputWeight(k);

@@ -1,5 +1,6 @@
 #include "animation/playables/Playable.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <memory_resource>
@@ -102,10 +103,21 @@ void Playable::SetOutputCount(int32_t count)
         MarkConnectionsChanged();
 }
 
+namespace
+{
+// Set once by the first non-finite port weight and never cleared; written on the main thread,
+// read by the evaluation jobs too.
+std::atomic<bool> gNonFiniteInputWeight{false};
+} // namespace
+
+bool AnyNonFiniteInputWeight() { return gNonFiniteInputWeight.load(std::memory_order_relaxed); }
+
 void Playable::SetInputWeight(int32_t index, float weight)
 {
     if (weight < 0.0f || index < 0 || index >= GetInputCount())
         return;
+    if (!std::isfinite(weight))
+        gNonFiniteInputWeight.store(true, std::memory_order_relaxed);
     m_Ports->inputs[index].weight = weight;
     MarkInputsChanged();
 }

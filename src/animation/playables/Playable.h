@@ -233,6 +233,10 @@ inline int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& pl
 {
     return ComputeEffectivePlayState(parentState, *playable.m_State);
 }
+// Whether any input port was ever given a weight that is not finite (an infinite or
+// undefined one): until then every port weight is finite, so a product of finite factors
+// with a weight 0 is 0.
+bool AnyNonFiniteInputWeight();
 // SetInputWeight only when the port holds another weight (or does not exist, which the setter
 // refuses): the per-frame loops of a mixer whose setter just stores the weight mostly write
 // what is already there.

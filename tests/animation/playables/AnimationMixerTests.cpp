@@ -505,6 +505,126 @@ TEST_F(MixerTest, AForwardedInputFollowsEveryChangeOfItsMixer)
     EXPECT_EQ(writtenFrames, 11) << "only a delay left and an emptied port leave nothing written";
 }
 
+// What a mixer answers for its ports through its forwarded input (the controller's event walk
+// takes it instead of reading them) against a walk over the ports, over random edits with and
+// without a pass between them: weights (none, full, partial, undefined), ports connected to
+// clips, to a node of another kind or emptied, an input dropping its output, the port count,
+// delays. The answer, when there is one, holds the port count, the input's port at weight one,
+// every other port of weight 0 or reaching no input; the clips the event walk reaches (every
+// port but the last, weight not 0) are the same.
+TEST_F(MixerTest, AForwardedInputAnswersForThePortsOfItsMixer)
+{
+    AnimationTestDriver::Curves floats;
+    floats.floats[0] = 0;
+    AnimationClip* clip = driver.AddClip(rising, floats);
+    constexpr int kPool = 4;
+    AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+    mixer->SetInputCount(3);
+    AnimationClipPlayable* pool[kPool + 1];
+    for (AnimationClipPlayable*& p : pool)
+        p = ClipPlayable(clip, 0.25);
+    // The last clip sits behind a node of another kind.
+    Playable* passThrough = NewInGraph<Playable>(graph, nullptr, kAnyOutputPlayableType);
+    passThrough->SetInputCount(1);
+    ASSERT_TRUE(ConnectPlayables(pool[kPool], passThrough, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(pool[0], mixer, 0, 0));
+    mixer->SetInputWeight(0, 1.0f);
+    driver.Bind(*mixer);
+    for (AnimationClipPlayable* p : pool)
+        AllocateAnimationBindings(*p, driver.context);
+
+    struct Reached
+    {
+        const AnimationPlayable* input;
+        float weight;
+        bool operator==(const Reached& o) const { return input == o.input && std::memcmp(&weight, &o.weight, sizeof(float)) == 0; }
+    };
+    std::mt19937 random(2031);
+    const float weights[] = {0.0f, 1.0f, 1.0f, 0.5f, 0.25f};
+    int answered = 0;
+    int reachedOne = 0;
+    for (int step = 0; step < 4000; ++step)
+    {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        // Every 40th step an undefined weight (it turns the controller's shortcut off for good).
+        const int edit = step % 40 == 39 ? 7 : int(random() % 7);
+        const int32_t port = int32_t(random() % uint32_t(std::max(mixer->GetInputCount(), 1)));
+        const int q = int(random() % (kPool + 2)); // kPool: the other node; kPool + 1: none
+        switch (edit)
+        {
+            case 0:
+            case 1:
+            case 2:
+                mixer->SetInputWeight(port, weights[random() % 5]);
+                break;
+            case 3:
+            {
+                Playable* input = q < kPool ? static_cast<Playable*>(pool[q]) : q == kPool ? passThrough : nullptr;
+                for (int32_t p = 0; p < mixer->GetInputCount(); ++p)
+                    if (p == port || (input != nullptr && mixer->GetInput(p).peer == input))
+                        DisconnectAnimationInput(mixer, p);
+                if (input != nullptr && port < mixer->GetInputCount())
+                {
+                    if (input->GetOutputCount() == 0)
+                        input->SetOutputCount(1);
+                    ASSERT_TRUE(ConnectAnimationPlayables(input, mixer, 0, port));
+                }
+                break;
+            }
+            case 4:
+                if (q < kPool)
+                    pool[q]->SetOutputCount(pool[q]->GetOutputCount() == 0 ? 1 : 0);
+                break;
+            case 5:
+                mixer->SetInputCount(1 + int32_t(random() % 4));
+                break;
+            case 6:
+                if (q < kPool)
+                    pool[q]->SetDelay(pool[q]->GetDelay() > 0 ? 0.0 : 0.5);
+                break;
+            default:
+                mixer->SetInputWeight(port, std::numeric_limits<float>::quiet_NaN());
+                break;
+        }
+        if (random() % 4 != 0)
+            driver.Evaluate(*mixer);
+
+        const int32_t count = mixer->GetInputCount();
+        std::vector<Reached> walked;
+        for (int32_t k = 0; count != 1 && k + 1 < count; ++k)
+        {
+            AnimationPlayable* input = GetAnimationInput(mixer, k);
+            if (mixer->GetInputWeight(k) != 0.0f && input != nullptr)
+                walked.push_back(Reached{input, mixer->GetInputWeight(k)});
+        }
+        int32_t forwardPort = -1;
+        int32_t forwardCount = -1;
+        AnimationPlayable* forward = mixer->ForwardedInput(forwardPort, forwardCount);
+        if (forward == nullptr)
+            continue;
+        ++answered;
+        ASSERT_EQ(forwardCount, count);
+        ASSERT_TRUE(forwardPort >= 0 && forwardPort < count);
+        EXPECT_EQ(mixer->GetInputWeight(forwardPort), 1.0f);
+        EXPECT_EQ(GetAnimationInput(mixer, forwardPort), forward);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (i != forwardPort)
+            {
+                EXPECT_TRUE(mixer->GetInputWeight(i) == 0.0f || GetAnimationInput(mixer, i) == nullptr) << "port " << i;
+            }
+        }
+        std::vector<Reached> answer;
+        if (count != 1 && forwardPort + 1 < count)
+            answer.push_back(Reached{forward, 1.0f});
+        EXPECT_TRUE(answer == walked) << walked.size() << " inputs walked, " << answer.size() << " answered";
+        reachedOne += answer.size() == 1 ? 1 : 0;
+    }
+    EXPECT_GT(answered, 300) << "the forwarded input answered too seldom to compare";
+    EXPECT_GT(reachedOne, 150) << "the forwarded input reached a clip too seldom to compare";
+    EXPECT_TRUE(AnyNonFiniteInputWeight());
+}
+
 // A mixer's plan for its clip inputs (and the input it hands on unchanged) against the
 // general road, bit for bit, over random edits
 // between frames: weights (none, full, partial, negative), ports reconnected to other clip

@@ -87,6 +87,37 @@ struct RandomEdge
                port < nodes[parent]->GetInputCount() && nodes[parent]->GetInput(port).peer == nullptr;
     }
 };
+
+// One random step of the pass tables: on a random edge's first node a disconnect, a port count
+// of fewestInputs + the edge's port, its output port dropped (which empties the parent's port
+// from the child's side), destroy-and-remake, a port weight (when weights is set) or nothing;
+// else a connect of the edge when its ports are free.
+void RandomTreeStep(std::mt19937& random, PlayableGraph& graph, std::vector<Playable*>& nodes, const std::function<void(int)>& make,
+                    int32_t ports, int32_t fewestInputs, bool weights)
+{
+    const RandomEdge edge(random, nodes, ports);
+    Playable& node = *nodes[edge.a];
+    const uint32_t edit = random() % 8;
+    if (edit == 0 && edge.port < node.GetInputCount())
+        node.Disconnect(edge.port);
+    else if (edit == 1)
+        node.SetInputCount(fewestInputs + edge.port);
+    else if (edit == 2)
+    {
+        node.SetOutputCount(0);
+        node.SetOutputCount(1);
+    }
+    else if (edit == 3)
+    {
+        graph.DestroyPlayable(node.Handle());
+        graph.FlushPendingDestroys();
+        make(edge.a);
+    }
+    else if (edit == 4 && weights && edge.port < node.GetInputCount())
+        node.SetInputWeight(edge.port, 0.25f * float(random() % 5));
+    else if (edit >= 5 && edge.free)
+        ConnectPlayables(nodes[edge.child], nodes[edge.parent], 0, edge.port);
+}
 } // namespace
 
 TEST_F(AnimationPlayableTest, ConnectionChangesAndInputFlags)
@@ -514,26 +545,7 @@ TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
     int soleInputSteps = 0;
     for (int step = 0; step < 3000; ++step)
     {
-        const RandomEdge edge(random, nodes, 2);
-        Playable& node = *nodes[edge.a];
-        const uint32_t edit = random() % 8;
-        if (edit == 0 && edge.port < node.GetInputCount())
-            node.Disconnect(edge.port);
-        else if (edit == 1)
-            node.SetInputCount(1 + edge.port);
-        else if (edit == 2)
-        {
-            node.SetOutputCount(0);
-            node.SetOutputCount(1);
-        }
-        else if (edit == 3)
-        {
-            graph->DestroyPlayable(node.Handle());
-            graph->FlushPendingDestroys();
-            make(edge.a);
-        }
-        else if (edit >= 5 && edge.free)
-            ConnectPlayables(nodes[edge.child], nodes[edge.parent], 0, edge.port);
+        RandomTreeStep(random, *graph, nodes, make, 2, 1, false);
         // Each node is evaluated from after a random step on, so what it keeps of its ports is
         // first found in every state the table reaches.
         for (Playable* root : nodes)
@@ -561,6 +573,63 @@ TEST_F(AnimationPlayableTest, PassesReachTheInputsTheWalkReaches)
         }
     }
     EXPECT_GT(soleInputSteps, 300) << "the table reaches nodes with one input often";
+    for (Playable* node : nodes)
+        graph->DestroyPlayable(node->Handle());
+    graph->FlushPendingDestroys();
+}
+
+// The clip event walk reaches the inputs a walk over the ports reaches, with their weights,
+// while a node without ports keeps that answer between walks: 3000 random steps over 10
+// nodes (every fourth a script playable the walk passes through) of RandomTreeStep with port
+// counts of none to two and weights; after each step the walk from a third of the animation
+// nodes, twice, lists the same (node, weight) entries in the same order as an independent walk.
+TEST_F(AnimationPlayableTest, ClipEventWalkReachesTheInputsThePortsHold)
+{
+    constexpr int kNodes = 10;
+    std::vector<Playable*> nodes(kNodes, nullptr);
+    auto make = [&](int i) {
+        if (i % 4 == 3)
+            nodes[i] = Script(1);
+        else
+            nodes[i] = Probe(int32_t(i % 3), 100 + i);
+    };
+    for (int i = 0; i < kNodes; ++i)
+        make(i);
+    std::vector<std::pair<int32_t, float>> expected;
+    std::function<void(const Playable*, float)> reference = [&](const Playable* node, float weight) {
+        if (const auto* probe = dynamic_cast<const ProbePlayable*>(node))
+            expected.emplace_back(probe->id, weight);
+        for (int32_t port = 0; port < node->GetInputCount(); ++port)
+            if (const AnimationPlayable* input = GetAnimationInput(node, port))
+                reference(input, weight * node->GetInput(port).weight);
+    };
+    std::mt19937 random(132);
+    int emptyWalks = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        RandomTreeStep(random, *graph, nodes, make, 3, 0, true);
+        for (Playable* root : nodes)
+        {
+            AnimationPlayable* animation = root->GetAnimationPlayable();
+            if (animation == nullptr || random() % 3 != 0)
+                continue;
+            expected.clear();
+            reference(root, 0.5f);
+            for (int walk = 0; walk < 2; ++walk)
+            {
+                dynamic_array<ClipEventInfo> infos(kMemTest);
+                animation->CollectClipEventInfos(infos, 0.5f);
+                ASSERT_EQ(infos.size(), expected.size()) << "step " << step << ", walk " << walk;
+                for (size_t i = 0; i < infos.size(); ++i)
+                {
+                    EXPECT_EQ(infos[i].m_ClipInstanceID, expected[i].first) << "step " << step << ", entry " << i;
+                    EXPECT_EQ(infos[i].m_Weight, expected[i].second) << "step " << step << ", entry " << i;
+                }
+            }
+            emptyWalks += root->GetInputCount() == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(emptyWalks, 300) << "the table reaches nodes without ports often";
     for (Playable* node : nodes)
         graph->DestroyPlayable(node->Handle());
     graph->FlushPendingDestroys();
