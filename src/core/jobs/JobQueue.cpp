@@ -153,6 +153,10 @@ JobQueue::JobQueue(const char* groupName, const char* threadName, int threadCoun
     : m_WakeSemaphore(0), m_GroupName(groupName), m_ThreadName(threadName)
 {
     CreateJobFreeStacks();
+    // The main thread sleeps on its wait semaphore when it waits for a group; made now, so
+    // that the first wait of a frame does not allocate.
+    if (CurrentThreadIsMainThread())
+        GetThreadWaitSemaphore();
     m_ReadyStack = AtomicStack::Create();
     m_GroupFifo = AtomicQueue::Create(kMemThread);
     m_RootGroup = CreateGroup(0, nullptr, 0);

@@ -1220,8 +1220,7 @@ TEST_F(AnimatorUpdateTest, OnlyTheJobScratchAllocatesWhileAnimatorsEvaluate)
         if (workers)
         {
             // Each new thread sets up its temporary stack (under "Manager") when it starts: the
-            // counts begin once the workers and the background worker's threads have. The job
-            // system makes its wait semaphores on first use.
+            // counts begin once the workers and the background worker's threads have.
             const uint64_t managerBefore = GetMemoryManager().GetLabelAllocationCount(kMemManager);
             InitializeJobSystem();
             ASSERT_NE(GetBackgroundWorker(), nullptr);

@@ -8,6 +8,7 @@
 #include "core/jobs/BackgroundWorker.h"
 #include "core/jobs/JobBatch.h"
 #include "core/jobs/JobSystem.h"
+#include "core/memory/MemoryManager.h"
 #include "core/threads/RecordingThreadPlatform.h"
 #include "core/threads/ThreadId.h"
 #include "core/jobs/JobTestSupport.h"
@@ -594,6 +595,30 @@ TEST_F(JobSystemTest, NoAllocationOnceTheFreeStacksAreWarm)
     // waiter and before it returned its nodes holds at most a job node, a group with its
     // node and a wake-up node, so the warm free stacks may still come up a few nodes short.
     EXPECT_LE(GetJobSystemAllocationCount() - warm, 3u * 4u * 2u);
+}
+
+// The main thread sleeps on its wait semaphore while a worker holds the group it waits for;
+// the semaphore is made with the queue, so that first sleep allocates nothing.
+TEST_F(JobSystemTest, TheMainThreadsFirstSleepingWaitAllocatesNothing)
+{
+    ASSERT_TRUE(CurrentThreadIsMainThread());
+    StartJobSystem(1);
+    MemoryManager& manager = GetMemoryManager();
+    Gate gate;
+    JobWaitHandle held;
+    SubmitJob(held, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 1; }));
+    const uint64_t threadBefore = manager.GetLabelAllocationCount(kMemThread);
+    const uint64_t recordsBefore = GetJobSystemAllocationCount();
+    std::thread opener([&] {
+        Thread::Sleep(0.05);
+        gate.open.store(true);
+    });
+    WaitForJobCompletion(held);
+    opener.join();
+    EXPECT_EQ(gate.passed.load(), 1);
+    // The waiter's wake-up record may be new to the free stacks: that is the job system's own.
+    EXPECT_EQ(manager.GetLabelAllocationCount(kMemThread) - threadBefore, GetJobSystemAllocationCount() - recordsBefore);
 }
 
 namespace
