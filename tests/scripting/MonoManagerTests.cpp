@@ -65,7 +65,7 @@ TEST(MonoManager, AwakeAfterLoadRunsItsNineStepsInOrder)
         "catcher",                                   // 3
         "tables rebuilt, common empty",              // 4 the tables, then the common classes
         "project folder /tmp/project/ common set",   // 5
-        "transfer tables, maps 15",                  // 6 the maps, 8 the transfer tables
+        "transfer tables, maps 16",                  // 6 the maps, 8 the transfer tables
         "extract stack trace",                       // 7 the trace callback answers the probe
         "domain ready",                              // 9
     };
@@ -156,11 +156,11 @@ TEST(MonoManager, NativeTypesMapToTheirModulesManagedClasses)
     EXPECT_EQ(manager->FindNativeTypeForClass(int32Class), FindTypeByName("int"));
 
     // Sorted by class, no class twice: own classes of Object, GameObject, Component,
-    // Behaviour, MonoBehaviour, Transform, RectTransform, Camera, TestWidget, TestProbe and
-    // TestBody2D, and the message arguments Collision2D, bool, int and float (Collision's
-    // module is absent).
+    // Behaviour, MonoBehaviour, Transform, RectTransform, Camera, Texture, TestWidget,
+    // TestProbe and TestBody2D, and the message arguments Collision2D, bool, int and float
+    // (Collision's module is absent).
     const auto& pairs = manager->GetTypeByClass();
-    EXPECT_EQ(pairs.size(), 15u);
+    EXPECT_EQ(pairs.size(), 16u);
     for (size_t i = 1; i < pairs.size(); ++i)
         EXPECT_LT(pairs[i - 1].first, pairs[i].first);
 }

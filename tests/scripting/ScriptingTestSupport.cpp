@@ -21,6 +21,8 @@
 #include "shaders/material/Material.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteRenderer.h"
+#include "graphics/textures/Texture.h"
+#include "graphics/textures/Texture2D.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -247,6 +249,9 @@ void RegisterNativeTestClasses()
     GraphicsSettings::RegisterClass();
     RegisterSpriteClasses();
     SpriteRenderer::RegisterClass();
+    // Textures, for the built-in texture natives.
+    Texture::RegisterClass();
+    Texture2D::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -14,9 +14,7 @@ TEST(TextureBindings, TheWhiteTextureIsTheBuiltinOne)
     auto white = Binding<ScriptingObjectPtr()>("TolvaEngine.Texture2D::get_whiteTexture()");
     ASSERT_EQ(GetWhiteTexture(), nullptr);
     EXPECT_EQ(white(), nullptr);
-    // The texture classes belong to the worlds that register the graphics library.
-    if (FindTypeByName("Texture2D") == nullptr)
-        GTEST_SKIP() << "no texture classes in this world";
+    ASSERT_NE(FindTypeByName("Texture2D"), nullptr) << "the test world registers the texture classes";
     InitializeBuiltinTextures();
     ASSERT_NE(GetWhiteTexture(), nullptr);
     EXPECT_EQ(white(), GetScriptingWrapper(GetWhiteTexture()));
