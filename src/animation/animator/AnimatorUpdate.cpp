@@ -302,12 +302,15 @@ bool Animator::s_UpdateShortcuts = true;
 
 void Animator::PrefetchUpdateFields() const
 {
-    __builtin_prefetch(this);
+    // The hot fields run from the object's start to the controller bindings of the avatar
+    // data; one address in each line they cross.
+    const char* const first = reinterpret_cast<const char*>(this);
+    const char* const last = reinterpret_cast<const char*>(&m_AvatarData.controllerBindings.bindingSet + 1) - 1;
+    for (const char* line = first; line < last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
     __builtin_prefetch(&m_EvaluationContext.m_OutputsReady);
-    __builtin_prefetch(&m_Guards);
-    __builtin_prefetch(&m_AvatarData);
     __builtin_prefetch(&m_ApplyRootMotion);
-    __builtin_prefetch(&m_ControllerPlayable);
 }
 
 Transform* Animator::FindTransform()
