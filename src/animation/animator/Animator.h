@@ -40,6 +40,7 @@ class MessageIdentifier;
 // No avatar asset class exists in this system; references to one are kept as they are.
 class Avatar;
 struct AnimatorSkinningJob;
+struct AnimatorJobStarts;
 
 namespace kinetor
 {
@@ -285,8 +286,9 @@ public:
     static void BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single);
     // One job per animator that takes part (the own controller playable its first input);
     // in the second phase humans also get a job in their own list.
+    // The first phase starts its root-motion jobs in parts while the list is built (starts).
     static void BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
-                             bool firstPhase, bool single);
+                             bool firstPhase, bool single, AnimatorJobStarts* starts = nullptr);
 
     // One animator's steps of the batched update. On jobs: the root-motion and pose passes,
     // the event ranges, retargeting, IK and the write-back of transforms; on the main thread:
@@ -347,6 +349,9 @@ private:
     // nothing for the main thread to do, and writing back an animator alone in its hierarchy
     // from its pose job. Tests turn them off to compare with the full steps.
     static bool s_UpdateShortcuts;
+    // Root-motion parts started while their list was still being built (tests read it).
+    static uint64_t s_EarlyRootMotionParts;
+    friend struct AnimatorJobStarts;
 
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;
