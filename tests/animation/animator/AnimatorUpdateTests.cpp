@@ -806,9 +806,10 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
 // jobs start in parts while the first phase's list is built: root values or only the body's,
 // root motion applied or not, culled or not, a second output of a graph of its own (its
 // animator's job gains an input when the list reaches it) placed anywhere in the list, rigs
-// switched off or torn down between frames (the list sets them up again), an event whose
-// receiver switches root motion of rigs further down. Every transform, property, count and
-// call must come out as with the whole batch started after the list, bit for bit.
+// switched off or torn down between frames (the list sets them up again), rigs nested under
+// others, an event whose receiver switches root motion of rigs further down. Every
+// transform, property, count and call must come out as with the whole batch started after
+// the list, bit for bit.
 TEST_F(AnimatorUpdateTest, RootMotionJobsStartedWhileTheListIsBuiltMatchOneBatch)
 {
     const AnimationEventDispatchFunction previous = GetAnimationEventDispatchFunction();
@@ -840,12 +841,16 @@ TEST_F(AnimatorUpdateTest, RootMotionJobsStartedWhileTheListIsBuiltMatchOneBatch
         // How rare second outputs and tear-downs are: each ends the early parts where the list
         // reaches it, so some scenes have them early, some late, some not at all.
         const uint32_t rare = 40 + random() % 400;
+        // Some scenes nest rigs under earlier ones' bodies (the jobs read their root transforms,
+        // the write-backs take the road of shared hierarchies).
+        const bool nested = random() % 3 == 0;
         std::vector<std::unique_ptr<Rig>> rigs;
         std::vector<std::unique_ptr<ScriptOutput>> scriptOutputs;
         for (int i = 0; i < rigCount; ++i)
         {
             const uint32_t kind = random() % 8;
-            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind == 1 ? withEvent : bodyOnly));
+            Transform* parent = nested && i > 0 && random() % 8 == 0 ? rigs[random() % rigs.size()]->body : nullptr;
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind == 1 ? withEvent : bodyOnly, "Hero", parent));
             Rig& rig = *rigs.back();
             if (kind == 1)
                 scene.Add<TestEventReceiver>(*rig.root);
