@@ -103,6 +103,13 @@ Animator* AliveAnimator(AnimatorJob& job)
     return job.animator != nullptr && job.alive.Alive() ? job.animator : nullptr;
 }
 
+// The fields of a hierarchy that queueing it reads and writes.
+void PrefetchQueueFields(const TransformHierarchy& hierarchy)
+{
+    __builtin_prefetch(&hierarchy.queueIndex, 1);
+    __builtin_prefetch(&hierarchy.combinedChanges, 1);
+}
+
 // Only animators still alive are asked for: scripts run between the steps.
 void PrefetchJobAnimator(AnimatorJobList& jobs, size_t i)
 {
@@ -547,7 +554,10 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             if (reads && ahead.transform != nullptr)
                 __builtin_prefetch(ahead.transform);
             if (reads && ahead.root.hierarchy != nullptr)
+            {
                 __builtin_prefetch(ahead.root.hierarchy);
+                PrefetchQueueFields(*ahead.root.hierarchy);
+            }
         }
         if (!calledOut && plan.planned && !plan.movesRoot &&
             !(moveReceivers && plan.gameObject != nullptr && plan.gameObject->WillHandleMessage(kOnAnimatorMove)))
@@ -656,6 +666,14 @@ void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, f
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         const AnimatorBoundValuesPlan& plan = jobs[i].boundValues;
+        // The hierarchies a planned step queues: their lines were last written by the workers'
+        // write-backs.
+        if (!calledOut && i + 2 * kPrefetchAhead < jobs.size())
+        {
+            const AnimatorJob& ahead = jobs[i + 2 * kPrefetchAhead];
+            if (ahead.boundValues.queuesHierarchy && ahead.root.hierarchy != nullptr)
+                PrefetchQueueFields(*ahead.root.hierarchy);
+        }
         if (!calledOut && plan.planned && !plan.writesValues)
         {
             if (plan.active && plan.queuesHierarchy)
