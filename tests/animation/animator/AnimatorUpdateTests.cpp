@@ -688,6 +688,28 @@ void ExpectShortcutRunMatches(const ShortcutRun& shortcuts, const ShortcutRun& f
         ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
 }
 
+// Adds an event calling name at time to the clip.
+void AddClipEvent(AnimationClip& clip, float time, const char* name)
+{
+    AnimationEvent event;
+    event.time = time;
+    event.functionName = name;
+    clip.GetEvents().push_back(event);
+}
+
+// The controllers of the shortcut tables: root values, only the body's, and the body's with
+// an event "OnHalf" at half time.
+struct ShortcutControllers
+{
+    MoveClip move;
+    SlideClip slide{"Body", 1, 3};
+    SlideClip eventSlide{"Body", 2, 4};
+    bool halfEvent = (AddClipEvent(*eventSlide.clip, 0.5f, "OnHalf"), true);
+    Controller rootValues{{move.clip}};
+    Controller bodyOnly{{slide.clip}};
+    Controller withEvent{{eventSlide.clip}};
+};
+
 // Scenes drawn at random: root values or only the body's, an event or none, root motion
 // applied or not, an OnAnimatorMove receiver, culled or not, alone or under the previous rig.
 // Callbacks change animators further down the list (root motion switched, a receiver added,
@@ -704,21 +726,14 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
         std::vector<float> values;
         std::vector<std::string> calls;
         Scene scene;
-        MoveClip move;
-        SlideClip slide("Body", 1, 3);
-        SlideClip eventSlide("Body", 2, 4);
-        AnimationEvent half;
-        half.time = 0.5f;
-        half.functionName = "OnHalf";
-        eventSlide.clip->GetEvents().push_back(half);
-        Controller rootValues({move.clip}), bodyOnly({slide.clip}), withEvent({eventSlide.clip});
+        ShortcutControllers c;
         std::vector<std::unique_ptr<Rig>> rigs;
         std::vector<bool> receives;
         for (int i = 0; i < kRigs; ++i)
         {
             const uint32_t kind = random() % 5;
             Transform* parent = i > 0 && random() % 4 == 0 ? rigs.back()->root : nullptr;
-            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind <= 2 ? bodyOnly : withEvent, "Hero", parent));
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? c.rootValues : kind <= 2 ? c.bodyOnly : c.withEvent, "Hero", parent));
             Rig& rig = *rigs.back();
             scene.Add<TestAnimatedComponentB>(*rig.root);
             receives.push_back(random() % 6 == 0);
@@ -823,20 +838,10 @@ TEST_F(AnimatorUpdateTest, RootMotionJobsStartedWhileTheListIsBuiltMatchOneBatch
         std::vector<float> values;
         std::vector<std::string> calls;
         Scene scene;
-        MoveClip move;
-        SlideClip slide("Body", 1, 3);
-        SlideClip eventSlide("Body", 2, 4);
+        ShortcutControllers c;
         // The second outputs' clip moves the root and fires an event of its own.
         MoveClip extra(4, 1);
-        AnimationEvent half;
-        half.time = 0.5f;
-        half.functionName = "OnHalf";
-        eventSlide.clip->GetEvents().push_back(half);
-        AnimationEvent quarter;
-        quarter.time = 0.25f;
-        quarter.functionName = "OnQuarter";
-        extra.clip->GetEvents().push_back(quarter);
-        Controller rootValues({move.clip}), bodyOnly({slide.clip}), withEvent({eventSlide.clip});
+        AddClipEvent(*extra.clip, 0.25f, "OnQuarter");
         const int rigCount = 70 + int(random() % 90);
         // How rare second outputs and tear-downs are: each ends the early parts where the list
         // reaches it, so some scenes have them early, some late, some not at all.
@@ -850,7 +855,7 @@ TEST_F(AnimatorUpdateTest, RootMotionJobsStartedWhileTheListIsBuiltMatchOneBatch
         {
             const uint32_t kind = random() % 8;
             Transform* parent = nested && i > 0 && random() % 8 == 0 ? rigs[random() % rigs.size()]->body : nullptr;
-            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind == 1 ? withEvent : bodyOnly, "Hero", parent));
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? c.rootValues : kind == 1 ? c.withEvent : c.bodyOnly, "Hero", parent));
             Rig& rig = *rigs.back();
             if (kind == 1)
                 scene.Add<TestEventReceiver>(*rig.root);
