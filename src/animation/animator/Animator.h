@@ -40,6 +40,7 @@ class MessageIdentifier;
 // No avatar asset class exists in this system; references to one are kept as they are.
 class Avatar;
 struct AnimatorSkinningJob;
+struct AnimatorJobStarts;
 
 namespace kinetor
 {
@@ -125,12 +126,13 @@ struct AnimatorAvatarData
     // Whether the constant has a human, taken with it: the job lists ask for every animator,
     // and the constant's own line is cold there.
     bool human = false;
+    // Right after the pointers and flags, so that IsInitialized reads one line of the data.
+    AnimatorControllerBindings controllerBindings;
     kinetor::memory::KinetorAllocator allocator{kMemAnimation};
     // The avatar memory, input and scratch side by side: each pass of the update touches all
     // three first thing. They live exactly as long as the avatar data; the block holds the
     // three of an avatar without a human (a human's scratch poses take blocks of their own).
     kinetor::memory::ChainedAllocator records{320, kMemAnimation};
-    AnimatorControllerBindings controllerBindings;
 };
 
 class Animator : public Behaviour
@@ -284,8 +286,9 @@ public:
     static void BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single);
     // One job per animator that takes part (the own controller playable its first input);
     // in the second phase humans also get a job in their own list.
+    // The first phase starts its root-motion jobs in parts while the list is built (starts).
     static void BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
-                             bool firstPhase, bool single);
+                             bool firstPhase, bool single, AnimatorJobStarts* starts = nullptr);
 
     // One animator's steps of the batched update. On jobs: the root-motion and pose passes,
     // the event ranges, retargeting, IK and the write-back of transforms; on the main thread:
@@ -346,6 +349,9 @@ private:
     // nothing for the main thread to do, and writing back an animator alone in its hierarchy
     // from its pose job. Tests turn them off to compare with the full steps.
     static bool s_UpdateShortcuts;
+    // Root-motion parts started while their list was still being built (tests read it).
+    static uint64_t s_EarlyRootMotionParts;
+    friend struct AnimatorJobStarts;
 
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;
@@ -368,22 +374,27 @@ private:
     bool DispatchBehaviourMessage(IStateMachineBehaviourSender& sender, int32_t a, int32_t b, bool stateMessage,
                                   const AnimatorStateInfo* info, int32_t layer, uint32_t bits);
 
-    EvaluationContext m_EvaluationContext;
+    // The fields the job lists read of every animator, side by side right after the
+    // behaviour's own (the enabled flag and the game object): from the bound outputs to the
+    // avatar data's pointers and flags they take about three lines.
     dynamic_array<AnimatorOutputBinding> m_BoundOutputs{kMemDynamicArray};
     bool m_Visible = false;
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;
     uint32_t m_Guards = 0;
-    // Next to the fields the job lists read (the first phase asks it for every animator).
+    // The first phase asks it for every animator.
     JobWaitHandle m_EvaluationFence;
     // FindTransform's last answer, the game object it asked and the component-list count then.
     Transform* m_FoundTransform = nullptr;
     const GameObject* m_FoundTransformOwner = nullptr;
     uint64_t m_TransformFoundAtChange = ~uint64_t(0);
-    ObjectReferenceField<Avatar> m_Avatar;
     ObjectReferenceField<RuntimeAnimatorController> m_Controller;
-    kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};
+    float m_Speed = 1.0f;
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     AnimatorAvatarData m_AvatarData;
+    EvaluationContext m_EvaluationContext;
+    ObjectReferenceField<Avatar> m_Avatar;
+    kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};
     // The root motion of the last evaluation and the target-matching request; the evaluation
     // and target matching fill them.
     Vector3f m_DeltaPosition{0.0f, 0.0f, 0.0f};
@@ -402,7 +413,6 @@ private:
     uint32_t m_WriteBackCount = 0;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
-    float m_Speed = 1.0f;
     bool m_FireAnimationEvents = true;
     bool m_HasStateMachineBehaviours = false;
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{kMemAnimation};
@@ -416,7 +426,6 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     dynamic_array<AnimationClip*> m_CollectedClips{kMemDynamicArray};
-    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     PlayableGraphHandle m_Graph = kNullPlayableGraphHandle;
     PlayableOutputHandle m_Output = kNullPlayableOutputHandle;
 };

@@ -2,6 +2,7 @@
 // its controller playable and output, the binding set of every animated value, the
 // evaluation context, and the bookkeeping of the outputs that target the animator.
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "animation/animator/Animator.h"
@@ -51,9 +52,12 @@ bool Animator::Prepare()
 {
     if (!IsInitialized())
         CreateObject();
+    // Stored only when its bits differ: the job lists prepare every animator twice a frame,
+    // and a store of the same value would take the input's line from the workers that read it.
     if (m_Controller.GetInstanceID() != 0 && m_ControllerPlayable != nullptr)
         if (ControllerEvaluationInput* input = m_ControllerPlayable->GetMemory().m_EvaluationInput)
-            input->m_Speed = m_Speed;
+            if (std::bit_cast<uint32_t>(input->m_Speed) != std::bit_cast<uint32_t>(m_Speed))
+                input->m_Speed = m_Speed;
     return IsInitialized();
 }
 

@@ -87,9 +87,9 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
 
 // Where each new job's transform lives, read in a loop of its own once the list is built: the
 // transforms' lines are cold, and a loop doing nothing else has many of them asked for at once.
-void ReadJobTransformAccess(AnimatorJobList& list, size_t first)
+void ReadJobTransformAccess(AnimatorJobList& list, size_t first, size_t end)
 {
-    for (size_t i = first; i < list.size(); ++i)
+    for (size_t i = first; i < end; ++i)
         if (list[i].transform != nullptr)
             list[i].root = list[i].transform->GetTransformAccess();
 }
@@ -103,6 +103,13 @@ Animator* AliveAnimator(AnimatorJob& job)
     return job.animator != nullptr && job.alive.Alive() ? job.animator : nullptr;
 }
 
+// The fields of a hierarchy that queueing it reads and writes.
+void PrefetchQueueFields(const TransformHierarchy& hierarchy)
+{
+    __builtin_prefetch(&hierarchy.queueIndex, 1);
+    __builtin_prefetch(&hierarchy.combinedChanges, 1);
+}
+
 // Only animators still alive are asked for: scripts run between the steps.
 void PrefetchJobAnimator(AnimatorJobList& jobs, size_t i)
 {
@@ -110,6 +117,7 @@ void PrefetchJobAnimator(AnimatorJobList& jobs, size_t i)
         if (const Animator* ahead = AliveAnimator(jobs[i + kPrefetchAhead]))
             ahead->PrefetchUpdateFields();
 }
+} // namespace
 
 // The root-motion batch: the jobs and the call's time values.
 struct RootMotionBatch
@@ -119,6 +127,8 @@ struct RootMotionBatch
     float unscaledDelta;
 };
 
+namespace
+{
 // The first phase's job also sets up the animator's input and plans the main thread's steps
 // that follow.
 void RootMotionJob(void* data, unsigned index)
@@ -137,6 +147,81 @@ void RootMotionJob(void* data, unsigned index)
     animator.PlanFirstPhaseSteps(job);
 }
 
+} // namespace
+
+// The root-motion batch, started in parts while its list is built: the workers take the first
+// animators' jobs while the main thread lists the rest. A job touches only its animator's
+// records, and listing an animator only reads and prepares that animator, so the order of
+// the two does not matter, with two exceptions that end the early parts: an animator with
+// several bound outputs (a later output adds to its job) and an animator still to be set up
+// (setting one up reaches shared data; the parts started so far end first).
+struct AnimatorJobStarts
+{
+    AnimatorJobStarts(float graphDelta, float unscaledDelta, size_t outputs, bool allowed)
+        : graphDelta(graphDelta), unscaledDelta(unscaledDelta)
+    {
+        // A few parts of a large list: each part costs the workers a wake-up.
+        early = allowed && outputs >= 2 * kMinPart;
+        part = std::max(outputs / kTargetParts, kMinPart);
+    }
+
+    // After each listed job.
+    void Listed(AnimatorJobList& list)
+    {
+        if (early && list.size() - started >= part && partCount + 1 < kMaxParts)
+            StartPart(list);
+    }
+    // Before an animator with several bound outputs is listed.
+    void EndEarlyParts() { early = false; }
+    // Before an animator is set up: the parts started so far end first.
+    void EndEarlyPartsAndWait()
+    {
+        early = false;
+        for (size_t i = 0; i < partCount; ++i)
+            WaitForJobCompletion(fences[i]);
+    }
+    size_t Started() const { return started; }
+    // Runs the jobs not started yet and waits for every part.
+    void Finish(AnimatorJobList& list)
+    {
+        if (partCount == 0)
+        {
+            RootMotionBatch batch{list.data(), graphDelta, unscaledDelta};
+            RunAnimatorJobs(&RootMotionJob, &batch, list.size());
+            return;
+        }
+        Animator::s_EarlyRootMotionParts += partCount;
+        if (started < list.size())
+            StartPart(list);
+        for (size_t i = 0; i < partCount; ++i)
+            WaitForJobCompletion(fences[i]);
+    }
+
+private:
+    static constexpr size_t kMaxParts = 8;
+    static constexpr size_t kTargetParts = 4;
+    static constexpr size_t kMinPart = 32;
+    void StartPart(AnimatorJobList& list)
+    {
+        ReadJobTransformAccess(list, started, list.size());
+        parts[partCount] = RootMotionBatch{list.data() + started, graphDelta, unscaledDelta};
+        SubmitParallelJobs(fences[partCount], &RootMotionJob, &parts[partCount], int(list.size() - started), nullptr);
+        ++partCount;
+        started = list.size();
+    }
+
+    float graphDelta;
+    float unscaledDelta;
+    bool early = false;
+    size_t part = 0;
+    size_t started = 0;
+    size_t partCount = 0;
+    RootMotionBatch parts[kMaxParts] = {};
+    JobWaitHandle fences[kMaxParts];
+};
+
+namespace
+{
 // Each job of these takes the list of jobs as its data. The pose job first marks its
 // animator's pose for write-back: every animator of the list is prepared, and nothing reads
 // the mark before this batch.
@@ -299,15 +384,19 @@ void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& grou
 }
 
 bool Animator::s_UpdateShortcuts = true;
+uint64_t Animator::s_EarlyRootMotionParts = 0;
 
 void Animator::PrefetchUpdateFields() const
 {
-    __builtin_prefetch(this);
+    // The hot fields run from the object's start to the controller bindings of the avatar
+    // data; one address in each line they cross.
+    const char* const first = reinterpret_cast<const char*>(this);
+    const char* const last = reinterpret_cast<const char*>(&m_AvatarData.controllerBindings.bindingSet + 1) - 1;
+    for (const char* line = first; line < last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
     __builtin_prefetch(&m_EvaluationContext.m_OutputsReady);
-    __builtin_prefetch(&m_Guards);
-    __builtin_prefetch(&m_AvatarData);
     __builtin_prefetch(&m_ApplyRootMotion);
-    __builtin_prefetch(&m_ControllerPlayable);
 }
 
 Transform* Animator::FindTransform()
@@ -344,7 +433,7 @@ void Animator::UpdateSecondPhase(PlayableOutput* const* outputs, size_t count, u
 }
 
 void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
-                            bool firstPhase, bool single)
+                            bool firstPhase, bool single, AnimatorJobStarts* starts)
 {
     // At most one job per output: the list never moves while it is built.
     const size_t firstJob = list.size();
@@ -363,6 +452,8 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
             continue;
         if (!(animator->GetEnabled() || single))
             continue;
+        if (starts != nullptr && !animator->IsInitialized())
+            starts->EndEarlyPartsAndWait();
         if (!animator->Prepare())
             continue;
         const AvatarMemory* memory = animator->m_AvatarData.avatarMemory;
@@ -383,6 +474,8 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
             source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
         if (source == nullptr)
             continue;
+        if (starts != nullptr && animator->GetBoundOutputs().size() >= 2)
+            starts->EndEarlyParts();
         AddToJobList(list, *animator, output->GetWeight(), *source);
         // The rest of the first phase's set-up runs on the animator's job: an evaluation still
         // in flight ends first (asked here, where the animator's lines are at hand).
@@ -394,10 +487,12 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
             animator->m_AvatarData.avatarScratch->m_RefreshGoalHints = true;
             animator->m_AvatarData.avatarScratch->m_RunIKPass = true;
         }
+        if (starts != nullptr)
+            starts->Listed(list);
     }
-    ReadJobTransformAccess(list, firstJob);
+    ReadJobTransformAccess(list, starts != nullptr ? starts->Started() : firstJob, list.size());
     if (humans != nullptr)
-        ReadJobTransformAccess(*humans, firstHuman);
+        ReadJobTransformAccess(*humans, firstHuman, humans->size());
 }
 
 void Animator::BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single)
@@ -419,9 +514,9 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             output->GetTarget()->Prepare();
     }
     AnimatorJobList jobs(kMemTempJobAlloc);
-    BuildJobList(outputs, count, jobs, nullptr, true, single);
-    RootMotionBatch batch{jobs.data(), graphDelta, unscaledDelta};
-    RunAnimatorJobs(&RootMotionJob, &batch, jobs.size());
+    AnimatorJobStarts starts(graphDelta, unscaledDelta, count, s_UpdateShortcuts && !single && GetJobQueue() != nullptr);
+    BuildJobList(outputs, count, jobs, nullptr, true, single, &starts);
+    starts.Finish(jobs);
 
     // Scripts may destroy animators from here on: each one is found again by instance ID.
     // Until the first step that may call out, the jobs' plans hold, and animators with nothing
@@ -459,7 +554,10 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             if (reads && ahead.transform != nullptr)
                 __builtin_prefetch(ahead.transform);
             if (reads && ahead.root.hierarchy != nullptr)
+            {
                 __builtin_prefetch(ahead.root.hierarchy);
+                PrefetchQueueFields(*ahead.root.hierarchy);
+            }
         }
         if (!calledOut && plan.planned && !plan.movesRoot &&
             !(moveReceivers && plan.gameObject != nullptr && plan.gameObject->WillHandleMessage(kOnAnimatorMove)))
@@ -568,6 +666,14 @@ void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, f
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         const AnimatorBoundValuesPlan& plan = jobs[i].boundValues;
+        // The hierarchies a planned step queues: their lines were last written by the workers'
+        // write-backs.
+        if (!calledOut && i + 2 * kPrefetchAhead < jobs.size())
+        {
+            const AnimatorJob& ahead = jobs[i + 2 * kPrefetchAhead];
+            if (ahead.boundValues.queuesHierarchy && ahead.root.hierarchy != nullptr)
+                PrefetchQueueFields(*ahead.root.hierarchy);
+        }
         if (!calledOut && plan.planned && !plan.writesValues)
         {
             if (plan.active && plan.queuesHierarchy)

@@ -55,7 +55,10 @@ VersionedHandle<T> MakeHandle(HandleNodeKind kind, HandleNode*& node, T* target)
 {
     if (node == nullptr)
         node = AcquireHandleNode(kind);
-    node->target = target;
+    // Stored only when it differs: the node's line is read by the jobs that resolve the
+    // handle, and a store of the same value would still take the line from their cores.
+    if (node->target != target)
+        node->target = target;
     return VersionedHandle<T>{node, node->version};
 }
 

@@ -65,6 +65,7 @@ struct AnimatorTestAccess
 {
     static void SetTargetMatchCompleted(Animator& animator) { animator.m_MatchingActive = true; }
     static void SetUpdateShortcuts(bool on) { Animator::s_UpdateShortcuts = on; }
+    static uint64_t EarlyRootMotionParts() { return Animator::s_EarlyRootMotionParts; }
 };
 
 namespace animator_update_test
@@ -687,6 +688,28 @@ void ExpectShortcutRunMatches(const ShortcutRun& shortcuts, const ShortcutRun& f
         ASSERT_EQ(std::memcmp(&shortcuts.first[i], &full.first[i], sizeof(float)), 0) << "value " << i << ": " << shortcuts.first[i] << " against " << full.first[i];
 }
 
+// Adds an event calling name at time to the clip.
+void AddClipEvent(AnimationClip& clip, float time, const char* name)
+{
+    AnimationEvent event;
+    event.time = time;
+    event.functionName = name;
+    clip.GetEvents().push_back(event);
+}
+
+// The controllers of the shortcut tables: root values, only the body's, and the body's with
+// an event "OnHalf" at half time.
+struct ShortcutControllers
+{
+    MoveClip move;
+    SlideClip slide{"Body", 1, 3};
+    SlideClip eventSlide{"Body", 2, 4};
+    bool halfEvent = (AddClipEvent(*eventSlide.clip, 0.5f, "OnHalf"), true);
+    Controller rootValues{{move.clip}};
+    Controller bodyOnly{{slide.clip}};
+    Controller withEvent{{eventSlide.clip}};
+};
+
 // Scenes drawn at random: root values or only the body's, an event or none, root motion
 // applied or not, an OnAnimatorMove receiver, culled or not, alone or under the previous rig.
 // Callbacks change animators further down the list (root motion switched, a receiver added,
@@ -703,21 +726,14 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
         std::vector<float> values;
         std::vector<std::string> calls;
         Scene scene;
-        MoveClip move;
-        SlideClip slide("Body", 1, 3);
-        SlideClip eventSlide("Body", 2, 4);
-        AnimationEvent half;
-        half.time = 0.5f;
-        half.functionName = "OnHalf";
-        eventSlide.clip->GetEvents().push_back(half);
-        Controller rootValues({move.clip}), bodyOnly({slide.clip}), withEvent({eventSlide.clip});
+        ShortcutControllers c;
         std::vector<std::unique_ptr<Rig>> rigs;
         std::vector<bool> receives;
         for (int i = 0; i < kRigs; ++i)
         {
             const uint32_t kind = random() % 5;
             Transform* parent = i > 0 && random() % 4 == 0 ? rigs.back()->root : nullptr;
-            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? rootValues : kind <= 2 ? bodyOnly : withEvent, "Hero", parent));
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? c.rootValues : kind <= 2 ? c.bodyOnly : c.withEvent, "Hero", parent));
             Rig& rig = *rigs.back();
             scene.Add<TestAnimatedComponentB>(*rig.root);
             receives.push_back(random() % 6 == 0);
@@ -799,6 +815,124 @@ TEST_F(AnimatorUpdateTest, ShortcutsOfTheUpdateMatchItsFullSteps)
     EXPECT_GT(seen["move"], 30);
     AnimatorTestAccess::SetUpdateShortcuts(true);
     SetAnimationEventDispatchFunction(previous);
+}
+
+// Scenes of many rigs drawn at random on the job system's workers, so that the root-motion
+// jobs start in parts while the first phase's list is built: root values or only the body's,
+// root motion applied or not, culled or not, a second output of a graph of its own (its
+// animator's job gains an input when the list reaches it) placed anywhere in the list, rigs
+// switched off or torn down between frames (the list sets them up again), rigs nested under
+// others, an event whose receiver switches root motion of rigs further down. Every
+// transform, property, count and call must come out as with the whole batch started after
+// the list, bit for bit.
+TEST_F(AnimatorUpdateTest, RootMotionJobsStartedWhileTheListIsBuiltMatchOneBatch)
+{
+    const AnimationEventDispatchFunction previous = GetAnimationEventDispatchFunction();
+    SetAnimationEventDispatchFunction(&CallOnEvent);
+    InitializeJobSystem();
+    ASSERT_NE(GetJobQueue(), nullptr);
+    std::map<std::string, int> seen;
+    auto run = [&](uint32_t seed, bool shortcuts) {
+        AnimatorTestAccess::SetUpdateShortcuts(shortcuts);
+        std::mt19937 random(seed);
+        std::vector<float> values;
+        std::vector<std::string> calls;
+        Scene scene;
+        ShortcutControllers c;
+        // The second outputs' clip moves the root and fires an event of its own.
+        MoveClip extra(4, 1);
+        AddClipEvent(*extra.clip, 0.25f, "OnQuarter");
+        const int rigCount = 70 + int(random() % 90);
+        // How rare second outputs and tear-downs are: each ends the early parts where the list
+        // reaches it, so some scenes have them early, some late, some not at all.
+        const uint32_t rare = 40 + random() % 400;
+        // Some scenes nest rigs under earlier ones' bodies (the jobs read their root transforms,
+        // the write-backs take the road of shared hierarchies).
+        const bool nested = random() % 3 == 0;
+        std::vector<std::unique_ptr<Rig>> rigs;
+        std::vector<std::unique_ptr<ScriptOutput>> scriptOutputs;
+        for (int i = 0; i < rigCount; ++i)
+        {
+            const uint32_t kind = random() % 8;
+            Transform* parent = nested && i > 0 && random() % 8 == 0 ? rigs[random() % rigs.size()]->body : nullptr;
+            rigs.push_back(std::make_unique<Rig>(scene, kind == 0 ? c.rootValues : kind == 1 ? c.withEvent : c.bodyOnly, "Hero", parent));
+            Rig& rig = *rigs.back();
+            if (kind == 1)
+                scene.Add<TestEventReceiver>(*rig.root);
+            rig.animator->SetApplyRootMotion(random() % 4 == 0);
+            rig.animator->SetCullingMode(random() % 5 == 0 ? 2 : 0);
+            if (random() % rare == 0)
+            {
+                rig.animator->Prepare();
+                scriptOutputs.push_back(std::make_unique<ScriptOutput>(*rig.animator, extra.clip));
+                scriptOutputs.back()->output->SetWeight(0.25f + 0.5f * float(random() % 2));
+            }
+        }
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+        // Every output in a random order, the script outputs among them.
+        std::vector<PlayableOutput*> outputs;
+        for (const auto& rig : rigs)
+        {
+            rig->animator->Prepare();
+            outputs.push_back(rig->animator->GetOwnOutput());
+        }
+        for (const auto& script : scriptOutputs)
+            outputs.push_back(script->output);
+        std::shuffle(outputs.begin(), outputs.end(), random);
+        int changes = 0;
+        gOnEvent = [&](const char* name) {
+            calls.push_back(std::string(name) + " " + std::to_string(changes));
+            // Rigs further down the list.
+            for (size_t i = size_t(changes++ * 7) % rigs.size(); i < rigs.size(); i += 5)
+                rigs[i]->animator->SetApplyRootMotion(!rigs[i]->animator->GetApplyRootMotion());
+        };
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            for (const auto& rig : rigs)
+            {
+                const uint32_t draw = random() % rare;
+                if (draw == 0)
+                {
+                    rig->animator->ClearObject();
+                    calls.push_back("torn down");
+                }
+                rig->animator->SetEnabled(draw % 16 != 1);
+            }
+            RunFrame(outputs, 0.15f);
+            for (const auto& rig : rigs)
+            {
+                const Vector3f p = rig->root->GetLocalPosition();
+                values.insert(values.end(), {p.x, p.y, p.z, rig->root->GetLocalScale().x, rig->BodyX(), rig->component->speed,
+                                             float(rig->animator->GetWriteBackCount())});
+                if (rig->animator->IsInitialized())
+                    values.push_back(float(rig->animator->GetAvatarData().avatarMemory->m_FirstEval));
+            }
+        }
+        gOnEvent = nullptr;
+        scriptOutputs.clear();
+        return std::make_pair(values, calls);
+    };
+    uint64_t parts = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        const auto full = run(seed, false);
+        const uint64_t before = AnimatorTestAccess::EarlyRootMotionParts();
+        const auto shortcuts = run(seed, true);
+        parts += AnimatorTestAccess::EarlyRootMotionParts() - before;
+        ExpectShortcutRunMatches(shortcuts, full, seen);
+        if (HasFatalFailure())
+            break;
+    }
+    // The parts were started, and the scenes reached the steps that end them.
+    EXPECT_GT(parts, 100u);
+    EXPECT_GT(seen["OnHalf"], 50);
+    EXPECT_GT(seen["OnQuarter"], 5);
+    EXPECT_GT(seen["torn"], 50);
+    AnimatorTestAccess::SetUpdateShortcuts(true);
+    SetAnimationEventDispatchFunction(previous);
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 
 // An object-reference binding of its own in slot 25 that keeps one reference per target,
