@@ -401,9 +401,9 @@ TEST_F(TestDriverPlayer, FortyFramesOnMesaAreCapturedInTheClearColourAndReported
     }
 }
 
-// The windowed mode on SDL's offscreen video driver (no display server): the window gets its
-// OpenGL ES context beside the display contexts, and the frames are still presented and
-// captured in the cleared colour.
+// The windowed mode on SDL's offscreen video driver (no display server): the display contexts
+// are made on the window's EGL display, and the frames are still presented and captured in the
+// cleared colour.
 TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
