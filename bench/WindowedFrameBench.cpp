@@ -7,67 +7,28 @@
 // both sides' figures and the windowed / surfaceless ratios.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ProgramRuns.h"
 
 namespace
 {
+using bench::ReadWholeFile;
+using bench::SpawnProgram;
+using bench::WaitForProgram;
 constexpr int kShortRun = 20;
 constexpr int kLongRun = 520;
 constexpr int kSprites = 200;
-
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& errorFile, const std::vector<std::string>& environment)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        variables.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // An Xvfb server this bench started, on the first free display from :91.
 class VirtualScreen
@@ -80,7 +41,7 @@ public:
             if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
                 continue;
             const std::string name = ":" + std::to_string(display);
-            const pid_t pid = Spawn({"Xvfb", name, "-screen", "0", "1600x900x24", "-nolisten", "tcp"}, folder + "/xvfb.err", {});
+            const pid_t pid = SpawnProgram({"Xvfb", name, "-screen", "0", "1600x900x24", "-nolisten", "tcp"}, folder + "/xvfb.err", {});
             if (pid <= 0)
                 return;
             for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
@@ -93,7 +54,7 @@ public:
             else
             {
                 kill(pid, SIGTERM);
-                Wait(pid);
+                WaitForProgram(pid);
             }
         }
     }
@@ -102,7 +63,7 @@ public:
         if (m_Pid > 0)
         {
             kill(m_Pid, SIGTERM);
-            Wait(m_Pid);
+            WaitForProgram(m_Pid);
         }
     }
     const std::string& Display() const { return m_Display; }
@@ -158,9 +119,9 @@ bool RunOnce(const std::string& data, int frames, const std::vector<std::string>
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const std::string errors = folder + "/player.err";
     const auto start = std::chrono::steady_clock::now();
-    const int status = Wait(Spawn(arguments, errors, environment));
+    const int status = WaitForProgram(SpawnProgram(arguments, errors, environment));
     wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string log = ReadAll(errors);
+    const std::string log = ReadWholeFile(errors);
     const size_t at = log.find("CPU per frame: mean ");
     return status == 0 && at != std::string::npos && std::sscanf(log.c_str() + at, "CPU per frame: mean %lf ms", &cpuMs) == 1;
 }
@@ -189,7 +150,7 @@ void BM_WindowedSpriteFrameAgainstSurfaceless(benchmark::State& state)
     const std::string folder = pattern;
     std::ofstream(folder + "/sprites.json") << SceneDescription();
     const std::string data = folder + "/Data";
-    if (Wait(Spawn({TOLVA_DATABUILD, "--metadata-tool", TOLVA_METADATA_TOOL, folder + "/sprites.json", data}, folder + "/build.err", {})) != 0)
+    if (WaitForProgram(SpawnProgram({TOLVA_DATABUILD, "--metadata-tool", TOLVA_METADATA_TOOL, folder + "/sprites.json", data}, folder + "/build.err", {})) != 0)
     {
         state.SkipWithError("the sprite scene could not be built");
         std::filesystem::remove_all(folder);
@@ -222,7 +183,7 @@ void BM_WindowedSpriteFrameAgainstSurfaceless(benchmark::State& state)
         }
         if (window.cpuMs < 0 || surfaceless.cpuMs < 0)
         {
-            state.SkipWithError(("a player run failed: " + ReadAll(folder + "/player.err")).c_str());
+            state.SkipWithError(("a player run failed: " + ReadWholeFile(folder + "/player.err")).c_str());
             break;
         }
         windowCpu += window.cpuMs;

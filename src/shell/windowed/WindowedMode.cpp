@@ -57,9 +57,16 @@ void ShowPresentedFrame(CAEAGLLayer& layer, uint32_t renderbuffer)
         else
             std::fprintf(stderr, "windowed mode: the presenting context is not on the window's EGL display; frames are not shown\n");
     }
+    const GLEntryPointsGLES& gl = ShellGL();
+    // A context first attached to a window gets the window's size as viewport and scissor box;
+    // the device keeps its own copy of both, so they are put back.
+    GLint viewport[4] = {0, 0, 0, 0}, scissorBox[4] = {0, 0, 0, 0};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    gl.glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     if (!presenting->MakeCurrentOnWindow())
         return;
-    const GLEntryPointsGLES& gl = ShellGL();
+    gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     if (gBlitContext != presenting)
     {
         // A framebuffer of another context is not this one's.
