@@ -71,6 +71,17 @@ Area FindColour(const Picture& picture, Colour c)
     return area;
 }
 
+// A filled rectangle of the colour with these edges, within a pixel at each edge.
+void ExpectRectangle(const Area& found, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    const int32_t width = x1 - x0 + 1, height = y1 - y0 + 1;
+    EXPECT_NEAR(found.count, width * height, 2 * width + 2 * height);
+    EXPECT_NEAR(found.x0, x0, 1);
+    EXPECT_NEAR(found.x1, x1, 1);
+    EXPECT_NEAR(found.y0, y0, 1);
+    EXPECT_NEAR(found.y1, y1, 1);
+}
+
 std::string ReadDescription()
 {
     std::ifstream in(kDescription);
@@ -100,26 +111,11 @@ TEST_F(CanvasModesPlayer, WorldCameraAndOverlayCanvasesAllDrawWhereTheyArePlaced
     ExpectMatchesGolden(frame, TOLVA_PLAYER_HEADLESS_TEST_DIR "/golden/canvas_modes.png", "canvas_modes");
 
     // The world canvas: 2 x 2 units at 125 pixels a unit around the screen's centre.
-    const Area world = FindColour(frame, kWorldRed);
-    EXPECT_NEAR(world.count, 62500, 2 * 250 + 2 * 250) << "one pixel at each edge";
-    EXPECT_NEAR(world.x0, 542, 1);
-    EXPECT_NEAR(world.x1, 791, 1);
-    EXPECT_NEAR(world.y0, 250, 1);
-    EXPECT_NEAR(world.y1, 499, 1);
-
+    ExpectRectangle(FindColour(frame, kWorldRed), 542, 250, 791, 499);
     // The camera canvas: the screen in canvas units, so 200 x 200 pixels whose right edge is
     // 50 pixels in from the screen's.
-    const Area camera = FindColour(frame, kCameraGreen);
-    EXPECT_NEAR(camera.count, 40000, 2 * 200 + 2 * 200);
-    EXPECT_NEAR(camera.x0, 1084, 1);
-    EXPECT_NEAR(camera.x1, 1283, 1);
-    EXPECT_NEAR(camera.y0, 275, 1);
-    EXPECT_NEAR(camera.y1, 474, 1);
-
-    const Area overlay = FindColour(frame, kOverlayYellow);
-    EXPECT_NEAR(overlay.count, 9600, 2 * 120 + 2 * 80);
-    EXPECT_NEAR(overlay.x0, 40, 1);
-    EXPECT_NEAR(overlay.y1, 750 - 40 - 1, 1);
+    ExpectRectangle(FindColour(frame, kCameraGreen), 1084, 275, 1283, 474);
+    ExpectRectangle(FindColour(frame, kOverlayYellow), 40, 750 - 40 - 80, 159, 750 - 40 - 1);
 
     // The render texture (256 x 144, the same view) shows its camera's grey and, in the middle,
     // the world canvas at 24 pixels a unit: 48 x 48 around (148, 92).
@@ -173,9 +169,6 @@ TEST_F(CanvasModesPlayer, ACameraCanvasWithoutItsCameraIsDrawnAsAnOverlay)
     Picture frame;
     std::string log;
     ASSERT_NO_FATAL_FAILURE(RunScene(P("no_camera"), path.c_str(), frame, log));
-    const Area camera = FindColour(frame, kCameraGreen);
-    EXPECT_NEAR(camera.count, 40000, 2 * 200 + 2 * 200);
-    EXPECT_NEAR(camera.x0, 1084, 1);
-    EXPECT_NEAR(camera.y1, 474, 1);
-    EXPECT_NEAR(FindColour(frame, kWorldRed).count, 62500, 1000) << "the world canvas still draws";
+    ExpectRectangle(FindColour(frame, kCameraGreen), 1084, 275, 1283, 474);
+    ExpectRectangle(FindColour(frame, kWorldRed), 542, 250, 791, 499);
 }
