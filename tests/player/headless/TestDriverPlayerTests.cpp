@@ -92,7 +92,10 @@ TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagers
         const std::string line = player.err.substr(summary, player.err.find('\n', summary) - summary);
         EXPECT_NE(line.find(" s, CPU per frame: mean "), std::string::npos) << line;
         EXPECT_NE(line.find(" ms, 99th percentile "), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 3), " ms") << line;
+        // and, last, the pictures read back from GL: none without a capture.
+        const std::string readBacks = ", glReadPixels calls 0";
+        ASSERT_GE(line.size(), readBacks.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - readBacks.size()), readBacks) << line;
         traces[run] = ReadFile("trace" + std::to_string(run) + ".jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);
@@ -401,9 +404,9 @@ TEST_F(TestDriverPlayer, FortyFramesOnMesaAreCapturedInTheClearColourAndReported
     }
 }
 
-// The windowed mode on SDL's offscreen video driver (no display server): the window gets its
-// OpenGL ES context beside the display contexts, and the frames are still presented and
-// captured in the cleared colour.
+// The windowed mode on SDL's offscreen video driver (no display server): the display contexts
+// are made on the window's EGL display, and the frames are still presented and captured in the
+// cleared colour.
 TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
