@@ -177,6 +177,8 @@ void AudioManager::UpdatePauseState()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The time up to the pause was heard unpaused.
+    MixToPlatformClock();
     const uint64_t now = GetDSPClock();
     if (m_ListenerPaused || m_PlayerPaused)
     {
