@@ -4,6 +4,7 @@
 // compared with their kept goldens: before the touch, while it holds the button and after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -107,5 +108,11 @@ TEST_F(GUISkinPlayer, TogglesAButtonHeldAndReleasedAndAWindowTitleDrawWithTheBui
         ASSERT_TRUE(TextColumns(picture, 132, 288, 12, 32, first, last)) << f.frame << ": the title";
         EXPECT_NEAR((first + last + 1) / 2.0, 210.0, 1.0) << f.frame << ": " << first << " to " << last;
         EXPECT_FALSE(TextColumns(picture, 132, 288, 40, 108, first, last)) << f.frame << ": nothing below the title";
+        // Glyphs drawn texel for pixel are crisp: their stems reach the text colour (0.9 of white).
+        int brightest = 0;
+        for (int32_t y = 12; y < 32; ++y)
+            for (int32_t x = 132; x < 288; ++x)
+                brightest = std::max(brightest, int(at(x, y)[1]));
+        EXPECT_GE(brightest, 228) << f.frame << ": the title's text is soft";
     }
 }
