@@ -177,7 +177,8 @@ void AudioManager::UpdatePauseState()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // The time up to the pause was heard unpaused.
+    // The blocks due before the change are mixed as they were heard: a pause at quit, which
+    // comes before the sources go, leaves the last block with the last frame's mix.
     MixToPlatformClock();
     const uint64_t now = GetDSPClock();
     if (m_ListenerPaused || m_PlayerPaused)
