@@ -1,6 +1,7 @@
 #include "apple/PlatformLog.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "core/logging/Log.h"
@@ -12,5 +13,6 @@ void PlatformLog(const char* format, ...)
     char buffer[2048];
     vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    PrintConsole("%s\n", buffer);
+    const size_t length = std::strlen(buffer);
+    PrintConsole(length > 0 && buffer[length - 1] == '\n' ? "%s" : "%s\n", buffer);
 }

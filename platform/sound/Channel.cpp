@@ -416,11 +416,13 @@ void RecordVectors(Channel* channel, const char* call, const Vector* a, const Ve
 
 void SetChannelCallRecorder(ChannelCallRecorder recorder) { gRecorder.store(recorder, std::memory_order_release); }
 
-#define TOLVA_SOUND_CHANNEL_LIVE()                                         \
-    do                                                                      \
-    {                                                                       \
-        if (!m_InUse || m_Ending || m_Ended.load(std::memory_order_acquire)) \
-            return kErrInvalidHandle;                                       \
+// A channel that ran out by itself stays a valid handle, answering its last values, until
+// update delivers its end: only a stopped or delivered channel is an invalid handle.
+#define TOLVA_SOUND_CHANNEL_LIVE()      \
+    do                                   \
+    {                                    \
+        if (!m_InUse || m_Ending)        \
+            return kErrInvalidHandle;    \
     } while (0)
 
 Result Channel::setPaused(bool paused)

@@ -15,7 +15,8 @@
 // level, and the spread narrows the 3D pan (360 degrees: none).
 //
 // The end callback (type 0) arrives on the thread that calls System::update after the sound
-// ran out or an end delay passed, or from inside stop.
+// ran out or an end delay passed, or from inside stop. Between running out and that update
+// the channel is still a valid handle: isPlaying answers false, the others as before.
 #include <atomic>
 #include <cstdint>
 

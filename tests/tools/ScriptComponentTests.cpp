@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -272,10 +273,20 @@ TEST_F(ScriptComponentTest, DefaultSkinLoadsFromTheBuiltinResources)
     EXPECT_NE(builtins.out.find("m_Script PPtr<MonoScript> = (file 0, path 12001)\n  m_Name string = \"GameSkin\""),
               std::string::npos);
     EXPECT_NE(builtins.out.find("object 12001: MonoScript (class 115)\n  m_Name string = \"GUISkin\""), std::string::npos);
-    for (const char* texture : {"11001: Texture2D (class 28)\n  m_Name string = \"box\"",
-                                "11006: Texture2D (class 28)\n  m_Name string = \"button\"",
-                                "11023: Texture2D (class 28)\n  m_Name string = \"window\""})
-        EXPECT_NE(builtins.out.find(std::string("object ") + texture), std::string::npos) << texture;
+    // All 26 of the skin's textures, "GameSkin/box.png" to "GameSkin/textfield hover.png", in order.
+    const char* const kTextures[] = {"box", "button active", "button hover", "button on hover", "button on", "button",
+                                     "horizontal scrollbar thumb", "horizontal scrollbar", "horizontalslider",
+                                     "slider thumb active", "slider thumb", "slidert humb hover", "toggle active",
+                                     "toggle hover", "toggle on hover", "toggle on", "toggle on active", "toggle",
+                                     "vertical scrollbar thumb", "vertical scrollbar", "verticalslider", "window on",
+                                     "window", "textfield", "textfield on", "textfield hover"};
+    for (size_t i = 0; i < std::size(kTextures); ++i)
+    {
+        const std::string texture = "object " + std::to_string(11001 + i) + ": Texture2D (class 28)\n  m_Name string = \"" +
+                                    kTextures[i] + "\"";
+        EXPECT_NE(builtins.out.find(texture), std::string::npos) << texture;
+    }
+    EXPECT_EQ(builtins.out.find("object 11027:"), std::string::npos);
 }
 
 // A network manager written from the description's settings: the player loads it as the

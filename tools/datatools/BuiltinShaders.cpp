@@ -1046,6 +1046,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     fontTexture->Reset();
     fontTexture->SetName("Font Texture");
     fontTexture->InitStorage(256, 256, kTexFormatAlpha8, 0, 1, -1, 0);
+    // Like every built-in texture it takes no anisotropic filtering, which a forced quality
+    // level would otherwise give it: glyphs drawn texel for pixel stay crisp.
+    fontTexture->GetSettingsForWriting().m_Aniso = 0;
     Material* fontMaterial = Material::CreateMaterial(fontShader, 0);
     fontMaterial->SetName("Font Material");
     // The tools build shaders without their runtime forms, so the material's saved properties

@@ -2,8 +2,9 @@
 // The immediate-mode GUI's built-in skin as the data builder writes it into the built-in
 // resources file: "GameSkin/GameSkin.guiskin", a script component of the GUI module's skin
 // class (its script asset "GUISkin" in the same file) whose twenty slot styles carry their
-// slot names, with small generated background textures for the box, the button, the window
-// and the two scrollbars with their thumbs.
+// slot names, and its 26 small generated textures ("GameSkin/box.png" to "GameSkin/textfield
+// hover.png", local identifiers 11001 to 11026): each control's states (normal, hover,
+// active, focused and the "on" forms) with their textures, borders, paddings and alignment.
 #include <cstdint>
 #include <string>
 #include <utility>

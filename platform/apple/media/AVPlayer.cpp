@@ -10,6 +10,8 @@
 namespace
 {
 std::atomic<bool> gOutputFailure{false};
+std::atomic<bool> gItemFailure{false};
+std::atomic<bool> gPlayerFailure{false};
 std::mutex gPreparationMutex;
 std::string gPreparationFailure;
 
@@ -152,13 +154,20 @@ Retained<AVPlayerItem> AVPlayerItem::Create(AVMutableComposition* composition)
     if (composition == nullptr || composition->GetAsset() == nullptr)
         return nullptr;
     Retained<AVPlayerItem> item = Create(composition->GetAsset());
+    if (!item)
+        return nullptr;
     item->m_Composition = Retained<AVMutableComposition>::Retain(composition);
     return item;
 }
 
+void AVPlayerItem::SetCreateFailureForTests(bool fail)
+{
+    gItemFailure.store(fail);
+}
+
 Retained<AVPlayerItem> AVPlayerItem::Create(AVURLAsset* asset)
 {
-    if (asset == nullptr)
+    if (asset == nullptr || gItemFailure.load())
         return nullptr;
     Retained<AVPlayerItem> item = Retained<AVPlayerItem>::Adopt(new AVPlayerItem());
     item->m_Asset = Retained<AVURLAsset>::Retain(asset);
@@ -427,8 +436,15 @@ void AVPlayerItem::PostStallForTests()
 
 // ---- player
 
+void AVPlayer::SetCreateFailureForTests(bool fail)
+{
+    gPlayerFailure.store(fail);
+}
+
 Retained<AVPlayer> AVPlayer::Create(AVPlayerItem* item)
 {
+    if (gPlayerFailure.load())
+        return nullptr;
     Retained<AVPlayer> player = Retained<AVPlayer>::Adopt(new AVPlayer());
     player->m_BaseNow = RunLoop::GetMain().Now();
     player->m_AudioThread = std::thread(&AVPlayer::AudioThread, player.Get());

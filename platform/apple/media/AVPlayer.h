@@ -141,8 +141,10 @@ public:
     };
     typedef std::function<void(Status)> StatusObserver;
 
+    // Null without an asset, or when creation is made to fail (tests).
     static Retained<AVPlayerItem> Create(AVMutableComposition* composition);
     static Retained<AVPlayerItem> Create(AVURLAsset* asset);
+    static void SetCreateFailureForTests(bool fail);
 
     AVURLAsset* GetAsset() const { return m_Asset.Get(); }
     Status GetStatus() const;
@@ -210,7 +212,9 @@ public:
     };
     typedef std::function<void(bool hasItem)> CurrentItemObserver;
 
+    // Null when creation is made to fail (tests).
     static Retained<AVPlayer> Create(AVPlayerItem* item);
+    static void SetCreateFailureForTests(bool fail);
 
     AVPlayerItem* GetCurrentItem() const;
     void ReplaceCurrentItem(AVPlayerItem* item);

@@ -195,6 +195,9 @@ private:
     void UpdateMixers();
     void StartScheduledSources();
     uint64_t StartClockOf(double time, int rate, uint64_t now) const;
+    // With an output choice that mixes to the platform clock: mixes the blocks the clock has
+    // advanced by since the last call. Runs at each update, before a change of the pause state
+    // and when the system closes.
     void MixToPlatformClock();
     void OnDeviceListChanged();
 

@@ -177,6 +177,9 @@ void AudioManager::UpdatePauseState()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The blocks due before the change are mixed as they were heard: a pause at quit, which
+    // comes before the sources go, leaves the last block with the last frame's mix.
+    MixToPlatformClock();
     const uint64_t now = GetDSPClock();
     if (m_ListenerPaused || m_PlayerPaused)
     {

@@ -185,6 +185,4 @@ protected:
 };
 
 // Message texts.
-inline constexpr char kTextureNotReadableMessage[] =
-    "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the "
-    "Texture Import Settings.";
+inline constexpr char kTextureNotReadableMessage[] = "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";

@@ -164,9 +164,8 @@ ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjec
     ScriptingClassPtr monoBehaviour = core != nullptr ? core->GetClass(CoreModuleClass::kMonoBehaviour) : nullptr;
     if (klass == monoBehaviour)
     {
-        LogMessage("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it "
-                   "instead.",
-                   0, "", __LINE__, kLogError, context);
+        LogMessage("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.", 0,
+                   "", __LINE__, kLogError, context);
         return nullptr;
     }
     const RuntimeTypeInfo* type = nullptr;

@@ -2,13 +2,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <typeinfo>
 
+#include <execinfo.h>
+
 #include "apple/Device.h"
 #include "apple/DeviceLog.h"
+#include "apple/ObjectFormat.h"
 #include "core/logging/Log.h"
 #include "shell/app/ShellState.h"
 #include "shell/engine/BootClock.h"
@@ -17,6 +21,21 @@
 namespace
 {
 std::terminate_handler gPreviousTerminate = nullptr;
+
+// The calling thread's stack, one frame a line.
+std::string CallStackSymbols()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    std::string text;
+    if (char** symbols = backtrace_symbols(frames, count))
+    {
+        for (int i = 0; i < count; ++i)
+            text += std::string(symbols[i]) + "\n";
+        std::free(symbols);
+    }
+    return text;
+}
 
 // The uncaught-exception report, then the handler that was there before.
 [[noreturn]] void ReportUncaughtException()
@@ -38,7 +57,7 @@ std::terminate_handler gPreviousTerminate = nullptr;
         {
         }
     }
-    DeviceLog("Uncaught exception: %s: %s\n%s", name, reason.c_str(), "");
+    DeviceLog("%s", FormatObjects("Uncaught exception: %@: %@\n%@", {name, reason, CallStackSymbols()}).c_str());
     if (gPreviousTerminate != nullptr)
         gPreviousTerminate();
     std::abort();

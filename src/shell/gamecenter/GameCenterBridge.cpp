@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "apple/ObjectFormat.h"
 #include "apple/PlatformLog.h"
 #include "objects/application/ApplicationPause.h"
 
@@ -324,7 +325,7 @@ void GameCenterBridge::LoadAchievementDescriptions(ScriptingObjectPtr callback)
                                                                          gk::MaybeError error) {
         if (error)
         {
-            PlatformLog("Failed to load achievement descriptions %s", error->localizedDescription.c_str());
+            PlatformLog("%s", FormatObjects("Failed to load achievement descriptions %@\n", {error->localizedDescription}).c_str());
             Queue(Call("ClearAchievementDescriptions", nullptr, {int32_t(0)}));
             Queue(Call("TriggerAchievementDescriptionCallback", held, {}));
             return;
@@ -368,7 +369,7 @@ void GameCenterBridge::LoadAchievements(ScriptingObjectPtr callback)
     achievements->LoadAchievements([this, held](std::vector<gk::Achievement> list, gk::MaybeError error) {
         std::vector<GameCenterAchievement> records;
         if (error)
-            PlatformLog("Failed to load achievements %s", error->localizedDescription.c_str());
+            PlatformLog("%s", FormatObjects("Failed to load achievements %@\n", {error->localizedDescription}).c_str());
         else
         {
             std::map<std::string, gk::Achievement> cache;
@@ -520,7 +521,7 @@ void GameCenterBridge::LoadLeaderboard(const gk::Leaderboard& leaderboard, std::
         std::vector<GameCenterScore> records;
         if (error)
         {
-            PlatformLog("Failed to load scores %s", error->localizedDescription.c_str());
+            PlatformLog("%s", FormatObjects("Failed to load scores %@\n", {error->localizedDescription}).c_str());
             if (record != nullptr)
                 Queue(Call("LeaderboardCallbackWrapper", callback, {int32_t(0)}));
         }
@@ -589,7 +590,7 @@ void GameCenterBridge::LoadLeaderboardScores(GcLeaderboardRecord*& record, Scrip
     players->LoadPlayers(*userIDs, [made](std::vector<gk::Player> loaded, gk::MaybeError error) {
         if (error)
         {
-            PlatformLog("Failed to init leaderboard with player ids %s", error->localizedDescription.c_str());
+            PlatformLog("%s", FormatObjects("Failed to init leaderboard with player ids %@\n", {error->localizedDescription}).c_str());
             loaded.clear();
         }
         made(std::move(loaded));

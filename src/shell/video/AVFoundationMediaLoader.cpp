@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "apple/NotificationCenter.h"
+#include "apple/ObjectFormat.h"
 #include "apple/RunLoop.h"
 #include "apple/media/MediaQueues.h"
 #include "core/logging/Log.h"
@@ -184,7 +185,7 @@ void AVFoundationMediaLoader::Prepare(AVURLAsset* asset, const std::vector<std::
                 return;
         }
         m_Status = 2;
-        ReportError("%s\"%s\"", kVideoLoadFailedPrefix, url.c_str());
+        ReportError(kVideoLoadFailedPrefix + ("\"" + url + "\""));
         return;
     }
     m_FailedLoadTracksAttempts = 0;
@@ -200,7 +201,7 @@ void AVFoundationMediaLoader::Prepare(AVURLAsset* asset, const std::vector<std::
     m_PlayerItem = AVPlayerItem::Create(m_Composition.Get());
     if (!m_PlayerItem)
     {
-        ReportError(kVideoItemFailedFormat, url.c_str());
+        ReportError(FormatObjects(kVideoItemFailedFormat, {url}));
         return;
     }
     m_PlayerItem->SetAudioTimePitchAlgorithm(AVAudioTimePitchAlgorithmTimeDomain);
@@ -218,7 +219,7 @@ void AVFoundationMediaLoader::Prepare(AVURLAsset* asset, const std::vector<std::
     m_Player = AVPlayer::Create(m_PlayerItem.Get());
     if (!m_Player)
     {
-        ReportError(kVideoPlayerFailedFormat, url.c_str());
+        ReportError(FormatObjects(kVideoPlayerFailedFormat, {url}));
         return;
     }
     m_Player->AddCurrentItemObserver(this, [this](bool hasItem) { ObserveCurrentItem(hasItem); }, true);
@@ -244,12 +245,12 @@ void AVFoundationMediaLoader::ObserveItemStatus(AVPlayerItem::Status status)
     bool readyBefore = m_PlayerItemReady.load() && m_AssetTracksReady.load();
     std::string url = m_Asset ? m_Asset->GetURL() : std::string();
     if (status == AVPlayerItem::kStatusFailed)
-        ReportError(kVideoDecodingErrorFormat, url.c_str(), m_PlayerItem ? m_PlayerItem->GetErrorDescription().c_str() : "");
+        ReportError(FormatObjects(kVideoDecodingErrorFormat, {url, m_PlayerItem ? m_PlayerItem->GetErrorDescription() : std::string()}));
     else if (status == AVPlayerItem::kStatusReadyToPlay && !m_AssetTracksReady.load())
     {
         std::vector<AVAssetTrack> video = m_Asset->GetTracksWithMediaType(MediaKind::kVideo);
         if (video.empty())
-            ReportError(kVideoNoTracksFormat, url.c_str());
+            ReportError(FormatObjects(kVideoNoTracksFormat, {url}));
         else
         {
             const MediaTrackInfo& track = video[0].info;
@@ -291,7 +292,7 @@ void AVFoundationMediaLoader::ConfigureOutput()
     m_VideoOutput = AVPlayerItemVideoOutput::Create(attributes);
     if (!m_VideoOutput)
     {
-        ReportError("%s", kVideoOutputFailedMessage);
+        ReportError(kVideoOutputFailedMessage);
         return;
     }
     m_PlayerItem->AddOutput(m_VideoOutput.Get());
@@ -398,14 +399,8 @@ void AVFoundationMediaLoader::SetReachedEndCallback(TargetCallback callback, voi
     m_ReachedEndCallbackTarget = target;
 }
 
-void AVFoundationMediaLoader::ReportError(const char* format, ...)
+void AVFoundationMediaLoader::ReportError(const std::string& message)
 {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    std::string message = buffer;
     if (IsMainThread())
     {
         if (m_ErrorCallback != nullptr)

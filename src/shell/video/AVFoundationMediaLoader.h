@@ -22,15 +22,14 @@
 struct PlayerPriv;
 class VideoDataFileProvider;
 
-// Messages, as the loader reports and logs them.
-inline constexpr char kVideoBackslashWarning[] =
-    "URL passed to VideoPlayer contains '\\' which is explicitly forbidden by RFC 2396. They were changed to '/'.";
+// Messages, as the loader reports and logs them ("%@": the object directive of apple/ObjectFormat.h).
+inline constexpr char kVideoBackslashWarning[] = "URL passed to VideoPlayer contains '\\' which is explicitly forbidden by RFC 2396. They were changed to '/'.";
 inline constexpr char kVideoLoadFailedPrefix[] = "Player failed to load ";
 inline constexpr char kVideoNotPlayableWarning[] = "Video may not be playable.";
-inline constexpr char kVideoItemFailedFormat[] = "Player failed to create playback item for [%s]";
-inline constexpr char kVideoPlayerFailedFormat[] = "Player failed to initialize with [%s]";
-inline constexpr char kVideoDecodingErrorFormat[] = "Error decoding %s\n%s";
-inline constexpr char kVideoNoTracksFormat[] = "No video tracks found in %s";
+inline constexpr char kVideoItemFailedFormat[] = "Player failed to create playback item for [%@]";
+inline constexpr char kVideoPlayerFailedFormat[] = "Player failed to initialize with [%@]";
+inline constexpr char kVideoDecodingErrorFormat[] = "Error decoding %@\n%@";
+inline constexpr char kVideoNoTracksFormat[] = "No video tracks found in %@";
 inline constexpr char kVideoOutputFailedMessage[] = "Player failed to create video output.";
 inline constexpr char kVideoStallWarningFormat[] =
     "Video playback stalled at %.2fs. Forcing resume.\n\nUnable to maintain real-time playback of clip.";
@@ -106,7 +105,7 @@ public:
     bool GetDirectAudioMute(uint16_t track) const;
 
     // Internal steps, callable.
-    void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void ReportError(const std::string& message);
     void Prepare(AVURLAsset* asset, const std::vector<std::string>& keys);
     void ConfigureOutput();
     bool ConfigureAudioOutput();

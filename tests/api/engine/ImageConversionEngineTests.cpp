@@ -66,8 +66,7 @@ TEST_F(EngineTest, EncodingATextureThatIsNotReadableOrGoneRaises)
     texture->Apply(false, true);
     Raised raised = Catch([&] { ImageConversion::EncodeToPNG(texture); });
     EXPECT_EQ(raised.className, "TolvaEngine.TolvaException");
-    EXPECT_EQ(raised.message, "Texture 'sky' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                              "texture readable in the Texture Import Settings.");
+    EXPECT_EQ(raised.message, "Texture 'sky' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
 
     DestroyObjectChecked(native);
     EXPECT_EQ(Catch([&] { ImageConversion::EncodeToPNG(texture); }).className, "System.NullReferenceException");

@@ -173,8 +173,7 @@ TEST_F(TextModule, SettingsAndGeneratorCannotCrossByValue)
     TextGenerationSettings::Record record{};
     System::Exception* e = CatchManaged([&] { TextGenerationSettings::Marshal::ToNative(settings, record); });
     EXPECT_EQ(ClassNameOf(e), "System.Runtime.InteropServices.MarshalDirectiveException");
-    EXPECT_EQ(MessageOf(e), "Cannot marshal field 'font' of type 'TextGenerationSettings': Reference type field marshaling is "
-                            "not supported.");
+    EXPECT_EQ(MessageOf(e), "Cannot marshal field 'font' of type 'TextGenerationSettings': Reference type field marshaling is not supported.");
     TextGenerator::Record generatorRecord{};
     e = CatchManaged([&] { TextGenerator::Marshal::ToNative(*generator.Get(), generatorRecord); });
     EXPECT_EQ(MessageOf(e), "Cannot marshal field 'm_LastSettings' of type 'TextGenerator'.");

@@ -1,8 +1,11 @@
 // The records the platform hands scripts, made from the bridge's value records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SocialNatives.h"
 #include "api/ApiTestSupport.h"
+#include "api/social/Leaderboards.h"
 #include "api/social/SocialRecords.h"
 #include "cilnat/NativeFunction.h"
 
@@ -99,18 +102,38 @@ TEST(SocialRecords, ANewScoreHasRankMinusOneAndNoFormattedValue)
     EXPECT_EQ(score->get_value(), 12);
 }
 
-TEST(SocialRecords, RecordsWithAnImageReferenceCannotCrossPlatformInvoke)
+TEST(SocialRecords, RecordsWithAReferenceCannotCrossPlatformInvoke)
 {
     GcUserProfileData profile{};
     GcUserProfileData::Record profileRecord{};
-    EXPECT_EQ(ApiTests::MessageOf(ApiTests::CatchManaged([&] { GcUserProfileData::Marshal::ToNative(profile, profileRecord); })),
-              "Cannot marshal field 'image' of type 'GcUserProfileData': Reference type field marshaling is not supported.");
     GcAchievementDescriptionData description{};
     GcAchievementDescriptionData::Record descriptionRecord{};
-    EXPECT_EQ(ApiTests::MessageOf(ApiTests::CatchManaged(
-                  [&] { GcAchievementDescriptionData::Marshal::FromNative(descriptionRecord, description); })),
-              "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is not "
-              "supported.");
+    Ref<GcLeaderboard> board = cilnat::NewObject<GcLeaderboard>();
+    GcLeaderboard::Record boardRecord{};
+    const struct
+    {
+        std::function<void()> marshal;
+        const char* message;
+    } kCases[] = {
+        {[&] { GcUserProfileData::Marshal::ToNative(profile, profileRecord); },
+         "Cannot marshal field 'image' of type 'GcUserProfileData': Reference type field marshaling is not supported."},
+        {[&] { GcUserProfileData::Marshal::FromNative(profileRecord, profile); },
+         "Cannot marshal field 'image' of type 'GcUserProfileData': Reference type field marshaling is not supported."},
+        {[&] { GcAchievementDescriptionData::Marshal::ToNative(description, descriptionRecord); },
+         "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is not supported."},
+        {[&] { GcAchievementDescriptionData::Marshal::FromNative(descriptionRecord, description); },
+         "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is not supported."},
+        {[&] { GcLeaderboard::Marshal::ToNative(*board.Get(), boardRecord); },
+         "Cannot marshal field 'm_GenericLeaderboard' of type 'GcLeaderboard': Reference type field marshaling is not supported."},
+        {[&] { GcLeaderboard::Marshal::FromNative(boardRecord, *board.Get()); },
+         "Cannot marshal field 'm_GenericLeaderboard' of type 'GcLeaderboard': Reference type field marshaling is not supported."},
+    };
+    for (const auto& c : kCases)
+    {
+        System::Exception* raised = ApiTests::CatchManaged(c.marshal);
+        EXPECT_EQ(ApiTests::ClassNameOf(raised), "System.Runtime.InteropServices.MarshalDirectiveException") << c.message;
+        EXPECT_EQ(ApiTests::MessageOf(raised), c.message);
+    }
 }
 
 TEST(SocialRecords, RecordsWithTextsCrossPlatformInvokeAsUtf8ThatCleanupFrees)

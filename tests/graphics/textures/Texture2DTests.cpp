@@ -217,8 +217,7 @@ TEST_F(TextureFixture, ApplyWithoutReadabilityDropsTheCPUCopy)
     LogCapture log;
     ColorRGBAf colors[4];
     EXPECT_FALSE(texture->GetPixels(0, 0, 2, 2, 0, colors, 0));
-    EXPECT_TRUE(log.Contains("Texture 'sky' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                             "texture readable in the Texture Import Settings."));
+    EXPECT_TRUE(log.Contains("Texture 'sky' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings."));
     // Once per text and texture.
     texture->GetPixels(0, 0, 2, 2, 0, colors, 0);
     EXPECT_EQ(log.Count("Texture 'sky' is not readable"), 1u);

@@ -2,6 +2,7 @@
 // and groups, sample locks and the result codes the callers test for.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -100,6 +101,46 @@ TEST_F(SoundGraphTest, EndCallbacksArriveOnTheCallingThreadFromUpdateAndFromStop
     EXPECT_EQ(stopped->stop(), sound::kErrInvalidHandle);
     stopped->isPlaying(&playing);
     EXPECT_FALSE(playing);
+}
+
+// A channel that ran out stays a valid handle answering its last values until update delivers
+// its end; only then do the same calls answer an invalid handle.
+TEST_F(SoundGraphTest, AChannelThatRanOutStaysValidUntilItsEndIsDelivered)
+{
+    sound::Channel* channel = Play(FloatSound(std::vector<float>(1000, 0.1f), 1, sound::kLoopOff | sound::kMode3D));
+    sound::ReverbChannelProperties reverb{};
+    reverb.Room = -400;
+    ASSERT_EQ(channel->setReverbProperties(&reverb), sound::kOK);
+    Mix(kBlock * 2);
+    bool playing = true;
+    ASSERT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_FALSE(playing);
+
+    const sound::Vector position{1.0f, 2.0f, 3.0f};
+    sound::ReverbChannelProperties back{};
+    bool isVirtual = true;
+    const struct
+    {
+        const char* call;
+        std::function<sound::Result()> run;
+    } kCalls[] = {
+        {"set3DAttributes", [&] { return channel->set3DAttributes(&position, &position); }},
+        {"set3DPanLevel", [&] { return channel->set3DPanLevel(0.5f); }},
+        {"set3DSpread", [&] { return channel->set3DSpread(90.0f); }},
+        {"set3DMinMaxDistance", [&] { return channel->set3DMinMaxDistance(1.0f, 50.0f); }},
+        {"getReverbProperties", [&] { return channel->getReverbProperties(&back); }},
+        {"setReverbProperties", [&] { return channel->setReverbProperties(&reverb); }},
+        {"isVirtual", [&] { return channel->isVirtual(&isVirtual); }},
+    };
+    for (const auto& c : kCalls)
+        EXPECT_EQ(c.run(), sound::kOK) << c.call << " before the end is delivered";
+    EXPECT_EQ(back.Room, -400);
+    EXPECT_FALSE(isVirtual);
+
+    ASSERT_EQ(m_System->update(), sound::kOK);
+    for (const auto& c : kCalls)
+        EXPECT_EQ(c.run(), sound::kErrInvalidHandle) << c.call << " after the end was delivered";
+    EXPECT_EQ(channel->stop(), sound::kErrInvalidHandle);
 }
 
 TEST_F(SoundGraphTest, UnitsAddedLaterRunLaterAndNeighboursAreInputAndOutputZero)

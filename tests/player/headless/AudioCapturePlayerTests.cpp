@@ -17,10 +17,10 @@
 
 namespace
 {
-// 16-bit mono PCM at 48000 Hz: a 440 Hz sine of amplitude 0.8 for 2 s.
-std::string ToneWav()
+// 16-bit mono PCM at 48000 Hz: a 440 Hz sine of amplitude 0.8 for the given seconds.
+std::string ToneWav(uint32_t seconds)
 {
-    const uint32_t rate = 48000, frames = 2 * rate, dataBytes = frames * 2;
+    const uint32_t rate = 48000, frames = seconds * rate, dataBytes = frames * 2;
     std::string bytes;
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(char(v >> (8 * i))); };
     auto put16 = [&](uint32_t v) { bytes.push_back(char(v)); bytes.push_back(char(v >> 8)); };
@@ -41,12 +41,19 @@ std::string ToneWav()
     return bytes;
 }
 
+// The scene's sound: the clip's length and whether the source loops it.
+struct Tone
+{
+    uint32_t seconds = 2;
+    bool loop = true;
+};
+
 // route: "" (no mixer group) or the Music group's level in the start snapshot, in dB.
-std::string Description(const std::string& musicDecibels)
+std::string Description(const std::string& musicDecibels, const Tone& tone)
 {
     const bool routed = !musicDecibels.empty();
     std::string assets = R"({"name": "Tone", "class": "AudioClip", "fields": {"m_Frequency": 48000, "m_Channels": 1,
-        "m_BitsPerSample": 16, "m_Length": 2, "m_Resource": {"m_Source": "tone.wav"}}})";
+        "m_BitsPerSample": 16, "m_Length": )" + std::to_string(tone.seconds) + R"(, "m_Resource": {"m_Source": "tone.wav"}}})";
     if (routed)
         assets += R"(,
         {"name": "Options", "class": "AudioMixer", "fields": {"m_MasterGroup": "Master", "m_Snapshots": ["Start"],
@@ -71,7 +78,7 @@ std::string Description(const std::string& musicDecibels)
       "scenes": [{"objects": [
         {"name": "Main Camera", "tag": "MainCamera", "components": [{"class": "Camera"}, {"class": "AudioListener"}]},
         {"name": "Speaker", "components": [{"class": "AudioSource", "fields": {)" + output + R"("m_audioClip": "Tone",
-          "m_PlayOnAwake": true, "Loop": true, "m_Volume": 0.5,
+          "m_PlayOnAwake": true, "Loop": )" + std::string(tone.loop ? "true" : "false") + R"(, "m_Volume": 0.5,
           "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}]}}}]}
       ]}]
     })";
@@ -83,22 +90,42 @@ struct Capture
     std::vector<std::vector<float>> samples;  // per channel
 };
 
+// How the player runs the scene.
+struct Frames
+{
+    const char* frameTime = "0.0333333333";
+    const char* count = "90";
+    bool capture = true;
+};
+
 class AudioCapturePlayer : public TempFolderFixture
 {
 protected:
-    // Builds the description's Data folder, runs 90 frames capturing the audio, reads the file.
-    Capture Run(const std::string& name, const std::string& musicDecibels)
+    // Builds the description's Data folder and runs the player on it; its log goes to log.
+    void Play(const std::string& name, const std::string& musicDecibels, const Tone& tone, const Frames& frames,
+              std::string& log)
     {
         std::filesystem::create_directories(P(name));
-        WriteFile(name + "/tone.wav", ToneWav());
-        WriteFile(name + "/scene.json", Description(musicDecibels));
+        WriteFile(name + "/tone.wav", ToneWav(tone.seconds));
+        WriteFile(name + "/scene.json", Description(musicDecibels, tone));
         const ProgramRun built =
             RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, P(name + "/scene.json"), P(name + "/Data")});
         EXPECT_EQ(built.status, 0) << built.err;
-        const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", P(name + "/Data"), "-batchmode", "-null-gfx-device",
-                                                            "-fixed-frame-time", "0.0333333333", "-frames", "90",
-                                                            "-capture-audio", P(name + "/out.wav")});
+        std::vector<std::string> arguments = {"-data", P(name + "/Data"), "-batchmode", "-null-gfx-device",
+                                              "-fixed-frame-time", frames.frameTime, "-frames", frames.count};
+        if (frames.capture)
+            arguments.insert(arguments.end(), {"-capture-audio", P(name + "/out.wav")});
+        const ProgramRun player = RunProgram(TOLVA_PLAYER, arguments);
         EXPECT_EQ(player.status, 0) << player.err;
+        log = player.err + player.out;
+    }
+
+    // Plays the scene capturing its audio and reads the file.
+    Capture Run(const std::string& name, const std::string& musicDecibels, const Tone& tone = Tone(),
+                const Frames& frames = Frames())
+    {
+        std::string log;
+        Play(name, musicDecibels, tone, frames, log);
         const std::string wav = ReadFile(name + "/out.wav");
         Capture capture;
         if (wav.size() < 44)
@@ -191,4 +218,49 @@ TEST_F(AudioCapturePlayer, ASourceThroughTheMixersStartSnapshotIsMeasuredInTheCa
         for (size_t i = quiet.rate / 10; i < channel.size(); ++i)
             peak = std::max(peak, std::fabs(channel[i]));
     EXPECT_LT(peak, 1e-4f);
+}
+
+// A clip that plays to its end is stopped quietly on the frame after its mix ends, whether
+// the audio is captured or not: a 1 s clip over 52 and 53 frames of 0.02 s, and over 100.
+TEST_F(AudioCapturePlayer, AClipThatPlaysToItsEndLogsNoError)
+{
+    const struct
+    {
+        const char* name;
+        const char* frames;
+        bool capture;
+    } kRuns[] = {
+        {"frames52", "52", true},
+        {"frames53", "53", true},
+        {"frames53-uncaptured", "53", false},
+        {"frames100", "100", true},
+    };
+    for (const auto& run : kRuns)
+    {
+        std::string log;
+        Play(run.name, "", Tone{1, false}, Frames{"0.02", run.frames, run.capture}, log);
+        EXPECT_EQ(log.find("Error executing"), std::string::npos) << run.name << "\n" << log;
+        EXPECT_EQ(log.find("Invalid handle"), std::string::npos) << run.name << "\n" << log;
+    }
+}
+
+// The capture's last block holds the mix of the last frame: a looping tone sounds through it
+// at the level it has all along.
+TEST_F(AudioCapturePlayer, TheCapturesLastBlockHoldsTheLoopingTone)
+{
+    const Capture capture = Run("last-block", "", Tone{1, true}, Frames{"0.02", "100", true});
+    ASSERT_EQ(capture.channels, 2u);
+    constexpr size_t kBlock = 1024;
+    const double expected = 0.8 * 0.5 / std::sqrt(2.0);
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        const std::vector<float>& channel = capture.samples[c];
+        ASSERT_GE(channel.size(), 4 * kBlock);
+        double sum = 0.0;
+        for (size_t i = channel.size() - kBlock; i < channel.size(); ++i)
+            sum += double(channel[i]) * channel[i];
+        const double rms = std::sqrt(sum / double(kBlock));
+        // 1024 frames hold about 9.4 periods: the part period off a whole number moves the RMS a little.
+        EXPECT_NEAR(rms, expected, 0.05 * expected) << "channel " << c << ": the last block";
+    }
 }

@@ -44,8 +44,7 @@ TEST(CameraListBindings, ArraysOfTheCountAndLongerAreFilledShorterOnesRaise)
     Ptr shorter = ScriptingArrayNew(cameraClass, sizeof(Ptr), uint32_t(count() - 1));
     const Raised raised = Catch([&] { fill(shorter); });
     EXPECT_EQ(raised.className, "System.ArgumentException");
-    EXPECT_EQ(raised.message, "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
-                              "Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ(raised.message, "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
     EXPECT_EQ(Catch([&] { fill(nullptr); }).className, "System.NullReferenceException");
 
     DestroyObjectChecked(a, true);

@@ -36,7 +36,7 @@ TEST(ShellMainDeathTest, EngineLogLinesGoToTheDeviceLogAndUncaughtExceptionsAreR
                 std::terminate();
             }
         },
-        testing::KilledBySignal(SIGABRT), "engine line 7\nUncaught exception: .*: out of levels\n");
+        testing::KilledBySignal(SIGABRT), "engine line 7\nUncaught exception: .*: out of levels\n.*\\[0x[0-9a-f]+\\]");
 }
 
 TEST(ShellState, SystemVersionFlagsCompareNumerically)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apple/ObjectFormat.h"
 #include "shell/gamecenter/GameCenterBridge.h"
 #include "support/LogCapture.h"
 
@@ -481,8 +482,10 @@ TEST_F(GameCenter, AchievementsAndDescriptionsLoadWithTheirRecordsAndLogs)
     bridge.LoadAchievementDescriptions(nullptr);
     bridge.LoadAchievements(nullptr);
     kit.Complete();
-    EXPECT_TRUE(log.Contains("Failed to load achievement descriptions offline"));
-    EXPECT_TRUE(log.Contains("Failed to load achievements offline"));
+    // Each failure is one line: the text's own line end is not doubled.
+    EXPECT_TRUE(log.Contains(FormatObjects("Failed to load achievement descriptions %@\n", {"offline"})));
+    EXPECT_TRUE(log.Contains(FormatObjects("Failed to load achievements %@\n", {"offline"})));
+    EXPECT_FALSE(log.Contains("offline\n\n"));
     EXPECT_EQ(scripts.Methods(), std::vector<std::string>{"AchievementCallbackWrapper"});
     EXPECT_EQ(DeliverAll(bridge), (std::vector<std::string>{"ClearAchievementDescriptions", "TriggerAchievementDescriptionCallback"}));
     EXPECT_EQ(bridge.GetCachedProgress("first"), 100.0);

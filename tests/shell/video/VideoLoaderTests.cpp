@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "apple/ObjectFormat.h"
+#include "apple/media/AVPlayer.h"
 #include "apple/media/MediaQueues.h"
 #include "files/FilesTestSupport.h"
 #include "shell/video/AVFoundationMediaLoader.h"
@@ -240,7 +242,8 @@ TEST_F(VideoLoaderTest, URLForms)
     std::string backslashed = path;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     ASSERT_TRUE(loader->OpenWithURL(core::string(backslashed)));
-    EXPECT_TRUE(log.Contains(kVideoBackslashWarning));
+    EXPECT_TRUE(log.Contains("URL passed to VideoPlayer contains '\\' which is explicitly forbidden by RFC 2396. They were "
+                             "changed to '/'.\n" + backslashed + "\n"));
     EXPECT_EQ(loader->GetAsset()->GetURL(), "file://" + path);
     EXPECT_FALSE(loader->OpenWithURL(core::string("")));
 }
@@ -267,6 +270,34 @@ TEST_F(VideoLoaderTest, TracksThatNeverLoadAreReopenedFourTimesThenReportedOnce)
     ASSERT_EQ(events.errors.size(), 1u);
     EXPECT_EQ(events.errors[0], "Player failed to load \"file://" + path + "\"");
     EXPECT_EQ(loader->GetStatus(), 2);
+}
+
+// An item or a player the platform does not make is reported once, with the asset's URL.
+TEST_F(VideoLoaderTest, AnItemOrAPlayerThatIsNotMadeIsReportedWithTheURL)
+{
+    const std::string path = Encode("clip.mp4", ColourClip());
+    const struct
+    {
+        void (*fail)(bool);
+        const char* format;
+    } kCases[] = {
+        {&AVPlayerItem::SetCreateFailureForTests, "Player failed to create playback item for [%@]"},
+        {&AVPlayer::SetCreateFailureForTests, "Player failed to initialize with [%@]"},
+    };
+    for (const auto& c : kCases)
+    {
+        events = Events();
+        MakeLoader();
+        c.fail(true);
+        ASSERT_TRUE(loader->OpenWithURL(core::string(path)));
+        const bool reported = PumpMainUntil([&] { return !events.errors.empty() || loader->IsReady(); });
+        c.fail(false);
+        ASSERT_TRUE(reported) << c.format;
+        ASSERT_EQ(events.errors.size(), 1u) << c.format;
+        EXPECT_EQ(events.errors[0], FormatObjects(c.format, {"file://" + path})) << c.format;
+        EXPECT_FALSE(loader->IsReady()) << c.format;
+        loader->Close();
+    }
 }
 
 TEST_F(VideoLoaderTest, CorruptAndTruncatedClipsReportFailures)

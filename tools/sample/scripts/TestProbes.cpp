@@ -154,6 +154,23 @@ void GUIWindowProbe::DrawWindow(int32_t)
                             TolvaEngine::GUI::get_skin()->get_label());
 }
 
+void GUISkinProbe::OnGUI()
+{
+    using TolvaEngine::GUI;
+    using TolvaEngine::GUIContent;
+    using TolvaEngine::Rect;
+    Ref<TolvaEngine::GUISkin> skin = GUI::get_skin();
+    GUI::Toggle(Rect(10.0f, 10.0f, 100.0f, 20.0f), false, cilnat::NewObject<GUIContent>(System::String::New("Off")),
+                skin->get_toggle());
+    GUI::Toggle(Rect(10.0f, 40.0f, 100.0f, 20.0f), true, cilnat::NewObject<GUIContent>(System::String::New("On")),
+                skin->get_toggle());
+    GUI::Button(Rect(10.0f, 80.0f, 80.0f, 30.0f), cilnat::NewObject<GUIContent>(System::String::New("Go")), skin->get_button());
+    GUI::Window(1, Rect(130.0f, 10.0f, 160.0f, 100.0f), GUI::WindowFunction::New(this, &GUISkinProbe::DrawWindow),
+                cilnat::NewObject<GUIContent>(System::String::New("Status")), skin->get_window());
+}
+
+void GUISkinProbe::DrawWindow(int32_t) {}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
@@ -162,5 +179,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
+    image.Class<GUISkinProbe>("", "GUISkinProbe");
 }
 } // namespace TestProbes

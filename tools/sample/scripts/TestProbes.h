@@ -121,4 +121,16 @@ public:
     CIL_METHOD(private, void, DrawWindow, (int32_t id));
 };
 
+// Draws the built-in skin's controls every GUI pass for the headless pictures of the skin: a
+// toggle that is off and one that is on, a button (pressed while a touch holds it) and a window
+// with a title.
+class GUISkinProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(GUISkinProbe, TolvaEngine::MonoBehaviour)
+public:
+    GUISkinProbe() {}
+    CIL_METHOD(private, void, OnGUI, ());
+    CIL_METHOD(private, void, DrawWindow, (int32_t id));
+};
+
 } // namespace TestProbes

@@ -91,8 +91,7 @@ int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
     const std::vector<Camera*> listed = manager != nullptr ? manager->GetAllCameras() : std::vector<Camera*>();
     const uint32_t length = ScriptingArrayLength(cameras);
     if (length < listed.size())
-        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
-                               "Camera.allCamerasCount to get the needed size.");
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
     for (uint32_t i = 0; i < length; ++i)
         ScriptingArraySetObject(cameras, i, i < listed.size() ? CameraWrapperOrNull(listed[i]) : nullptr);
     return int32_t(listed.size());
