@@ -90,7 +90,9 @@ void MemoryStream::Write(Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int
             std::memcpy(larger->Data(), _buffer->Data(), size_t(_length));
         _buffer = larger;
     }
-    // Writing past the end leaves the gap zeroed (new arrays are).
+    // Writing past the end leaves the gap zeroed: bytes a SetLength cut off stay in the buffer.
+    if (_position > _length)
+        std::memset(_buffer->Data() + _length, 0, size_t(_position - _length));
     std::memcpy(_buffer->Data() + _position, buffer->Data() + offset, size_t(count));
     _position = int32_t(end);
     if (_position > _length)
@@ -122,6 +124,27 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
                                                            "offset");
     _position = int32_t(target);
     return target;
+}
+
+void MemoryStream::SetLength(int64_t value)
+{
+    if (value < 0 || value > INT32_MAX)
+        cilnat::RaiseArgument<ArgumentOutOfRangeException>("Stream length must be non-negative and less than 2^31 - 1 - origin.",
+                                                           "value");
+    const int32_t length = int32_t(value);
+    const int32_t capacity = _buffer.Get() != nullptr ? _buffer->Length() : 0;
+    if (length > capacity)
+    {
+        Ref<cilnat::Array<uint8_t>> larger = cilnat::Array<uint8_t>::New(length);
+        if (_length > 0)
+            std::memcpy(larger->Data(), _buffer->Data(), size_t(_length));
+        _buffer = larger;
+    }
+    else if (length > _length)
+        std::memset(_buffer->Data() + _length, 0, size_t(length - _length));   // bytes cut earlier read as zero again
+    _length = length;
+    if (_position > _length)
+        _position = _length;
 }
 
 Ref<cilnat::Array<uint8_t>> MemoryStream::ToArray()
