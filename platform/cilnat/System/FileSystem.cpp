@@ -199,7 +199,8 @@ void File::Move(Ref<String> sourceFileName, Ref<String> destFileName, bool overw
     const std::string to = cilnat::NativePath(destFileName, "destFileName");
     if (!IsKind(from, S_IFREG))
         cilnat::RaiseFormat<FileNotFoundException>("Could not find file '%s'.", from.c_str());
-    if (PathExists(to) && (!overwrite || IsFolderLinkOrFolder(to)))
+    struct stat target;
+    if (::lstat(to.c_str(), &target) == 0 && (!overwrite || S_ISDIR(target.st_mode)))
         cilnat::RaiseNew<IOException>("Cannot create a file when that file already exists.");
     if (::rename(from.c_str(), to.c_str()) != 0)
         cilnat::RaiseFileError(errno, to);

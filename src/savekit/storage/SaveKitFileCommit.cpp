@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cilnat/Runtime.h"
+#include "cilnat/System/Exception.h"
 #include "cilnat/System/IO/File.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "cilnat/System/IO/Path.h"
@@ -44,6 +45,31 @@ void CopyChunks(Ref<Stream> source, int64_t from, Ref<FileStream> out, Ref<Bytes
     }
 }
 
+// The written bytes of a writer that kept them in memory, in two writes: the first buffer,
+// handed to the system at once (see CopyChunks), then all the rest.
+void WriteWhole(Ref<Stream> source, Ref<FileStream> out, int32_t bufferSize, bool& firstWritten)
+{
+    const int64_t length = source->get_Length();
+    if (length > INT32_MAX)
+        cilnat::RaiseNew<IOException>("Stream was too long.");
+    Ref<Bytes> bytes = Bytes::New(int32_t(length));
+    source->set_Position(0);
+    for (int32_t done = 0, n; done < bytes->Length(); done += n)
+        if ((n = source->Read(bytes, done, bytes->Length() - done)) == 0)
+            cilnat::RaiseNew<EndOfStreamException>("Unable to read beyond the end of the stream.");
+    const int32_t first = bytes->Length() < bufferSize ? bytes->Length() : bufferSize;
+    if (first == 0)
+        return;
+    out->Write(bytes, 0, first);
+    if (!firstWritten)
+    {
+        firstWritten = true;
+        out->Flush();
+        Reached(SaveKitCommitStep::WritingTemporary);
+    }
+    out->Write(bytes, first, bytes->Length() - first);
+}
+
 Ref<FileStream> OpenStored(Ref<String> fullPath, int32_t bufferSize)
 {
     return FileStream::New(fullPath, FileMode::Open, FileAccess::Read, FileShare::None, bufferSize);
@@ -72,7 +98,10 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
             }
             stored->Close();
         }
-        CopyChunks(written, 0, out, buffer, firstWritten);
+        if (settings.bufferMode == SaveKitSettings::kStreamed)
+            CopyChunks(written, 0, out, buffer, firstWritten);
+        else
+            WriteWhole(written, out, settings.bufferSize, firstWritten);
         if (settings.appendMode != 0 && settings.appendMode != 1)
         {
             // The written bytes over the start of the stored ones: the stored bytes past them follow.

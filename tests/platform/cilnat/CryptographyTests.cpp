@@ -15,7 +15,7 @@ using cilnat::Ref;
 using Bytes = cilnat::Array<uint8_t>;
 namespace Crypto = System::Security::Cryptography;
 
-Ref<Bytes> FromHex(const std::string& hex)
+Ref<Bytes> CryptoFromHex(const std::string& hex)
 {
     Ref<Bytes> bytes = Bytes::New(int32_t(hex.size() / 2));
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -23,7 +23,7 @@ Ref<Bytes> FromHex(const std::string& hex)
     return bytes;
 }
 
-std::string ToHex(Ref<Bytes> bytes)
+std::string CryptoToHex(Ref<Bytes> bytes)
 {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
@@ -80,10 +80,10 @@ TEST(ClassLibraryCryptography, AesCbcMatchesTheNistVectorsInAnyPieces)
         for (int32_t piece : {1, 7, 16, 64})
         {
             SCOPED_TRACE(testing::Message() << key.size() * 4 << " bits in pieces of " << piece);
-            Ref<Bytes> encrypted = Transformed(aes->CreateEncryptor(FromHex(key), FromHex(iv)), FromHex(plain), piece);
-            EXPECT_EQ(ToHex(encrypted).substr(0, cipher.size()), cipher);
+            Ref<Bytes> encrypted = Transformed(aes->CreateEncryptor(CryptoFromHex(key), CryptoFromHex(iv)), CryptoFromHex(plain), piece);
+            EXPECT_EQ(CryptoToHex(encrypted).substr(0, cipher.size()), cipher);
             EXPECT_EQ(encrypted->Length(), 80);
-            EXPECT_EQ(ToHex(Transformed(aes->CreateDecryptor(FromHex(key), FromHex(iv)), encrypted, piece)), plain);
+            EXPECT_EQ(CryptoToHex(Transformed(aes->CreateDecryptor(CryptoFromHex(key), CryptoFromHex(iv)), encrypted, piece)), plain);
         }
 }
 
@@ -91,14 +91,14 @@ TEST(ClassLibraryCryptography, RefusalsAndPadding)
 {
     Ref<Crypto::RijndaelManaged> aes = Crypto::RijndaelManaged::New();
     EXPECT_EQ(aes->get_Key()->Length(), 32) << "a random key when none was set";
-    EXPECT_EQ(CryptoRaised([&] { aes->set_Key(FromHex("0011")); }),
+    EXPECT_EQ(CryptoRaised([&] { aes->set_Key(CryptoFromHex("0011")); }),
               "System.Security.Cryptography.CryptographicException: Specified key is not a valid size for this algorithm.");
-    EXPECT_EQ(CryptoRaised([&] { aes->set_IV(FromHex("0011")); }),
+    EXPECT_EQ(CryptoRaised([&] { aes->set_IV(CryptoFromHex("0011")); }),
               "System.Security.Cryptography.CryptographicException: Specified initialization vector (IV) does not match the "
               "block size for this algorithm.");
-    const Ref<Bytes> key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
-    const Ref<Bytes> iv = FromHex("000102030405060708090a0b0c0d0e0f");
-    Ref<Bytes> encrypted = Transformed(aes->CreateEncryptor(key, iv), FromHex("01"), 16);
+    const Ref<Bytes> key = CryptoFromHex("2b7e151628aed2a6abf7158809cf4f3c");
+    const Ref<Bytes> iv = CryptoFromHex("000102030405060708090a0b0c0d0e0f");
+    Ref<Bytes> encrypted = Transformed(aes->CreateEncryptor(key, iv), CryptoFromHex("01"), 16);
     (*encrypted)[15] ^= 0x55;   // the padding no longer checks out
     EXPECT_EQ(CryptoRaised([&] { Transformed(aes->CreateDecryptor(key, iv), encrypted, 16); }),
               "System.Security.Cryptography.CryptographicException: Padding is invalid and cannot be removed.");
@@ -119,8 +119,8 @@ TEST(ClassLibraryCryptography, Md5)
 {
     Ref<Crypto::MD5> md5 = Crypto::MD5::Create();
     EXPECT_EQ(md5->GetClass()->fullName, "System.Security.Cryptography.MD5CryptoServiceProvider");
-    EXPECT_EQ(ToHex(md5->ComputeHash(Bytes::New(0))), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(ToHex(md5->ComputeHash(FromHex("616263"))), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(CryptoToHex(md5->ComputeHash(Bytes::New(0))), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(CryptoToHex(md5->ComputeHash(CryptoFromHex("616263"))), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(CryptoRaised([&] { md5->ComputeHash(nullptr); }).substr(0, 29), "System.ArgumentNullException:");
 }
 } // namespace

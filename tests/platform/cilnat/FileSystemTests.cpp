@@ -20,11 +20,11 @@ using namespace System::IO;
 using Bytes = cilnat::Array<uint8_t>;
 using System::String;
 
-Ref<String> S(const std::string& text) { return String::New(text); }
-std::string Utf8(Ref<String> s) { return s.Get() != nullptr ? s->ToUtf8() : std::string("<null>"); }
+Ref<String> IOText(const std::string& text) { return String::New(text); }
+std::string IOUtf8(Ref<String> s) { return s.Get() != nullptr ? s->ToUtf8() : std::string("<null>"); }
 
 template<class F>
-std::string Raised(F f, std::string* message = nullptr)
+std::string IORaised(F f, std::string* message = nullptr)
 {
     try
     {
@@ -39,7 +39,7 @@ std::string Raised(F f, std::string* message = nullptr)
     return "";
 }
 
-Ref<Bytes> B(const std::string& text)
+Ref<Bytes> IOBytes(const std::string& text)
 {
     Ref<Bytes> bytes = Bytes::New(int32_t(text.size()));
     for (size_t i = 0; i < text.size(); ++i)
@@ -47,7 +47,7 @@ Ref<Bytes> B(const std::string& text)
     return bytes;
 }
 
-std::string Contents(const std::string& path)
+std::string IOContents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -73,9 +73,9 @@ protected:
 TEST_F(ClassLibraryFiles, FileStreamModesPositionsAndLength)
 {
     const std::string path = Path("f.bin");
-    Ref<FileStream> created = FileStream::New(S(path), FileMode::CreateNew, FileAccess::ReadWrite, FileShare::None, 4);
-    created->Write(B("abcdefgh"), 0, 8);   // larger than the buffer: written through
-    created->Write(B("ij"), 0, 2);         // buffered
+    Ref<FileStream> created = FileStream::New(IOText(path), FileMode::CreateNew, FileAccess::ReadWrite, FileShare::None, 4);
+    created->Write(IOBytes("abcdefgh"), 0, 8);   // larger than the buffer: written through
+    created->Write(IOBytes("ij"), 0, 2);         // buffered
     EXPECT_EQ(created->get_Length(), 10) << "the length asks the buffer out first";
     created->set_Position(2);
     Ref<Bytes> read = Bytes::New(3);
@@ -84,23 +84,23 @@ TEST_F(ClassLibraryFiles, FileStreamModesPositionsAndLength)
     created->SetLength(4);
     EXPECT_EQ(created->get_Position(), 4);
     created->Seek(2, SeekOrigin::End);
-    created->Write(B("Z"), 0, 1);
+    created->Write(IOBytes("Z"), 0, 1);
     created->Close();
     created->Close();   // twice does nothing
-    EXPECT_EQ(Contents(path), std::string("abcd\0\0Z", 7));
-    EXPECT_EQ(Raised([&] { created->get_Length(); }), "System.ObjectDisposedException");
+    EXPECT_EQ(IOContents(path), std::string("abcd\0\0Z", 7));
+    EXPECT_EQ(IORaised([&] { created->get_Length(); }), "System.ObjectDisposedException");
 
-    EXPECT_EQ(Raised([&] { FileStream::New(S(path), FileMode::CreateNew, FileAccess::Write, FileShare::None, 4); }),
+    EXPECT_EQ(IORaised([&] { FileStream::New(IOText(path), FileMode::CreateNew, FileAccess::Write, FileShare::None, 4); }),
               "System.IO.IOException");
-    Ref<FileStream> appending = FileStream::New(S(path), FileMode::Append, FileAccess::Write, FileShare::None, 16);
+    Ref<FileStream> appending = FileStream::New(IOText(path), FileMode::Append, FileAccess::Write, FileShare::None, 16);
     EXPECT_EQ(appending->get_Position(), 7);
-    EXPECT_EQ(Raised([&] { appending->Seek(0, SeekOrigin::Begin); }), "System.IO.IOException");
-    EXPECT_EQ(Raised([&] { appending->Read(read, 0, 1); }), "System.NotSupportedException");
-    appending->Write(B("!"), 0, 1);
+    EXPECT_EQ(IORaised([&] { appending->Seek(0, SeekOrigin::Begin); }), "System.IO.IOException");
+    EXPECT_EQ(IORaised([&] { appending->Read(read, 0, 1); }), "System.NotSupportedException");
+    appending->Write(IOBytes("!"), 0, 1);
     appending->Dispose();
-    EXPECT_EQ(Contents(path), std::string("abcd\0\0Z!", 8));
+    EXPECT_EQ(IOContents(path), std::string("abcd\0\0Z!", 8));
 
-    Ref<FileStream> truncated = FileStream::New(S(path), FileMode::Truncate, FileAccess::ReadWrite, FileShare::Read, 8);
+    Ref<FileStream> truncated = FileStream::New(IOText(path), FileMode::Truncate, FileAccess::ReadWrite, FileShare::Read, 8);
     EXPECT_EQ(truncated->get_Length(), 0);
     truncated->Flush(true);
     truncated->Close();
@@ -129,27 +129,27 @@ TEST_F(ClassLibraryFiles, FileStreamOpenFailures)
     for (const OpenCase& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(Raised([&] { FileStream::New(S(c.path), c.mode, c.access, FileShare::None, c.bufferSize); }), c.exception);
+        EXPECT_EQ(IORaised([&] { FileStream::New(IOText(c.path), c.mode, c.access, FileShare::None, c.bufferSize); }), c.exception);
     }
     EXPECT_FALSE(std::filesystem::exists(Path("nul"))) << "a NUL character never cuts a path short";
-    EXPECT_EQ(Raised([] { FileStream::New(nullptr, FileMode::Open); }), "System.ArgumentNullException");
+    EXPECT_EQ(IORaised([] { FileStream::New(nullptr, FileMode::Open); }), "System.ArgumentNullException");
     std::string message;
-    Raised([&] { FileStream::New(S(Path("missing")), FileMode::Open); }, &message);
+    IORaised([&] { FileStream::New(IOText(Path("missing")), FileMode::Open); }, &message);
     EXPECT_EQ(message, "Could not find file '" + Path("missing") + "'.");
 }
 
 TEST_F(ClassLibraryFiles, NoSharingRefusesASecondStream)
 {
     const std::string path = Path("locked");
-    Ref<FileStream> first = FileStream::New(S(path), FileMode::Create, FileAccess::ReadWrite, FileShare::None, 8);
+    Ref<FileStream> first = FileStream::New(IOText(path), FileMode::Create, FileAccess::ReadWrite, FileShare::None, 8);
     std::string message;
-    EXPECT_EQ(Raised([&] { FileStream::New(S(path), FileMode::Open, FileAccess::Read, FileShare::Read, 8); }, &message),
+    EXPECT_EQ(IORaised([&] { FileStream::New(IOText(path), FileMode::Open, FileAccess::Read, FileShare::Read, 8); }, &message),
               "System.IO.IOException");
     EXPECT_EQ(message, "The process cannot access the file '" + path + "' because it is being used by another process.");
     first->Close();
-    Ref<FileStream> shared = FileStream::New(S(path), FileMode::Open, FileAccess::Read, FileShare::Read, 8);
-    Ref<FileStream> second = FileStream::New(S(path), FileMode::Open, FileAccess::Read, FileShare::ReadWrite, 8);
-    EXPECT_EQ(Raised([&] { FileStream::New(S(path), FileMode::Open, FileAccess::Read, FileShare::None, 8); }), "System.IO.IOException");
+    Ref<FileStream> shared = FileStream::New(IOText(path), FileMode::Open, FileAccess::Read, FileShare::Read, 8);
+    Ref<FileStream> second = FileStream::New(IOText(path), FileMode::Open, FileAccess::Read, FileShare::ReadWrite, 8);
+    EXPECT_EQ(IORaised([&] { FileStream::New(IOText(path), FileMode::Open, FileAccess::Read, FileShare::None, 8); }), "System.IO.IOException");
     shared->Close();
     second->Close();
 }
@@ -157,26 +157,26 @@ TEST_F(ClassLibraryFiles, NoSharingRefusesASecondStream)
 TEST_F(ClassLibraryFiles, FileOperations)
 {
     const std::string a = Path("a.txt");
-    EXPECT_FALSE(File::Exists(S(a)));
+    EXPECT_FALSE(File::Exists(IOText(a)));
     EXPECT_FALSE(File::Exists(nullptr));
-    EXPECT_FALSE(File::Exists(S(m_Dir))) << "a folder is no file";
+    EXPECT_FALSE(File::Exists(IOText(m_Dir))) << "a folder is no file";
     std::ofstream(a) << "hello";
-    EXPECT_TRUE(File::Exists(S(a)));
-    Ref<Bytes> bytes = File::ReadAllBytes(S(a));
+    EXPECT_TRUE(File::Exists(IOText(a)));
+    Ref<Bytes> bytes = File::ReadAllBytes(IOText(a));
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "hello");
-    EXPECT_EQ(Raised([&] { File::ReadAllBytes(S(Path("none"))); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(IORaised([&] { File::ReadAllBytes(IOText(Path("none"))); }), "System.IO.FileNotFoundException");
 
     std::ofstream(Path("b.txt")) << "other";
-    EXPECT_EQ(Raised([&] { File::Move(S(a), S(Path("b.txt"))); }), "System.IO.IOException");
-    File::Move(S(a), S(Path("b.txt")), true);
-    EXPECT_FALSE(File::Exists(S(a)));
-    EXPECT_EQ(Contents(Path("b.txt")), "hello");
-    EXPECT_EQ(Raised([&] { File::Move(S(a), S(Path("c.txt"))); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(IORaised([&] { File::Move(IOText(a), IOText(Path("b.txt"))); }), "System.IO.IOException");
+    File::Move(IOText(a), IOText(Path("b.txt")), true);
+    EXPECT_FALSE(File::Exists(IOText(a)));
+    EXPECT_EQ(IOContents(Path("b.txt")), "hello");
+    EXPECT_EQ(IORaised([&] { File::Move(IOText(a), IOText(Path("c.txt"))); }), "System.IO.FileNotFoundException");
 
-    File::Delete(S(Path("b.txt")));
-    File::Delete(S(Path("b.txt")));   // missing: nothing happens
-    EXPECT_EQ(Raised([&] { File::Delete(S(Path("none/x"))); }), "System.IO.DirectoryNotFoundException");
-    EXPECT_EQ(Raised([&] { File::Delete(S(m_Dir)); }), "System.UnauthorizedAccessException");
+    File::Delete(IOText(Path("b.txt")));
+    File::Delete(IOText(Path("b.txt")));   // missing: nothing happens
+    EXPECT_EQ(IORaised([&] { File::Delete(IOText(Path("none/x"))); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(IORaised([&] { File::Delete(IOText(m_Dir)); }), "System.UnauthorizedAccessException");
 }
 
 TEST(ClassLibraryPath, SplitsPathsAsTheClassLibraryDoes)
@@ -205,16 +205,16 @@ TEST(ClassLibraryPath, SplitsPathsAsTheClassLibraryDoes)
     for (const PathCase& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(Utf8(Path::GetDirectoryName(S(c.path))), c.directory);
-        EXPECT_EQ(Utf8(Path::GetFileName(S(c.path))), c.name);
-        EXPECT_EQ(Utf8(Path::GetFileNameWithoutExtension(S(c.path))), c.stem);
-        EXPECT_EQ(Utf8(Path::GetExtension(S(c.path))), c.extension);
+        EXPECT_EQ(IOUtf8(Path::GetDirectoryName(IOText(c.path))), c.directory);
+        EXPECT_EQ(IOUtf8(Path::GetFileName(IOText(c.path))), c.name);
+        EXPECT_EQ(IOUtf8(Path::GetFileNameWithoutExtension(IOText(c.path))), c.stem);
+        EXPECT_EQ(IOUtf8(Path::GetExtension(IOText(c.path))), c.extension);
     }
     EXPECT_EQ(Path::GetDirectoryName(nullptr).Get(), nullptr);
-    EXPECT_EQ(Utf8(Path::Combine(S("a"), S("b"))), "a/b");
-    EXPECT_EQ(Utf8(Path::Combine(S("a/"), S("b"))), "a/b");
-    EXPECT_EQ(Utf8(Path::Combine(S("a"), S("/b"))), "/b");
-    EXPECT_EQ(Raised([] { Path::GetExtension(S(std::string("a\0b", 3))); }), "System.ArgumentException");
+    EXPECT_EQ(IOUtf8(Path::Combine(IOText("a"), IOText("b"))), "a/b");
+    EXPECT_EQ(IOUtf8(Path::Combine(IOText("a/"), IOText("b"))), "a/b");
+    EXPECT_EQ(IOUtf8(Path::Combine(IOText("a"), IOText("/b"))), "/b");
+    EXPECT_EQ(IORaised([] { Path::GetExtension(IOText(std::string("a\0b", 3))); }), "System.ArgumentException");
 }
 } // namespace
 
@@ -223,16 +223,16 @@ namespace
 TEST(ClassLibraryMemoryStream, SetLengthCutsAndBytesCutOffReadAsZeros)
 {
     Ref<MemoryStream> stream = MemoryStream::New();
-    stream->Write(B("abcdef"), 0, 6);
+    stream->Write(IOBytes("abcdef"), 0, 6);
     stream->SetLength(2);
     EXPECT_EQ(stream->get_Position(), 2);
     stream->set_Position(4);
-    stream->Write(B("Z"), 0, 1);   // past the end: the gap is zeros, not the old "cd"
+    stream->Write(IOBytes("Z"), 0, 1);   // past the end: the gap is zeros, not the old "cd"
     Ref<Bytes> all = stream->ToArray();
     EXPECT_EQ(std::string(all->begin(), all->end()), std::string("ab\0\0Z", 5));
     stream->SetLength(7);
     all = stream->ToArray();
     EXPECT_EQ(std::string(all->begin(), all->end()), std::string("ab\0\0Z\0\0", 7));
-    EXPECT_EQ(Raised([&] { stream->SetLength(-1); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(IORaised([&] { stream->SetLength(-1); }), "System.ArgumentOutOfRangeException");
 }
 } // namespace
