@@ -1,7 +1,6 @@
 #include "savekit/settings/SaveKitIdentifier.h"
 
 #include <string_view>
-#include <vector>
 
 #include "api/logging/Debug.h"
 #include "api/runtime/Application.h"
@@ -35,17 +34,22 @@ bool IsBareFilePlatform(int32_t platform) { return platform >= 18 && platform <=
 
 void LogError(Ref<String> message) { TolvaEngine::Debug::LogError(message); }
 
-// The option string split at every '=' and '&', empty pieces kept.
-std::vector<Ref<String>> SplitOptions(Ref<String> options)
+// The option string split at every '=' and '&', empty pieces kept (in a managed array: the
+// collector sees no std:: container).
+Ref<Strings> SplitOptions(Ref<String> options)
 {
-    std::vector<Ref<String>> pieces;
     const std::u16string_view view = options->View();
+    int32_t count = 1;
+    for (char16_t c : view)
+        count += c == u'=' || c == u'&';
+    Ref<Strings> pieces = Strings::New(count);
     size_t start = 0;
+    int32_t next = 0;
     for (size_t i = 0; i <= view.size(); ++i)
     {
         if (i == view.size() || view[i] == u'=' || view[i] == u'&')
         {
-            pieces.push_back(options->Substring(int32_t(start), int32_t(i - start)));
+            (*pieces)[next++] = options->Substring(int32_t(start), int32_t(i - start));
             start = i + 1;
         }
     }
@@ -174,12 +178,12 @@ void SaveKitIdentifier::Parse(Ref<String> identifier, SaveKitSettings& settings,
 
     if (parts->Length() == 2)
     {
-        const std::vector<Ref<String>> pieces = SplitOptions((*parts)[1]);
-        if (pieces.size() % 2 != 0)
+        Ref<Strings> pieces = SplitOptions((*parts)[1]);
+        if (pieces->Length() % 2 != 0)
             LogError(Text(text::kOddOptionsMessage));
         else if (parseOptions)
-            for (size_t i = 0; i < pieces.size(); i += 2)
-                ParseOption(pieces[i]->ToLower(), pieces[i + 1], settings);
+            for (int32_t i = 0; i < pieces->Length(); i += 2)
+                ParseOption((*pieces)[i]->ToLower(), (*pieces)[i + 1], settings);
     }
     else if (parts->Length() > 2)
         LogError(Text(text::kSeveralQuestionMarksMessage));
