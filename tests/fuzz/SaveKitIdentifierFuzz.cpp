@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "FuzzRuntime.h"
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
@@ -23,8 +24,6 @@ namespace
 {
 using cilnat::Ref;
 using System::String;
-
-int SilentHook(int, const char*, va_list) { return 0; }
 
 std::map<std::string, std::string>& Prefs()
 {
@@ -50,7 +49,6 @@ bool HasKeyNative(System::Object* key) { return Prefs().count(Text(key)) != 0; }
 
 bool StartRuntime()
 {
-    SetConsoleOutputHook(SilentHook);
     const std::pair<const char*, void*> natives[] = {
         {"TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative)},
         {"TolvaEngine.Application::get_persistentDataPath()", reinterpret_cast<void*>(&PersistentDataPathNative)},
@@ -61,24 +59,10 @@ bool StartRuntime()
     };
     for (const auto& [name, function] : natives)
         RuntimeApiRegisterInternalCall(name, function);
-    cilnat::SetBuildImagesHook([] {
+    return fuzz::StartManagedRuntime([] {
         api::RegisterScriptApiImages();
         savekit::RegisterSaveKitImage();
     });
-    cilnat::RegisterBuildImages();
-    char pattern[] = "/tmp/tolva-savekitfuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    const std::string dir = pattern;
-    bool started = cilnat::WriteMetadataFile((dir + "/global-metadata.dat").c_str());
-    if (started)
-    {
-        RuntimeApiSetDataDir(dir.c_str());
-        started = RuntimeApiInit("CILNAT Root Domain");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return started;
 }
 
 template<class F>

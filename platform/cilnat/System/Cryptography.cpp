@@ -2,6 +2,7 @@
 #include "cilnat/System/Security/Cryptography.h"
 
 #include <cstring>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <vector>
@@ -91,6 +92,21 @@ Ref<Bytes> Rfc2898DeriveBytes::GetBytes(int32_t cb)
 
 // ---- RijndaelManagedTransform --------------------------------------------------------------
 
+namespace
+{
+struct CipherContextFree
+{
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+void CheckRange(Ref<Bytes> buffer, int32_t offset, int32_t count)
+{
+    if (offset < 0 || count < 0 || count > buffer->Length() - offset)
+        cilnat::RaiseNew<ArgumentException>("Offset and length were out of bounds for the array or count is greater than the "
+                                            "number of elements from index to the end of the source collection.");
+}
+} // namespace
+
 Ref<RijndaelManagedTransform> RijndaelManagedTransform::New(Ref<Bytes> key, Ref<Bytes> iv, bool encrypting)
 {
     CheckKey(key);
@@ -98,27 +114,43 @@ Ref<RijndaelManagedTransform> RijndaelManagedTransform::New(Ref<Bytes> key, Ref<
     Ref<RijndaelManagedTransform> transform = cilnat::NewObject<RijndaelManagedTransform>();
     transform->_key = Copy(key->Data(), key->Length());
     transform->_iv = Copy(iv->Data(), iv->Length());
+    transform->_chain = Copy(iv->Data(), iv->Length());
+    transform->_held = Bytes::New(16);
     transform->_encrypting = encrypting;
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    if (context == nullptr)
-        cilnat::RaiseNew<OutOfMemoryException>();
-    transform->_context = context;
-    transform->Restart();
     return transform;
 }
 
-void* RijndaelManagedTransform::Context()
+void RijndaelManagedTransform::CheckUsable()
 {
-    if (_context == nullptr)
+    if (_key.Get() == nullptr)
         cilnat::RaiseNew<ObjectDisposedException>("Cannot access a disposed object.");
-    return _context;
 }
 
-void RijndaelManagedTransform::Restart()
+std::vector<uint8_t> RijndaelManagedTransform::Cipher(const uint8_t* bytes, size_t count, bool pad)
 {
-    EVP_CIPHER_CTX* context = static_cast<EVP_CIPHER_CTX*>(Context());
-    if (EVP_CipherInit_ex(context, CipherFor(_key->Length()), nullptr, _key->Data(), _iv->Data(), _encrypting ? 1 : 0) != 1)
-        cilnat::RaiseNew<CryptographicException>();
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    std::vector<uint8_t> output(count + 32);
+    int updated = 0;
+    int finished = 0;
+    const bool ok = context != nullptr &&
+                    EVP_CipherInit_ex(context.get(), CipherFor(_key->Length()), nullptr, _key->Data(), _chain->Data(),
+                                      _encrypting ? 1 : 0) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(context.get(), pad ? 1 : 0) == 1 &&
+                    EVP_CipherUpdate(context.get(), output.data(), &updated, bytes, int(count)) == 1 &&
+                    EVP_CipherFinal_ex(context.get(), output.data() + updated, &finished) == 1;
+    if (!ok)
+    {
+        if (!_encrypting && count % 16 != 0)
+            cilnat::RaiseNew<CryptographicException>("Length of the data to decrypt is invalid.");
+        cilnat::RaiseNew<CryptographicException>(pad && !_encrypting ? "Padding is invalid and cannot be removed." : nullptr);
+    }
+    output.resize(size_t(updated + finished));
+    // CBC chains on the last cipher block: the output when encrypting, the input otherwise.
+    if (_encrypting && output.size() >= 16)
+        std::memcpy(_chain->Data(), output.data() + output.size() - 16, 16);
+    else if (!_encrypting && count >= 16)
+        std::memcpy(_chain->Data(), bytes + count - 16, 16);
+    return output;
 }
 
 int32_t RijndaelManagedTransform::TransformBlock(Ref<Bytes> inputBuffer, int32_t inputOffset, int32_t inputCount,
@@ -128,59 +160,53 @@ int32_t RijndaelManagedTransform::TransformBlock(Ref<Bytes> inputBuffer, int32_t
         cilnat::RaiseArgument<ArgumentNullException>(nullptr, "inputBuffer");
     if (outputBuffer.Get() == nullptr)
         cilnat::RaiseArgument<ArgumentNullException>(nullptr, "outputBuffer");
-    if (inputOffset < 0 || inputCount < 0 || inputCount > inputBuffer->Length() - inputOffset)
-        cilnat::RaiseNew<ArgumentException>("Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
+    CheckRange(inputBuffer, inputOffset, inputCount);
+    CheckUsable();
     if (inputCount % 16 != 0)
         cilnat::RaiseNew<CryptographicException>("The input data is not a complete block.");
-    // A decryptor keeps one block back, so what comes out is at most what goes in.
     if (outputOffset < 0 || inputCount > outputBuffer->Length() - outputOffset)
-        cilnat::RaiseNew<ArgumentException>("Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
-    EVP_CIPHER_CTX* context = static_cast<EVP_CIPHER_CTX*>(Context());
-    // EVP writes up to inputCount + one block; the room is checked above for inputCount only,
-    // so the update goes through a scratch buffer of that size.
-    std::vector<uint8_t> scratch(size_t(inputCount) + 16);
-    int written = 0;
-    if (EVP_CipherUpdate(context, scratch.data(), &written, inputBuffer->Data() + inputOffset, inputCount) != 1)
-        cilnat::RaiseNew<CryptographicException>();
-    if (written > outputBuffer->Length() - outputOffset)
-        cilnat::RaiseNew<ArgumentException>("Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
-    std::memcpy(outputBuffer->Data() + outputOffset, scratch.data(), size_t(written));
-    return written;
+        cilnat::RaiseNew<ArgumentException>(
+            "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
+    if (inputCount == 0)
+        return 0;
+    std::vector<uint8_t> input;
+    if (!_encrypting && _holding)
+        input.assign(_held->begin(), _held->end());
+    input.insert(input.end(), inputBuffer->Data() + inputOffset, inputBuffer->Data() + inputOffset + inputCount);
+    if (!_encrypting)
+    {
+        // The last block waits: it may be the final one, whose padding comes off.
+        std::memcpy(_held->Data(), input.data() + input.size() - 16, 16);
+        _holding = true;
+        input.resize(input.size() - 16);
+    }
+    const std::vector<uint8_t> output = input.empty() ? std::vector<uint8_t>() : Cipher(input.data(), input.size(), false);
+    std::memcpy(outputBuffer->Data() + outputOffset, output.data(), output.size());
+    return int32_t(output.size());
 }
 
 Ref<Bytes> RijndaelManagedTransform::TransformFinalBlock(Ref<Bytes> inputBuffer, int32_t inputOffset, int32_t inputCount)
 {
     if (inputBuffer.Get() == nullptr)
         cilnat::RaiseArgument<ArgumentNullException>(nullptr, "inputBuffer");
-    if (inputOffset < 0 || inputCount < 0 || inputCount > inputBuffer->Length() - inputOffset)
-        cilnat::RaiseNew<ArgumentException>("Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
-    EVP_CIPHER_CTX* context = static_cast<EVP_CIPHER_CTX*>(Context());
-    std::vector<uint8_t> output(size_t(inputCount) + 32);
-    int updated = 0;
-    int finished = 0;
-    const bool ok = EVP_CipherUpdate(context, output.data(), &updated, inputBuffer->Data() + inputOffset, inputCount) == 1 &&
-                    EVP_CipherFinal_ex(context, output.data() + updated, &finished) == 1;
-    // Ready for the next message with the same key and IV, whatever happened.
-    Restart();
-    if (!ok)
+    CheckRange(inputBuffer, inputOffset, inputCount);
+    CheckUsable();
+    std::vector<uint8_t> input;
+    if (!_encrypting && _holding)
+        input.assign(_held->begin(), _held->end());
+    input.insert(input.end(), inputBuffer->Data() + inputOffset, inputBuffer->Data() + inputOffset + inputCount);
+    // Ready for the next message with the same key and IV, whatever happens.
+    _holding = false;
+    struct Restart
     {
-        if (!_encrypting && (inputCount % 16 != 0))
-            cilnat::RaiseNew<CryptographicException>("Length of the data to decrypt is invalid.");
-        cilnat::RaiseNew<CryptographicException>("Padding is invalid and cannot be removed.");
-    }
-    return Copy(output.data(), updated + finished);
+        RijndaelManagedTransform* self;
+        ~Restart() { std::memcpy(self->_chain->Data(), self->_iv->Data(), 16); }
+    } restart{this};
+    if (!_encrypting && input.empty())
+        return Bytes::New(0);
+    const std::vector<uint8_t> output = Cipher(input.data(), input.size(), true);
+    return Copy(output.data(), int32_t(output.size()));
 }
-
-void RijndaelManagedTransform::Dispose()
-{
-    if (_context != nullptr)
-    {
-        EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(_context));
-        _context = nullptr;
-    }
-}
-
-void RijndaelManagedTransform::Finalize() { Dispose(); }
 
 // ---- SymmetricAlgorithm and RijndaelManaged ------------------------------------------------
 

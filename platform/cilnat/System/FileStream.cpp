@@ -169,24 +169,7 @@ void FileStream::set_Position(int64_t value)
 int64_t FileStream::Seek(int64_t offset, SeekOrigin origin)
 {
     CheckOpen();
-    int64_t base = 0;
-    switch (origin)
-    {
-    case SeekOrigin::Begin:
-        base = 0;
-        break;
-    case SeekOrigin::Current:
-        base = _position;
-        break;
-    case SeekOrigin::End:
-        base = get_Length();
-        break;
-    default:
-        cilnat::RaiseNew<ArgumentException>("Invalid seek origin.");
-    }
-    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
-        cilnat::RaiseNew<IOException>("An attempt was made to move the position before the beginning of the stream.");
-    const int64_t target = base + offset;
+    const int64_t target = SeekTarget(offset, origin);
     if (_appending && target < _appendStart)
         cilnat::RaiseNew<IOException>(
             "Unable seek backward to overwrite data that previously existed in a file opened in Append mode.");

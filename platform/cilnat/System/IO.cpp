@@ -42,6 +42,28 @@ void Stream::CheckBufferArguments(Ref<cilnat::Array<uint8_t>> buffer, int32_t of
             "index to the end of the source collection.");
 }
 
+int64_t Stream::SeekTarget(int64_t offset, SeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin)
+    {
+    case SeekOrigin::Begin:
+        base = 0;
+        break;
+    case SeekOrigin::Current:
+        base = get_Position();
+        break;
+    case SeekOrigin::End:
+        base = get_Length();
+        break;
+    default:
+        cilnat::RaiseNew<ArgumentException>("Invalid seek origin.");
+    }
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
+        cilnat::RaiseNew<IOException>("An attempt was made to move the position before the beginning of the stream.");
+    return base + offset;
+}
+
 Ref<MemoryStream> MemoryStream::New(Ref<cilnat::Array<uint8_t>> bytes)
 {
     Ref<MemoryStream> stream = cilnat::NewObject<MemoryStream>();
@@ -101,24 +123,7 @@ void MemoryStream::Write(Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int
 
 int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
 {
-    int64_t base = 0;
-    switch (origin)
-    {
-    case SeekOrigin::Begin:
-        base = 0;
-        break;
-    case SeekOrigin::Current:
-        base = _position;
-        break;
-    case SeekOrigin::End:
-        base = _length;
-        break;
-    default:
-        cilnat::RaiseNew<ArgumentException>("Invalid seek origin.");
-    }
-    const int64_t target = base + offset;
-    if (target < 0)
-        cilnat::RaiseNew<IOException>("An attempt was made to move the position before the beginning of the stream.");
+    const int64_t target = SeekTarget(offset, origin);
     if (target > INT32_MAX)
         cilnat::RaiseArgument<ArgumentOutOfRangeException>("Stream length must be non-negative and less than 2^31 - 1 - origin.",
                                                            "offset");

@@ -74,6 +74,9 @@ protected:
     Stream() {}
     // The checks every Read and Write of the class library makes of its buffer arguments.
     static void CheckBufferArguments(cilnat::Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int32_t count);
+    // The position a Seek asks for: ArgumentException for an unknown origin, IOException for
+    // one before the start.
+    int64_t SeekTarget(int64_t offset, SeekOrigin origin);
 };
 
 // A stream over a growable managed byte array.

@@ -3,6 +3,8 @@
 // with HMAC-SHA1 (Rfc2898DeriveBytes), AES in CBC mode with PKCS#7 padding (RijndaelManaged
 // with its defaults, 128-bit blocks) behind a write-mode CryptoStream, and MD5. The
 // algorithms are OpenSSL's libcrypto.
+#include <vector>
+
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/IO.h"
 
@@ -48,8 +50,9 @@ public:
                         (cilnat::Ref<cilnat::Array<uint8_t>> inputBuffer, int32_t inputOffset, int32_t inputCount));
 };
 
-// AES-CBC with PKCS#7 padding under one key and IV. The cipher state is libcrypto's; it is
-// given back by Dispose or when the transform is collected.
+// AES-CBC with PKCS#7 padding under one key and IV. The chaining state between blocks is
+// kept here; each call runs libcrypto's cipher over it and frees it again, so nothing native
+// outlives a call.
 class RijndaelManagedTransform : public Object, public ICryptoTransform, public IDisposable
 {
     CIL_CLASS(RijndaelManagedTransform, Object, ICryptoTransform, IDisposable)
@@ -64,17 +67,20 @@ public:
                          cilnat::Ref<cilnat::Array<uint8_t>> outputBuffer, int32_t outputOffset));
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<cilnat::Array<uint8_t>>, TransformFinalBlock,
                         (cilnat::Ref<cilnat::Array<uint8_t>> inputBuffer, int32_t inputOffset, int32_t inputCount));
-    CIL_OVERRIDE_METHOD(public, void, Dispose, ());
-    void Finalize() override;
+    // Later calls raise ObjectDisposedException.
+    CIL_OVERRIDE_METHOD(public, void, Dispose, ()) { _key = nullptr; }
 
 private:
-    void* Context();   // ObjectDisposedException once disposed
-    void Restart();
+    void CheckUsable();
+    // Runs the cipher over bytes with the chaining state; padding only for a final block.
+    std::vector<uint8_t> Cipher(const uint8_t* bytes, size_t count, bool pad);
 
     CIL_FIELD(private, cilnat::Ref<cilnat::Array<uint8_t>>, _key);
     CIL_FIELD(private, cilnat::Ref<cilnat::Array<uint8_t>>, _iv);
+    CIL_FIELD(private, cilnat::Ref<cilnat::Array<uint8_t>>, _chain);   // the IV of the next block
+    CIL_FIELD(private, cilnat::Ref<cilnat::Array<uint8_t>>, _held);    // a decryptor's last block, kept for the padding
+    CIL_FIELD(private, bool, _holding);
     CIL_FIELD(private, bool, _encrypting);
-    CIL_FIELD(private, void*, _context);   // EVP_CIPHER_CTX
 };
 
 class SymmetricAlgorithm : public Object, public IDisposable
