@@ -1,7 +1,7 @@
 #pragma once
 // The save kit's fixed texts: path parts, option keys and words, and the messages it logs.
-// Messages name an option's key (and the value of the options that hold no secret), never
-// the identifier text itself, which may carry a password.
+// An option's message names its key only, never a value or the identifier text, which may
+// carry a password.
 #include <cstdint>
 
 namespace savekit::text
@@ -38,7 +38,7 @@ inline constexpr const char* kResourcesWords[] = {"resources", "resource"};
 inline constexpr const char* kFileWords[] = {"file", "files"};
 inline constexpr const char* kMemoryWords[] = {"memory", "mem"};
 
-// Identifier and settings errors; the key (and value) follow.
+// Identifier and settings errors; the key follows.
 inline constexpr const char* kUnknownOptionMessage = "Save kit: unknown identifier option: ";
 inline constexpr const char* kBooleanOptionMessage = "Save kit: the option takes true or false: ";
 inline constexpr const char* kEncryptionTypeMessage = "Save kit: the option takes aes, cipher, xor or obfuscate: ";

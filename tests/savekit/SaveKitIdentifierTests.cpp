@@ -85,13 +85,13 @@ TEST_F(SaveKitIdentifierTest, OptionsSetTheSettingsAndBadOnesLogOneErrorEach)
     const OptionCase cases[] = {
         {"a?encrypt=true&enctype=xor&location=memory", {}, true, 1, 3, "", "P/a"},
         {"a?Encrypt=false&ENCRYPTIONTYPE=cipher&Location=prefs&tag=t", {}, false, 0, 0, "t", "P/a"},
-        {"a?encrypt=TRUE", {std::string(t::kBooleanOptionMessage) + "encrypt=TRUE"}, false, 0, 1, "", "P/a"},
+        {"a?encrypt=TRUE", {std::string(t::kBooleanOptionMessage) + "encrypt"}, false, 0, 1, "", "P/a"},
         {"a?tag=b=c", {oddPieces}, false, 0, 1, "", "P/a"},
         {"a?tag=b&encrypt", {oddPieces}, false, 0, 1, "", "P/a"},
         {"a?b?tag=c", {t::kSeveralQuestionMarksMessage}, false, 0, 1, "", "P/a"},
         {"a?colour=red", {std::string(t::kUnknownOptionMessage) + "colour"}, false, 0, 1, "", "P/a"},
         {"a?enctype=rot13", {std::string(t::kEncryptionTypeMessage) + "enctype"}, false, 0, 1, "", "P/a"},
-        {"a?location=cloud", {std::string(t::kLocationMessage) + "location=cloud"}, false, 0, 1, "", "P/a"},
+        {"a?location=cloud", {std::string(t::kLocationMessage) + "location"}, false, 0, 1, "", "P/a"},
         {"a?version=2&location=resources", {}, false, 0, 2, "", "P/a"},
     };
     for (const OptionCase& c : cases)
@@ -121,6 +121,14 @@ TEST_F(SaveKitIdentifierTest, SecretOptionsAreTakenAndNeverLogged)
     {
         EXPECT_EQ(error.find("s3cret"), std::string::npos);
         EXPECT_EQ(error.find("pw2"), std::string::npos);
+    }
+    // A bad value is not echoed either: it may be a password put under the wrong key.
+    for (const char* misplaced : {"a?encrypt=s3cret", "a?location=s3cret", "a?enctype=s3cret"})
+    {
+        ResetWorld();
+        cilnat::NewObject<SaveKitSettings>(S(misplaced));
+        ASSERT_EQ(TheWorld().errors.size(), 1u) << misplaced;
+        EXPECT_EQ(TheWorld().errors[0].find("s3cret"), std::string::npos) << misplaced;
     }
     // An option string that fails names no key at all: its password stays unlogged too.
     ResetWorld();

@@ -119,7 +119,7 @@ void SetBoolean(bool& flag, Ref<String> key, Ref<String> value)
     else if (IsWord(value, text::kFalseWord))
         flag = false;
     else
-        LogError(Text(text::kBooleanOptionMessage) + key + "=" + value);
+        LogError(Text(text::kBooleanOptionMessage) + key);
 }
 } // namespace
 
@@ -217,7 +217,7 @@ void SaveKitIdentifier::ParseOption(Ref<String> key, Ref<String> value, SaveKitS
         else if (IsOneOf(value, text::kMemoryWords))
             settings.saveLocation = SaveKitSettings::kMemory;
         else
-            LogError(Text(text::kLocationMessage) + key + "=" + value);
+            LogError(Text(text::kLocationMessage) + key);
         break;
     case Option::Password:
         settings.encryptionPassword = value;
