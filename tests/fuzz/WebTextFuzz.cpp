@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "FuzzRuntime.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/web/WebRequestUtils.h"
 #include "api/web/WebText.h"
@@ -21,28 +22,8 @@
 
 namespace
 {
-int SilentHook(int, const char*, va_list) { return 0; }
-
 // The runtime with the script API's images, started once for the whole run.
-bool StartRuntime()
-{
-    SetConsoleOutputHook(SilentHook);
-    cilnat::SetBuildImagesHook(&api::RegisterScriptApiImages);
-    cilnat::RegisterBuildImages();
-    char pattern[] = "/tmp/tolva-webfuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    const std::string dir = pattern;
-    bool started = cilnat::WriteMetadataFile((dir + "/global-metadata.dat").c_str());
-    if (started)
-    {
-        RuntimeApiSetDataDir(dir.c_str());
-        started = RuntimeApiInit("CILNAT Root Domain");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return started;
-}
+bool StartRuntime() { return fuzz::StartManagedRuntime(&api::RegisterScriptApiImages); }
 
 using cilnat::Ref;
 using System::String;

@@ -2,6 +2,10 @@
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/AppDomain.h"
 #include "cilnat/System/IO.h"
+#include "cilnat/System/IO/File.h"
+#include "cilnat/System/IO/FileStream.h"
+#include "cilnat/System/IO/Path.h"
+#include "cilnat/System/Security/Cryptography.h"
 #include "cilnat/System/Threading.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
@@ -150,6 +154,50 @@ void RegisterClassLibrary(ImageBuilder& image)
     AddEnumValue(seekOrigin, "Begin", 0);
     AddEnumValue(seekOrigin, "Current", 1);
     AddEnumValue(seekOrigin, "End", 2);
+
+    // Files, folders and paths.
+    Exception<UnauthorizedAccessException>(image, "System", "UnauthorizedAccessException");
+    Exception<IO::DirectoryNotFoundException>(image, "System.IO", "DirectoryNotFoundException");
+    image.Class<IO::FileStream>("System.IO", "FileStream", kTypeAttrPublic);
+    image.Class<IO::File>("System.IO", "File", kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
+    image.Class<IO::Directory>("System.IO", "Directory", kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
+    image.Class<IO::DirectoryInfo>("System.IO", "DirectoryInfo", kSerializable | kTypeAttrSealed);
+    image.Class<IO::Path>("System.IO", "Path", kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
+    ClassInfo* fileMode = image.Enum<IO::FileMode>("System.IO", "FileMode");
+    const std::pair<const char*, int64_t> kFileModes[] = {{"CreateNew", 1}, {"Create", 2},   {"Open", 3},
+                                                          {"OpenOrCreate", 4}, {"Truncate", 5}, {"Append", 6}};
+    for (const auto& v : kFileModes)
+        AddEnumValue(fileMode, v.first, v.second);
+    ClassInfo* fileAccess = image.Enum<IO::FileAccess>("System.IO", "FileAccess");
+    fileAccess->attributes.push_back(AttributeInfo{ClassSlot<FlagsAttribute>(), &ClassSlotValue<FlagsAttribute>, {}});
+    AddEnumValue(fileAccess, "Read", 1);
+    AddEnumValue(fileAccess, "Write", 2);
+    AddEnumValue(fileAccess, "ReadWrite", 3);
+    ClassInfo* fileShare = image.Enum<IO::FileShare>("System.IO", "FileShare");
+    fileShare->attributes.push_back(AttributeInfo{ClassSlot<FlagsAttribute>(), &ClassSlotValue<FlagsAttribute>, {}});
+    const std::pair<const char*, int64_t> kFileShares[] = {{"None", 0},      {"Read", 1},   {"Write", 2},
+                                                           {"ReadWrite", 3}, {"Delete", 4}, {"Inheritable", 16}};
+    for (const auto& v : kFileShares)
+        AddEnumValue(fileShare, v.first, v.second);
+
+    // Key derivation, the AES cipher and its stream, MD5.
+    {
+        using namespace System::Security::Cryptography;
+        const char* const space = "System.Security.Cryptography";
+        Exception<CryptographicException>(image, space, "CryptographicException");
+        image.Class<Rfc2898DeriveBytes>(space, "Rfc2898DeriveBytes", kTypeAttrPublic);
+        image.Interface<ICryptoTransform>(space, "ICryptoTransform");
+        image.Class<RijndaelManagedTransform>(space, "RijndaelManagedTransform", kTypeAttrPublic | kTypeAttrSealed);
+        image.Class<SymmetricAlgorithm>(space, "SymmetricAlgorithm", kTypeAttrPublic | kTypeAttrAbstract);
+        image.Class<Rijndael>(space, "Rijndael", kTypeAttrPublic | kTypeAttrAbstract);
+        image.Class<RijndaelManaged>(space, "RijndaelManaged", kTypeAttrPublic | kTypeAttrSealed);
+        image.Class<CryptoStream>(space, "CryptoStream", kTypeAttrPublic);
+        ClassInfo* cryptoStreamMode = image.Enum<CryptoStreamMode>(space, "CryptoStreamMode");
+        AddEnumValue(cryptoStreamMode, "Read", 0);
+        AddEnumValue(cryptoStreamMode, "Write", 1);
+        image.Class<MD5>(space, "MD5", kTypeAttrPublic | kTypeAttrAbstract);
+        image.Class<MD5CryptoServiceProvider>(space, "MD5CryptoServiceProvider", kTypeAttrPublic | kTypeAttrSealed);
+    }
 
     // Threads and the application domain.
     Exception<Threading::SynchronizationLockException>(image, "System.Threading", "SynchronizationLockException");

@@ -81,6 +81,7 @@ CIL_DECLARE_EXCEPTION(ArrayTypeMismatchException, SystemException)
 CIL_DECLARE_EXCEPTION(RankException, SystemException)
 CIL_DECLARE_EXCEPTION(InvalidProgramException, SystemException)
 CIL_DECLARE_EXCEPTION(PlatformNotSupportedException, NotSupportedException)
+CIL_DECLARE_EXCEPTION(UnauthorizedAccessException, SystemException)
 
 namespace Collections::Generic
 {
@@ -95,6 +96,11 @@ namespace IO
 CIL_DECLARE_EXCEPTION(IOException, SystemException)
 CIL_DECLARE_EXCEPTION(EndOfStreamException, IOException)
 CIL_DECLARE_EXCEPTION(FileNotFoundException, IOException)
+CIL_DECLARE_EXCEPTION(DirectoryNotFoundException, IOException)
+}
+namespace Security::Cryptography
+{
+CIL_DECLARE_EXCEPTION(CryptographicException, SystemException)
 }
 } // namespace System
 

@@ -42,6 +42,28 @@ void Stream::CheckBufferArguments(Ref<cilnat::Array<uint8_t>> buffer, int32_t of
             "index to the end of the source collection.");
 }
 
+int64_t Stream::SeekTarget(int64_t offset, SeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin)
+    {
+    case SeekOrigin::Begin:
+        base = 0;
+        break;
+    case SeekOrigin::Current:
+        base = get_Position();
+        break;
+    case SeekOrigin::End:
+        base = get_Length();
+        break;
+    default:
+        cilnat::RaiseNew<ArgumentException>("Invalid seek origin.");
+    }
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
+        cilnat::RaiseNew<IOException>("An attempt was made to move the position before the beginning of the stream.");
+    return base + offset;
+}
+
 Ref<MemoryStream> MemoryStream::New(Ref<cilnat::Array<uint8_t>> bytes)
 {
     Ref<MemoryStream> stream = cilnat::NewObject<MemoryStream>();
@@ -90,7 +112,9 @@ void MemoryStream::Write(Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int
             std::memcpy(larger->Data(), _buffer->Data(), size_t(_length));
         _buffer = larger;
     }
-    // Writing past the end leaves the gap zeroed (new arrays are).
+    // Writing past the end leaves the gap zeroed: bytes a SetLength cut off stay in the buffer.
+    if (_position > _length)
+        std::memset(_buffer->Data() + _length, 0, size_t(_position - _length));
     std::memcpy(_buffer->Data() + _position, buffer->Data() + offset, size_t(count));
     _position = int32_t(end);
     if (_position > _length)
@@ -99,29 +123,33 @@ void MemoryStream::Write(Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int
 
 int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
 {
-    int64_t base = 0;
-    switch (origin)
-    {
-    case SeekOrigin::Begin:
-        base = 0;
-        break;
-    case SeekOrigin::Current:
-        base = _position;
-        break;
-    case SeekOrigin::End:
-        base = _length;
-        break;
-    default:
-        cilnat::RaiseNew<ArgumentException>("Invalid seek origin.");
-    }
-    const int64_t target = base + offset;
-    if (target < 0)
-        cilnat::RaiseNew<IOException>("An attempt was made to move the position before the beginning of the stream.");
+    const int64_t target = SeekTarget(offset, origin);
     if (target > INT32_MAX)
         cilnat::RaiseArgument<ArgumentOutOfRangeException>("Stream length must be non-negative and less than 2^31 - 1 - origin.",
                                                            "offset");
     _position = int32_t(target);
     return target;
+}
+
+void MemoryStream::SetLength(int64_t value)
+{
+    if (value < 0 || value > INT32_MAX)
+        cilnat::RaiseArgument<ArgumentOutOfRangeException>("Stream length must be non-negative and less than 2^31 - 1 - origin.",
+                                                           "value");
+    const int32_t length = int32_t(value);
+    const int32_t capacity = _buffer.Get() != nullptr ? _buffer->Length() : 0;
+    if (length > capacity)
+    {
+        Ref<cilnat::Array<uint8_t>> larger = cilnat::Array<uint8_t>::New(length);
+        if (_length > 0)
+            std::memcpy(larger->Data(), _buffer->Data(), size_t(_length));
+        _buffer = larger;
+    }
+    else if (length > _length)
+        std::memset(_buffer->Data() + _length, 0, size_t(length - _length));   // bytes cut earlier read as zero again
+    _length = length;
+    if (_position > _length)
+        _position = _length;
 }
 
 Ref<cilnat::Array<uint8_t>> MemoryStream::ToArray()

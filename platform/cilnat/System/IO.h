@@ -3,6 +3,7 @@
 // loaders read from (a stream over managed memory among them).
 #include "cilnat/Class.h"
 #include "cilnat/System/Array.h"
+#include "cilnat/System/Markers.h"
 #include "cilnat/System/String.h"
 
 namespace System::Text
@@ -41,10 +42,11 @@ enum class SeekOrigin : int32_t
 };
 
 // A sequence of bytes with a position. Streams that cannot read, write or seek say so and
-// raise NotSupportedException from those members.
-class Stream : public Object
+// raise NotSupportedException from those members. Close (and Dispose, which calls it) lets
+// go of what the stream holds; closing twice does nothing.
+class Stream : public Object, public IDisposable
 {
-    CIL_CLASS(Stream, Object)
+    CIL_CLASS(Stream, Object, IDisposable)
 public:
     CIL_ABSTRACT_METHOD(public, bool, get_CanRead, ());
     CIL_ABSTRACT_METHOD(public, bool, get_CanSeek, ());
@@ -57,7 +59,11 @@ public:
     CIL_ABSTRACT_METHOD(public, void, Write, (cilnat::Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int32_t count));
     // The new position.
     CIL_ABSTRACT_METHOD(public, int64_t, Seek, (int64_t offset, SeekOrigin origin));
+    // Cuts or extends (with zero bytes) the stream to value bytes.
+    CIL_ABSTRACT_METHOD(public, void, SetLength, (int64_t value));
     CIL_VIRTUAL_METHOD(public, void, Flush, ()) {}
+    CIL_VIRTUAL_METHOD(public, void, Close, ()) {}
+    CIL_OVERRIDE_METHOD(public, void, Dispose, ()) { Close(); }
     CIL_PROPERTY(CanRead, get_CanRead, );
     CIL_PROPERTY(CanSeek, get_CanSeek, );
     CIL_PROPERTY(CanWrite, get_CanWrite, );
@@ -68,6 +74,9 @@ protected:
     Stream() {}
     // The checks every Read and Write of the class library makes of its buffer arguments.
     static void CheckBufferArguments(cilnat::Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int32_t count);
+    // The position a Seek asks for: ArgumentException for an unknown origin, IOException for
+    // one before the start.
+    int64_t SeekTarget(int64_t offset, SeekOrigin origin);
 };
 
 // A stream over a growable managed byte array.
@@ -88,6 +97,7 @@ public:
     CIL_OVERRIDE_METHOD(public, int32_t, Read, (cilnat::Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int32_t count));
     CIL_OVERRIDE_METHOD(public, void, Write, (cilnat::Ref<cilnat::Array<uint8_t>> buffer, int32_t offset, int32_t count));
     CIL_OVERRIDE_METHOD(public, int64_t, Seek, (int64_t offset, SeekOrigin origin));
+    CIL_OVERRIDE_METHOD(public, void, SetLength, (int64_t value));
     // The bytes written, as a new array.
     CIL_METHOD(public, cilnat::Ref<cilnat::Array<uint8_t>>, ToArray, ());
 

@@ -7,6 +7,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
+#include "savekit/SaveKitImage.h"
 #include "ui/UIImage.h"
 
 namespace sample
@@ -15,6 +16,7 @@ void RegisterBuildScriptImages()
 {
     api::RegisterScriptApiImages();
     ui::RegisterUIImage();
+    savekit::RegisterSaveKitImage();
     static std::once_flag once;
     std::call_once(once, [] {
         cilnat::ImageBuilder image("SampleScripts.dll");

@@ -1,0 +1,70 @@
+#pragma once
+// The save kit's fixed texts: path parts, option keys and words, and the messages it logs.
+// An option's message names its key only, never a value or the identifier text, which may
+// carry a password.
+#include <cstdint>
+
+namespace savekit::text
+{
+// Paths.
+inline constexpr const char* kSeparator = "/";
+inline constexpr const char* kTemporarySuffix = ".tmp";   // the streaming writer's file
+inline constexpr const char* kCommitSuffix = ".commit";   // the commit's new content before its rename
+inline constexpr const char* kResourceExtension = ".bytes";
+inline constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", kResourceExtension};
+
+// Option keys, as matched after lower-casing (19 spellings).
+inline constexpr const char* kTagKey = "tag";   // "progress.sav?tag=first"
+inline constexpr const char* kEncryptKey = "encrypt";
+inline constexpr const char* kEncryptionTypeKeys[] = {"encryptiontype", "enctype"};
+inline constexpr const char* kLocationKey = "location";
+inline constexpr const char* kPasswordKeys[] = {"password", "encryptionpassword"};
+inline constexpr const char* kWebUsernameKeys[] = {"webusername", "webuser"};
+inline constexpr const char* kWebPasswordKeys[] = {"webpassword", "webpass"};
+inline constexpr const char* kWebFilenameKeys[] = {"webfilename", "webfile", "webname"};
+inline constexpr const char* kNormalsKey = "savenormals";
+inline constexpr const char* kUVKey = "saveuv";
+inline constexpr const char* kUV2Key = "saveuv2";
+inline constexpr const char* kTangentsKey = "savetangents";
+inline constexpr const char* kReservedKey = "version";   // accepted, no effect
+
+// Option values, compared exactly.
+inline constexpr const char* kTrueWord = "true";
+inline constexpr const char* kFalseWord = "false";
+inline constexpr const char* kCipherWords[] = {"aes", "cipher"};
+inline constexpr const char* kObfuscationWords[] = {"xor", "obfuscate"};
+inline constexpr const char* kPreferencesWords[] = {"prefs", "playerprefs", "preferences"};
+inline constexpr const char* kResourcesWords[] = {"resources", "resource"};
+inline constexpr const char* kFileWords[] = {"file", "files"};
+inline constexpr const char* kMemoryWords[] = {"memory", "mem"};
+
+// Identifier and settings errors; the key follows.
+inline constexpr const char* kUnknownOptionMessage = "Save kit: unknown identifier option: ";
+inline constexpr const char* kBooleanOptionMessage = "Save kit: the option takes true or false: ";
+inline constexpr const char* kEncryptionTypeMessage = "Save kit: the option takes aes, cipher, xor or obfuscate: ";
+inline constexpr const char* kLocationMessage = "Save kit: the option takes prefs, playerprefs, preferences, resources, resource, file, files, memory or mem: ";
+inline constexpr const char* kOddOptionsMessage = "Save kit: identifier options must be key=value pairs; no option was applied";
+inline constexpr const char* kSeveralQuestionMarksMessage = "Save kit: an identifier may hold one '?'; no option was applied";
+inline constexpr const char* kMeshSettingsMessage = "Save kit: too many mesh settings bytes: ";
+
+// Storages.
+inline constexpr const char* kNoFilesMessage = "Save kit: this platform keeps no save files; the preferences are used instead";
+inline constexpr const char* kResourceExtensionMessage = "Save kit: a resource save needs the extension .bytes: ";
+inline constexpr const char* kMissingResourceMessage = "Save kit: no text asset among the resources at ";
+inline constexpr const char* kResourcesReadOnlyMessage = "Save kit: resources cannot be written";
+
+// Tag cache listings.
+inline constexpr const char* kCacheFileOpen = "File ";
+inline constexpr const char* kCacheFileMiddle = ":\n";
+inline constexpr const char* kCacheFileClose = "\n";
+inline constexpr const char* kIndexTagOpen = "  ";
+inline constexpr const char* kIndexRecordStart = ": record ";
+inline constexpr const char* kIndexHeaderStart = ", header ";
+inline constexpr const char* kIndexNextRecord = ", next ";
+inline constexpr const char* kIndexClose = "\n";
+
+// The cipher's salt: data encrypted by one build opens only in a build with the same salt.
+inline constexpr uint8_t kCipherSalt[15] = {0x54, 0x6f, 0x6c, 0x76, 0x61, 0x2d, 0x73, 0x61,
+                                            0x76, 0x65, 0x2d, 0x6b, 0x69, 0x74, 0x31};
+inline constexpr int32_t kCipherIterations = 50;
+} // namespace savekit::text
