@@ -184,6 +184,64 @@ TEST_F(WebRequestTest, ShutdownAbortsRequestsInFlight)
     request->Release();
 }
 
+// The shell's connections, uninstalled while the shutdown aborts a request (the moment the
+// abort cancels its connection): the request ends after that, and its connection is still
+// destroyed, once, by the provider that made it.
+class UninstalledOnCancel : public WWWConnectionProvider
+{
+public:
+    explicit UninstalledOnCancel(WWWConnectionProvider& shell) : m_Shell(shell) {}
+    void* Create(WWWTransport* transport, const char* method, const WWWHeaderList& headers, const char* url) override
+    {
+        return m_Shell.Create(transport, method, headers, url);
+    }
+    void SetBody(void* connection, const void* body, uint32_t length, uint64_t timeoutSeconds) override
+    {
+        m_Shell.SetBody(connection, body, length, timeoutSeconds);
+    }
+    void Cancel(void* connection) override
+    {
+        m_Shell.Cancel(connection);
+        SetWWWConnectionProvider(nullptr);
+        ++cancelled;
+    }
+    void Destroy(void* connection) override
+    {
+        m_Shell.Destroy(connection);
+        ++destroyed;
+    }
+    std::atomic<int> cancelled{0};
+    std::atomic<int> destroyed{0};
+
+private:
+    WWWConnectionProvider& m_Shell;
+};
+
+TEST_F(WebRequestTest, ARequestAbortedAtShutdownEndsAfterTheProviderIsRemoved)
+{
+    std::atomic<bool> release{false};
+    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
+        while (!release.load())
+            usleep(1000);
+        return Ok("late");
+    });
+    UninstalledOnCancel connections(*GetWWWConnectionProvider());
+    SetWWWConnectionProvider(&connections);
+    TolvaWebRequest* request = NewRequest(server.URL("/slow"));
+    ASSERT_EQ(request->Begin(), 0);
+    while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
+        usleep(1000);
+    GetTolvaWebRequestManager().Shutdown();
+    EXPECT_EQ(GetWWWConnectionProvider(), nullptr);
+    ASSERT_TRUE(Wait(request));
+    release = true;
+    EXPECT_EQ(request->GetError(), kWebErrorAborted);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_EQ(connections.cancelled.load(), 1);
+    EXPECT_EQ(connections.destroyed.load(), 1);
+    request->Release();
+}
+
 // The creator lets go from another thread while the answer is still coming: the request and
 // its handlers go once the transfer is over, and the sanitizers watch the hand-over.
 TEST_F(WebRequestTest, ReleaseFromAnyThreadWhileInFlight)
