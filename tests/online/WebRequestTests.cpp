@@ -164,33 +164,15 @@ TEST_F(WebRequestTest, RequestMadeBeforeInitializeLogsAndStillWorks)
     request->Release();
 }
 
-TEST_F(WebRequestTest, ShutdownAbortsRequestsInFlight)
-{
-    std::atomic<bool> release{false};
-    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
-        while (!release.load())
-            usleep(1000);
-        return Ok("late");
-    });
-    TolvaWebRequest* request = NewRequest(server.URL("/slow"));
-    ASSERT_EQ(request->Begin(), 0);
-    while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
-        usleep(1000);
-    GetTolvaWebRequestManager().Shutdown();
-    ASSERT_TRUE(Wait(request));
-    release = true;
-    EXPECT_EQ(request->GetError(), kWebErrorAborted);
-    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
-    request->Release();
-}
-
-// The shell's connections, uninstalled while the shutdown aborts a request (the moment the
-// abort cancels its connection): the request ends after that, and its connection is still
-// destroyed, once, by the provider that made it.
-class UninstalledOnCancel : public WWWConnectionProvider
+// The shell's connections, counted, and on request uninstalled the moment an abort cancels
+// a connection.
+class CountedConnections : public WWWConnectionProvider
 {
 public:
-    explicit UninstalledOnCancel(WWWConnectionProvider& shell) : m_Shell(shell) {}
+    CountedConnections(WWWConnectionProvider& shell, bool uninstallOnCancel)
+        : m_Shell(shell), m_UninstallOnCancel(uninstallOnCancel)
+    {
+    }
     void* Create(WWWTransport* transport, const char* method, const WWWHeaderList& headers, const char* url) override
     {
         return m_Shell.Create(transport, method, headers, url);
@@ -202,7 +184,8 @@ public:
     void Cancel(void* connection) override
     {
         m_Shell.Cancel(connection);
-        SetWWWConnectionProvider(nullptr);
+        if (m_UninstallOnCancel)
+            SetWWWConnectionProvider(nullptr);
         ++cancelled;
     }
     void Destroy(void* connection) override
@@ -215,31 +198,41 @@ public:
 
 private:
     WWWConnectionProvider& m_Shell;
+    bool m_UninstallOnCancel;
 };
 
-TEST_F(WebRequestTest, ARequestAbortedAtShutdownEndsAfterTheProviderIsRemoved)
+// Also when the shell removes its connections as the shutdown's abort cancels the request's
+// own: the request ends after that, and its connection is still destroyed, once, by the
+// provider that made it.
+TEST_F(WebRequestTest, ShutdownAbortsRequestsInFlight)
 {
-    std::atomic<bool> release{false};
-    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
-        while (!release.load())
+    WWWConnectionProvider& shell = *GetWWWConnectionProvider();
+    for (const bool removed : {false, true})
+    {
+        std::atomic<bool> release{false};
+        LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
+            while (!release.load())
+                usleep(1000);
+            return Ok("late");
+        });
+        CountedConnections connections(shell, removed);
+        SetWWWConnectionProvider(&connections);
+        GetTolvaWebRequestManager().Initialize();
+        TolvaWebRequest* request = NewRequest(server.URL("/slow"));
+        ASSERT_EQ(request->Begin(), 0);
+        while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
             usleep(1000);
-        return Ok("late");
-    });
-    UninstalledOnCancel connections(*GetWWWConnectionProvider());
-    SetWWWConnectionProvider(&connections);
-    TolvaWebRequest* request = NewRequest(server.URL("/slow"));
-    ASSERT_EQ(request->Begin(), 0);
-    while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
-        usleep(1000);
-    GetTolvaWebRequestManager().Shutdown();
-    EXPECT_EQ(GetWWWConnectionProvider(), nullptr);
-    ASSERT_TRUE(Wait(request));
-    release = true;
-    EXPECT_EQ(request->GetError(), kWebErrorAborted);
-    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
-    EXPECT_EQ(connections.cancelled.load(), 1);
-    EXPECT_EQ(connections.destroyed.load(), 1);
-    request->Release();
+        GetTolvaWebRequestManager().Shutdown();
+        EXPECT_EQ(GetWWWConnectionProvider(), removed ? nullptr : &connections);
+        ASSERT_TRUE(Wait(request));
+        release = true;
+        EXPECT_EQ(request->GetError(), kWebErrorAborted) << removed;
+        EXPECT_EQ(request->GetState(), kWebRequestNetworkError) << removed;
+        EXPECT_EQ(connections.cancelled.load(), 1) << removed;
+        EXPECT_EQ(connections.destroyed.load(), 1) << removed;
+        request->Release();
+        SetWWWConnectionProvider(&shell);
+    }
 }
 
 // The creator lets go from another thread while the answer is still coming: the request and
