@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "physics3d/KitInternal.h"
 #include "physics3d/Mesh.h"
@@ -41,12 +42,21 @@ struct HeightFieldCompound : public btCompoundShape
     std::unique_ptr<btHeightfieldTerrainShape> terrain;
 };
 
-std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
+// The contact offset is the library's margin where the margin lies within the geometry (a
+// box's rounded edges). A sphere's or capsule's margin is its radius, a hull's the inflation
+// it was cooked with; a mesh or terrain gets none, as a margin there would lift bodies off
+// its surface.
+std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry, float contactOffset)
 {
     switch (geometry.type)
     {
     case GeometryType::kBox:
-        return std::make_unique<btBoxShape>(ToBt(geometry.halfExtents));
+    {
+        auto box = std::make_unique<btBoxShape>(ToBt(geometry.halfExtents));
+        const Vec3& h = geometry.halfExtents;
+        box->setMargin(std::min({contactOffset, h.x, h.y, h.z}));
+        return box;
+    }
     case GeometryType::kCapsule:
         return std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
     case GeometryType::kConvexMesh:
@@ -90,6 +100,16 @@ void ReleaseMesh(const Geometry& geometry)
         geometry.heightField->release();
 }
 
+// Every object's contacts get their friction and bounciness from the materials of the two
+// shapes (CombineContactMaterials). The library solves the points of a pair nearer than the
+// smaller of the two objects' thresholds: twice the offset makes that the sum of the two
+// shapes' offsets when they agree, as they do unless set apart.
+void SetContactHandling(btCollisionObject& object, float contactOffset)
+{
+    object.setCollisionFlags(object.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    object.setContactProcessingThreshold(2.0f * contactOffset);
+}
+
 // Keeps only the reference the geometry's kind uses.
 Geometry Normalised(Geometry geometry)
 {
@@ -131,12 +151,27 @@ void Shape::RebuildActor()
 
 std::unique_ptr<btCollisionShape> Shape::MakeKitGeometry() const
 {
-    return MakeGeometry(m_Geometry);
+    return MakeGeometry(m_Geometry, m_ContactOffset);
+}
+
+void Shape::setContactOffset(float offset)
+{
+    if (!std::isfinite(offset) || offset < 0.0f)
+    {
+        if (Physics* physics = Physics::get())
+            physics->getFoundation().report(kErrorInvalidParameter, "Shape::setContactOffset: invalid offset",
+                                            __FILE__, __LINE__);
+        return;
+    }
+    if (offset == m_ContactOffset)
+        return;
+    m_ContactOffset = offset;
+    RebuildActor();
 }
 
 void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
 {
-    const std::unique_ptr<btCollisionShape> geometry = MakeGeometry(m_Geometry);
+    const std::unique_ptr<btCollisionShape> geometry = MakeKitGeometry();
     const btTransform pose = (m_Actor != nullptr ? ToBt(m_Actor->getGlobalPose()) : btTransform::getIdentity()) *
                              ToBt(m_LocalPose);
     btVector3 low, high;
@@ -303,10 +338,10 @@ void RigidActor::Rebuild()
     body.children.clear();
 
     body.compound = std::make_unique<btCompoundShape>(true, int(m_Shapes.size()));
-    const Material* material = nullptr;
+    float solidOffset = 0.0f;
     for (Shape* shape : m_Shapes)
     {
-        std::unique_ptr<btCollisionShape> geometry = MakeGeometry(shape->getGeometry());
+        std::unique_ptr<btCollisionShape> geometry = shape->MakeKitGeometry();
         // Triggers, triangle meshes and height fields get an object of their own: a trigger
         // takes no part in the solver, and a mesh or terrain hit then reports its triangle
         // rather than a child index.
@@ -321,11 +356,7 @@ void RigidActor::Rebuild()
             trigger.object->setCollisionFlags((shape->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0) |
                                               (m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT
                                                          : btCollisionObject::CF_STATIC_OBJECT));
-            if (shape->getMaterial() != nullptr)
-            {
-                trigger.object->setFriction(shape->getMaterial()->getDynamicFriction());
-                trigger.object->setRestitution(shape->getMaterial()->getRestitution());
-            }
+            SetContactHandling(*trigger.object, shape->getContactOffset());
             trigger.object->setActivationState(DISABLE_DEACTIVATION);
             trigger.object->setUserPointer(shape);
             trigger.object->setUserIndex2(kTriggerObject);
@@ -336,8 +367,7 @@ void RigidActor::Rebuild()
         shape->m_ChildIndex = body.compound->getNumChildShapes();
         body.compound->addChildShape(ToBt(shape->getLocalPose()), geometry.get());
         body.children.push_back(std::move(geometry));
-        if (material == nullptr)
-            material = shape->getMaterial();
+        solidOffset = std::max(solidOffset, shape->getContactOffset());
     }
 
     // One solid shape at the actor's origin needs no compound around it.
@@ -392,11 +422,7 @@ void RigidActor::Rebuild()
         body.object->setWorldTransform(body.pose);
         body.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
-    if (material != nullptr)
-    {
-        body.object->setFriction(material->getDynamicFriction());
-        body.object->setRestitution(material->getRestitution());
-    }
+    SetContactHandling(*body.object, solidOffset);
     body.object->setUserPointer(this);
     body.object->setUserIndex2(kSolidObject);
 

@@ -35,6 +35,11 @@ inline Pose FromBt(const btTransform& t)
 inline constexpr int kSolidObject = 1;
 inline constexpr int kTriggerObject = 2;
 
+// The library's hook for each contact point it finds: the point's friction and bounciness
+// from the materials of its two shapes (installed while a physics object exists).
+bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int part1, int index1);
+
 struct TriggerObject
 {
     Shape* shape = nullptr;

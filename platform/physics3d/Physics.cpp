@@ -143,6 +143,7 @@ Physics* Physics::create(uint32_t version, Foundation* foundation, const Toleran
         return nullptr;
     }
     g_Physics = new Physics(*foundation, scale);
+    gContactAddedCallback = &CombineContactMaterials;
     return g_Physics;
 }
 
@@ -153,6 +154,7 @@ Physics* Physics::get()
 
 void Physics::release()
 {
+    gContactAddedCallback = nullptr;
     g_Physics = nullptr;
     delete this;
 }
@@ -165,6 +167,46 @@ Scene* Physics::createScene(const SceneDesc& desc)
 Material* Physics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
 {
     return new Material(staticFriction, dynamicFriction, restitution);
+}
+
+namespace
+{
+bool KnownCombineMode(CombineMode mode)
+{
+    if (mode >= kCombineAverage && mode <= kCombineMax)
+        return true;
+    if (g_Physics != nullptr)
+        g_Physics->getFoundation().report(kErrorInvalidParameter, "Material: unknown combine mode", __FILE__, __LINE__);
+    return false;
+}
+} // namespace
+
+float CombineMaterialValues(float a, CombineMode modeA, float b, CombineMode modeB)
+{
+    switch (modeA > modeB ? modeA : modeB)
+    {
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    case kCombineAverage:
+        break;
+    }
+    return 0.5f * (a + b);
+}
+
+void Material::setFrictionCombineMode(CombineMode mode)
+{
+    if (KnownCombineMode(mode))
+        m_FrictionCombine = mode;
+}
+
+void Material::setRestitutionCombineMode(CombineMode mode)
+{
+    if (KnownCombineMode(mode))
+        m_RestitutionCombine = mode;
 }
 
 Shape* Physics::createShape(const Geometry& geometry, Material& material, int flags, const Pose& localPose)

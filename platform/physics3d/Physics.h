@@ -23,6 +23,7 @@ public:
     void release();
 
     const TolerancesScale& getTolerancesScale() const { return m_Scale; }
+    Foundation& getFoundation() const { return m_Foundation; }
     Scene* createScene(const SceneDesc& desc);
     Material* createMaterial(float staticFriction, float dynamicFriction, float restitution);
     // A shape whose geometry has a negative or non-finite size is refused (null).

@@ -7,6 +7,7 @@
 #include "physics3d/Actor.h"
 #include "physics3d/Joint.h"
 #include "physics3d/KitInternal.h"
+#include "physics3d/Material.h"
 #include "physics3d/Mesh.h"
 #include "physics3d/Shape.h"
 
@@ -74,6 +75,17 @@ bool TouchingAfterStep(const btPersistentManifold& manifold)
     return false;
 }
 
+// Surfaces slower than this against each other hold by their static friction: the solver
+// leaves a body at rest up to a few centimetres a second of jitter.
+constexpr float kRestingSlideSpeed = 0.05f;
+
+btVector3 VelocityAt(const btCollisionObject& object, const btVector3& position)
+{
+    const btRigidBody* body = btRigidBody::upcast(&object);
+    return body != nullptr ? body->getVelocityInLocalPoint(position - body->getCenterOfMassPosition())
+                           : btVector3(0, 0, 0);
+}
+
 bool ShaderKeeps(const SceneDesc& desc, const Shape& shape0, const Shape& shape1, int& pairFlags)
 {
     pairFlags = kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
@@ -83,6 +95,41 @@ bool ShaderKeeps(const SceneDesc& desc, const Shape& shape0, const Shape& shape1
                              shape1.getSimulationFilterData(), pairFlags);
 }
 } // namespace
+
+bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1)
+{
+    const btCollisionObject& object0 = *wrap0->getCollisionObject();
+    const btCollisionObject& object1 = *wrap1->getCollisionObject();
+    const Shape* shape0 = ShapeOf(&object0, index0);
+    const Shape* shape1 = ShapeOf(&object1, index1);
+    const Material* material0 = shape0 != nullptr ? shape0->getMaterial() : nullptr;
+    const Material* material1 = shape1 != nullptr ? shape1->getMaterial() : nullptr;
+    if (material0 == nullptr || material1 == nullptr)
+        return false;
+    const CombineMode friction0 = material0->getFrictionCombineMode();
+    const CombineMode friction1 = material1->getFrictionCombineMode();
+    const float dynamic = CombineMaterialValues(material0->getDynamicFriction(), friction0,
+                                                material1->getDynamicFriction(), friction1);
+    const float resting = CombineMaterialValues(material0->getStaticFriction(), friction0,
+                                                material1->getStaticFriction(), friction1);
+    // The library keeps one friction per point: the static one counts only while the two
+    // surfaces do not slide, as measured at the start of the step.
+    float friction = dynamic;
+    if (resting > dynamic)
+    {
+        const btVector3 relative = VelocityAt(object0, point.getPositionWorldOnA()) -
+                                   VelocityAt(object1, point.getPositionWorldOnB());
+        const btVector3 sliding = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+        if (sliding.length2() <= kRestingSlideSpeed * kRestingSlideSpeed)
+            friction = resting;
+    }
+    point.m_combinedFriction = friction;
+    point.m_combinedRestitution =
+        CombineMaterialValues(material0->getRestitution(), material0->getRestitutionCombineMode(),
+                              material1->getRestitution(), material1->getRestitutionCombineMode());
+    return true;
+}
 
 SceneWorld::SceneWorld(const SceneDesc& sceneDesc)
     : desc(sceneDesc)
@@ -342,6 +389,8 @@ void Scene::RunStep()
             contact.normal = FromBt(point.m_normalWorldOnB * sign);
             contact.separation = point.getDistance();
             contact.impulse = FromBt(point.m_normalWorldOnB * (point.getAppliedImpulse() * sign));
+            contact.friction = point.m_combinedFriction;
+            contact.restitution = point.m_combinedRestitution;
             pair.points.push_back(contact);
         }
     }

@@ -54,6 +54,10 @@ struct ContactPoint
     Vec3 normal; // from shape 1 towards shape 0
     float separation = 0.0f;
     Vec3 impulse;
+    // What the solver used at the point: the pair's dynamic friction, or its static friction
+    // while the two surfaces did not slide against each other; and the pair's bounciness.
+    float friction = 0.0f;
+    float restitution = 0.0f;
 };
 
 struct ContactPair

@@ -44,8 +44,12 @@ public:
     bool isOwnObject() const;
     Material* getMaterial() const { return m_Material; }
     void setMaterial(Material* material);
+    // How far apart the shape and another begin to be solved as a contact; it also rounds a
+    // box's edges (never by more than its smallest half extent).
     float getContactOffset() const { return m_ContactOffset; }
-    void setContactOffset(float offset) { m_ContactOffset = offset; }
+    // A new offset rebuilds the actor's simulation objects (velocities kept); a negative or
+    // non-finite offset is refused (reported).
+    void setContactOffset(float offset);
     float getRestOffset() const { return m_RestOffset; }
     void setRestOffset(float offset) { m_RestOffset = offset; }
     RigidActor* getActor() const { return m_Actor; }

@@ -164,24 +164,75 @@ TEST_F(WebRequestTest, RequestMadeBeforeInitializeLogsAndStillWorks)
     request->Release();
 }
 
+// The shell's connections, counted, and on request uninstalled the moment an abort cancels
+// a connection.
+class CountedConnections : public WWWConnectionProvider
+{
+public:
+    CountedConnections(WWWConnectionProvider& shell, bool uninstallOnCancel)
+        : m_Shell(shell), m_UninstallOnCancel(uninstallOnCancel)
+    {
+    }
+    void* Create(WWWTransport* transport, const char* method, const WWWHeaderList& headers, const char* url) override
+    {
+        return m_Shell.Create(transport, method, headers, url);
+    }
+    void SetBody(void* connection, const void* body, uint32_t length, uint64_t timeoutSeconds) override
+    {
+        m_Shell.SetBody(connection, body, length, timeoutSeconds);
+    }
+    void Cancel(void* connection) override
+    {
+        m_Shell.Cancel(connection);
+        if (m_UninstallOnCancel)
+            SetWWWConnectionProvider(nullptr);
+        ++cancelled;
+    }
+    void Destroy(void* connection) override
+    {
+        m_Shell.Destroy(connection);
+        ++destroyed;
+    }
+    std::atomic<int> cancelled{0};
+    std::atomic<int> destroyed{0};
+
+private:
+    WWWConnectionProvider& m_Shell;
+    bool m_UninstallOnCancel;
+};
+
+// Also when the shell removes its connections as the shutdown's abort cancels the request's
+// own: the request ends after that, and its connection is still destroyed, once, by the
+// provider that made it.
 TEST_F(WebRequestTest, ShutdownAbortsRequestsInFlight)
 {
-    std::atomic<bool> release{false};
-    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
-        while (!release.load())
+    WWWConnectionProvider& shell = *GetWWWConnectionProvider();
+    for (const bool removed : {false, true})
+    {
+        std::atomic<bool> release{false};
+        LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
+            while (!release.load())
+                usleep(1000);
+            return Ok("late");
+        });
+        CountedConnections connections(shell, removed);
+        SetWWWConnectionProvider(&connections);
+        GetTolvaWebRequestManager().Initialize();
+        TolvaWebRequest* request = NewRequest(server.URL("/slow"));
+        ASSERT_EQ(request->Begin(), 0);
+        while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
             usleep(1000);
-        return Ok("late");
-    });
-    TolvaWebRequest* request = NewRequest(server.URL("/slow"));
-    ASSERT_EQ(request->Begin(), 0);
-    while (request->GetState() != kWebRequestExecuting || server.Requests().empty())
-        usleep(1000);
-    GetTolvaWebRequestManager().Shutdown();
-    ASSERT_TRUE(Wait(request));
-    release = true;
-    EXPECT_EQ(request->GetError(), kWebErrorAborted);
-    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
-    request->Release();
+        GetTolvaWebRequestManager().Shutdown();
+        EXPECT_EQ(GetWWWConnectionProvider(), removed ? nullptr : &connections);
+        ASSERT_TRUE(Wait(request));
+        release = true;
+        EXPECT_EQ(request->GetError(), kWebErrorAborted) << removed;
+        EXPECT_EQ(request->GetState(), kWebRequestNetworkError) << removed;
+        EXPECT_EQ(connections.cancelled.load(), 1) << removed;
+        EXPECT_EQ(connections.destroyed.load(), 1) << removed;
+        request->Release();
+        SetWWWConnectionProvider(&shell);
+    }
 }
 
 // The creator lets go from another thread while the answer is still coming: the request and

@@ -107,6 +107,9 @@ private:
     std::atomic<StatusHelper*> m_Response{nullptr};
     std::mutex m_ConnectionMutex;
     std::atomic<void*> m_Connection{nullptr};
+    // The provider that made the connection: only it can cancel and destroy it, also once it
+    // is no longer installed (a request aborted at shutdown ends after the shell let go).
+    std::atomic<WWWConnectionProvider*> m_Provider{nullptr};
     std::atomic<bool> m_Aborted{false};
     std::atomic<bool> m_ExchangeDone{true};
     bool m_CompleteDownloadOnFinish = false;

@@ -52,23 +52,27 @@ TransportiPhone::~TransportiPhone()
 void TransportiPhone::DestroyConnection()
 {
     void* connection;
+    WWWConnectionProvider* provider;
     {
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
         connection = m_Connection.exchange(nullptr, std::memory_order_acq_rel);
+        provider = m_Provider.exchange(nullptr, std::memory_order_acq_rel);
     }
-    if (connection != nullptr)
-        GetWWWConnectionProvider()->Destroy(connection);
+    if (connection != nullptr && provider != nullptr)
+        provider->Destroy(connection);
 }
 
 void TransportiPhone::Abort()
 {
     {
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
-        if (void* connection = m_Connection.load(std::memory_order_acquire))
+        void* connection = m_Connection.load(std::memory_order_acquire);
+        WWWConnectionProvider* provider = m_Provider.load(std::memory_order_acquire);
+        if (connection != nullptr && provider != nullptr)
         {
             // Once the cancel returns the connection reports nothing more, so the exchange
             // that was waiting for it ends here.
-            GetWWWConnectionProvider()->Cancel(connection);
+            provider->Cancel(connection);
             m_Aborted.store(true, std::memory_order_release);
         }
     }
@@ -85,8 +89,10 @@ void TransportiPhone::Cleanup()
 void TransportiPhone::Cancel()
 {
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
-    if (void* connection = m_Connection.load(std::memory_order_acquire))
-        GetWWWConnectionProvider()->Cancel(connection);
+    void* connection = m_Connection.load(std::memory_order_acquire);
+    WWWConnectionProvider* provider = m_Provider.load(std::memory_order_acquire);
+    if (connection != nullptr && provider != nullptr)
+        provider->Cancel(connection);
 }
 
 int32_t TransportiPhone::GetResultWithHttpStatus() const
@@ -158,6 +164,7 @@ int32_t TransportiPhone::Send(const TransportSendArgs& args)
     m_ExchangeDone.store(false, std::memory_order_release);
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     void* connection = provider->Create(this, method, headers, args.url.c_str());
+    m_Provider.store(provider, std::memory_order_release);
     m_Connection.store(connection, std::memory_order_release);
     const uint64_t timeoutSeconds = args.timeoutMs == kWebRequestNoTimeout ? ~uint64_t(0) : args.timeoutMs / 1000;
     const void* data = args.chunked || body.empty() ? nullptr : body.data();
@@ -173,8 +180,10 @@ bool TransportiPhone::TimedOut()
     // On the connection's own thread: the cancel does not wait, and no lock is taken that an
     // abort from another thread may hold while it waits for this call.
     m_Aborted.store(true, std::memory_order_release);
-    if (void* connection = m_Connection.load(std::memory_order_acquire))
-        GetWWWConnectionProvider()->Cancel(connection);
+    void* connection = m_Connection.load(std::memory_order_acquire);
+    WWWConnectionProvider* provider = m_Provider.load(std::memory_order_acquire);
+    if (connection != nullptr && provider != nullptr)
+        provider->Cancel(connection);
     m_Result.store(kWebErrorTimeout, std::memory_order_release);
     Finish();
     return true;

@@ -43,5 +43,6 @@ public:
 };
 
 WWWConnectionProvider* GetWWWConnectionProvider();
-// Null uninstalls.
+// Null uninstalls. Connections made before are still cancelled and destroyed through the
+// provider that made them, so a provider outlives its connections.
 void SetWWWConnectionProvider(WWWConnectionProvider* provider);

@@ -149,6 +149,8 @@ void PhysicsManager::ApplyDefaultMaterial()
         material->setDynamicFriction(0.6f);
         material->setStaticFriction(0.6f);
         material->setRestitution(0.0f);
+        material->setFrictionCombineMode(physics3d::kCombineAverage);
+        material->setRestitutionCombineMode(physics3d::kCombineAverage);
     }
 }
 

@@ -87,6 +87,19 @@ TEST(PhysicsManager, StartsTheKitAndResetsToTheDefaults)
     EXPECT_FLOAT_EQ(GetDefaultPhysicsMaterial()->getDynamicFriction(), 0.6f);
     EXPECT_FLOAT_EQ(GetDefaultPhysicsMaterial()->getRestitution(), 0.0f);
     EXPECT_EQ(GetPhysicsScene()->getSimulationEventCallback(), m->GetSimulationEventCallback());
+    // A reset puts back all five values, the combine modes averaging.
+    physics3d::Material* fallback = GetDefaultPhysicsMaterial();
+    fallback->setStaticFriction(1.0f);
+    fallback->setDynamicFriction(1.0f);
+    fallback->setRestitution(0.5f);
+    fallback->setFrictionCombineMode(physics3d::kCombineMax);
+    fallback->setRestitutionCombineMode(physics3d::kCombineMultiply);
+    m->Reset();
+    EXPECT_FLOAT_EQ(fallback->getStaticFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(fallback->getDynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(fallback->getRestitution(), 0.0f);
+    EXPECT_EQ(fallback->getFrictionCombineMode(), physics3d::kCombineAverage);
+    EXPECT_EQ(fallback->getRestitutionCombineMode(), physics3d::kCombineAverage);
 
     // Reset keeps the broad phase and the bounds.
     m->SetBroadphaseType(1);
