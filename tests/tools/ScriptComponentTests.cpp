@@ -51,7 +51,7 @@ protected:
     static std::string Description(const std::string& scene)
     {
         rapidjson::Document description;
-        description.Parse(ReadSampleDescription().c_str());
+        description.Parse(ReadSampleDescriptionWithoutSplash().c_str());
         rapidjson::Document replacement(&description.GetAllocator());
         replacement.Parse(scene.c_str());
         EXPECT_FALSE(replacement.HasParseError());
