@@ -76,6 +76,17 @@ protected:
         EXPECT_EQ(built.status, 0) << built.err;
         return data;
     }
+    // "taps.json": a tap at one place for each pair of frames (the touch begins on the first,
+    // ends on the second).
+    void WriteTaps(int x, int y, const std::vector<std::pair<int, int>>& taps)
+    {
+        std::string events;
+        for (const auto& [began, ended] : taps)
+            events += std::string(events.empty() ? "" : ",\n") + "{\"frame\": " + std::to_string(began) +
+                      ", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+                      "}},\n{\"frame\": " + std::to_string(ended) + ", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+        WriteFile("taps.json", "{\"events\": [" + events + "]}");
+    }
     // The sample whose main camera clears nothing: what no sprite covers is what was there.
     std::string BuildUnclearedSample()
     {
@@ -445,11 +456,7 @@ TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStil
 TEST_F(TestDriverPlayer, TheFirstSceneStartsWhenTheEngineLogoEndsAndTouchesDuringTheSplashAreDropped)
 {
     const std::string shipped = BuildSample("shipped", ReadSampleDescription());
-    WriteFile("taps.json", R"({"events": [
-        {"frame": 50, "touch": {"id": 0, "phase": "began", "x": 100, "y": 200}},
-        {"frame": 52, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 150, "touch": {"id": 0, "phase": "began", "x": 100, "y": 200}},
-        {"frame": 152, "touch": {"id": 0, "phase": "ended"}}]})");
+    WriteTaps(100, 200, {{50, 52}, {150, 152}});
     const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", shipped, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02",
                                                         "-frames", "260", "-input-script", P("taps.json"), "-trace", P("t.jsonl"),
                                                         "-trace-objects", "Player,Coin"});
@@ -484,24 +491,6 @@ TEST_F(TestDriverPlayer, TheFirstSceneStartsWhenTheEngineLogoEndsAndTouchesDurin
     EXPECT_EQ(TouchesOf(lines[152]), "");
 }
 
-namespace
-{
-// How many columns of the sample's "Play" button hold the label's dark glyphs: "Clicked" is
-// wider than "Play". The button is 320 x 120 pixels around the screen's centre.
-int LabelInkColumns(const Picture& picture)
-{
-    int columns = 0;
-    for (int32_t x = 667 - 144; x < 667 + 144; ++x)
-    {
-        bool ink = false;
-        for (int32_t y = 375 - 40; y < 375 + 40 && !ink; ++y)
-            ink = PixelAt(picture, x, y)[2] < 100;
-        columns += ink ? 1 : 0;
-    }
-    return columns;
-}
-} // namespace
-
 // -batchmode on the OpenGL ES device, as `make run` passes it: every frame renders and is
 // captured, from frame-00001.png on, with the same pixels as a run without it. In that second
 // run a tap on the "Play" button during the splash clicks nothing (frame 150 is still the same),
@@ -509,11 +498,7 @@ int LabelInkColumns(const Picture& picture)
 TEST_F(TestDriverPlayer, BatchModeRendersEveryFrameAndTheButtonTakesOnlyTapsAfterTheSplash)
 {
     const std::string shipped = BuildSample("shipped", ReadSampleDescription());
-    WriteFile("taps.json", R"({"events": [
-        {"frame": 50, "touch": {"id": 0, "phase": "began", "x": 667, "y": 375}},
-        {"frame": 51, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 155, "touch": {"id": 0, "phase": "began", "x": 667, "y": 375}},
-        {"frame": 156, "touch": {"id": 0, "phase": "ended"}}]})");
+    WriteTaps(667, 375, {{50, 51}, {155, 156}});
     const std::vector<std::string> common = {"-data", shipped, "-fixed-frame-time", "0.02", "-frames", "200"};
     std::vector<std::string> batch = common, tapped = common;
     batch.insert(batch.end(), {"-batchmode", "-capture-frames", P("batch")});
@@ -556,6 +541,6 @@ TEST_F(TestDriverPlayer, BatchModeRendersEveryFrameAndTheButtonTakesOnlyTapsAfte
     for (size_t i = 0; i < batchScene.rgba.size(); ++i)
         differing += std::abs(int(batchScene.rgba[i]) - int(tappedScene.rgba[i])) > 1 ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "frame 150 with and without -batchmode, the splash's tap clicking nothing";
-    EXPECT_GT(LabelInkColumns(batchLast), 40);
-    EXPECT_GT(LabelInkColumns(tappedLast), LabelInkColumns(batchLast) + 40) << "the label reads \"Clicked\" after the second tap";
+    EXPECT_GT(ButtonLabelInkColumns(batchLast), 40);
+    EXPECT_GT(ButtonLabelInkColumns(tappedLast), ButtonLabelInkColumns(batchLast) + 40) << "the label reads \"Clicked\" after the second tap";
 }
