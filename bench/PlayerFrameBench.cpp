@@ -5,11 +5,6 @@
 // ("sample_us"), the empty loop's ("empty_us") and their ratio, and both 99th percentiles.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,39 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRuns.h"
 #include "support/SampleDescription.h"
-
-extern char** environ;
 
 namespace
 {
+using bench::ReadWholeFile;
+using bench::RunProgram;
 constexpr const char* kFrames = "10000";
-
-// Runs the program with its standard output and error in files; the exit status, or -1.
-int Run(const std::vector<std::string>& arguments, const std::string& errorFile)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct FrameCost
 {
@@ -63,9 +33,9 @@ FrameCost RunPlayer(const std::string& data, const std::string& folder)
 {
     const std::string errors = folder + "/player.err";
     FrameCost cost;
-    if (Run({TOLVA_PLAYER, "-data", data, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02", "-frames", kFrames}, errors) != 0)
+    if (RunProgram({TOLVA_PLAYER, "-data", data, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02", "-frames", kFrames}, errors) != 0)
         return cost;
-    const std::string log = ReadAll(errors);
+    const std::string log = ReadWholeFile(errors);
     const size_t at = log.find("CPU per frame: mean ");
     if (at == std::string::npos || std::sscanf(log.c_str() + at, "CPU per frame: mean %lf ms, 99th percentile %lf ms", &cost.meanMs,
                                                &cost.percentile99Ms) != 2)
@@ -85,7 +55,7 @@ std::string BuildEmptyScene(const std::string& folder)
     const std::string path = folder + "/empty.json";
     std::ofstream(path, std::ios::binary) << description;
     const std::string data = folder + "/empty/Data";
-    if (Run({TOLVA_DATABUILD, "--metadata-tool", TOLVA_METADATA_TOOL, path, data}, folder + "/build.err") != 0)
+    if (RunProgram({TOLVA_DATABUILD, "--metadata-tool", TOLVA_METADATA_TOOL, path, data}, folder + "/build.err") != 0)
         return std::string();
     return data;
 }

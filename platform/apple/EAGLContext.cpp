@@ -32,6 +32,9 @@ EGLDisplay GetSurfacelessDisplay()
     return display;
 }
 
+EGLWindowTarget gWindowTarget;
+bool gHasWindowTarget = false;
+
 // GL entry points the layer storage needs, looked up once (this library does not link GL).
 struct DrawableGL
 {
@@ -51,18 +54,38 @@ const DrawableGL& GetDrawableGL()
 }
 } // namespace
 
+void EAGLContext::SetWindowTarget(const EGLWindowTarget* target)
+{
+    gHasWindowTarget = target != nullptr && target->display != nullptr && target->surface != nullptr;
+    gWindowTarget = gHasWindowTarget ? *target : EGLWindowTarget();
+}
+
+const EGLWindowTarget* EAGLContext::GetWindowTarget()
+{
+    return gHasWindowTarget ? &gWindowTarget : nullptr;
+}
+
 std::unique_ptr<EAGLContext> EAGLContext::Create(int api, EAGLContext* shareWith)
 {
     if (api != kOpenGLES2 && api != kOpenGLES3)
         return nullptr;
-    EGLDisplay display = GetSurfacelessDisplay();
+    const bool onWindow = gHasWindowTarget;
+    EGLDisplay display = onWindow ? static_cast<EGLDisplay>(gWindowTarget.display) : GetSurfacelessDisplay();
     if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
         return nullptr;
     const EGLint renderable = api == kOpenGLES3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint found = 0;
-    if (eglChooseConfig(display, configAttributes, &config, 1, &found) != EGL_TRUE || found < 1)
+    EGLint windowRenderable = 0;
+    if (onWindow && gWindowTarget.config != nullptr &&
+        eglGetConfigAttrib(display, static_cast<EGLConfig>(gWindowTarget.config), EGL_RENDERABLE_TYPE, &windowRenderable) == EGL_TRUE &&
+        (windowRenderable & renderable) != 0)
+    {
+        // The window's own config, so that the context can draw into the window.
+        config = static_cast<EGLConfig>(gWindowTarget.config);
+    }
+    else if (eglChooseConfig(display, configAttributes, &config, 1, &found) != EGL_TRUE || found < 1)
     {
         // Surfaceless contexts need no surface type: any config of the level will do.
         const EGLint anyAttributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
@@ -90,6 +113,24 @@ bool EAGLContext::MakeCurrent()
         return false;
     tCurrent = this;
     return true;
+}
+
+bool EAGLContext::MakeCurrentOnWindow()
+{
+    if (!gHasWindowTarget || gWindowTarget.display != m_Display)
+        return false;
+    EGLSurface surface = static_cast<EGLSurface>(gWindowTarget.surface);
+    if (eglMakeCurrent(static_cast<EGLDisplay>(m_Display), surface, surface, static_cast<::EGLContext>(m_Context)) != EGL_TRUE)
+        return false;
+    tCurrent = this;
+    return true;
+}
+
+bool EAGLContext::SwapWindowBuffers()
+{
+    if (!gHasWindowTarget || gWindowTarget.display != m_Display || tCurrent != this)
+        return false;
+    return eglSwapBuffers(static_cast<EGLDisplay>(m_Display), static_cast<EGLSurface>(gWindowTarget.surface)) == EGL_TRUE;
 }
 
 bool EAGLContext::ClearCurrent()

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "gles/GLWrapperGLES.h"
@@ -32,7 +34,21 @@ void Fill(Fn& entry, GLEntryPointResolver resolve, const char* name)
     if (void* address = resolve(name))
         entry = reinterpret_cast<Fn>(address);
 }
+// Every read-back through the tables is counted (a frame shown without one must not make any).
+std::atomic<uint64_t> gReadPixelsCalls{0};
+PFNGLREADPIXELSPROC gDriverReadPixels = nullptr;
+
+void GL_APIENTRY CountedReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
+{
+    gReadPixelsCalls.fetch_add(1, std::memory_order_relaxed);
+    gDriverReadPixels(x, y, width, height, format, type, pixels);
+}
 } // namespace
+
+uint64_t GetGLReadPixelsCallCount()
+{
+    return gReadPixelsCalls.load(std::memory_order_relaxed);
+}
 
 void* ResolveGLEntryPoint(const char* name)
 {
@@ -40,8 +56,16 @@ void* ResolveGLEntryPoint(const char* name)
     // there (the driver's address lookup answers a stub for any name, so it is not used).
     static void* handle = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { handle = dlopen(nullptr, RTLD_LOCAL | RTLD_LAZY); });
-    return handle != nullptr ? dlsym(handle, name) : nullptr;
+    std::call_once(once, [] {
+        handle = dlopen(nullptr, RTLD_LOCAL | RTLD_LAZY);
+        if (handle != nullptr)
+            gDriverReadPixels = reinterpret_cast<PFNGLREADPIXELSPROC>(dlsym(handle, "glReadPixels"));
+    });
+    if (handle == nullptr)
+        return nullptr;
+    if (std::strcmp(name, "glReadPixels") == 0)
+        return gDriverReadPixels != nullptr ? reinterpret_cast<void*>(&CountedReadPixels) : nullptr;
+    return dlsym(handle, name);
 }
 
 const GLContextLevelVersion* GetContextLevelVersion(int32_t level)

@@ -259,6 +259,8 @@ struct GLEntryPointsGLES
 // Finds a function by name in the program's own global symbols (the GL library it links);
 // null when absent. Safe from any thread.
 void* ResolveGLEntryPoint(const char* name);
+// glReadPixels calls made through entries this resolver gave, since the process started.
+uint64_t GetGLReadPixelsCallCount();
 // The resolver the loader uses; tests hand in their own exports.
 typedef void* (*GLEntryPointResolver)(const char* name);
 

@@ -700,6 +700,9 @@ GlslShaderSource MakeUIShader(const char* name, bool alphaTexture)
     source.properties.push_back(MakeValueProperty("_ColorMask", 2, kColorMaskAll));
     source.properties.push_back(MakeValueProperty("_UseUIAlphaClip", 2, 0.0f));
     source.program = std::string(kUIVertexBlock) + UIFragment(alphaTexture);
+    // Camera and world canvases blend over the scene: drawn with the transparent objects, in
+    // sorting-layer order with the sprites.
+    source.tags = {{"Queue", "Transparent"}, {"IgnoreProjector", "True"}, {"RenderType", "Transparent"}};
     return source;
 }
 } // namespace

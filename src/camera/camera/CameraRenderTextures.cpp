@@ -1,11 +1,22 @@
 #include "camera/camera/CameraRenderTextures.h"
 
+#include "core/init/RuntimeInitializeAndCleanup.h"
 #include "graphics/rendertextures/RenderTexture.h"
 
 namespace
 {
 NullCameraRenderTextures gNullTextures;
 CameraRenderTextures* gTextures = &gNullTextures;
+
+// From engine start on, cameras draw into the engine's render textures.
+RenderTextureCameraTextures gEngineTextures;
+void InstallEngineTextures(void*) { SetCameraRenderTextures(&gEngineTextures); }
+void RemoveEngineTextures(void*)
+{
+    if (gTextures == &gEngineTextures)
+        SetCameraRenderTextures(nullptr);
+}
+RegisterRuntimeInitializeAndCleanup gEngineTexturesRegistration(&InstallEngineTextures, &RemoveEngineTextures);
 } // namespace
 
 CameraRenderTextures& GetCameraRenderTextures()

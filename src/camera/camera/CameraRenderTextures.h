@@ -1,8 +1,8 @@
 #pragma once
-// What a camera asks of the render textures it draws into. The render texture library
-// installs its answers once it is built; until then the Null answers hold: no object is a
-// render texture, so every camera draws to the screen and a stored target reference finds
-// nothing. Render textures are passed as the engine objects they are. Main thread only.
+// What a camera asks of the render textures it draws into. The engine's render textures
+// answer from engine start (runtime initialisation) to shutdown; before that, and in tests that
+// install nothing, the Null answers hold: no object is a render texture, so every camera draws
+// to the screen and a stored target reference finds nothing. Render textures are passed as the engine objects they are. Main thread only.
 #include <cstdint>
 
 class Object;

@@ -2,17 +2,39 @@
 
 #include "graphics/geometry/BillboardParams.h"
 #include "graphics/grab/GrabPass.h"
+#include "core/memory/MemoryManager.h"
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
+#include "graphics/scene/IntermediateRenderers.h"
 #include "graphics/scene/RendererScene.h"
 
 namespace
 {
+// The per-camera lists of intermediate renderers are the scene's list type.
+IntermediateRenderers* CreateIntermediateRendererList()
+{
+    return TOLVA_NEW(IntermediateRenderers, kMemRenderer)();
+}
+void ClearIntermediateRendererList(IntermediateRenderers* list, size_t start)
+{
+    list->Clear(start);
+}
+void DestroyIntermediateRendererList(IntermediateRenderers* list)
+{
+    TOLVA_DELETE(list, kMemRenderer);
+}
+
 void InitRendererScene(void*)
 {
     CreateRendererScene();
+    IntermediateRendererListOps ops;
+    ops.create = &CreateIntermediateRendererList;
+    ops.clear = &ClearIntermediateRendererList;
+    ops.destroy = &DestroyIntermediateRendererList;
+    SetIntermediateRendererListOps(ops);
 }
 void CleanupRendererScene(void*)
 {

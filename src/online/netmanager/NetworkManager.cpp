@@ -560,8 +560,15 @@ void NetworkManager::ClientConnectionAccepted(const SystemAddress& sender)
     SystemAddress to = sender;
     if (m_UseProxy)
     {
-        // The proxy connects onward to the server for us, so it is given the server's
-        // address and password (the proxy is trusted with it; it is never logged).
+        // The proxy connects onward to the server for us, so it alone is given the server's
+        // address and password (it is never logged). Any other peer accepted meanwhile (a
+        // facilitator still connected, say) gets nothing.
+        if (sender != m_ProxyAddress)
+        {
+            VerboseLog("Connected to %s while working through the proxy; no initialisation sent", sender.ToString().c_str());
+            return;
+        }
+        to = m_ProxyAddress;
         m_Stream.WriteU8(ID_PROXY_INIT_CLIENT);
         m_Stream.WriteI32(kProtocolVersion);
         m_Stream.WriteAddress(m_ServerAddress);

@@ -124,6 +124,7 @@ const OptionRow kOptions[] = {
     {"trace", kValue, &StoreTestPath<&PlayerTestOptions::trace>},
     {"trace-objects", kValue, &StoreTraceObjects},
     {"capture-frames", kValue, &StoreTestPath<&PlayerTestOptions::captureFrames>},
+    {"capture-window", kValue, &StoreTestPath<&PlayerTestOptions::captureWindow>},
     {"capture-audio", kValue, &StoreTestPath<&PlayerTestOptions::captureAudio>},
     {"clear-color", kValue, &StoreClearColor},
     // The engine's own switches, read where they take effect.

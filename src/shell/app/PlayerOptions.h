@@ -10,7 +10,7 @@
 inline constexpr char kPlayerUsageLine[] =
     "usage: tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]"
     " [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
-    " [-capture-frames <dir>] [-capture-audio <file.wav>] [-clear-color <r,g,b>]";
+    " [-capture-frames <dir>] [-capture-window <dir>] [-capture-audio <file.wav>] [-clear-color <r,g,b>]";
 
 // Options of test runs; none is set in an ordinary run.
 struct PlayerTestOptions
@@ -21,6 +21,8 @@ struct PlayerTestOptions
     std::string trace;
     std::vector<std::string> traceObjects;
     std::string captureFrames;
+    // With -windowed: the window's back buffer just before each swap.
+    std::string captureWindow;
     std::string captureAudio;
     // The back buffer is cleared to this colour (0 to 255 a channel) before each present.
     bool hasClearColor = false;

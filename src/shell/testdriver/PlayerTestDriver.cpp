@@ -17,6 +17,7 @@
 #include "core/logging/Log.h"
 #include "files/preload/AsyncOperation.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "gles/GLEntryPointsGLES.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "graphics/formats/TextureFormat.h"
@@ -33,6 +34,7 @@
 #include "shell/testdriver/CaptureWriters.h"
 #include "shell/testdriver/FrameTrace.h"
 #include "shell/testdriver/InputScriptPlayer.h"
+#include "shell/windowed/WindowedMode.h"
 
 namespace
 {
@@ -114,6 +116,8 @@ PlayerTestDriver::PlayerTestDriver() = default;
 
 PlayerTestDriver::~PlayerTestDriver()
 {
+    if (m_WindowFrames != nullptr)
+        SetWindowBackBufferHook(nullptr);
     if (m_Frames != nullptr && GetFrameCaptureHook() == m_Frames.get())
         SetFrameCaptureHook(nullptr);
     if (m_ClearsAtFrameStart)
@@ -150,13 +154,15 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
         RegisterTraceField("sprite", kTraceObjectField, &WriteSprite);
         RegisterTraceField("state", kTraceObjectField, &WriteAnimatorState);
     }
-    if (!options.captureFrames.empty())
+    for (const std::string* folder : {&options.captureFrames, &options.captureWindow})
     {
+        if (folder->empty())
+            continue;
         std::error_code ec;
-        std::filesystem::create_directories(options.captureFrames, ec);
-        if (!std::filesystem::is_directory(options.captureFrames, ec))
+        std::filesystem::create_directories(*folder, ec);
+        if (!std::filesystem::is_directory(*folder, ec))
         {
-            problem = "the capture folder " + options.captureFrames + " cannot be made: " + (ec ? ec.message() : "not a folder");
+            problem = "the capture folder " + *folder + " cannot be made: " + (ec ? ec.message() : "not a folder");
             return false;
         }
     }
@@ -181,6 +187,12 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     {
         m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, &ReadBackPresentedFrame, &EncodeCapturedFrame);
         SetFrameCaptureHook(m_Frames.get());
+    }
+    if (!options.captureWindow.empty())
+    {
+        // Only a window has a back buffer to read; headless nothing is asked.
+        m_WindowFrames = std::make_unique<FrameCaptureWriter>(options.captureWindow, &ReadWindowBackBuffer, &EncodeCapturedFrame);
+        SetWindowBackBufferHook(m_WindowFrames.get());
     }
     if (options.hasClearColor)
     {
@@ -228,9 +240,10 @@ void PlayerTestDriver::DidStartEngine()
 
 void PlayerTestDriver::WillRunFrame(uint64_t frame)
 {
-
     if (m_Frames != nullptr)
         m_Frames->SetFrameNumber(frame);
+    if (m_WindowFrames != nullptr)
+        m_WindowFrames->SetFrameNumber(frame);
     if (m_Input != nullptr)
         m_Input->ApplyFrame(int32_t(std::min<uint64_t>(frame, INT32_MAX)));
 }
@@ -289,6 +302,13 @@ void PlayerTestDriver::Finish()
         if (!failure.empty())
             PrintConsoleError("-capture-frames: %s\n", failure.c_str());
     }
+    if (m_WindowFrames != nullptr)
+    {
+        SetWindowBackBufferHook(nullptr);
+        const std::string failure = m_WindowFrames->GetFailure();
+        if (!failure.empty())
+            PrintConsoleError("-capture-window: %s\n", failure.c_str());
+    }
     if (m_Input != nullptr)
         m_Input->RemoveDevices();
     if (m_ClearsAtFrameStart)
@@ -304,8 +324,9 @@ std::string PlayerTestDriver::GetSummaryAddition() const
         return std::string();
     const FrameCpuSummary summary = SummarizeFrameCpuTimes(m_CpuTimes);
     char text[128];
-    std::snprintf(text, sizeof(text), ", CPU per frame: mean %.4f ms, 99th percentile %.4f ms", summary.mean * 1e-6,
-                  double(summary.percentile99) * 1e-6);
+    std::snprintf(text, sizeof(text), ", CPU per frame: mean %.4f ms, 99th percentile %.4f ms, glReadPixels calls %llu",
+                  summary.mean * 1e-6, double(summary.percentile99) * 1e-6,
+                  static_cast<unsigned long long>(GetGLReadPixelsCallCount()));
     return text;
 }
 

@@ -42,7 +42,8 @@ public:
     void Finish();
 
     bool IsClockFixed() const { return m_FrameTime > 0; }
-    // ", CPU per frame: mean 0.1204 ms, 99th percentile 0.3105 ms" with a fixed clock, else "".
+    // ", CPU per frame: mean 0.1204 ms, 99th percentile 0.3105 ms, glReadPixels calls 0" with a
+    // fixed clock, else "" (the calls: every picture read back from GL since start-up).
     std::string GetSummaryAddition() const;
 
 private:
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<InputScriptPlayer> m_Input;
     std::unique_ptr<FrameTrace> m_Trace;
     std::unique_ptr<FrameCaptureWriter> m_Frames;
+    std::unique_ptr<FrameCaptureWriter> m_WindowFrames;
     bool m_CaptureFramesAsked = false;
     bool m_CaptureAudioAsked = false;
     bool m_ClearsAtFrameStart = false;

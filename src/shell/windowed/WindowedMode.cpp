@@ -1,10 +1,10 @@
 #include "shell/windowed/WindowedMode.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "apple/Device.h"
 #include "apple/EAGLContext.h"
@@ -24,14 +24,21 @@ constexpr double kPumpInterval = 0.004;
 
 SDL_Window* gWindow = nullptr;
 std::unique_ptr<WindowedEventTranslator> gTranslator;
-// The window's OpenGL ES 3.0 context and, in it, the texture a presented frame is shown from.
+// SDL's context for the window: it names the window's EGL display, config and surface, on
+// which the engine's contexts are then made. The engine draws each presented frame into the
+// window and swaps it; SDL's context itself draws nothing.
 SDL_GLContext gWindowContext = nullptr;
-GLuint gFrameTexture = 0;
-GLuint gFrameFramebuffer = 0;
-std::vector<uint8_t> gFramePixels;
+EGLWindowTarget gWindowTarget;
+// The presenting context's framebuffer the presented renderbuffer is read through (framebuffers
+// are not shared between contexts, so it belongs to the one context that made it).
+EAGLContext* gBlitContext = nullptr;
+GLuint gBlitFramebuffer = 0;
+FrameCaptureHook* gBackBufferHook = nullptr;
+bool gToldDisplay = false;
 
-// A presented frame, read from the layer's renderbuffer in the presenting context, shown in
-// the window: drawn into its default framebuffer at the window's pixel size, then swapped.
+// A presented frame, shown in the window: with the presenting context drawing into the window,
+// the layer's renderbuffer is blitted on the GPU to the window's back buffer at its pixel size
+// and the buffers are swapped.
 void ShowPresentedFrame(CAEAGLLayer& layer, uint32_t renderbuffer)
 {
     // The window shows the main display.
@@ -42,50 +49,65 @@ void ShowPresentedFrame(CAEAGLLayer& layer, uint32_t renderbuffer)
     const int32_t width = layer.GetPixelWidth(), height = layer.GetPixelHeight();
     if (gWindow == nullptr || gWindowContext == nullptr || presenting == nullptr || width <= 0 || height <= 0)
         return;
+    if (!gToldDisplay)
+    {
+        gToldDisplay = true;
+        if (presenting->GetDisplay() == gWindowTarget.display)
+            std::fprintf(stderr, "The window shows the engine's frames on its own EGL display\n");
+        else
+            std::fprintf(stderr, "windowed mode: the presenting context is not on the window's EGL display; frames are not shown\n");
+    }
     const GLEntryPointsGLES& gl = ShellGL();
-    // Through a framebuffer of its own; the presenting context's binding is put back.
-    GLint previousRead = 0, packAlignment = 4;
-    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-    gl.glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    GLuint reader = 0;
-    gl.glGenFramebuffers(1, &reader);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
-    gl.glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    gFramePixels.resize(size_t(width) * size_t(height) * 4);
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, gFramePixels.data());
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
-    gl.glDeleteFramebuffers(1, &reader);
-
-    if (SDL_GL_MakeCurrent(gWindow, gWindowContext) != 0)
-    {
-        SDL_GL_MakeCurrent(gWindow, nullptr);
-        presenting->MakeCurrent();
+    // A context first attached to a window gets the window's size as viewport and scissor box;
+    // the device keeps its own copy of both, so they are put back.
+    GLint viewport[4] = {0, 0, 0, 0}, scissorBox[4] = {0, 0, 0, 0};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    gl.glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    if (!presenting->MakeCurrentOnWindow())
         return;
-    }
-    if (gFrameTexture == 0)
+    gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (gBlitContext != presenting)
     {
-        gl.glGenTextures(1, &gFrameTexture);
-        gl.glGenFramebuffers(1, &gFrameFramebuffer);
+        // A framebuffer of another context is not this one's.
+        gl.glGenFramebuffers(1, &gBlitFramebuffer);
+        gBlitContext = presenting;
     }
-    gl.glBindTexture(GL_TEXTURE_2D, gFrameTexture);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, gFramePixels.data());
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, gFrameFramebuffer);
-    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gFrameTexture, 0);
+    // The presenting context's state is put back as it was: its device keeps its own copy.
+    GLint previousRead = 0, previousDraw = 0;
+    gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    const GLboolean scissor = gl.glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean discard = gl.glIsEnabled(GL_RASTERIZER_DISCARD);
+    if (scissor)
+        gl.glDisable(GL_SCISSOR_TEST);
+    if (discard)
+        gl.glDisable(GL_RASTERIZER_DISCARD);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, gBlitFramebuffer);
+    gl.glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(gWindow, &drawableWidth, &drawableHeight);
-    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    SDL_GL_SwapWindow(gWindow);
-    // Released through SDL, which otherwise takes its context for current next time.
-    SDL_GL_MakeCurrent(gWindow, nullptr);
+    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                         drawableWidth == width && drawableHeight == height ? GL_NEAREST : GL_LINEAR);
+    if (gBackBufferHook != nullptr && gBackBufferHook->IsFrameCapturePending())
+    {
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gBackBufferHook->CaptureFrame();
+    }
+    presenting->SwapWindowBuffers();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    if (scissor)
+        gl.glEnable(GL_SCISSOR_TEST);
+    if (discard)
+        gl.glEnable(GL_RASTERIZER_DISCARD);
     presenting->MakeCurrent();
 }
 
-// The window's OpenGL ES 3.0 context over EGL; without one the window shows no pictures.
-void CreateWindowContext()
+// SDL's OpenGL ES 3.0 context over EGL, asked for the window's EGL display, config and surface;
+// without them the window shows no pictures.
+void FindWindowTarget()
 {
     gWindowContext = SDL_GL_CreateContext(gWindow);
     if (gWindowContext == nullptr)
@@ -94,28 +116,43 @@ void CreateWindowContext()
         return;
     }
     SDL_GL_SetSwapInterval(0);
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint configID = 0, found = 0;
+    EGLConfig config = nullptr;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+        eglQueryContext(display, eglGetCurrentContext(), EGL_CONFIG_ID, &configID) == EGL_TRUE)
+    {
+        const EGLint attributes[] = {EGL_CONFIG_ID, configID, EGL_NONE};
+        if (eglChooseConfig(display, attributes, &config, 1, &found) != EGL_TRUE || found < 1)
+            config = nullptr;
+    }
     SDL_GL_MakeCurrent(gWindow, nullptr);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE || config == nullptr)
+    {
+        std::fprintf(stderr, "windowed mode: the window's context is not an EGL one; frames are not shown\n");
+        return;
+    }
+    gWindowTarget.display = display;
+    gWindowTarget.config = config;
+    gWindowTarget.surface = surface;
+    EAGLContext::SetWindowTarget(&gWindowTarget);
     CAEAGLLayer::SetScreenObserver(&ShowPresentedFrame);
 }
 
-void DestroyWindowContext()
+void ForgetWindowTarget()
 {
     CAEAGLLayer::SetScreenObserver(nullptr);
+    EAGLContext::SetWindowTarget(nullptr);
+    gWindowTarget = EGLWindowTarget();
+    // The engine's contexts, the blit framebuffer's with them, are gone by now.
+    gBlitContext = nullptr;
+    gBlitFramebuffer = 0;
+    gToldDisplay = false;
     if (gWindowContext == nullptr)
         return;
-    EAGLContext* previous = EAGLContext::GetCurrent();
-    if (gFrameTexture != 0 && SDL_GL_MakeCurrent(gWindow, gWindowContext) == 0)
-    {
-        ShellGL().glDeleteFramebuffers(1, &gFrameFramebuffer);
-        ShellGL().glDeleteTextures(1, &gFrameTexture);
-    }
-    gFrameTexture = gFrameFramebuffer = 0;
-    SDL_GL_MakeCurrent(gWindow, nullptr);
     SDL_GL_DeleteContext(gWindowContext);
     gWindowContext = nullptr;
-    gFramePixels.clear();
-    if (previous != nullptr)
-        previous->MakeCurrent();
 }
 
 void OnIdleTimerChange(bool enabled)
@@ -161,7 +198,7 @@ bool StartWindowedMode(const char* title)
         SDL_Quit();
         return false;
     }
-    CreateWindowContext();
+    FindWindowTarget();
     gTranslator = std::make_unique<WindowedEventTranslator>();
     int width = 0, height = 0;
     SDL_GetWindowSize(gWindow, &width, &height);
@@ -180,7 +217,7 @@ void StopWindowedMode()
         return;
     Device::SetIdleTimerObserver(nullptr);
     StopSDLGameControllers();
-    DestroyWindowContext();
+    ForgetWindowTarget();
     SDL_DestroyWindow(gWindow);
     gWindow = nullptr;
     gTranslator.reset();
@@ -190,4 +227,33 @@ void StopWindowedMode()
 bool IsWindowedModeRunning()
 {
     return gWindow != nullptr;
+}
+
+void SetWindowBackBufferHook(FrameCaptureHook* hook)
+{
+    gBackBufferHook = hook;
+}
+
+bool ReadWindowBackBuffer(CapturedFramePixels& out)
+{
+    int width = 0, height = 0;
+    if (gWindow == nullptr)
+        return false;
+    SDL_GL_GetDrawableSize(gWindow, &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    const GLEntryPointsGLES& gl = ShellGL();
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    GLint packAlignment = 4;
+    gl.glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    const bool read = gl.glGetError() == GL_NO_ERROR;
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    return read;
 }

@@ -2,6 +2,7 @@
 // stand-in carrying a client to a server, and the connection tester's answers and time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,4 +313,92 @@ TEST(RelayProxy, ARelayedClientReachesTheServerAndBothSeeEachOther)
     // The proxy needs the server password to connect onward; it is never written to the log.
     EXPECT_EQ(proxy.passwordsSeen, std::vector<std::string>{"hunter2"});
     EXPECT_FALSE(log.Contains("hunter2"));
+}
+
+namespace
+{
+// The bytes anywhere in the packet, at any bit offset (bit streams do not align their raw data).
+bool HoldsBytes(const std::vector<uint8_t>& data, const std::string& bytes)
+{
+    for (int shift = 0; shift < 8; ++shift)
+    {
+        std::vector<uint8_t> shifted(data.size());
+        for (size_t i = 0; i < data.size(); ++i)
+            shifted[i] = uint8_t((data[i] << shift) | (shift != 0 && i + 1 < data.size() ? data[i + 1] >> (8 - shift) : 0));
+        if (std::search(shifted.begin(), shifted.end(), bytes.begin(), bytes.end()) != shifted.end())
+            return true;
+    }
+    return false;
+}
+
+size_t CountMessages(const standin::StandIn& peer, uint8_t id)
+{
+    size_t n = 0;
+    for (const auto& data : peer.received)
+        n += !data.empty() && data[0] == id;
+    return n;
+}
+} // namespace
+
+// A client that starts a punch-through and then connects through the proxy instead: the
+// facilitator's connection is accepted too, but only the proxy is told the server password,
+// once; neither the facilitator's packets nor the log ever hold it.
+TEST(RelayProxy, TheServerPasswordGoesToTheProxyOnlyEvenWhenAFacilitatorConnects)
+{
+    const std::string password = "hunter2-secret";
+    NetSide server, client;
+    standin::ProxyStandIn proxy;
+    standin::FacilitatorStandIn facilitator;
+    for (NetSide* side : {&server, &client})
+    {
+        side->manager.SetUseProxy(true);
+        side->manager.SetProxyAddress(proxy.Address());
+        side->manager.SetDebugLevel(2);
+    }
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.messages.Count("OnServerInitialized", -2) == 1; }, proxy));
+
+    LogCapture log;
+    ASSERT_TRUE(client.manager.GetPeer().Startup(4, 0, "127.0.0.1"));
+    client.manager.SetFacilitatorAddress(facilitator.Address());
+    ASSERT_EQ(client.manager.ConnectToNATTarget(1234567, password), 0);
+    ASSERT_EQ(client.manager.ConnectToHost("127.0.0.1", port, password), 0);
+    ASSERT_TRUE(PumpUntil({&server, &client},
+                          [&] {
+                              return client.manager.GetPeerRole() == kPeerClient &&
+                                     client.manager.GetPeer().IsConnected(facilitator.Address());
+                          },
+                          proxy, facilitator))
+        << log.Text();
+    StepFor({&server, &client}, 50);
+    proxy.Pump();
+    facilitator.Pump();
+
+    for (const auto& data : facilitator.received)
+        EXPECT_FALSE(HoldsBytes(data, password)) << "a packet of " << data.size() << " bytes, ID " << int(data.empty() ? -1 : data[0]);
+    EXPECT_EQ(CountMessages(facilitator, 132), 0u);
+    EXPECT_EQ(CountMessages(proxy, 132), 1u);
+    EXPECT_EQ(proxy.passwordsSeen, std::vector<std::string>{password});
+    EXPECT_FALSE(log.Contains(password));
+}
+
+// Without the proxy a client's hand-shake is the plain one (131) to the peer it reached; no 132
+// goes anywhere, and the password it connected with is not logged.
+TEST(RelayProxy, WithoutTheProxyNoProxyInitialisationIsSent)
+{
+    const std::string password = "hunter2-secret";
+    NetSide client;
+    client.manager.SetDebugLevel(2);
+    standin::ProxyStandIn peer;
+    peer.peer.SetIncomingPassword(password);
+    LogCapture log;
+    ASSERT_EQ(client.manager.ConnectToHost("127.0.0.1", peer.Address().port, password), 0);
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return peer.Received(131); }, peer)) << log.Text();
+    StepFor({&client}, 50);
+    peer.Pump();
+    EXPECT_EQ(CountMessages(peer, 132), 0u);
+    EXPECT_TRUE(peer.passwordsSeen.empty());
+    for (const auto& data : peer.received)
+        EXPECT_FALSE(HoldsBytes(data, password));
+    EXPECT_FALSE(log.Contains(password));
 }

@@ -123,7 +123,10 @@ TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagers
         const std::string line = player.err.substr(summary, player.err.find('\n', summary) - summary);
         EXPECT_NE(line.find(" s, CPU per frame: mean "), std::string::npos) << line;
         EXPECT_NE(line.find(" ms, 99th percentile "), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 3), " ms") << line;
+        // and, last, the pictures read back from GL: none without a capture.
+        const std::string readBacks = ", glReadPixels calls 0";
+        ASSERT_GE(line.size(), readBacks.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - readBacks.size()), readBacks) << line;
         traces[run] = ReadFile("trace" + std::to_string(run) + ".jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);
@@ -427,9 +430,9 @@ TEST_F(TestDriverPlayer, TheClearColourIsUnderTheCamerasAndEveryFrameFromTheFirs
     }
 }
 
-// The windowed mode on SDL's offscreen video driver (no display server): the window gets its
-// OpenGL ES context beside the display contexts, and the frames are still presented and
-// captured, the test's colour where the camera that clears nothing drew no sprite.
+// The windowed mode on SDL's offscreen video driver (no display server): the display contexts
+// are made on the window's EGL display, and the frames are still presented and captured, the
+// test's colour where the camera that clears nothing drew no sprite.
 TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -45,7 +45,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
     // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material,
     // culling group and network families of this build.
-    EXPECT_EQ(built.Functions().size(), 706u);
+    EXPECT_EQ(built.Functions().size(), 708u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

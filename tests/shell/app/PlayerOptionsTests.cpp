@@ -24,7 +24,7 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     std::string message;
     ASSERT_EQ(Parse({"-data", "/tmp/x/Data", "-frames", "100", "-BatchMode", "-null-gfx-device", "-fixed-frame-time", "0.02",
                      "-input-script", "in.json", "-trace", "t.jsonl", "-trace-objects", "Player,Coin", "-trace-objects", "World",
-                     "-capture-frames", "frames", "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
+                     "-capture-frames", "frames", "-capture-window", "window", "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
                      "-stackTraceLogType", "None",
                      "-debugallocator"},
                     options, message),
@@ -40,6 +40,7 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_EQ(options.test.trace, "t.jsonl");
     EXPECT_EQ(options.test.traceObjects, (std::vector<std::string>{"Player", "Coin", "World"}));
     EXPECT_EQ(options.test.captureFrames, "frames");
+    EXPECT_EQ(options.test.captureWindow, "window");
     EXPECT_EQ(options.test.captureAudio, "a.wav");
     EXPECT_TRUE(options.test.hasClearColor);
     EXPECT_EQ(options.test.clearColor, (std::array<int32_t, 3>{0, 128, 255}));

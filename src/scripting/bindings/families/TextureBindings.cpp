@@ -127,6 +127,9 @@ void RegisterTextureBindings(BindingRegistrar& registrar)
 {
     registrar.Add("TolvaEngine.Texture::Internal_GetWidth", &TextureGetWidth);
     registrar.Add("TolvaEngine.Texture::Internal_GetHeight", &TextureGetHeight);
+    // A render texture's size is its texture's (a raw image of one asks for it).
+    registrar.Add("TolvaEngine.RenderTexture::Internal_GetWidth", &TextureGetWidth);
+    registrar.Add("TolvaEngine.RenderTexture::Internal_GetHeight", &TextureGetHeight);
     registrar.Add("TolvaEngine.Texture::get_filterMode", &TextureGetFilterMode);
     registrar.Add("TolvaEngine.Texture::set_filterMode", &TextureSetFilterMode);
     registrar.Add("TolvaEngine.Texture::get_anisoLevel", &TextureGetAnisoLevel);
