@@ -258,7 +258,9 @@ void CheckLayout(ClassInfo* klass)
         }
         position = std::max(position, span.end);
     }
-    if (end > position && end - position >= klass->alignment)
+    // A value type without fields still takes the one byte every value has.
+    const bool fieldlessValue = klass->isValueType && spans.empty() && klass->valueSize == 1;
+    if (end > position && end - position >= klass->alignment && !fieldlessValue)
         hole(position, end);
 }
 

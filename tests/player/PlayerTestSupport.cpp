@@ -153,7 +153,7 @@ void PlayerTest::TearDown()
     SetTextureServices(nullptr);
     SetPlayerManagedCalls(nullptr);
     SetBuildSettingsQueries(nullptr);
-    SetPlayerLoopPresentHook(nullptr);
+    SetPlayerLoopFrameStartHook(nullptr);
     SetIsGameWorldRunning(true);
     SetIsBatchMode(false);
 }

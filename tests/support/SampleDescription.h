@@ -22,3 +22,16 @@ inline std::string ReadSampleDescription()
             description.insert(at + key.size(), folder);
     return description;
 }
+
+// The sample with the engine splash turned off: its first scene loads before the first frame, for
+// tests of the scene rather than of the start-up behind the splash. Unchanged (and so failing
+// those tests visibly) if the sample's player settings are no longer described as they were.
+inline std::string ReadSampleDescriptionWithoutSplash()
+{
+    std::string description = ReadSampleDescription();
+    const std::string settings = "{\"class\": \"PlayerSettings\"}";
+    const size_t at = description.find(settings);
+    if (at != std::string::npos)
+        description.replace(at, settings.size(), "{\"class\": \"PlayerSettings\", \"fields\": {\"m_ShowTolvaSplashScreen\": false}}");
+    return description;
+}

@@ -742,6 +742,67 @@ TEST_F(DataToolsTest, SceneObjectsTakeACameraWithItsSettings)
         EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
 }
 
+// A renderer's sorting layer value comes from its described layer, given by unique ID or by
+// name, through the tag manager's sorting layers: its place counted from "Default". A layer the
+// tag manager does not have is refused with the field's path.
+TEST_F(DataToolsTest, ARendererTakesTheValueOfItsSortingLayerFromTheTagManager)
+{
+    const std::string managers = R"("managers": [{"class": "TagManager", "fields": {"m_SortingLayers": [
+        {"name": "Far", "uniqueID": 7}, {"name": "Back", "uniqueID": 11}, {"name": "Default", "uniqueID": 0},
+        {"name": "Front", "uniqueID": 22}]}}])";
+    const auto scene = [&](const std::string& fields) {
+        return "{" + managers + R"(, "scenes": [{"objects": [{"name": "Tile", "components": [{"class": "SpriteRenderer", "fields": )" +
+               fields + "}]}]}]}";
+    };
+    const struct
+    {
+        const char* fields;
+        const char* id;
+        const char* value;
+    } layers[] = {
+        {R"({"m_SortingLayerID": 7})", "7", "-2"},
+        {R"({"m_SortingLayerID": 11, "m_SortingOrder": 4})", "11", "-1"},
+        {R"({"m_SortingLayerID": 0})", "0", "0"},
+        {R"({"m_SortingLayerID": 22, "m_SortingOrder": -5})", "22", "1"},
+        {R"({"m_SortingLayerID": "Front"})", "22", "1"},
+        {R"({"m_SortingLayerID": "Far", "m_SortingLayer": -2})", "7", "-2"},
+        {R"({})", "0", "0"},
+    };
+    for (const auto& c : layers)
+    {
+        SCOPED_TRACE(c.fields);
+        const ProgramRun built = Build(scene(c.fields));
+        ASSERT_EQ(built.status, 0) << built.err;
+        const ProgramRun inspected = Inspect("Data/level0");
+        ASSERT_EQ(inspected.status, 0) << inspected.err;
+        EXPECT_NE(inspected.out.find("  m_SortingLayerID int = " + std::string(c.id) + "\n"), std::string::npos) << inspected.out;
+        EXPECT_NE(inspected.out.find("  m_SortingLayer SInt16 = " + std::string(c.value) + "\n"), std::string::npos) << inspected.out;
+    }
+
+    // A refused description leaves no Data folder behind.
+    std::filesystem::remove_all(P("Data"));
+    const std::string path = "scenes[0].objects[0].components[0].fields";
+    const struct
+    {
+        const char* fields;
+        std::string error;
+    } refused[] = {
+        {R"({"m_SortingLayerID": 12})", path + ".m_SortingLayerID: unknown sorting layer ID 12 (the TagManager's \"m_SortingLayers\" has no layer with that \"uniqueID\")\n"},
+        {R"({"m_SortingLayerID": "Middle"})", path + ".m_SortingLayerID: unknown sorting layer \"Middle\" (the TagManager's \"m_SortingLayers\" has no layer of that name)\n"},
+        {R"({"m_SortingLayerID": -3})", path + ".m_SortingLayerID: expected a sorting layer's unique ID or name\n"},
+        {R"({"m_SortingLayerID": 1.5})", path + ".m_SortingLayerID: expected a sorting layer's unique ID or name\n"},
+        {R"({"m_SortingLayerID": 22, "m_SortingLayer": 0})", path + ".m_SortingLayer: the value of sorting layer ID 22 is 1\n"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.fields);
+        const ProgramRun built = Build(scene(c.fields));
+        EXPECT_EQ(built.status, 1);
+        EXPECT_EQ(built.err, c.error);
+        EXPECT_FALSE(std::filesystem::exists(P("Data")));
+    }
+}
+
 // Scene objects with a listener and a source playing a clip asset.
 TEST_F(DataToolsTest, SceneObjectsTakeAListenerAndASourceWithItsSettingsAndClip)
 {

@@ -52,7 +52,7 @@ protected:
     static std::string Description(const std::string& scene)
     {
         rapidjson::Document description;
-        description.Parse(ReadSampleDescription().c_str());
+        description.Parse(ReadSampleDescriptionWithoutSplash().c_str());
         rapidjson::Document replacement(&description.GetAllocator());
         replacement.Parse(scene.c_str());
         EXPECT_FALSE(replacement.HasParseError());
@@ -219,12 +219,14 @@ TEST_F(ScriptComponentTest, BuiltInResourcesAreReferencedInTheirOwnFile)
                      "\"MonoBehaviour\"");
 }
 
-// What `make run` shows: scripts/run-player starts the player on the bundled sample, whose
-// scripts log the player's position once a second and turn the coin on after two seconds;
-// the player idles in place under its animator.
+// What `make run ARGS="-frames 180"` shows: scripts/run-player starts the player on the bundled
+// sample, whose first scene starts when the engine splash's 2 s logo ends (its half-second fade
+// goes on over the scene) and whose scripts log the player's position
+// once a second and turn the coin on two seconds after the scene starts; the player idles in
+// place under its animator. 180 frames at 30 a second: 6 s, 4 of them the scene's.
 TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
 {
-    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "-frames", "180"});
     ASSERT_EQ(run.status, 0) << run.err;
     size_t positions = 0;
     for (size_t at = run.err.find("Player position (-4.0, "); at != std::string::npos; at = run.err.find("Player position (-4.0, ", at + 1))
@@ -236,12 +238,12 @@ TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
          at = run.err.find("Player position (-4.0, 0.0, 0.0)\n", at + 1))
         ++idle;
     EXPECT_EQ(idle, positions) << run.err;
-    // 120 frames at 30 a second: the first frame's line, then one a second.
+    // The scene's first frame's line, then one a second.
     EXPECT_GE(positions, 3u) << run.err;
     EXPECT_LE(positions, 5u) << run.err;
     EXPECT_NE(run.err.find("Coin turned on\n"), std::string::npos) << run.err;
     // The run ends with the frame summary.
-    EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.rfind("Ran 180 frames in "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Exception"), std::string::npos) << run.err;
 }
 

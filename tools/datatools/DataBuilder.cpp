@@ -35,6 +35,7 @@
 #include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/Renderer.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/managers/GameManager.h"
@@ -97,6 +98,64 @@ struct BuiltinReference
 const char* const kBuiltinResourcesExternal = "library/tolva default resources";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A renderer sorts by its sorting layer's value ("m_SortingLayer": the layer's place counted
+// from the default layer), which the data keeps beside the layer's "m_SortingLayerID". Both
+// come from the described "m_SortingLayerID", a unique ID or a layer name, looked up in the tag
+// manager's "m_SortingLayers"; a name is written into `rewritten` as its ID. A described
+// "m_SortingLayer" must agree with the layer.
+bool DeriveSortingLayerValue(const TagManager& tags, const rapidjson::Value& fields, const std::string& fieldsPath,
+                             rapidjson::Document& rewritten, bool& rewrote, rapidjson::Document& links, std::string& error)
+{
+    rewrote = false;
+    const rapidjson::Value* id = fields.IsObject() ? DescriptionMember(fields, "m_SortingLayerID") : nullptr;
+    if (id == nullptr)
+        return true;
+    const std::string ip = fieldsPath + ".m_SortingLayerID";
+    int64_t uniqueID = -1;
+    if (id->IsString())
+    {
+        const std::string name = id->GetString();
+        for (const SortingLayerEntry& layer : tags.GetSortingLayers())
+            if (layer.name == name)
+                uniqueID = layer.uniqueID;
+        if (uniqueID < 0)
+        {
+            error = ip + ": unknown sorting layer " + Quoted(name) + " (the TagManager's \"m_SortingLayers\" has no layer of that name)";
+            return false;
+        }
+        rewritten.CopyFrom(fields, rewritten.GetAllocator());
+        rewritten["m_SortingLayerID"].SetInt64(uniqueID);
+        rewrote = true;
+    }
+    else if (id->IsInt64() && id->GetInt64() >= 0 && id->GetInt64() <= int64_t(UINT32_MAX))
+    {
+        uniqueID = id->GetInt64();
+        if (!tags.IsSortingLayerUniqueIDValid(uint32_t(uniqueID)))
+        {
+            error = ip + ": unknown sorting layer ID " + std::to_string(uniqueID) +
+                    " (the TagManager's \"m_SortingLayers\" has no layer with that \"uniqueID\")";
+            return false;
+        }
+    }
+    else
+    {
+        error = ip + ": expected a sorting layer's unique ID or name";
+        return false;
+    }
+    const int32_t value = tags.GetSortingLayerValueFromUniqueID(uint32_t(uniqueID));
+    if (const rapidjson::Value* stored = DescriptionMember(fields, "m_SortingLayer"); stored != nullptr)
+    {
+        if (!stored->IsInt() || stored->GetInt() != value)
+        {
+            error = fieldsPath + ".m_SortingLayer: the value of sorting layer ID " + std::to_string(uniqueID) + " is " +
+                    std::to_string(value);
+            return false;
+        }
+    }
+    links.AddMember("m_SortingLayer", value, links.GetAllocator());
+    return true;
+}
 
 // What references are resolved against: every file made so far and the built-in stand-ins.
 struct ReferenceContext
@@ -910,8 +969,11 @@ bool DataBuilder::State::PatchAll(std::string& error)
     for (size_t f = 0; f < files.size(); ++f)
         for (const MadeObject& made : files[f].objects)
             fileOfInstance[made.object->GetInstanceID()] = f;
-    if (HasScripts() && (!SetUpScripting(error) || !BindScriptComponents(error)))
-        return false;
+    // Every build has the script manager: the engine's own modules are managed assemblies,
+    // whose classes the player looks up at start-up whether or not the scenes hold scripts.
+    if (HasScripts() || (!files.empty() && files.front().fileName == "globalgamemanagers"))
+        if (!SetUpScripting(error) || !BindScriptComponents(error))
+            return false;
     // The managers first: the scenes' tags and layers are looked up in the described tag
     // manager.
     for (size_t f = 0; f < files.size(); ++f)
@@ -1041,8 +1103,20 @@ bool DataBuilder::State::PatchAll(std::string& error)
                     return false;
                 haveLinks = true;
             }
-            if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
-                             haveLinks ? &links : nullptr, context, f, error))
+            const std::string fieldsPath = made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath;
+            const rapidjson::Value* fields = made.fields;
+            rapidjson::Document rewritten;
+            if (fields != nullptr && made.object->Is<Renderer>())
+            {
+                bool rewrote = false;
+                const size_t before = links.MemberCount();
+                if (!DeriveSortingLayerValue(Tags(), *fields, fieldsPath, rewritten, rewrote, links, error))
+                    return false;
+                haveLinks = haveLinks || links.MemberCount() != before;
+                if (rewrote)
+                    fields = &rewritten;
+            }
+            if (!PatchObject(*made.object, fields, fieldsPath, haveLinks ? &links : nullptr, context, f, error))
             {
                 NameScriptClassInError(*made.object, error);
                 return false;

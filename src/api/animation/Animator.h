@@ -50,6 +50,13 @@ struct AnimatorClipInfo
 };
 static_assert(sizeof(AnimatorClipInfo) == 8, "AnimatorClipInfo is an instance ID and a weight");
 
+// A transition's record in the animator's class table. No part of this player fills or reads
+// one, so it carries no fields.
+struct AnimatorTransitionInfo
+{
+    CIL_VALUE_TYPE(AnimatorTransitionInfo)
+};
+
 // A legacy animation state as scripts see it. The engine makes it when an event of the state
 // first needs it: m_Ptr holds the native state, and is cleared when the state goes away.
 class AnimationState : public System::Object

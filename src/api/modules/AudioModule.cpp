@@ -3,6 +3,7 @@
 #include "api/audio/AudioMixer.h"
 #include "api/audio/AudioSettings.h"
 #include "api/modules/ScriptApiModules.h"
+#include "api/playables/TypedPlayableOutputs.h"
 #include "cilnat/Registration.h"
 
 namespace api
@@ -34,5 +35,6 @@ void RegisterAudioModule(cilnat::ImageBuilder& image)
     image.Class<Audio::AudioMixerSnapshot>("TolvaEngine.Audio", "AudioMixerSnapshot", kTypeAttrPublic);
     image.ValueType<Audio::AudioClipPlayable>("TolvaEngine.Audio", "AudioClipPlayable");
     image.ValueType<Audio::AudioMixerPlayable>("TolvaEngine.Audio", "AudioMixerPlayable");
+    image.ValueType<Audio::AudioPlayableOutput>("TolvaEngine.Audio", "AudioPlayableOutput");
 }
 } // namespace api

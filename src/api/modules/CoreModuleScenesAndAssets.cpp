@@ -1,6 +1,7 @@
 // The classes of "TolvaEngine.CoreModule.dll" for scenes, assets and resources, player
 // preferences, playable values, the screen and device queries, notification handles and the
-// layout measure callback.
+// layout measure callback; the typed playable outputs of scripts and textures.
+#include "api/assets/AssetBundleRequests.h"
 #include "api/assets/ResourceRequest.h"
 #include "api/assets/Resources.h"
 #include "api/assets/ScriptableObject.h"
@@ -12,6 +13,7 @@
 #include "api/platform/Screen.h"
 #include "api/playables/PlayableAsset.h"
 #include "api/playables/PlayableBinding.h"
+#include "api/playables/TypedPlayableOutputs.h"
 #include "api/prefs/PlayerPrefs.h"
 #include "api/scenes/SceneManager.h"
 #include "cilnat/Registration.h"
@@ -39,6 +41,8 @@ void RegisterCoreScenesAndAssets(ImageBuilder& image)
     image.Class<TextAsset>("TolvaEngine", "TextAsset", kTypeAttrPublic);
     image.Class<Resources>("TolvaEngine", "Resources", kSealed);
     image.Class<ResourceRequest>("TolvaEngine", "ResourceRequest", kLayoutClass);
+    image.Class<AssetBundleCreateRequest>("TolvaEngine", "AssetBundleCreateRequest", kLayoutClass);
+    image.Class<AssetBundleRequest>("TolvaEngine", "AssetBundleRequest", kLayoutClass);
 
     // Player preferences.
     image.Class<PlayerPrefsException>("TolvaEngine", "PlayerPrefsException", kTypeAttrPublic | kTypeAttrSerializable);
@@ -67,6 +71,8 @@ void RegisterCoreScenesAndAssets(ImageBuilder& image)
         .StaticField("None", &PlayableBindingStatics::None, kFieldAttrPublic | kFieldAttrInitOnly)
         .StaticField("DefaultDuration", &PlayableBindingStatics::DefaultDuration, kFieldAttrPublic | kFieldAttrInitOnly)
         .ClassConstructor(&PlayableBinding::ClassConstructor);
+    image.ValueType<ScriptPlayableOutput>("TolvaEngine.Playables", "ScriptPlayableOutput");
+    image.ValueType<Experimental::Playables::TexturePlayableOutput>("TolvaEngine.Experimental.Playables", "TexturePlayableOutput");
 
     // Notification handles.
     image.Class<iOS::NotificationHelper>("TolvaEngine.iOS", "NotificationHelper", kInternalStaticClass);

@@ -11,6 +11,7 @@
 #include "api/diagnostics/WallClock.h"
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
+#include "api/objects/FailedToLoadScriptObject.h"
 #include "api/transforms/RectOffset.h"
 #include "api/transforms/RectTransform.h"
 
@@ -35,6 +36,7 @@ void RegisterCoreModuleScripts(ImageBuilder& image)
     image.Class<WaitForSecondsRealtime>("TolvaEngine", "WaitForSecondsRealtime", kTypeAttrPublic);
     image.Class<Coroutine>("TolvaEngine", "Coroutine", kSealed | kTypeAttrSequentialLayout);
     image.Class<MonoBehaviour>("TolvaEngine", "MonoBehaviour", kTypeAttrPublic);
+    image.Class<FailedToLoadScriptObject>("TolvaEngine", "FailedToLoadScriptObject", kLayoutClass);
     image.Class<AsyncOperation>("TolvaEngine", "AsyncOperation", kLayoutClass);
 
     // Component attributes and the engine's questions about them.

@@ -51,6 +51,9 @@ struct SplashState
 SplashState gSplash;
 
 double Now() { return GetTimeSinceStartup(); }
+// What the drawing is timed by: it stands still while the splash is paused, so a held fade
+// stays where it was.
+double SplashNow() { return gSplash.paused ? gSplash.pauseTime : Now(); }
 
 SplashScreenSettings* Settings()
 {
@@ -211,7 +214,7 @@ void DrawLogo(GfxDevice& device, Material& material, const Rectf& rect, const Sp
 
 void DrawContents(GfxDevice& device, Material& material, const SplashScreenSettings& settings, float W, float H)
 {
-    const double now = Now();
+    const double now = SplashNow();
     // Background.
     Rectf uvs;
     float aspect = 1.0f;

@@ -30,7 +30,7 @@ namespace
 bool gPresentPending = true;
 bool gPresentRequested = true;
 bool gInputResetLatch = false;
-PlayerLoopPresentHook gPresentHook = nullptr;
+PlayerLoopFrameStartHook gFrameStartHook = nullptr;
 
 // Render buffers unused for longer than this many frames are released each frame.
 constexpr int32_t kRenderBufferUnusedFrames = 15;
@@ -49,12 +49,8 @@ bool DeviceStateIsValid() { return GetPlayerGfxDevice().IsValidState(); }
 // drawn but never presented).
 void PresentFrame()
 {
-    if (gPresentHook != nullptr)
-        gPresentHook(true);
     GetPlayerGfxDevice().PresentFrame(-1);
     gPresentPending = false;
-    if (gPresentHook != nullptr)
-        gPresentHook(false);
 }
 
 // Row 1.
@@ -282,6 +278,14 @@ void RenderStep()
     }
     RenderManagerServices& render = GetRenderManagerServices();
     TextureServices& textures = GetTextureServices();
+    if (gFrameStartHook != nullptr)
+    {
+        // What the hook leaves in the back buffer is under everything the cameras draw.
+        textures.SetBackBufferActive();
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        gFrameStartHook();
+    }
     render.RenderCameras();
     textures.SetBackBufferActive();
     if (!device.IsInsideFrame())
@@ -468,7 +472,7 @@ void RegisterPlayerLoopSubsystemSlots()
         slots.steps[filler.slot] = filler.step;
 }
 
-void SetPlayerLoopPresentHook(PlayerLoopPresentHook hook) { gPresentHook = hook; }
+void SetPlayerLoopFrameStartHook(PlayerLoopFrameStartHook hook) { gFrameStartHook = hook; }
 
 bool IsPresentPending() { return gPresentPending; }
 bool IsPresentRequested() { return gPresentRequested; }

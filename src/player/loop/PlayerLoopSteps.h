@@ -10,9 +10,10 @@
 // 96, 98, 99, 101, 102, 103, 104, 105, 108, 110, 111, 114 and sub-slot 125).
 void RegisterPlayerLoopSubsystemSlots();
 
-// A hook called with true before and false after every present; none by default.
-typedef void (*PlayerLoopPresentHook)(bool beforePresent);
-void SetPlayerLoopPresentHook(PlayerLoopPresentHook hook);
+// A hook called once in each rendered frame before any camera renders, with the back buffer
+// the active target inside the device's frame; none by default.
+typedef void (*PlayerLoopFrameStartHook)();
+void SetPlayerLoopFrameStartHook(PlayerLoopFrameStartHook hook);
 
 // The frame's present state: a drawn frame waits for its present; a screen change asks the
 // next present step to present even without a drawn frame.

@@ -26,10 +26,20 @@ ScriptingClassPtr AnimationClass(AnimationModuleClass::Slot slot)
     return table != nullptr ? table->GetClass(slot) : nullptr;
 }
 
+// A message is looked up in the script's class and its bases down to, not including,
+// StateMachineBehaviour: the empty bodies there are no message of the script's.
+bool IsDeclaredByStateMachineBehaviour(ScriptingMethodPtr method)
+{
+    const ScriptingClassPtr base = AnimationClass(AnimationModuleClass::kStateMachineBehaviour);
+    return base != nullptr && ScriptingMethodGetClass(method) == base;
+}
+
 // (Animator, AnimatorStateInfo, Int32[, AnimatorControllerPlayable]); any other parameter
 // count is taken as it is.
 ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
+    if (IsDeclaredByStateMachineBehaviour(method))
+        return nullptr;
     const int n = ScriptingMethodGetParamCount(method);
     if (n != 3 && n != 4)
         return method;
@@ -42,6 +52,8 @@ ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPt
 // (Animator, Int32[, AnimatorControllerPlayable]).
 ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
+    if (IsDeclaredByStateMachineBehaviour(method))
+        return nullptr;
     const int n = ScriptingMethodGetParamCount(method);
     if (n != 2 && n != 3)
         return method;

@@ -413,8 +413,17 @@ void TolvaAppController::CallbackGfxInited()
 void TolvaAppController::CallbackPresent(const TolvaFrameStats* stats)
 {
     const ShellState& state = GetShellState();
-    if (state.presentationSuppressed || state.resignedActive)
+    if (state.resignedActive)
         return;
+    if (state.presentationSuppressed)
+    {
+        // A forced frame fills the main surface without showing it; a frame capture still
+        // reads it, so a run's captures start at its first frame.
+        if (DisplayConnection* main = DisplayManager::Instance().GetMainDisplay())
+            if (TolvaDisplaySurfaceGLES* surface = main->GetSurfaceGLES())
+                CaptureUnpresentedFrameGLES(surface);
+        return;
+    }
     DisplayManager::Instance().Present();
     if (stats == nullptr)
         return;

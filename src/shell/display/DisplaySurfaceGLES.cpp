@@ -330,31 +330,55 @@ void EndFrameRenderingGLES(TolvaDisplaySurfaceGLES*)
 {
 }
 
+namespace
+{
+// In the surface's context: the multisampled colour resolved into the target (or shown) colour.
+void ResolveMsaaGLES(TolvaDisplaySurfaceGLES* surface)
+{
+    if (!UsesMsaa(surface) || surface->msaaFramebuffer == 0)
+        return;
+    const TolvaDisplaySurfaceBase& base = surface->base;
+    const uint32_t destination = surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->systemFramebuffer;
+    BindFramebufferGLES(1, surface->msaaFramebuffer);
+    BindFramebufferGLES(0, destination);
+    const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    DiscardAttachments(surface, GL_READ_FRAMEBUFFER, depthStencil, 2);
+    if (IsES3(surface))
+        ShellGL().glBlitFramebuffer(0, 0, GLint(base.targetWidth), GLint(base.targetHeight), 0, 0, GLint(base.targetWidth), GLint(base.targetHeight),
+                                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else if (GetExtensionEntryPoints().resolveMultisampleFramebuffer != nullptr)
+        GetExtensionEntryPoints().resolveMultisampleFramebuffer();
+}
+
+// In the surface's context, after the resolve: the frame-capture hook reads the picture.
+void CaptureResolvedFrameGLES(TolvaDisplaySurfaceGLES* surface)
+{
+    const TolvaDisplaySurfaceBase& base = surface->base;
+    if (base.captureReady == 0 || !IsFrameCapturePending())
+        return;
+    const bool target = surface->targetFramebuffer != 0;
+    BindFramebufferGLES(1, target ? surface->targetFramebuffer : surface->systemFramebuffer);
+    SetFrameCaptureSizeGLES(int32_t(target ? base.targetWidth : base.systemWidth), int32_t(target ? base.targetHeight : base.systemHeight));
+    CaptureFrame();
+}
+} // namespace
+
+void CaptureUnpresentedFrameGLES(TolvaDisplaySurfaceGLES* surface)
+{
+    if (surface->base.captureReady == 0 || !IsFrameCapturePending())
+        return;
+    ScopedContextGLES scope(surface->context);
+    ResolveMsaaGLES(surface);
+    CaptureResolvedFrameGLES(surface);
+}
+
 void PreparePresentGLES(TolvaDisplaySurfaceGLES* surface)
 {
     TolvaDisplaySurfaceBase& base = surface->base;
     {
         ScopedContextGLES scope(surface->context);
-        if (UsesMsaa(surface) && surface->msaaFramebuffer != 0)
-        {
-            const uint32_t destination = surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->systemFramebuffer;
-            BindFramebufferGLES(1, surface->msaaFramebuffer);
-            BindFramebufferGLES(0, destination);
-            const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-            DiscardAttachments(surface, GL_READ_FRAMEBUFFER, depthStencil, 2);
-            if (IsES3(surface))
-                ShellGL().glBlitFramebuffer(0, 0, GLint(base.targetWidth), GLint(base.targetHeight), 0, 0, GLint(base.targetWidth), GLint(base.targetHeight),
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            else if (GetExtensionEntryPoints().resolveMultisampleFramebuffer != nullptr)
-                GetExtensionEntryPoints().resolveMultisampleFramebuffer();
-        }
-        if (base.captureReady != 0 && IsFrameCapturePending())
-        {
-            const bool target = surface->targetFramebuffer != 0;
-            BindFramebufferGLES(1, target ? surface->targetFramebuffer : surface->systemFramebuffer);
-            SetFrameCaptureSizeGLES(int32_t(target ? base.targetWidth : base.systemWidth), int32_t(target ? base.targetHeight : base.systemHeight));
-            CaptureFrame();
-        }
+        ResolveMsaaGLES(surface);
+        CaptureResolvedFrameGLES(surface);
     }
     if (TolvaAppController* controller = GetAppController())
         if (RenderPluginDelegate* delegate = controller->GetRenderDelegate())

@@ -41,6 +41,9 @@ void StartFrameRenderingGLES(TolvaDisplaySurfaceGLES* surface);
 void EndFrameRenderingGLES(TolvaDisplaySurfaceGLES* surface);
 // Resolve, capture, render-plug-in notice, copy of the target into the shown colour, discards.
 void PreparePresentGLES(TolvaDisplaySurfaceGLES* surface);
+// A frame drawn but not shown (the shell's forced frames): resolved and captured when a frame
+// capture is pending, nothing else.
+void CaptureUnpresentedFrameGLES(TolvaDisplaySurfaceGLES* surface);
 // Shows the system colour.
 void PresentGLES(TolvaDisplaySurfaceGLES* surface);
 

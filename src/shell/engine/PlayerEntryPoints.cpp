@@ -31,6 +31,7 @@
 #include "player/loop/PlayerLoop.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
+#include "player/time/TimeManager.h"
 #include "scripting/manager/MonoManager.h"
 #include "shaders/init/ShadersRuntimeInitializers.h"
 #include "shell/app/ShellState.h"
@@ -163,6 +164,7 @@ void PlayerLaunchInit(const char* bundlePath)
 
     InstallShellPlatformServices();
     InstallGraphicsRenderBufferServices();
+    InstallEngineSplashScreenServices();
     gAssetCatalog = CreateAssetCatalogFileSystem();
     if (FileSystem* files = GetFileSystem())
         files->MountHandler(gAssetCatalog);
@@ -209,9 +211,10 @@ void StartFirstSceneLoad()
         GetGfxDevice().BeginFrameStats();
 }
 
+// A shell frame renders, -batchmode or not: the frame step clears batch mode for it.
 void RepaintEntry()
 {
-    PlayerFrameStep(HasCommandLineArgument("batchmode"));
+    PlayerFrameStep(false);
 }
 
 void PlayerFrameStep(bool batch)
@@ -236,6 +239,10 @@ void PlayerFrameStep(bool batch)
             gFirstSceneOperation->SetAllowSceneActivation(true);
             splash.BeginFade(0.5f);
             splash.SetHold(true);
+            // The scene starts once the logos are over: its game time starts at 0 with it,
+            // as it does when the scene loads before the first frame.
+            if (TimeManager* time = GetTimeManager())
+                time->ResetTime(true);
         }
     }
 
@@ -287,6 +294,7 @@ void PlayerShutdown()
         gAssetCatalog = nullptr;
     }
     PlayerCleanup(true);
+    RemoveEngineSplashScreenServices();
     // Every object is gone: nothing submits work any more.
     if (gOwnsJobSystem)
     {

@@ -226,8 +226,13 @@ void OnMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 
 void ClearActiveTargetColor(const float rgba[4])
 {
-    if (IsGfxDevice())
-        GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]), 1.0f, 0);
+    if (!IsGfxDevice())
+        return;
+    // All of it, whatever viewport and scissor the last camera left.
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectInt(0, 0, device.GetCurrentTargetWidth(), device.GetCurrentTargetHeight()));
+    device.DisableScissor();
+    device.Clear(kGfxClearColor, ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]), 1.0f, 0);
 }
 
 bool GetNoDepthStencilSetting()

@@ -41,7 +41,7 @@ void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth
 // the screen hears of the size and the pair is bound.
 void OnMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
-// Clears the active target's colour through the graphics device (nothing without one).
+// Clears all of the active target's colour through the graphics device (nothing without one).
 void ClearActiveTargetColor(const float rgba[4]);
 
 // Player and quality settings the surfaces are made from.

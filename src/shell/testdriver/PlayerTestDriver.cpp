@@ -1,6 +1,8 @@
 #include "shell/testdriver/PlayerTestDriver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "audio/manager/AudioManager.h"
 #include "sound/System.h"
 #include "core/logging/Log.h"
+#include "files/preload/AsyncOperation.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLEntryPointsGLES.h"
 #include "graphics/sprites/SpriteRenderer.h"
@@ -25,6 +28,7 @@
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/engine/PlayerEntryPoints.h"
 #include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/engine/ShellPlatformServices.h"
 #include "shell/testdriver/CaptureWriters.h"
@@ -99,12 +103,12 @@ bool EncodeCapturedFrame(const CapturedFramePixels& pixels, std::vector<uint8_t>
     return true;
 }
 
-// -clear-color: the back buffer is cleared through the device just before each present.
+// -clear-color: the back buffer is cleared through the device at the start of each rendered
+// frame, under what the cameras draw.
 float gClearColor[4] = {0, 0, 0, 1};
-void ClearBeforePresent(bool beforePresent)
+void ClearAtFrameStart()
 {
-    if (beforePresent)
-        ClearActiveTargetColor(gClearColor);
+    ClearActiveTargetColor(gClearColor);
 }
 } // namespace
 
@@ -116,8 +120,8 @@ PlayerTestDriver::~PlayerTestDriver()
         SetWindowBackBufferHook(nullptr);
     if (m_Frames != nullptr && GetFrameCaptureHook() == m_Frames.get())
         SetFrameCaptureHook(nullptr);
-    if (m_ClearsBeforePresent)
-        SetPlayerLoopPresentHook(nullptr);
+    if (m_ClearsAtFrameStart)
+        SetPlayerLoopFrameStartHook(nullptr);
 }
 
 bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& problem)
@@ -194,8 +198,8 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     {
         for (int32_t i = 0; i < 3; ++i)
             gClearColor[i] = float(options.clearColor[i]) / 255.0f;
-        SetPlayerLoopPresentHook(&ClearBeforePresent);
-        m_ClearsBeforePresent = true;
+        SetPlayerLoopFrameStartHook(&ClearAtFrameStart);
+        m_ClearsAtFrameStart = true;
     }
     m_CaptureAudioAsked = !options.captureAudio.empty();
     if (m_CaptureAudioAsked)
@@ -211,11 +215,15 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     return true;
 }
 
-void PlayerTestDriver::DidStartEngine()
+void PlayerTestDriver::DidLoadFirstScene()
 {
     if (m_Trace != nullptr)
         for (const std::string& name : m_Trace->FindMissingObjects())
             WarningStringMsg("-trace-objects: no game object is named \"%s\"; it is traced once there is one", name.c_str());
+}
+
+void PlayerTestDriver::DidStartEngine()
+{
     if (m_CaptureFramesAsked && GetFrameReadBack() == nullptr)
     {
         if (GetFrameCaptureHook() == m_Frames.get())
@@ -249,9 +257,31 @@ void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)
     }
     if (m_FrameTime > 0)
     {
+        WaitForTheFirstScenesRead();
         m_CpuTimes.push_back(cpuNanoseconds);
         // Frame n + 1 starts n steps after the first; a product, so no error adds up.
         m_Clock.Set(double(frame) * m_FrameTime);
+    }
+}
+
+// Frames on the fixed clock follow each other without waiting, far faster than the loading
+// thread reads the first scene behind the splash (the frame's preload step started it): it is
+// waited for, so the scene is read before the next frame as a real run reads it long before the
+// logo ends, and two runs integrate it on the same frame.
+void PlayerTestDriver::WaitForTheFirstScenesRead()
+{
+    const AsyncOperation* firstScene = GetFirstSceneOperation();
+    if (firstScene == nullptr || firstScene->GetState() != kAsyncOperationQueued)
+        return;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (firstScene->GetState() == kAsyncOperationQueued)
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+        {
+            PrintConsoleError("-fixed-frame-time: the first scene was not read in 60 s; the frames go on without waiting\n");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -281,10 +311,10 @@ void PlayerTestDriver::Finish()
     }
     if (m_Input != nullptr)
         m_Input->RemoveDevices();
-    if (m_ClearsBeforePresent)
+    if (m_ClearsAtFrameStart)
     {
-        SetPlayerLoopPresentHook(nullptr);
-        m_ClearsBeforePresent = false;
+        SetPlayerLoopFrameStartHook(nullptr);
+        m_ClearsAtFrameStart = false;
     }
 }
 

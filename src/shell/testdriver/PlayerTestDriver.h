@@ -2,7 +2,8 @@
 // The player's options for test runs put to work: the virtual clock (-fixed-frame-time),
 // the input script (-input-script), the per-frame trace (-trace, -trace-objects), the
 // frame and audio captures (-capture-frames, -capture-audio) and a back buffer cleared to a
-// known colour before each present (-clear-color). None of it is present in an ordinary run.
+// known colour at the start of each frame, under what the cameras draw (-clear-color).
+// None of it is present in an ordinary run.
 //
 // The program calls Start before the application starts, then the four steps from its
 // application controller. Main thread only.
@@ -30,9 +31,10 @@ public:
     // script's devices and the capture hooks. False with the start-up line when the run
     // must not start.
     bool Start(const PlayerTestOptions& options, std::string& problem);
-    // The first scene is in (or failed): traced names without an object are warned about,
-    // and captures that cannot happen say so once.
+    // The engine is up: captures that cannot happen say so once.
     void DidStartEngine();
+    // The first scene is in (or failed): traced names without an object are warned about.
+    void DidLoadFirstScene();
     void WillRunFrame(uint64_t frame);
     // The frame's main-thread time in nanoseconds.
     void DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds);
@@ -45,6 +47,8 @@ public:
     std::string GetSummaryAddition() const;
 
 private:
+    void WaitForTheFirstScenesRead();
+
     double m_FrameTime = 0;
     ManualPlatformClock m_Clock;
     std::unique_ptr<InputScriptPlayer> m_Input;
@@ -53,7 +57,7 @@ private:
     std::unique_ptr<FrameCaptureWriter> m_WindowFrames;
     bool m_CaptureFramesAsked = false;
     bool m_CaptureAudioAsked = false;
-    bool m_ClearsBeforePresent = false;
+    bool m_ClearsAtFrameStart = false;
     std::vector<uint64_t> m_CpuTimes;
 };
 

@@ -53,7 +53,7 @@ protected:
     // Data folder, run for 120 frames with space pressed on frame 30.
     ProgramRun Run(const std::string& state, std::vector<Frame>& frames)
     {
-        std::string description = ReadSampleDescription();
+        std::string description = ReadSampleDescriptionWithoutSplash();
         const std::string animator = R"({"class": "Animator", "fields": {"m_Controller": "PlayerController", "m_CullingMode": 0}},)";
         const std::string script = R"({"name": "AxisMover", "class": "MonoScript",)";
         EXPECT_NE(description.find(animator), std::string::npos);

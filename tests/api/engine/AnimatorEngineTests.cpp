@@ -14,6 +14,7 @@
 #include "EngineTestWorld.h"
 #include "animation/ControllerConstantBuilder.h"
 #include "animation/animator/Animator.h"
+#include "animation/module/AnimationModule.h"
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/controller/StateMachineBehaviourVectorDescription.h"
 #include "animation/playables/AnimationMixerPlayable.h"
@@ -22,6 +23,7 @@
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/runtime/AnimationSet.h"
 #include "api/animation/Animator.h"
+#include "api/animation/StateMachineBehaviour.h"
 #include "core/hash/CRC32.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -33,12 +35,15 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/animation/ScriptingAnimationCalls.h"
 #include "scripting/services/ScriptComponents.h"
 #include "api/animation/AnimationPlayables.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScript.h"
+#include "scripting/scripts/MonoScriptCache.h"
+#include "scripting/lookup/ScriptingLookup.h"
 #include "api/assets/ScriptableObject.h"
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Exception.h"
@@ -168,6 +173,20 @@ class SharedState : public OwnState
 public:
     SharedState() {}
 };
+// On the script API's own base: one message of its own; one shared class below it.
+class EnterOnly : public TolvaEngine::StateMachineBehaviour
+{
+    CIL_CLASS(EnterOnly, TolvaEngine::StateMachineBehaviour)
+public:
+    EnterOnly() {}
+    CIL_OVERRIDE_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t)) {}
+};
+class SharedEnterOnly : public EnterOnly
+{
+    CIL_CLASS(SharedEnterOnly, EnterOnly)
+public:
+    SharedEnterOnly() {}
+};
 } // namespace AnimatorScripts
 
 namespace EngineTests
@@ -187,10 +206,14 @@ const TestImage kBehaviourImage("AnimatorTestBehaviours.dll", [] {
     image.Class<AnimatorScripts::Raising>("", "Raising");
     image.Class<AnimatorScripts::OwnState>("", "OwnState");
     image.Class<AnimatorScripts::SharedState>("", "SharedState");
+    image.Class<AnimatorScripts::EnterOnly>("", "EnterOnly");
+    image.Class<AnimatorScripts::SharedEnterOnly>("", "SharedEnterOnly")
+        .Attribute<cilnat::Attr<TolvaEngine::SharedBetweenAnimatorsAttribute>>();
 });
 
-// The script API has no managed state machine behaviour base or shared-between-animators
-// attribute class; the marks those classes give a script class's cache are set here.
+// These classes are on ScriptableObject, not on the script API's state machine behaviour base
+// or its shared-between-animators attribute: the marks those give a script class's cache are
+// set here.
 void MarkBehaviourClasses(ScriptClassCacheMarks& marks)
 {
     const char* name = marks.scriptClass != nullptr ? ScriptingClassGetName(static_cast<ScriptingClassPtr>(const_cast<void*>(marks.scriptClass))) : "";
@@ -592,6 +615,37 @@ TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
     m_Controller->description.Clear();
     for (::Object* b : {raising, with, without})
         DestroyStateBehaviour(b);
+}
+
+// A class on the script API's state machine behaviour base: the base marks its cache (and the
+// shared-between-animators attribute its shared subclass's), and of the seven state messages
+// the cache holds the one the class defines; the base's own empty ones are not the script's.
+TEST_F(AnimatorEngineTest, AStateMachineBehaviourHasTheMessagesItDefinesAndItsBaseMarksIt)
+{
+    const ScriptingClassPtr enterOnly = FindClassInAssembly("AnimatorTestBehaviours.dll", "", "EnterOnly");
+    const ScriptingClassPtr shared = FindClassInAssembly("AnimatorTestBehaviours.dll", "", "SharedEnterOnly");
+    const ScriptingClassPtr base = FindClassInAssembly("TolvaEngine.AnimationModule.dll", "TolvaEngine", "StateMachineBehaviour");
+    ASSERT_NE(enterOnly, nullptr);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(base, nullptr);
+    const ScriptingMethodPtr baseExit = FindScriptingMethodInHierarchy("OnStateExit", base, nullptr);
+    ASSERT_NE(baseExit, nullptr) << "the base declares every message";
+    // The animation module's own marks, over the scripting layer's calls.
+    InstallScriptingAnimationCalls();
+    GlobalCallbacks::Get().scriptCacheBuilt.Register(&MarkAnimationScriptClass);
+    for (const ScriptingClassPtr klass : {enterOnly, shared})
+    {
+        SCOPED_TRACE(ScriptingClassGetName(klass));
+        MonoScriptCache* cache = BuildMonoScriptCache(klass, nullptr, 0);
+        EXPECT_EQ(cache->isStateMachineBehaviour, 1);
+        EXPECT_EQ(cache->sharedBetweenAnimators, klass == shared ? 1 : 0);
+        ASSERT_NE(cache->GetMethod(22), nullptr);
+        EXPECT_EQ(ScriptingMethodGetClass(cache->GetMethod(22)), enterOnly);
+        for (int slot = 23; slot <= 28; ++slot)
+            EXPECT_EQ(cache->GetMethod(slot), nullptr) << "slot " << slot;
+        cache->Release();
+    }
+    GlobalCallbacks::Get().scriptCacheBuilt.Unregister(&MarkAnimationScriptClass);
 }
 
 TEST_F(AnimatorEngineTest, EachAnimatorClonesItsBehavioursAndSharesTheSharedOnes)

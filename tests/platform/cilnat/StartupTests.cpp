@@ -52,6 +52,11 @@ public:
     CIL_FIELD(public, int64_t, large);
     CIL_FIELD(public, int16_t, tail);
 };
+// A value type without fields: the one byte every value has is no member.
+struct FieldlessValue
+{
+    CIL_VALUE_TYPE(FieldlessValue)
+};
 
 // Restores the runtime started on the good data folder whatever the test did.
 struct RestoreRuntime
@@ -147,6 +152,7 @@ TEST(CilnatStartup, MembersLeftOutOfTheRegistrationFailStartUp)
         image.Class<Undeclared>("Mistakes", "Undeclared");
         image.Class<UnlistedInterface>("Mistakes", "UnlistedInterface");
         image.Class<Padded>("Mistakes", "Padded");
+        image.ValueType<FieldlessValue>("Mistakes", "FieldlessValue");
     }
     {
         LogCapture log;
@@ -159,6 +165,7 @@ TEST(CilnatStartup, MembersLeftOutOfTheRegistrationFailStartUp)
                                  rule))
             << log.Text();
         EXPECT_FALSE(log.Contains("Mistakes.Padded"));
+        EXPECT_FALSE(log.Contains("Mistakes.FieldlessValue"));
         EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
         EXPECT_TRUE(log.Contains("The managed class registry is incomplete; the runtime cannot start."));
     }

@@ -67,7 +67,7 @@ protected:
     // The sample with a cloud services manager and connect settings in test mode.
     std::string BuildData(int port)
     {
-        std::string description = ReadSampleDescription();
+        std::string description = ReadSampleDescriptionWithoutSplash();
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         const std::string from = R"({"class": "Physics2DSettings"})";
         const size_t at = description.find(from);

@@ -68,7 +68,7 @@ std::string Description(const std::string& musicDecibels, const Tone& tone)
         {"name": "Start", "class": "AudioMixerSnapshot", "fields": {"m_AudioMixer": "Options"}})";
     const std::string output = routed ? R"("OutputAudioMixerGroup": "Music", )" : "";
     return R"({
-      "managers": [{"class": "PlayerSettings"}, {"class": "BuildSettings", "fields": {"scenes": ["Assets/Scenes/Tone.tolva"],
+      "managers": [{"class": "PlayerSettings", "fields": {"m_ShowTolvaSplashScreen": false}}, {"class": "BuildSettings", "fields": {"scenes": ["Assets/Scenes/Tone.tolva"],
                      "m_Version": "2017.3.1f1"}},
                    {"class": "InputManager"}, {"class": "TagManager"}, {"class": "GraphicsSettings"},
                    {"class": "TimeManager"}, {"class": "DelayedCallManager"}, {"class": "QualitySettings"},

@@ -74,19 +74,8 @@ TEST_F(ButtonScenePlayer, ATapOnTheButtonRunsItsSavedCallAndTheLabelIsRedrawn)
     const uint8_t* outside = FromBottom(before, 667 - 160 - 4, 375);
     EXPECT_NEAR(outside[2], int(0.18f * 255), 2) << "the camera's clear colour beside the button";
     // The label's dark glyphs inside the button's fill: "Clicked" is wider than "Play".
-    auto inkColumns = [](const Picture& p) {
-        int columns = 0;
-        for (int32_t x = 667 - 144; x < 667 + 144; ++x)
-        {
-            bool ink = false;
-            for (int32_t y = 375 - 40; y < 375 + 40 && !ink; ++y)
-                ink = FromBottom(p, x, y)[2] < 100;
-            columns += ink ? 1 : 0;
-        }
-        return columns;
-    };
-    EXPECT_GT(inkColumns(before), 40);
-    EXPECT_GT(inkColumns(after), inkColumns(before) + 40) << "the label reads \"Clicked\" after the tap";
+    EXPECT_GT(ButtonLabelInkColumns(before), 40);
+    EXPECT_GT(ButtonLabelInkColumns(after), ButtonLabelInkColumns(before) + 40) << "the label reads \"Clicked\" after the tap";
     // The score text, white at the top left, is there in both frames.
     EXPECT_GT(CountNear(before, 20, 15, 210, 55, 255, 255, 255), 100);
     EXPECT_EQ(CountNear(before, 20, 15, 210, 55, 255, 255, 255), CountNear(after, 20, 15, 210, 55, 255, 255, 255));

@@ -123,3 +123,52 @@ TEST_F(CameraSpritesPlayer, TheSplashShowsTheEngineLogoOverTheWholeScreenThenThe
     ASSERT_TRUE(ReadPicture(frames + "/frame-00012.png", scene)) << run.err;
     ExpectMatchesGolden(scene, kGolden, "sprites-after-splash");
 }
+
+// Sorting layers decide before the order in a layer: three overlapping tiles at one depth, the
+// one on "Back" (named) with order 10 tinted red, one on "Default" with order 0 tinted green and
+// one on "Front" (by unique ID) with order -10 untinted, each 2 units wide, 0.5 and 1 unit apart.
+// Where all three overlap the front one shows, where the back and the default ones do the
+// default one, and the back one only where nothing else is.
+TEST_F(CameraSpritesPlayer, SpritesOnTheBackAndFrontLayersDrawUnderAndOverTheDefaultOnesWhateverTheirOrder)
+{
+    std::ifstream in(TOLVA_CAMERA_TEST_DIR "/data/sprites.json");
+    std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t from = description.find("{\"name\": \"Right Camera\"");
+    const size_t to = description.find("],\n      \"assets\": []");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const auto tile = [](const char* name, double x, const char* layer, int order, const char* color) {
+        return std::string("{\"name\": \"") + name + "\", \"transform\": {\"m_LocalPosition\": [" + std::to_string(x) +
+               ", 0, 0], \"m_LocalScale\": [2, 2, 1]}, \"components\": [{\"class\": \"SpriteRenderer\", \"fields\": {\"m_Sprite\": \"Tile\", "
+               "\"m_Materials\": [{\"builtin\": \"Sprites-Default.mat\"}], \"m_SortingLayerID\": " +
+               layer + ", \"m_SortingOrder\": " + std::to_string(order) + ", \"m_Color\": " + color + "}}]}";
+    };
+    // Described front first: the order of description decides nothing either.
+    description.replace(from, to - from,
+                        tile("Top", 1.0, "22", -10, "{\"r\": 1, \"g\": 1, \"b\": 1, \"a\": 1}") + ",\n" +
+                            tile("Middle", 0.5, "0", 0, "{\"r\": 0, \"g\": 1, \"b\": 0, \"a\": 1}") + ",\n" +
+                            tile("Bottom", 0.0, "\"Back\"", 10, "{\"r\": 1, \"g\": 0, \"b\": 0, \"a\": 1}") + "\n      ");
+    const std::string descriptionPath = P("layers.json");
+    std::ofstream(descriptionPath) << description;
+    Picture actual;
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(RunScene(P("layers"), descriptionPath.c_str(), actual, log));
+
+    // 125 pixels a unit (orthographic size 3 on 750 pixels), the world's origin in the middle.
+    const auto at = [&actual](double worldX) { return PixelAt(actual, int32_t(actual.width / 2 + worldX * 125), actual.height / 2); };
+    const uint8_t* back = at(-0.75);
+    EXPECT_GT(back[0], 50);
+    EXPECT_LT(back[1], 10);
+    EXPECT_LT(back[2], 10);
+    const uint8_t* middle = at(-0.25);
+    EXPECT_LT(middle[0], 10);
+    EXPECT_GT(middle[1], 100);
+    EXPECT_LT(middle[2], 10);
+    for (const double x : {0.25, 0.75, 1.75})
+    {
+        SCOPED_TRACE(x);
+        const uint8_t* front = at(x);
+        EXPECT_GT(int(front[0]) + int(front[2]), 250) << "the untinted yellow or blue check";
+        EXPECT_GT(front[1], 100);
+    }
+}

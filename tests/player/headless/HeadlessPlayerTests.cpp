@@ -54,7 +54,7 @@ protected:
     // Builds a Data folder from the sample's description with `edit` applied to its text.
     std::string BuildData(const std::string& name, const std::string& from, const std::string& to)
     {
-        std::string description = ReadSampleDescription();
+        std::string description = ReadSampleDescriptionWithoutSplash();
         if (!from.empty())
         {
             const size_t at = description.find(from);
@@ -70,25 +70,40 @@ protected:
         return data;
     }
 };
+// A run of 103 frames on the standard output: the last frame ends it as a terminate does, and
+// as batch mode renders and presents every frame after the first (the shell's forced one), the
+// frame statistics report comes every 32 presents between.
+void ExpectLifeCycleAroundThreeReports(const std::string& out)
+{
+    const std::string start = "-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\niPhone Tolva internal profiler stats\n";
+    const std::string end = "----------------------------------------\n-> applicationWillTerminate()\n";
+    EXPECT_EQ(out.rfind(start, 0), 0u) << out;
+    EXPECT_EQ(out.size() >= end.size() ? out.compare(out.size() - end.size(), end.size(), end) : -1, 0) << out;
+    size_t reports = 0;
+    for (size_t at = out.find("iPhone Tolva internal profiler stats\n"); at != std::string::npos; at = out.find("iPhone Tolva", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 3u) << out;
+}
 } // namespace
 
 TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
 {
-    // Once as `make run` starts it (the sample found from the program's place), once named.
+    // Once as `make run` starts it (the sample found from the program's place), once named. The
+    // sample shows the engine logo for 2 s, 100 frames at 0.02 s: its first scene comes in on
+    // frame 102.
     for (const bool named : {false, true})
     {
         SCOPED_TRACE(named);
-        std::vector<std::string> arguments = {"-frames", "3", "-batchmode", "-null-gfx-device"};
+        std::vector<std::string> arguments = {"-fixed-frame-time", "0.02", "-frames", "103", "-batchmode", "-null-gfx-device"};
         if (named)
             arguments.insert(arguments.begin(), {"-data", TOLVA_SAMPLE_DATA_DIR});
         const ProgramRun run = RunProgram(TOLVA_PLAYER, arguments);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        // The last frame ends the run as a terminate does.
-        EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n", run.out);
+        ExpectLifeCycleAroundThreeReports(run.out);
         const std::string log = WithoutHeapWindowReport(run.err);
         const size_t version = log.find("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n");
         const size_t scene = log.find("First scene: Assets/Scenes/Sample.tolva (20 game objects)\n");
-        const size_t frames = log.find("Ran 3 frames in ");
+        const size_t frames = log.find("Ran 103 frames in ");
         EXPECT_EQ(log.rfind("-> registered mono modules 0x", 0), 0u) << log;
         EXPECT_NE(version, std::string::npos) << log;
         EXPECT_NE(scene, std::string::npos) << log;
@@ -270,15 +285,17 @@ TEST_F(HeadlessPlayerTest, ChangedBytesInTheManagersFileNeverCrashThePlayer)
 TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchTheOpenGLESDeviceRunsTheFramesOnMesa)
 {
     // The shell's context glue makes its surfaceless EGL context current for the device: the
-    // OpenGL ES device starts, reports its driver and the sample's frames run to the end.
-    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "5", "-batchmode"});
+    // OpenGL ES device starts, reports its driver and the sample's frames run to the end, the
+    // first scene coming in after the engine logo's 2 s (frame 102 at 0.02 s a frame).
+    const ProgramRun run =
+        RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-fixed-frame-time", "0.02", "-frames", "103", "-batchmode"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n", run.out);
+    ExpectLifeCycleAroundThreeReports(run.out);
     EXPECT_NE(run.err.find("\nVendor:   Mesa"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nVersion:  OpenGL ES 3."), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no OpenGL ES context is current"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (20 game objects)\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Ran 5 frames in "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Ran 103 frames in "), std::string::npos) << run.err;
 }
 
 TEST_F(HeadlessPlayerTest, WithoutBootConfigTheDefaultsAreUsed)

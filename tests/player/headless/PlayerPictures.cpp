@@ -69,6 +69,19 @@ void RunScene(const std::string& folder, const char* description, Picture& frame
     ASSERT_TRUE(ReadPicture(folder + "/frames/frame-00003.png", frame)) << run.err;
 }
 
+int ButtonLabelInkColumns(const Picture& picture)
+{
+    int columns = 0;
+    for (int32_t x = 667 - 144; x < 667 + 144; ++x)
+    {
+        bool ink = false;
+        for (int32_t y = 375 - 40; y < 375 + 40 && !ink; ++y)
+            ink = PixelAt(picture, x, y)[2] < 100;
+        columns += ink ? 1 : 0;
+    }
+    return columns;
+}
+
 std::string ProblemLines(const std::string& log, const std::vector<std::string>& words)
 {
     std::istringstream in(log);

@@ -30,6 +30,10 @@ ProgramRun RunCapturingPlayer(const std::string& folder, const std::vector<std::
 // Both, and the last frame read into frame; the player's log goes to log.
 void RunScene(const std::string& folder, const char* description, Picture& frame, std::string& log);
 
+// How many pixel columns of a 320 x 120 pixel button at the picture's centre (a 1334 x 750
+// screen) hold a label's dark glyphs (blue below 100): "Clicked" takes more than "Play".
+int ButtonLabelInkColumns(const Picture& picture);
+
 // Lines of the player's log holding any of the words; the device's extension list (which
 // names "GL_KHR_no_error") is not one.
 std::string ProblemLines(const std::string& log, const std::vector<std::string>& words);

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
+#include "PlayerPictures.h"
 #include "shell/app/PlayerOptions.h"
 #include "support/ProgramRun.h"
+#include "support/SampleDescription.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -59,13 +59,44 @@ size_t Count(const std::string& text, const std::string& what)
 class TestDriverPlayer : public TempFolderFixture
 {
 protected:
+    // The bundled sample's description without the splash, built here: most tests are of the
+    // scene from its first frame.
     void SetUp() override
     {
         TempFolderFixture::SetUp();
-        // The bundled sample's description, built here.
-        m_Data = P("sample/Data");
-        const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, TOLVA_SAMPLE_DESCRIPTION, m_Data});
-        ASSERT_EQ(built.status, 0) << built.err;
+        m_Data = BuildSample("sample", ReadSampleDescriptionWithoutSplash());
+    }
+
+    // A Data folder of the description under the name.
+    std::string BuildSample(const std::string& name, const std::string& description)
+    {
+        WriteFile(name + ".json", description);
+        const std::string data = P(name + "/Data");
+        const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, P(name + ".json"), data});
+        EXPECT_EQ(built.status, 0) << built.err;
+        return data;
+    }
+    // "taps.json": a tap at one place for each pair of frames (the touch begins on the first,
+    // ends on the second).
+    void WriteTaps(int x, int y, const std::vector<std::pair<int, int>>& taps)
+    {
+        std::string events;
+        for (const auto& [began, ended] : taps)
+            events += std::string(events.empty() ? "" : ",\n") + "{\"frame\": " + std::to_string(began) +
+                      ", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+                      "}},\n{\"frame\": " + std::to_string(ended) + ", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+        WriteFile("taps.json", "{\"events\": [" + events + "]}");
+    }
+    // The sample whose main camera clears nothing: what no sprite covers is what was there.
+    std::string BuildUnclearedSample()
+    {
+        std::string description = ReadSampleDescriptionWithoutSplash();
+        const std::string clears = "{\"m_ClearFlags\": 2,";
+        const size_t at = description.find(clears);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            description.replace(at, clears.size(), "{\"m_ClearFlags\": 4,");
+        return BuildSample("uncleared", description);
     }
 
     ProgramRun Player(std::vector<std::string> arguments) const
@@ -281,27 +312,27 @@ TEST_F(TestDriverPlayer, CapturedAudioHoldsTheRunsLengthOfTheSamplesMusicAtTheOu
     }
 }
 
-// The core module's class table looks its classes up by name at start-up and logs each one it
-// misses. The script API defines all of them but a few whose engine side this player lacks
-// (asset bundles, script and texture playable outputs, the stand-in of scripts that failed to
-// load); exactly those are still reported, each at the table's first build and its rebuild.
-TEST_F(TestDriverPlayer, StartUpFindsTheCoreModuleClassesTheScriptApiDefines)
+// The module class tables look their classes and methods up by name at start-up and log each
+// one they miss: the script API defines every one, so neither the sample (with its splash, as it
+// ships) nor a test scene's start-up reports any.
+TEST_F(TestDriverPlayer, StartUpFindsEveryClassOfTheModuleClassTables)
 {
-    const ProgramRun player = Player({"-frames", "1"});
-    ASSERT_EQ(player.status, 0) << player.err;
-    const std::string prefix = "Unable to find type [TolvaEngine.CoreModule.dll]TolvaEngine.";
-    std::multiset<std::string> missing;
-    for (const std::string& line : Lines(player.out + player.err))
-        if (const size_t at = line.find(prefix); at != std::string::npos)
-            missing.insert(line.substr(at + prefix.size()));
-    const std::multiset<std::string> expected = {
-        "AssetBundleCreateRequest", "AssetBundleCreateRequest",
-        "AssetBundleRequest", "AssetBundleRequest",
-        "Experimental.Playables.TexturePlayableOutput", "Experimental.Playables.TexturePlayableOutput",
-        "FailedToLoadScriptObject", "FailedToLoadScriptObject",
-        "Playables.ScriptPlayableOutput", "Playables.ScriptPlayableOutput",
-    };
-    EXPECT_EQ(missing, expected) << player.out << player.err;
+    const std::string shipped = BuildSample("shipped", ReadSampleDescription());
+    const std::string sprites = P("sprites/Data");
+    const ProgramRun built =
+        RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, TOLVA_CAMERA_TEST_DIR "/data/sprites.json", sprites});
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (const std::string& data : {m_Data, shipped, sprites})
+    {
+        SCOPED_TRACE(data);
+        const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", data, "-batchmode", "-null-gfx-device", "-frames", "3"});
+        ASSERT_EQ(player.status, 0) << player.err;
+        std::vector<std::string> missing;
+        for (const std::string& line : Lines(player.out + player.err))
+            if (line.find("Unable to find ") != std::string::npos)
+                missing.push_back(line);
+        EXPECT_EQ(missing, std::vector<std::string>{}) << player.err;
+    }
 }
 
 TEST(PlayerCommandLine, HelpUnknownOptionsAndMissingValuesPrintTheUsageLineWithStatusTwo)
@@ -344,82 +375,175 @@ TEST(PlayerCommandLine, WithoutTheNullDeviceTheOpenGLESDeviceStartsWindowlessOrN
     }
 }
 
-namespace
+// The real OpenGL ES device on Mesa, headless: the test driver clears the back buffer at the
+// start of each frame, the cameras draw over it, the present reads the frame back and the
+// driver writes it as PNG, from the first frame on (which the shell draws without showing);
+// the shell's frame statistics report comes at the 33rd present. The sample's main camera
+// clears to its own colour, so that is what shows; with a camera that clears nothing, what no
+// sprite covers keeps the test's colour.
+TEST_F(TestDriverPlayer, TheClearColourIsUnderTheCamerasAndEveryFrameFromTheFirstIsCaptured)
 {
-struct DecodedPNG
-{
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool DecodePNGFile(const std::string& path, DecodedPNG& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    const bool read = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return read;
-}
-} // namespace
-
-// The real OpenGL ES device on Mesa, headless: the test driver clears the back buffer to a
-// colour before each present, the present step reads the frame back and the driver writes it
-// as PNG; the shell's frame statistics report comes at the 33rd present.
-TEST_F(TestDriverPlayer, FortyFramesOnMesaAreCapturedInTheClearColourAndReportedOnce)
-{
-    const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", m_Data, "-frames", "40", "-capture-frames", P("frames"), "-clear-color", "200,40,90"});
-    if (player.err.find("gfx device intialization failed") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL ES context on this machine";
-    ASSERT_EQ(player.status, 0) << player.err;
-    EXPECT_EQ(Count(player.err, "-capture-frames"), 0u) << player.err;
-    EXPECT_EQ(Count(player.out, "iPhone Tolva internal profiler stats\n"), 1u) << player.out;
-    EXPECT_EQ(Count(player.out, "----------------------------------------\n"), 1u) << player.out;
-
-    // The first frame runs while the game view is shown, unpresented; every later one is written.
-    EXPECT_FALSE(std::filesystem::exists(P("frames/frame-00001.png")));
-    size_t written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(P("frames")))
-        written += entry.path().extension() == ".png" ? 1 : 0;
-    EXPECT_EQ(written, 39u);
-    for (const char* name : {"frame-00002.png", "frame-00020.png", "frame-00040.png"})
+    const std::string uncleared = BuildUnclearedSample();
+    const struct
     {
-        SCOPED_TRACE(name);
-        DecodedPNG png;
-        ASSERT_TRUE(DecodePNGFile(P(std::string("frames/") + name), png));
-        ASSERT_GT(png.width, 0u);
-        ASSERT_GT(png.height, 0u);
-        for (const size_t pixel : {size_t(0), size_t(png.width) * png.height / 2 + png.width / 3, size_t(png.width) * png.height - 1})
+        std::string data;
+        const char* name;
+        int background[3]; // where no sprite is
+    } cases[] = {
+        {m_Data, "clearing", {31, 41, 61}}, // the camera's colour (0.12, 0.16, 0.24)
+        {uncleared, "uncleared", {10, 200, 30}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string frames = P(std::string(c.name) + "-frames");
+        const ProgramRun player = RunProgram(
+            TOLVA_PLAYER, {"-data", c.data, "-fixed-frame-time", "0.02", "-frames", "40", "-capture-frames", frames, "-clear-color", "10,200,30"});
+        if (player.err.find("gfx device intialization failed") != std::string::npos)
+            GTEST_SKIP() << "no OpenGL ES context on this machine";
+        ASSERT_EQ(player.status, 0) << player.err;
+        EXPECT_EQ(Count(player.err, "-capture-frames"), 0u) << player.err;
+        EXPECT_EQ(Count(player.out, "iPhone Tolva internal profiler stats\n"), 1u) << player.out;
+        EXPECT_EQ(Count(player.out, "----------------------------------------\n"), 1u) << player.out;
+        size_t written = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(frames))
+            written += entry.path().extension() == ".png" ? 1 : 0;
+        EXPECT_EQ(written, 40u);
+        for (const char* name : {"frame-00001.png", "frame-00020.png", "frame-00040.png"})
         {
-            EXPECT_NEAR(png.rgba[pixel * 4 + 0], 200, 1);
-            EXPECT_NEAR(png.rgba[pixel * 4 + 1], 40, 1);
-            EXPECT_NEAR(png.rgba[pixel * 4 + 2], 90, 1);
+            SCOPED_TRACE(name);
+            Picture picture;
+            ASSERT_TRUE(ReadPicture(frames + "/" + name, picture));
+            ASSERT_EQ(picture.width, 1334);
+            ASSERT_EQ(picture.height, 750);
+            // Two places no sprite covers, in the main camera's left half and right half.
+            for (const auto& [x, y] : {std::pair{300, 100}, std::pair{900, 600}})
+            {
+                const uint8_t* p = PixelAt(picture, x, y);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(p[i], c.background[i], 2) << x << ", " << y << " channel " << i;
+            }
+            // The back tile's blue and yellow checks are drawn over it.
+            const uint8_t* tile = PixelAt(picture, 150, 290);
+            EXPECT_GT(std::abs(int(tile[0]) - c.background[0]) + std::abs(int(tile[2]) - c.background[2]), 100);
         }
     }
 }
 
 // The windowed mode on SDL's offscreen video driver (no display server): the display contexts
-// are made on the window's EGL display, and the frames are still presented and captured in the
-// cleared colour.
+// are made on the window's EGL display, and the frames are still presented and captured, the
+// test's colour where the camera that clears nothing drew no sprite.
 TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string uncleared = BuildUnclearedSample();
     const ProgramRun player =
-        RunProgram(TOLVA_PLAYER, {"-data", m_Data, "-windowed", "-frames", "6", "-capture-frames", P("frames"), "-clear-color", "10,220,30"});
+        RunProgram(TOLVA_PLAYER, {"-data", uncleared, "-windowed", "-frames", "6", "-capture-frames", P("frames"), "-clear-color", "10,220,30"});
     unsetenv("SDL_VIDEODRIVER");
     if (player.err.find("gfx device intialization failed") != std::string::npos || player.err.find("windowed mode: ") != std::string::npos)
         GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << player.err;
     ASSERT_EQ(player.status, 0) << player.err;
-    DecodedPNG png;
-    ASSERT_TRUE(DecodePNGFile(P("frames/frame-00006.png"), png));
-    ASSERT_GT(png.rgba.size(), 4u);
-    EXPECT_NEAR(png.rgba[0], 10, 1);
-    EXPECT_NEAR(png.rgba[1], 220, 1);
-    EXPECT_NEAR(png.rgba[2], 30, 1);
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(P("frames/frame-00006.png"), picture));
+    ASSERT_GT(picture.rgba.size(), 4u);
+    EXPECT_NEAR(picture.rgba[0], 10, 1);
+    EXPECT_NEAR(picture.rgba[1], 220, 1);
+    EXPECT_NEAR(picture.rgba[2], 30, 1);
+}
+
+// The sample as it ships, with the engine splash: the logo shows 2 s (frames 1 to 101 at
+// 0.02 s), the first scene loads behind it and comes in on frame 102 with game time 0, and the
+// coin, which a script turns on 2 s after the scene starts, turns on about 100 frames later.
+// Touches while the splash shows (its half-second fade included) reach no script: the tap on
+// frames 50 to 52 is dropped, the one on frames 150 to 152 is in the scripts' touch list.
+TEST_F(TestDriverPlayer, TheFirstSceneStartsWhenTheEngineLogoEndsAndTouchesDuringTheSplashAreDropped)
+{
+    const std::string shipped = BuildSample("shipped", ReadSampleDescription());
+    WriteTaps(100, 200, {{50, 52}, {150, 152}});
+    const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", shipped, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02",
+                                                        "-frames", "260", "-input-script", P("taps.json"), "-trace", P("t.jsonl"),
+                                                        "-trace-objects", "Player,Coin"});
+    ASSERT_EQ(player.status, 0) << player.err;
+    EXPECT_EQ(Count(player.err, "First scene: Assets/Scenes/Sample.tolva (20 game objects)\n"), 1u) << player.err;
+    // The names are looked for once the scene is in: both are there.
+    EXPECT_EQ(Count(player.err, "-trace-objects: no game object"), 0u) << player.err;
+    const std::vector<std::string> lines = Lines(ReadFile("t.jsonl"));
+    ASSERT_EQ(lines.size(), 260u);
+
+    constexpr size_t kFirstSceneFrame = 102;
+    for (size_t frame = 1; frame < kFirstSceneFrame; ++frame)
+        EXPECT_EQ(lines[frame - 1].find("\"Player\""), std::string::npos) << "frame " << frame;
+    ASSERT_NE(lines[kFirstSceneFrame - 1].find("\"Player\":{\"active\":true"), std::string::npos) << lines[kFirstSceneFrame - 1];
+    EXPECT_EQ(NumberAfter(lines[kFirstSceneFrame - 1], "time"), 0.0);
+    for (size_t frame = kFirstSceneFrame + 1; frame <= lines.size(); ++frame)
+        EXPECT_NEAR(NumberAfter(lines[frame - 1], "time"), 0.02 * double(frame - kFirstSceneFrame), 1e-6) << "frame " << frame;
+
+    size_t coinOn = 0;
+    for (size_t frame = kFirstSceneFrame; frame <= lines.size() && coinOn == 0; ++frame)
+        if (lines[frame - 1].find("\"Coin\":{\"active\":true") != std::string::npos)
+            coinOn = frame;
+    ASSERT_NE(coinOn, 0u);
+    EXPECT_NEAR(0.02 * double(coinOn - kFirstSceneFrame), 2.0, 0.05) << "the coin turned on at frame " << coinOn;
+
+    for (size_t frame = 48; frame <= 56; ++frame)
+        EXPECT_EQ(TouchesOf(lines[frame - 1]), "") << "frame " << frame;
+    const std::string at = R"("position":{"x":100.0,"y":200.0})";
+    EXPECT_EQ(TouchesOf(lines[149]), R"({"fingerId":0,"phase":"Began",)" + at + "}");
+    EXPECT_EQ(TouchesOf(lines[150]), R"({"fingerId":0,"phase":"Stationary",)" + at + "}");
+    EXPECT_EQ(TouchesOf(lines[151]), R"({"fingerId":0,"phase":"Ended",)" + at + "}");
+    EXPECT_EQ(TouchesOf(lines[152]), "");
+}
+
+// -batchmode on the OpenGL ES device, as `make run` passes it: every frame renders and is
+// captured, from frame-00001.png on, with the same pixels as a run without it. In that second
+// run a tap on the "Play" button during the splash clicks nothing (frame 150 is still the same),
+// and one after it does (the label reads "Clicked").
+TEST_F(TestDriverPlayer, BatchModeRendersEveryFrameAndTheButtonTakesOnlyTapsAfterTheSplash)
+{
+    const std::string shipped = BuildSample("shipped", ReadSampleDescription());
+    WriteTaps(667, 375, {{50, 51}, {155, 156}});
+    const std::vector<std::string> common = {"-data", shipped, "-fixed-frame-time", "0.02", "-frames", "200"};
+    std::vector<std::string> batch = common, tapped = common;
+    batch.insert(batch.end(), {"-batchmode", "-capture-frames", P("batch")});
+    tapped.insert(tapped.end(), {"-capture-frames", P("tapped"), "-input-script", P("taps.json")});
+    for (const std::vector<std::string>* arguments : {&batch, &tapped})
+    {
+        const ProgramRun player = RunProgram(TOLVA_PLAYER, *arguments);
+        if (player.err.find("gfx device intialization failed") != std::string::npos)
+            GTEST_SKIP() << "no OpenGL ES context on this machine";
+        ASSERT_EQ(player.status, 0) << player.err;
+        EXPECT_EQ(Count(player.err, "-capture-frames"), 0u) << player.err;
+    }
+    for (const char* folder : {"batch", "tapped"})
+    {
+        SCOPED_TRACE(folder);
+        size_t written = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(P(folder)))
+            written += entry.path().extension() == ".png" ? 1 : 0;
+        EXPECT_EQ(written, 200u);
+        EXPECT_TRUE(std::filesystem::exists(P(std::string(folder) + "/frame-00001.png")));
+        EXPECT_TRUE(std::filesystem::exists(P(std::string(folder) + "/frame-00200.png")));
+    }
+
+    Picture splash, batchScene, tappedScene, batchLast, tappedLast;
+    ASSERT_TRUE(ReadPicture(P("batch/frame-00050.png"), splash));
+    ASSERT_TRUE(ReadPicture(P("batch/frame-00150.png"), batchScene));
+    ASSERT_TRUE(ReadPicture(P("tapped/frame-00150.png"), tappedScene));
+    ASSERT_TRUE(ReadPicture(P("batch/frame-00200.png"), batchLast));
+    ASSERT_TRUE(ReadPicture(P("tapped/frame-00200.png"), tappedLast));
+    // Frame 50 is the splash's background; frame 150 the scene, the camera's colour beside its
+    // sprites.
+    const uint8_t* background = PixelAt(splash, 300, 100);
+    const uint8_t* camera = PixelAt(batchScene, 300, 100);
+    EXPECT_NEAR(camera[0], 31, 2);
+    EXPECT_NEAR(camera[1], 41, 2);
+    EXPECT_NEAR(camera[2], 61, 2);
+    EXPECT_GT(std::abs(int(background[2]) - int(camera[2])), 15) << "the splash covers the scene at frame 50";
+    ASSERT_EQ(batchScene.rgba.size(), tappedScene.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < batchScene.rgba.size(); ++i)
+        differing += std::abs(int(batchScene.rgba[i]) - int(tappedScene.rgba[i])) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "frame 150 with and without -batchmode, the splash's tap clicking nothing";
+    EXPECT_GT(ButtonLabelInkColumns(batchLast), 40);
+    EXPECT_GT(ButtonLabelInkColumns(tappedLast), ButtonLabelInkColumns(batchLast) + 40) << "the label reads \"Clicked\" after the second tap";
 }

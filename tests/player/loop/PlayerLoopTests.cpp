@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "player/services/BuildSettingsQueries.h"
 #include "player/services/PlayerGfxDevice.h"
 #include "player/services/PlayerManagedCalls.h"
+#include "player/services/RenderManagerServices.h"
+#include "player/services/TextureServices.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -424,14 +427,9 @@ TEST_F(PlayerLoopTest, PresentFollowsTheDeviceAndTheScreenChanges)
     RegisterPlayerLoopSubsystemSlots();
     TestScreen screen;
     SetScreenManager(&screen);
-    std::vector<bool> hook;
-    static std::vector<bool>* hookCalls;
-    hookCalls = &hook;
-    SetPlayerLoopPresentHook([](bool before) { hookCalls->push_back(before); });
 
     PlayerLoop();
     EXPECT_EQ(1, m_Device.GetCalls().presentFrame);
-    EXPECT_EQ((std::vector<bool>{true, false}), hook);
     EXPECT_FALSE(IsPresentPending());
     EXPECT_FALSE(IsPresentRequested());
     EXPECT_EQ(1, m_Device.GetCalls().resetFrameStats); // at the frame end of a device that can present
@@ -455,6 +453,44 @@ TEST_F(PlayerLoopTest, PresentFollowsTheDeviceAndTheScreenChanges)
     PlayerLoop();
     EXPECT_EQ(before + 1, m_Device.GetCalls().presentFrame); // requested: presents though not ready
     EXPECT_FALSE(IsPresentRequested());
+}
+
+// The frame-start hook runs once in each rendered frame, inside the device's frame with the
+// back buffer active, before the cameras render; a frame that does not render calls it not.
+TEST_F(PlayerLoopTest, TheFrameStartHookRunsInEachRenderedFrameBeforeTheCameras)
+{
+    RegisterPlayerLoopSubsystemSlots();
+    struct Order : NullRenderManagerServices, NullTextureServices
+    {
+        void RenderCameras() override { events.push_back("cameras"); }
+        void SetBackBufferActive() override { events.push_back("back buffer"); }
+        std::vector<std::string> events;
+    };
+    static Order* order;
+    static TestDevice* device;
+    Order recorded;
+    order = &recorded;
+    device = &m_Device;
+    SetRenderManagerServices(&recorded);
+    SetTextureServices(&recorded);
+    SetPlayerLoopFrameStartHook([] {
+        order->events.push_back(device->IsInsideFrame() ? "hook inside the frame" : "hook outside the frame");
+    });
+
+    PlayerLoop();
+    const std::vector<std::string> first = {"back buffer", "hook inside the frame", "cameras", "back buffer", "back buffer"};
+    EXPECT_EQ(first, recorded.events);
+    EXPECT_EQ(1, m_Device.GetCalls().beginFrame);
+    EXPECT_EQ(1, m_Device.GetCalls().presentFrame);
+
+    recorded.events.clear();
+    SetPlayerLoopRendersFrame(false);
+    PlayerLoop();
+    EXPECT_TRUE(recorded.events.empty());
+    SetPlayerLoopRendersFrame(true);
+    PlayerLoop();
+    EXPECT_EQ(first, recorded.events);
+    EXPECT_EQ(2, m_Device.GetCalls().beginFrame);
 }
 
 TEST_F(PlayerLoopTest, ManagedMethodsRunOnlyWhileScriptsAreLoaded)

@@ -17,6 +17,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "player/input/InputManager.h"
+#include "player/time/TimeManager.h"
 #include "player/settings/BuildSettings.h"
 #include "shell/app/ShellState.h"
 #include "shell/app/TolvaAppController.h"
@@ -101,11 +102,14 @@ public:
 };
 } // namespace
 
+// The scene is let in when the logos are over, and its game time starts then: the time
+// manager, which ran behind the splash, is reset.
 TEST(PlayerEntryPoints, TheFrameStepHandsTheSplashOverToTheFirstScene)
 {
     ResetPlayerEntryPointsForTests();
     RecordingSplash splash;
     SetSplashScreenServices(&splash);
+    TimeManager* time = MakeManager<TimeManager>(kTimeManagerIndex);
     SceneOperation* operation = TOLVA_NEW(SceneOperation, kMemTempAlloc)();
     operation->Retain(); // the test's own reference, so the operation outlives the hand-over
     SetFirstSceneOperationForTests(operation);
@@ -113,11 +117,16 @@ TEST(PlayerEntryPoints, TheFrameStepHandsTheSplashOverToTheFirstScene)
     PlayerFrameStep(false);
     EXPECT_TRUE(splash.events.empty()) << "still in the logo stage";
     EXPECT_FALSE(operation->allow);
+    time->Update();
+    time->Update();
+    EXPECT_GE(time->GetFrameCount(), 2);
 
     splash.state = 2;
     PlayerFrameStep(false);
     EXPECT_EQ((std::vector<std::string>{"fade 0.5", "hold"}), splash.events);
     EXPECT_TRUE(operation->allow);
+    EXPECT_EQ(time->GetFrameCount(), 0) << "reset as the scene is let in";
+    EXPECT_EQ(time->GetCurTime(), 0.0);
     PlayerFrameStep(false);
     EXPECT_EQ(2u, splash.events.size()) << "allowed but not done: nothing";
 
@@ -127,6 +136,7 @@ TEST(PlayerEntryPoints, TheFrameStepHandsTheSplashOverToTheFirstScene)
     EXPECT_EQ(nullptr, GetFirstSceneOperation());
     EXPECT_EQ(1, operation->GetRefCount()) << "the entry points' reference is released";
     operation->Release();
+    DropManager(kTimeManagerIndex, time);
     SetSplashScreenServices(nullptr);
 }
 

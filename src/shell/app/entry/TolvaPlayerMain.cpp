@@ -102,14 +102,50 @@ size_t CountGameObjects(const RuntimeScene* scene)
     return count;
 }
 
-// The program's controller: reports the first scene (or that it could not be loaded) and the
-// frames it ran, and ends the run after the frame count.
+// The program's controller: reports the first scene (or that it could not be loaded) once it
+// is in, which behind the splash is some frames after the start, and the frames it ran, and
+// ends the run after the frame count.
 class PlayerProgramController : public TolvaAppController
 {
 public:
     void StartTolva() override
     {
         TolvaAppController::StartTolva();
+        gTestDriver.DidStartEngine();
+        m_Start = std::chrono::steady_clock::now();
+        if (gFrameLimit == 0)
+            Application::Post(Application::kWillTerminate);
+    }
+
+    void WillRunEngineFrame() override { gTestDriver.WillRunFrame(GetEngineFrameCount() + 1); }
+
+    void DidRunEngineFrame() override
+    {
+        // Without the splash the scene was in before the first frame; behind it, the frame step
+        // lets the operation go once the scene is in.
+        if (!m_FirstSceneReported && GetFirstSceneOperation() == nullptr && !IsPlayerShutDown())
+            ReportFirstScene();
+        gTestDriver.DidRunFrame(GetEngineFrameCount(), GetLastPlayerCpuTime());
+        if (gFrameLimit >= 0 && GetEngineFrameCount() == uint64_t(gFrameLimit))
+            Application::Post(Application::kWillTerminate);
+    }
+
+    void WillTerminate() override
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        if (!m_FirstSceneReported && !IsPlayerShutDown())
+            PrintConsole("First scene: not started; the run ended while the splash showed\n");
+        gTestDriver.Finish();
+        if (!IsPlayerShutDown())
+            PrintConsole("Ran %llu frames in %.2f s%s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds,
+                         gTestDriver.GetSummaryAddition().c_str());
+        TolvaAppController::WillTerminate();
+    }
+
+private:
+    void ReportFirstScene()
+    {
+        m_FirstSceneReported = true;
         RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
         // A scene whose file could not be read runs on empty (its error is in the log), but
         // the run is not reported as a loaded scene and ends with a failure status.
@@ -121,33 +157,11 @@ public:
         else
             PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
                          CountGameObjects(scene));
-        gTestDriver.DidStartEngine();
-        m_Start = std::chrono::steady_clock::now();
-        if (gFrameLimit == 0)
-            Application::Post(Application::kWillTerminate);
+        gTestDriver.DidLoadFirstScene();
     }
 
-    void WillRunEngineFrame() override { gTestDriver.WillRunFrame(GetEngineFrameCount() + 1); }
-
-    void DidRunEngineFrame() override
-    {
-        gTestDriver.DidRunFrame(GetEngineFrameCount(), GetLastPlayerCpuTime());
-        if (gFrameLimit >= 0 && GetEngineFrameCount() == uint64_t(gFrameLimit))
-            Application::Post(Application::kWillTerminate);
-    }
-
-    void WillTerminate() override
-    {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
-        gTestDriver.Finish();
-        if (!IsPlayerShutDown())
-            PrintConsole("Ran %llu frames in %.2f s%s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds,
-                         gTestDriver.GetSummaryAddition().c_str());
-        TolvaAppController::WillTerminate();
-    }
-
-private:
     std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    bool m_FirstSceneReported = false;
 };
 
 ApplicationDelegate* MakeController()
