@@ -25,7 +25,6 @@ struct OwedBindings
 // Names of the list no family of this build implements, with the subsystem that will.
 const OwedBindings kOwed[] = {
     {"TolvaEngine.RenderTexture", "rendering"},
-    {"TolvaEngine.Shader", "rendering"},
 };
 
 std::string ClassOf(const std::string& name)

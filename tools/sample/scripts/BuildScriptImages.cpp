@@ -7,6 +7,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
+#include "game/GameImage.h"
 #include "ui/UIImage.h"
 
 namespace sample
@@ -15,6 +16,7 @@ void RegisterBuildScriptImages()
 {
     api::RegisterScriptApiImages();
     ui::RegisterUIImage();
+    Game::RegisterGameScriptsImage();
     static std::once_flag once;
     std::call_once(once, [] {
         cilnat::ImageBuilder image("SampleScripts.dll");

@@ -1,6 +1,6 @@
 #pragma once
 // The script images of this build's player: the engine script API's modules, the UI library,
-// then the bundled sample's "SampleScripts.dll". The player, the data builder and the metadata tool
+// the game's "GameScripts.dll", then the bundled sample's "SampleScripts.dll". The player, the data builder and the metadata tool
 // all install this one list, so the metadata of a Data folder they make matches the player.
 namespace sample
 {

@@ -10,6 +10,7 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
+#include "game/actors/CharacterController2D.h"
 
 namespace TestProbes
 {
@@ -127,6 +128,24 @@ void AnimatorStateProbe::Update()
         animator->Play(TolvaEngine::Animator::StringToHash(state));
 }
 
+void ControllerDriverProbe::Update()
+{
+    Ref<Game::CharacterController2D> controller = GetComponent<Game::CharacterController2D>();
+    if (controller == nullptr)
+        return;
+    const float frameTime = TolvaEngine::Time::get_deltaTime();
+    m_Velocity.x = 3.0f * TolvaEngine::Input::GetAxisRaw(System::String::New("Horizontal"));
+    m_Velocity.y += -25.0f * frameTime;
+    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Space) && controller->get_isGrounded())
+        m_Velocity.y = 11.0f;
+    controller->Move(m_Velocity * frameTime);
+    // The move may have destroyed the controller's object (a handler of its events).
+    if (controller == nullptr)
+        return;
+    if (controller->collisionState->below || controller->collisionState->above)
+        m_Velocity.y = 0.0f;
+}
+
 void GUIWindowProbe::OnGUI()
 {
     using TolvaEngine::GUI;
@@ -159,6 +178,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
     image.Class<AnimationEventProbe>("", "AnimationEventProbe");
     image.Class<ContactProbe>("", "ContactProbe");
+    image.Class<ControllerDriverProbe>("", "ControllerDriverProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");

@@ -12,6 +12,7 @@
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
 #include "api/physics2d/Physics2DComponents.h"
+#include "api/math/Vector3.h"
 
 namespace cilnat
 {
@@ -104,6 +105,19 @@ public:
     CIL_METHOD(private, void, Update, ());
 
     CIL_FIELD(public, Ref<System::String>, state);
+};
+
+// Drives its game object's 2D character controller every frame the way the player character
+// does: x velocity 3 times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
+// space key goes down while grounded, and vertical speed 0 after a move that met something
+// above or below; moves by the velocity times the frame time.
+class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ControllerDriverProbe, TolvaEngine::MonoBehaviour)
+public:
+    ControllerDriverProbe() {}
+    CIL_METHOD(private, void, Update, ());
+    CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
 };
 
 // The image's classes, into an image named "TestProbes.dll".
