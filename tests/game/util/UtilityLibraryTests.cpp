@@ -144,7 +144,7 @@ std::string TypeNames(Ref<Game::TypeScan::TypeArray> types)
 }
 } // namespace
 
-TEST_F(UtilityTest, EachOperationAsThePartsSay)
+TEST_F(UtilityTest, EachOperationGivesItsResult)
 {
     struct Row
     {
