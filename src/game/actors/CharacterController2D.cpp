@@ -137,9 +137,9 @@ void CharacterController2D::Move(Vector3 delta)
         collisionState->landed = true;
 
     // A handler may move the controller again, which refills the list: index up to its
-    // current count each time.
+    // current count each time. One that destroys the controller ends the delivery.
     if (collidedEvent.HasHandlers())
-        for (int32_t i = 0; i < hitsThisMove->Count(); ++i)
+        for (int32_t i = 0; i < hitsThisMove->Count() && Ref<TolvaEngine::Object>(this) != nullptr; ++i)
             collidedEvent.Raise((*hitsThisMove)[i]);
 }
 
