@@ -50,6 +50,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScript.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
+#include "shaders/shader/Shader.h"
 
 namespace
 {
@@ -76,6 +77,8 @@ struct MadeFile
     std::vector<MadeObject> objects;
     std::multimap<std::string, int> names;
     bool isScene = false;
+    // A scene, or the prefab file: game objects with their components and parents.
+    bool holdsGameObjects = false;
     // The other files of the Data folder its references reach (indices), and whether they
     // reach the built-in resources.
     std::set<size_t> referencedFiles;
@@ -96,6 +99,7 @@ struct BuiltinReference
 };
 
 const char* const kBuiltinResourcesExternal = "library/tolva default resources";
+const char* const kPrefabFileName = "prefabs.assets";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -289,12 +293,18 @@ private:
                 m_Context.files[m_FileIndex].referencesBuiltins = true;
     }
 
-    static std::vector<int> Matches(const MadeFile& file, const std::string& name)
+    // ownFile: the referring file, where every name counts; from other files a prefab is
+    // named by its root (or a path from it), never by a child's own name.
+    static std::vector<int> Matches(const MadeFile& file, const std::string& name, bool ownFile)
     {
         std::vector<int> found;
         for (auto r = file.names.equal_range(name); r.first != r.second; ++r.first)
-            found.push_back(r.first->second);
-        if (!found.empty() || !file.isScene || name.find('/') == std::string::npos)
+        {
+            const MadeObject& candidate = file.objects[size_t(r.first->second)];
+            if (ownFile || file.isScene || !file.holdsGameObjects || candidate.parent < 0)
+                found.push_back(r.first->second);
+        }
+        if (!found.empty() || !file.holdsGameObjects || name.find('/') == std::string::npos)
             return found;
         // A scene path: the last name, whose parents carry the names before it.
         const size_t cut = name.rfind('/');
@@ -312,7 +322,7 @@ private:
 
     bool FindNamed(const std::string& name, size_t& fileIndex, int& objectIndex, std::string& error) const
     {
-        std::vector<int> own = Matches(m_Context.files[m_FileIndex], name);
+        std::vector<int> own = Matches(m_Context.files[m_FileIndex], name, true);
         if (own.size() == 1)
         {
             fileIndex = m_FileIndex;
@@ -329,7 +339,7 @@ private:
         {
             if (f == m_FileIndex)
                 continue;
-            const std::vector<int> other = Matches(m_Context.files[f], name);
+            const std::vector<int> other = Matches(m_Context.files[f], name, false);
             count += int(other.size());
             if (!other.empty())
             {
@@ -509,6 +519,7 @@ MadeFile MakeFile(const std::string& fileName, bool isScene)
     MadeFile file;
     file.fileName = fileName;
     file.isScene = isScene;
+    file.holdsGameObjects = isScene;
     return file;
 }
 
@@ -579,7 +590,7 @@ struct DataBuilder::State
         // no destruction follows a link to an object already gone.
         std::string ignored;
         for (size_t f = 0; f < files.size(); ++f)
-            if (MadeFile& file = files[f]; file.isScene)
+            if (MadeFile& file = files[f]; file.holdsGameObjects)
                 for (MadeObject& made : file.objects)
                 {
                     rapidjson::Document links(rapidjson::kObjectType);
@@ -617,6 +628,9 @@ struct DataBuilder::State
     bool AddShaderNameMap(std::string& error);
     bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
+    bool ReadGameObjects(const rapidjson::Value* list, const std::string& lp, size_t fileIndex, std::string& error);
+    // "prefabs": game-object hierarchies in a file of their own, after a PreloadData.
+    bool ReadPrefabs(const rapidjson::Value& list, std::string& error);
     bool PatchAll(std::string& error);
     // The "m_EnlightenSceneMapping" of a scene's lightmap settings from its "gi" entry, and the
     // GI files it describes, placed by the scene's path in the build settings.
@@ -774,19 +788,13 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     return true;
 }
 
-bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
+// Game objects described like a scene's (in a scene or the prefab file): each with its
+// transform, components and parent, found by name in the same list.
+bool DataBuilder::State::ReadGameObjects(const rapidjson::Value* list, const std::string& lp, size_t fileIndex, std::string& error)
 {
-    const std::string sp = "scenes[" + std::to_string(index) + "]";
-    if (!CheckDescriptionKeys(scene, {"objects", "managers", "assets", "gi"}, sp, error))
-        return false;
-    files.push_back(MakeFile("level" + std::to_string(index), true));
-    const size_t fileIndex = files.size() - 1;
-    files[fileIndex].sceneIndex = index;
-    files[fileIndex].gi = DescriptionMember(scene, "gi");
-    const rapidjson::Value* list = DescriptionMember(scene, "objects");
     if (list != nullptr && !list->IsArray())
     {
-        error = sp + ".objects: expected an array";
+        error = lp + ": expected an array";
         return false;
     }
     const RuntimeTypeInfo* componentType = FindTypeByName("Component");
@@ -794,7 +802,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
     for (rapidjson::SizeType i = 0; list != nullptr && i < list->Size(); ++i)
     {
         MadeFile& file = files[fileIndex];
-        const std::string op = sp + ".objects[" + std::to_string(i) + "]";
+        const std::string op = lp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
         if (!CheckDescriptionKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "rectTransform", "components"}, op, error))
             return false;
@@ -869,7 +877,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             file.objects[size_t(goIndex)].components.push_back(ci);
         }
     }
-    // Parents by name, once every object of the scene exists; a loop of parents is refused.
+    // Parents by name, once every object of the list exists; a loop of parents is refused.
     MadeFile& file = files[fileIndex];
     for (MadeObject& made : file.objects)
     {
@@ -895,7 +903,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         if (count != 1)
         {
             error = pp + (count == 0 ? ": no game object named " : ": more than one game object is named ") +
-                    Quoted(parent->GetString()) + " in this scene";
+                    Quoted(parent->GetString()) + (file.isScene ? " in this scene" : " among the prefabs");
             return false;
         }
         made.parent = found;
@@ -910,6 +918,20 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
                 return false;
             }
     }
+    return true;
+}
+
+bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
+{
+    const std::string sp = "scenes[" + std::to_string(index) + "]";
+    if (!CheckDescriptionKeys(scene, {"objects", "managers", "assets", "gi"}, sp, error))
+        return false;
+    files.push_back(MakeFile("level" + std::to_string(index), true));
+    const size_t fileIndex = files.size() - 1;
+    files[fileIndex].sceneIndex = index;
+    files[fileIndex].gi = DescriptionMember(scene, "gi");
+    if (!ReadGameObjects(DescriptionMember(scene, "objects"), sp + ".objects", fileIndex, error))
+        return false;
     // The scene's own managers (its render and lightmap settings), one of each class.
     const rapidjson::Value* managers = DescriptionMember(scene, "managers");
     if (managers != nullptr && !managers->IsArray())
@@ -954,6 +976,15 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
     return ReadAssets(DescriptionMember(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
 }
 
+bool DataBuilder::State::ReadPrefabs(const rapidjson::Value& list, std::string& error)
+{
+    if (!ReadAssets(nullptr, "prefabs", kPrefabFileName, error))
+        return false;
+    const size_t fileIndex = files.size() - 1;
+    files[fileIndex].holdsGameObjects = true;
+    return ReadGameObjects(&list, "prefabs", fileIndex, error);
+}
+
 const TagManager& DataBuilder::State::Tags()
 {
     for (MadeObject& made : files.front().objects)
@@ -995,7 +1026,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_Assets", assets, a);
                 haveLinks = true;
             }
-            else if (!file.isScene && made.entry != nullptr)
+            else if (!file.holdsGameObjects && made.entry != nullptr)
             {
                 // A named asset carries its name when its class has one.
                 TypeTree tree;
@@ -1007,7 +1038,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                     haveLinks = true;
                 }
             }
-            else if (file.isScene && !made.components.empty())
+            else if (file.holdsGameObjects && !made.components.empty())
             {
                 const rapidjson::Value& entry = *made.entry;
                 rapidjson::Value components(rapidjson::kArrayType);
@@ -1061,7 +1092,7 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_IsActive", active, a);
                 haveLinks = true;
             }
-            else if (file.isScene && made.owner >= 0)
+            else if (file.holdsGameObjects && made.owner >= 0)
             {
                 const MadeObject& owner = file.objects[size_t(made.owner)];
                 links.AddMember("m_GameObject", owner.object->GetInstanceID(), a);
@@ -1163,8 +1194,8 @@ bool DataBuilder::State::AddGISceneMapping(size_t fileIndex, const MadeObject& m
 }
 
 // The global managers hold the shader name map (the described one, or one made in its table
-// slot) naming every shader of the built-in resources, unless the description gives its own
-// list.
+// slot) naming every shader the description's assets describe and every shader of the
+// built-in resources, unless the description gives its own list.
 bool DataBuilder::State::AddShaderNameMap(std::string& error)
 {
     if (files.empty() || files.front().fileName != "globalgamemanagers")
@@ -1201,6 +1232,13 @@ bool DataBuilder::State::AddShaderNameMap(std::string& error)
         for (size_t i = 0; i < managers.objects.size(); ++i)
             managers.names.emplace(managers.objects[i].name, int(i));
     }
+    for (size_t f = 1; f < files.size(); ++f)
+        for (const MadeObject& made : files[f].objects)
+            if (made.object->Is<Shader>() && !made.name.empty())
+            {
+                mapper->AddShader(made.object->GetInstanceID(), made.name);
+                managers.referencedFiles.insert(f);
+            }
     NameResolver resolver(context, 0, false);
     for (const BuiltinResourceObject& object : ListBuiltinResourceObjects())
     {
@@ -1436,7 +1474,7 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error, cons
     s.baseFolder = baseFolder;
     if (!ParseDescription(json, length, s.description, error))
         return false;
-    if (!CheckDescriptionKeys(s.description, {"managers", "assets", "scenes", "resources"}, "description", error))
+    if (!CheckDescriptionKeys(s.description, {"managers", "assets", "prefabs", "scenes", "resources"}, "description", error))
         return false;
     if (!s.ReadResources(DescriptionMember(s.description, "resources"), error))
         return false;
@@ -1453,6 +1491,8 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error, cons
     if (!s.ReadManagers(managers != nullptr ? *managers : empty, error))
         return false;
     if (!s.ReadAssets(DescriptionMember(s.description, "assets"), "assets", "globalgamemanagers.assets", error))
+        return false;
+    if (const rapidjson::Value* prefabs = DescriptionMember(s.description, "prefabs"); prefabs != nullptr && !s.ReadPrefabs(*prefabs, error))
         return false;
     if (const rapidjson::Value* scenes = DescriptionMember(s.description, "scenes"))
     {

@@ -6,12 +6,18 @@
 //   {
 //     "managers": [ {"class": "TimeManager", "fields": {"Fixed Timestep": 0.02}} ],
 //     "assets":   [ {"name": "Intro", "class": "TextAsset", "fields": {...}} ],
+//     "prefabs":  [ {"name": "Bullet", "components": [...]} ],
 //     "scenes":   [ {"objects": [ {"name": "Player", "tag": "Player", "layer": 8,
 //                                   "active": true, "parent": "World",
 //                                   "transform": {"m_LocalPosition": [0, 1, 0]},
 //                                   "components": [{"class": "...", "fields": {...}}]} ],
 //                    "assets": [ ... ]} ]
 //   }
+//
+// "prefabs" lists game objects described like a scene's, in the file "prefabs.assets" (after
+// a PreloadData): hierarchies that scripts copy with Instantiate. A prefab's root is named
+// from any file by its name ("Bullet", or "Bullet/Child" for a child); its children's own
+// names count only among the prefabs.
 //
 // "managers" go to "globalgamemanagers", each at its manager-table entry + 1; "assets" to
 // "globalgamemanagers.assets" after its PreloadData (path ID 1, listing them); scene i to

@@ -16,6 +16,7 @@
 #include "objects/transform/Transform.h"
 #include "box2d/b2_contact.h"
 #include "physics2d/colliders/Collider2D.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "physics2d/joints/Joint2D.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
@@ -182,6 +183,7 @@ void Rigidbody2D::RegisterClass()
 {
     ObjectClassDescription description{"Rigidbody2D", "", kRigidbody2DClassID, false, false,
                                        &InitializeRigidbody2DClass, nullptr, &CleanupRigidbody2DClass};
+    description.module = kPhysics2DModuleName;
     RegisterObjectClass<Rigidbody2D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Rigidbody2D)

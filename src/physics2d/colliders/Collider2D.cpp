@@ -15,6 +15,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
@@ -109,6 +110,7 @@ float GetSkinRadius2D() { return b2_polygonRadius; }
 void Collider2D::RegisterClass()
 {
     ObjectClassDescription description{"Collider2D", "", kCollider2DClassID, true, false, &InitializeCollider2DClass, nullptr, nullptr};
+    description.module = kPhysics2DModuleName;
     RegisterObjectClass<Collider2D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Collider2D)

@@ -8,6 +8,7 @@
 #include "physics2d/colliders/PolygonDecomposition2D.h"
 #include "physics2d/colliders/RendererBounds2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
 namespace
@@ -31,8 +32,8 @@ void InitializePolygonCollider2DClass()
 
 void PolygonCollider2D::RegisterClass()
 {
-    RegisterObjectClass<PolygonCollider2D>(ObjectClassDescription{"PolygonCollider2D", "", kPolygonCollider2DClassID, false, false,
-                                                                  &InitializePolygonCollider2DClass, nullptr, nullptr});
+    RegisterObjectClass<PolygonCollider2D>(InPhysics2DModule(ObjectClassDescription{"PolygonCollider2D", "", kPolygonCollider2DClassID, false, false,
+                                                                  &InitializePolygonCollider2DClass, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(PolygonCollider2D)
 

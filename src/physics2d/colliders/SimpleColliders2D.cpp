@@ -17,6 +17,7 @@
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/messages/Physics2DMessages.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "physics2d/settings/ClampSetting2D.h"
 
 namespace
@@ -84,7 +85,7 @@ bool GetRendererLocalBounds2D(const GameObject& go, bool spriteFirst, AABB& boun
 void BoxCollider2D::RegisterClass()
 {
     RegisterObjectClass<BoxCollider2D>(
-        ObjectClassDescription{"BoxCollider2D", "", kBoxCollider2DClassID, false, false, &InitializeBoxCollider2DClass, nullptr, nullptr});
+        InPhysics2DModule(ObjectClassDescription{"BoxCollider2D", "", kBoxCollider2DClassID, false, false, &InitializeBoxCollider2DClass, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(BoxCollider2D)
 
@@ -209,7 +210,7 @@ void BoxCollider2D::FitToRendererBounds()
 void CircleCollider2D::RegisterClass()
 {
     RegisterObjectClass<CircleCollider2D>(
-        ObjectClassDescription{"CircleCollider2D", "", kCircleCollider2DClassID, false, false, nullptr, nullptr, nullptr});
+        InPhysics2DModule(ObjectClassDescription{"CircleCollider2D", "", kCircleCollider2DClassID, false, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(CircleCollider2D)
 
@@ -273,7 +274,7 @@ void CircleCollider2D::FitToRendererBounds()
 // ---------------------------------------------------------------------------------------
 void EdgeCollider2D::RegisterClass()
 {
-    RegisterObjectClass<EdgeCollider2D>(ObjectClassDescription{"EdgeCollider2D", "", kEdgeCollider2DClassID, false, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<EdgeCollider2D>(InPhysics2DModule(ObjectClassDescription{"EdgeCollider2D", "", kEdgeCollider2DClassID, false, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(EdgeCollider2D)
 

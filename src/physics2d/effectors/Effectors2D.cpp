@@ -14,6 +14,7 @@
 #include "physics2d/colliders/Collider2D.h"
 #include "physics2d/effectors/AreaEffector2D.h"
 #include "physics2d/effectors/Effector2D.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 
@@ -141,7 +142,7 @@ void EffectorEndContact(b2Contact* contact)
 // ---------------------------------------------------------------------------------------
 void Effector2D::RegisterClass()
 {
-    RegisterObjectClass<Effector2D>(ObjectClassDescription{"Effector2D", "", kEffector2DClassID, true, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<Effector2D>(InPhysics2DModule(ObjectClassDescription{"Effector2D", "", kEffector2DClassID, true, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Effector2D)
 
@@ -224,7 +225,7 @@ void Effector2D::RefreshEffectorColliders()
 void AreaEffector2D::RegisterClass()
 {
     RegisterObjectClass<AreaEffector2D>(
-        ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, nullptr, nullptr, nullptr});
+        InPhysics2DModule(ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(AreaEffector2D)
 

@@ -7,6 +7,7 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/init/Physics2DModule.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ float ClampDistance(float distance)
 
 void DistanceJoint2D::RegisterClass()
 {
-    RegisterObjectClass<DistanceJoint2D>(ObjectClassDescription{"DistanceJoint2D", "", kDistanceJoint2DClassID, false, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<DistanceJoint2D>(InPhysics2DModule(ObjectClassDescription{"DistanceJoint2D", "", kDistanceJoint2DClassID, false, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(DistanceJoint2D)
 

@@ -13,6 +13,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "physics2d/joints/AnchoredJoint2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -38,7 +39,7 @@ Joint2D* JointOf(b2Joint* joint) { return reinterpret_cast<Joint2D*>(joint->GetU
 // ---------------------------------------------------------------------------------------
 void Joint2D::RegisterClass()
 {
-    RegisterObjectClass<Joint2D>(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<Joint2D>(InPhysics2DModule(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Joint2D)
 
@@ -240,7 +241,7 @@ void Joint2D::MainThreadCleanup()
 // ---------------------------------------------------------------------------------------
 void AnchoredJoint2D::RegisterClass()
 {
-    RegisterObjectClass<AnchoredJoint2D>(ObjectClassDescription{"AnchoredJoint2D", "", kAnchoredJoint2DClassID, true, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<AnchoredJoint2D>(InPhysics2DModule(ObjectClassDescription{"AnchoredJoint2D", "", kAnchoredJoint2DClassID, true, false, nullptr, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(AnchoredJoint2D)
 

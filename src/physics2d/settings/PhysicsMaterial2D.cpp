@@ -1,11 +1,13 @@
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/init/Physics2DModule.h"
 #include "physics2d/settings/ClampSetting2D.h"
 
 void PhysicsMaterial2D::RegisterClass()
 {
     ObjectClassDescription description{"PhysicsMaterial2D", "", kPhysicsMaterial2DClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = kPhysics2DModuleName;
     description.module = "Physics2D";
     RegisterObjectClass<PhysicsMaterial2D>(description);
 }

@@ -22,10 +22,9 @@ struct OwedBindings
     const char* subsystem;
 };
 
-// Names of the list no family of this build implements, with the subsystem that will.
-const OwedBindings kOwed[] = {
-    {"TolvaEngine.Shader", "rendering"},
-};
+// Names of the list no family of this build implements, with the subsystem that will (none
+// today: every listed name is bound).
+const std::vector<OwedBindings> kOwed = {};
 
 std::string ClassOf(const std::string& name)
 {

@@ -45,7 +45,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
     // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material,
     // culling group and network families of this build.
-    EXPECT_EQ(built.Functions().size(), 708u);
+    EXPECT_EQ(built.Functions().size(), 709u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
@@ -53,14 +53,14 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
         EXPECT_EQ(RuntimeResolveInternalCall((bare + "()").c_str()), function) << bare;
         EXPECT_EQ(RuntimeResolveInternalCall((bare + "(System.String,System.Int32&)").c_str()), function) << bare;
     }
-    // A listed name no family implements stays out of the table.
-    EXPECT_EQ(built.Find("TolvaEngine.Shader::Find"), nullptr);
-    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.Shader::Find()"), nullptr);
+    // A name no family implements stays out of the table (every listed name is bound now).
+    EXPECT_EQ(built.Find("TolvaEngine.BindingTests::Unbound"), nullptr);
+    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.BindingTests::Unbound()"), nullptr);
 }
 
 TEST(BindingList, AnUnregisteredNameRaisesMissingMethodWithItsSignatureOnEveryCall)
 {
-    const char* signature = "TolvaEngine.Shader::Find()";
+    const char* signature = "TolvaEngine.BindingTests::Unbound()";
     void* slot = nullptr;
     for (int call = 0; call < 2; ++call)
     {

@@ -8,6 +8,7 @@
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "savekit/SaveKitImage.h"
+#include "game/GameImage.h"
 #include "ui/UIImage.h"
 
 namespace sample
@@ -17,6 +18,7 @@ void RegisterBuildScriptImages()
     api::RegisterScriptApiImages();
     ui::RegisterUIImage();
     savekit::RegisterSaveKitImage();
+    Game::RegisterGameScriptsImage();
     static std::once_flag once;
     std::call_once(once, [] {
         cilnat::ImageBuilder image("SampleScripts.dll");

@@ -12,6 +12,9 @@
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
 #include "api/physics2d/Physics2DComponents.h"
+#include "api/math/Vector3.h"
+#include "api/objects/GameObject.h"
+#include "api/transforms/Transform.h"
 
 namespace cilnat
 {
@@ -104,6 +107,61 @@ public:
     CIL_METHOD(private, void, Update, ());
 
     CIL_FIELD(public, Ref<System::String>, state);
+};
+
+// Drives its game object's 2D character controller every frame the way the player character
+// does: x velocity 3 times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
+// space key goes down while grounded, and vertical speed 0 after a move that met something
+// above or below; moves by the velocity times the frame time.
+class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ControllerDriverProbe, TolvaEngine::MonoBehaviour)
+public:
+    ControllerDriverProbe() {}
+    CIL_METHOD(private, void, Update, ());
+    CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
+};
+
+// A part of a prefab: names one of its prefab's own objects and another prefab.
+class PrefabPartProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(PrefabPartProbe, TolvaEngine::MonoBehaviour)
+public:
+    PrefabPartProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::Transform>, part);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, other);
+};
+
+// At Start makes a copy of its prefab with Object.Instantiate and logs "spawn <copy's name>
+// part <the copy's part's parent> other <the copy's other>" from the copy's PrefabPartProbe.
+class SpawnProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SpawnProbe, TolvaEngine::MonoBehaviour)
+public:
+    SpawnProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, prefab);
+    CIL_METHOD(private, void, Start, ());
+};
+
+// At Start logs "shader <name> found <shader's name>" or "shader <name> null" for each name
+// of `names` (separated by commas), as Shader.Find gives them.
+class ShaderFindProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ShaderFindProbe, TolvaEngine::MonoBehaviour)
+public:
+    ShaderFindProbe() {}
+    CIL_FIELD(public, Ref<System::String>, names);
+    CIL_METHOD(private, void, Start, ());
+};
+
+// Seeds the engine's random generator with `seed` in Awake, so a run's random draws repeat.
+class RandomSeedProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(RandomSeedProbe, TolvaEngine::MonoBehaviour)
+public:
+    RandomSeedProbe() {}
+    CIL_FIELD(public, int32_t, seed) = 1;
+    CIL_METHOD(private, void, Awake, ());
 };
 
 // The image's classes, into an image named "TestProbes.dll".

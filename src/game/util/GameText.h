@@ -1,0 +1,49 @@
+#pragma once
+// The game's text literals, named by the role they play: tags, layer, object and shader names,
+// message names and log texts. Every script that means a role uses its name here, so a value
+// is the same wherever the role is named.
+namespace Game::Text
+{
+// Tags (the player tag is also the name of the player's layer).
+inline constexpr const char* kPlayerTag = "Player";
+inline constexpr const char* kPlayerLayer = "Player";
+inline constexpr const char* kGroundTag = "Ground";
+inline constexpr const char* kPlatformTag = "Platform";
+// Objects that hurt the player on contact.
+inline constexpr const char* kEnemyTag = "Enemy";
+// Ordinary enemies whose hit points the weapon shots take, and the second kind of them.
+inline constexpr const char* kFoeTag = "Foe";
+inline constexpr const char* kFoe2Tag = "Foe2";
+inline constexpr const char* kDestructibleTag = "Destructible";
+inline constexpr const char* kHazardTag = "Hazard";
+// Set on beaten enemies and bosses, so that attacks ignore them.
+inline constexpr const char* kDefeatedTag = "Defeated";
+
+// The object that carries the level HUD.
+inline constexpr const char* kHudObjectName = "HUD";
+
+// Messages a health component sends to its own object.
+inline constexpr const char* kHitMessage = "OnHit";
+inline constexpr const char* kDeathMessage = "OnDeath";
+inline constexpr const char* kDefeatMessage = "OnDefeat";
+inline constexpr const char* kWakeMessage = "OnWake";
+
+// Shaders: the ordinary sprite one, and the one that draws a sprite in plain white.
+inline constexpr const char* kSpriteShaderName = "Sprites/Default";
+inline constexpr const char* kFlashShaderName = "Game/SpriteFlash";
+
+// Character controller.
+inline constexpr const char* kTriggerCompanionName = "TriggerCompanion";
+inline constexpr const char* kSlopeTooSteepText = "Slope too steep";
+inline constexpr const char* kCollisionStateFormat =
+    "right: {0}, left: {1}, above: {2}, below: {3}, descendingSlope: {4}, slopeAngle: {5}";
+
+// Utility library.
+inline constexpr const char* kPairCountMismatchFormat = "The sequences differ in length: {0} and {1}";
+inline constexpr const char* kRightSubstringFormat = "n = {0} is more than the length {1}";
+inline constexpr const char* kWordSeparator = " ";
+inline constexpr const char* kEmptyArrayPick = "Cannot pick from an empty array";
+inline constexpr const char* kEmptyListPick = "Cannot pick from an empty list";
+inline constexpr const char* kArrayWeightCount = "The array and its weights differ in count";
+inline constexpr const char* kListWeightCount = "The list and its weights differ in count";
+} // namespace Game::Text

@@ -1,0 +1,53 @@
+#include "GamePlayerRun.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace GameTests
+{
+namespace
+{
+bool ReportsProblem(const std::string& line)
+{
+    for (const char* word : {"Error", "error", "Warning", "warning", "Exception"})
+        if (line.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
+                                      const std::vector<std::string>& extra)
+{
+    TracedRun result;
+    const std::string data = P("Data");
+    result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, std::string(TOLVA_TEST_DATA_DIR) + "/" + description, data});
+    if (result.build.status != 0)
+        return result;
+    std::vector<std::string> arguments = {"-data", data, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02",
+                                          "-frames", std::to_string(frames)};
+    if (!traceObjects.empty())
+        arguments.insert(arguments.end(), {"-trace", P("t.jsonl"), "-trace-objects", traceObjects});
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    result.run = RunProgram(TOLVA_PLAYER, arguments);
+    std::istringstream err(result.run.err);
+    for (std::string line; std::getline(err, line);)
+        if (ReportsProblem(line))
+            result.problems.push_back(line);
+    std::ifstream trace(P("t.jsonl"));
+    for (std::string line; std::getline(trace, line);)
+    {
+        result.frames.emplace_back();
+        result.frames.back().Parse(line.c_str());
+    }
+    return result;
+}
+
+const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member)
+{
+    if (!frame.IsObject() || !frame.HasMember("objects") || !frame["objects"].HasMember(object))
+        return nullptr;
+    const rapidjson::Value& traced = frame["objects"][object];
+    return traced.HasMember(member) ? &traced[member] : nullptr;
+}
+} // namespace GameTests

@@ -1,0 +1,37 @@
+#pragma once
+// The game's end-to-end runs: a Data folder the data builder makes from a description of
+// tests/game/data, run by the player headless on the null device with the test options, and
+// the run's trace read back one frame a line.
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+namespace GameTests
+{
+struct TracedRun
+{
+    ProgramRun build;
+    ProgramRun run;
+    // One document per frame, frame 1 first.
+    std::vector<rapidjson::Document> frames;
+    // The stderr lines that report an error, a warning or an exception.
+    std::vector<std::string> problems;
+};
+
+class GamePlayerTest : public TempFolderFixture
+{
+protected:
+    // Builds tests/game/data/<description> into the temporary folder and runs the player on it
+    // with the frame count, a 0.02 s fixed frame time and the extra options; traced when
+    // traceObjects is not empty.
+    TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
+                          const std::vector<std::string>& extra = {});
+};
+
+// The traced object's member in a frame, or null.
+const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member);
+} // namespace GameTests

@@ -1,0 +1,56 @@
+#pragma once
+// The game scripts' in-process world: the engine-object tests' world (tests/api/engine) with
+// "GameScripts.dll" registered after the script API's images, a 2D physics world, the built-in
+// tags, the delayed calls (deferred destruction) on a test clock, and frame times the tests set.
+#include "EngineTestWorld.h"
+
+#include <string>
+#include <vector>
+
+#include "api/math/Vector2.h"
+#include "api/math/Vector3.h"
+#include "api/physics2d/Physics2DComponents.h"
+#include "support/FrameClock.h"
+
+class DelayedCallManager;
+class TagManager;
+
+namespace GameTests
+{
+using cilnat::Ref;
+using EngineTests::Record;
+using EngineTests::Str;
+using EngineTests::Text;
+using TolvaEngine::Vector2;
+using TolvaEngine::Vector3;
+
+// What Time.deltaTime and Time.fixedDeltaTime give in this world.
+struct TestTime
+{
+    static float& Delta();
+    static float& FixedDelta();
+};
+
+class GameTest : public EngineTests::EngineTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An inactive game object on the layer, at the position, with a transform only: scripts
+    // added to it wake when it is activated.
+    Ref<TolvaEngine::GameObject> NewInactive(const char* name, int32_t layer, Vector3 position);
+    // An active game object with a box collider of the size, turned by angle degrees about z.
+    Ref<TolvaEngine::BoxCollider2D> NewBox(const char* name, int32_t layer, Vector3 position, Vector2 size,
+                                           float angle = 0.0f);
+    // Runs the delayed calls due (deferred destruction included) and steps the clock.
+    void EndFrame();
+    // The texts logged at the level (0 error, 2 warning, 3 log) since the test began.
+    static std::vector<std::string> Logged(int32_t type);
+
+private:
+    FrameClock m_Clock;
+    DelayedCallManager* m_Delayed = nullptr;
+    TagManager* m_Tags = nullptr;
+};
+} // namespace GameTests
