@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/preload/PreloadData.h"
 #include "files/vfs/DirectoryUtility.h"
@@ -974,11 +975,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
         if (!m_Remapper.RangeFits(highest))
         {
             // Refused whole: part of a scene would load under IDs of their own and the rest not.
-            char reason[160];
-            snprintf(reason, sizeof(reason), "its object table gives local identifier %lld, for which no instance ID can be reserved",
-                     (long long)highest);
             m_Streams[size_t(fileIndex)].loadError = kSerializedFileLoadInvalid;
-            m_Streams[size_t(fileIndex)].loadErrorReason = reason;
+            m_Streams[size_t(fileIndex)].loadErrorReason = FormatToString(
+                "its object table gives local identifier %lld, for which no instance ID can be reserved", (long long)highest);
             return true;
         }
         preallocated = m_Remapper.PreallocateRange(fileIndex, highest);

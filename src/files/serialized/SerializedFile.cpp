@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -175,12 +174,10 @@ int SerializedFile::InitializeRead(CacheReaderBase* reader, ResourceImage* const
 
 bool SerializedFile::Refuse(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    m_Refusal = FormatToStringVA(format, args);
     va_end(args);
-    m_Refusal = buffer;
     return false;
 }
 

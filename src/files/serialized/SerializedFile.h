@@ -138,7 +138,7 @@ private:
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, uint32_t dataOffset, uint64_t objectBound);
     bool ValidateIndices();
     // Records why the file is refused (printf-style) and returns false.
-    bool Refuse(const char* format, ...);
+    bool Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PatchClassIDs();
     int32_t FindOrCreateType(const RuntimeTypeInfo* type, bool stripped, int16_t scriptTypeIndex, int32_t sourceTypeIndex);
     bool ExtractScriptReference(const SerializedType& type, uint32_t byteStart, uint32_t byteSize, int32_t& fileID,
