@@ -327,6 +327,8 @@ TEST_F(HeadlessPlayerTest, ADamagedFirstSceneFileIsLoggedAndTheRunEndsWithStatus
         // One error names the file or the object, with the reader's reason.
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Unknown error occurred"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("lies outside the instance IDs"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Cannot reserve instance IDs"), std::string::npos) << run.err;
         // The player goes on with what could be loaded, but never reports the scene as loaded.
         EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva could not be loaded\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("game objects)"), std::string::npos) << run.err;
