@@ -92,10 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool loaded = block.LoadBlock(folderName, buffer, sizeof(buffer));
     if (loaded && !ParseBlockFolderName(folderName, id))
         abort();
+    // What the reader promises: no envelope holds a line break, and together they hold no
+    // more than the file. A line "(%u)" with nothing after it is an envelope of empty text.
     size_t bytes = 0;
     for (const EventEnvelope* envelope : block.GetEvents())
     {
-        if (envelope->GetText().empty() || envelope->GetText().find('\n') != std::string::npos)
+        if (envelope->GetText().find('\n') != std::string::npos)
             abort();
         bytes += envelope->GetText().size();
     }

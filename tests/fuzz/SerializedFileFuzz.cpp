@@ -159,7 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte's low bit picks the built-in resources option, which skips the engine
     // version check of files without type trees.
     const uint32_t options = (size > 0 && (data[size - 1] & 1)) ? kSerializedFileOptionBuiltinResources : 0;
-    if (file->InitializeRead(reader, nullptr, options, 0, -1) == kSerializedFileLoadSuccess)
+    const int opened = file->InitializeRead(reader, nullptr, options, 0, -1);
+    // A refused file always says why (the load error that names it carries the reason).
+    if ((opened == kSerializedFileLoadInvalid || opened == kSerializedFileLoadTooLarge) && file->GetRefusal().empty())
+        abort();
+    if (opened == kSerializedFileLoadSuccess)
     {
         int reads = 0;
         for (const auto& entry : file->GetObjects())

@@ -236,10 +236,16 @@ void AudioSource::SetupGroups()
     ApplyFilters();
 }
 
+GameObject* AudioSource::GetLiveGameObject() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr && (m_AwokenGameObjectID == 0 || IsObjectAlive(m_AwokenGameObjectID, go)) ? go : nullptr;
+}
+
 void AudioSource::GetFilterDSPs(dynamic_array<sound::DSP*>& out, bool create)
 {
     out.clear();
-    GameObject* go = GetGameObjectPtr();
+    GameObject* go = GetLiveGameObject();
     const AudioFilterScriptCalls& calls = GetAudioFilterScriptCalls();
     if (go == nullptr)
         return;
@@ -699,6 +705,7 @@ void AudioSource::SetAudioClip(AudioClip* clip)
 
 void AudioSource::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
+    m_AwokenGameObjectID = GetGameObjectInstanceID();
     if (IsActiveAndEnabled() && AudioRuns())
     {
         if ((mode & (0x1 | 0x4 | 0x8)) != 0)
@@ -751,7 +758,7 @@ void AudioSource::ReleaseFMODResources()
     Stop(true);
     ReleaseVideoAudio();
     const AudioFilterScriptCalls& calls = GetAudioFilterScriptCalls();
-    if (GameObject* go = GetGameObjectPtr(); go != nullptr && calls.getFilter != nullptr)
+    if (GameObject* go = GetLiveGameObject(); go != nullptr && calls.getFilter != nullptr)
         for (int i = 0; i < go->GetComponentCount(); ++i)
             if (AudioCustomFilter* filter = calls.getFilter(go->GetComponentAtIndex(i)))
                 if (filter->m_Source == this)

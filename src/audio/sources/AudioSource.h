@@ -191,6 +191,8 @@ private:
     void UpdateSource();
     void SetEffectsActive(bool active);
     void ReleaseWhenIdle(bool force);
+    // The game object, or null when it is not the live one this source was awoken on.
+    GameObject* GetLiveGameObject() const;
     void ShiftScheduledTimes(uint64_t ticks);
     void SendPlayNotification();
     void FreeOneShot(OneShot* shot);
@@ -221,6 +223,10 @@ private:
     bool BypassListenerEffects;
     bool BypassReverbZones;
     bool m_IgnoreListenerPause = false;
+    // The game object this source was last awoken on. Its pointer is read only while that
+    // object is still registered under this ID: at shut-down (and after a damaged load) a game
+    // object may be destroyed before the components that point at it.
+    int32_t m_AwokenGameObjectID = 0;
 
     AudioSourceCache cache;
     dynamic_array<SoundChannel> m_UpdateChannels{kMemAudio};

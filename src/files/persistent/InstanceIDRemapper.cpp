@@ -201,14 +201,13 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentif
     {
         // Inside the reserved range the ID is arithmetic; an identifier outside the range
         // would collide with IDs handed out after it, so it gets none.
-        const int64_t id = int64_t(m_RangeFirst) + 2 * identifier.localIdentifier;
-        if (identifier.localIdentifier < 0 || id > int64_t(m_RangeLast))
+        if (IsOutsideRange(identifier))
         {
             ErrorStringMsg("Local identifier %lld lies outside the instance IDs reserved for file %d.",
                            (long long)identifier.localIdentifier, identifier.fileIndex);
             return 0;
         }
-        return int32_t(id);
+        return int32_t(int64_t(m_RangeFirst) + 2 * identifier.localIdentifier);
     }
     if (const int32_t* slot = FindDenseSlot(identifier))
         if (*slot != 0)
@@ -287,19 +286,33 @@ bool InstanceIDRemapper::PreallocateRange(int32_t fileIndex, int64_t highest)
         ErrorStringMsg("Cannot reserve instance IDs for file %d (highest local identifier %lld).", fileIndex, (long long)highest);
         return false;
     }
-    const int64_t first = int64_t(m_HighestInstanceID) + 2;
-    const int64_t last = first + 2 * highest;
-    if (highest > kHighestUsableInstanceID || last > kHighestUsableInstanceID)
+    if (!RangeFits(highest))
     {
         ErrorStringMsg("Cannot reserve instance IDs for file %d: its highest local identifier %lld needs more IDs than are left.",
                        fileIndex, (long long)highest);
         return false;
     }
+    const int64_t first = int64_t(m_HighestInstanceID) + 2;
+    const int64_t last = first + 2 * highest;
     m_RangeFirst = int32_t(first);
     m_RangeLast = int32_t(last);
     m_HighestInstanceID = int32_t(last);
     m_RangeFileIndex = fileIndex;
     return true;
+}
+
+bool InstanceIDRemapper::RangeFits(int64_t highest) const
+{
+    // The first test keeps 2 * highest from overflowing.
+    return highest >= 0 && highest <= kHighestUsableInstanceID &&
+           int64_t(m_HighestInstanceID) + 2 + 2 * highest <= kHighestUsableInstanceID;
+}
+
+bool InstanceIDRemapper::IsOutsideRange(const SerializedObjectIdentifier& identifier) const
+{
+    return m_RangeFileIndex != -1 && identifier.fileIndex == m_RangeFileIndex &&
+           (identifier.localIdentifier < 0 ||
+            identifier.localIdentifier > (int64_t(m_RangeLast) - int64_t(m_RangeFirst)) / 2);
 }
 
 void InstanceIDRemapper::ReleaseRange()

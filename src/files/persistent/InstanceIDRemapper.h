@@ -47,6 +47,11 @@ public:
     // of one file. False (nothing reserved) when the range does not fit into the positive
     // 32-bit IDs, when a range is already active, or for a negative highest identifier.
     bool PreallocateRange(int32_t fileIndex, int64_t highestLocalIdentifier);
+    // Whether a range for this highest local identifier would fit (nothing is reserved).
+    bool RangeFits(int64_t highestLocalIdentifier) const;
+    // True when a range is reserved for the identifier's file and the identifier lies outside
+    // it (the range covers every identifier the file holds).
+    bool IsOutsideRange(const SerializedObjectIdentifier& identifier) const;
     void ReleaseRange();
 
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }

@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/preload/PreloadData.h"
 #include "files/vfs/DirectoryUtility.h"
@@ -215,7 +216,7 @@ void LoadedObjectQueues::AwakeAll()
     for (const std::vector<Item>& queue : m_Queues)
         for (const Item& item : queue)
             batch.push_back(item.object);
-    RepairLoadedObjects(batch.data(), batch.size());
+    m_UnresolvedComponents += RepairLoadedObjects(batch.data(), batch.size());
 
     for (int q = 0; q < kQueueCount; ++q)
     {
@@ -259,8 +260,27 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
 void LoadedObjectQueues::Clear()
 {
     m_RegisteredAtChange = kNotRegistered;
+    m_UnresolvedComponents = 0;
     for (auto& queue : m_Queues)
         queue.clear();
+}
+
+void LoadedObjectQueues::TakeAll(LoadedObjectQueues& from)
+{
+    if (&from == this)
+        return;
+    m_RegisteredAtChange = kNotRegistered;
+    for (int q = 0; q < kQueueCount; ++q)
+    {
+        std::vector<Item>& into = m_Queues[q];
+        std::vector<Item>& taken = from.m_Queues[q];
+        if (into.empty())
+            into.swap(taken);
+        else
+            into.insert(into.end(), taken.begin(), taken.end());
+        taken.clear();
+    }
+    from.m_RegisteredAtChange = kNotRegistered;
 }
 
 size_t LoadedObjectQueues::GetTotalCount() const
@@ -411,6 +431,7 @@ PersistentManager::StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
     }
     const int result = file->InitializeRead(resolved.c_str(), images, kSerializedFileCacheBlockSize, false, options, 0, -1);
     m_Streams[size_t(fileIndex)].loadError = result;
+    m_Streams[size_t(fileIndex)].loadErrorReason = result == kSerializedFileLoadSuccess ? core::string() : file->GetRefusal();
     if (result != kSerializedFileLoadSuccess)
     {
         file->Release();
@@ -522,9 +543,12 @@ core::string PersistentManager::GetLoadError(const char* path)
     RankedMutex::AutoLock lock(m_LoadingLock);
     const int32_t index = InsertPathName(path, true);
     const int32_t error = m_Streams[size_t(index)].loadError;
+    const core::string& reason = m_Streams[size_t(index)].loadErrorReason;
     char buffer[1024];
     if (error == kSerializedFileLoadNewerVersion)
         snprintf(buffer, sizeof(buffer), "Failed to load '%s' because its serialized file version is higher than what this version of Tolva supports.", path);
+    else if (error != kSerializedFileLoadSuccess && !reason.empty())
+        snprintf(buffer, sizeof(buffer), "Failed to load '%s': %s.", path, reason.c_str());
     else if (error == kSerializedFileLoadInvalid)
         snprintf(buffer, sizeof(buffer), "Unknown error occurred while loading '%s'.", path);
     else
@@ -558,7 +582,12 @@ int32_t PersistentManager::PPtrLocalIdentifierToInstanceID(int32_t fileID, int64
             return 0;
         global = it->second;
     }
-    return m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(global, pathID));
+    const SerializedObjectIdentifier identifier(global, pathID);
+    // The file being read under its reserved range holds nothing past the range: the
+    // reference names no object (the load-time repairs report what misses it).
+    if (m_Remapper.IsOutsideRange(identifier))
+        return 0;
+    return m_Remapper.IdentifierToInstanceID(identifier);
 }
 
 PPtrLocalIdentifier PersistentManager::InstanceIDToPPtrLocalIdentifier(int32_t instanceID)
@@ -921,6 +950,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
     SerializedFile* file = GetStream(fileIndex).file;
     if (file == nullptr)
         return true;
+    // The file is open: only this load can refuse it now (an earlier refusal is forgotten).
+    m_Streams[size_t(fileIndex)].loadError = kSerializedFileLoadSuccess;
+    m_Streams[size_t(fileIndex)].loadErrorReason.clear();
     std::vector<int64_t> locals;
     if (count == -1 || localIdentifiers == nullptr)
     {
@@ -940,6 +972,14 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
         int64_t highest = std::max<int64_t>(0, file->GetHighestLocalIdentifier());
         for (int64_t local : locals)
             highest = std::max(highest, local);
+        if (!m_Remapper.RangeFits(highest))
+        {
+            // Refused whole: part of a scene would load under IDs of their own and the rest not.
+            m_Streams[size_t(fileIndex)].loadError = kSerializedFileLoadInvalid;
+            m_Streams[size_t(fileIndex)].loadErrorReason = FormatToString(
+                "its object table gives local identifier %lld, for which no instance ID can be reserved", (long long)highest);
+            return true;
+        }
         preallocated = m_Remapper.PreallocateRange(fileIndex, highest);
     }
     if (!preallocated && !locals.empty())

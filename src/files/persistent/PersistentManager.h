@@ -69,8 +69,12 @@ public:
     // AwakeAfterLoad(3) queue by queue, each sorted by instance ID; SendMessage is
     // forbidden while game objects awake.
     void AwakeAll();
+    // Component entries the repairs of AwakeAll found resolving to nothing, since the last Clear.
+    size_t GetUnresolvedComponentCount() const { return m_UnresolvedComponents; }
     void CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool check);
     void Clear();
+    // Appends every item of `from`, queue by queue, and leaves `from` empty.
+    void TakeAll(LoadedObjectQueues& from);
 
     int GetQueueIndex(const RuntimeTypeInfo* type) const;
 
@@ -93,6 +97,7 @@ private:
     MemLabelId m_Label;
     std::vector<Item> m_Queues[kQueueCount];
     uint64_t m_RegisteredAtChange = kNotRegistered;
+    size_t m_UnresolvedComponents = 0;
     // Category classes, looked up by name (null when this build has no such class).
     const RuntimeTypeInfo* m_Transform;
     const RuntimeTypeInfo* m_MonoBehaviour;
@@ -118,6 +123,8 @@ public:
         int64_t highestLocalIdentifier = 0;
         std::vector<int64_t>* destroyedLocalIdentifiers = nullptr;
         int32_t loadError = 0;
+        // Why the file was refused (the reader's words, or the load's), empty when it opened.
+        core::string loadErrorReason;
     };
 
     PersistentManager();
@@ -140,6 +147,8 @@ public:
     void GetRuntimeTypesOfInstanceIDs(const std::vector<int32_t>& ids, std::vector<const RuntimeTypeInfo*>& types,
                                       std::vector<SerializedObjectIdentifier>& identifiers);
     void GetLoadableLocalIdentifiers(const char* path, std::vector<int64_t>& out);
+    // Empty while the path's file opened (or was never tried); otherwise one line naming the
+    // path and, when known, why the file was refused.
     core::string GetLoadError(const char* path);
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier);
 
@@ -154,7 +163,8 @@ public:
     Object* ReadObjectThreaded(int32_t instanceID) override;
     Object* ReadObjectHeadThreaded(int32_t instanceID) override;
     void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress* progress, bool sort);
-    // True on failure.
+    // True on failure: the file cannot be opened, or (preallocating) an identifier of it lies
+    // beyond every instance-ID range, which refuses the file whole (see GetLoadError).
     bool LoadFileCompletelyThreaded(const char* path, const int64_t* localIdentifiers, int32_t* outInstanceIDs, int32_t count,
                                     bool preallocate, LoadProgress* progress);
     // True on failure.

@@ -58,7 +58,8 @@ void UnregisterSceneLoadTimingCallback(SceneLoadTimingCallback callback) { gScen
 
 LoadSceneOperation::LoadSceneOperation(MemLabelId label, RuntimeScene* scene, const char* sceneFileName, int32_t mode,
                                        bool mustCompleteNextFrame)
-    : LoadOperation(label), m_Scene(scene), m_SceneFileName(sceneFileName), m_AwakeQueue(kMemSceneLoad), m_Mode(mode),
+    : LoadOperation(label), m_Scene(scene), m_SceneFileName(sceneFileName), m_HandOver(kMemSceneLoad),
+      m_AwakeQueue(kMemSceneLoad), m_Mode(mode),
       m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
     m_Scene->Retain();
@@ -106,11 +107,7 @@ void LoadSceneOperation::Perform()
     // A missing file is never opened, so it has no load error of its own.
     if (loadError.empty() && !FileExists(PathString(pm.RemapPath(core::string(scenePath)).c_str())))
         loadError = core::string("Failed to load '") + scenePath + "': the file does not exist.";
-    if (!loadError.empty())
-    {
-        ErrorStringMsg("%s", loadError.c_str());
-        m_Scene->SetLoadError(loadError);
-    }
+    FailLoad(loadError);
 
     LoadProgress progress;
     progress.progressValue = GetProgressField();
@@ -124,7 +121,11 @@ void LoadSceneOperation::Perform()
     std::vector<int32_t> threaded;
     if (!sharedPath.empty())
     {
-        pm.LoadFileCompletelyThreaded(sharedPath.c_str(), nullptr, nullptr, -1, false, &progress);
+        // A scene may have no shared assets; one whose file is there and does not read fails
+        // the scene like its own file.
+        if (pm.LoadFileCompletelyThreaded(sharedPath.c_str(), nullptr, nullptr, -1, false, &progress) &&
+            FileExists(PathString(pm.RemapPath(sharedPath).c_str())))
+            FailLoad(pm.GetLoadError(sharedPath.c_str()));
         pm.ListThreadedObjects(threaded);
         for (int32_t id : threaded)
             m_QueueA.Push(id);
@@ -132,20 +133,26 @@ void LoadSceneOperation::Perform()
 
     pm.LockLoading();
     std::vector<int32_t> ids(sceneObjects.size(), 0);
-    if (!sceneObjects.empty())
-        pm.LoadFileCompletelyThreaded(scenePath, sceneObjects.data(), ids.data(), int32_t(ids.size()), true, &progress);
+    if (!sceneObjects.empty() &&
+        pm.LoadFileCompletelyThreaded(scenePath, sceneObjects.data(), ids.data(), int32_t(ids.size()), true, &progress))
+        FailLoad(pm.GetLoadError(scenePath));
     std::vector<int32_t> awakeIDs;
     for (size_t position : awakePositions)
         awakeIDs.push_back(ids[position]);
-    pm.MoveThreadedObjectsToQueues(awakeIDs.data(), int32_t(awakeIDs.size()), m_AwakeQueue);
+    LoadedObjectQueues loaded(kMemSceneLoad);
+    pm.MoveThreadedObjectsToQueues(awakeIDs.data(), int32_t(awakeIDs.size()), loaded);
     // Scene objects belong to the scene, not to the file: once the file is released they are
     // destroyed with their scene, never reloaded from it.
     for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
-        for (const LoadedObjectQueues::Item& item : m_AwakeQueue.GetQueue(q))
+        for (const LoadedObjectQueues::Item& item : loaded.GetQueue(q))
             item.object->SetIsPersistent(false);
     for (int32_t id : ids)
         if (Object* o = pm.FindCompletedThreadedObject(id))
             o->SetIsPersistent(false);
+    {
+        Mutex::AutoLock lock(m_HandOverLock);
+        m_HandOver.TakeAll(loaded);
+    }
     threaded.clear();
     pm.ListThreadedObjects(threaded);
     for (int32_t id : threaded)
@@ -157,15 +164,28 @@ void LoadSceneOperation::Perform()
     SetProgress(0.9f);
 }
 
+void LoadSceneOperation::FailLoad(const core::string& error)
+{
+    // The first failure is the scene's; a later one is only logged.
+    if (error.empty())
+        return;
+    ErrorStringMsg("%s", error.c_str());
+    if (m_Scene->GetLoadError().empty())
+        m_Scene->SetLoadError(error);
+}
+
+void LoadSceneOperation::TakeHandedOverObjects()
+{
+    Mutex::AutoLock lock(m_HandOverLock);
+    m_AwakeQueue.TakeAll(m_HandOver);
+}
+
 bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 {
     if (!LoadOperation::IntegrateTimeSliced(budgetMs))
         return false;
-    // The loading thread fills the awake queue until it has performed the load: nothing
-    // below reads it before then.
-    if (GetState() != kAsyncOperationPerformed)
-        return false;
-    if (!m_IntegrationDelayed)
+    TakeHandedOverObjects();
+    if (!m_IntegrationDelayed && GetState() == kAsyncOperationPerformed)
     {
         // Integration starts one frame after the loading thread finished.
         m_IntegrationDelayed = true;
@@ -200,7 +220,12 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    TakeHandedOverObjects();
     GetRuntimeSceneManager().IntegrateSceneLoad(m_Scene, m_AwakeQueue, m_Mode);
+    // The repairs named each game object; the scene counts as damaged.
+    if (m_AwakeQueue.GetUnresolvedComponentCount() > 0 && m_Scene->GetLoadError().empty())
+        m_Scene->SetLoadError(core::string("Failed to load '") + m_SceneFileName +
+                              "': component references of its game objects name objects that could not be loaded.");
     LoadOperation::IntegrateMainThread();
     m_AwakeQueue.Clear();
     SetProgress(1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 // The load of a whole scene: the loading thread reads the shared assets and the scene
 // objects; the main thread integrates them and runs the scene's load steps by mode.
+#include "core/threads/Mutex.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/AsyncOperation.h"
 #include "files/scenes/RuntimeScene.h"
@@ -22,11 +23,26 @@ public:
 
     RuntimeScene* GetScene() const { return m_Scene; }
     int32_t GetMode() const { return m_Mode; }
-    LoadedObjectQueues& GetAwakeQueue() { return m_AwakeQueue; }
+    // Main thread.
+    LoadedObjectQueues& GetAwakeQueue()
+    {
+        TakeHandedOverObjects();
+        return m_AwakeQueue;
+    }
 
 private:
+    // Main thread: moves what the loading thread has handed over into the awake queue.
+    void TakeHandedOverObjects();
+    // Loading thread: logs the error and, when it is the first, makes it the scene's.
+    void FailLoad(const core::string& error);
+
     RuntimeScene* m_Scene;
     core::string m_SceneFileName;
+    // The loading thread builds its batch apart and appends it to the hand-over under the
+    // lock; the main thread takes everything there under the same lock into the awake queue,
+    // which is its own. Neither thread ever reads storage the other may be growing.
+    Mutex m_HandOverLock;
+    LoadedObjectQueues m_HandOver;
     LoadedObjectQueues m_AwakeQueue;
     int32_t m_Mode;
     bool m_AllowSceneActivation = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstring>
 #include <map>
 
@@ -149,6 +150,7 @@ int SerializedFile::InitializeRead(CacheReaderBase* reader, ResourceImage* const
     m_BaseOffset = baseOffset;
     m_Reader = reader;
     m_PathName = reader->GetPathName().c_str();
+    m_Refusal.clear();
     const uint64_t storageLength = reader->GetFileLength();
     if (storageLength >= 4294967296ull)
     {
@@ -158,6 +160,7 @@ int SerializedFile::InitializeRead(CacheReaderBase* reader, ResourceImage* const
                        "cannot be loaded by the player.  Some likely ways to reduce this are utilizing asset bundles, re-balancing "
                        "asset locations, or limiting their serialized size e.g. limiting the maximum texture sizes.",
                        size.c_str(), (unsigned long long)storageLength, m_PathName.c_str(), limit.c_str(), 4294967295ull);
+        Refuse("the file is %llu bytes long, past the limit of 4294967295 bytes", (unsigned long long)storageLength);
         return kSerializedFileLoadTooLarge;
     }
     m_ReadableLength = length < 0 ? storageLength : std::min<uint64_t>(uint64_t(length), storageLength);
@@ -169,10 +172,22 @@ int SerializedFile::InitializeRead(CacheReaderBase* reader, ResourceImage* const
     return ReadHeader();
 }
 
+bool SerializedFile::Refuse(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    m_Refusal = FormatToStringVA(format, args);
+    va_end(args);
+    return false;
+}
+
 int SerializedFile::ReadHeader()
 {
     if (m_ReadableLength < 20)
+    {
+        Refuse("the file is truncated at byte %llu, inside its 20-byte header", (unsigned long long)m_ReadableLength);
         return kSerializedFileLoadInvalid;
+    }
     uint8_t header[20];
     m_Reader->DirectRead(header, m_BaseOffset, 20);
     const uint32_t metadataSize = ReadBigEndian32(header);
@@ -181,7 +196,13 @@ int SerializedFile::ReadHeader()
     const uint32_t dataOffset = ReadBigEndian32(header + 12);
     m_FormatVersion = version;
     if (metadataSize == 0xFFFFFFFFu || version == 1)
+    {
+        if (version == 1)
+            Refuse("its header gives format version 1, which cannot be read");
+        else
+            Refuse("its header gives no metadata size (0xFFFFFFFF)");
         return kSerializedFileLoadInvalid;
+    }
     if (version > kCurrentSerializedFileVersion)
         return kSerializedFileLoadNewerVersion;
 
@@ -190,15 +211,29 @@ int SerializedFile::ReadHeader()
     uint64_t objectBound = 0;
     if (version >= 9)
     {
-        if (dataOffset > fileSize || uint64_t(m_BaseOffset) + fileSize > m_ReadableLength || fileSize == 0 ||
-            fileSize == 0xFFFFFFFFu)
+        if (fileSize == 0 || fileSize == 0xFFFFFFFFu)
+        {
+            Refuse("its header gives file size %u", fileSize);
             return kSerializedFileLoadInvalid;
+        }
+        if (dataOffset > fileSize)
+        {
+            Refuse("its header puts the object data at byte %u, past its file size of %u bytes", dataOffset, fileSize);
+            return kSerializedFileLoadInvalid;
+        }
+        if (uint64_t(m_BaseOffset) + fileSize > m_ReadableLength)
+        {
+            Refuse("the file is truncated at byte %llu (its header gives %u bytes)",
+                   (unsigned long long)(m_ReadableLength - std::min<uint64_t>(m_BaseOffset, m_ReadableLength)), fileSize);
+            return kSerializedFileLoadInvalid;
+        }
         // The metadata lies between the header and the object data; a size that says
         // otherwise is refused before a buffer is sized by it.
         if (20ull + metadataSize > dataOffset)
         {
             ErrorStringMsg("Invalid serialized file header. File: \"%s\". Metadata of %u bytes does not fit before the object data at %u.",
                            m_PathName.c_str(), metadataSize, dataOffset);
+            Refuse("its metadata of %u bytes does not fit before the object data at byte %u", metadataSize, dataOffset);
             return kSerializedFileLoadInvalid;
         }
         m_SwapEndianess = header[16];
@@ -209,8 +244,17 @@ int SerializedFile::ReadHeader()
     }
     else
     {
-        if (metadataSize == 0 || metadataSize > fileSize || uint64_t(m_BaseOffset) + fileSize > m_ReadableLength)
+        if (metadataSize == 0 || metadataSize > fileSize)
+        {
+            Refuse("its header gives metadata of %u bytes in a file of %u bytes", metadataSize, fileSize);
             return kSerializedFileLoadInvalid;
+        }
+        if (uint64_t(m_BaseOffset) + fileSize > m_ReadableLength)
+        {
+            Refuse("the file is truncated at byte %llu (its header gives %u bytes)",
+                   (unsigned long long)(m_ReadableLength - std::min<uint64_t>(m_BaseOffset, m_ReadableLength)), fileSize);
+            return kSerializedFileLoadInvalid;
+        }
         const uint64_t blockStart = uint64_t(fileSize) - metadataSize;
         uint8_t endianess = 0;
         m_Reader->DirectRead(&endianess, m_BaseOffset + blockStart, 1);
@@ -221,7 +265,10 @@ int SerializedFile::ReadHeader()
         objectBound = blockStart;
     }
     if (m_SwapEndianess > 1)
+    {
+        Refuse("its endianness byte is %u (0 or 1 expected)", unsigned(m_SwapEndianess));
         return kSerializedFileLoadInvalid;
+    }
 
     uint8_t* metadata = nullptr;
     if (metadataLength != 0)
@@ -235,7 +282,11 @@ int SerializedFile::ReadHeader()
     if (metadata != nullptr)
         TOLVA_FREE(kMemTempAlloc, metadata);
     if (!ok)
+    {
+        if (m_Refusal.empty())
+            Refuse("its metadata could not be read");
         return kSerializedFileLoadInvalid;
+    }
     PatchClassIDs();
     return kSerializedFileLoadSuccess;
 }
@@ -311,6 +362,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
 {
     const uint32_t v = m_FormatVersion;
     MetadataReader r{begin, begin, end, m_SwapEndianess != 0};
+    // The metadata ran out (or a count does not fit in it) while reading `part`.
+    const auto endsEarly = [&](const char* part) {
+        return Refuse("its metadata ends early, in the %s at byte %zu of %zu", part, size_t(r.p - r.begin), size_t(r.end - r.begin));
+    };
 
     if (v >= 7)
         m_EngineVersion = r.ReadString();
@@ -318,28 +373,28 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     {
         m_TargetPlatform = r.Read<int32_t>();
         if (!r.ok)
-            return false;
+            return endsEarly("target platform");
         if (m_TargetPlatform != kSerializedFileTargetPlatform)
         {
             ErrorStringMsg("The file can not be loaded because it was created for another build target that is not compatible with "
                            "this platform.\nPlease make sure to build AssetBundles using the build target platform that it is used "
                            "by.\nFile's Build target is: %d\n",
                            m_TargetPlatform);
-            return false;
+            return Refuse("it was made for build target %d", m_TargetPlatform);
         }
     }
     m_EnableTypeTree = v >= 13 ? r.Read<uint8_t>() != 0 : true;
 
     const int32_t typeCount = r.Read<int32_t>();
     if (!r.ok)
-        return false;
+        return endsEarly("type count");
     if (v < 16 && typeCount <= 0)
     {
         ErrorStringMsg("Unable to load type information from this file.");
-        return false;
+        return Refuse("its type table is empty");
     }
     if (!r.CountFits(typeCount, 4))
-        return false;
+        return endsEarly("type table");
     m_Types.resize(size_t(typeCount));
     std::map<int32_t, int32_t> typeKeys;
     for (int32_t i = 0; i < typeCount; ++i)
@@ -360,12 +415,12 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
             r.ReadHash(type.m_TypeHash);
         }
         if (!r.ok)
-            return false;
+            return endsEarly("type table");
         if (m_EnableTypeTree)
         {
             type.m_OldType = TOLVA_NEW(TypeTree, m_MemLabel)(kMemTypeTree);
             if (!ReadTypeTree(*type.m_OldType, r.p, r.end, int(v), r.swap))
-                return false;
+                return Refuse("the type tree of type table entry %d cannot be read", i);
         }
         type.m_Type = ResolveSerializedClassID(classID);
         if (v < 16)
@@ -376,7 +431,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         (void)r.Read<int32_t>();
     const int32_t objectCount = r.Read<int32_t>();
     if (!r.ok || !r.CountFits(objectCount, 12))
-        return false;
+        return endsEarly("object table");
     m_Objects.reserve(size_t(objectCount));
     std::vector<uint8_t> typeSeen(m_Types.size(), 0);
     for (int32_t i = 0; i < objectCount; ++i)
@@ -404,12 +459,14 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         if (v == 15 || v == 16)
             stripped = r.Read<uint8_t>() != 0;
         if (!r.ok)
-            return false;
+            return endsEarly("object table");
 
         // Where the object's data lies; it must end inside the object data.
         const uint64_t start = uint64_t(byteStart) + dataOffset;
         if (start > 0xFFFFFFFFull || start + byteSize > 0xFFFFFFFFull || start + byteSize > objectBound)
-            return false;
+            return Refuse("object table entry %d (path ID %" PRId64 ") is out of range: its bytes %llu to %llu lie past the object "
+                          "data's end at byte %llu",
+                          i, pathID, (unsigned long long)start, (unsigned long long)(start + byteSize), (unsigned long long)objectBound);
 
         int32_t typeIndex = 0;
         if (v < 16)
@@ -434,7 +491,8 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
             {
                 ErrorStringMsg("Invalid serialized file. File: \"%s\". Object %" PRId64 " names type %u of %u.", m_PathName.c_str(),
                                pathID, typeID, uint32_t(m_Types.size()));
-                return false;
+                return Refuse("object table entry %d (path ID %" PRId64 ") is out of range: it names type %u of %u", i, pathID,
+                              typeID, uint32_t(m_Types.size()));
             }
             typeIndex = int32_t(typeID);
         }
@@ -448,7 +506,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
                 if (!ExtractScriptReference(m_Types[size_t(typeIndex)], uint32_t(start), byteSize, fileID, scriptPathID))
                 {
                     ErrorStringMsg("Script extraction failure");
-                    return false;
+                    return Refuse("the script of object %" PRId64 " cannot be found in its data", pathID);
                 }
                 size_t s = 0;
                 while (s < m_ScriptTypes.size() &&
@@ -457,7 +515,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
                 if (s == m_ScriptTypes.size())
                     m_ScriptTypes.push_back(SerializedScriptType{fileID, scriptPathID});
                 if (s > 0x7FFF)
-                    return false;
+                    return Refuse("it names more than 32767 scripts");
                 scriptTypeIndex = int16_t(s);
             }
             if (typeSeen.size() < m_Types.size())
@@ -472,7 +530,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
             else if (type.m_IsStrippedType != stripped)
             {
                 ErrorStringMsg("Invalid serialized file. File: \"%s\"", m_PathName.c_str());
-                return false;
+                return Refuse("object %" PRId64 " and an earlier object of its type differ in their stripped flag", pathID);
             }
             else if (type.m_ScriptTypeIndex != scriptTypeIndex)
             {
@@ -500,7 +558,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         {
             ErrorStringMsg("Invalid serialized file version. File: \"%s\". Expected version: 2017.3.1f1. Actual version: %s.",
                            m_PathName.c_str(), text);
-            return false;
+            return Refuse("it was written by engine version %s and carries no type trees", text);
         }
     }
 
@@ -508,7 +566,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     {
         const int32_t scriptCount = r.Read<int32_t>();
         if (!r.ok || !r.CountFits(scriptCount, 8))
-            return false;
+            return endsEarly("script type table");
         for (int32_t i = 0; i < scriptCount; ++i)
         {
             SerializedScriptType script;
@@ -525,7 +583,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     }
     const int32_t externalCount = r.Read<int32_t>();
     if (!r.ok || !r.CountFits(externalCount, 1))
-        return false;
+        return endsEarly("external file table");
     for (int32_t i = 0; i < externalCount && r.ok; ++i)
     {
         FileIdentifier external;
@@ -542,8 +600,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     }
     if (v >= 5)
         (void)r.ReadString();
-    if (!r.ok || r.p != r.end)
-        return false;
+    if (!r.ok)
+        return endsEarly("external file table");
+    if (r.p != r.end)
+        return Refuse("its metadata holds %zu bytes after its last table", size_t(r.end - r.p));
 
     if (!ValidateIndices())
         return false;
@@ -558,7 +618,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
         {
             ErrorStringMsg("Invalid serialized file. File: \"%s\". Path ID %" PRId64 " is used by more than one object.",
                            m_PathName.c_str(), m_Objects[i].first);
-            return false;
+            return Refuse("path ID %" PRId64 " is used by more than one object", m_Objects[i].first);
         }
     }
 
@@ -567,7 +627,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, uint
     {
         ErrorStringMsg("Invalid serialized file. File: \"%s\". Its data is big-endian and it carries no type trees, so its objects cannot be read.",
                        m_PathName.c_str());
-        return false;
+        return Refuse("its data is big-endian and it carries no type trees");
     }
     return true;
 }
@@ -581,7 +641,8 @@ bool SerializedFile::ValidateIndices()
         {
             ErrorStringMsg("Invalid serialized file. File: \"%s\". Type %d names script type %d of %d.", m_PathName.c_str(), int32_t(i),
                            index, int32_t(m_ScriptTypes.size()));
-            return false;
+            return Refuse("type table entry %d is out of range: it names script type %d of %d", int32_t(i), index,
+                          int32_t(m_ScriptTypes.size()));
         }
     }
     for (const SerializedScriptType& script : m_ScriptTypes)
@@ -590,7 +651,8 @@ bool SerializedFile::ValidateIndices()
         {
             ErrorStringMsg("Invalid serialized file. File: \"%s\". A script type names external file %d of %d.", m_PathName.c_str(),
                            script.localSerializedFileIndex, int32_t(m_Externals.size()));
-            return false;
+            return Refuse("a script type table entry is out of range: it names external file %d of %d", script.localSerializedFileIndex,
+                          int32_t(m_Externals.size()));
         }
     }
     for (const auto& entry : m_Objects)
@@ -599,7 +661,8 @@ bool SerializedFile::ValidateIndices()
         {
             ErrorStringMsg("Invalid serialized file. File: \"%s\". Object %" PRId64 " names type %d of %d.", m_PathName.c_str(),
                            entry.first, entry.second.typeIndex, int32_t(m_Types.size()));
-            return false;
+            return Refuse("the object table entry of path ID %" PRId64 " is out of range: it names type %d of %d", entry.first,
+                          entry.second.typeIndex, int32_t(m_Types.size()));
         }
     }
     return true;

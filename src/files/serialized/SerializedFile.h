@@ -124,6 +124,9 @@ public:
     const std::vector<SerializedScriptType>& GetScriptTypes() const { return m_ScriptTypes; }
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
     const core::string& GetPathName() const { return m_PathName; }
+    // Why InitializeRead refused the file, in words that follow "the file ..." (where the data
+    // ends, which field holds what, which table entry is out of range); empty after a success.
+    const core::string& GetRefusal() const { return m_Refusal; }
     const ObjectInfo* FindObject(int64_t localIdentifier) const;
     uint32_t GetDataOffset() const { return m_DataOffset; }
 
@@ -134,6 +137,8 @@ private:
     int ReadHeader();
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, uint32_t dataOffset, uint64_t objectBound);
     bool ValidateIndices();
+    // Records why the file is refused (printf-style) and returns false.
+    bool Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PatchClassIDs();
     int32_t FindOrCreateType(const RuntimeTypeInfo* type, bool stripped, int16_t scriptTypeIndex, int32_t sourceTypeIndex);
     bool ExtractScriptReference(const SerializedType& type, uint32_t byteStart, uint32_t byteSize, int32_t& fileID,
@@ -160,6 +165,7 @@ private:
     uint32_t m_DataOffset = 0;
     core::string m_EngineVersion;
     core::string m_PathName;
+    core::string m_Refusal;
 };
 
 // Resolves a persistent class ID: the registered class, the registry's record for an

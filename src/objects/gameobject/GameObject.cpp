@@ -456,6 +456,25 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
 
 // ---------------------------------------------------------------------------------------
 // Load-time repairs.
+int GameObject::RemoveUnresolvedComponents()
+{
+    int removed = 0;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (m_Component[i].component != nullptr)
+        {
+            ++i;
+            continue;
+        }
+        m_Component.erase(m_Component.begin() + i);
+        ++removed;
+    }
+    if (removed > 0)
+        LogErrorWithContextFormat(this, "The game object '%s' lists %d component(s) that its files do not hold. Removing them!",
+                                  GetName(), removed);
+    return removed;
+}
+
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();

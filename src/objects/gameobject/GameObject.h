@@ -134,6 +134,9 @@ public:
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
     void CheckConsistency() override;
+    // Load-time repair, before any component's own: drops the entries whose reference
+    // resolved to no component, with one error naming this game object; returns how many went.
+    int RemoveUnresolvedComponents();
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;

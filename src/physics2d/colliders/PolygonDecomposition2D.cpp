@@ -166,10 +166,16 @@ bool DecomposePolygon(dynamic_array<b2Shape*>& shapes, const Polygon2D& polygon,
             b2PolygonShape* shape = TOLVA_NEW(b2PolygonShape, kMemPhysics2D)();
             shape->m_radius = GetSkinRadius2D();
             shape->Set(piece, count);
-            shapes.push_back(shape);
+            // The hull Box2D keeps can differ from the points handed to it (its own welding
+            // and rounding): a hull that fails the same check never reaches the physics.
+            if (IsValidPolygon(shape->m_vertices, shape->m_count, weldSquared))
+            {
+                shapes.push_back(shape);
+                continue;
+            }
+            TOLVA_DELETE(shape, kMemPhysics2D);
         }
-        else
-            status = kPolygonPieceRejected;
+        status = kPolygonPieceRejected;
     }
     return shapes.size() > first;
 }

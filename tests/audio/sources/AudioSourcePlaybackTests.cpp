@@ -268,6 +268,26 @@ TEST_F(SourceWorld, TheWetGroupFeedsTheGroupTheTwoFlagsChooseAndBypassHangsTheDr
     EXPECT_FALSE(active);
 }
 
+TEST_F(SourceWorld, ASourceWhoseGameObjectWentFirstNeverReadsIt)
+{
+    // Objects destroyed one by one, as the shut-down's last passes do: the game object goes
+    // while its components still point at it.
+    GameObject* go = NewObject({"TestBuiltinFilter", "AudioSource"});
+    AudioSource* source = go->QueryComponent<AudioSource>();
+    dynamic_array<sound::DSP*> dsps(kMemTempAlloc);
+    source->GetFilterDSPs(dsps, true);
+    ASSERT_EQ(dsps.size(), 1u);
+    std::vector<Object*> components;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        components.push_back(&go->GetComponentAtIndex(i));
+    DestroySingleObject(go);
+    source->GetFilterDSPs(dsps, true);
+    EXPECT_TRUE(dsps.empty());
+    // The source's clean-up (releasing its filters when idle) among them.
+    for (Object* component : components)
+        DestroySingleObject(component);
+}
+
 TEST_F(SourceWorld, AFilterAddedToAPlayingSourceJoinsItsWetGroup)
 {
     AudioSource* source = PlayingSource(NewClip("filtered.wav"));

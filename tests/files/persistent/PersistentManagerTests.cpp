@@ -142,7 +142,8 @@ TEST_F(PersistentManagerLoadTest, NewerFormatVersionIsReportedOnRequest)
     EXPECT_EQ(std::string("Failed to load 'level1' because its serialized file version is higher than what this version of Tolva supports."),
               pm.GetLoadError("level1").c_str());
     EXPECT_EQ(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("level2", 1)));
-    EXPECT_EQ(std::string("Unknown error occurred while loading 'level2'."), pm.GetLoadError("level2").c_str());
+    // A file the reader refuses is reported with the reader's reason.
+    EXPECT_EQ(std::string("Failed to load 'level2': its endianness byte is 9 (0 or 1 expected)."), pm.GetLoadError("level2").c_str());
     EXPECT_EQ(std::string(""), pm.GetLoadError("level0").c_str());
     EXPECT_TRUE(pm.LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr));
 }
@@ -327,6 +328,39 @@ TEST_F(PersistentManagerLoadTest, PreallocatedLoadsGiveArithmeticIDs)
     SerializedObjectIdentifier identifier;
     EXPECT_FALSE(pm.InstanceIDToIdentifier(ids[0], identifier));
     EXPECT_GT(pm.GetInstanceIDFromPathAndLocalID("other", 1), ids[1]);
+}
+
+TEST_F(PersistentManagerLoadTest, AFileWithAnIdentifierNoRangeCanHoldIsRefusedWhole)
+{
+    SerTestNode* a = MakeTestObject<SerTestNode>();
+    SerTestNode* b = MakeTestObject<SerTestNode>();
+    a->m_Value = 10;
+    b->m_Value = 20;
+    SerializedFileBuilder builder;
+    builder.AddObject(a, 1);
+    builder.AddObject(b, 1200000000);
+    WriteBytes("level0", BuildFileBytes(builder));
+    DestroySingleObject(a);
+    DestroySingleObject(b);
+
+    PathNamePersistentManager& pm = GetPersistentManager();
+    int32_t ids[2] = {0, 0};
+    const int64_t locals[2] = {1, 1200000000};
+    LogCapture log;
+    EXPECT_TRUE(pm.LoadFileCompletelyThreaded("level0", locals, ids, 2, true, nullptr));
+    // Nothing of it was read, and no error was logged yet: the caller reports the load error.
+    EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(0, ids[1]);
+    EXPECT_EQ("", log.Text());
+    EXPECT_EQ(std::string("Failed to load 'level0': its object table gives local identifier 1200000000, for which no instance "
+                          "ID can be reserved."),
+              pm.GetLoadError("level0").c_str());
+    // Without a contiguous range each object gets an ID of its own, so the same file loads.
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("level0", locals, ids, 2, false, nullptr));
+    EXPECT_EQ(2u, pm.GetThreadedObjectCount());
+    pm.IntegrateAllThreadedObjects();
+    EXPECT_EQ(std::string(""), pm.GetLoadError("level0").c_str());
 }
 
 TEST_F(PersistentManagerLoadTest, UnloadingKeepsFilesWithDestroyedObjects)

@@ -46,6 +46,13 @@ void SerTestScriptAsset::RegisterClass()
         ObjectClassDescription{"MonoScript", "", kSerTestScriptAssetID, false, false, nullptr, nullptr, nullptr});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(SerTestScriptAsset)
+
+void SerTestLightmaps::RegisterClass()
+{
+    RegisterObjectClass<SerTestLightmaps>(
+        ObjectClassDescription{"LightmapSettings", "", kSerTestLightmapsID, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(SerTestLightmaps)
 #undef SER_TEST_REGISTER
 
 std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description)
@@ -117,6 +124,7 @@ void RegisterSerializedTestClasses()
     SerTestScriptAsset::RegisterClass();
     SerTestProbe::RegisterClass();
     SerTestHolder::RegisterClass();
+    SerTestLightmaps::RegisterClass();
     RegisterFilesClasses();
 }
 

@@ -135,6 +135,15 @@ public:
     int32_t m_Value = 0;
 };
 
+// Registered under the name "LightmapSettings": the object the scene load hands to the GI
+// module.
+class SerTestLightmaps : public SerTestNode
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestLightmaps, SerTestNode)
+public:
+    SerTestLightmaps(MemLabelId label, ObjectCreationMode mode) : SerTestNode(label, mode) {}
+};
+
 // A named asset of a class outside the object library, as the later subsystems add them: it
 // records which back end ran its routine, so tests see every path reach it.
 class SerTestProbe : public NamedObject
@@ -188,6 +197,7 @@ inline constexpr int32_t kSerTestAbstractID = 91006;
 inline constexpr int32_t kSerTestScriptAssetID = 91007;
 inline constexpr int32_t kSerTestProbeID = 91008;
 inline constexpr int32_t kSerTestHolderID = 91009;
+inline constexpr int32_t kSerTestLightmapsID = 91010;
 
 // Makes a runtime object of T (in the instance-ID map).
 template<class T>

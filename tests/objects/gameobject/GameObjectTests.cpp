@@ -405,6 +405,39 @@ TEST_F(GameObjectTest, LoadedObjectsLoseNaNsAndGainATransform)
     factory.DestroyTree(*child);
 }
 
+TEST_F(GameObjectTest, ComponentEntriesThatResolvedToNothingAreDroppedBeforeAnyComponentRepair)
+{
+    // As read from a damaged file: the list's Transform entry (and one more) named an object
+    // the file does not hold, while the Transform itself points at its game object.
+    GameObject* go = ProduceBareGameObject("EventSystem");
+    Transform* transform = ProduceComponent<Transform>();
+    TestOtherComponent* other = ProduceComponent<TestOtherComponent>();
+    go->AddComponentNoNotify(*transform);
+    go->AddComponentNoNotify(*other);
+    ComponentList& list = go->GetComponentContainerInternal();
+    list.erase(list.begin());
+    list.insert(list.begin(), ComponentPair{0x80000000u, nullptr});
+    list.push_back(ComponentPair{0x80000000u, nullptr});
+    Object* loaded[] = {go, transform, other};
+    LogCapture log;
+    EXPECT_EQ(RepairLoadedObjects(loaded, 3), 2u);
+    EXPECT_EQ(log.Count("The game object 'EventSystem' lists 2 component(s) that its files do not hold. Removing them!"), 1u)
+        << log.Text();
+    EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component Transform. Fixing.")) << log.Text();
+    EXPECT_FALSE(log.Contains("Transform component could not be found on game object")) << log.Text();
+    ASSERT_EQ(go->GetComponentCount(), 2);
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        EXPECT_NE(go->GetComponentContainer()[size_t(i)].component, nullptr);
+    EXPECT_EQ(go->QueryTransform(), transform);
+    EXPECT_EQ(go->GetComponentIndex(transform), 0);
+    EXPECT_EQ(go->GetComponentIndex(other), 1);
+    // A sound batch reports nothing.
+    LogCapture quiet;
+    EXPECT_EQ(RepairLoadedObjects(loaded, 3), 0u);
+    EXPECT_FALSE(quiet.Contains("Removing them!")) << quiet.Text();
+    factory.DestroyTree(*go);
+}
+
 // ---------------------------------------------------------------------------------------
 // Serialized form.
 TEST_F(GameObjectTest, Version5StreamLayout)

@@ -154,6 +154,58 @@ TEST_F(PolygonCollider2DTest, PiecesBox2DWouldRejectAreSkipped)
         DestroyTemporaryShape(shape);
 }
 
+TEST_F(PolygonCollider2DTest, AwkwardOutlinesDecomposeIntoValidPiecesOnly)
+{
+    const float weld = kPolygonWeldDistance2D * kPolygonWeldDistance2D;
+    Path collinear;
+    for (int i = 0; i < 40; ++i)
+        collinear.emplace_back(0.05f * float(i), 0.0f);
+    for (int i = 0; i < 40; ++i)
+        collinear.emplace_back(2.0f, 0.05f * float(i));
+    collinear.emplace_back(0.0f, 2.0f);
+    Path nearDuplicates;
+    for (const Vector2f& p : kSquare)
+    {
+        nearDuplicates.push_back(p);
+        nearDuplicates.emplace_back(p.x + 0.0017f, p.y - 0.0013f);
+        nearDuplicates.emplace_back(p.x - 0.0011f, p.y + 0.0019f);
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<Path> paths;
+        bool anyPiece;  // at least one piece must come out
+    } cases[] = {
+        {"self-touching at a vertex", {{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}}, true},
+        {"self-crossing bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, true},
+        {"collinear runs along the edges", {collinear}, true},
+        {"near-duplicate points within the weld distance", {nearDuplicates}, true},
+        {"a sliver thinner than the weld distance", {{{0, 0}, {3, 0}, {3, 0.002f}, {1.5f, 0.0021f}, {0, 0.002f}}}, false},
+        {"one huge coordinate", {{{0, 0}, {999999.0f, 0}, {999999.0f, 1}, {0, 1}}}, true},
+        {"one tiny coordinate", {{{0, 0}, {1, 0.0000005f}, {1, 1}, {0.0000001f, 1}}}, true},
+        {"everything within the weld distance", {{{0, 0}, {0.001f, 0}, {0.001f, 0.001f}, {0, 0.001f}}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Polygon2D outline;
+        outline.paths = c.paths;
+        dynamic_array<b2Shape*> shapes(kMemTempAlloc);
+        int32_t status = 0;
+        const bool made = DecomposePolygon(shapes, outline, Matrix4x4f::identity, Vector2f(0.0f, 0.0f), status);
+        EXPECT_EQ(made, !shapes.empty());
+        if (c.anyPiece)
+            EXPECT_FALSE(shapes.empty());
+        EXPECT_TRUE(status == kPolygonShapesBuilt || status == kPolygonPieceRejected) << status;
+        for (b2Shape* shape : shapes)
+        {
+            const b2PolygonShape* piece = static_cast<const b2PolygonShape*>(shape);
+            EXPECT_TRUE(IsValidPolygon(piece->m_vertices, piece->m_count, weld)) << piece->m_count << " vertices";
+            DestroyTemporaryShape(shape);
+        }
+    }
+}
+
 TEST_F(PolygonCollider2DTest, PathUtilitiesGuardClipper)
 {
     // Far or non-finite points drop their path before Clipper sees it.

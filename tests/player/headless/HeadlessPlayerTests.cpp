@@ -5,8 +5,10 @@
 // prints the shell's fatal line and exits 1.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -200,35 +202,125 @@ TEST_F(HeadlessPlayerTest, TheDataFolderGivenIsTheFolderUsed)
     }
 }
 
+// The object table of a sample scene file: where the entry of each local identifier 1..N
+// lies (path ID int64, byte start, byte size, type index; 20 bytes an entry), found by its
+// run of identifiers as a damaged copy would be made.
+std::map<int64_t, size_t> ObjectTableEntries(const std::string& file)
+{
+    std::map<int64_t, size_t> entries;
+    const auto id = [&](size_t at) {
+        int64_t value = 0;
+        if (at + 8 <= file.size())
+            std::memcpy(&value, file.data() + at, 8);
+        return value;
+    };
+    for (size_t table = 20; table + 60 <= file.size(); ++table)
+        if (id(table) == 1 && id(table + 20) == 2 && id(table + 40) == 3)
+        {
+            for (int64_t n = 1; id(table + size_t(n - 1) * 20) == n; ++n)
+                entries[n] = table + size_t(n - 1) * 20;
+            break;
+        }
+    return entries;
+}
+
+uint32_t ReadWord(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The big-endian data offset of a serialized file's header.
+uint32_t DataOffset(const std::string& file)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(file.data()) + 12;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The game object "EventSystem"'s first component reference (its Transform) names object 999.
+std::string WithDanglingComponent(std::string file)
+{
+    const uint32_t data = DataOffset(file);
+    for (const auto& entry : ObjectTableEntries(file))
+    {
+        const uint32_t start = data + ReadWord(file, entry.second + 8);
+        const uint32_t size = ReadWord(file, entry.second + 12);
+        if (uint64_t(start) + size <= file.size() && file.substr(start, size).find("EventSystem") != std::string::npos)
+        {
+            const int64_t missing = 999;
+            std::memcpy(&file[start + 8], &missing, 8);
+            return file;
+        }
+    }
+    ADD_FAILURE() << "no EventSystem game object";
+    return file;
+}
+
+// Object 14 gets a local identifier no instance-ID range can be reserved for.
+std::string WithHugeLocalIdentifier(std::string file)
+{
+    const auto entries = ObjectTableEntries(file);
+    const auto at = entries.find(14);
+    if (at == entries.end())
+    {
+        ADD_FAILURE() << "no object 14";
+        return file;
+    }
+    const int64_t huge = 1200000000;
+    std::memcpy(&file[at->second], &huge, 8);
+    return file;
+}
+
 TEST_F(HeadlessPlayerTest, ADamagedFirstSceneFileIsLoggedAndTheRunEndsWithStatusOne)
 {
     namespace fs = std::filesystem;
     const std::string built = BuildData("sample", "", "");
     const std::string level0 = ReadText(built + "/level0");
+    const std::string shared = ReadText(built + "/sharedassets0.assets");
     ASSERT_GT(level0.size(), 1000u);
+    ASSERT_GT(shared.size(), 1000u);
     std::string noise(level0.size(), '\0');
     uint32_t seed = 67;
     for (char& c : noise)
         c = char((seed = seed * 1103515245u + 12345u) >> 24);
-    const std::string unreadable = "Unknown error occurred while loading 'level0'.\n";
+    // The reader's reason for a file cut at `at` bytes.
+    const auto truncated = [](const char* file, size_t at, size_t whole) {
+        return std::string("Failed to load '") + file + "': the file is truncated at byte " + std::to_string(at) +
+               (at < 20 ? std::string(", inside its 20-byte header") : " (its header gives " + std::to_string(whole) + " bytes)") +
+               ".\n";
+    };
+    const char* const kLevel = "level0";
+    const char* const kShared = "sharedassets0.assets";
     const struct
     {
         std::string name;
+        const char* file;
         bool present;
         std::string contents;
+        uint64_t sparseSize;  // grown to this size with a hole, when not 0
         std::string error;
     } cases[] = {
-        {"missing", false, "", "Failed to load 'level0': the file does not exist.\n"},
-        {"empty", true, "", unreadable},
-        {"cut-16", true, level0.substr(0, 16), unreadable},
-        {"cut-40", true, level0.substr(0, 40), unreadable},
-        {"cut-100", true, level0.substr(0, 100), unreadable},
-        {"cut-500", true, level0.substr(0, 500), unreadable},
-        {"cut-1000", true, level0.substr(0, 1000), unreadable},
-        {"one-byte-short", true, level0.substr(0, level0.size() - 1), unreadable},
+        {"missing", kLevel, false, "", 0, "Failed to load 'level0': the file does not exist.\n"},
+        {"empty", kLevel, true, "", 0, truncated(kLevel, 0, level0.size())},
+        {"cut-16", kLevel, true, level0.substr(0, 16), 0, truncated(kLevel, 16, level0.size())},
+        {"cut-40", kLevel, true, level0.substr(0, 40), 0, truncated(kLevel, 40, level0.size())},
+        {"cut-100", kLevel, true, level0.substr(0, 100), 0, truncated(kLevel, 100, level0.size())},
+        {"cut-500", kLevel, true, level0.substr(0, 500), 0, truncated(kLevel, 500, level0.size())},
+        {"cut-1000", kLevel, true, level0.substr(0, 1000), 0, truncated(kLevel, 1000, level0.size())},
+        {"one-byte-short", kLevel, true, level0.substr(0, level0.size() - 1), 0, truncated(kLevel, level0.size() - 1, level0.size())},
         // These bytes happen to give a format version above the newest one.
-        {"random", true, noise,
+        {"random", kLevel, true, noise, 0,
          "Failed to load 'level0' because its serialized file version is higher than what this version of Tolva supports.\n"},
+        {"over-4-gib", kLevel, true, level0, 4294967297ull,
+         "Failed to load 'level0': the file is 4294967297 bytes long, past the limit of 4294967295 bytes.\n"},
+        {"dangling-component", kLevel, true, WithDanglingComponent(level0), 0,
+         "The game object 'EventSystem' lists 1 component(s) that its files do not hold. Removing them!\n"},
+        {"huge-local-id", kLevel, true, WithHugeLocalIdentifier(level0), 0,
+         "Failed to load 'level0': its object table gives local identifier 1200000000, for which no instance ID can be "
+         "reserved.\n"},
+        {"shared-empty", kShared, true, "", 0, truncated(kShared, 0, shared.size())},
+        {"shared-cut-1000", kShared, true, shared.substr(0, 1000), 0, truncated(kShared, 1000, shared.size())},
     };
     for (const auto& c : cases)
     {
@@ -236,14 +328,23 @@ TEST_F(HeadlessPlayerTest, ADamagedFirstSceneFileIsLoggedAndTheRunEndsWithStatus
         const std::string data = P(c.name + "/Data");
         fs::create_directories(P(c.name));
         fs::copy(built, data, fs::copy_options::recursive);
+        const std::string path = data + "/" + c.file;
         if (c.present)
-            std::ofstream(data + "/level0", std::ios::binary | std::ios::trunc) << c.contents;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.contents;
         else
-            ASSERT_TRUE(fs::remove(data + "/level0"));
+            ASSERT_TRUE(fs::remove(path));
+        if (c.sparseSize != 0)
+            fs::resize_file(path, c.sparseSize);
         const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "2", "-batchmode", "-null-gfx-device"});
+        if (c.sparseSize != 0)
+            fs::remove(path);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
+        // One error names the file or the object, with the reader's reason.
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-        // The player goes on with the scene empty, but never reports it as loaded.
+        EXPECT_EQ(run.err.find("Unknown error occurred"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("lies outside the instance IDs"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Cannot reserve instance IDs"), std::string::npos) << run.err;
+        // The player goes on with what could be loaded, but never reports the scene as loaded.
         EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva could not be loaded\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("game objects)"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
