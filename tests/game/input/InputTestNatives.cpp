@@ -2,6 +2,8 @@
 
 #include "EngineTestWorld.h"
 #include "api/math/Ray.h"
+#include "cilnat/RuntimeApi.h"
+#include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace GameTests
@@ -46,6 +48,16 @@ Touch TestInput::MakeTouch(int32_t fingerId, float x, float y, TolvaEngine::Touc
     touch.m_RawPosition = touch.m_Position;
     touch.m_Phase = phase;
     return touch;
+}
+
+std::string CallMessage(System::Object* script, const char* message)
+{
+    ScriptingMethodPtr method = ScriptingFindMethodByName(reinterpret_cast<ScriptingClassPtr>(script->GetClass()), message, 0, 0);
+    if (method == nullptr)
+        return "<missing>";
+    RuntimeException* exception = nullptr;
+    RuntimeApiInvoke(method, script, nullptr, &exception);
+    return exception != nullptr ? std::string(reinterpret_cast<System::Object*>(exception)->GetClass()->fullName) : std::string();
 }
 
 namespace

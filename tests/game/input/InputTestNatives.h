@@ -10,6 +10,11 @@
 #include "api/input/Touch.h"
 #include "api/math/Vector3.h"
 
+namespace System
+{
+class Object;
+}
+
 namespace GameTests
 {
 struct TestInput
@@ -32,4 +37,8 @@ struct TestInput
     static void Reset();
     static TolvaEngine::Touch MakeTouch(int32_t fingerId, float x, float y, TolvaEngine::TouchPhase phase);
 };
+
+// Calls a script's parameterless message (Update, Start, ...) the way the engine does, found
+// on its class or a base class; the class name of what it raised, "" when nothing.
+std::string CallMessage(System::Object* script, const char* message);
 } // namespace GameTests
