@@ -1,5 +1,7 @@
 #include "TestProbes.h"
 
+#include "inputmap/InputMap.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cilnat/Registration.h"
 #include "core/math/Random.h"
 #include "game/actors/CharacterController2D.h"
+#include "inputmap/InputMap.h"
 
 namespace TestProbes
 {
@@ -208,6 +211,13 @@ void GUIWindowProbe::DrawWindow(int32_t)
                             TolvaEngine::GUI::get_skin()->get_label());
 }
 
+void KitReadyProbe::Awake()
+{
+    const std::string name = controllerName == nullptr ? std::string() : controllerName->ToUtf8();
+    inputmap::Kit::AddPlayer(playerId)->AddCustomController(name, buttonCount);
+    inputmap::Kit::SetReady(true);
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
@@ -221,5 +231,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
+    image.Class<KitReadyProbe>("", "KitReadyProbe");
 }
 } // namespace TestProbes
