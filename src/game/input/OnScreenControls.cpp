@@ -30,6 +30,18 @@ Ref<ControlAxis> RegisterNewAxis(const Ref<String>& name)
     VirtualControlRegistry::AddAxis(axis);
     return axis;
 }
+
+// The stick's and the pad's axes: a new registered axis for each direction used.
+void CreateUsedAxes(ControlAxes axes, const Ref<String>& horizontalName, const Ref<String>& verticalName, bool& useX,
+                    bool& useY, Ref<ControlAxis>& horizontal, Ref<ControlAxis>& vertical)
+{
+    useX = UsesHorizontal(axes);
+    useY = UsesVertical(axes);
+    if (useX)
+        horizontal = RegisterNewAxis(horizontalName);
+    if (useY)
+        vertical = RegisterNewAxis(verticalName);
+}
 } // namespace
 
 // ---- AxisPressButton ---------------------------------------------------------------------------
@@ -68,12 +80,7 @@ void OnScreenStick::OnEnable()
 
 void OnScreenStick::CreateAxes()
 {
-    useX = UsesHorizontal(axesToUse);
-    useY = UsesVertical(axesToUse);
-    if (useX)
-        horizontalAxis = RegisterNewAxis(horizontalAxisName);
-    if (useY)
-        verticalAxis = RegisterNewAxis(verticalAxisName);
+    CreateUsedAxes(axesToUse, horizontalAxisName, verticalAxisName, useX, useY, horizontalAxis, verticalAxis);
 }
 
 void OnScreenStick::UpdateAxes(Vector3 position)
@@ -121,12 +128,7 @@ TouchPadArea::TouchPadArea()
 
 void TouchPadArea::CreateAxes()
 {
-    useX = UsesHorizontal(axesToUse);
-    useY = UsesVertical(axesToUse);
-    if (useX)
-        horizontalAxis = RegisterNewAxis(horizontalAxisName);
-    if (useY)
-        verticalAxis = RegisterNewAxis(verticalAxisName);
+    CreateUsedAxes(axesToUse, horizontalAxisName, verticalAxisName, useX, useY, horizontalAxis, verticalAxis);
 }
 
 void TouchPadArea::OnEnable()

@@ -77,7 +77,7 @@ public:
 public:
     CIL_METHOD(private, void, OnEnable, ());
     CIL_METHOD(private, void, OnDisable, ());
-    CIL_OVERRIDE_METHOD(public, void, HandlePointerDown, (Ref<PointerEventInfo> eventInfo)) {}
+    CIL_OVERRIDE_METHOD(public, void, HandlePointerDown, (Ref<PointerEventInfo>)) {}
     // The stick follows the drag in whole pixels, clamped to the range around its rest.
     CIL_OVERRIDE_METHOD(public, void, HandleDrag, (Ref<PointerEventInfo> eventInfo));
     CIL_OVERRIDE_METHOD(public, void, HandlePointerUp, (Ref<PointerEventInfo> eventInfo));

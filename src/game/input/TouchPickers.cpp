@@ -51,51 +51,70 @@ void Log(Ref<String> text) { TolvaEngine::Debug::Log(text); }
 
 // A picker that a call out destroyed handles no more touches.
 bool Alive(TolvaEngine::MonoBehaviour* picker) { return Ref<TolvaEngine::Object>(picker) != nullptr; }
+
+// The picking every picker runs once a frame: each touch in order, cast from the touch camera.
+// On a collider (for the swipe pickers only the touch target object) its touch target is
+// selected and told what the touch did; off every collider the selected target is told only
+// when the touch has the finger recorded in fingerId. The swipe pickers find the camera
+// again for every touch.
+template<class P>
+void PickTouches(P& picker, bool swipePicker)
+{
+    Ref<cilnat::Array<Touch>> touches = TolvaEngine::Input::get_touches();
+    for (int32_t i = 0; i < touches->Length() && Alive(&picker); ++i)
+    {
+        const Touch touch = (*touches)[i];
+        P::currentFingerId = touch.get_fingerId();
+        if (swipePicker)
+            picker.cameraObject = FindTouchCamera();
+        const RaycastHit2D hit = PickUnderTouch(picker.cameraObject, touch, picker.touchRay);
+        if (RaycastHit2D::op_Implicit(hit))
+        {
+            if (swipePicker && !IsTouchTargetObject(hit))
+                continue;
+            picker.selectedTarget = TargetOf(hit);
+            if (picker.selectedTarget != nullptr)
+                picker.dispatch(touch, true);
+        }
+        else if (picker.selectedTarget != nullptr && picker.fingerId == P::currentFingerId)
+            picker.dispatch(touch, false);
+    }
+}
 } // namespace
 
 // ---- TouchPicker -------------------------------------------------------------------------------
 void TouchPicker::Start() { cameraObject = FindTouchCamera(); }
 
-void TouchPicker::Update()
-{
-    Ref<cilnat::Array<Touch>> touches = TolvaEngine::Input::get_touches();
-    for (int32_t i = 0; i < touches->Length() && Alive(this); ++i)
-    {
-        const Touch touch = (*touches)[i];
-        currentFingerId = touch.get_fingerId();
-        const RaycastHit2D hit = PickUnderTouch(cameraObject, touch, touchRay);
-        if (RaycastHit2D::op_Implicit(hit))
-        {
-            selectedTarget = TargetOf(hit);
-            if (selectedTarget != nullptr)
-                dispatchOn(touch);
-        }
-        else if (selectedTarget != nullptr && fingerId == currentFingerId)
-            dispatchOff(touch);
-    }
-}
+void TouchPicker::Update() { PickTouches(*this, false); }
 
-void TouchPicker::dispatchOn(const Touch& touch)
+void TouchPicker::dispatch(const Touch& touch, bool onTarget)
 {
     switch (touch.get_phase())
     {
-    case TouchPhase::Began: selectedTarget->OnTouchBegan(); break;
-    case TouchPhase::Moved: selectedTarget->OnTouchMoved(); break;
-    case TouchPhase::Stationary: selectedTarget->OnTouchStationary(); break;
-    case TouchPhase::Ended: selectedTarget->OnTouchEnded(); break;
-    default: break;
-    }
-}
-
-void TouchPicker::dispatchOff(const Touch& touch)
-{
-    switch (touch.get_phase())
-    {
-    case TouchPhase::Moved: selectedTarget->OnTouchMovedOff(); break;
-    case TouchPhase::Stationary: selectedTarget->OnTouchStationaryOff(); break;
+    case TouchPhase::Began:
+        if (onTarget)
+            selectedTarget->OnTouchBegan();
+        break;
+    case TouchPhase::Moved:
+        if (onTarget)
+            selectedTarget->OnTouchMoved();
+        else
+            selectedTarget->OnTouchMovedOff();
+        break;
+    case TouchPhase::Stationary:
+        if (onTarget)
+            selectedTarget->OnTouchStationary();
+        else
+            selectedTarget->OnTouchStationaryOff();
+        break;
     case TouchPhase::Ended:
-        selectedTarget->OnTouchEndedOff();
-        selectedTarget = nullptr;
+        if (onTarget)
+            selectedTarget->OnTouchEnded();
+        else
+        {
+            selectedTarget->OnTouchEndedOff();
+            selectedTarget = nullptr;
+        }
         break;
     default: break;
     }
@@ -107,27 +126,7 @@ namespace
 constexpr float kSwipeThreshold = 40.0f;
 }
 
-void SwipePicker::Update()
-{
-    Ref<cilnat::Array<Touch>> touches = TolvaEngine::Input::get_touches();
-    for (int32_t i = 0; i < touches->Length() && Alive(this); ++i)
-    {
-        const Touch touch = (*touches)[i];
-        currentFingerId = touch.get_fingerId();
-        cameraObject = FindTouchCamera();
-        const RaycastHit2D hit = PickUnderTouch(cameraObject, touch, touchRay);
-        if (RaycastHit2D::op_Implicit(hit))
-        {
-            if (!IsTouchTargetObject(hit))
-                continue;
-            selectedTarget = TargetOf(hit);
-            if (selectedTarget != nullptr)
-                dispatch(touch, true);
-        }
-        else if (selectedTarget != nullptr && fingerId == currentFingerId)
-            dispatch(touch, false);
-    }
-}
+void SwipePicker::Update() { PickTouches(*this, true); }
 
 void SwipePicker::dispatch(const Touch& touch, bool onTarget)
 {
@@ -191,27 +190,7 @@ void TimedSwipePicker::Start()
     maxSwipeTime = 5.0f;
 }
 
-void TimedSwipePicker::Update()
-{
-    Ref<cilnat::Array<Touch>> touches = TolvaEngine::Input::get_touches();
-    for (int32_t i = 0; i < touches->Length() && Alive(this); ++i)
-    {
-        const Touch touch = (*touches)[i];
-        currentFingerId = touch.get_fingerId();
-        cameraObject = FindTouchCamera();
-        const RaycastHit2D hit = PickUnderTouch(cameraObject, touch, touchRay);
-        if (RaycastHit2D::op_Implicit(hit))
-        {
-            if (!IsTouchTargetObject(hit))
-                continue;
-            selectedTarget = TargetOf(hit);
-            if (selectedTarget != nullptr)
-                dispatch(touch, true);
-        }
-        else if (selectedTarget != nullptr && fingerId == currentFingerId)
-            dispatch(touch, false);
-    }
-}
+void TimedSwipePicker::Update() { PickTouches(*this, true); }
 
 void TimedSwipePicker::dispatch(const Touch& touch, bool onTarget)
 {

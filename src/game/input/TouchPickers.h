@@ -38,9 +38,8 @@ public:
     CIL_METHOD(protected, void, Update, ());
     CIL_METHOD(public, void, OnTouchExtraFirst, ()) {}
 
-private:
-    void dispatchOn(const Touch& touch);
-    void dispatchOff(const Touch& touch);
+    // Tells the selected target what the touch did, on it or off every collider.
+    void dispatch(const Touch& touch, bool onTarget);
 };
 
 class SwipePicker : public TolvaEngine::MonoBehaviour
@@ -61,6 +60,9 @@ public:
 public:
     CIL_METHOD(protected, void, Update, ());
 
+public:
+    void dispatch(const Touch& touch, bool onTarget);
+
 private:
     enum class SwipeLogs
     {
@@ -68,7 +70,6 @@ private:
         Moving,
         Ending
     };
-    void dispatch(const Touch& touch, bool onTarget);
     void evaluateSwipe(Vector2 position, SwipeLogs logs);
 };
 
@@ -98,8 +99,10 @@ public:
     CIL_METHOD(protected, void, Start, ());
     CIL_METHOD(protected, void, Update, ());
 
-private:
+public:
     void dispatch(const Touch& touch, bool onTarget);
+
+private:
     void movingTest(Vector2 position);
     void endOnTarget(Vector2 position);
     void endOffTarget(Vector2 position);

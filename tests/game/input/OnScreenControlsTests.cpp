@@ -117,7 +117,9 @@ TEST_F(ControlsTest, StickAndPadTable)
         EXPECT_NEAR(AxisValue(Game::Text::kHorizontalAxis), row.offset.x / 100.0f, kTolerance) << row.name;
         EXPECT_EQ(VirtualControlRegistry::HasAxis(Str(Game::Text::kVerticalAxis)), row.hasVertical) << row.name;
         if (row.hasVertical)
+        {
             EXPECT_NEAR(AxisValue(Game::Text::kVerticalAxis), row.offset.y / 100.0f, kTolerance) << row.name;
+        }
         // Letting go returns it to rest and writes 0; disabling removes its axes.
         stick->HandlePointerUp(Pointer(0.0f, 0.0f));
         EXPECT_EQ(stick->get_transform()->get_position().x, rest.x) << row.name;

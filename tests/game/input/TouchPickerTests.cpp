@@ -99,7 +99,9 @@ protected:
         case Picker::TimedSwipe: picker = go->AddComponent<Game::TimedSwipePicker>(); break;
         }
         if (kind != Picker::Swipe)
+        {
             EXPECT_EQ(CallMessage(picker.Get(), "Start"), "");
+        }
         return picker;
     }
     static void Run(const Ref<TolvaEngine::MonoBehaviour>& picker, const std::vector<Frame>& frames, const std::string& row)
