@@ -50,6 +50,9 @@ void TouchButtonInputBridge::Initialize()
 
 void TouchButtonInputBridge::InitializeWhenReady()
 {
+    // The kit keeps the handler of a bridge that has been destroyed since.
+    if (Ref<TolvaEngine::Object>(this) == nullptr)
+        return;
     if (inputmap::Kit::IsReady() && !initialized)
         Initialize();
 }

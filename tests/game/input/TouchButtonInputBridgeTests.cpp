@@ -159,6 +159,17 @@ TEST_F(BridgeTest, AKitReadyAfterStartInitialisesThroughTheHandler)
     EXPECT_TRUE(Logged(0).empty());
 }
 
+TEST_F(BridgeTest, ADestroyedBridgeIgnoresTheKitBecomingReady)
+{
+    Ref<TouchButtonInputBridge> bridge = NewBridge(false, "Pads");
+    EXPECT_EQ(CallMessage(bridge.Get(), "Start"), "System.NullReferenceException");
+    TolvaEngine::Object::DestroyImmediate(bridge);
+    ReadyKit(3);
+    // Its handler ran and did nothing: no missing-controller message.
+    EXPECT_TRUE(Logged(0).empty());
+    EXPECT_FALSE(bridge->IsInitialized());
+}
+
 TEST_F(BridgeTest, AMissingControllerIsLoggedAndLeavesTheBridgeIdle)
 {
     ReadyKit(3);
