@@ -1,7 +1,5 @@
 #include "game/input/TouchPickers.h"
 
-#include <limits>
-
 #include "api/components/Camera.h"
 #include "api/input/Input.h"
 #include "api/logging/Debug.h"

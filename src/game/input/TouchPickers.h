@@ -8,11 +8,6 @@
 #include "api/math/Vector2.h"
 #include "game/input/TouchTarget.h"
 
-namespace TolvaEngine
-{
-class Camera;
-}
-
 namespace Game
 {
 using cilnat::Ref;
