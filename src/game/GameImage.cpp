@@ -2,8 +2,15 @@
 
 #include <mutex>
 
+#include "api/modules/ImageHelpers.h"
 #include "cilnat/Registration.h"
 #include "game/actors/CharacterController2D.h"
+#include "game/input/ControlRelays.h"
+#include "game/input/OnScreenControls.h"
+#include "game/input/TiltAxisInput.h"
+#include "game/input/TouchButtonInputBridge.h"
+#include "game/input/TouchButtons.h"
+#include "game/input/VirtualControlRegistry.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
 #include "game/util/LiveObjectSequence.h"
@@ -28,6 +35,42 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<ControllerTriggerRelay>("", "ControllerTriggerRelay");
 }
 
+void RegisterVirtualControls(cilnat::ImageBuilder& image)
+{
+    image.Class<ControlAxis>("", "ControlAxis");
+    image.Class<ControlButton>("", "ControlButton");
+    image.Class<VirtualControlBackend>("", "VirtualControlBackend", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
+    image.Class<TouchControlBackend>("", "TouchControlBackend");
+    image.Class<DeviceControlBackend>("", "DeviceControlBackend");
+    api::EnumWithValues<ControlBackendKind>(image, "", "ControlBackendKind", {{"Device", 0}, {"Touch", 1}});
+    image.Class<VirtualControlRegistry>("", "VirtualControlRegistry", kStaticClass);
+    api::EnumWithValues<ControlAxes>(image, "", "ControlAxes", {{"Both", 0}, {"HorizontalOnly", 1}, {"VerticalOnly", 2}});
+    api::EnumWithValues<PadStyle>(image, "", "PadStyle", {{"CentreAnchored", 0}, {"PressAnchored", 1}, {"Swipe", 2}});
+    api::EnumWithValues<TiltMeasure>(image, "", "TiltMeasure", {{"Roll", 0}, {"Pitch", 1}});
+    api::EnumWithValues<TiltTargetKind>(image, "", "TiltTargetKind", {{"NamedAxis", 0}, {"PointerX", 1}, {"PointerY", 2}, {"PointerZ", 3}});
+    image.Class<AxisPressButton>("", "AxisPressButton");
+    image.Class<ControlButtonRelay>("", "ControlButtonRelay");
+    image.Class<SliderAxisInput>("", "SliderAxisInput");
+    image.Class<OnScreenStick>("", "OnScreenStick");
+    image.Class<TouchPadArea>("", "TouchPadArea");
+    image.Class<TiltAxisTarget>("", "TiltAxisTarget", kSerializableClass);
+    image.Class<TiltAxisInput>("", "TiltAxisInput");
+    image.Class<TouchControlsRoot>("", "TouchControlsRoot");
+}
+
+void RegisterTouchInput(cilnat::ImageBuilder& image)
+{
+    image.Interface<ITouchTarget>("", "ITouchTarget");
+    image.Class<TouchPicker>("", "TouchPicker");
+    image.Class<SwipePicker>("", "SwipePicker");
+    image.Class<TimedSwipePicker>("", "TimedSwipePicker");
+    image.Class<PairedTouchButton>("", "PairedTouchButton", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
+    image.Class<PairedTouchButtonA>("", "PairedTouchButtonA");
+    image.Class<PairedTouchButtonB>("", "PairedTouchButtonB");
+    image.Class<HeldTouchTarget>("", "HeldTouchTarget");
+    image.Class<TouchButtonInputBridge>("", "TouchButtonInputBridge");
+}
+
 void RegisterUtilities(cilnat::ImageBuilder& image)
 {
     image.Class<MathUtility>("", "MathUtility", kStaticClass);
@@ -46,6 +89,8 @@ void RegisterUtilities(cilnat::ImageBuilder& image)
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
+    RegisterVirtualControls(image);
+    RegisterTouchInput(image);
     RegisterUtilities(image);
 }
 

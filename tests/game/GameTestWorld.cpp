@@ -3,6 +3,7 @@
 #include "api/transforms/Transform.h"
 #include "api/math/Quaternion.h"
 #include "game/GameImage.h"
+#include "ui/UIImage.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
@@ -28,6 +29,8 @@ namespace
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 
+// The game's on-screen controls take the UI library's pointer events: its image comes first.
+const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
 const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::RegisterGameScriptsImage);
 
 const EngineTests::TestNatives gNatives([] {

@@ -46,4 +46,34 @@ inline constexpr const char* kEmptyArrayPick = "Cannot pick from an empty array"
 inline constexpr const char* kEmptyListPick = "Cannot pick from an empty list";
 inline constexpr const char* kArrayWeightCount = "The array and its weights differ in count";
 inline constexpr const char* kListWeightCount = "The list and its weights differ in count";
+
+// Virtual controls: axis names, the registry's messages, the touch camera and target objects.
+inline constexpr const char* kHorizontalAxis = "Horizontal";
+inline constexpr const char* kVerticalAxis = "Vertical";
+inline constexpr const char* kDuplicateAxisPrefix = "There is already a virtual axis named ";
+inline constexpr const char* kDuplicateButtonPrefix = "There is already a virtual button named ";
+inline constexpr const char* kDuplicateRegistrationSuffix = " registered.";
+inline constexpr const char* kDeviceBackendUnsupported = "The device controls take no writes: select the touch back end first";
+inline constexpr const char* kNameParameter = "name";
+inline constexpr const char* kTouchCameraName = "TouchCamera";
+inline constexpr const char* kTouchTargetName = "TouchTarget";
+
+// Touch pickers' logs.
+inline constexpr const char* kSwipeThresholdText = "40";
+inline constexpr const char* kSwipeDirectionPrefix = "Swipe direction: ";
+inline constexpr const char* kNoSwipeText = "No swipe";
+inline constexpr const char* kSwipeDeviationPrefix = "Swipe left its lane by more than ";
+inline constexpr const char* kHorizontalMovingSwipePrefix = "Horizontal swipe while moving: ";
+inline constexpr const char* kVerticalMovingSwipePrefix = "Vertical swipe while moving: ";
+inline constexpr const char* kHorizontalEndSwipePrefix = "Horizontal swipe at the end: ";
+inline constexpr const char* kVerticalEndSwipePrefix = "Vertical swipe at the end: ";
+
+// Touch buttons' animator states: every button plays "Pressed" and "Released".
+inline constexpr const char* kPressedState = "Pressed";
+inline constexpr const char* kReleasedState = "Released";
+
+// Touch button input bridge.
+inline constexpr const char* kControllerNotFoundPrefix = "The input controller named \"";
+inline constexpr const char* kControllerNotFoundSuffix = "\" was not found";
+inline constexpr const char* kButtonCountMismatch = "The controller's button count differs from the number of touch buttons";
 } // namespace Game::Text

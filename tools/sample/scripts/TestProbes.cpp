@@ -1,5 +1,7 @@
 #include "TestProbes.h"
 
+#include "inputmap/InputMap.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cilnat/Registration.h"
 #include "core/math/Random.h"
 #include "game/actors/CharacterController2D.h"
+#include "inputmap/InputMap.h"
 
 namespace TestProbes
 {
@@ -225,6 +228,13 @@ void GUISkinProbe::OnGUI()
 
 void GUISkinProbe::DrawWindow(int32_t) {}
 
+void KitReadyProbe::Awake()
+{
+    const std::string name = controllerName == nullptr ? std::string() : controllerName->ToUtf8();
+    inputmap::Kit::AddPlayer(playerId)->AddCustomController(name, buttonCount);
+    inputmap::Kit::SetReady(true);
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
@@ -239,5 +249,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
     image.Class<GUISkinProbe>("", "GUISkinProbe");
+    image.Class<KitReadyProbe>("", "KitReadyProbe");
 }
 } // namespace TestProbes

@@ -164,6 +164,18 @@ public:
     CIL_METHOD(private, void, Awake, ());
 };
 
+// Makes the input-mapping kit ready in its Awake, with one player and one custom controller.
+class KitReadyProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(KitReadyProbe, TolvaEngine::MonoBehaviour)
+public:
+    KitReadyProbe() {}
+    CIL_FIELD(public, int32_t, playerId) = 0;
+    CIL_FIELD(public, Ref<System::String>, controllerName);
+    CIL_FIELD(public, int32_t, buttonCount) = 3;
+    CIL_METHOD(private, void, Awake, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

@@ -6,6 +6,9 @@
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "game/actors/CharacterController2D.h"
+#include "game/input/TouchButtons.h"
+#include "cilnat/Runtime.h"
+#include "inputmap/InputMap.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
@@ -16,8 +19,9 @@ namespace
 {
 const char* const kCloneSuffix = "(Clone)";
 
-// The object's character controller script, or null.
-const Game::CharacterController2D* FindController(GameObject& object)
+// The object's first script of one of the classes, as that script's class, or null.
+template<class T>
+const T* FindScript(GameObject& object, std::initializer_list<const char*> classNames)
 {
     for (int i = 0; i < object.GetComponentCount(); ++i)
     {
@@ -25,14 +29,19 @@ const Game::CharacterController2D* FindController(GameObject& object)
         if (!component.Is<MonoBehaviour>())
             continue;
         const MonoBehaviour& script = static_cast<const MonoBehaviour&>(component);
-        if (script.GetScriptClassName() != "CharacterController2D")
-            continue;
-        // Script instances are the managed objects themselves.
-        const auto* controller = reinterpret_cast<const Game::CharacterController2D*>(script.GetInstance());
-        if (controller != nullptr)
-            return controller;
+        const core::string className = script.GetScriptClassName();
+        for (const char* name : classNames)
+            // Script instances are the managed objects themselves.
+            if (className == name && script.GetInstance() != nullptr)
+                return reinterpret_cast<const T*>(script.GetInstance());
     }
     return nullptr;
+}
+
+// The object's character controller script, or null.
+const Game::CharacterController2D* FindController(GameObject& object)
+{
+    return FindScript<Game::CharacterController2D>(object, {"CharacterController2D"});
 }
 
 void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
@@ -42,6 +51,56 @@ void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
         return;
     bool grounded = controller->collisionState.Get()->below;
     out.Transfer(grounded, name);
+}
+
+void WritePressed(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* button = object != nullptr ? FindScript<Game::PairedTouchButton>(*object, {"PairedTouchButtonA", "PairedTouchButtonB"}) : nullptr;
+    if (button == nullptr)
+        return;
+    bool pressed = button->pressed;
+    out.Transfer(pressed, name);
+}
+
+void WriteHeld(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* target = object != nullptr ? FindScript<Game::HeldTouchTarget>(*object, {"HeldTouchTarget"}) : nullptr;
+    if (target == nullptr)
+        return;
+    bool held = target->held;
+    out.Transfer(held, name);
+}
+
+// A button's value; a value callback that raises is reported and reads as false.
+bool ButtonValue(const inputmap::CustomController& controller, int32_t index)
+{
+    try
+    {
+        return controller.GetButtonValue(index);
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        cilnat::LogUnhandledException(raised.GetException());
+        return false;
+    }
+}
+
+// Every kit controller by name, with its button values in button order.
+void WriteInputKit(GameObject*, JSONWrite& out, const char* name)
+{
+    out.TransferNode(name, 0, [&] {
+        for (const inputmap::Player* player : inputmap::Kit::Players())
+            for (const inputmap::CustomController* controller : player->Controllers())
+                out.TransferNode(controller->Name().c_str(), 0, [&] {
+                    out.MakeCurrentArray();
+                    bool value = false;
+                    for (int32_t i = 0; i < controller->ButtonCount(); ++i)
+                    {
+                        value = ButtonValue(*controller, i);
+                        out.Transfer(value, "data");
+                    }
+                });
+    });
 }
 
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
@@ -106,6 +165,9 @@ void RegisterGameTraceFields()
 {
     RegisterTraceField("grounded", kTraceObjectField, &WriteGrounded);
     RegisterTraceField("scripts", kTraceObjectField, &WriteScripts);
+    RegisterTraceField("pressed", kTraceObjectField, &WritePressed);
+    RegisterTraceField("held", kTraceObjectField, &WriteHeld);
+    RegisterTraceField("inputKit", kTraceFrameField, &WriteInputKit);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);

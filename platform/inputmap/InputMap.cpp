@@ -1,0 +1,136 @@
+#include "inputmap/InputMap.h"
+
+#include "cilnat/Runtime.h"
+#include "cilnat/System/Delegate.h"
+
+namespace inputmap
+{
+namespace
+{
+struct KitState
+{
+    bool ready = false;
+    std::vector<Player*> players;
+    std::vector<uint32_t> readyHandlers;
+};
+
+KitState& State()
+{
+    static KitState state;
+    return state;
+}
+} // namespace
+
+// ---- CustomController --------------------------------------------------------------------------
+CustomController::CustomController(std::string name, int32_t buttonCount) : m_Name(std::move(name)), m_Buttons(size_t(buttonCount > 0 ? buttonCount : 0)) {}
+
+CustomController::~CustomController()
+{
+    if (m_Callback != 0)
+        cilnat::FreeHandle(m_Callback);
+}
+
+void CustomController::SetButtonValue(int32_t index, bool value)
+{
+    if (index >= 0 && index < ButtonCount())
+        m_Buttons[size_t(index)] = value;
+}
+
+bool CustomController::GetButtonValue(int32_t index) const
+{
+    if (index < 0 || index >= ButtonCount())
+        return false;
+    if (m_Callback == 0)
+        return m_Buttons[size_t(index)];
+    auto* callback = static_cast<ButtonValueCallback*>(cilnat::HandleTarget(m_Callback));
+    return callback->Invoke(index);
+}
+
+void CustomController::SetButtonValueCallback(cilnat::Ref<ButtonValueCallback> callback)
+{
+    if (m_Callback != 0)
+        cilnat::FreeHandle(m_Callback);
+    m_Callback = callback == nullptr ? 0 : cilnat::NewStrongHandle(callback.Get());
+}
+
+// ---- Player ------------------------------------------------------------------------------------
+Player::~Player()
+{
+    for (CustomController* controller : m_Controllers)
+        delete controller;
+}
+
+CustomController* Player::GetCustomController(const std::string& name) const
+{
+    for (CustomController* controller : m_Controllers)
+        if (controller->Name() == name)
+            return controller;
+    return nullptr;
+}
+
+CustomController* Player::AddCustomController(const std::string& name, int32_t buttonCount)
+{
+    if (CustomController* existing = GetCustomController(name))
+        return existing;
+    m_Controllers.push_back(new CustomController(name, buttonCount));
+    return m_Controllers.back();
+}
+
+// ---- Kit ---------------------------------------------------------------------------------------
+namespace Kit
+{
+bool IsReady() { return State().ready; }
+
+void SetReady(bool ready)
+{
+    const bool becameReady = ready && !State().ready;
+    State().ready = ready;
+    if (!becameReady)
+        return;
+    // A handler may add handlers: those added meanwhile run as well.
+    for (size_t i = 0; i < State().readyHandlers.size(); ++i)
+    {
+        auto* handler = static_cast<ReadyHandler*>(cilnat::HandleTarget(State().readyHandlers[i]));
+        if (handler != nullptr)
+            handler->Invoke();
+    }
+}
+
+void AddReadyHandler(cilnat::Ref<ReadyHandler> handler)
+{
+    if (handler != nullptr)
+        State().readyHandlers.push_back(cilnat::NewStrongHandle(handler.Get()));
+}
+
+Player* GetPlayer(int32_t id)
+{
+    if (!State().ready)
+        return nullptr;
+    for (Player* player : State().players)
+        if (player->Id() == id)
+            return player;
+    return nullptr;
+}
+
+Player* AddPlayer(int32_t id)
+{
+    for (Player* player : State().players)
+        if (player->Id() == id)
+            return player;
+    State().players.push_back(new Player(id));
+    return State().players.back();
+}
+
+const std::vector<Player*>& Players() { return State().players; }
+
+void Shutdown()
+{
+    KitState& state = State();
+    for (Player* player : state.players)
+        delete player;
+    for (uint32_t handle : state.readyHandlers)
+        cilnat::FreeHandle(handle);
+    state = KitState();
+}
+} // namespace Kit
+} // namespace inputmap

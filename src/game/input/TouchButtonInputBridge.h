@@ -1,0 +1,59 @@
+#pragma once
+// Feeds three touch buttons' flags to a controller of the input-mapping kit: written into the
+// controller every frame, or answered when the kit asks through a callback. Also answers axis
+// values from an array the scene sets.
+#include "api/components/MonoBehaviour.h"
+#include "cilnat/System/Array.h"
+#include "cilnat/System/String.h"
+
+namespace inputmap
+{
+class CustomController;
+}
+
+namespace Game
+{
+using cilnat::Ref;
+
+class TouchButtonInputBridge : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(TouchButtonInputBridge, TolvaEngine::MonoBehaviour)
+public:
+    TouchButtonInputBridge() {}
+
+    CIL_FIELD(public, int32_t, playerId) = 0;
+    CIL_FIELD(public, Ref<System::String>, controllerName);
+    CIL_FIELD(public, bool, useValueCallbacks) = false;
+    CIL_FIELD(public, int32_t, buttonCount, System::NonSerializedAttribute) = 0;
+    CIL_FIELD(public, Ref<cilnat::Array<float>>, axisValues);
+    CIL_FIELD(public, Ref<cilnat::Array<bool>>, buttonValues, System::NonSerializedAttribute);
+    // Each a paired touch button (its pressed flag) or a held touch target (its held flag).
+    CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, firstButton);
+    CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, secondButton);
+    CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, thirdButton);
+    CIL_FIELD(private, inputmap::CustomController*, controller, System::NonSerializedAttribute) = nullptr;
+    CIL_FIELD(private, bool, initialized, System::NonSerializedAttribute) = false;
+
+public:
+    CIL_METHOD(private, void, Start, ()) { Initialize(); }
+    // Nothing until initialised: the ready handler initialises a bridge whose kit was not
+    // ready at Start.
+    CIL_METHOD(private, void, Update, ());
+    CIL_METHOD(public, void, Initialize, ());
+    CIL_METHOD(public, void, InitializeWhenReady, ());
+    // False, and 0, for an index outside the arrays.
+    CIL_METHOD(public, bool, GetButtonValue, (int32_t index));
+    CIL_METHOD(public, float, GetAxisValue, (int32_t index));
+
+    bool IsInitialized() const { return initialized; }
+    inputmap::CustomController* Controller() const { return controller; }
+
+private:
+    CIL_METHOD(private, void, CopyButtonStates, ());
+    CIL_METHOD(private, void, PushButtonStates, ());
+};
+
+// A touch button's pressed flag: `pressed` of a paired button, `held` of a held target.
+// Raises the null-reference exception for a missing source or another component.
+bool TouchButtonFlag(const Ref<TolvaEngine::MonoBehaviour>& button);
+} // namespace Game

@@ -1,0 +1,167 @@
+// The paired touch buttons and the held touch target: which touch operations press and
+// release them, the states they play, and the partner released by a press.
+#include "GameTestWorld.h"
+#include "InputTestNatives.h"
+
+#include <functional>
+
+#include "animation/animator/Animator.h"
+#include "api/animation/Animator.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "game/input/TouchButtons.h"
+#include "game/util/GameText.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::HeldTouchTarget;
+using Game::PairedTouchButtonA;
+using Game::PairedTouchButtonB;
+
+const int32_t kPressed = TestInput::HashOf(Game::Text::kPressedState);
+const int32_t kReleased = TestInput::HashOf(Game::Text::kReleasedState);
+constexpr int32_t kNothing = 0;
+
+class TouchButtonsTest : public GameTest
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        TestInput::Reset();
+        a = NewButton<PairedTouchButtonA>("A");
+        b = NewButton<PairedTouchButtonB>("B");
+        a->partnerButton = b->get_gameObject();
+        b->partnerButton = a->get_gameObject();
+        held = NewButton<HeldTouchTarget>("H");
+    }
+    void TearDown() override
+    {
+        TestInput::Reset();
+        GameTest::TearDown();
+    }
+    template<class T>
+    Ref<T> NewButton(const char* name)
+    {
+        Ref<TolvaEngine::GameObject> go = NewInactive(name, 0, Vector3());
+        // The engine's animator, added natively and handed to the button as its wrapper: this
+        // world does not look animators up by managed class.
+        ::GameObject* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(go->GetInstanceID()));
+        ::Animator* animator = static_cast<::Animator*>(AddComponentUnchecked(*native, TypeOf<::Animator>()));
+        Ref<T> button = go->AddComponent<T>();
+        go->SetActive(true);
+        Ref<TolvaEngine::Animator> wrapper = Ref<TolvaEngine::Animator>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(animator)));
+        if constexpr (std::is_same_v<T, HeldTouchTarget>)
+            button->animator = wrapper;
+        else
+            button->buttonAnimator = wrapper;
+        m_Animators[button.Get()] = wrapper.Get();
+        return button;
+    }
+    int32_t Played(const Ref<TolvaEngine::MonoBehaviour>& button)
+    {
+        auto it = TestInput::playedStates.find(m_Animators[button.Get()]);
+        return it == TestInput::playedStates.end() ? kNothing : it->second;
+    }
+
+    Ref<PairedTouchButtonA> a;
+    Ref<PairedTouchButtonB> b;
+    Ref<HeldTouchTarget> held;
+    std::map<const void*, const void*> m_Animators;
+};
+} // namespace
+
+TEST_F(TouchButtonsTest, PairedButtonsTable)
+{
+    using Op = std::function<void(Game::ITouchTarget&)>;
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<char, Op>> ops;  // on button 'A' or 'B'
+        bool aPressed, bPressed;
+        int32_t aState, bState;
+    };
+    const Op began = [](Game::ITouchTarget& t) { t.OnTouchBegan(); };
+    const Op moved = [](Game::ITouchTarget& t) { t.OnTouchMoved(); };
+    const Op rest = [](Game::ITouchTarget& t) { t.OnTouchStationary(); };
+    const Op ended = [](Game::ITouchTarget& t) { t.OnTouchEnded(); };
+    const Op movedOff = [](Game::ITouchTarget& t) { t.OnTouchMovedOff(); };
+    const Op restOff = [](Game::ITouchTarget& t) { t.OnTouchStationaryOff(); };
+    const Op swipeH = [](Game::ITouchTarget& t) { t.OnSwipeHorizontal(1.0f); };
+    const Op swipeV = [](Game::ITouchTarget& t) { t.OnSwipeVertical(1.0f); };
+    const Op beganOff = [](Game::ITouchTarget& t) { t.OnTouchBeganOff(); };
+    const Row rows[] = {
+        {"landing and moving presses nothing", {{'A', began}, {'A', moved}, {'A', moved}}, false, false, kNothing, kNothing},
+        {"resting presses and releases the partner", {{'A', began}, {'A', rest}}, true, false, kPressed, kReleased},
+        {"resting on the other swaps them", {{'A', rest}, {'B', rest}}, false, true, kReleased, kPressed},
+        {"a repeated rest changes nothing", {{'A', rest}, {'A', rest}}, true, false, kPressed, kReleased},
+        {"a horizontal swipe releases", {{'A', rest}, {'A', swipeH}}, false, false, kReleased, kReleased},
+        {"a vertical swipe does not", {{'A', rest}, {'A', swipeV}}, true, false, kPressed, kReleased},
+        {"moving off releases", {{'B', rest}, {'B', movedOff}}, false, false, kReleased, kReleased},
+        {"resting off releases", {{'B', rest}, {'B', restOff}}, false, false, kReleased, kReleased},
+        {"ending on it releases", {{'A', rest}, {'A', ended}}, false, false, kReleased, kReleased},
+        {"began-off presses", {{'B', beganOff}}, false, true, kReleased, kPressed},
+    };
+    for (const Row& row : rows)
+    {
+        a->pressed = b->pressed = false;
+        TestInput::playedStates.clear();
+        for (const auto& [which, op] : row.ops)
+        {
+            const EngineTests::Raised raised = EngineTests::Catch([&] { op(which == 'A' ? static_cast<Game::ITouchTarget&>(*a) : static_cast<Game::ITouchTarget&>(*b)); });
+            EXPECT_EQ(raised.className, "") << row.name << ": " << raised.message;
+        }
+        EXPECT_EQ(a->pressed, row.aPressed) << row.name;
+        EXPECT_EQ(b->pressed, row.bPressed) << row.name;
+        EXPECT_EQ(Played(a), row.aState) << row.name;
+        EXPECT_EQ(Played(b), row.bState) << row.name;
+    }
+    // The began records the finger being processed.
+    Game::TouchPicker::currentFingerId = 7;
+    a->OnTouchBegan();
+    EXPECT_EQ(a->fingerId, 7);
+    EXPECT_TRUE(Logged(0).empty());
+}
+
+TEST_F(TouchButtonsTest, HeldTargetTableAndAMissingPartner)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::function<void(HeldTouchTarget&)>> ops;
+        bool held;
+        int32_t state;
+    };
+    const Row rows[] = {
+        {"a tap leaves it released", {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnTouchEnded(); }}, false, kReleased},
+        {"a rest keeps it held and plays nothing",
+         {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnTouchStationary(); }},
+         true,
+         kNothing},
+        {"a vertical swipe leaves it held", {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnSwipeVertical(-1.0f); }}, true, kNothing},
+        {"a horizontal swipe releases", {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnSwipeHorizontal(0.0f); }}, false, kReleased},
+        {"moving off releases", {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnTouchMovedOff(); }}, false, kReleased},
+        {"began-off plays the pressed state only", {[](HeldTouchTarget& h) { h.OnTouchBeganOff(); }}, false, kPressed},
+    };
+    for (const Row& row : rows)
+    {
+        held->held = false;
+        TestInput::playedStates.clear();
+        for (const auto& op : row.ops)
+            op(*held);
+        EXPECT_EQ(held->held, row.held) << row.name;
+        EXPECT_EQ(Played(held), row.state) << row.name;
+    }
+    // It keeps the picker's finger.
+    EXPECT_EQ(held->fingerId, 64);
+
+    // A press whose partner is gone has set the flag and played its state when it fails.
+    a->partnerButton = nullptr;
+    EXPECT_EQ(EngineTests::Catch([&] { a->OnTouchStationary(); }).className, "System.NullReferenceException");
+    EXPECT_TRUE(a->pressed);
+    EXPECT_EQ(Played(a), kPressed);
+}
+} // namespace GameTests
