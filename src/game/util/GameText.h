@@ -46,4 +46,14 @@ inline constexpr const char* kEmptyArrayPick = "Cannot pick from an empty array"
 inline constexpr const char* kEmptyListPick = "Cannot pick from an empty list";
 inline constexpr const char* kArrayWeightCount = "The array and its weights differ in count";
 inline constexpr const char* kListWeightCount = "The list and its weights differ in count";
+
+// Follow camera.
+inline constexpr const char* kCameraFollowPoint = "CameraFollowPoint";
+inline constexpr const char* kCameraNotFound = "Camera not found";
+inline constexpr const char* kNullTargetText = "Target set contains a null target";
+inline constexpr const char* kFollowPositionNeedsManual = "FollowPosition needs manualFollow";
+inline constexpr const char* kCentreOnTargetsNeedsManual = "CentreOnTargets needs manualFollow";
+inline constexpr const char* kTargetSetEmptyText = "Every target of the followed set is gone; the camera holds its position";
+// The rest points of the player camera rig.
+inline constexpr const char* kCameraAnchorTag = "CameraAnchor";
 } // namespace Game::Text

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "camera/gui/GUITexture.h"
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "game/actors/CharacterController2D.h"
@@ -11,6 +12,7 @@
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "shell/testdriver/FrameTrace.h"
+#include "ui/core/Graphic.h"
 
 namespace
 {
@@ -42,6 +44,32 @@ void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
         return;
     bool grounded = controller->collisionState.Get()->below;
     out.Transfer(grounded, name);
+}
+
+// The colour alpha of the object's GUI texture, else of its UI graphic; nothing without either.
+void WriteAlpha(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (object == nullptr)
+        return;
+    if (const GUITexture* texture = object->QueryComponent<GUITexture>())
+    {
+        float alpha = texture->GetColor().a;
+        out.Transfer(alpha, name);
+        return;
+    }
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Tolva::Component& component = object->GetComponentAtIndex(i);
+        if (!component.Is<MonoBehaviour>())
+            continue;
+        auto* instance = reinterpret_cast<System::Object*>(static_cast<const MonoBehaviour&>(component).GetInstance());
+        cilnat::Ref<System::Object> script(instance);
+        if (!cilnat::Is<TolvaEngine::UI::Graphic>(script))
+            continue;
+        float alpha = static_cast<TolvaEngine::UI::Graphic*>(instance)->get_color().a;
+        out.Transfer(alpha, name);
+        return;
+    }
 }
 
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
@@ -106,6 +134,7 @@ void RegisterGameTraceFields()
 {
     RegisterTraceField("grounded", kTraceObjectField, &WriteGrounded);
     RegisterTraceField("scripts", kTraceObjectField, &WriteScripts);
+    RegisterTraceField("alpha", kTraceObjectField, &WriteAlpha);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
