@@ -5,6 +5,7 @@
 #include "api/transforms/Transform.h"
 #include "camera/camera/Camera.h"
 #include "game/util/GameText.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
@@ -119,6 +120,8 @@ Ref<TolvaEngine::GameObject> CameraTest::NewBoundary(const char* name, int32_t l
 
 void CameraTest::Step()
 {
+    // Coroutines waiting for the end of the frame, then the next frame's clock.
+    GetDelayedCallManager().Update(kEndOfFrame);
     CameraTestTime::Now() += TestTime::Delta();
     EndFrame();
 }
