@@ -150,6 +150,9 @@ Ref<FollowCamera2D::TargetSet> FollowCamera2D::CheckedSet(Ref<TargetArray> targe
 {
     if (targets.Get() == nullptr)
         cilnat::RaiseNew<System::ArgumentException>(Text::kNullTargetText);
+    // A set has no centre to frame without a target.
+    if (targets->Length() == 0)
+        cilnat::RaiseNew<System::ArgumentException>(Text::kEmptyTargetSetText);
     auto list = System::Collections::Generic::List<Ref<Transform>>::New(targets->Length());
     for (int32_t i = 0; i < targets->Length(); ++i)
     {

@@ -82,8 +82,8 @@ public:
     CIL_PROPERTY(ManualFollow, get_ManualFollow, set_ManualFollow);
     CIL_PROPERTY(IsMoving, get_IsMoving, );
 
-    // Target-set operations; a speed of 0 means followSpeed. A set holding a null or destroyed
-    // entry raises ArgumentException and changes nothing.
+    // Target-set operations; a speed of 0 means followSpeed. An empty set, or one holding a
+    // null or destroyed entry, raises ArgumentException and changes nothing.
     CIL_METHOD(public, void, ReplaceTargets, (Ref<Transform> target)) { ReplaceTargets(target, nullptr, 0.0f); }
     CIL_METHOD(public, void, ReplaceTargets, (Ref<Transform> target, Ref<Callback> callback)) { ReplaceTargets(target, callback, 0.0f); }
     CIL_METHOD(public, void, ReplaceTargets, (Ref<Transform> target, Ref<Callback> callback, float speed))

@@ -51,6 +51,7 @@ inline constexpr const char* kListWeightCount = "The list and its weights differ
 inline constexpr const char* kCameraFollowPoint = "CameraFollowPoint";
 inline constexpr const char* kCameraNotFound = "Camera not found";
 inline constexpr const char* kNullTargetText = "Target set contains a null target";
+inline constexpr const char* kEmptyTargetSetText = "Target set holds no target";
 inline constexpr const char* kFollowPositionNeedsManual = "FollowPosition needs manualFollow";
 inline constexpr const char* kCentreOnTargetsNeedsManual = "CentreOnTargets needs manualFollow";
 inline constexpr const char* kTargetSetEmptyText = "Every target of the followed set is gone; the camera holds its position";

@@ -3,7 +3,9 @@
 // target zoom fitter, on the camera world's 800 x 400 screen at 0.02 s frames.
 #include "CameraTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "api/audio/AudioSource.h"
 #include "api/objects/Object.h"
@@ -434,6 +436,61 @@ TEST_F(CameraEffectsTest, TheRelayShakesTheMainCameraAndPlaysAtHalfTheSourceVolu
     relay->ShakeCamera();
     EXPECT_EQ(shake->Magnitude(), 1.0f);
     EXPECT_TRUE(shake->Shaking());
+}
+
+TEST_F(CameraEffectsTest, AZoomPulseBreathesOutAndBackThenWaitsThreeSeconds)
+{
+    Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
+    Ref<Game::ZoomPulse> pulse = NewGameObject("Pulse")->AddComponent<Game::ZoomPulse>();
+    pulse->zoomAmount = 2.0f;
+    pulse->pulseDuration = 0.1f;
+    pulse->Start();
+    pulse->Update();
+    EXPECT_EQ(camera->get_Zoom(), 1.0f) << "not before the game time passes 0";
+    std::vector<float> zooms;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        Step();
+        pulse->Update();
+        zooms.push_back(camera->get_Zoom());
+    }
+    EXPECT_NEAR(zooms.front(), 1.2f, 1e-5f);
+    const auto peak = std::max_element(zooms.begin(), zooms.end());
+    EXPECT_EQ(*peak, 2.0f) << "the lerp reaches the peak exactly";
+    EXPECT_TRUE(std::is_sorted(zooms.begin(), peak + 1));
+    EXPECT_TRUE(std::is_sorted(peak, zooms.end(), std::greater<float>()));
+    EXPECT_EQ(zooms.back(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->targetCamera->get_orthographicSize(), 5.0f);
+}
+
+TEST_F(CameraEffectsTest, SpawnAndFollowHandsTheCopyToTheCamera)
+{
+    for (const bool snap : {false, true})
+    {
+        Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
+        Ref<TolvaEngine::GameObject> prefab = NewGameObject("Spark");
+        Ref<Game::SpawnAndFollow> spawner = NewGameObject("Spawner")->AddComponent<Game::SpawnAndFollow>();
+        spawner->spawnPrefab = prefab;
+        spawner->spawnPoint = NewTarget("SpawnPoint", Vector3(5, 3, 0));
+        spawner->followCamera = camera;
+        spawner->snapCamera = snap;
+        spawner->Start();
+        ASSERT_NE(camera->get_CurrentTargets().Get(), nullptr);
+        int followed = 0;
+        for (Ref<Transform> target : *camera->get_CurrentTargets())
+        {
+            ++followed;
+            EXPECT_NE(target->get_gameObject().Get(), prefab.Get()) << "the copy, not the prefab";
+            EXPECT_EQ(target->get_position().x, 5.0f);
+            EXPECT_EQ(target->get_position().y, 3.0f);
+        }
+        EXPECT_EQ(followed, 1);
+        const Vector3 view = camera->get_transform()->get_position();
+        EXPECT_EQ(view.x, snap ? 5.0f : 0.0f) << snap;
+        EXPECT_EQ(view.y, snap ? 3.0f : 0.0f) << snap;
+        EXPECT_TRUE(camera->get_IsMoving());
+        TolvaEngine::Object::DestroyImmediate(camera->get_gameObject());
+    }
 }
 
 // ---- Target zoom fitter -----------------------------------------------------------------------

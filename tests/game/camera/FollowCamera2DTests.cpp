@@ -264,17 +264,23 @@ TEST_F(FollowCameraTest, RefusedTargetSetsChangeNothing)
     Ref<Transform> gone = NewTarget("Gone", Vector3(2, 0, 0));
     TolvaEngine::Object::DestroyImmediate(gone->get_gameObject());
 
-    const std::vector<std::function<void()>> calls = {
-        [&] { camera->PushTargets(Ref<Transform>(), Counter(&called)); },
-        [&] { camera->ReplaceTargets(SetOf({base, Ref<Transform>()}), Counter(&called)); },
-        [&] { camera->PanToTargets(SetOf({gone}), Counter(&called), 0.0f, 1.0f, 1.0f); },
-        [&] { camera->PushTargets(Ref<FollowCamera2D::TargetArray>()); },
-    };
-    for (size_t i = 0; i < calls.size(); ++i)
+    struct Call
     {
-        const EngineTests::Raised raised = EngineTests::Catch(calls[i]);
+        std::function<void()> call;
+        const char* message;
+    };
+    const Call calls[] = {
+        {[&] { camera->PushTargets(Ref<Transform>(), Counter(&called)); }, Game::Text::kNullTargetText},
+        {[&] { camera->ReplaceTargets(SetOf({base, Ref<Transform>()}), Counter(&called)); }, Game::Text::kNullTargetText},
+        {[&] { camera->PanToTargets(SetOf({gone}), Counter(&called), 0.0f, 1.0f, 1.0f); }, Game::Text::kNullTargetText},
+        {[&] { camera->PushTargets(Ref<FollowCamera2D::TargetArray>()); }, Game::Text::kNullTargetText},
+        {[&] { camera->ReplaceTargets(SetOf({}), Counter(&called)); }, Game::Text::kEmptyTargetSetText},
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        const EngineTests::Raised raised = EngineTests::Catch(calls[i].call);
         EXPECT_EQ(raised.className, "System.ArgumentException") << i;
-        EXPECT_EQ(raised.message, Game::Text::kNullTargetText) << i;
+        EXPECT_EQ(raised.message, calls[i].message) << i;
         EXPECT_EQ(camera->StackDepth(), 1) << i;
         EXPECT_FALSE(camera->get_IsMoving()) << i;
     }
