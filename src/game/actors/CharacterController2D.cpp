@@ -137,9 +137,9 @@ void CharacterController2D::Move(Vector3 delta)
         collisionState->landed = true;
 
     // A handler may move the controller again, which refills the list: index up to its
-    // current count each time.
+    // current count each time. One that destroys the controller ends the delivery.
     if (collidedEvent.HasHandlers())
-        for (int32_t i = 0; i < hitsThisMove->Count(); ++i)
+        for (int32_t i = 0; i < hitsThisMove->Count() && Ref<TolvaEngine::Object>(this) != nullptr; ++i)
             collidedEvent.Raise((*hitsThisMove)[i]);
 }
 
@@ -191,22 +191,27 @@ void CharacterController2D::sweepHorizontal(Vector3& delta)
             hitsThisMove->Add(lastHit);
             return;
         }
-        const float distance = lastHit.get_point().x - origin.x;
-        if (movingRight)
-        {
-            delta.x = distance - _skinWidth;
-            collisionState->right = true;
-        }
-        else
-        {
-            delta.x = distance + _skinWidth;
-            collisionState->left = true;
-        }
-        hitsThisMove->Add(lastHit);
-        length = System::Math::Abs(distance);
-        if (length < _skinWidth + kSweepStopMargin)
+        if (stopAtHit(lastHit.get_point().x - origin.x, movingRight, delta.x, collisionState->right, collisionState->left, length))
             return;
     }
+}
+
+bool CharacterController2D::stopAtHit(float distance, bool positive, float& move, bool& positiveSide, bool& negativeSide, float& length)
+{
+    if (positive)
+    {
+        move = distance - _skinWidth;
+        positiveSide = true;
+    }
+    else
+    {
+        move = distance + _skinWidth;
+        negativeSide = true;
+    }
+    hitsThisMove->Add(lastHit);
+    // Later rays only look as far as this hit.
+    length = System::Math::Abs(distance);
+    return length < _skinWidth + kSweepStopMargin;
 }
 
 bool CharacterController2D::climbSlope(Vector3& delta, bool movingRight, float angle)
@@ -242,20 +247,7 @@ void CharacterController2D::sweepVertical(Vector3& delta)
         const Vector3 origin(startX + float(i) * verticalRaySpacing, start.y, start.z);
         if (!castRay(origin, direction, length, mask, Color::get_red()))
             continue;
-        const float distance = lastHit.get_point().y - origin.y;
-        if (movingUp)
-        {
-            delta.y = distance - _skinWidth;
-            collisionState->above = true;
-        }
-        else
-        {
-            delta.y = distance + _skinWidth;
-            collisionState->below = true;
-        }
-        hitsThisMove->Add(lastHit);
-        length = System::Math::Abs(distance);
-        if (length < _skinWidth + kSweepStopMargin)
+        if (stopAtHit(lastHit.get_point().y - origin.y, movingUp, delta.y, collisionState->above, collisionState->below, length))
             return;
     }
 }

@@ -85,6 +85,10 @@ private:
     void followSlopeDown(Vector3& delta);
     void sweepHorizontal(Vector3& delta);
     bool climbSlope(Vector3& delta, bool movingRight, float angle);
+    // A sweep's hit at `distance` along its axis: the move along the axis ends the skin short
+    // of it, the side's flag is set, the hit recorded and later rays shortened to it. True when
+    // the hit is too near for later rays to find anything nearer.
+    bool stopAtHit(float distance, bool positive, float& move, bool& positiveSide, bool& negativeSide, float& length);
     void sweepVertical(Vector3& delta);
     void buildTriggerCompanion();
     // Casts one ray into lastHit and draws it.

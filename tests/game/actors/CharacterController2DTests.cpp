@@ -84,6 +84,9 @@ TEST_F(ControllerTest, ZeroMoveCastsNothingAndClearsTheFlags)
     EXPECT_FLOAT_EQ(controller->VerticalRaySpacing(), (1.0f - 2.0f * kSkin) / 3.0f);
     controller->Move(Vector3(0.0f, -0.2f, 0.0f));
     ASSERT_TRUE(controller->get_isGrounded());
+    EXPECT_TRUE(controller->collisionState->hasCollision());
+    EXPECT_EQ(Text(controller->collisionState->ToString()),
+              "right: False, left: False, above: False, below: True, descendingSlope: False, slopeAngle: 0");
     int hits = 0;
     controller->collidedEvent.Add(CharacterController2D::HitHandler::New([&](TolvaEngine::RaycastHit2D) { ++hits; }));
     const Vector3 before = PositionOf(controller);
@@ -91,6 +94,7 @@ TEST_F(ControllerTest, ZeroMoveCastsNothingAndClearsTheFlags)
     EXPECT_EQ(hits, 0);
     ExpectFlags(FlagsOf(*controller), {}, "zero move");
     EXPECT_FALSE(controller->get_isGrounded());
+    EXPECT_FALSE(controller->collisionState->hasCollision());
     EXPECT_EQ(PositionOf(controller).y, before.y);
 }
 
@@ -267,6 +271,23 @@ TEST_F(ControllerTest, HitsReachTheEventOncePerHitInRayOrder)
     for (size_t i = 1; i < xs.size(); ++i)
         EXPECT_GT(xs[i], xs[i - 1]) << i;
     EXPECT_TRUE(controller->get_isGrounded());
+}
+
+// A handler that destroys the controller's object breaks nothing: the hit being delivered
+// reaches every handler, and no later hit is delivered by the controller that is gone.
+TEST_F(ControllerTest, AHandlerMayDestroyTheControllersObject)
+{
+    NewSlope("Incline", kGroundLayer, Vector2(-1.0f, 0.0f), 2.0f);
+    Ref<CharacterController2D> controller = NewController(Vector3(0.0f, 1.0f, 0.0f));
+    controller->collidedEvent.Add(CharacterController2D::HitHandler::New([&](TolvaEngine::RaycastHit2D) {
+        if (controller->get_gameObject() != nullptr)
+            TolvaEngine::Object::DestroyImmediate(controller->get_gameObject());
+    }));
+    int seen = 0;
+    controller->collidedEvent.Add(CharacterController2D::HitHandler::New([&](TolvaEngine::RaycastHit2D) { ++seen; }));
+    EXPECT_EQ(EngineTests::Catch([&] { controller->Move(Vector3(0.0f, -1.0f, 0.0f)); }).className, "");
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(controller == nullptr);
 }
 
 // Moved by its body: the body's velocity is the move over the fixed step, without z; the

@@ -44,7 +44,8 @@ double NumberAfter(const std::string& line, const std::string& name)
 std::string TouchesOf(const std::string& line)
 {
     const size_t at = line.find("\"touches\":[");
-    const size_t end = line.find("],\"objects\"", at);
+    // A touch record holds no array: the first "]" ends the list.
+    const size_t end = at == std::string::npos ? at : line.find(']', at + 11);
     return at == std::string::npos || end == std::string::npos ? "?" : line.substr(at + 11, end - at - 11);
 }
 
@@ -109,12 +110,14 @@ TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagers
     }
     EXPECT_EQ(NumberAfter(lines[0], "time"), 0.0);
     // Every named object with its fields, in the order named, then the object fields of the
-    // test driver (the player's sprite and its animator's state); the coin starts inactive.
+    // test driver (the player's sprite and its animator's state) and of the game (its
+    // scripts); the coin starts inactive.
     // The sample's player is a kinematic 2D body whose animator holds it in place.
     const std::string player = lines[0].substr(lines[0].find("\"Player\":"));
     EXPECT_EQ(player.rfind("\"Player\":{\"active\":true,\"position\":{\"x\":-4.0,\"y\":0.0,\"z\":0.0},"
                            "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0},"
-                           "\"sprite\":\"idle_0\",\"state\":2081823275},"
+                           "\"sprite\":\"idle_0\",\"state\":2081823275,"
+                           "\"scripts\":[{\"class\":\"DelayedActivator\",\"enabled\":true},{\"class\":\"PositionLogger\",\"enabled\":true}]},"
                            "\"Coin\":{\"active\":false,\"position\":{\"x\":-2.5,\"y\":0.5,\"z\":0.0},",
                            0),
               0u)

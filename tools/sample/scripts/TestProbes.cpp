@@ -1,5 +1,6 @@
 #include "TestProbes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -7,9 +8,12 @@
 #include "api/imgui/GUIContent.h"
 #include "api/imgui/GUISkin.h"
 #include "api/logging/Debug.h"
+#include "api/math/Quaternion.h"
+#include "api/rendering/Shader.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
+#include "core/math/Random.h"
 #include "game/actors/CharacterController2D.h"
 
 namespace TestProbes
@@ -146,6 +150,37 @@ void ControllerDriverProbe::Update()
         m_Velocity.y = 0.0f;
 }
 
+void SpawnProbe::Start()
+{
+    Ref<TolvaEngine::GameObject> copy = TolvaEngine::Object::Instantiate(prefab, TolvaEngine::Vector3(1.0f, 2.0f, 0.0f),
+                                                                         TolvaEngine::Quaternion::get_identity());
+    Ref<PrefabPartProbe> probe = copy->GetComponent<PrefabPartProbe>();
+    std::string line = "spawn " + copy->get_name()->ToUtf8();
+    if (probe != nullptr)
+    {
+        Ref<TolvaEngine::Transform> parent = probe->part != nullptr ? probe->part->get_parent() : nullptr;
+        line += " part " + (parent != nullptr ? parent->get_name()->ToUtf8() : std::string("null"));
+        line += " other " + (probe->other != nullptr ? probe->other->get_name()->ToUtf8() : std::string("null"));
+    }
+    TolvaEngine::Debug::Log(System::String::New(line.c_str()));
+}
+
+void ShaderFindProbe::Start()
+{
+    const std::string list = names != nullptr ? names->ToUtf8() : std::string();
+    for (size_t start = 0; start <= list.size();)
+    {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        Ref<TolvaEngine::Shader> shader = TolvaEngine::Shader::Find(System::String::New(name.c_str()));
+        const std::string line = "shader " + name + (shader != nullptr ? " found " + shader->get_name()->ToUtf8() : std::string(" null"));
+        TolvaEngine::Debug::Log(System::String::New(line.c_str()));
+        start = end + 1;
+    }
+}
+
+void RandomSeedProbe::Awake() { GetGlobalRandomState().SetSeed(uint32_t(seed)); }
+
 void GUIWindowProbe::OnGUI()
 {
     using TolvaEngine::GUI;
@@ -181,6 +216,10 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ControllerDriverProbe>("", "ControllerDriverProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");
+    image.Class<PrefabPartProbe>("", "PrefabPartProbe");
+    image.Class<RandomSeedProbe>("", "RandomSeedProbe");
+    image.Class<ShaderFindProbe>("", "ShaderFindProbe");
+    image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
 }
 } // namespace TestProbes

@@ -13,6 +13,8 @@
 #include "api/physics/RaycastHit.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "api/math/Vector3.h"
+#include "api/objects/GameObject.h"
+#include "api/transforms/Transform.h"
 
 namespace cilnat
 {
@@ -118,6 +120,48 @@ public:
     ControllerDriverProbe() {}
     CIL_METHOD(private, void, Update, ());
     CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
+};
+
+// A part of a prefab: names one of its prefab's own objects and another prefab.
+class PrefabPartProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(PrefabPartProbe, TolvaEngine::MonoBehaviour)
+public:
+    PrefabPartProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::Transform>, part);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, other);
+};
+
+// At Start makes a copy of its prefab with Object.Instantiate and logs "spawn <copy's name>
+// part <the copy's part's parent> other <the copy's other>" from the copy's PrefabPartProbe.
+class SpawnProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SpawnProbe, TolvaEngine::MonoBehaviour)
+public:
+    SpawnProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, prefab);
+    CIL_METHOD(private, void, Start, ());
+};
+
+// At Start logs "shader <name> found <shader's name>" or "shader <name> null" for each name
+// of `names` (separated by commas), as Shader.Find gives them.
+class ShaderFindProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ShaderFindProbe, TolvaEngine::MonoBehaviour)
+public:
+    ShaderFindProbe() {}
+    CIL_FIELD(public, Ref<System::String>, names);
+    CIL_METHOD(private, void, Start, ());
+};
+
+// Seeds the engine's random generator with `seed` in Awake, so a run's random draws repeat.
+class RandomSeedProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(RandomSeedProbe, TolvaEngine::MonoBehaviour)
+public:
+    RandomSeedProbe() {}
+    CIL_FIELD(public, int32_t, seed) = 1;
+    CIL_METHOD(private, void, Awake, ());
 };
 
 // The image's classes, into an image named "TestProbes.dll".
