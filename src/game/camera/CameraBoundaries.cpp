@@ -109,86 +109,35 @@ Vector3 FollowCamera2D::BoundaryCorrection(Vector3 position)
     float hPen = 0.0f, hDir = 0.0f, vPen = 0.0f, vDir = 0.0f;
     const int32_t right = CameraBoundaryMarker::kBlocksRight, left = CameraBoundaryMarker::kBlocksLeft;
     const int32_t up = CameraBoundaryMarker::kBlocksUp, down = CameraBoundaryMarker::kBlocksDown;
+    // A reach deeper than the deepest so far (strictly) takes over the push on its axis.
+    auto deeper = [](float reach, float sign, float& pen, float& dir) {
+        if (reach > pen)
+        {
+            pen = reach;
+            dir = sign;
+        }
+    };
+    auto corners = [&](int32_t first, int32_t firstBit, int32_t second, int32_t secondBit, float& pen, float& dir) {
+        deeper(ProbeEdge(first, firstBit, look), 1.0f, pen, dir);
+        deeper(ProbeEdge(second, secondBit, look), -1.0f, pen, dir);
+    };
 
     // A side's corner rays are probed only when its centre ray found nothing, so a boundary
     // across the half-axis decides that axis first.
     const float r = ProbeEdge(kCentreToRight, right, look);
-    if (r > 0.0f)
-    {
-        hPen = r;
-        hDir = 1.0f;
-    }
-    else
-    {
-        const float a = ProbeEdge(kRightToTopRight, up, look);
-        if (a > 0.0f)
-        {
-            vPen = a;
-            vDir = 1.0f;
-        }
-        const float b = ProbeEdge(kRightToBottomRight, down, look);
-        if (b > vPen)
-        {
-            vPen = b;
-            vDir = -1.0f;
-        }
-    }
-
+    deeper(r, 1.0f, hPen, hDir);
+    if (r == 0.0f)
+        corners(kRightToTopRight, up, kRightToBottomRight, down, vPen, vDir);
     const float l = ProbeEdge(kCentreToLeft, left, look);
-    if (l > hPen)
-    {
-        hPen = l;
-        hDir = -1.0f;
-    }
+    deeper(l, -1.0f, hPen, hDir);
     if (l == 0.0f)
-    {
-        const float a = ProbeEdge(kLeftToTopLeft, up, look);
-        if (a > vPen)
-        {
-            vPen = a;
-            vDir = 1.0f;
-        }
-        const float b = ProbeEdge(kLeftToBottomLeft, down, look);
-        if (b > vPen)
-        {
-            vPen = b;
-            vDir = -1.0f;
-        }
-    }
-
+        corners(kLeftToTopLeft, up, kLeftToBottomLeft, down, vPen, vDir);
     const float t = ProbeEdge(kCentreToTop, up, look);
     if (t == 0.0f)
-    {
-        const float a = ProbeEdge(kTopToTopRight, right, look);
-        if (a > hPen)
-        {
-            hPen = a;
-            hDir = 1.0f;
-        }
-        const float b = ProbeEdge(kTopToTopLeft, left, look);
-        if (b > hPen)
-        {
-            hPen = b;
-            hDir = -1.0f;
-        }
-    }
-
+        corners(kTopToTopRight, right, kTopToTopLeft, left, hPen, hDir);
     const float d = ProbeEdge(kCentreToBottom, down, look);
     if (d == 0.0f)
-    {
-        const float a = ProbeEdge(kBottomToBottomRight, right, look);
-        if (a > hPen)
-        {
-            hPen = a;
-            hDir = 1.0f;
-        }
-        const float b = ProbeEdge(kBottomToBottomLeft, left, look);
-        if (b > hPen)
-        {
-            hPen = b;
-            hDir = -1.0f;
-        }
-    }
+        corners(kBottomToBottomRight, right, kBottomToBottomLeft, left, hPen, hDir);
 
     const float m = t > vPen ? t : vPen;
     if (t > vPen)

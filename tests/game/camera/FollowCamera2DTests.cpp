@@ -3,6 +3,7 @@
 // stepped at 0.02 s frames by its frame update.
 #include "CameraTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -116,46 +117,38 @@ TEST_F(FollowCameraTest, TheFollowPointFramesTheTopSet)
 
 TEST_F(FollowCameraTest, OutsideTheWindowTheCameraMovesOnlyToItsEdge)
 {
-    // The window is 0.2 x 0.2 at the centre; the follow point at viewport x 0.8 (b = 3) gives
-    // a frame target two thirds of the way: where the point projects on the right edge, 0.6.
-    Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](FollowCamera2D& c) {
-        Immediate(c);
-        c.followWindow = TolvaEngine::Rect(0.5f, 0.5f, 0.2f, 0.2f);
-    });
-    Ref<Transform> target = NewTarget("Target", Vector3(0, 0, 0));
-    camera->PushTargets(target);
-    camera->LateUpdate();
-    ASSERT_FALSE(camera->get_IsMoving());
-    target->set_position(Vector3(6, 0, 0));
-    Ref<TolvaEngine::Camera> view = camera->targetCamera;
-    ASSERT_NEAR(view->WorldToViewportPoint(Vector3(6, 0, -10)).x, 0.8f, 1e-5f);
-    camera->LateUpdate();
-    ExpectAt(CameraAt(*camera), Vector3(4, 0, -10), "two thirds of the way");
-    EXPECT_NEAR(view->WorldToViewportPoint(camera->get_FollowPosition()).x, 0.6f, 1e-5f);
-    EXPECT_FALSE(camera->get_IsMoving());
-}
-
-TEST_F(FollowCameraTest, APointOnTheWindowsEdgeIsInside)
-{
     struct Case
     {
-        float targetX;
-        float cameraX;
+        float windowSize, targetX, cameraX;
     };
-    // Window 0.5 wide at the centre: its right edge is 5 units right of the view centre.
-    const Case cases[] = {{5.0f, 0.0f}, {6.0f, 1.0f}, {-5.0f, 0.0f}};
+    const Case cases[] = {
+        // 0.2 wide: the follow point at viewport x 0.8 (b = 3) gives a frame target two thirds of
+        // the way, where the point projects on the window's right edge, 0.6.
+        {0.2f, 6.0f, 4.0f},
+        // 0.5 wide: the edges are 5 units either side of the view centre, and count as inside.
+        {0.5f, 5.0f, 0.0f},
+        {0.5f, -5.0f, 0.0f},
+        {0.5f, 6.0f, 1.0f},
+    };
     for (const Case& c : cases)
     {
+        static float size;
+        size = c.windowSize;
         Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](FollowCamera2D& f) {
             Immediate(f);
-            f.followWindow = TolvaEngine::Rect(0.5f, 0.5f, 0.5f, 0.5f);
+            f.followWindow = TolvaEngine::Rect(0.5f, 0.5f, size, size);
         });
+        // Arrived on a target at the view centre, which then moves.
         Ref<Transform> target = NewTarget("Target", Vector3(0, 0, 0));
         camera->PushTargets(target);
         camera->LateUpdate();
+        ASSERT_FALSE(camera->get_IsMoving());
         target->set_position(Vector3(c.targetX, 0, 0));
         camera->LateUpdate();
         EXPECT_NEAR(CameraAt(*camera).x, c.cameraX, kNear) << c.targetX;
+        const float projected = camera->targetCamera->WorldToViewportPoint(camera->get_FollowPosition()).x;
+        EXPECT_NEAR(std::fabs(projected - 0.5f), std::min(std::fabs(c.targetX) / 20.0f, c.windowSize / 2.0f), 1e-5f) << c.targetX;
+        EXPECT_FALSE(camera->get_IsMoving());
     }
 }
 
