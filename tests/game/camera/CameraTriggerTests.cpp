@@ -191,9 +191,11 @@ TEST_F(CameraTriggerTest, SpawnAndFollowHandsTheCopyToTheCamera)
         spawner->Start();
         ASSERT_NE(camera->get_CurrentTargets().Get(), nullptr);
         int followed = 0;
+        Ref<TolvaEngine::GameObject> copy;
         for (Ref<Transform> target : *camera->get_CurrentTargets())
         {
             ++followed;
+            copy = target->get_gameObject();
             EXPECT_NE(target->get_gameObject().Get(), prefab.Get()) << "the copy, not the prefab";
             EXPECT_EQ(target->get_position().x, 5.0f);
             EXPECT_EQ(target->get_position().y, 3.0f);
@@ -204,6 +206,8 @@ TEST_F(CameraTriggerTest, SpawnAndFollowHandsTheCopyToTheCamera)
         EXPECT_EQ(view.y, snap ? 3.0f : 0.0f) << snap;
         EXPECT_TRUE(camera->get_IsMoving());
         TolvaEngine::Object::DestroyImmediate(camera->get_gameObject());
+        // The copy is a scene object of its own.
+        TolvaEngine::Object::DestroyImmediate(copy);
     }
 }
 
