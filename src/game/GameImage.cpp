@@ -4,6 +4,7 @@
 
 #include "api/modules/ImageHelpers.h"
 #include "cilnat/Registration.h"
+#include "cilnat/System/Reflection.h"
 #include "game/actors/CharacterController2D.h"
 #include "game/input/ControlRelays.h"
 #include "game/input/OnScreenControls.h"
@@ -11,6 +12,16 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/PlayerController.h"
+#include "game/camera/CameraBoundaryMarker.h"
+#include "game/camera/CameraEffectTriggers.h"
+#include "game/camera/CameraFocusTrigger.h"
+#include "game/camera/CameraSpawnAndZoom.h"
+#include "game/camera/FollowCamera2D.h"
+#include "game/camera/PlayerCameraRig.h"
+#include "game/camera/ShakeEffect.h"
+#include "game/camera/ViewEdgeRay.h"
+#include "game/level/ScreenFadeOverlay.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
 #include "game/util/LiveObjectSequence.h"
@@ -33,6 +44,7 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<ControllerCollisionState>("", "ControllerCollisionState");
     image.Class<CharacterController2D>("", "CharacterController2D");
     image.Class<ControllerTriggerRelay>("", "ControllerTriggerRelay");
+    image.Class<PlayerController>("", "PlayerController");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -70,6 +82,27 @@ void RegisterTouchInput(cilnat::ImageBuilder& image)
     image.Class<HeldTouchTarget>("", "HeldTouchTarget");
     image.Class<TouchButtonInputBridge>("", "TouchButtonInputBridge");
 }
+void RegisterCamera(cilnat::ImageBuilder& image)
+{
+    cilnat::ClassInfo* plane = image.Enum<FollowPlane>("", "FollowPlane");
+    cilnat::AddEnumValue(plane, "XY", 0);
+    cilnat::AddEnumValue(plane, "XZ", 1);
+    cilnat::AddEnumValue(plane, "YZ", 2);
+    image.Class<ViewEdgeRay>("", "ViewEdgeRay");
+    image.Class<CameraBoundaryMarker>("", "CameraBoundaryMarker");
+    image.Class<FollowCamera2D>("", "FollowCamera2D");
+    image.Class<ShakeEffect>("", "ShakeEffect");
+    image.Class<PlayerCameraRig>("", "PlayerCameraRig");
+    image.Class<CameraFocusTrigger>("", "CameraFocusTrigger");
+    image.Class<CameraRetargetTrigger>("", "CameraRetargetTrigger");
+    image.Class<PlayerTeleporter>("", "PlayerTeleporter");
+    image.Class<CameraShakeRelay>("", "CameraShakeRelay");
+    image.Class<ZoomPulse>("", "ZoomPulse");
+    image.Class<SpawnAndFollow>("", "SpawnAndFollow");
+    image.Class<TargetZoomFitter>("", "TargetZoomFitter");
+}
+
+void RegisterLevel(cilnat::ImageBuilder& image) { image.Class<ScreenFadeOverlay>("", "ScreenFadeOverlay"); }
 
 void RegisterUtilities(cilnat::ImageBuilder& image)
 {
@@ -91,6 +124,8 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
+    RegisterCamera(image);
+    RegisterLevel(image);
     RegisterUtilities(image);
 }
 

@@ -76,4 +76,15 @@ inline constexpr const char* kReleasedState = "Released";
 inline constexpr const char* kControllerNotFoundPrefix = "The input controller named \"";
 inline constexpr const char* kControllerNotFoundSuffix = "\" was not found";
 inline constexpr const char* kButtonCountMismatch = "The controller's button count differs from the number of touch buttons";
+
+// Follow camera.
+inline constexpr const char* kCameraFollowPoint = "CameraFollowPoint";
+inline constexpr const char* kCameraNotFound = "Camera not found";
+inline constexpr const char* kNullTargetText = "Target set contains a null target";
+inline constexpr const char* kEmptyTargetSetText = "Target set holds no target";
+inline constexpr const char* kFollowPositionNeedsManual = "FollowPosition needs manualFollow";
+inline constexpr const char* kCentreOnTargetsNeedsManual = "CentreOnTargets needs manualFollow";
+inline constexpr const char* kTargetSetEmptyText = "Every target of the followed set is gone; the camera holds its position";
+// The rest points of the player camera rig.
+inline constexpr const char* kCameraAnchorTag = "CameraAnchor";
 } // namespace Game::Text

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "camera/gui/GUITexture.h"
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "game/actors/CharacterController2D.h"
@@ -14,6 +15,7 @@
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "shell/testdriver/FrameTrace.h"
+#include "ui/core/Graphic.h"
 
 namespace
 {
@@ -103,6 +105,32 @@ void WriteInputKit(GameObject*, JSONWrite& out, const char* name)
     });
 }
 
+// The colour alpha of the object's GUI texture, else of its UI graphic; nothing without either.
+void WriteAlpha(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (object == nullptr)
+        return;
+    if (const GUITexture* texture = object->QueryComponent<GUITexture>())
+    {
+        float alpha = texture->GetColor().a;
+        out.Transfer(alpha, name);
+        return;
+    }
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Tolva::Component& component = object->GetComponentAtIndex(i);
+        if (!component.Is<MonoBehaviour>())
+            continue;
+        auto* instance = reinterpret_cast<System::Object*>(static_cast<const MonoBehaviour&>(component).GetInstance());
+        cilnat::Ref<System::Object> script(instance);
+        if (!cilnat::Is<TolvaEngine::UI::Graphic>(script))
+            continue;
+        float alpha = static_cast<TolvaEngine::UI::Graphic*>(instance)->get_color().a;
+        out.Transfer(alpha, name);
+        return;
+    }
+}
+
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
 {
     if (object == nullptr)
@@ -168,6 +196,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("pressed", kTraceObjectField, &WritePressed);
     RegisterTraceField("held", kTraceObjectField, &WriteHeld);
     RegisterTraceField("inputKit", kTraceFrameField, &WriteInputKit);
+    RegisterTraceField("alpha", kTraceObjectField, &WriteAlpha);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);

@@ -1,0 +1,38 @@
+#include "game/camera/ShakeEffect.h"
+
+#include "api/math/Random.h"
+#include "api/time/YieldInstructions.h"
+#include "cilnat/Coroutine.h"
+#include "api/transforms/Transform.h"
+
+namespace Game
+{
+void ShakeEffect::Shake(float m, float duration)
+{
+    if (!shaking)
+        restPosition = get_transform()->get_position();
+    shaking = true;
+    magnitude = m;
+    StartCoroutine(StopShakeAfter(duration));
+}
+
+void ShakeEffect::Update()
+{
+    if (!(magnitude > 0.0f))
+        return;
+    const float ry = TolvaEngine::Random::get_value();
+    const float rx = TolvaEngine::Random::get_value();
+    Ref<TolvaEngine::Transform> transform = get_transform();
+    const TolvaEngine::Vector3 p = transform->get_position();
+    // Each step within plus or minus the magnitude of where it is now: the steps add up.
+    transform->set_position(TolvaEngine::Vector3(p.x + rx * 2.0f * magnitude - magnitude, p.y + ry * 2.0f * magnitude - magnitude, p.z));
+}
+
+Ref<System::Collections::IEnumerator> ShakeEffect::StopShakeAfter(float duration)
+{
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(duration);
+    magnitude = 0.0f;
+    get_transform()->set_position(restPosition);
+    shaking = false;
+}
+} // namespace Game

@@ -1,0 +1,117 @@
+// The follow camera end to end (tests/game/data/camera.json): the view of the player's
+// 1334 x 750 screen at one unit a pixel, following the driven player between camera
+// boundaries whose faces are at x -2 and 1400; the player walks from x 0 ("right" held from
+// frame 10), so the camera rests against the left boundary, where a relay's animation event at
+// 1.98 s (frame 100) shakes it. A fade overlay starts black and fades in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GamePlayerRun.h"
+
+namespace GameTests
+{
+namespace
+{
+class CameraScenePlayer : public GamePlayerTest
+{
+};
+
+// The 1334 x 750 screen at one unit a pixel: orthographic size 375.
+constexpr double kHalfViewWidth = 667.0;
+constexpr double kRightBoundary = 1400.0;
+// The left boundary's face is at x -2: the view's left edge rests on it.
+constexpr double kRestX = 665.0;
+constexpr double kFrameTime = 0.02;
+constexpr double kShakeStart = 1.98;
+constexpr double kShakeLength = 0.12;
+// The run's clock steps by float frame times: "at or after" a time is judged within this.
+constexpr double kClockSlack = 1e-4;
+
+struct Frame
+{
+    double time = NAN, x = NAN, y = NAN, alpha = NAN;
+};
+
+Frame FrameOf(const rapidjson::Document& frame)
+{
+    Frame f;
+    f.time = frame["time"].GetDouble();
+    if (const rapidjson::Value* position = TracedMember(frame, "Main Camera", "position"))
+    {
+        f.x = (*position)["x"].GetDouble();
+        f.y = (*position)["y"].GetDouble();
+    }
+    if (const rapidjson::Value* alpha = TracedMember(frame, "Fade", "alpha"))
+        f.alpha = alpha->GetDouble();
+    return f;
+}
+
+bool Whole(double v) { return std::isfinite(v) && v == std::round(v); }
+} // namespace
+
+TEST_F(CameraScenePlayer, RestsOnTheBoundaryShakesAndRestoresAndFadesIn)
+{
+    WriteFile("input.json", R"({"events": [{"frame": 10, "key": {"name": "right", "down": true}}]})");
+    const TracedRun r = BuildAndRun("camera.json", 200, "Main Camera,Fade", {"-input-script", P("input.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    ASSERT_EQ(r.frames.size(), 200u);
+
+    std::vector<Frame> at(1);
+    for (const rapidjson::Document& frame : r.frames)
+        at.push_back(FrameOf(frame));
+
+    // The shake begins in the frame at 1.98 s; the clip's own clock may put its event one frame
+    // later, so the camera is back by the first frame at or after 0.12 s plus that frame.
+    size_t shakeFirst = 0, restoredBy = 0;
+    for (size_t f = 1; f < at.size(); ++f)
+    {
+        if (shakeFirst == 0 && at[f].time >= kShakeStart - kClockSlack)
+            shakeFirst = f;
+        if (shakeFirst != 0 && restoredBy == 0 && at[f].time >= at[shakeFirst].time + kShakeLength + kFrameTime - kClockSlack)
+            restoredBy = f;
+    }
+    ASSERT_EQ(shakeFirst, 100u);
+    ASSERT_EQ(restoredBy, 107u);
+
+    bool shook = false;
+    for (size_t f = 1; f < at.size(); ++f)
+    {
+        const bool shaking = f >= shakeFirst && f < restoredBy;
+        EXPECT_LE(at[f].x + kHalfViewWidth, kRightBoundary) << f;
+        if (shaking)
+        {
+            // Off its path by the shake's steps of at most 1 per axis, in whole units.
+            EXPECT_LE(std::fabs(at[f].x - at[f - 1].x), 1.0) << f;
+            EXPECT_LE(std::fabs(at[f].y - at[f - 1].y), 1.0) << f;
+            shook = shook || at[f].x != kRestX || at[f].y != 0.0;
+            continue;
+        }
+        EXPECT_TRUE(Whole(at[f].x) && Whole(at[f].y)) << "frame " << f << ": " << at[f].x << ", " << at[f].y;
+        // The path: held by the left boundary while the player walks from x 0 to 11.5.
+        EXPECT_EQ(at[f].x, kRestX) << f;
+        EXPECT_EQ(at[f].y, 0.0) << f;
+    }
+    EXPECT_TRUE(shook);
+
+    // The fade: 0.97 of the last alpha each frame (1.5 per second over 0.02 s) from black
+    // until it is at most 0.005 (0.97^174), when it is cleared for good.
+    EXPECT_LE(at[1].alpha, 1.0);
+    EXPECT_GE(at[1].alpha, 0.97 - 1e-6);
+    size_t cleared = 0;
+    for (size_t f = 2; f < at.size() && cleared == 0; ++f)
+    {
+        if (at[f].alpha == 0.0)
+            cleared = f;
+        else
+            EXPECT_NEAR(at[f].alpha, at[f - 1].alpha * 0.97, 1e-6) << f;
+    }
+    EXPECT_GE(cleared, 170u);
+    EXPECT_LE(cleared, 176u);
+    EXPECT_LE(at[cleared - 1].alpha * 0.97, 0.005 + 1e-6);
+    for (size_t f = cleared; f < at.size(); ++f)
+        EXPECT_EQ(at[f].alpha, 0.0) << f;
+}
+} // namespace GameTests
