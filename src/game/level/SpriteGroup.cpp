@@ -15,6 +15,12 @@ namespace
 {
 constexpr int32_t kMaxAlpha = 255;
 constexpr int32_t kMaxLayer = 31;
+
+// The part's sprite renderer; null for a missing part and for one without a sprite.
+Ref<SpriteRenderer> SpriteOf(const Ref<TolvaEngine::Component>& part)
+{
+    return part == nullptr ? nullptr : part->GetComponent<SpriteRenderer>();
+}
 } // namespace
 
 SpriteGroup::SpriteGroup() { sortingLayerName = System::String::New(Text::kDefaultSortingLayer); }
@@ -24,10 +30,7 @@ void SpriteGroup::set_Alpha(int32_t value)
     alpha = Mathf::Clamp(value, 0, kMaxAlpha);
     for (int32_t i = 0; i < parts->Length(); ++i)
     {
-        Ref<TolvaEngine::Component> part = (*parts)[i];
-        if (part == nullptr)
-            continue;
-        Ref<SpriteRenderer> sprite = part->GetComponent<SpriteRenderer>();
+        Ref<SpriteRenderer> sprite = SpriteOf((*parts)[i]);
         if (sprite == nullptr)
             continue;
         TolvaEngine::Color color = sprite->get_color();
@@ -53,10 +56,7 @@ void SpriteGroup::set_SortingLayerName(Ref<System::String> value)
     sortingLayerName = value;
     for (int32_t i = 0; i < parts->Length(); ++i)
     {
-        Ref<TolvaEngine::Component> part = (*parts)[i];
-        if (part == nullptr)
-            continue;
-        Ref<SpriteRenderer> sprite = part->GetComponent<SpriteRenderer>();
+        Ref<SpriteRenderer> sprite = SpriteOf((*parts)[i]);
         if (sprite != nullptr)
             sprite->set_sortingLayerName(sortingLayerName);
     }
