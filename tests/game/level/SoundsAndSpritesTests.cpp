@@ -314,7 +314,10 @@ TEST_F(TileGridTest, ContainsTakesTheEdgesAndTheOtherQueriesMeasureTheGrid)
     EXPECT_EQ(grid->ClampCell(-3, 7), Vector2(0, 2));
     EXPECT_EQ(grid->ClampCell(2.7f, 1.2f), Vector2(2, 1));
 
-    // A layer without tiles fails at them.
+    // A layer with fewer tiles than cells fails at a cell beyond them; one without tiles at them.
+    (*grid->layers)[0]->tiles = cilnat::Array<Ref<Component>>::New(5);
+    EXPECT_EQ(grid->GetTile(0, 11, 21).Get(), nullptr) << "cell 0: an empty slot";
+    EXPECT_EQ(EngineTests::Catch([&] { grid->GetTile(0, 17, 25); }).className, "System.IndexOutOfRangeException");
     (*grid->layers)[0]->tiles = nullptr;
     EXPECT_EQ(EngineTests::Catch([&] { grid->GetTile(0, 11, 21); }).className, "System.NullReferenceException");
 }
