@@ -21,7 +21,17 @@
 #include "game/camera/PlayerCameraRig.h"
 #include "game/camera/ShakeEffect.h"
 #include "game/camera/ViewEdgeRay.h"
+#include "game/level/HealthBarOverlay.h"
+#include "game/level/IdleVariation.h"
+#include "game/level/ParallaxLayers.h"
+#include "game/level/PixelSnap.h"
+#include "game/level/PooledBullet.h"
+#include "game/level/ProceduralFloatAnimator.h"
 #include "game/level/ScreenFadeOverlay.h"
+#include "game/level/SoundRelay.h"
+#include "game/level/SpinningBulletEmitter.h"
+#include "game/level/SpriteGroup.h"
+#include "game/level/TileGrid.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
 #include "game/util/LiveObjectSequence.h"
@@ -102,7 +112,22 @@ void RegisterCamera(cilnat::ImageBuilder& image)
     image.Class<TargetZoomFitter>("", "TargetZoomFitter");
 }
 
-void RegisterLevel(cilnat::ImageBuilder& image) { image.Class<ScreenFadeOverlay>("", "ScreenFadeOverlay"); }
+void RegisterLevel(cilnat::ImageBuilder& image)
+{
+    image.Class<ScreenFadeOverlay>("", "ScreenFadeOverlay");
+    image.Class<ParallaxLayers>("", "ParallaxLayers");
+    image.Class<ProceduralFloatAnimator>("", "ProceduralFloatAnimator");
+    image.Class<PooledBullet>("", "PooledBullet");
+    image.Class<SpinningBulletEmitter>("", "SpinningBulletEmitter");
+    image.Class<SoundRelay>("", "SoundRelay");
+    image.Class<IdleVariation>("", "IdleVariation");
+    image.Class<SpriteGroup>("", "SpriteGroup");
+    image.Class<TileLayer>("", "TileLayer");
+    image.Class<TileGrid>("", "TileGrid");
+    image.Class<PixelSnap>("", "PixelSnap");
+    image.Class<SceneMarker>("", "SceneMarker");
+    image.Class<HealthBarOverlay>("", "HealthBarOverlay");
+}
 
 void RegisterUtilities(cilnat::ImageBuilder& image)
 {

@@ -24,8 +24,10 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
     result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, std::string(TOLVA_TEST_DATA_DIR) + "/" + description, data});
     if (result.build.status != 0)
         return result;
-    std::vector<std::string> arguments = {"-data", data, "-batchmode", "-null-gfx-device", "-fixed-frame-time", "0.02",
-                                          "-frames", std::to_string(frames)};
+    std::vector<std::string> arguments = {"-data", data, "-fixed-frame-time", "0.02", "-frames", std::to_string(frames)};
+    // Batch mode presents no frames, so drawing runs leave it out.
+    if (m_NullDevice)
+        arguments.insert(arguments.end(), {"-batchmode", "-null-gfx-device"});
     if (!traceObjects.empty())
         arguments.insert(arguments.end(), {"-trace", P("t.jsonl"), "-trace-objects", traceObjects});
     arguments.insert(arguments.end(), extra.begin(), extra.end());

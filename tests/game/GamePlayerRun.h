@@ -30,6 +30,9 @@ protected:
     // traceObjects is not empty.
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
+
+    // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
+    bool m_NullDevice = true;
 };
 
 // The traced object's member in a frame, or null.

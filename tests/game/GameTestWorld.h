@@ -31,6 +31,14 @@ struct TestTime
     static float& FixedDelta();
 };
 
+// The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.
+struct OneShot
+{
+    System::Object* clip;
+    float volumeScale;
+};
+std::vector<OneShot>& OneShots();
+
 class GameTest : public EngineTests::EngineTest
 {
 protected:

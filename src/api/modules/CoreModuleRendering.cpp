@@ -10,6 +10,7 @@
 #include "api/rendering/CullingGroup.h"
 #include "api/rendering/ImageEffectAttributes.h"
 #include "api/rendering/Mesh.h"
+#include "api/rendering/ProceduralMaterial.h"
 #include "api/rendering/RenderPipeline.h"
 #include "api/rendering/RenderPlayables.h"
 #include "api/rendering/Renderer.h"
@@ -38,6 +39,7 @@ void RegisterCoreRendering(ImageBuilder& image)
     // Shaders and materials.
     image.Class<Shader>("TolvaEngine", "Shader", kSealed);
     image.Class<Material>("TolvaEngine", "Material", kTypeAttrPublic);
+    image.Class<ProceduralMaterial>("TolvaEngine", "ProceduralMaterial", kSealed);
 
     // Meshes.
     image.Class<NoAllocHelpers>("TolvaEngine", "NoAllocHelpers", kTypeAttrNotPublic | kTypeAttrSealed);

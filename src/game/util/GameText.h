@@ -87,4 +87,11 @@ inline constexpr const char* kCentreOnTargetsNeedsManual = "CentreOnTargets need
 inline constexpr const char* kTargetSetEmptyText = "Every target of the followed set is gone; the camera holds its position";
 // The rest points of the player camera rig.
 inline constexpr const char* kCameraAnchorTag = "CameraAnchor";
+
+// Level decoration: the procedural texture's animated input, the two idle states a fidgeting
+// character switches between, and the sorting layer a sprite group starts on.
+inline constexpr const char* kProceduralInputName = "Offset";
+inline constexpr const char* kFirstIdleState = "Idle";
+inline constexpr const char* kSecondIdleState = "IdleAlt";
+inline constexpr const char* kDefaultSortingLayer = "Default";
 } // namespace Game::Text

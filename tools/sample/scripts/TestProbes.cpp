@@ -184,6 +184,14 @@ void ShaderFindProbe::Start()
 
 void RandomSeedProbe::Awake() { GetGlobalRandomState().SetSeed(uint32_t(seed)); }
 
+void ParkProbe::Update()
+{
+    if (++m_Updates != frame)
+        return;
+    for (int32_t i = 0; i < targets->Length(); ++i)
+        (*targets)[i]->SendMessage(message, nullptr, TolvaEngine::SendMessageOptions::RequireReceiver);
+}
+
 void GUIWindowProbe::OnGUI()
 {
     using TolvaEngine::GUI;
@@ -243,6 +251,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ControllerDriverProbe>("", "ControllerDriverProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");
+    image.Class<ParkProbe>("", "ParkProbe");
     image.Class<PrefabPartProbe>("", "PrefabPartProbe");
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");

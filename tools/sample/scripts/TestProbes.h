@@ -176,6 +176,21 @@ public:
     CIL_METHOD(private, void, Awake, ());
 };
 
+// In its `frame`-th Update sends `message` to each object of `targets` (requiring a receiver),
+// so a run can change the scripts of other objects on a frame it chooses.
+class ParkProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ParkProbe, TolvaEngine::MonoBehaviour)
+public:
+    ParkProbe() {}
+    CIL_FIELD(public, Ref<cilnat::Array<Ref<TolvaEngine::GameObject>>>, targets);
+    CIL_FIELD(public, Ref<System::String>, message);
+    CIL_FIELD(public, int32_t, frame) = 2;
+    CIL_METHOD(private, void, Update, ());
+
+    CIL_FIELD(private, int32_t, m_Updates) = 0;
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture
