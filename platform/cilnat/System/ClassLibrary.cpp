@@ -2,6 +2,7 @@
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/AppDomain.h"
 #include "cilnat/System/IO.h"
+#include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/IO/File.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "cilnat/System/IO/Path.h"
@@ -150,6 +151,8 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<IO::TextWriter>("System.IO", "TextWriter", kSerializable | kTypeAttrAbstract);
     image.Class<IO::Stream>("System.IO", "Stream", kSerializable | kTypeAttrAbstract);
     image.Class<IO::MemoryStream>("System.IO", "MemoryStream", kSerializable);
+    image.Class<IO::BinaryWriter>("System.IO", "BinaryWriter", kSerializable);
+    image.Class<IO::BinaryReader>("System.IO", "BinaryReader", kTypeAttrPublic);
     ClassInfo* seekOrigin = image.Enum<IO::SeekOrigin>("System.IO", "SeekOrigin");
     AddEnumValue(seekOrigin, "Begin", 0);
     AddEnumValue(seekOrigin, "Current", 1);

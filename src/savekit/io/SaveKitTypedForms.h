@@ -1,0 +1,130 @@
+#pragma once
+// What the typed writes and reads know of a C++ value form: its collection code, its
+// element (and key) type, and how values of the element type become objects and back.
+#include "cilnat/Class.h"
+#include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
+#include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
+#include "cilnat/System/Reflection.h"
+#include "savekit/format/SaveKitFormat.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+
+namespace savekit::typed
+{
+namespace G = System::Collections::Generic;
+
+template<class T>
+struct Form
+{
+    static constexpr uint8_t code = format::kSingle;
+    using Element = T;
+};
+template<class T>
+struct Form<Ref<cilnat::Array<T>>>
+{
+    static constexpr uint8_t code = format::kArray;
+    using Element = T;
+};
+template<class T>
+struct Form<Ref<G::List<T>>>
+{
+    static constexpr uint8_t code = format::kList;
+    using Element = T;
+};
+template<class T>
+struct Form<Ref<G::HashSet<T>>>
+{
+    static constexpr uint8_t code = format::kHashSet;
+    using Element = T;
+};
+template<class T>
+struct Form<Ref<G::Queue<T>>>
+{
+    static constexpr uint8_t code = format::kQueue;
+    using Element = T;
+};
+template<class T>
+struct Form<Ref<G::Stack<T>>>
+{
+    static constexpr uint8_t code = format::kStack;
+    using Element = T;
+};
+template<class K, class V>
+struct Form<Ref<G::Dictionary<K, V>>>
+{
+    static constexpr uint8_t code = format::kDictionary;
+    using Key = K;
+    using Element = V;
+};
+
+template<class T>
+Ref<System::Object> ToObject(const T& value)
+{
+    if constexpr (cilnat::kIsRef<T>)
+        return Ref<System::Object>::FromObject(value.Object());
+    else
+        return cilnat::Box(value);
+}
+
+// A value of exactly T from what a serializer read: a reference type is cast (null stays
+// null), a value type must be a boxed T (null raises NullReferenceException).
+template<class T>
+T FromObject(Ref<System::Object> object)
+{
+    if constexpr (cilnat::kIsRef<T>)
+        return cilnat::Cast<typename T::element_type>(object);
+    else
+    {
+        if (object.Get() == nullptr)
+            cilnat::RaiseNew<System::NullReferenceException>();
+        return cilnat::Unbox<T>(object);
+    }
+}
+
+template<class T>
+Ref<System::Type> DeclaredType()
+{
+    if constexpr (cilnat::kIsRef<T>)
+        return System::TypeOps::Of<typename T::element_type>();
+    else
+        return System::TypeOps::Of<T>();
+}
+
+// The serializer of the type argument as declared.
+template<class T>
+Ref<SaveKitTypeSerializer> DeclaredSerializer()
+{
+    return SaveKitTypeRegistry::GetType(DeclaredType<T>());
+}
+
+// The serializer of a value's run-time type; a null reference raises NullReferenceException.
+template<class T>
+Ref<SaveKitTypeSerializer> RuntimeSerializer(const T& value)
+{
+    if constexpr (cilnat::kIsRef<T>)
+        return SaveKitTypeRegistry::GetType(System::TypeOps::Of(value->GetClass()));
+    else
+        return SaveKitTypeRegistry::GetType(System::TypeOps::Of<T>());
+}
+
+// The element serializer a form looks up: single values and arrays by run-time type, the
+// other collections by the declared argument.
+template<class T>
+Ref<SaveKitTypeSerializer> ElementSerializer(const T& value)
+{
+    if constexpr (Form<T>::code == format::kSingle)
+        return RuntimeSerializer(value);
+    else if constexpr (Form<T>::code == format::kArray)
+    {
+        using E = typename Form<T>::Element;
+        if constexpr (cilnat::kIsRef<E>)
+            return SaveKitTypeRegistry::GetType(System::TypeOps::Of(value->ElementClass()));
+        else
+            return DeclaredSerializer<E>();
+    }
+    else
+        return DeclaredSerializer<typename Form<T>::Element>();
+}
+} // namespace savekit::typed

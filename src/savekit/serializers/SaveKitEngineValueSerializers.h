@@ -1,0 +1,17 @@
+#pragma once
+// The serializers of the engine's small value types: their floats in order, colours and
+// bounds through typed writes of their parts.
+#include "savekit/serializers/SaveKitPrimitiveSerializers.h"
+
+namespace savekit
+{
+SAVEKIT_VALUE_SERIALIZER(SaveKitVector2Serializer)
+SAVEKIT_VALUE_SERIALIZER(SaveKitVector3Serializer)
+SAVEKIT_VALUE_SERIALIZER(SaveKitVector4Serializer)
+SAVEKIT_VALUE_SERIALIZER(SaveKitQuaternionSerializer)
+SAVEKIT_VALUE_SERIALIZER(SaveKitColorSerializer)
+// Centre and size (twice the extents).
+SAVEKIT_VALUE_SERIALIZER(SaveKitBoundsSerializer)
+// The four columns, each top to bottom.
+SAVEKIT_VALUE_SERIALIZER(SaveKitMatrix4x4Serializer)
+} // namespace savekit
