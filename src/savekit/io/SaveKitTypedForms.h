@@ -10,6 +10,7 @@
 #include "cilnat/System/Reflection.h"
 #include "savekit/format/SaveKitFormat.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/serializers/SaveKitPrimitiveSerializers.h"
 
 namespace savekit::typed
 {
@@ -126,5 +127,36 @@ Ref<SaveKitTypeSerializer> ElementSerializer(const T& value)
     }
     else
         return DeclaredSerializer<typename Form<T>::Element>();
+}
+// The built-in serializer whose body is exactly the binary writer's own write of E; an
+// element handed to it is written straight, without the boxed copy (same bytes).
+template<class E>
+struct DirectSerializer
+{
+    using type = void;
+};
+#define SAVEKIT_DIRECT(E, S)      \
+    template<>                    \
+    struct DirectSerializer<E>    \
+    {                             \
+        using type = S;           \
+    };
+SAVEKIT_DIRECT(bool, SaveKitBoolSerializer)
+SAVEKIT_DIRECT(uint8_t, SaveKitByteSerializer)
+SAVEKIT_DIRECT(int16_t, SaveKitShortSerializer)
+SAVEKIT_DIRECT(int32_t, SaveKitIntSerializer)
+SAVEKIT_DIRECT(int64_t, SaveKitLongSerializer)
+SAVEKIT_DIRECT(float, SaveKitFloatSerializer)
+SAVEKIT_DIRECT(double, SaveKitDoubleSerializer)
+SAVEKIT_DIRECT(Ref<System::String>, SaveKitStringSerializer)
+#undef SAVEKIT_DIRECT
+
+template<class E>
+bool IsDirect(const Ref<SaveKitTypeSerializer>& serializer)
+{
+    if constexpr (std::is_void_v<typename DirectSerializer<E>::type>)
+        return false;
+    else
+        return serializer.Get() != nullptr && serializer->GetClass() == cilnat::ClassOf<typename DirectSerializer<E>::type>();
 }
 } // namespace savekit::typed

@@ -12,6 +12,21 @@
 
 namespace savekit
 {
+namespace typed
+{
+template<class E>
+void WriteElement(Ref<SaveKitWriter> writer, const E& element, const Ref<SaveKitTypeSerializer>& serializer, bool direct)
+{
+    if constexpr (!std::is_void_v<typename DirectSerializer<E>::type>)
+        if (direct)
+        {
+            writer->binaryWriter->Write(element);
+            return;
+        }
+    writer->WriteValue(ToObject(element), serializer);
+}
+} // namespace typed
+
 template<class F>
 void SaveKitWriter::WriteBody(F body)
 {
@@ -42,6 +57,8 @@ template<class T>
 void SaveKitWriter::Write(const T& value, Ref<SaveKitTypeSerializer> serializer)
 {
     using Form = typed::Form<T>;
+    using E = typename Form::Element;
+    const bool direct = typed::IsDirect<E>(serializer);
     WriteBody([&](Ref<SaveKitWriter> w) {
         if constexpr (Form::code == format::kSingle)
             w->WriteValue(typed::ToObject(value), serializer);
@@ -49,20 +66,20 @@ void SaveKitWriter::Write(const T& value, Ref<SaveKitTypeSerializer> serializer)
         {
             w->binaryWriter->Write(value->Length());
             for (const auto& element : *value)
-                w->WriteValue(typed::ToObject(element), serializer);
+                typed::WriteElement<E>(w, element, serializer, direct);
         }
         else if constexpr (Form::code == format::kStack)
         {
             w->binaryWriter->Write(uint8_t(0));
             w->binaryWriter->Write(value->Count());
             for (int32_t i = value->Count() - 1; i >= 0; --i)   // bottom first
-                w->WriteValue(typed::ToObject(value->At(i)), serializer);
+                typed::WriteElement<E>(w, value->At(i), serializer, direct);
         }
         else if constexpr (Form::code == format::kQueue)
         {
             w->binaryWriter->Write(uint8_t(0));
             w->binaryWriter->Write(value->Count());
-            value->ForEach([&](const auto& element) { w->WriteValue(typed::ToObject(element), serializer); });
+            value->ForEach([&](const E& element) { typed::WriteElement<E>(w, element, serializer, direct); });
         }
         else
         {
@@ -70,7 +87,7 @@ void SaveKitWriter::Write(const T& value, Ref<SaveKitTypeSerializer> serializer)
             w->binaryWriter->Write(uint8_t(0));
             w->binaryWriter->Write(value->Count());
             for (const auto& element : *value)
-                w->WriteValue(typed::ToObject(element), serializer);
+                typed::WriteElement<E>(w, element, serializer, direct);
         }
     });
 }
@@ -79,14 +96,16 @@ template<class K, class V>
 void SaveKitWriter::Write(const Ref<System::Collections::Generic::Dictionary<K, V>>& value, Ref<SaveKitTypeSerializer> keySerializer,
                           Ref<SaveKitTypeSerializer> valueSerializer)
 {
+    const bool directKeys = typed::IsDirect<K>(keySerializer);
+    const bool directValues = typed::IsDirect<V>(valueSerializer);
     WriteBody([&](Ref<SaveKitWriter> w) {
         w->binaryWriter->Write(uint8_t(0));
         w->binaryWriter->Write(uint8_t(0));
         w->binaryWriter->Write(value->Count());
         for (const auto& entry : *value)
         {
-            w->WriteValue(typed::ToObject(entry.Key), keySerializer);
-            w->WriteValue(typed::ToObject(entry.Value), valueSerializer);
+            typed::WriteElement<K>(w, entry.Key, keySerializer, directKeys);
+            typed::WriteElement<V>(w, entry.Value, valueSerializer, directValues);
         }
     });
 }

@@ -89,13 +89,41 @@ void BinaryWriter::Write(Ref<String> value)
 {
     if (value.Get() == nullptr)
         cilnat::RaiseArgument<ArgumentNullException>(nullptr, "value");
-    const std::string utf8 = value->ToUtf8();
-    Write7BitEncodedInt(int32_t(utf8.size()));
-    if (utf8.empty())
-        return;
-    Ref<Bytes> bytes = Bytes::New(int32_t(utf8.size()));
-    std::memcpy(bytes->begin(), utf8.data(), utf8.size());
-    OutStream->Write(bytes, 0, bytes->Length());
+    // Encoded into the writer's own buffer after room for the count (three bytes per unit at
+    // most), then count and text go out in one write: no allocation once the buffer fits.
+    constexpr int32_t kCountRoom = 5;
+    const std::u16string_view units = value->View();
+    const int64_t needed = kCountRoom + int64_t(units.size()) * 3;
+    if (needed > _buffer->Length())
+        _buffer = Bytes::New(int32_t(std::max<int64_t>(needed, 2 * int64_t(_buffer->Length()))));
+    uint8_t* out = _buffer->begin() + kCountRoom;
+    int32_t n = 0;
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char16_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            const uint32_t code = 0x10000u + ((uint32_t(c) - 0xD800u) << 10) + (uint32_t(units[i + 1]) - 0xDC00u);
+            out[n++] = uint8_t(0xF0 | (code >> 18));
+            out[n++] = uint8_t(0x80 | ((code >> 12) & 0x3F));
+            out[n++] = uint8_t(0x80 | ((code >> 6) & 0x3F));
+            out[n++] = uint8_t(0x80 | (code & 0x3F));
+            ++i;
+            continue;
+        }
+        n += EncodeUnit(c, out + n);
+    }
+    uint8_t count[kCountRoom];
+    int32_t countBytes = 0;
+    for (uint32_t v = uint32_t(n);; v >>= 7)
+    {
+        count[countBytes++] = uint8_t(v >= 0x80 ? (v | 0x80) : v);
+        if (v < 0x80)
+            break;
+    }
+    const int32_t start = kCountRoom - countBytes;
+    std::memcpy(_buffer->begin() + start, count, size_t(countBytes));
+    OutStream->Write(_buffer, start, countBytes + n);
 }
 
 void BinaryWriter::Write(Ref<Bytes> buffer)
