@@ -1,5 +1,5 @@
 // Untrusted save streams through the save kit's reader: the tag walk, the headers, and per
-// tag the value by its stored type and the typed reads of int[] and List<string>, both
+// tag the value by its stored type and the typed reads of int[], int[,] and List<string>, both
 // plain and with a password for encrypted bodies. Bad input may raise managed exceptions
 // (format, end-of-stream, cryptographic); it must never crash, hang or allocate beyond what
 // the input can hold.
@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Try([&] { ReaderOver(bytes, withPassword)->ReadObject(tag); });
             Try([&] { ReaderOver(bytes, withPassword)->ReadArray<int32_t>(tag); });
             Try([&] { ReaderOver(bytes, withPassword)->ReadList<Ref<String>>(tag); });
+            Try([&] { ReaderOver(bytes, withPassword)->Read2DArray<int32_t>(tag); });
             Try([&] { ReaderOver(bytes, withPassword)->Read<int32_t>(tag); });
         }
     }

@@ -447,6 +447,45 @@ TEST_F(SaveKitRecordTest, TypedCollectionsRoundTrip)
               "System.IndexOutOfRangeException");
 }
 
+TEST_F(SaveKitRecordTest, MultiDimensionalArrays)
+{
+    auto grid = cilnat::MultiArray<int32_t, 2>::New({2, 3});
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            grid->operator()(i, j) = 10 * i + j;
+    const Bytes8 body = BodyOf(grid);
+    EXPECT_EQ(Hex(Bytes8(body.begin(), body.begin() + 12)), "02 00 00 00 01 00 00 00 02 00 00 00");
+    EXPECT_EQ(Bytes8(body.end() - 4, body.end()), Int32Bytes(12));   // [1, 2] last
+
+    auto cube = cilnat::MultiArray<int32_t, 3>::New({2, 1, 2});
+    cube->operator()(1, 0, 1) = 7;
+    MemoryWriter w;
+    w.writer->Write(grid, S("grid"));
+    w.writer->Write(cube, S("cube"));
+    Ref<SaveKitReader> reader = ReaderOver(w.Bytes());
+    auto readGrid = reader->Read2DArray<int32_t>(S("grid"));
+    ASSERT_EQ(readGrid->GetLength(0), 2);
+    ASSERT_EQ(readGrid->GetLength(1), 3);
+    EXPECT_EQ(readGrid->operator()(1, 2), 12);
+    EXPECT_EQ(readGrid->operator()(0, 1), 1);
+    EXPECT_EQ(RaisedBy([&] { readGrid->operator()(2, 0); }), "System.IndexOutOfRangeException");
+    auto readCube = reader->Read3DArray<int32_t>(S("cube"));
+    EXPECT_EQ(readCube->GetLength(2), 2);
+    EXPECT_EQ(readCube->operator()(1, 0, 1), 7);
+
+    // A rank word 3 in a two-dimensional read is logged and read on as rank 2.
+    const Bytes8 rankThree = Cat({Int32Bytes(3), Int32Bytes(0), Int32Bytes(1), Int32Bytes(5), Int32Bytes(6)});
+    TheWorld().errors.clear();
+    auto two = ReaderOver(rankThree)->Read2DArray<int32_t>(SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>()));
+    EXPECT_EQ(TheWorld().errors.size(), 1u);
+    EXPECT_EQ(two->GetLength(1), 2);
+    EXPECT_EQ(two->operator()(0, 1), 6);
+
+    // Bounds whose product passes 2^31 fail before anything is allocated.
+    const Bytes8 huge = Cat({Int32Bytes(2), Int32Bytes(65535), Int32Bytes(65535), Int32Bytes(1)});
+    EXPECT_EQ(RaisedBy([&] { ReaderOver(huge)->Read2DArray<int32_t>(SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>())); }), kFormatError);
+}
+
 // A stream with one record whose body is the given bytes, the header a single int.
 Bytes8 RecordWithBody(const Bytes8& header, const Bytes8& body)
 {

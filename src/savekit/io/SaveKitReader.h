@@ -11,6 +11,7 @@
 #include "cilnat/System/Collections/Generic/Queue.h"
 #include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Markers.h"
+#include "cilnat/System/MultiArray.h"
 #include "savekit/cache/SaveKitRecordInfo.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/format/SaveKitHeader.h"
@@ -98,6 +99,11 @@ public:
     template<class T> Ref<cilnat::Array<T>> ReadArray(Ref<SaveKitTypeSerializer> serializer);
     template<class T> Ref<cilnat::Array<T>> ReadArray();
     template<class T> Ref<cilnat::Array<T>> ReadArray(Ref<System::String> tag);
+    template<class T, int R> Ref<cilnat::MultiArray<T, R>> ReadMultiArray(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray(Ref<SaveKitTypeSerializer> serializer) { return ReadMultiArray<T, 2>(serializer); }
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray(Ref<System::String> tag);
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<SaveKitTypeSerializer> serializer) { return ReadMultiArray<T, 3>(serializer); }
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<System::String> tag);
     template<class T> void ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target);
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<SaveKitTypeSerializer> serializer);
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<System::String> tag);

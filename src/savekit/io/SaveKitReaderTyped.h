@@ -87,6 +87,49 @@ Ref<cilnat::Array<T>> SaveKitReader::ReadArray(Ref<System::String> tag)
     return ReadArray<T>(serializer);
 }
 
+template<class T, int R>
+Ref<cilnat::MultiArray<T, R>> SaveKitReader::ReadMultiArray(Ref<SaveKitTypeSerializer> serializer)
+{
+    return Decrypting([&](Ref<SaveKitReader> r) {
+        const int32_t rank = r->binaryReader->ReadInt32();
+        if (rank != R)
+        {
+            const std::string message = std::string(R == 2 ? text::kRank2Open : text::kRank3Open) + std::to_string(rank) + text::kRankClose;
+            TolvaEngine::Debug::LogError(System::String::New(message));
+        }
+        int32_t lengths[R];
+        int64_t total = 1;
+        for (int32_t d = 0; d < R; ++d)
+        {
+            lengths[d] = r->ReadLength("array upper bound");
+            total *= lengths[d];
+            // Every element takes at least a byte: the product is bounded by what is left.
+            if (total > r->BytesLeft())
+                SaveKitFormatException::Raise("array bounds", r->storage->GetPosition());
+        }
+        Ref<cilnat::MultiArray<T, R>> array = cilnat::MultiArray<T, R>::New(lengths);
+        for (T& element : *array)
+            element = r->Read<T>(serializer);
+        return array;
+    });
+}
+
+template<class T>
+Ref<cilnat::MultiArray<T, 2>> SaveKitReader::Read2DArray(Ref<System::String> tag)
+{
+    Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
+    ValidateHeader(format::kArray, serializer, nullptr, tag);
+    return ReadMultiArray<T, 2>(serializer);
+}
+
+template<class T>
+Ref<cilnat::MultiArray<T, 3>> SaveKitReader::Read3DArray(Ref<System::String> tag)
+{
+    Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
+    ValidateHeader(format::kArray, serializer, nullptr, tag);
+    return ReadMultiArray<T, 3>(serializer);
+}
+
 template<class T>
 void SaveKitReader::ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target)
 {

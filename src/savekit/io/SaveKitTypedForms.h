@@ -7,6 +7,7 @@
 #include "cilnat/System/Collections/Generic/List.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
 #include "cilnat/System/Collections/Generic/Stack.h"
+#include "cilnat/System/MultiArray.h"
 #include "cilnat/System/Reflection.h"
 #include "savekit/format/SaveKitFormat.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
@@ -26,6 +27,13 @@ template<class T>
 struct Form<Ref<cilnat::Array<T>>>
 {
     static constexpr uint8_t code = format::kArray;
+    using Element = T;
+};
+template<class T, int R>
+struct Form<Ref<cilnat::MultiArray<T, R>>>
+{
+    static constexpr uint8_t code = format::kArray;
+    static constexpr int rank = R;
     using Element = T;
 };
 template<class T>

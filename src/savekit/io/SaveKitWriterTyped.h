@@ -62,6 +62,15 @@ void SaveKitWriter::Write(const T& value, Ref<SaveKitTypeSerializer> serializer)
     WriteBody([&](Ref<SaveKitWriter> w) {
         if constexpr (Form::code == format::kSingle)
             w->WriteValue(typed::ToObject(value), serializer);
+        else if constexpr (Form::code == format::kArray && requires { Form::rank; })
+        {
+            // Rank, the upper bounds, then the elements with the first index outermost.
+            w->binaryWriter->Write(int32_t(Form::rank));
+            for (int32_t d = 0; d < Form::rank; ++d)
+                w->binaryWriter->Write(value->GetLength(d) - 1);
+            for (const auto& element : *value)
+                typed::WriteElement<E>(w, element, serializer, direct);
+        }
         else if constexpr (Form::code == format::kArray)
         {
             w->binaryWriter->Write(value->Length());
