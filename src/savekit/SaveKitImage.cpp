@@ -81,6 +81,7 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitFloatSerializer>(space, "SaveKitFloatSerializer");
     image.Class<SaveKitDoubleSerializer>(space, "SaveKitDoubleSerializer");
     image.Class<SaveKitStringSerializer>(space, "SaveKitStringSerializer");
+    image.Class<SaveKitDecimalSerializer>(space, "SaveKitDecimalSerializer");
     image.Class<SaveKitEnumSerializer>(space, "SaveKitEnumSerializer");
     image.Class<SaveKitDateTimeSerializer>(space, "SaveKitDateTimeSerializer");
     image.Class<SaveKitVector2Serializer>(space, "SaveKitVector2Serializer");
@@ -88,8 +89,13 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitVector4Serializer>(space, "SaveKitVector4Serializer");
     image.Class<SaveKitQuaternionSerializer>(space, "SaveKitQuaternionSerializer");
     image.Class<SaveKitColorSerializer>(space, "SaveKitColorSerializer");
+    image.Class<SaveKitColor32Serializer>(space, "SaveKitColor32Serializer");
+    image.Class<SaveKitRectSerializer>(space, "SaveKitRectSerializer");
     image.Class<SaveKitBoundsSerializer>(space, "SaveKitBoundsSerializer");
     image.Class<SaveKitMatrix4x4Serializer>(space, "SaveKitMatrix4x4Serializer");
+    image.Class<SaveKitBoneWeightSerializer>(space, "SaveKitBoneWeightSerializer");
+    image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
+    image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");

@@ -4,10 +4,13 @@
 
 #include "SaveKitTestWorld.h"
 #include "api/math/Bounds.h"
+#include "api/math/Color.h"
 #include "api/math/Matrix4x4.h"
+#include "api/math/Rect.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Collections/Generic/List.h"
 #include "cilnat/System/DateTime.h"
+#include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
 #include "savekit/cache/SaveKitTagCache.h"
@@ -240,6 +243,8 @@ Bytes8 BodyOf(const T& value)
 
 TEST_F(SaveKitRecordTest, SerializerBodies)
 {
+    EXPECT_EQ(Hex(BodyOf(System::Decimal::FromBits(15, 0, 0, 1 << 16))), "0f 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00");
+    EXPECT_EQ(Hex(BodyOf(TolvaEngine::Color32(1, 2, 3, 4))), "01 02 03 04");
     EXPECT_EQ(Hex(BodyOf<char16_t>(u'A')), "41");
     EXPECT_EQ(Hex(BodyOf<char16_t>(u'\u00e9')), "c3 a9");
     EXPECT_EQ(Hex(BodyOf(TolvaEngine::Bounds(TolvaEngine::Vector3(1, 2, 3), TolvaEngine::Vector3(2, 2, 2)))),
@@ -260,6 +265,8 @@ TEST_F(SaveKitRecordTest, ValuesReadBackAsStored)
     w.writer->Write(System::IO::SeekOrigin::End, S("enum"));
     w.writer->Write(S("text \u00e9"), S("text"));
     w.writer->Write<double>(2.5, S("double"));
+    w.writer->Write(System::Decimal::FromBits(15, 0, 0, 1 << 16), S("decimal"));
+    w.writer->Write(TolvaEngine::Rect(1, 2, 3, 4), S("rect"));
     Ref<SaveKitReader> reader = ReaderOver(w.Bytes());
     const System::DateTime date = reader->Read<System::DateTime>(S("date"));
     EXPECT_EQ(date.Ticks(), local.Ticks());
@@ -270,6 +277,10 @@ TEST_F(SaveKitRecordTest, ValuesReadBackAsStored)
     EXPECT_EQ(cilnat::Unbox<int32_t>(e), 2);
     EXPECT_EQ(Utf8(reader->Read<Ref<String>>(S("text"))), "text \u00e9");
     EXPECT_EQ(reader->Read<double>(S("double")), 2.5);
+    const System::Decimal decimal = reader->Read<System::Decimal>(S("decimal"));
+    EXPECT_EQ(decimal.Lo(), 15);
+    EXPECT_EQ(decimal.Flags(), 1 << 16);
+    EXPECT_EQ(reader->Read<TolvaEngine::Rect>(S("rect")).get_height(), 4.0f);
 }
 
 // A file save of the records, through one writer.

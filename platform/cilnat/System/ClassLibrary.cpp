@@ -1,6 +1,7 @@
 // Registration of the class library's classes into the corlib image "mscorlib.dll".
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/AppDomain.h"
+#include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/IO/File.h"
@@ -145,6 +146,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<System::Random>("System", "Random", kSerializable);
     image.ValueType<TimeSpan>("System", "TimeSpan");
     image.ValueType<DateTime>("System", "DateTime");
+    image.ValueType<Decimal>("System", "Decimal");
     image.ValueType<Guid>("System", "Guid");
 
     // Streams and text output.

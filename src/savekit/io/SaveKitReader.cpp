@@ -32,7 +32,8 @@ void LogError(const char* lead, Ref<String> tag)
 SaveKitReader::SaveKitReader(Ref<SaveKitSettings> readerSettings)
 {
     settings = readerSettings;
-    tagIndex = SaveKitTagCache::Get(readerSettings->identifier.fullPath);
+    if (readerSettings->identifier.fullPath.Get() != nullptr)
+        tagIndex = SaveKitTagCache::Get(readerSettings->identifier.fullPath);
     Open(SaveKitStorage::Create(readerSettings, false));
 }
 
@@ -360,6 +361,8 @@ Ref<SaveKitReader::Headers> SaveKitReader::ReadHeaders()
 
 void SaveKitReader::BuildCache()
 {
+    if (settings->identifier.fullPath.Get() == nullptr)
+        return;
     tagIndex = SaveKitTagCache::Create(settings->identifier.fullPath);
     if (GetLength() <= 0)
         return;

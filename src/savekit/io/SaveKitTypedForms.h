@@ -17,55 +17,45 @@ namespace savekit::typed
 {
 namespace G = System::Collections::Generic;
 
-template<class T>
-struct Form
+template<uint8_t Code, class E>
+struct FormOf
 {
-    static constexpr uint8_t code = format::kSingle;
-    using Element = T;
+    static constexpr uint8_t code = Code;
+    using Element = E;
 };
 template<class T>
-struct Form<Ref<cilnat::Array<T>>>
+struct Form : FormOf<format::kSingle, T>
 {
-    static constexpr uint8_t code = format::kArray;
-    using Element = T;
+};
+template<class T>
+struct Form<Ref<cilnat::Array<T>>> : FormOf<format::kArray, T>
+{
 };
 template<class T, int R>
-struct Form<Ref<cilnat::MultiArray<T, R>>>
+struct Form<Ref<cilnat::MultiArray<T, R>>> : FormOf<format::kArray, T>
 {
-    static constexpr uint8_t code = format::kArray;
     static constexpr int rank = R;
-    using Element = T;
 };
 template<class T>
-struct Form<Ref<G::List<T>>>
+struct Form<Ref<G::List<T>>> : FormOf<format::kList, T>
 {
-    static constexpr uint8_t code = format::kList;
-    using Element = T;
 };
 template<class T>
-struct Form<Ref<G::HashSet<T>>>
+struct Form<Ref<G::HashSet<T>>> : FormOf<format::kHashSet, T>
 {
-    static constexpr uint8_t code = format::kHashSet;
-    using Element = T;
 };
 template<class T>
-struct Form<Ref<G::Queue<T>>>
+struct Form<Ref<G::Queue<T>>> : FormOf<format::kQueue, T>
 {
-    static constexpr uint8_t code = format::kQueue;
-    using Element = T;
 };
 template<class T>
-struct Form<Ref<G::Stack<T>>>
+struct Form<Ref<G::Stack<T>>> : FormOf<format::kStack, T>
 {
-    static constexpr uint8_t code = format::kStack;
-    using Element = T;
 };
 template<class K, class V>
-struct Form<Ref<G::Dictionary<K, V>>>
+struct Form<Ref<G::Dictionary<K, V>>> : FormOf<format::kDictionary, V>
 {
-    static constexpr uint8_t code = format::kDictionary;
     using Key = K;
-    using Element = V;
 };
 
 template<class T>

@@ -1,9 +1,13 @@
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 
+#include <array>
+
+#include "api/curves/Gradient.h"
 #include "api/math/Bounds.h"
 #include "api/math/Color.h"
 #include "api/math/Matrix4x4.h"
 #include "api/math/Quaternion.h"
+#include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
 #include "api/math/Vector4.h"
@@ -30,6 +34,15 @@ void WriteFloats(Ref<SaveKitWriter> writer, std::initializer_list<float> values)
         writer->binaryWriter->Write(v);
 }
 float F(Ref<SaveKitReader> reader) { return reader->binaryReader->ReadSingle(); }
+// N floats in stream order.
+template<size_t N>
+std::array<float, N> Floats(Ref<SaveKitReader> reader)
+{
+    std::array<float, N> values;
+    for (float& v : values)
+        v = F(reader);
+    return values;
+}
 } // namespace
 
 SaveKitVector2Serializer::SaveKitVector2Serializer() : SaveKitTypeSerializer(TypeOps::Of<Vector2>()) { typeCode = 10; }
@@ -40,8 +53,8 @@ void SaveKitVector2Serializer::Write(Ref<Object> value, Ref<SaveKitWriter> write
 }
 Ref<Object> SaveKitVector2Serializer::Read(Ref<SaveKitReader> reader)
 {
-    const float x = F(reader);
-    return Box(Vector2(x, F(reader)));
+    const auto f = Floats<2>(reader);
+    return Box(Vector2(f[0], f[1]));
 }
 
 SaveKitVector3Serializer::SaveKitVector3Serializer() : SaveKitTypeSerializer(TypeOps::Of<Vector3>()) { typeCode = 11; }
@@ -52,9 +65,8 @@ void SaveKitVector3Serializer::Write(Ref<Object> value, Ref<SaveKitWriter> write
 }
 Ref<Object> SaveKitVector3Serializer::Read(Ref<SaveKitReader> reader)
 {
-    const float x = F(reader);
-    const float y = F(reader);
-    return Box(Vector3(x, y, F(reader)));
+    const auto f = Floats<3>(reader);
+    return Box(Vector3(f[0], f[1], f[2]));
 }
 
 SaveKitVector4Serializer::SaveKitVector4Serializer() : SaveKitTypeSerializer(TypeOps::Of<Vector4>()) { typeCode = 12; }
@@ -65,10 +77,8 @@ void SaveKitVector4Serializer::Write(Ref<Object> value, Ref<SaveKitWriter> write
 }
 Ref<Object> SaveKitVector4Serializer::Read(Ref<SaveKitReader> reader)
 {
-    const float x = F(reader);
-    const float y = F(reader);
-    const float z = F(reader);
-    return Box(Vector4(x, y, z, F(reader)));
+    const auto f = Floats<4>(reader);
+    return Box(Vector4(f[0], f[1], f[2], f[3]));
 }
 
 SaveKitQuaternionSerializer::SaveKitQuaternionSerializer() : SaveKitTypeSerializer(TypeOps::Of<Quaternion>()) { typeCode = 14; }
@@ -79,10 +89,8 @@ void SaveKitQuaternionSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> wr
 }
 Ref<Object> SaveKitQuaternionSerializer::Read(Ref<SaveKitReader> reader)
 {
-    const float x = F(reader);
-    const float y = F(reader);
-    const float z = F(reader);
-    return Box(Quaternion(x, y, z, F(reader)));
+    const auto f = Floats<4>(reader);
+    return Box(Quaternion(f[0], f[1], f[2], f[3]));
 }
 
 SaveKitColorSerializer::SaveKitColorSerializer() : SaveKitTypeSerializer(TypeOps::Of<Color>()) { typeCode = 13; }
@@ -94,10 +102,37 @@ void SaveKitColorSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 }
 Ref<Object> SaveKitColorSerializer::Read(Ref<SaveKitReader> reader)
 {
-    const float r = F(reader);
-    const float g = F(reader);
-    const float b = F(reader);
-    return Box(Color(r, g, b, F(reader)));
+    const auto f = Floats<4>(reader);
+    return Box(Color(f[0], f[1], f[2], f[3]));
+}
+
+SaveKitColor32Serializer::SaveKitColor32Serializer() : SaveKitTypeSerializer(TypeOps::Of<Color32>()) { typeCode = 26; }
+void SaveKitColor32Serializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const Color32 c = Unbox<Color32>(value);
+    for (uint8_t part : {c.r, c.g, c.b, c.a})
+        writer->Write<uint8_t>(part);
+}
+Ref<Object> SaveKitColor32Serializer::Read(Ref<SaveKitReader> reader)
+{
+    Ref<System::IO::BinaryReader> in = reader->binaryReader;
+    const uint8_t r = in->ReadByte();
+    const uint8_t g = in->ReadByte();
+    const uint8_t b = in->ReadByte();
+    return Box(Color32(r, g, b, in->ReadByte()));
+}
+
+SaveKitRectSerializer::SaveKitRectSerializer() : SaveKitTypeSerializer(TypeOps::Of<Rect>()) { typeCode = 29; }
+void SaveKitRectSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const Rect r = Unbox<Rect>(value);
+    for (float part : {r.get_x(), r.get_y(), r.get_width(), r.get_height()})
+        writer->Write<float>(part);
+}
+Ref<Object> SaveKitRectSerializer::Read(Ref<SaveKitReader> reader)
+{
+    const auto f = Floats<4>(reader);
+    return Box(Rect(f[0], f[1], f[2], f[3]));
 }
 
 SaveKitBoundsSerializer::SaveKitBoundsSerializer() : SaveKitTypeSerializer(TypeOps::Of<Bounds>()) { typeCode = 30; }
@@ -126,5 +161,54 @@ Ref<Object> SaveKitMatrix4x4Serializer::Read(Ref<SaveKitReader> reader)
     for (int32_t column = 0; column < 4; ++column)
         m.SetColumn(column, reader->Read<Vector4>());
     return Box(m);
+}
+SaveKitBoneWeightSerializer::SaveKitBoneWeightSerializer() : SaveKitTypeSerializer(TypeOps::Of<BoneWeight>()) { typeCode = 33; }
+void SaveKitBoneWeightSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const BoneWeight w = Unbox<BoneWeight>(value);
+    for (int32_t index : {w.get_boneIndex0(), w.get_boneIndex1(), w.get_boneIndex2(), w.get_boneIndex3()})
+        writer->Write<int32_t>(index);
+    for (float weight : {w.get_weight0(), w.get_weight1(), w.get_weight2(), w.get_weight3()})
+        writer->Write<float>(weight);
+}
+Ref<Object> SaveKitBoneWeightSerializer::Read(Ref<SaveKitReader> reader)
+{
+    Ref<System::IO::BinaryReader> in = reader->binaryReader;
+    BoneWeight w{};
+    w.set_boneIndex0(in->ReadInt32());
+    w.set_boneIndex1(in->ReadInt32());
+    w.set_boneIndex2(in->ReadInt32());
+    w.set_boneIndex3(in->ReadInt32());
+    w.set_weight0(F(reader));
+    w.set_weight1(F(reader));
+    w.set_weight2(F(reader));
+    w.set_weight3(F(reader));
+    return Box(w);
+}
+
+SaveKitGradientAlphaKeySerializer::SaveKitGradientAlphaKeySerializer() : SaveKitTypeSerializer(TypeOps::Of<GradientAlphaKey>()) {}
+void SaveKitGradientAlphaKeySerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const GradientAlphaKey k = Unbox<GradientAlphaKey>(value);
+    writer->Write<float>(k.keyAlpha);
+    writer->Write<float>(k.keyTime);
+}
+Ref<Object> SaveKitGradientAlphaKeySerializer::Read(Ref<SaveKitReader> reader)
+{
+    const auto f = Floats<2>(reader);
+    return Box(GradientAlphaKey(f[0], f[1]));
+}
+
+SaveKitGradientColorKeySerializer::SaveKitGradientColorKeySerializer() : SaveKitTypeSerializer(TypeOps::Of<GradientColorKey>()) {}
+void SaveKitGradientColorKeySerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const GradientColorKey k = Unbox<GradientColorKey>(value);
+    writer->Write<Color>(k.keyColor);
+    writer->Write<float>(k.keyTime);
+}
+Ref<Object> SaveKitGradientColorKeySerializer::Read(Ref<SaveKitReader> reader)
+{
+    const Color color = reader->Read<Color>();
+    return Box(GradientColorKey(color, F(reader)));
 }
 } // namespace savekit

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
 #include "savekit/io/SaveKitReader.h"
@@ -34,6 +35,19 @@ SAVEKIT_PRIMITIVE(SaveKitLongSerializer, int64_t, 7, ReadInt64)
 SAVEKIT_PRIMITIVE(SaveKitULongSerializer, uint64_t, 20, ReadUInt64)
 SAVEKIT_PRIMITIVE(SaveKitFloatSerializer, float, 6, ReadSingle)
 SAVEKIT_PRIMITIVE(SaveKitDoubleSerializer, double, 8, ReadDouble)
+
+SaveKitDecimalSerializer::SaveKitDecimalSerializer() : SaveKitTypeSerializer(TypeOps::Of<System::Decimal>()) { typeCode = 34; }
+void SaveKitDecimalSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    const System::Decimal d = Unbox<System::Decimal>(value);
+    writer->binaryWriter->WriteDecimal(d.Lo(), d.Mid(), d.Hi(), d.Flags());
+}
+Ref<Object> SaveKitDecimalSerializer::Read(Ref<SaveKitReader> reader)
+{
+    int32_t words[4];
+    reader->binaryReader->ReadDecimal(words);
+    return Box(System::Decimal::FromBits(words[0], words[1], words[2], words[3]));
+}
 
 SaveKitStringSerializer::SaveKitStringSerializer() : SaveKitTypeSerializer(TypeOps::Of<System::String>()) { typeCode = 1; }
 void SaveKitStringSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)

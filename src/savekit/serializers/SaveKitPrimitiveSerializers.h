@@ -29,6 +29,8 @@ SAVEKIT_VALUE_SERIALIZER(SaveKitULongSerializer)
 SAVEKIT_VALUE_SERIALIZER(SaveKitFloatSerializer)
 SAVEKIT_VALUE_SERIALIZER(SaveKitDoubleSerializer)
 SAVEKIT_VALUE_SERIALIZER(SaveKitStringSerializer)
+// Four words: low, middle and high 32 bits of the integer, then the flags.
+SAVEKIT_VALUE_SERIALIZER(SaveKitDecimalSerializer)
 // The value as a 32-bit integer; reads back as a boxed System.Int32.
 SAVEKIT_VALUE_SERIALIZER(SaveKitEnumSerializer)
 // The tick count; reads back of unspecified kind.
