@@ -340,6 +340,18 @@ TEST_F(SaveKitRecordTest, BlocksAndEncryptedBodyCounts)
     MemoryWriter block;
     block.writer->WriteBlock<int32_t>(9);
     EXPECT_EQ(Hex(block.Bytes()), "08 00 00 00 09 00 00 00");
+
+    // A block whose read fails is skipped to its end, with the default; one that reads
+    // gives its value.
+    MemoryWriter blocks;
+    blocks.writer->WriteBlock<int32_t>(11);
+    blocks.writer->WriteBlock<int32_t>(12);
+    Ref<SaveKitReader> reader = ReaderOver(blocks.Bytes());
+    EXPECT_EQ(reader->ReadOrSkip([&] { return reader->Read<int32_t>(); }), 11);
+    EXPECT_EQ(reader->storage->GetPosition(), 8);
+    const TolvaEngine::Vector3 none = reader->ReadOrSkip([&] { return reader->Read<TolvaEngine::Vector3>(); });   // 4 bytes for 12
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(reader->storage->GetPosition(), 16);
 }
 
 TEST_F(SaveKitRecordTest, AMissingSerializerKeepsTheStoredRecord)

@@ -104,6 +104,13 @@ public:
     template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray(Ref<System::String> tag);
     template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<SaveKitTypeSerializer> serializer) { return ReadMultiArray<T, 3>(serializer); }
     template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<System::String> tag);
+    template<class T> void ReadInto(Ref<SaveKitTypeSerializer> serializer, const T& target);
+    template<class T> void ReadInto(const T& target);
+    template<class T> void ReadInto(Ref<System::String> tag, const T& target);
+    template<class T> void ReadListInto(Ref<SaveKitTypeSerializer> serializer, Ref<System::Collections::Generic::List<T>> target);
+    // A length block around a read: when the read raises, whatever the exception, the stream
+    // goes to the block's end and the default comes back.
+    template<class F> auto ReadOrSkip(F read);
     template<class T> void ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target);
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<SaveKitTypeSerializer> serializer);
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<System::String> tag);

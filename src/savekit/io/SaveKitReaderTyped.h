@@ -131,6 +131,64 @@ Ref<cilnat::MultiArray<T, 3>> SaveKitReader::Read3DArray(Ref<System::String> tag
 }
 
 template<class T>
+void SaveKitReader::ReadInto(Ref<SaveKitTypeSerializer> serializer, const T& target)
+{
+    Decrypting([&](Ref<SaveKitReader> r) {
+        if (serializer.Get() == nullptr)
+        {
+            const std::string message = std::string(text::kNoSerializerOpen) + typed::DeclaredType<T>()->ToString()->ToUtf8() + text::kNoReadSerializerClose;
+            TolvaEngine::Debug::LogError(System::String::New(message));
+        }
+        else
+            serializer->ReadInto(r, typed::ToObject(target));
+        return 0;
+    });
+}
+
+template<class T>
+void SaveKitReader::ReadInto(const T& target)
+{
+    ReadInto<T>(typed::DeclaredSerializer<T>(), target);
+}
+
+template<class T>
+void SaveKitReader::ReadInto(Ref<System::String> tag, const T& target)
+{
+    Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
+    ValidateHeader(format::kSingle, serializer, nullptr, tag);
+    ReadInto<T>(serializer, target);
+}
+
+template<class T>
+void SaveKitReader::ReadListInto(Ref<SaveKitTypeSerializer> serializer, Ref<System::Collections::Generic::List<T>> target)
+{
+    Decrypting([&](Ref<SaveKitReader> r) {
+        r->binaryReader->ReadByte();
+        const int32_t count = r->ReadCount("collection count");
+        for (int32_t i = 0; i < count; ++i)
+            r->ReadInto<T>(serializer, (*target)[i]);   // ArgumentOutOfRangeException past its end
+        return 0;
+    });
+}
+
+template<class F>
+auto SaveKitReader::ReadOrSkip(F read)
+{
+    const int64_t start = storage->GetPosition();
+    const int32_t length = binaryReader->ReadInt32();
+    using Result = decltype(read());
+    try
+    {
+        return read();
+    }
+    catch (...)
+    {
+        storage->SetPosition(start + length);
+        return Result{};
+    }
+}
+
+template<class T>
 void SaveKitReader::ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target)
 {
     Decrypting([&](Ref<SaveKitReader> r) {
