@@ -16,6 +16,7 @@
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/System/MultiArray.h"
 #include "cilnat/ThreadState.h"
 #include "core/logging/Log.h"
 #include "cilnat/System/Array.h"
@@ -241,7 +242,9 @@ System::String* AllocateString(int32_t length)
     return string;
 }
 
-System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length)
+System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length) { return AllocateArray(arrayClass, length, 0); }
+
+System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length, int32_t tailBytes)
 {
     if (arrayClass == nullptr || arrayClass->elementClass == nullptr)
         RaiseNew<System::InvalidOperationException>("The element class of the array is not registered.");
@@ -254,7 +257,7 @@ System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length)
     uint64_t bytes = uint64_t(length) * uint64_t(elementSize);
     if (bytes > kMaxArrayBytes)
         RaiseOutOfMemory();
-    size_t size = 32 + size_t(bytes);
+    size_t size = 32 + size_t(bytes) + size_t(tailBytes);
     // Arrays of numbers, enums and value types without references are not scanned.
     void* memory;
     if (element->isValueType && !element->hasReferences)

@@ -8,6 +8,14 @@
 #include "savekit/crypto/SaveKitCipher.h"
 #include "savekit/crypto/SaveKitMD5.h"
 #include "savekit/crypto/SaveKitObfuscator.h"
+#include "savekit/format/SaveKitFormatException.h"
+#include "savekit/format/SaveKitHeader.h"
+#include "savekit/io/SaveKitReader.h"
+#include "savekit/io/SaveKitWriter.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/serializers/SaveKitEngineValueSerializers.h"
+#include "savekit/serializers/SaveKitObjectSerializer.h"
+#include "savekit/serializers/SaveKitPrimitiveSerializers.h"
 #include "savekit/settings/SaveKitDefaults.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 #include "savekit/settings/SaveKitPlatformSettings.h"
@@ -53,6 +61,44 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.ValueType<SaveKitRecordInfo>(space, "SaveKitRecordInfo");
     image.Class<SaveKitFileTagIndex>(space, "SaveKitFileTagIndex");
     image.Class<SaveKitTagCache>(space, "SaveKitTagCache", staticClass);
+
+    // The record stream: format, registry, serializers, writer and reader.
+    image.ValueType<SaveKitHeader>(space, "SaveKitHeader");
+    image.Class<SaveKitFormatException>(space, "SaveKitFormatException");
+    image.Class<SaveKitTypeRegistry>(space, "SaveKitTypeRegistry", staticClass);
+    image.Class<SaveKitInit>(space, "SaveKitInit");
+    image.Class<SaveKitTypeSerializer>(space, "SaveKitTypeSerializer", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<SaveKitBoolSerializer>(space, "SaveKitBoolSerializer");
+    image.Class<SaveKitByteSerializer>(space, "SaveKitByteSerializer");
+    image.Class<SaveKitSByteSerializer>(space, "SaveKitSByteSerializer");
+    image.Class<SaveKitCharSerializer>(space, "SaveKitCharSerializer");
+    image.Class<SaveKitShortSerializer>(space, "SaveKitShortSerializer");
+    image.Class<SaveKitUShortSerializer>(space, "SaveKitUShortSerializer");
+    image.Class<SaveKitIntSerializer>(space, "SaveKitIntSerializer");
+    image.Class<SaveKitUIntSerializer>(space, "SaveKitUIntSerializer");
+    image.Class<SaveKitLongSerializer>(space, "SaveKitLongSerializer");
+    image.Class<SaveKitULongSerializer>(space, "SaveKitULongSerializer");
+    image.Class<SaveKitFloatSerializer>(space, "SaveKitFloatSerializer");
+    image.Class<SaveKitDoubleSerializer>(space, "SaveKitDoubleSerializer");
+    image.Class<SaveKitStringSerializer>(space, "SaveKitStringSerializer");
+    image.Class<SaveKitDecimalSerializer>(space, "SaveKitDecimalSerializer");
+    image.Class<SaveKitEnumSerializer>(space, "SaveKitEnumSerializer");
+    image.Class<SaveKitDateTimeSerializer>(space, "SaveKitDateTimeSerializer");
+    image.Class<SaveKitVector2Serializer>(space, "SaveKitVector2Serializer");
+    image.Class<SaveKitVector3Serializer>(space, "SaveKitVector3Serializer");
+    image.Class<SaveKitVector4Serializer>(space, "SaveKitVector4Serializer");
+    image.Class<SaveKitQuaternionSerializer>(space, "SaveKitQuaternionSerializer");
+    image.Class<SaveKitColorSerializer>(space, "SaveKitColorSerializer");
+    image.Class<SaveKitColor32Serializer>(space, "SaveKitColor32Serializer");
+    image.Class<SaveKitRectSerializer>(space, "SaveKitRectSerializer");
+    image.Class<SaveKitBoundsSerializer>(space, "SaveKitBoundsSerializer");
+    image.Class<SaveKitMatrix4x4Serializer>(space, "SaveKitMatrix4x4Serializer");
+    image.Class<SaveKitBoneWeightSerializer>(space, "SaveKitBoneWeightSerializer");
+    image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
+    image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
+    image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
+    image.Class<SaveKitWriter>(space, "SaveKitWriter");
+    image.Class<SaveKitReader>(space, "SaveKitReader");
 }
 
 void RegisterSaveKitImage()

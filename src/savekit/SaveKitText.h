@@ -63,6 +63,35 @@ inline constexpr const char* kIndexHeaderStart = ", header ";
 inline constexpr const char* kIndexNextRecord = ", next ";
 inline constexpr const char* kIndexClose = "\n";
 
+// The record stream.
+inline constexpr const char* kMalformedStreamMessage = "Save kit: malformed save stream: ";
+inline constexpr const char* kAtPosition = " at stream position ";
+inline constexpr const char* kInRecord = " in the record '";
+inline constexpr const char* kQuoteClose = "'";
+inline constexpr const char* kWrongPasswordProblem = "wrong password or damaged record";
+inline constexpr const char* kMissingTagProblem = "no record with the tag";
+inline constexpr const char* kUnknownTypeProblem = "a type hash or code that names no serializer";
+inline constexpr const char* kNoSerializerOpen = "Save kit: no serializer for the type ";
+inline constexpr const char* kNoSerializerClose = "; the record was not written";
+inline constexpr const char* kNoReadSerializerClose = "; nothing was read";
+inline constexpr const char* kNoRecordSerializer = "Save kit: a record needs a value serializer; the record was not written";
+inline constexpr const char* kMissingTagMessage = "Save kit: no record with the tag ";
+inline constexpr const char* kNoValueSerializerMessage = "Save kit: a read was asked without a serializer for the tag ";
+inline constexpr const char* kExpectedSingleMessage = "Save kit: a single value was asked for, the record holds a collection: ";
+inline constexpr const char* kExpectedCollectionMessage = "Save kit: a collection was asked for, the record holds another form: ";
+inline constexpr const char* kKeyTypeMessage = "Save kit: the stored key type differs from the one asked for: ";
+inline constexpr const char* kValueTypeMessage = "Save kit: the stored value type differs from the one asked for: ";
+inline constexpr const char* kBaseReadOpen = "Save kit: the serializer of ";
+inline constexpr const char* kBaseReadClose = " cannot read a new value";
+inline constexpr const char* kBaseReadIntoOpen = "Save kit: the serializer of ";
+inline constexpr const char* kBaseReadIntoClose = " cannot read into an existing object";
+inline constexpr const char* kObjectNoSerializerOpen = "Save kit: no serializer for the run-time type ";
+inline constexpr const char* kObjectNoSerializerClose = " of an object value";
+inline constexpr const char* kObjectUnknownHash = "Save kit: an object value names a type hash that no serializer has";
+inline constexpr const char* kRank2Open = "Save kit: a two-dimensional array was asked for, the body says rank ";
+inline constexpr const char* kRank3Open = "Save kit: a three-dimensional array was asked for, the body says rank ";
+inline constexpr const char* kRankClose = "; read on as asked";
+
 // The cipher's salt: data encrypted by one build opens only in a build with the same salt.
 inline constexpr uint8_t kCipherSalt[15] = {0x54, 0x6f, 0x6c, 0x76, 0x61, 0x2d, 0x73, 0x61,
                                             0x76, 0x65, 0x2d, 0x6b, 0x69, 0x74, 0x31};

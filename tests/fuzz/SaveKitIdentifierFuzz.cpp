@@ -5,18 +5,11 @@
 // file.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
-#include "FuzzRuntime.h"
-#include "api/modules/ScriptApiModules.h"
-#include "cilnat/Runtime.h"
-#include "cilnat/RuntimeApi.h"
-#include "core/logging/Log.h"
-#include "savekit/SaveKitImage.h"
+#include "SaveKitFuzzRuntime.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitStorage.h"
 
@@ -31,10 +24,6 @@ std::map<std::string, std::string>& Prefs()
     return prefs;
 }
 std::string Text(System::Object* s) { return Ref<String>::FromObject(s)->ToUtf8(); }
-int32_t PlatformNative() { return 8; }
-// A folder that does not exist: nothing here may write files.
-System::Object* PersistentDataPathNative() { return String::New("/nonexistent/tolva-savekit-fuzz").Get(); }
-void InternalLogNative(int32_t, System::Object*, System::Object*) {}
 bool TrySetNative(System::Object* key, System::Object* value)
 {
     Prefs()[Text(key)] = Text(value);
@@ -46,41 +35,15 @@ System::Object* GetNative(System::Object* key, System::Object* defaultValue)
     return it != Prefs().end() ? String::New(it->second).Get() : defaultValue;
 }
 bool HasKeyNative(System::Object* key) { return Prefs().count(Text(key)) != 0; }
-
-bool StartRuntime()
-{
-    const std::pair<const char*, void*> natives[] = {
-        {"TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative)},
-        {"TolvaEngine.Application::get_persistentDataPath()", reinterpret_cast<void*>(&PersistentDataPathNative)},
-        {"TolvaEngine.DebugLogHandler::Internal_Log", reinterpret_cast<void*>(&InternalLogNative)},
-        {"TolvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<void*>(&TrySetNative)},
-        {"TolvaEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<void*>(&GetNative)},
-        {"TolvaEngine.PlayerPrefs::HasKey(System.String)", reinterpret_cast<void*>(&HasKeyNative)},
-    };
-    for (const auto& [name, function] : natives)
-        RuntimeApiRegisterInternalCall(name, function);
-    return fuzz::StartManagedRuntime([] {
-        api::RegisterScriptApiImages();
-        savekit::RegisterSaveKitImage();
-    });
-}
-
-template<class F>
-void Try(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper&)
-    {
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = StartRuntime();
+    static const bool started = fuzz::StartSaveKitRuntime({
+        {"TolvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", reinterpret_cast<void*>(&TrySetNative)},
+        {"TolvaEngine.PlayerPrefs::GetString(System.String,System.String)", reinterpret_cast<void*>(&GetNative)},
+        {"TolvaEngine.PlayerPrefs::HasKey(System.String)", reinterpret_cast<void*>(&HasKeyNative)},
+    });
     if (!started)
         std::abort();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -89,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view value = newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
     Prefs().clear();
 
-    Try([&] {
+    fuzz::TryManaged([&] {
         Ref<String> text = String::New(identifier);
         Ref<savekit::SaveKitSettings> settings = cilnat::NewObject<savekit::SaveKitSettings>(text);
         const savekit::SaveKitIdentifier& id = settings->identifier;

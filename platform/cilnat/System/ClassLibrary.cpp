@@ -1,7 +1,9 @@
 // Registration of the class library's classes into the corlib image "mscorlib.dll".
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/AppDomain.h"
+#include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO.h"
+#include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/IO/File.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "cilnat/System/IO/Path.h"
@@ -144,12 +146,15 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<System::Random>("System", "Random", kSerializable);
     image.ValueType<TimeSpan>("System", "TimeSpan");
     image.ValueType<DateTime>("System", "DateTime");
+    image.ValueType<Decimal>("System", "Decimal");
     image.ValueType<Guid>("System", "Guid");
 
     // Streams and text output.
     image.Class<IO::TextWriter>("System.IO", "TextWriter", kSerializable | kTypeAttrAbstract);
     image.Class<IO::Stream>("System.IO", "Stream", kSerializable | kTypeAttrAbstract);
     image.Class<IO::MemoryStream>("System.IO", "MemoryStream", kSerializable);
+    image.Class<IO::BinaryWriter>("System.IO", "BinaryWriter", kSerializable);
+    image.Class<IO::BinaryReader>("System.IO", "BinaryReader", kTypeAttrPublic);
     ClassInfo* seekOrigin = image.Enum<IO::SeekOrigin>("System.IO", "SeekOrigin");
     AddEnumValue(seekOrigin, "Begin", 0);
     AddEnumValue(seekOrigin, "Current", 1);

@@ -4,6 +4,7 @@
 
 #include "api/logging/Debug.h"
 #include "savekit/SaveKitText.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitDefaults.h"
 
 namespace savekit
@@ -32,7 +33,8 @@ void SaveKitSettings::TakeDefaults()
 
 void SaveKitSettings::ResetDefaults()
 {
-    // The type registry's first initialisation belongs here too, once the kit has one.
+    if (!SaveKitTypeRegistry::initialised)
+        SaveKitTypeRegistry::Init();
     saveLocation = SaveKitDefaults::GetDefaultSaveLocation();
     bufferMode = SaveKitDefaults::bufferMode;
     encrypt = SaveKitDefaults::encrypt;

@@ -1,0 +1,477 @@
+#include "savekit/io/SaveKitReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "api/logging/Debug.h"
+#include "cilnat/System/IO/BinaryStreams.h"
+#include "savekit/SaveKitText.h"
+#include "savekit/crypto/SaveKitCipher.h"
+#include "savekit/crypto/SaveKitObfuscator.h"
+#include "savekit/format/SaveKitFormatException.h"
+#include "savekit/io/SaveKitReaderTyped.h"
+#include "savekit/io/SaveKitWriter.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+
+namespace savekit
+{
+using System::Object;
+using System::String;
+namespace G = System::Collections::Generic;
+
+namespace
+{
+void LogError(const char* lead, Ref<String> tag)
+{
+    const std::string name = tag.Get() != nullptr ? tag->ToUtf8() : std::string();
+    TolvaEngine::Debug::LogError(String::New(std::string(lead) + name));
+}
+} // namespace
+
+SaveKitReader::SaveKitReader(Ref<SaveKitSettings> readerSettings)
+{
+    settings = readerSettings;
+    if (readerSettings->identifier.fullPath.Get() != nullptr)
+        tagIndex = SaveKitTagCache::Get(readerSettings->identifier.fullPath);
+    Open(SaveKitStorage::Create(readerSettings, false));
+}
+
+SaveKitReader::SaveKitReader(Ref<Bytes> bytes, Ref<SaveKitSettings> readerSettings)
+{
+    settings = readerSettings;
+    Open(SaveKitStorage::CreateFromBytes(bytes));
+}
+
+void SaveKitReader::Open(Ref<SaveKitStorage> opened)
+{
+    storage = opened;
+    current = SaveKitRecordInfo::Make(false);
+    binaryReader = cilnat::NewObject<System::IO::BinaryReader>(storage->stream);
+}
+
+Ref<SaveKitReader> SaveKitReader::Create(Ref<SaveKitSettings> readerSettings) { return cilnat::NewObject<SaveKitReader>(readerSettings); }
+
+Ref<SaveKitReader> SaveKitReader::Create(Ref<String> identifier) { return Create(cilnat::NewObject<SaveKitSettings>(identifier)); }
+
+void SaveKitReader::Dispose()
+{
+    if (binaryReader.Get() != nullptr)
+        binaryReader->Close();
+}
+
+void SaveKitReader::RaiseBadField(const char* field) { SaveKitFormatException::Raise(field, storage->GetPosition()); }
+
+int64_t SaveKitReader::BytesLeft()
+{
+    const int64_t position = storage->GetPosition();
+    const int64_t length = storage->GetLength();
+    const int64_t limit = current.nextRecord > position && current.nextRecord <= length ? current.nextRecord : length;
+    return limit - position;
+}
+
+int32_t SaveKitReader::ReadCount(const char* field)
+{
+    const int32_t count = binaryReader->ReadInt32();
+    if (count < 0 || count > BytesLeft())
+    {
+        storage->SetPosition(storage->GetPosition() - 4);
+        RaiseBadField(field);
+    }
+    return count;
+}
+
+int32_t SaveKitReader::ReadLength(const char* field)
+{
+    const int32_t bound = binaryReader->ReadInt32();
+    if (bound < 0 || int64_t(bound) + 1 > BytesLeft())
+    {
+        storage->SetPosition(storage->GetPosition() - 4);
+        RaiseBadField(field);
+    }
+    return bound + 1;
+}
+
+Ref<String> SaveKitReader::ReadText()
+{
+    const int64_t start = storage->GetPosition();
+    const int32_t length = binaryReader->Read7BitEncodedInt();
+    if (length < 0 || length > storage->GetLength() - storage->GetPosition())
+        SaveKitFormatException::Raise("text length", start);
+    storage->SetPosition(start);
+    return binaryReader->ReadString();
+}
+
+void SaveKitReader::Reset()
+{
+    storage->SetPosition(0);
+    current = SaveKitRecordInfo::Make(true);
+}
+
+bool SaveKitReader::NextRecord()
+{
+    const int64_t length = storage->GetLength();
+    if (current.nextRecord >= length)
+        return false;
+    storage->SetPosition(current.nextRecord);
+    const int64_t start = current.nextRecord;
+    const uint8_t marker = binaryReader->ReadByte();
+    if (marker == format::kEndOfRecords)
+        return false;
+    if (marker != format::kRecordMarker)
+        SaveKitFormatException::Raise("record marker", start);
+    // The positions are taken before anything else, so a failing record never leaves the
+    // walk pointing back at itself.
+    current.recordStart = start;
+    current.nextRecord = length;
+    current.tag = ReadText();
+    const int64_t lengthField = storage->GetPosition();
+    const int32_t recordLength = binaryReader->ReadInt32();
+    const int64_t headerStart = storage->GetPosition();
+    if (recordLength <= 0 || recordLength > length - headerStart)
+        SaveKitFormatException::Raise("record length", lengthField);
+    current.headerStart = headerStart;
+    current.nextRecord = headerStart + recordLength;
+    return true;
+}
+
+bool SaveKitReader::ScanToTag(Ref<String> tag)
+{
+    if (GetLength() <= 0)
+        return false;
+    if (tagIndex.Get() != nullptr)
+    {
+        SaveKitRecordInfo info = tagIndex->Get(tag);
+        if (!info.invalid)
+        {
+            current = info;
+            storage->SetPosition(info.headerStart);
+            return true;
+        }
+    }
+    Reset();
+    while (NextRecord())
+    {
+        if (String::CilEquals(current.tag.Get(), tag.Get()))
+            return true;
+    }
+    return false;
+}
+
+bool SaveKitReader::TagExists(Ref<String> tag)
+{
+    const bool found = ScanToTag(tag);
+    if (GetLength() > 0)
+        Reset();
+    return found;
+}
+
+Ref<SaveKitReader::TagList> SaveKitReader::GetTags()
+{
+    Ref<TagList> tags = TagList::New();
+    while (NextRecord())
+        tags->Add(current.tag);
+    return tags;
+}
+
+SaveKitHeader SaveKitReader::ReadHeader()
+{
+    Ref<SaveKitSettings> stored = cilnat::NewObject<SaveKitSettings>();
+    stored->encrypt = false;
+    stored->encryptionType = 0;
+    uint8_t code = format::kSingle;
+    int32_t pendingValueHash = 0;
+    auto hashOfCode = [this](uint8_t typeCode) {
+        Ref<SaveKitTypeSerializer> serializer = SaveKitTypeRegistry::GetTypeByCode(typeCode);
+        if (serializer.Get() == nullptr)
+            RaiseBadField(text::kUnknownTypeProblem);
+        return serializer->hash;
+    };
+    for (;;)
+    {
+        const int64_t at = storage->GetPosition();
+        const uint8_t b = binaryReader->ReadByte();
+        if (b == format::kObfuscationMarker || b == format::kCipherMarker)
+        {
+            stored->encrypt = true;
+            stored->encryptionType = b == format::kObfuscationMarker ? 1 : 0;
+        }
+        else if (b == format::kTerminator)
+        {
+        }
+        else if (b == format::kHeaderEnd)
+        {
+            const int32_t h = binaryReader->ReadInt32();
+            if (code == format::kDictionary)
+                return SaveKitHeader(code, h, pendingValueHash, stored);
+            return SaveKitHeader(code, 0, h, stored);
+        }
+        else if (b == format::kDictionary)
+        {
+            code = b;
+            const uint8_t c = binaryReader->ReadByte();
+            if (c == format::kHeaderEnd)
+            {
+                const int32_t valueHash = binaryReader->ReadInt32();
+                return SaveKitHeader(code, binaryReader->ReadInt32(), valueHash, stored);
+            }
+            if (c > format::kLastOldTypeCode)
+                SaveKitFormatException::Raise("old dictionary value type code", at + 1);
+            pendingValueHash = hashOfCode(c);
+        }
+        else if (b >= format::kArray && b <= format::kLastOldCollectionCode)
+            code = b;
+        else if (b <= format::kLastOldTypeCode)
+        {
+            if (code == format::kDictionary)
+                return SaveKitHeader(code, hashOfCode(b), pendingValueHash, stored);
+            return SaveKitHeader(code, 0, hashOfCode(b), stored);
+        }
+        else
+            SaveKitFormatException::Raise("header byte", at);
+    }
+}
+
+void SaveKitReader::ValidateHeader(uint8_t expectedCode, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer,
+                                   Ref<String> tag)
+{
+    if (!ScanToTag(tag))
+    {
+        LogError(text::kMissingTagMessage, tag);
+        SaveKitFormatException::RaiseForTag(text::kMissingTagProblem, tag);
+    }
+    const SaveKitHeader header = ReadHeader();
+    if (valueSerializer.Get() == nullptr)
+        LogError(text::kNoValueSerializerMessage, tag);
+    if (header.collectionType != expectedCode)
+        LogError(expectedCode == format::kSingle ? text::kExpectedSingleMessage : text::kExpectedCollectionMessage, tag);
+    if (keySerializer.Get() != nullptr && keySerializer->hash != header.keyTypeHash)
+        LogError(text::kKeyTypeMessage, tag);
+    if (valueSerializer.Get() != nullptr && valueSerializer->hash != header.valueTypeHash)
+        LogError(text::kValueTypeMessage, tag);
+    if (header.settings->encrypt)
+        settings->encrypt = true;
+}
+
+Ref<SaveKitReader::Bytes> SaveKitReader::DecryptRecord()
+{
+    const int32_t n = ReadCount("encrypted byte count");
+    Ref<Bytes> encrypted = binaryReader->ReadBytes(n);
+    if (settings->encryptionType != 0)
+        return SaveKitObfuscator::Obfuscate(encrypted, settings->encryptionPassword);
+    return cilnat::NewObject<SaveKitCipher>(settings->encryptionPassword, 0)->Decrypt(encrypted);
+}
+
+Ref<SaveKitReader> SaveKitReader::ReadDecrypting()
+{
+    Ref<SaveKitSettings> memory = cilnat::NewObject<SaveKitSettings>(SaveKitSettings::kMemory);
+    memory->encrypt = false;
+    return cilnat::NewObject<SaveKitReader>(DecryptRecord(), memory);
+}
+
+Ref<Object> SaveKitReader::ReadValue(Ref<SaveKitTypeSerializer> serializer)
+{
+    return Decrypting([&](Ref<SaveKitReader> r) { return serializer->Read(r); });
+}
+
+Ref<Object> SaveKitReader::ReadObjectBody(const SaveKitHeader& header)
+{
+    Ref<SaveKitTypeSerializer> value = SaveKitTypeRegistry::GetType(header.valueTypeHash);
+    Ref<SaveKitTypeSerializer> key;
+    if (header.collectionType == format::kDictionary)
+        key = SaveKitTypeRegistry::GetType(header.keyTypeHash);
+    if (value.Get() == nullptr || (header.collectionType == format::kDictionary && key.Get() == nullptr))
+        RaiseBadField(text::kUnknownTypeProblem);
+    switch (header.collectionType)
+    {
+    case format::kSingle:
+        return ReadValue(value);
+    case format::kArray:
+        return Decrypting([&](Ref<SaveKitReader> r) {
+            const int32_t count = r->ReadCount("array count");
+            Ref<System::Array> array = System::Array::New(value->type->m_Impl, count);
+            cilnat::ClassInfo* element = value->type->m_Impl;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Ref<Object> item = r->ReadValue(value);
+                if (element->isValueType)
+                {
+                    if (item.Get() == nullptr || item->GetClass() != element)
+                        cilnat::RaiseInvalidCast(item.Get() != nullptr ? item->GetClass() : element, element);
+                    std::memcpy(array->Data() + size_t(i) * element->valueSize, reinterpret_cast<const char*>(item.Get()) + 16,
+                                size_t(element->valueSize));
+                }
+                else
+                    reinterpret_cast<Object**>(array->Data())[i] = item.Get();
+            }
+            return Ref<Object>(array);
+        });
+    case format::kDictionary:
+        return ReadDictionary<Ref<Object>, Ref<Object>>(key, value);
+    case format::kList:
+        return ReadList<Ref<Object>>(value);
+    case format::kHashSet:
+        return ReadHashSet<Ref<Object>>(value);
+    case format::kQueue:
+        return ReadQueue<Ref<Object>>(value);
+    case format::kStack:
+        return ReadStack<Ref<Object>>(value);
+    default:
+        return nullptr;
+    }
+}
+
+Ref<Object> SaveKitReader::ReadObject()
+{
+    const SaveKitHeader header = ReadHeader();
+    const bool wasEncrypted = settings->encrypt;
+    // The header decides: a stored marker switches the decrypting forms on for this value.
+    settings->encrypt = wasEncrypted || header.settings->encrypt;
+    try
+    {
+        Ref<Object> value = ReadObjectBody(header);
+        settings->encrypt = wasEncrypted;
+        return value;
+    }
+    catch (...)
+    {
+        settings->encrypt = wasEncrypted;
+        throw;
+    }
+}
+
+Ref<Object> SaveKitReader::ReadObject(Ref<String> tag)
+{
+    if (GetLength() <= 0)
+        return nullptr;
+    Reset();
+    if (!ScanToTag(tag))
+        return nullptr;
+    return ReadObject();
+}
+
+Ref<SaveKitReader::Headers> SaveKitReader::ReadHeaders()
+{
+    Ref<Headers> headers = Headers::New();
+    Reset();
+    while (NextRecord())
+        headers->Set(current.tag, ReadHeader());
+    return headers;
+}
+
+void SaveKitReader::BuildCache()
+{
+    if (settings->identifier.fullPath.Get() == nullptr)
+        return;
+    tagIndex = SaveKitTagCache::Create(settings->identifier.fullPath);
+    if (GetLength() <= 0)
+        return;
+    Reset();
+    while (NextRecord())
+        tagIndex->Add(current.tag, current.recordStart, current.headerStart, current.nextRecord);
+}
+
+Ref<SaveKitReader::Bytes> SaveKitReader::ReadAllBytes() { return binaryReader->ReadBytes(int32_t(GetLength())); }
+
+void SaveKitReader::CopyRange(Ref<SaveKitWriter> writer, int64_t from, int64_t to)
+{
+    storage->SetPosition(from);
+    const int32_t chunk = settings->bufferMode == SaveKitSettings::kStreamed && settings->bufferSize > 0 ? settings->bufferSize : INT32_MAX;
+    for (int64_t left = to - from; left > 0;)
+    {
+        const int32_t n = int32_t(std::min<int64_t>(left, chunk));
+        Ref<Bytes> bytes = binaryReader->ReadBytes(n);
+        if (bytes->Length() != n)
+            cilnat::RaiseNew<System::IO::EndOfStreamException>("Unable to read beyond the end of the stream.");
+        writer->WriteRaw(bytes);
+        left -= n;
+    }
+}
+
+void SaveKitReader::CopyCurrentRecord(Ref<SaveKitWriter> writer) { CopyRange(writer, current.recordStart, current.nextRecord); }
+
+bool SaveKitReader::CopyRecordsExcept(Ref<Tags> tags, Ref<SaveKitWriter> writer)
+{
+    if (GetLength() <= 0)
+        return false;
+    Reset();
+    if (tagIndex.Get() != nullptr)
+        for (const Ref<String>& tag : *tags)
+            tagIndex->Remove(tag);
+    bool leftOut = false;
+    while (NextRecord())
+    {
+        if (tagIndex.Get() != nullptr)
+            tagIndex->Set(current);
+        if (tags->Contains(current.tag))
+        {
+            leftOut = true;
+            continue;
+        }
+        if (tagIndex.Get() != nullptr)
+            tagIndex->Remove(current.tag);
+        const SaveKitRecordInfo record = current;
+        CopyCurrentRecord(writer);
+        current = record;
+    }
+    return leftOut;
+}
+
+bool SaveKitReader::CopyRecordsExceptTag(Ref<String> tag, Ref<SaveKitWriter> writer)
+{
+    Reset();
+    if (tagIndex.Get() != nullptr)
+        tagIndex->Remove(tag);
+    bool found = false;
+    while (NextRecord())
+    {
+        if (tagIndex.Get() != nullptr)
+            tagIndex->Set(current);
+        if (String::CilEquals(current.tag.Get(), tag.Get()))
+        {
+            found = true;
+            continue;
+        }
+        const SaveKitRecordInfo record = current;
+        CopyCurrentRecord(writer);
+        current = record;
+    }
+    return found;
+}
+
+bool SaveKitReader::CopyBytesBeforeTag(Ref<String> tag, Ref<SaveKitWriter> writer)
+{
+    if (!ScanToTag(tag))
+        return false;
+    const int64_t back = storage->GetPosition();
+    CopyRange(writer, 0, current.recordStart);
+    storage->SetPosition(back);
+    return true;
+}
+
+bool SaveKitReader::CopyRemainingBytes(Ref<SaveKitWriter> writer)
+{
+    const int64_t from = storage->GetPosition();
+    const int64_t to = GetLength();
+    if (from >= to)
+        return false;
+    CopyRange(writer, from, to);
+    return true;
+}
+
+bool SaveKitReader::RenameTag(Ref<String> oldTag, Ref<String> newTag, Ref<SaveKitWriter> writer)
+{
+    if (tagIndex.Get() != nullptr && !tagIndex->Get(oldTag).invalid)
+        tagIndex->Rename(oldTag, newTag);
+    if (!CopyBytesBeforeTag(oldTag, writer))
+        return false;
+    storage->SetPosition(current.recordStart);
+    binaryReader->ReadByte();
+    ReadText();
+    writer->binaryWriter->Write(format::kRecordMarker);
+    writer->binaryWriter->Write(newTag);
+    writer->binaryWriter->Write(binaryReader->ReadInt32());
+    CopyRemainingBytes(writer);
+    return true;
+}
+} // namespace savekit

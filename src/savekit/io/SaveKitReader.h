@@ -1,0 +1,141 @@
+#pragma once
+// SaveKitReader: walks the records of a save stream, finds a record by tag (through the tag
+// index when one was built), reads and checks headers, decrypts bodies, reads values by
+// their stored type and copies records into a writer. Every count, length and bound read
+// from the stream is checked against the bytes left before anything is allocated; a bad one
+// raises SaveKitFormatException. The typed reads are defined in SaveKitReaderTyped.h.
+#include "cilnat/Class.h"
+#include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
+#include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
+#include "cilnat/System/Markers.h"
+#include "cilnat/System/MultiArray.h"
+#include "savekit/cache/SaveKitRecordInfo.h"
+#include "savekit/cache/SaveKitTagCache.h"
+#include "savekit/format/SaveKitHeader.h"
+#include "savekit/serializers/SaveKitTypeSerializer.h"
+#include "savekit/storage/SaveKitStorage.h"
+
+namespace System::IO
+{
+class BinaryReader;
+}
+
+namespace savekit
+{
+class SaveKitWriter;
+
+class SaveKitReader : public System::Object, public System::IDisposable
+{
+    CIL_CLASS(SaveKitReader, System::Object, System::IDisposable)
+public:
+    using Bytes = cilnat::Array<uint8_t>;
+    using Tags = System::Collections::Generic::HashSet<Ref<System::String>>;
+    using TagList = System::Collections::Generic::List<Ref<System::String>>;
+    using Headers = System::Collections::Generic::Dictionary<Ref<System::String>, SaveKitHeader>;
+
+    CIL_CONSTRUCTOR(public, explicit SaveKitReader, (Ref<SaveKitSettings> settings));
+    // Over the bytes in memory, no tag index.
+    CIL_CONSTRUCTOR(public, SaveKitReader, (Ref<Bytes> bytes, Ref<SaveKitSettings> settings));
+    CIL_STATIC_METHOD(public, Ref<SaveKitReader>, Create, (Ref<SaveKitSettings> settings));
+    CIL_STATIC_METHOD(public, Ref<SaveKitReader>, Create, (Ref<System::String> identifier));
+    CIL_OVERRIDE_METHOD(public, void, Dispose, ());
+
+    CIL_METHOD(public, int64_t, GetLength, ()) { return storage->GetLength(); }
+    CIL_METHOD(public, void, Reset, ());
+    CIL_METHOD(public, bool, NextRecord, ());
+    CIL_METHOD(public, bool, ScanToTag, (Ref<System::String> tag));
+    CIL_METHOD(public, bool, TagExists, (Ref<System::String> tag));
+    CIL_METHOD(public, Ref<TagList>, GetTags, ());
+    CIL_METHOD(public, void, SkipToNextRecord, ()) { storage->SetPosition(current.nextRecord); }
+
+    CIL_METHOD(public, SaveKitHeader, ReadHeader, ());
+    // Logs each mismatch and reads on; a missing tag is logged and raises
+    // SaveKitFormatException, as no header of that tag can be read.
+    CIL_METHOD(public, void, ValidateHeader, (uint8_t expectedCode, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer, Ref<System::String> tag));
+
+    CIL_METHOD(public, Ref<Bytes>, DecryptRecord, ());
+    // A reader over the decrypted body (memory, encrypt off); the caller disposes it.
+    CIL_METHOD(public, Ref<SaveKitReader>, ReadDecrypting, ());
+
+    // The value at the header here, of the type the header names: a single value, or a
+    // one-dimensional array of that type; other collections as collections of objects.
+    CIL_METHOD(public, Ref<System::Object>, ReadObject, ());
+    // Null for an empty stream or a missing tag.
+    CIL_METHOD(public, Ref<System::Object>, ReadObject, (Ref<System::String> tag));
+    CIL_METHOD(public, Ref<Headers>, ReadHeaders, ());
+    CIL_METHOD(public, void, BuildCache, ());
+
+    CIL_METHOD(public, Ref<Bytes>, ReadAllBytes, ());
+    CIL_METHOD(public, void, CopyCurrentRecord, (Ref<SaveKitWriter> writer));
+    // True when at least one record was left out.
+    CIL_METHOD(public, bool, CopyRecordsExcept, (Ref<Tags> tags, Ref<SaveKitWriter> writer));
+    CIL_METHOD(public, bool, CopyRecordsExceptTag, (Ref<System::String> tag, Ref<SaveKitWriter> writer));
+    CIL_METHOD(public, bool, CopyBytesBeforeTag, (Ref<System::String> tag, Ref<SaveKitWriter> writer));
+    CIL_METHOD(public, bool, CopyRemainingBytes, (Ref<SaveKitWriter> writer));
+    CIL_METHOD(public, bool, RenameTag, (Ref<System::String> oldTag, Ref<System::String> newTag, Ref<SaveKitWriter> writer));
+
+    // One value through the serializer, decrypting first when the settings say so.
+    CIL_METHOD(public, Ref<System::Object>, ReadValue, (Ref<SaveKitTypeSerializer> serializer));
+    // A text whose byte count is checked against the bytes left.
+    CIL_METHOD(public, Ref<System::String>, ReadText, ());
+    // An int32 count of elements, each at least one byte: 0 up to the bytes left.
+    int32_t ReadCount(const char* field);
+    // An int32 upper bound, as a length (bound + 1): 1 up to the bytes left.
+    int32_t ReadLength(const char* field);
+    // Bytes from here to the end of the current record (or of the stream).
+    int64_t BytesLeft();
+
+    // Runs op on this reader, or, when the settings say encrypt, on a reader over the
+    // decrypted body, which op must read exactly to its end.
+    template<class F> auto Decrypting(F op);
+
+    // The typed reads (SaveKitReaderTyped.h).
+    template<class T> T Read(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> T Read();
+    template<class T> T Read(Ref<System::String> tag);
+    template<class T> Ref<cilnat::Array<T>> ReadArray(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<cilnat::Array<T>> ReadArray();
+    template<class T> Ref<cilnat::Array<T>> ReadArray(Ref<System::String> tag);
+    template<class T, int R> Ref<cilnat::MultiArray<T, R>> ReadMultiArray(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray(Ref<SaveKitTypeSerializer> serializer) { return ReadMultiArray<T, 2>(serializer); }
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray(Ref<System::String> tag);
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<SaveKitTypeSerializer> serializer) { return ReadMultiArray<T, 3>(serializer); }
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray(Ref<System::String> tag);
+    template<class T> void ReadInto(Ref<SaveKitTypeSerializer> serializer, const T& target);
+    template<class T> void ReadInto(const T& target);
+    template<class T> void ReadInto(Ref<System::String> tag, const T& target);
+    template<class T> void ReadListInto(Ref<SaveKitTypeSerializer> serializer, Ref<System::Collections::Generic::List<T>> target);
+    // A length block around a read: when the read raises, whatever the exception, the stream
+    // goes to the block's end and the default comes back.
+    template<class F> auto ReadOrSkip(F read);
+    template<class T> void ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target);
+    template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<System::String> tag);
+    template<class T> Ref<System::Collections::Generic::HashSet<T>> ReadHashSet(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::HashSet<T>> ReadHashSet(Ref<System::String> tag);
+    template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueue(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueue(Ref<System::String> tag);
+    template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStack(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStack(Ref<System::String> tag);
+    template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionary(Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer);
+    template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionary(Ref<System::String> tag);
+
+    CIL_FIELD(public, Ref<SaveKitStorage>, storage);
+    CIL_FIELD(public, Ref<SaveKitSettings>, settings);
+    CIL_FIELD(public, Ref<SaveKitFileTagIndex>, tagIndex);
+    CIL_FIELD(public, SaveKitRecordInfo, current);
+    CIL_FIELD(public, Ref<System::IO::BinaryReader>, binaryReader);
+
+protected:
+    SaveKitReader() {}
+
+private:
+    void Open(Ref<SaveKitStorage> opened);
+    void CopyRange(Ref<SaveKitWriter> writer, int64_t from, int64_t to);
+    Ref<System::Object> ReadObjectBody(const SaveKitHeader& header);
+    [[noreturn]] void RaiseBadField(const char* field);
+};
+} // namespace savekit

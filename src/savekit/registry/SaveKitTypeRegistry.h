@@ -1,0 +1,48 @@
+#pragma once
+// SaveKitTypeRegistry: the serializer of a type, found by the type, by the hash a record
+// header stores, or by an older stream's one-byte code. Filled on first use; a one-entry
+// cache serves runs of lookups of one type.
+#include <string_view>
+
+#include "cilnat/Class.h"
+#include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Type.h"
+#include "savekit/serializers/SaveKitTypeSerializer.h"
+
+namespace savekit
+{
+class SaveKitTypeRegistry : public System::Object
+{
+    CIL_CLASS(SaveKitTypeRegistry, System::Object)
+public:
+    using Types = System::Collections::Generic::Dictionary<Ref<System::Type>, Ref<SaveKitTypeSerializer>>;
+
+    // Null when none; an enumeration gets a new enum serializer on every call.
+    CIL_STATIC_METHOD(public, Ref<SaveKitTypeSerializer>, GetType, (Ref<System::Type> type));
+    // The first registered serializer with the hash; null when none (the cache stays).
+    CIL_STATIC_METHOD(public, Ref<SaveKitTypeSerializer>, GetType, (int32_t hash));
+    CIL_STATIC_METHOD(public, Ref<SaveKitTypeSerializer>, GetTypeByCode, (uint8_t code));
+    CIL_STATIC_METHOD(public, void, Add, (Ref<SaveKitTypeSerializer> serializer));
+    CIL_STATIC_METHOD(public, int32_t, GetHash, (Ref<System::Type> type));
+    CIL_STATIC_METHOD(public, int32_t, GetHash, (Ref<System::String> text));
+    CIL_STATIC_METHOD(public, bool, IsEnum, (Ref<System::Type> type));
+    CIL_STATIC_METHOD(public, void, Init, ());
+    // How many times Init has filled the registry in this process.
+    static int32_t InitCount();
+
+    CIL_STATIC_FIELD(public, Ref<Types>, types);
+    CIL_STATIC_FIELD(public, Ref<SaveKitTypeSerializer>, cachedType);
+    CIL_STATIC_FIELD(public, bool, initialised);
+};
+
+// Fills the registry with the built-in serializers.
+class SaveKitInit : public System::Object
+{
+    CIL_CLASS(SaveKitInit, System::Object)
+public:
+    CIL_STATIC_METHOD(public, void, Init, ());
+};
+
+// The type hash of UTF-16 text (its length as the starting value); 0 for empty text.
+int32_t SaveKitTypeHash(std::u16string_view text);
+} // namespace savekit

@@ -1,0 +1,30 @@
+#include "savekit/serializers/SaveKitTypeSerializer.h"
+
+#include <string>
+
+#include "api/logging/Debug.h"
+#include "savekit/SaveKitText.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+
+namespace savekit
+{
+SaveKitTypeSerializer::SaveKitTypeSerializer(Ref<System::Type> handled)
+{
+    typeCode = 255;
+    type = handled;
+    hash = SaveKitTypeRegistry::GetHash(handled);
+}
+
+Ref<System::Object> SaveKitTypeSerializer::Read(Ref<SaveKitReader>)
+{
+    const std::string message = std::string(text::kBaseReadOpen) + type->ToString()->ToUtf8() + text::kBaseReadClose;
+    TolvaEngine::Debug::LogError(System::String::New(message));
+    return nullptr;
+}
+
+void SaveKitTypeSerializer::ReadInto(Ref<SaveKitReader>, Ref<System::Object>)
+{
+    const std::string message = std::string(text::kBaseReadIntoOpen) + type->ToString()->ToUtf8() + text::kBaseReadIntoClose;
+    TolvaEngine::Debug::LogError(System::String::New(message));
+}
+} // namespace savekit

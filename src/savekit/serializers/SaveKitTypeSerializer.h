@@ -1,0 +1,32 @@
+#pragma once
+// SaveKitTypeSerializer: turns values of one type into the bytes of a record body and back.
+// One stateless instance per type serves every write and read.
+#include "cilnat/Class.h"
+#include "cilnat/System/String.h"
+#include "cilnat/System/Type.h"
+
+namespace savekit
+{
+using cilnat::Ref;
+class SaveKitWriter;
+class SaveKitReader;
+
+class SaveKitTypeSerializer : public System::Object
+{
+    CIL_CLASS(SaveKitTypeSerializer, System::Object)
+public:
+    CIL_FIELD(public, uint8_t, typeCode);   // the old one-byte code; 255 for none
+    CIL_FIELD(public, int32_t, hash);       // the type hash stored in record headers
+    CIL_FIELD(public, Ref<System::Type>, type);
+
+    CIL_ABSTRACT_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));
+    // Base: logs that the type cannot be read and returns null.
+    CIL_VIRTUAL_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));
+    // Base: logs that the type cannot be read into and reads nothing.
+    CIL_VIRTUAL_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));
+
+protected:
+    SaveKitTypeSerializer() {}
+    explicit SaveKitTypeSerializer(Ref<System::Type> handled);
+};
+} // namespace savekit
