@@ -5,6 +5,7 @@
 // registers its axes and writes them directly.
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector2.h"
+#include "api/math/Vector3.h"
 #include "game/input/VirtualControls.h"
 #include "ui/core/Image.h"
 #include "ui/events/EventReceivers.h"
@@ -15,6 +16,7 @@ using TolvaEngine::UI::IDragReceiver;
 using TolvaEngine::UI::IPointerDownReceiver;
 using TolvaEngine::UI::IPointerUpReceiver;
 using TolvaEngine::UI::PointerEventInfo;
+using TolvaEngine::Vector3;
 
 // Which axes a stick or pad drives: the horizontal for Both and HorizontalOnly, the
 // vertical for Both and VerticalOnly.

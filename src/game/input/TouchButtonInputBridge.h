@@ -5,11 +5,8 @@
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/String.h"
-
-namespace inputmap
-{
-class CustomController;
-}
+// The image registers the controller field, which needs the complete class.
+#include "inputmap/InputMap.h"
 
 namespace Game
 {
