@@ -24,18 +24,32 @@ float& TestTime::FixedDelta()
     return delta;
 }
 
+float& TestTime::Now()
+{
+    static float now = 0.0f;
+    return now;
+}
+
 std::vector<OneShot>& OneShots()
 {
     static std::vector<OneShot> played;
     return played;
 }
 
+std::vector<PlayedState>& PlayedStates()
+{
+    static std::vector<PlayedState> played;
+    return played;
+}
+
 namespace
 {
 void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { OneShots().push_back(OneShot{clip, volumeScale}); }
+void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float) { PlayedStates().push_back(PlayedState{animator, stateHash}); }
 
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
+float Now() { return TestTime::Now(); }
 
 // The game's on-screen controls take the UI library's pointer events: its image comes first.
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
@@ -44,8 +58,10 @@ const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::Regi
 const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_fixedDeltaTime", reinterpret_cast<void*>(&FixedDeltaTime));
+    ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Now));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
+    ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
     // Engine messages (Awake, OnDestroy, ...) reach their receivers as in the player.
     GetMessageHandler().ResolveCallbacks();
 });
@@ -56,7 +72,9 @@ void GameTest::SetUp()
     EngineTest::SetUp();
     TestTime::Delta() = 0.02f;
     TestTime::FixedDelta() = 0.02f;
+    TestTime::Now() = 0.0f;
     OneShots().clear();
+    PlayedStates().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;
     CreatePhysicsManager2D();

@@ -29,6 +29,8 @@ struct TestTime
 {
     static float& Delta();
     static float& FixedDelta();
+    // Time.time: one clock for every test of the game, whichever scripts read it.
+    static float& Now();
 };
 
 // The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.
@@ -38,6 +40,14 @@ struct OneShot
     float volumeScale;
 };
 std::vector<OneShot>& OneShots();
+
+// The states the scripts told animators to play, in order: the animator's wrapper and the hash.
+struct PlayedState
+{
+    const void* animator;
+    int32_t stateHash;
+};
+std::vector<PlayedState>& PlayedStates();
 
 class GameTest : public EngineTests::EngineTest
 {

@@ -22,11 +22,7 @@ float& CameraTestTime::Smooth()
     static float smooth = 0.02f;
     return smooth;
 }
-float& CameraTestTime::Now()
-{
-    static float now = 0.0f;
-    return now;
-}
+float& CameraTestTime::Now() { return TestTime::Now(); }
 
 namespace
 {
@@ -39,11 +35,9 @@ public:
 WideScreen gWideScreen;
 
 float SmoothDeltaTime() { return CameraTestTime::Smooth(); }
-float GameTime() { return CameraTestTime::Now(); }
 
 const EngineTests::TestNatives gCameraNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_smoothDeltaTime", reinterpret_cast<void*>(&SmoothDeltaTime));
-    ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&GameTime));
 });
 
 template<class T>

@@ -1,6 +1,7 @@
 #include "InputTestNatives.h"
 
 #include "EngineTestWorld.h"
+#include "GameTestWorld.h"
 #include "api/math/Ray.h"
 #include "cilnat/RuntimeApi.h"
 #include "scripting/lookup/ScriptingLookup.h"
@@ -12,13 +13,11 @@ using TolvaEngine::Touch;
 using TolvaEngine::Vector3;
 
 int32_t TestInput::frameCount = 1;
-float TestInput::time = 0.0f;
 std::vector<Touch> TestInput::touches;
 Vector3 TestInput::acceleration;
 int32_t TestInput::screenWidth = 800;
 std::map<std::string, float> TestInput::deviceAxes;
 std::map<std::string, float> TestInput::deviceRawAxes;
-std::map<const void*, int32_t> TestInput::playedStates;
 
 int32_t TestInput::HashOf(const std::string& name)
 {
@@ -31,13 +30,13 @@ int32_t TestInput::HashOf(const std::string& name)
 void TestInput::Reset()
 {
     frameCount = 1;
-    time = 0.0f;
+    TestTime::Now() = 0.0f;
     touches.clear();
     acceleration = Vector3();
     screenWidth = 800;
     deviceAxes.clear();
     deviceRawAxes.clear();
-    playedStates.clear();
+    PlayedStates().clear();
 }
 
 Touch TestInput::MakeTouch(int32_t fingerId, float x, float y, TolvaEngine::TouchPhase phase)
@@ -65,7 +64,6 @@ namespace
 std::string NameOf(System::Object* name) { return name == nullptr ? std::string() : static_cast<System::String*>(name)->ToUtf8(); }
 
 int32_t FrameCount() { return TestInput::frameCount; }
-float Time() { return TestInput::time; }
 int32_t TouchCount() { return int32_t(TestInput::touches.size()); }
 void GetTouch(int32_t index, Touch* out) { *out = TestInput::touches.at(size_t(index)); }
 void Acceleration(Vector3* out) { *out = TestInput::acceleration; }
@@ -77,12 +75,10 @@ void ScreenPointToRay(System::Object*, Vector3* position, TolvaEngine::Ray* out)
     const Vector3 origin(position->x / TestInput::kPixelsPerUnit, position->y / TestInput::kPixelsPerUnit, -10.0f);
     *out = TolvaEngine::Ray(origin, Vector3(0.0f, 0.0f, 1.0f));
 }
-void Play(System::Object* animator, int32_t hash, int32_t, float) { TestInput::playedStates[animator] = hash; }
 int32_t StringToHash(System::Object* name) { return TestInput::HashOf(NameOf(name)); }
 
 const EngineTests::TestNatives gInputNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_frameCount", reinterpret_cast<void*>(&FrameCount));
-    ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Time));
     ScriptingRegisterInternalCall("TolvaEngine.Input::get_touchCount", reinterpret_cast<void*>(&TouchCount));
     ScriptingRegisterInternalCall("TolvaEngine.Input::INTERNAL_CALL_GetTouch", reinterpret_cast<void*>(&GetTouch));
     ScriptingRegisterInternalCall("TolvaEngine.Input::INTERNAL_get_acceleration", reinterpret_cast<void*>(&Acceleration));
@@ -90,7 +86,6 @@ const EngineTests::TestNatives gInputNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetAxis", reinterpret_cast<void*>(&GetAxis));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetAxisRaw", reinterpret_cast<void*>(&GetAxisRaw));
     ScriptingRegisterInternalCall("TolvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay", reinterpret_cast<void*>(&ScreenPointToRay));
-    ScriptingRegisterInternalCall("TolvaEngine.Animator::Play", reinterpret_cast<void*>(&Play));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::StringToHash", reinterpret_cast<void*>(&StringToHash));
 });
 } // namespace

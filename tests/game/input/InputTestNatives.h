@@ -22,7 +22,6 @@ struct TestInput
     static constexpr float kPixelsPerUnit = 100.0f;
 
     static int32_t frameCount;
-    static float time;
     static std::vector<TolvaEngine::Touch> touches;
     static TolvaEngine::Vector3 acceleration;
     static int32_t screenWidth;
@@ -31,7 +30,6 @@ struct TestInput
     static std::map<std::string, float> deviceRawAxes;
     // The last state hash played on each animator (by its managed object), and the hash the
     // stand-in StringToHash gives a name.
-    static std::map<const void*, int32_t> playedStates;
     static int32_t HashOf(const std::string& name);
 
     static void Reset();

@@ -63,8 +63,12 @@ protected:
     }
     int32_t Played(const Ref<TolvaEngine::MonoBehaviour>& button)
     {
-        auto it = TestInput::playedStates.find(m_Animators[button.Get()]);
-        return it == TestInput::playedStates.end() ? kNothing : it->second;
+        // The last state played on the button's animator.
+        const void* animator = m_Animators[button.Get()];
+        for (auto it = PlayedStates().rbegin(); it != PlayedStates().rend(); ++it)
+            if (it->animator == animator)
+                return it->stateHash;
+        return kNothing;
     }
 
     Ref<PairedTouchButtonA> a;
@@ -108,7 +112,7 @@ TEST_F(TouchButtonsTest, PairedButtonsTable)
     for (const Row& row : rows)
     {
         a->pressed = b->pressed = false;
-        TestInput::playedStates.clear();
+        PlayedStates().clear();
         for (const auto& [which, op] : row.ops)
         {
             const EngineTests::Raised raised = EngineTests::Catch([&] { op(which == 'A' ? static_cast<Game::ITouchTarget&>(*a) : static_cast<Game::ITouchTarget&>(*b)); });
@@ -149,7 +153,7 @@ TEST_F(TouchButtonsTest, HeldTargetTableAndAMissingPartner)
     for (const Row& row : rows)
     {
         held->held = false;
-        TestInput::playedStates.clear();
+        PlayedStates().clear();
         for (const auto& op : row.ops)
             op(*held);
         EXPECT_EQ(held->held, row.held) << row.name;

@@ -108,7 +108,7 @@ protected:
     {
         for (const Frame& frame : frames)
         {
-            TestInput::time = frame.time;
+            TestTime::Now() = frame.time;
             TestInput::touches = frame.touches;
             EXPECT_EQ(CallMessage(picker.Get(), "Update"), "") << row;
         }

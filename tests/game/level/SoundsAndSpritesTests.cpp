@@ -28,9 +28,6 @@ using TolvaEngine::Component;
 using TolvaEngine::GameObject;
 using TolvaEngine::SpriteRenderer;
 
-// The state hashes the animators were told to play.
-std::vector<int32_t> gPlayed;
-void RecordPlay(System::Object*, int32_t stateHash, int32_t, float) { gPlayed.push_back(stateHash); }
 // The sorting layer names the renderers were given.
 std::map<System::Object*, std::string> gSortingLayers;
 void RecordSortingLayerName(System::Object* renderer, System::Object* name)
@@ -39,7 +36,6 @@ void RecordSortingLayerName(System::Object* renderer, System::Object* name)
 }
 
 const EngineTests::TestNatives gSoundNatives([] {
-    ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
     ScriptingRegisterInternalCall("TolvaEngine.Renderer::set_sortingLayerName", reinterpret_cast<void*>(&RecordSortingLayerName));
 });
 
@@ -51,7 +47,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        gPlayed.clear();
+        PlayedStates().clear();
         gSortingLayers.clear();
     }
     static Vector3 At(const Ref<Component>& c) { return c->get_transform()->get_position(); }
@@ -120,15 +116,15 @@ TEST_F(DecorationTest, NextIdleSwitchesAtTheLatestAtItsFourthCallAlternatingTheS
     int sinceSwitch = 0;
     for (int call = 0; call < 2000; ++call)
     {
-        const size_t before = gPlayed.size();
+        const size_t before = PlayedStates().size();
         idle->NextIdle();
         ++sinceSwitch;
-        if (gPlayed.size() == before)
+        if (PlayedStates().size() == before)
         {
             ASSERT_LT(sinceSwitch, 4) << "the fourth call always switches";
             continue;
         }
-        ASSERT_EQ(gPlayed.size(), before + 1);
+        ASSERT_EQ(PlayedStates().size(), before + 1);
         ++gaps[sinceSwitch];
         sinceSwitch = 0;
     }
@@ -136,9 +132,9 @@ TEST_F(DecorationTest, NextIdleSwitchesAtTheLatestAtItsFourthCallAlternatingTheS
     for (int gap = 1; gap <= 4; ++gap)
         EXPECT_GT(gaps[gap], 0) << gap;
     // The first switch plays the second idle state, then they alternate.
-    ASSERT_GE(gPlayed.size(), 2u);
-    for (size_t i = 0; i < gPlayed.size(); ++i)
-        EXPECT_EQ(gPlayed[i], Hash(i % 2 == 0 ? Game::Text::kSecondIdleState : Game::Text::kFirstIdleState)) << i;
+    ASSERT_GE(PlayedStates().size(), 2u);
+    for (size_t i = 0; i < PlayedStates().size(); ++i)
+        EXPECT_EQ(PlayedStates()[i].stateHash, Hash(i % 2 == 0 ? Game::Text::kSecondIdleState : Game::Text::kFirstIdleState)) << i;
 
     // Without an animator the switch fails there.
     Ref<Game::IdleVariation> bare = NewGameObject("Bare")->AddComponent<Game::IdleVariation>();

@@ -170,6 +170,14 @@ ApplicationDelegate* MakeController()
 }
 } // namespace
 
+// Mesa's software rasteriser synchronises its own worker threads inside the driver, which the
+// thread checker does not see (the driver is not instrumented): what it reports there is the
+// driver's own business. Only a thread-checked build of the player asks for this.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
+
 int main(int argc, char** argv)
 {
     PlayerOptions options;
