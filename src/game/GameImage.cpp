@@ -4,7 +4,10 @@
 
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
+#include "game/actors/BossRoles.h"
 #include "game/actors/CharacterController2D.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
@@ -14,6 +17,10 @@
 #include "game/camera/PlayerCameraRig.h"
 #include "game/camera/ShakeEffect.h"
 #include "game/camera/ViewEdgeRay.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/CollectibleFragment.h"
+#include "game/level/DroppedPickup.h"
 #include "game/level/ScreenFadeOverlay.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
@@ -38,6 +45,10 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<CharacterController2D>("", "CharacterController2D");
     image.Class<ControllerTriggerRelay>("", "ControllerTriggerRelay");
     image.Class<PlayerController>("", "PlayerController");
+    image.Interface<IBossEntrance>("", "IBossEntrance");
+    image.Interface<IBossController>("", "IBossController");
+    image.Class<Damageable>("", "Damageable");
+    image.Class<EnemyHealth>("", "EnemyHealth");
 }
 
 void RegisterCamera(cilnat::ImageBuilder& image)
@@ -60,7 +71,19 @@ void RegisterCamera(cilnat::ImageBuilder& image)
     image.Class<TargetZoomFitter>("", "TargetZoomFitter");
 }
 
-void RegisterLevel(cilnat::ImageBuilder& image) { image.Class<ScreenFadeOverlay>("", "ScreenFadeOverlay"); }
+void RegisterLevel(cilnat::ImageBuilder& image)
+{
+    image.Class<ScreenFadeOverlay>("", "ScreenFadeOverlay");
+    image.Class<DroppedPickup>("", "DroppedPickup");
+    image.Class<CollectibleFragment>("", "CollectibleFragment");
+    image.Class<FragmentCollector>("", "FragmentCollector");
+}
+
+void RegisterFlow(cilnat::ImageBuilder& image)
+{
+    image.Class<GameFlowManager>("", "GameFlowManager");
+    image.Class<LevelManager>("", "LevelManager");
+}
 
 void RegisterUtilities(cilnat::ImageBuilder& image)
 {
@@ -82,6 +105,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterCamera(image);
     RegisterLevel(image);
+    RegisterFlow(image);
     RegisterUtilities(image);
 }
 

@@ -9,6 +9,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "ui/UIImage.h"
 
 namespace GameTests
 {
@@ -28,6 +29,8 @@ namespace
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 
+// The game's HUD holds UI images: the UI library's image comes first.
+const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
 const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::RegisterGameScriptsImage);
 
 const EngineTests::TestNatives gNatives([] {

@@ -7,39 +7,44 @@
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "game/actors/CharacterController2D.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "shell/testdriver/FrameTrace.h"
 #include "ui/core/Graphic.h"
+#include "ui/core/Image.h"
 
 namespace
 {
 const char* const kCloneSuffix = "(Clone)";
 
-// The object's character controller script, or null.
-const Game::CharacterController2D* FindController(GameObject& object)
+// The object's first script of the class, or null.
+template<class Script>
+const Script* FindScript(GameObject* object, const char* className)
 {
-    for (int i = 0; i < object.GetComponentCount(); ++i)
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
     {
-        Tolva::Component& component = object.GetComponentAtIndex(i);
+        Tolva::Component& component = object->GetComponentAtIndex(i);
         if (!component.Is<MonoBehaviour>())
             continue;
         const MonoBehaviour& script = static_cast<const MonoBehaviour&>(component);
-        if (script.GetScriptClassName() != "CharacterController2D")
+        if (script.GetScriptClassName() != className)
             continue;
         // Script instances are the managed objects themselves.
-        const auto* controller = reinterpret_cast<const Game::CharacterController2D*>(script.GetInstance());
-        if (controller != nullptr)
-            return controller;
+        if (const auto* instance = reinterpret_cast<const Script*>(script.GetInstance()))
+            return instance;
     }
     return nullptr;
 }
 
 void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
 {
-    const Game::CharacterController2D* controller = object != nullptr ? FindController(*object) : nullptr;
+    const auto* controller = FindScript<Game::CharacterController2D>(object, "CharacterController2D");
     if (controller == nullptr || controller->collisionState.Get() == nullptr)
         return;
     bool grounded = controller->collisionState.Get()->below;
@@ -68,6 +73,43 @@ void WriteAlpha(GameObject* object, JSONWrite& out, const char* name)
             continue;
         float alpha = static_cast<TolvaEngine::UI::Graphic*>(instance)->get_color().a;
         out.Transfer(alpha, name);
+        return;
+    }
+}
+
+void WriteHealth(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* damageable = FindScript<Game::Damageable>(object, "Damageable"))
+    {
+        float health = damageable->health;
+        out.Transfer(health, name);
+    }
+}
+
+void WriteHitPoints(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* enemy = FindScript<Game::EnemyHealth>(object, "EnemyHealth"))
+    {
+        int32_t hitPoints = enemy->hitPoints;
+        out.Transfer(hitPoints, name);
+    }
+}
+
+// The fill of the object's UI image; nothing without one.
+void WriteFillAmount(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (object == nullptr)
+        return;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Tolva::Component& component = object->GetComponentAtIndex(i);
+        if (!component.Is<MonoBehaviour>())
+            continue;
+        auto* instance = reinterpret_cast<System::Object*>(static_cast<const MonoBehaviour&>(component).GetInstance());
+        if (!cilnat::Is<TolvaEngine::UI::Image>(cilnat::Ref<System::Object>(instance)))
+            continue;
+        float fill = static_cast<TolvaEngine::UI::Image*>(instance)->get_fillAmount();
+        out.Transfer(fill, name);
         return;
     }
 }
@@ -135,6 +177,9 @@ void RegisterGameTraceFields()
     RegisterTraceField("grounded", kTraceObjectField, &WriteGrounded);
     RegisterTraceField("scripts", kTraceObjectField, &WriteScripts);
     RegisterTraceField("alpha", kTraceObjectField, &WriteAlpha);
+    RegisterTraceField("health", kTraceObjectField, &WriteHealth);
+    RegisterTraceField("hitPoints", kTraceObjectField, &WriteHitPoints);
+    RegisterTraceField("fillAmount", kTraceObjectField, &WriteFillAmount);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
