@@ -24,8 +24,16 @@ float& TestTime::FixedDelta()
     return delta;
 }
 
+std::vector<PlayedOneShot>& PlayedOneShots()
+{
+    static std::vector<PlayedOneShot> played;
+    return played;
+}
+
 namespace
 {
+void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { PlayedOneShots().push_back({clip, volumeScale}); }
+
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 
@@ -36,6 +44,8 @@ const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::Regi
 const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_fixedDeltaTime", reinterpret_cast<void*>(&FixedDeltaTime));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
+                                  reinterpret_cast<void*>(&RecordOneShot));
     // Engine messages (Awake, OnDestroy, ...) reach their receivers as in the player.
     GetMessageHandler().ResolveCallbacks();
 });
@@ -46,6 +56,7 @@ void GameTest::SetUp()
     EngineTest::SetUp();
     TestTime::Delta() = 0.02f;
     TestTime::FixedDelta() = 0.02f;
+    PlayedOneShots().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;
     CreatePhysicsManager2D();

@@ -31,6 +31,15 @@ struct TestTime
     static float& FixedDelta();
 };
 
+// What AudioSource.PlayOneShot played in this world, in order: the clip (null for none) and
+// the volume scale.
+struct PlayedOneShot
+{
+    System::Object* clip;
+    float volume;
+};
+std::vector<PlayedOneShot>& PlayedOneShots();
+
 class GameTest : public EngineTests::EngineTest
 {
 protected:

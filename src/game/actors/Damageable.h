@@ -40,7 +40,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, hurtSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, deathSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, barTickSound);
-    CIL_FIELD(public, cilnat::Ref<System::String>, deathState);
+    CIL_FIELD(public, cilnat::Ref<System::String>, deathState) = System::String::New("");
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, deathEffect);
     CIL_FIELD(public, bool, keepOwnDeathEffect) = false;
     // From death to destruction; also how long the knockback and the convulsion last.

@@ -32,18 +32,6 @@ namespace
 using TolvaEngine::Color;
 using TolvaEngine::Transform;
 
-std::vector<float>& OneShotVolumes()
-{
-    static std::vector<float> volumes;
-    return volumes;
-}
-void RecordOneShot(System::Object*, System::Object*, float volumeScale) { OneShotVolumes().push_back(volumeScale); }
-
-const EngineTests::TestNatives gEffectNatives([] {
-    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
-                                  reinterpret_cast<void*>(&RecordOneShot));
-});
-
 class CameraEffectsTest : public CameraTest
 {
 protected:
@@ -429,10 +417,10 @@ TEST_F(CameraEffectsTest, TheRelayShakesTheMainCameraAndPlaysAtHalfTheSourceVolu
     source->set_volume(0.8f);
     Ref<Game::CameraShakeRelay> relay = go->AddComponent<Game::CameraShakeRelay>();
     relay->Start();
-    OneShotVolumes().clear();
+    PlayedOneShots().clear();
     relay->PlayRelaySound();
-    ASSERT_EQ(OneShotVolumes().size(), 1u);
-    EXPECT_FLOAT_EQ(OneShotVolumes()[0], 0.4f);
+    ASSERT_EQ(PlayedOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(PlayedOneShots()[0].volume, 0.4f);
     relay->ShakeCamera();
     EXPECT_EQ(shake->Magnitude(), 1.0f);
     EXPECT_TRUE(shake->Shaking());

@@ -10,7 +10,7 @@
 
 #include "GamePlayerRun.h"
 
-namespace GameTests
+namespace GameTests::DamageScene
 {
 namespace
 {
@@ -129,4 +129,4 @@ TEST_F(DamageScenePlayer, HitsTakeHitPointsAndHealthPayCoinsFillTheBarAndRemoveB
     EXPECT_EQ(Count(at[bossGone], "BossBurst(Clone)"), 1);
     EXPECT_EQ(Count(at.back(), "BossBurst(Clone)"), 1);
 }
-} // namespace GameTests
+} // namespace GameTests::DamageScene
