@@ -188,14 +188,13 @@ TEST_F(PickupTest, CollectorsBurstOnEachArrivalThatLeavesNoneRemaining)
         for (int i = 0; i < c.fragments; ++i)
             (*collector->fragments)[i] = NewGameObject("Fragment")->AddComponent<Game::CollectibleFragment>();
         collector->Start();
+        const int before = Clones("Sparkle");
         for (int i = 0; i < c.arrivals; ++i)
             collector->FragmentArrived();
         // Each burst spawns at once, then twice more 0.2 s apart.
-        EXPECT_EQ(Clones("Sparkle"), c.bursts) << c.fragments << " " << c.arrivals;
+        EXPECT_EQ(Clones("Sparkle") - before, c.bursts) << c.fragments << " " << c.arrivals;
         RunUntil(CameraTestTime::Now() + 0.5f);
-        EXPECT_EQ(Clones("Sparkle"), 3 * c.bursts) << c.fragments << " " << c.arrivals;
-        TearDown();
-        SetUp();
+        EXPECT_EQ(Clones("Sparkle") - before, 3 * c.bursts) << c.fragments << " " << c.arrivals;
     }
 }
 } // namespace GameTests
