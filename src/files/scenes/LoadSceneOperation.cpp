@@ -161,7 +161,11 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 {
     if (!LoadOperation::IntegrateTimeSliced(budgetMs))
         return false;
-    if (!m_IntegrationDelayed && GetState() == kAsyncOperationPerformed)
+    // The loading thread fills the awake queue until it has performed the load: nothing
+    // below reads it before then.
+    if (GetState() != kAsyncOperationPerformed)
+        return false;
+    if (!m_IntegrationDelayed)
     {
         // Integration starts one frame after the loading thread finished.
         m_IntegrationDelayed = true;

@@ -83,9 +83,9 @@ Ref<TolvaEngine::GameObject> CameraTest::NewCameraObject(Vector3 position, bool 
     ::GameObject* go = CreateGameObjectWithComponents("Main Camera", false, {"Transform", "Camera"});
     m_Made.push_back(go->GetInstanceID());
     go->SetTag(kMainCameraTag);
-    m_Camera = go->QueryComponent<::Camera>();
-    m_Camera->SetOrthographic(orthographic);
-    m_Camera->SetOrthographicSize(size);
+    ::Camera* camera = go->QueryComponent<::Camera>();
+    camera->SetOrthographic(orthographic);
+    camera->SetOrthographicSize(size);
     Ref<TolvaEngine::GameObject> managed = WrapperOf<TolvaEngine::GameObject>(go);
     managed->get_transform()->set_position(position);
     return managed;

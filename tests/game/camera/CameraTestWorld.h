@@ -5,9 +5,9 @@
 #include "GameTestWorld.h"
 
 #include "api/components/Camera.h"
+#include "api/transforms/Transform.h"
 #include "game/camera/FollowCamera2D.h"
 
-class Camera;
 class PhysicsManager;
 
 namespace GameTests
@@ -35,10 +35,11 @@ protected:
     Ref<TolvaEngine::GameObject> NewBoundary(const char* name, int32_t layer, Vector3 position, Vector3 size);
     // Ends the frame and advances the clocks by the frame time (coroutine waits come due).
     void Step();
-    ::Camera* NativeCamera() const { return m_Camera; }
+    static Vector3 At(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_position(); }
+    // Whether the clock has reached `seconds`, within its float steps.
+    static bool AtOrAfter(float seconds) { return CameraTestTime::Now() >= seconds - 1e-5f; }
 
 private:
     PhysicsManager* m_Physics = nullptr;
-    ::Camera* m_Camera = nullptr;
 };
 } // namespace GameTests

@@ -1,0 +1,137 @@
+// The player camera rig in this process: a player tagged as the player with its controllers,
+// two anchor-tagged objects (at the origin and 500 units right), the rig on its own object.
+#include "CameraTestWorld.h"
+
+#include "api/objects/Object.h"
+#include "api/physics2d/Physics2DComponents.h"
+#include "api/transforms/Transform.h"
+#include "game/actors/CharacterController2D.h"
+#include "game/actors/PlayerController.h"
+#include "game/camera/PlayerCameraRig.h"
+#include "game/util/GameText.h"
+
+namespace GameTests
+{
+namespace
+{
+using TolvaEngine::Transform;
+
+class RigTest : public CameraTest
+{
+protected:
+    void MakeRig(void (*setUp)(Game::PlayerCameraRig&))
+    {
+        // One player and its anchors per case.
+        for (Ref<TolvaEngine::GameObject>& go : made)
+            TolvaEngine::Object::DestroyImmediate(go);
+        made.clear();
+        made.push_back(NewGameObject("Anchor"));
+        made.back()->set_tag(Str(Game::Text::kCameraAnchorTag));
+        Ref<TolvaEngine::GameObject> far = NewGameObject("FarAnchor");
+        made.push_back(far);
+        far->set_tag(Str(Game::Text::kCameraAnchorTag));
+        far->get_transform()->set_position(Vector3(500, 0, 0));
+        Ref<TolvaEngine::GameObject> go = NewGameObject("Player");
+        made.push_back(go);
+        go->set_tag(Str(Game::Text::kPlayerTag));
+        go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(1, 1));
+        go->AddComponent<Game::CharacterController2D>();
+        controller = go->AddComponent<Game::PlayerController>();
+        player = go->get_transform();
+        rig = NewGameObject("Camera")->AddComponent<Game::PlayerCameraRig>();
+        if (setUp != nullptr)
+            setUp(*rig);
+        rig->Start();
+    }
+    void PlayerAt(float x, float y)
+    {
+        player->set_position(Vector3(x, y, 0));
+        rig->Update();
+    }
+    std::vector<Ref<TolvaEngine::GameObject>> made;
+    Ref<Game::PlayerCameraRig> rig;
+    Ref<Game::PlayerController> controller;
+    Ref<Transform> player;
+};
+} // namespace
+
+
+TEST_F(RigTest, VerticalFollowingStartsAtItsThresholdsInclusive)
+{
+    struct Case
+    {
+        bool up, down;
+        float playerY, targetY;
+    };
+    // In the first frame the vertical offset is still 0.
+    const Case cases[] = {
+        {true, false, 40.0f, 40.0f}, {true, false, 39.99f, 0.0f}, {false, true, -55.0f, -55.0f},
+        {false, true, -54.99f, 0.0f}, {false, false, 100.0f, 0.0f}, {true, true, -3.0f, -3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        static bool up, down;
+        up = c.up;
+        down = c.down;
+        MakeRig([](Game::PlayerCameraRig& r) {
+            r.followUp = up;
+            r.followDown = down;
+        });
+        PlayerAt(0.0f, c.playerY);
+        EXPECT_FLOAT_EQ(rig->TargetY(), c.targetY) << c.up << c.down << c.playerY;
+        // From the second frame the offset applies: 45 one way, 20 both ways.
+        PlayerAt(0.0f, c.playerY);
+        const float offset = c.targetY == 0.0f && !(c.up && c.down) ? 0.0f : (c.up && c.down ? 20.0f : 45.0f);
+        EXPECT_FLOAT_EQ(rig->TargetY(), c.targetY + offset) << c.up << c.down << c.playerY;
+    }
+}
+
+TEST_F(RigTest, FollowingRightAloneNeverGoesLeftOfTheAnchor)
+{
+    MakeRig([](Game::PlayerCameraRig& r) { r.followRight = true; });
+    const float xs[][2] = {{-100.0f, 0.0f}, {-0.5f, 0.0f}, {0.0f, 0.0f}, {12.0f, 12.0f}, {300.0f, 300.0f}};
+    for (const auto& x : xs)
+    {
+        PlayerAt(x[0], 0.0f);
+        EXPECT_FLOAT_EQ(rig->TargetX(), x[1]) << x[0];
+    }
+    // The camera eases toward the target behind the player.
+    const Vector3 camera = rig->get_transform()->get_position();
+    EXPECT_GT(camera.x, 0.0f);
+    EXPECT_LT(camera.z, 0.0f);
+}
+
+TEST_F(RigTest, TheLookAheadTurnsOnlyBeyondTwentyFiveUnitsJudgedOnThePreviousFrame)
+{
+    MakeRig([](Game::PlayerCameraRig& r) {
+        r.followRight = true;
+        r.followLeft = true;
+    });
+    struct Frame
+    {
+        float x;
+        bool rightHeld, rightKey, leftKey;
+        float lookAhead;
+    };
+    const Frame frames[] = {
+        {0.0f, false, false, false, 0.0f},    // no input: the rest point
+        {20.0f, true, false, false, 0.0f},    // 20 from rest
+        {30.0f, true, false, false, 0.0f},    // 30 now, but 20 in the previous frame
+        {31.0f, true, false, false, 32.0f},   // 30 in the previous frame
+        {-10.0f, true, false, false, -32.0f}, // left of rest, 31 away in the previous frame
+        {5.0f, true, false, false, -32.0f},   // 10 away in the previous frame: kept
+        {5.0f, true, true, false, 32.0f},     // the keys decide before the distance
+        {5.0f, true, true, true, -32.0f},
+    };
+    for (const Frame& f : frames)
+    {
+        controller->moveRightHeld = f.rightHeld;
+        controller->rightKeyHeld = f.rightKey;
+        controller->leftKeyHeld = f.leftKey;
+        PlayerAt(f.x, 0.0f);
+        EXPECT_EQ(rig->LookAhead(), f.lookAhead) << f.x;
+        EXPECT_FLOAT_EQ(rig->TargetX(), f.x + f.lookAhead) << f.x;
+    }
+}
+
+} // namespace GameTests
