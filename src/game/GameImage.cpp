@@ -5,6 +5,7 @@
 #include "api/modules/ImageHelpers.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
+#include "game/actors/BossRoles.h"
 #include "game/actors/CharacterController2D.h"
 #include "game/input/ControlRelays.h"
 #include "game/input/OnScreenControls.h"
@@ -12,6 +13,8 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
@@ -27,6 +30,10 @@
 #include "game/level/PixelSnap.h"
 #include "game/level/PooledBullet.h"
 #include "game/level/ProceduralFloatAnimator.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/CollectibleFragment.h"
+#include "game/level/DroppedPickup.h"
 #include "game/level/ScreenFadeOverlay.h"
 #include "game/level/SoundRelay.h"
 #include "game/level/SpinningBulletEmitter.h"
@@ -55,6 +62,10 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<CharacterController2D>("", "CharacterController2D");
     image.Class<ControllerTriggerRelay>("", "ControllerTriggerRelay");
     image.Class<PlayerController>("", "PlayerController");
+    image.Interface<IBossEntrance>("", "IBossEntrance");
+    image.Interface<IBossController>("", "IBossController");
+    image.Class<Damageable>("", "Damageable");
+    image.Class<EnemyHealth>("", "EnemyHealth");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -127,6 +138,15 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<PixelSnap>("", "PixelSnap");
     image.Class<SceneMarker>("", "SceneMarker");
     image.Class<HealthBarOverlay>("", "HealthBarOverlay");
+    image.Class<DroppedPickup>("", "DroppedPickup");
+    image.Class<CollectibleFragment>("", "CollectibleFragment");
+    image.Class<FragmentCollector>("", "FragmentCollector");
+}
+
+void RegisterFlow(cilnat::ImageBuilder& image)
+{
+    image.Class<GameFlowManager>("", "GameFlowManager");
+    image.Class<LevelManager>("", "LevelManager");
 }
 
 void RegisterUtilities(cilnat::ImageBuilder& image)
@@ -151,6 +171,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterTouchInput(image);
     RegisterCamera(image);
     RegisterLevel(image);
+    RegisterFlow(image);
     RegisterUtilities(image);
 }
 

@@ -10,6 +10,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "ui/UIImage.h"
 
 namespace GameTests
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The game scripts' in-process world: the engine-object tests' world (tests/api/engine) with
-// "GameScripts.dll" registered after the script API's images, a 2D physics world, the built-in
+// "TolvaEngine.UI.dll" and "GameScripts.dll" registered after the script API's images, a 2D physics world, the built-in
 // tags, the delayed calls (deferred destruction) on a test clock, and frame times the tests set.
 #include "EngineTestWorld.h"
 

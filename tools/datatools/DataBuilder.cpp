@@ -277,9 +277,16 @@ private:
             return true;
         for (ScriptingClassPtr klass = static_cast<const MonoBehaviour&>(object).GetClass(); klass != nullptr;
              klass = ScriptingClassGetParent(klass))
-            if (scriptClass == ScriptingClassGetName(klass))
+            if (scriptClass == ScriptingClassGetName(klass) || scriptClass == QualifiedName(klass))
                 return true;
         return false;
+    }
+
+    // A script class's name with its namespace, as fields of namespaced classes name it.
+    static std::string QualifiedName(ScriptingClassPtr klass)
+    {
+        const std::string space = ScriptingClassGetNamespace(klass);
+        return space.empty() ? std::string(ScriptingClassGetName(klass)) : space + "." + ScriptingClassGetName(klass);
     }
 
     // Remembers which other file the reference reaches.

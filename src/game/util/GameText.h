@@ -94,4 +94,31 @@ inline constexpr const char* kProceduralInputName = "Offset";
 inline constexpr const char* kFirstIdleState = "Idle";
 inline constexpr const char* kSecondIdleState = "IdleAlt";
 inline constexpr const char* kDefaultSortingLayer = "Default";
+
+// Health components: the messages to the object's own scripts beyond the four above, the layer
+// whose objects only hear of their defeat, and the methods and coroutines reached by name.
+inline constexpr const char* kChildDefeatedMessage = "OnChildDefeated";
+inline constexpr const char* kDropsMessage = "OnDrops";
+inline constexpr const char* kMessageOnlyLayer = "MessageOnly";
+inline constexpr const char* kLowHealthFlashMethod = "LowHealthFlash";
+inline constexpr const char* kSpawnDeathBurstMethod = "SpawnDeathBurst";
+inline constexpr const char* kSpawnDeathDropsMethod = "SpawnDeathDrops";
+inline constexpr const char* kDeathSequenceMethod = "DeathSequence";
+inline constexpr const char* kFinishDeathMethod = "FinishDeath";
+inline constexpr const char* kPushText = "Pushed away";
+inline constexpr const char* kRareDropText = "Rare drop";
+inline constexpr const char* kMissingDeathEffectFormat = "{0} has no death effect; it is removed without one";
+// The boss object of a level, and the HUD's coroutine that accompanies the bar intro.
+inline constexpr const char* kBossObjectName = "Boss";
+inline constexpr const char* kBarIntroMethod = "FoeBarIntro";
+
+// Pickups and fragments.
+inline constexpr const char* kPickupTargetName = "PickupTarget";
+inline constexpr const char* kAttractedPickupLayer = "AttractedPickup";
+inline constexpr const char* kCollectBigState = "CollectBig";
+inline constexpr const char* kCollectState = "Collect";
+inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
+inline constexpr const char* kSpinText = "Spinning";
+// The game flow manager's reward coroutine, started with a pickup's value.
+inline constexpr const char* kAddCoinsMethod = "AddCoins";
 } // namespace Game::Text

@@ -13,6 +13,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "physics/settings/PhysicsManager.h"
 #include "player/platform/ScreenManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 
 namespace GameTests

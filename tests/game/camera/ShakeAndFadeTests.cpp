@@ -38,18 +38,22 @@ TEST_F(ShakeFadeTest, AShakeWalksWithinItsMagnitudeAndRestoresOnTime)
         Step();
         shake->Update();
         const Vector3 now = At(shake);
-        EXPECT_LE(std::fabs(now.x - last.x), 1.0f) << frame;
-        EXPECT_LE(std::fabs(now.y - last.y), 1.0f) << frame;
         EXPECT_EQ(now.z, -10.0f);
         moved = moved || now.x != 3.0f || now.y != 4.0f;
         if (AtOrAfter(0.12f))
         {
+            // The restore jumps back to rest however far the walk went.
             EXPECT_EQ(now.x, 3.0f) << CameraTestTime::Now();
             EXPECT_EQ(now.y, 4.0f) << CameraTestTime::Now();
             EXPECT_FALSE(shake->Shaking());
         }
         else
+        {
+            // While shaking, each frame's step is within the magnitude.
+            EXPECT_LE(std::fabs(now.x - last.x), 1.0f) << frame;
+            EXPECT_LE(std::fabs(now.y - last.y), 1.0f) << frame;
             EXPECT_TRUE(shake->Shaking()) << CameraTestTime::Now();
+        }
         last = now;
     }
     EXPECT_TRUE(moved);

@@ -28,14 +28,14 @@ constexpr double kShakeLength = 0.12;
 // The run's clock steps by float frame times: "at or after" a time is judged within this.
 constexpr double kClockSlack = 1e-4;
 
-struct Frame
+struct CameraFrame
 {
     double time = NAN, x = NAN, y = NAN, alpha = NAN;
 };
 
-Frame FrameOf(const rapidjson::Document& frame)
+CameraFrame FrameOf(const rapidjson::Document& frame)
 {
-    Frame f;
+    CameraFrame f;
     f.time = frame["time"].GetDouble();
     if (const rapidjson::Value* position = TracedMember(frame, "Main Camera", "position"))
     {
@@ -59,7 +59,7 @@ TEST_F(CameraScenePlayer, RestsOnTheBoundaryShakesAndRestoresAndFadesIn)
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), 200u);
 
-    std::vector<Frame> at(1);
+    std::vector<CameraFrame> at(1);
     for (const rapidjson::Document& frame : r.frames)
         at.push_back(FrameOf(frame));
 

@@ -18,6 +18,8 @@
 #include "core/math/Random.h"
 #include "game/actors/CharacterController2D.h"
 #include "inputmap/InputMap.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 
 namespace TestProbes
 {
@@ -42,6 +44,21 @@ void ContactProbe::OnCollisionExit2D(Ref<TolvaEngine::Collision2D> collision) { 
 void ContactProbe::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerEnter2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 void ContactProbe::OnTriggerStay2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerStay2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 void ContactProbe::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerExit2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
+
+void HitterProbe::Update()
+{
+    const int32_t frame = TolvaEngine::Time::get_frameCount();
+    if (frame % 10 != 0 || frame < 10 || frame > 60)
+        return;
+    if (frame <= 30)
+    {
+        foe->GetComponent<Game::EnemyHealth>()->TakeDamage(1);
+        return;
+    }
+    Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
+    health->TakeDamage(nullptr, nullptr, 1.0f);
+    health->UpdateHealthBar();
+}
 
 void GroundProbe::Update()
 {
@@ -254,6 +271,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ParkProbe>("", "ParkProbe");
     image.Class<PrefabPartProbe>("", "PrefabPartProbe");
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
+    image.Class<HitterProbe>("", "HitterProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");

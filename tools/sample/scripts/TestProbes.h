@@ -191,6 +191,18 @@ public:
     CIL_FIELD(private, int32_t, m_Updates) = 0;
 };
 
+// Hits the foe's hit points by 1 at frames 10, 20 and 30, and the boss's health by 1 at frames
+// 40, 50 and 60, each boss hit followed by a foe bar update, as the weapon shots do.
+class HitterProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(HitterProbe, TolvaEngine::MonoBehaviour)
+public:
+    HitterProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, foe);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, boss);
+    CIL_METHOD(private, void, Update, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

@@ -10,12 +10,15 @@
 #include "game/input/TouchButtons.h"
 #include "cilnat/Runtime.h"
 #include "inputmap/InputMap.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "shell/testdriver/FrameTrace.h"
 #include "ui/core/Graphic.h"
+#include "ui/core/Image.h"
 
 namespace
 {
@@ -40,6 +43,13 @@ const T* FindScript(GameObject& object, std::initializer_list<const char*> class
     return nullptr;
 }
 
+// The object's first script of the class, or null (also for no object).
+template<class T>
+const T* FindScript(GameObject* object, const char* className)
+{
+    return object != nullptr ? FindScript<T>(*object, {className}) : nullptr;
+}
+
 // The object's character controller script, or null.
 const Game::CharacterController2D* FindController(GameObject& object)
 {
@@ -48,7 +58,7 @@ const Game::CharacterController2D* FindController(GameObject& object)
 
 void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
 {
-    const Game::CharacterController2D* controller = object != nullptr ? FindController(*object) : nullptr;
+    const auto* controller = FindScript<Game::CharacterController2D>(object, "CharacterController2D");
     if (controller == nullptr || controller->collisionState.Get() == nullptr)
         return;
     bool grounded = controller->collisionState.Get()->below;
@@ -131,6 +141,43 @@ void WriteAlpha(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
+void WriteHealth(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* damageable = FindScript<Game::Damageable>(object, "Damageable"))
+    {
+        float health = damageable->health;
+        out.Transfer(health, name);
+    }
+}
+
+void WriteHitPoints(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* enemy = FindScript<Game::EnemyHealth>(object, "EnemyHealth"))
+    {
+        int32_t hitPoints = enemy->hitPoints;
+        out.Transfer(hitPoints, name);
+    }
+}
+
+// The fill of the object's UI image; nothing without one.
+void WriteFillAmount(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (object == nullptr)
+        return;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Tolva::Component& component = object->GetComponentAtIndex(i);
+        if (!component.Is<MonoBehaviour>())
+            continue;
+        auto* instance = reinterpret_cast<System::Object*>(static_cast<const MonoBehaviour&>(component).GetInstance());
+        if (!cilnat::Is<TolvaEngine::UI::Image>(cilnat::Ref<System::Object>(instance)))
+            continue;
+        float fill = static_cast<TolvaEngine::UI::Image*>(instance)->get_fillAmount();
+        out.Transfer(fill, name);
+        return;
+    }
+}
+
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
 {
     if (object == nullptr)
@@ -197,6 +244,9 @@ void RegisterGameTraceFields()
     RegisterTraceField("held", kTraceObjectField, &WriteHeld);
     RegisterTraceField("inputKit", kTraceFrameField, &WriteInputKit);
     RegisterTraceField("alpha", kTraceObjectField, &WriteAlpha);
+    RegisterTraceField("health", kTraceObjectField, &WriteHealth);
+    RegisterTraceField("hitPoints", kTraceObjectField, &WriteHitPoints);
+    RegisterTraceField("fillAmount", kTraceObjectField, &WriteFillAmount);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);

@@ -1,0 +1,200 @@
+// Dropped pickups, fragments and their collector in this process, at 0.02 s frames.
+#include "HealthTestWorld.h"
+
+#include <cmath>
+
+#include "api/objects/Object.h"
+#include "api/transforms/Transform.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/level/CollectibleFragment.h"
+#include "game/level/DroppedPickup.h"
+#include "game/util/GameText.h"
+#include "graphics/sprites/SpriteRenderer.h"
+#include "objects/gameobject/GameObject.h"
+
+namespace GameTests
+{
+namespace
+{
+class PickupTest : public HealthTest
+{
+protected:
+    // A lying pickup at the position, the pickup target at the target point.
+    Ref<Game::DroppedPickup> NewPickup(Vector3 position, Vector3 target)
+    {
+        Ref<TolvaEngine::GameObject> aim = NewGameObject(Game::Text::kPickupTargetName);
+        aim->get_transform()->set_position(target);
+        Ref<TolvaEngine::GameObject> go = NewBody("Pickup");
+        go->get_transform()->set_position(position);
+        Ref<Game::DroppedPickup> pickup = go->AddComponent<Game::DroppedPickup>();
+        go->SetActive(true);
+        pickup->Start();
+        return pickup;
+    }
+    static Vector3 At(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_position(); }
+};
+} // namespace
+
+TEST_F(PickupTest, TheLastQuarterStartsOneBlinkThatRunsToTheEnd)
+{
+    // Far from the target, so that it lies.
+    Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+    auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(pickup->get_gameObject()->GetInstanceID()));
+    ::SpriteRenderer* renderer = native->QueryComponent<::SpriteRenderer>();
+    float blinkFrom = -1.0f;
+    int hiddenFrames = 0;
+    for (int frame = 1; frame <= 390; ++frame)
+    {
+        Step();
+        pickup->Update();
+        if (blinkFrom < 0.0f && pickup->blinking)
+            blinkFrom = pickup->lifeLeft;
+        hiddenFrames += !renderer->GetEnabled();
+    }
+    // 2 s left of 8, within a frame of float steps.
+    EXPECT_NEAR(blinkFrom, 2.0f, 0.021f);
+    // One blink toggles the renderer every 0.1 s: about half of its frames hidden, where a
+    // coroutine a frame would keep it hidden nearly always.
+    EXPECT_GT(hiddenFrames, 40);
+    EXPECT_LT(hiddenFrames, 60);
+}
+
+TEST_F(PickupTest, AttractionStartsStrictlyInsideItsRangeAndTheFlightSlowsFar)
+{
+    const struct
+    {
+        float distance;  // from the point 10 above the target
+        bool attracted;
+    } ranges[] = {{64.0f, false}, {63.9f, true}};
+    for (const auto& c : ranges)
+    {
+        Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(c.distance, 10, 0), Vector3(0, 0, 0));
+        pickup->Update();
+        EXPECT_EQ(pickup->attracted, c.attracted) << c.distance;
+        if (c.attracted)
+        {
+            EXPECT_EQ(pickup->body->get_gravityScale(), 0.0f);
+            EXPECT_EQ(pickup->get_gameObject()->get_layer(), 12);
+        }
+        TearDown();
+        SetUp();
+    }
+    const struct
+    {
+        float distance;
+        float step;  // dt x flySpeed / clamp(distance, 1, 2)
+    } flights[] = {{3.0f, 0.02f * 10.0f / 2.0f}, {0.5f, 0.02f * 10.0f}, {1.5f, 0.02f * 10.0f / 1.5f}};
+    for (const auto& c : flights)
+    {
+        Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(c.distance, 10, 0), Vector3(0, 0, 0));
+        pickup->attracted = true;
+        pickup->Update();
+        EXPECT_NEAR(At(pickup).x, std::max(0.0f, c.distance - c.step), 1e-5f) << c.distance;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PickupTest, TouchingThePlayerPaysTheValueToTheFlowManager)
+{
+    Ref<TolvaEngine::GameObject> flowObject = NewGameObject("Flow");
+    Ref<Game::GameFlowManager> flow = flowObject->AddComponent<Game::GameFlowManager>();
+    flow->Awake();
+    EXPECT_EQ(Ref<Game::GameFlowManager>(Game::GameFlowManager::Instance).Object(), flow.Object());
+    flow->StartCoroutine(Str(Game::Text::kAddCoinsMethod), cilnat::Box(int32_t(10)));
+    EXPECT_EQ(flow->coins, 10);
+    EXPECT_EQ(flow->points, 10);
+}
+
+TEST_F(PickupTest, ReleasingNoContentsOnlyRemovesThePickup)
+{
+    Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+    pickup->contents = cilnat::Array<Ref<TolvaEngine::GameObject>>::New(1);
+    (*pickup->contents)[0] = NewPrefab("Content");
+    const int32_t id = pickup->get_gameObject()->GetInstanceID();
+    pickup->ReleaseContents();
+    Step();
+    EXPECT_EQ(Clones("Content"), 0);
+    EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+}
+
+// ---- Fragments -----------------------------------------------------------------------------------
+TEST_F(PickupTest, ALaunchedFragmentRisesSpinningThenFliesHome)
+{
+    Ref<TolvaEngine::GameObject> home = NewGameObject("Collector");
+    home->get_transform()->set_position(Vector3(40, 0, 0));
+    Ref<Game::FragmentCollector> collector = home->AddComponent<Game::FragmentCollector>();
+    collector->burstEffect = NewPrefab("Sparkle");
+    Ref<TolvaEngine::GameObject> go = NewBody("Fragment");
+    Ref<Game::CollectibleFragment> fragment = go->AddComponent<Game::CollectibleFragment>();
+    fragment->body = go->GetComponent<TolvaEngine::Rigidbody2D>();
+    go->SetActive(true);
+    collector->fragments = cilnat::Array<Ref<Game::CollectibleFragment>>::New(1);
+    (*collector->fragments)[0] = fragment;
+    collector->Start();
+    EXPECT_EQ(collector->remaining, 1);
+    EXPECT_EQ(fragment->collector.Get(), collector.Get());
+
+    fragment->launchRequested = true;
+    fragment->Update();
+    EXPECT_FALSE(fragment->launchRequested);
+    float highest = 0.0f;
+    int frames = 0;
+    while (!fragment->flyingToCollector && frames < 100)
+    {
+        Step();
+        fragment->Update();
+        highest = std::max(highest, At(fragment).y);
+        ++frames;
+    }
+    ASSERT_TRUE(fragment->flyingToCollector);
+    EXPECT_NEAR(highest, 16.0f, 0.02f);
+    // Two turns: the spin ends at 720 degrees, which reads as 0.
+    const float turn = fragment->get_transform()->get_eulerAngles().z;
+    EXPECT_NEAR(std::min(turn, 360.0f - turn), 0.0f, 0.5f);
+
+    // Flying: each frame starts a new move home from where it is; it closes in, slowly.
+    const Vector3 homePoint(40, 0, 0);
+    const float before = Vector3::Distance(At(fragment), homePoint);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        Step();
+        fragment->Update();
+    }
+    EXPECT_LT(Vector3::Distance(At(fragment), homePoint), before - 5.0f);
+    // It arrives in the frame it is on the collector's position.
+    const int32_t id = go->GetInstanceID();
+    EXPECT_EQ(collector->remaining, 1);
+    fragment->get_transform()->set_position(homePoint);
+    fragment->Update();
+    EXPECT_EQ(collector->remaining, 0);
+    Step();
+    EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+    EXPECT_EQ(Clones("Sparkle"), 1);
+}
+
+TEST_F(PickupTest, CollectorsBurstOnEachArrivalThatLeavesNoneRemaining)
+{
+    const struct
+    {
+        int fragments, arrivals, bursts;
+    } cases[] = {{0, 1, 1}, {2, 1, 0}, {2, 2, 1}, {1, 2, 2}};
+    for (const auto& c : cases)
+    {
+        Ref<TolvaEngine::GameObject> home = NewGameObject("Collector");
+        Ref<Game::FragmentCollector> collector = home->AddComponent<Game::FragmentCollector>();
+        collector->burstEffect = NewPrefab("Sparkle");
+        collector->fragments = cilnat::Array<Ref<Game::CollectibleFragment>>::New(c.fragments);
+        for (int i = 0; i < c.fragments; ++i)
+            (*collector->fragments)[i] = NewGameObject("Fragment")->AddComponent<Game::CollectibleFragment>();
+        collector->Start();
+        const int before = Clones("Sparkle");
+        for (int i = 0; i < c.arrivals; ++i)
+            collector->FragmentArrived();
+        // Each burst spawns at once, then twice more 0.2 s apart.
+        EXPECT_EQ(Clones("Sparkle") - before, c.bursts) << c.fragments << " " << c.arrivals;
+        RunUntil(CameraTestTime::Now() + 0.5f);
+        EXPECT_EQ(Clones("Sparkle") - before, 3 * c.bursts) << c.fragments << " " << c.arrivals;
+    }
+}
+} // namespace GameTests
