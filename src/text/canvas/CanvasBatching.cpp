@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/logging/Log.h"
@@ -201,11 +202,18 @@ void SetSubBatchSheet(ShaderPropertySheet& sheet, const CanvasSortRecord& q)
     {
         int32_t mainTex, texelSize, alphaTex, sampleAdd, useClipRect, clipRect;
     };
-    // Looked up once the property name registry exists (-1 before).
-    static Names names{-1, -1, -1, -1, -1, -1};
-    if (names.mainTex == -1)
-        names = Names{GetPropertyID("_MainTex"),         GetPropertyID("_MainTex_TexelSize"), GetPropertyID("_AlphaTex"),
-                      GetPropertyID("_TextureSampleAdd"), GetPropertyID("_UseClipRect"),      GetPropertyID("_ClipRect")};
+    // Looked up once the property name registry exists (-1 before). The batch jobs of several
+    // canvases run at once, so the look-up is shared under a lock.
+    static std::mutex namesLock;
+    static Names shared{-1, -1, -1, -1, -1, -1};
+    Names names;
+    {
+        std::lock_guard<std::mutex> guard(namesLock);
+        if (shared.mainTex == -1)
+            shared = Names{GetPropertyID("_MainTex"),         GetPropertyID("_MainTex_TexelSize"), GetPropertyID("_AlphaTex"),
+                           GetPropertyID("_TextureSampleAdd"), GetPropertyID("_UseClipRect"),      GetPropertyID("_ClipRect")};
+        names = shared;
+    }
     const int32_t mainTex = names.mainTex, texelSize = names.texelSize, alphaTex = names.alphaTex;
     const int32_t sampleAdd = names.sampleAdd, useClipRect = names.useClipRect, clipRect = names.clipRect;
     const float inf = std::numeric_limits<float>::infinity();
