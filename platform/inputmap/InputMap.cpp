@@ -14,10 +14,12 @@ struct KitState
     std::vector<uint32_t> readyHandlers;
 };
 
+// Never destroyed: the players' controllers free GC handles, which must not happen after the
+// runtime's own statics are gone at exit (and the kit stays reachable until then).
 KitState& State()
 {
-    static KitState state;
-    return state;
+    static KitState* state = new KitState;
+    return *state;
 }
 } // namespace
 

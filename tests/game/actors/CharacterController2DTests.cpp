@@ -152,7 +152,9 @@ TEST_F(ControllerTest, SlopesAreClimbedBelowTheLimitAndRefusedAbove)
         const std::vector<std::string> logs = Logged(3);
         EXPECT_EQ(logs.size(), row.tooSteep ? 1u : 0u);
         if (row.tooSteep && !logs.empty())
+        {
             EXPECT_EQ(logs.front(), Game::Text::kSlopeTooSteepText);
+        }
     }
 }
 
@@ -242,9 +244,13 @@ TEST_F(ControllerTest, OneWayPlatformsSweepsLandingAndHitEvents)
             EXPECT_EQ(int(hits.size()), row.hits);
         const Vector3 end = PositionOf(controller);
         if (!std::isnan(row.end.x))
+        {
             EXPECT_NEAR(end.x, x + row.end.x, 1e-4f);
+        }
         if (!std::isnan(row.end.y))
+        {
             EXPECT_NEAR(end.y, row.end.y, 1e-4f);
+        }
         // A second move against the same surface is not a landing.
         if (row.flags.landed)
         {

@@ -18,14 +18,6 @@ using TolvaEngine::GameObject;
 
 float X(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_position().x; }
 
-int CountOf(const std::vector<std::string>& messages, const char* message)
-{
-    int n = 0;
-    for (const std::string& m : messages)
-        n += m == message;
-    return n;
-}
-
 std::vector<float> Volumes()
 {
     std::vector<float> volumes;
@@ -298,7 +290,9 @@ TEST_F(EnemyHealthTest, NoCoinsFinishAfterTheDelayAndAMissingEffectStillRemovesT
         const std::vector<std::string> warnings = Logged(2);
         ASSERT_EQ(int(warnings.size()), c.warnings);
         if (c.warnings > 0)
+        {
             EXPECT_NE(warnings[0].find("Foe"), std::string::npos) << warnings[0];
+        }
         EXPECT_TRUE(Logged(0).empty());
         TearDown();
         SetUp();

@@ -86,7 +86,9 @@ TEST_F(ShakeFadeTest, AShakeDuringAShakeStopsAtTheFirstEndAndRestoresAgainAtTheS
         }
         // Within a frame of 0.55 s (the two clocks step in floats).
         if (stopped && !AtOrAfter(0.54f))
+        {
             EXPECT_EQ(now.x, 7.0f) << CameraTestTime::Now();
+        }
         if (AtOrAfter(0.12f) && !stopped)
         {
             stopped = true;

@@ -195,7 +195,9 @@ TEST_F(PolygonCollider2DTest, AwkwardOutlinesDecomposeIntoValidPiecesOnly)
         const bool made = DecomposePolygon(shapes, outline, Matrix4x4f::identity, Vector2f(0.0f, 0.0f), status);
         EXPECT_EQ(made, !shapes.empty());
         if (c.anyPiece)
+        {
             EXPECT_FALSE(shapes.empty());
+        }
         EXPECT_TRUE(status == kPolygonShapesBuilt || status == kPolygonPieceRejected) << status;
         for (b2Shape* shape : shapes)
         {

@@ -50,12 +50,6 @@ const T* FindScript(GameObject* object, const char* className)
     return object != nullptr ? FindScript<T>(*object, {className}) : nullptr;
 }
 
-// The object's character controller script, or null.
-const Game::CharacterController2D* FindController(GameObject& object)
-{
-    return FindScript<Game::CharacterController2D>(object, {"CharacterController2D"});
-}
-
 void WriteGrounded(GameObject* object, JSONWrite& out, const char* name)
 {
     const auto* controller = FindScript<Game::CharacterController2D>(object, "CharacterController2D");
