@@ -10,8 +10,10 @@
 #include "savekit/crypto/SaveKitObfuscator.h"
 #include "savekit/format/SaveKitFormatException.h"
 #include "savekit/format/SaveKitHeader.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitWriter.h"
+#include "savekit/reflection/SaveKitReflection.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
@@ -97,8 +99,11 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
+    image.Class<SaveKitTextureSerializer>(space, "SaveKitTextureSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
+    image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
+    image.Class<SaveKitReflection>(space, "SaveKitReflection", staticClass);
 }
 
 void RegisterSaveKitImage()
