@@ -14,6 +14,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/RuntimeApi.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitStorage.h"
 
@@ -38,10 +39,14 @@ bool StartRuntime()
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative));
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()",
                                        reinterpret_cast<void*>(&PersistentDataPathNative));
-        return bench::StartManagedRuntime([] {
-            api::RegisterScriptApiImages();
-            savekit::RegisterSaveKitImage();
-        });
+        if (!bench::StartManagedRuntime([] {
+                api::RegisterScriptApiImages();
+                savekit::RegisterSaveKitImage();
+            }))
+            return false;
+        // No engine resources here: the registry starts by its static path.
+        savekit::SaveKitInit::Init();
+        return true;
     }();
     return started;
 }

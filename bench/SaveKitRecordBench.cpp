@@ -33,10 +33,14 @@ bool StartRuntime()
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative));
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()",
                                        reinterpret_cast<void*>(&PersistentDataPathNative));
-        return bench::StartManagedRuntime([] {
-            api::RegisterScriptApiImages();
-            savekit::RegisterSaveKitImage();
-        });
+        if (!bench::StartManagedRuntime([] {
+                api::RegisterScriptApiImages();
+                savekit::RegisterSaveKitImage();
+            }))
+            return false;
+        // No engine resources here: the registry starts by its static path.
+        savekit::SaveKitInit::Init();
+        return true;
     }();
     return started;
 }
