@@ -9,12 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BenchRuntime.h"
 #include "BenchSupport.h"
-#include "api/modules/ScriptApiModules.h"
+#include "SaveKitBenchRuntime.h"
 #include "cilnat/RuntimeApi.h"
-#include "savekit/SaveKitImage.h"
-#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitStorage.h"
 
@@ -39,14 +36,7 @@ bool StartRuntime()
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative));
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()",
                                        reinterpret_cast<void*>(&PersistentDataPathNative));
-        if (!bench::StartManagedRuntime([] {
-                api::RegisterScriptApiImages();
-                savekit::RegisterSaveKitImage();
-            }))
-            return false;
-        // No engine resources here: the registry starts by its static path.
-        savekit::SaveKitInit::Init();
-        return true;
+        return bench::StartSaveKitRuntime();
     }();
     return started;
 }

@@ -93,6 +93,18 @@ int32_t SaveKitReader::ReadLength(const char* field)
     return bound + 1;
 }
 
+void SaveKitReader::ReadLengths(int32_t* lengths, int32_t rank)
+{
+    int64_t total = 1;
+    for (int32_t d = 0; d < rank; ++d)
+    {
+        lengths[d] = ReadLength("array upper bound");
+        total *= lengths[d];
+        if (total > BytesLeft())
+            SaveKitFormatException::Raise("array bounds", storage->GetPosition());
+    }
+}
+
 Ref<String> SaveKitReader::ReadText()
 {
     const int64_t start = storage->GetPosition();

@@ -109,6 +109,9 @@ public:
     int32_t ReadCount(const char* field);
     // An int32 upper bound, as a length (bound + 1): 1 up to the bytes left.
     int32_t ReadLength(const char* field);
+    // The lengths of rank dimensions, their product bounded by the bytes left (every element
+    // takes at least one).
+    void ReadLengths(int32_t* lengths, int32_t rank);
     // Bytes from here to the end of the current record (or of the stream).
     int64_t BytesLeft();
 

@@ -137,15 +137,7 @@ Ref<System::Array> SaveKitReader::ReadArrayUntyped(Ref<SaveKitTypeSerializer> se
             r->RaiseBadField("array rank");
         }
         int32_t lengths[3];
-        int64_t total = 1;
-        for (int32_t d = 0; d < rank; ++d)
-        {
-            lengths[d] = r->ReadLength("array upper bound");
-            total *= lengths[d];
-            // Every element takes at least a byte: the product is bounded by what is left.
-            if (total > r->BytesLeft())
-                SaveKitFormatException::Raise("array bounds", r->storage->GetPosition());
-        }
+        r->ReadLengths(lengths, rank);
         ClassInfo* element = serializer->type->m_Impl;
         Ref<System::Array> array = rank == 1 ? System::Array::New(element, lengths[0]) : cilnat::NewMultiArray(element, lengths, rank);
         const size_t size = SlotSize(element);
