@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "GamePlayerRun.h"
 
@@ -17,16 +16,6 @@ class SaveKitInitPlayer : public GamePlayerTest
 {
 };
 
-std::vector<std::string> KitInitSpawnLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("spawn ", 0) == 0)
-            lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 } // namespace
 
 TEST_F(SaveKitInitPlayer, TheInitialisationPrefabsCopyRemovesItself)
@@ -35,7 +24,9 @@ TEST_F(SaveKitInitPlayer, TheInitialisationPrefabsCopyRemovesItself)
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-    EXPECT_EQ(KitInitSpawnLines(r.run.err), (std::vector<std::string>{"spawn Marker(Clone)", "spawn SaveKitInit(Clone)"}));
+    std::vector<std::string> spawned = LinesStartingWith(r.run.err, "spawn ");
+    std::sort(spawned.begin(), spawned.end());
+    EXPECT_EQ(spawned, (std::vector<std::string>{"spawn Marker(Clone)", "spawn SaveKitInit(Clone)"}));
     ASSERT_EQ(r.frames.size(), 3u);
     for (const rapidjson::Document& frame : r.frames)
     {
