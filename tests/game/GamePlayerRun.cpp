@@ -45,6 +45,16 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
     return result;
 }
 
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
 const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member)
 {
     if (!frame.IsObject() || !frame.HasMember("objects") || !frame["objects"].HasMember(object))

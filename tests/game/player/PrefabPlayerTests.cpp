@@ -35,15 +35,6 @@ protected:
     }
 };
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
 } // namespace
 
 TEST_F(PrefabPlayer, InstantiateCopiesTheHierarchyAndShaderFindUsesTheNameMap)
