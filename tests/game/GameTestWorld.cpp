@@ -11,6 +11,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "shaders/material/Material.h"
 #include "ui/UIImage.h"
 
 namespace GameTests
@@ -160,6 +161,13 @@ void GameTest::TearDown()
 {
     m_Delayed->ClearAll();
     EngineTest::TearDown();
+    // The copies renderer.material made for the test's renderers outlive them: nothing here
+    // unloads unused assets.
+    std::vector<::Object*> materials;
+    ::Object::FindObjectsOfType(TypeOf<Material>(), materials, true);
+    for (::Object* material : materials)
+        if (static_cast<Material*>(material)->GetOwnerRenderer() != 0)
+            DestroySingleObject(material);
     SetDelayedCallTimeSource(nullptr);
     SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
     DestroySingleObject(m_Delayed);
