@@ -13,9 +13,14 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/BossMinions.h"
 #include "game/actors/Damageable.h"
+#include "game/actors/DormantTurret.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/SideEntryBoss.h"
+#include "game/actors/SlowMotionEntrance.h"
+#include "game/actors/StagedBoss.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
 #include "game/camera/CameraFocusTrigger.h"
@@ -66,6 +71,14 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Interface<IBossController>("", "IBossController");
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
+    image.Class<SideEntryBoss>("", "SideEntryBoss");
+    image.Class<MinionWalker>("", "MinionWalker");
+    image.Class<HoppingMinion>("", "HoppingMinion");
+    image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");
+    image.Class<StagedBoss>("", "StagedBoss");
+    image.Class<BossHitRelay>("", "BossHitRelay");
+    image.Class<DormantTurret>("", "DormantTurret");
+    image.Class<BouncingBall>("", "BouncingBall");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)

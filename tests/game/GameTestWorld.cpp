@@ -31,6 +31,12 @@ float& TestTime::Now()
     return now;
 }
 
+float& TestTime::Scale()
+{
+    static float scale = 1.0f;
+    return scale;
+}
+
 std::vector<OneShot>& OneShots()
 {
     static std::vector<OneShot> played;
@@ -51,6 +57,8 @@ void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float) { P
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 float Now() { return TestTime::Now(); }
+float TimeScale() { return TestTime::Scale(); }
+void SetTimeScale(float value) { TestTime::Scale() = value; }
 
 // The game's on-screen controls take the UI library's pointer events: its image comes first.
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
@@ -60,6 +68,8 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_fixedDeltaTime", reinterpret_cast<void*>(&FixedDeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Now));
+    ScriptingRegisterInternalCall("TolvaEngine.Time::get_timeScale()", reinterpret_cast<void*>(&TimeScale));
+    ScriptingRegisterInternalCall("TolvaEngine.Time::set_timeScale(System.Single)", reinterpret_cast<void*>(&SetTimeScale));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
@@ -74,6 +84,7 @@ void GameTest::SetUp()
     TestTime::Delta() = 0.02f;
     TestTime::FixedDelta() = 0.02f;
     TestTime::Now() = 0.0f;
+    TestTime::Scale() = 1.0f;
     OneShots().clear();
     PlayedStates().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.

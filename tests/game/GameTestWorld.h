@@ -31,6 +31,9 @@ struct TestTime
     static float& FixedDelta();
     // Time.time: one clock for every test of the game, whichever scripts read it.
     static float& Now();
+    // Time.timeScale as the scripts last set it (1 at each test's start); the frame times above
+    // are what the tests set, already scaled.
+    static float& Scale();
 };
 
 // The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.

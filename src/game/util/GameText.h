@@ -121,4 +121,49 @@ inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
 inline constexpr const char* kSpinText = "Spinning";
 // The game flow manager's reward coroutine, started with a pickup's value.
 inline constexpr const char* kAddCoinsMethod = "AddCoins";
+// The side-entry boss (its minions find it by the boss object name): its animator states, the
+// platform states it plays on platforms it passes, its coroutines and the objects cleared at its
+// defeat (three enemy-tagged, one hazard-tagged).
+inline constexpr const char* kBossJumpState = "Jump";
+inline constexpr const char* kBossLandState = "Land";
+inline constexpr const char* kBossThrowState = "Throw";
+inline constexpr const char* kBossSummonState = "Summon";
+inline constexpr const char* kBossStrongSummonState = "SummonStrong";
+inline constexpr const char* kBossDefeatState = "Defeat";
+inline constexpr const char* kBossFinalState = "Final";
+inline constexpr const char* kPlatformEnterState = "PlatformEnter";
+inline constexpr const char* kPlatformExitState = "PlatformExit";
+inline constexpr const char* kAttackCycleMethod = "AttackCycle";
+inline constexpr const char* kDeathExplosionsMethod = "DeathExplosions";
+inline constexpr const char* kDefeatClearedFirst = "Minion(Clone)";
+inline constexpr const char* kDefeatClearedSecond = "Hopper(Clone)";
+inline constexpr const char* kDefeatClearedThird = "Thrown(Clone)";
+inline constexpr const char* kDefeatClearedHazard = "Rubble(Clone)";
+// Minions: the walker's turn and reaction states, the hopper's hop state and the layer whose
+// ground-tagged objects turn it.
+inline constexpr const char* kMinionTurnState = "Turn";
+inline constexpr const char* kMinionReactionState = "React";
+inline constexpr const char* kMinionHopState = "Hop";
+inline constexpr const char* kWallLayer = "Wall";
+
+// The slow-motion entrance: its states, its rain coroutine and the two debris kinds that fall
+// loose.
+inline constexpr const char* kGroundContactState = "GroundContact";
+inline constexpr const char* kEntranceLandingState = "Landing";
+inline constexpr const char* kDebrisRainMethod = "DebrisRain";
+inline constexpr const char* kLooseDebrisFirst = "Boulder(Clone)";
+inline constexpr const char* kLooseDebrisSecond = "Plank(Clone)";
+
+// The staged boss: its states, its flash coroutine and the hazards that burst at its end.
+inline constexpr const char* kStagedAttackState = "Attack";
+inline constexpr const char* kStagedHurtState = "Hurt";
+inline constexpr const char* kVictoryFlashMethod = "VictoryFlash";
+inline constexpr const char* kPoppedHazardFirst = "Spike(Clone)";
+inline constexpr const char* kPoppedHazardSecond = "Bomb(Clone)";
+inline constexpr const char* kPoppedHazardThird = "Shard(Clone)";
+
+// The dormant turret's wake state and the bouncing ball's two bounce states.
+inline constexpr const char* kTurretWakeState = "Wake";
+inline constexpr const char* kBallVerticalBounceState = "BounceVertical";
+inline constexpr const char* kBallSideBounceState = "BounceSide";
 } // namespace Game::Text
