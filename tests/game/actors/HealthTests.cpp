@@ -8,7 +8,13 @@
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
+#include "cilnat/Registration.h"
+#include "game/actors/BossRoles.h"
+#include "game/actors/PlayerController.h"
+#include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
+#include "objects/gameobject/GameObject.h"
+#include "physics2d/bodies/Rigidbody2D.h"
 
 namespace GameTests
 {
@@ -29,6 +35,38 @@ std::vector<float> Volumes()
 class DamageableTest : public HealthTest
 {
 };
+
+// A boss's controller as the bar intro sees it: it waits until told, and names its target.
+class IntroBossController : public TolvaEngine::MonoBehaviour, public Game::IBossController
+{
+    CIL_CLASS(IntroBossController, TolvaEngine::MonoBehaviour, Game::IBossController)
+public:
+    IntroBossController() {}
+    CIL_OVERRIDE_METHOD(public, void, set_waiting, (bool value)) { waiting = value; }
+    CIL_OVERRIDE_METHOD(public, Ref<GameObject>, get_target, ()) { return target; }
+    CIL_FIELD(public, bool, waiting) = true;
+    CIL_FIELD(public, Ref<GameObject>, target);
+};
+
+// A boss's entrance: counts its starts and keeps the runner it was given.
+class IntroEntrance : public TolvaEngine::MonoBehaviour, public Game::IBossEntrance
+{
+    CIL_CLASS(IntroEntrance, TolvaEngine::MonoBehaviour, Game::IBossEntrance)
+public:
+    IntroEntrance() {}
+    CIL_OVERRIDE_METHOD(public, void, BeginEntrance, (Ref<TolvaEngine::MonoBehaviour> by))
+    {
+        ++begun;
+        runner = by;
+    }
+    CIL_FIELD(public, int32_t, begun) = 0;
+    CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, runner);
+};
+
+const EngineTests::TestScripts gIntroScripts([](cilnat::ImageBuilder& image) {
+    image.Class<IntroBossController>("", "IntroBossController");
+    image.Class<IntroEntrance>("", "IntroEntrance");
+});
 } // namespace
 
 // ---- Damageable ----------------------------------------------------------------------------------
@@ -64,6 +102,111 @@ TEST_F(DamageableTest, HitsThatLeaveHealthSoundAndFlashByTheTable)
         EXPECT_EQ(Messages(), std::vector<std::string>{"OnHit"}) << c.name;
         EXPECT_FALSE(target->isDead) << c.name;
         EXPECT_EQ(Text(target->get_gameObject()->get_tag()), "Untagged") << c.name;
+    }
+}
+
+TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        float health;  // at Start
+        bool respawns;
+        std::vector<float> hits;
+        std::vector<std::string> messages;
+        std::vector<float> volumes;  // hurt at 0.5, death at 1
+        bool dies;
+        float healthAfter;
+        bool kept;  // still there after the death duration
+    };
+    const Case cases[] = {
+        {"a hit that leaves half lives and hurts", 1.0f, false, {0.5f}, {"OnHit"}, {0.5f}, false, 0.5f, true},
+        {"1 to exactly 0 dies with no hurt sound", 1.0f, false, {1.0f}, {"OnHit", "OnDefeat"}, {1.0f}, true, 0.0f, false},
+        {"a second lethal hit while dying does not die again", 1.0f, false, {1.0f, 1.0f},
+         {"OnHit", "OnDefeat", "OnHit"}, {1.0f}, true, -1.0f, false},
+        {"a respawning object gets its health back and stays", 3.0f, true, {3.0f}, {"OnHit", "OnDefeat"}, {1.0f}, true, 3.0f, true},
+    };
+    const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
+    for (const Case& c : cases)
+    {
+        OneShots().clear();
+        PlayedStates().clear();
+        Ref<Game::Damageable> target = NewDamageable(16.0f, [](Game::Damageable& d) { d.deathState = Str("Dying"); });
+        target->deathEffect = NewPrefab("Burst");
+        target->health = c.health;
+        target->maxHealth = c.health;
+        target->respawns = c.respawns;
+        ClearMessages();
+        const int32_t id = target->get_gameObject()->GetInstanceID();
+        const float y0 = target->get_transform()->get_position().y;
+        const float start = CameraTestTime::Now();
+        for (float hit : c.hits)
+            target->TakeDamage(nullptr, nullptr, hit);
+        EXPECT_EQ(Messages(), c.messages) << c.name;
+        EXPECT_EQ(Volumes(), c.volumes) << c.name;
+        EXPECT_EQ(target->health, c.healthAfter) << c.name;
+        EXPECT_EQ(target->isDead, c.dies) << c.name;
+        // A dying object may die again only once it has respawned.
+        EXPECT_EQ(target->canDie, !c.dies || c.respawns) << c.name;
+        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), c.dies ? "Defeated" : "Untagged") << c.name;
+        EXPECT_EQ(target->bodyCollider->get_enabled(), !c.dies) << c.name;
+        auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(id));
+        EXPECT_EQ(native->QueryComponent<::Rigidbody2D>()->GetSimulated(), !c.dies) << c.name;
+        // Centred on its body at death: lifted by half its height. The hit's flash then shakes it
+        // along its own x, which the convulsion has just begun to turn (a fraction of a degree).
+        EXPECT_NEAR(target->get_transform()->get_position().y, c.dies ? y0 + 8.0f : y0, 0.01f) << c.name;
+        if (c.dies)
+        {
+            ASSERT_EQ(PlayedStates().size(), 1u) << c.name;
+            EXPECT_EQ(PlayedStates()[0].animator, target->animator.Object()) << c.name;
+            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(PlayedStates().empty()) << c.name;
+        }
+        RunUntil(start + 0.48f);
+        EXPECT_NE(InstanceIDToLoadedObject(id), nullptr) << c.name;
+        RunUntil(start + 0.52f);
+        EXPECT_EQ(InstanceIDToLoadedObject(id) != nullptr, c.kept) << c.name;
+        EXPECT_TRUE(Logged(0).empty()) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DamageableTest, OnlyBodiesTallerThan16BurstBeforeTheyGo)
+{
+    const struct
+    {
+        float height;
+        std::vector<float> leads;  // seconds before the end at which effects come; the drops' at 0.01
+    } cases[] = {{16.0f, {0.01f}}, {16.5f, {0.2f, 0.1f, 0.01f}}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::Damageable> target = NewDamageable(c.height);
+        target->deathEffect = NewPrefab("Burst");
+        const int32_t id = target->get_gameObject()->GetInstanceID();
+        const float start = CameraTestTime::Now();
+        target->Die(nullptr, nullptr);
+        std::vector<float> came;
+        float goneAt = -1.0f;
+        for (int frame = 0; frame < 40 && goneAt < 0.0f; ++frame)
+        {
+            const int before = Clones("Burst");
+            Step();
+            for (int k = before; k < Clones("Burst"); ++k)
+                came.push_back(CameraTestTime::Now() - start);
+            if (InstanceIDToLoadedObject(id) == nullptr)
+                goneAt = CameraTestTime::Now() - start;
+        }
+        // Each comes in the first frame at or after its time (the float clock may take one more).
+        ASSERT_EQ(came.size(), c.leads.size()) << c.height;
+        for (size_t i = 0; i < came.size(); ++i)
+            EXPECT_NEAR(came[i], 0.5f - c.leads[i] + 0.01f, 0.011f) << c.height << " " << i;
+        EXPECT_NEAR(goneAt, 0.51f, 0.011f) << c.height;
+        TearDown();
+        SetUp();
     }
 }
 
@@ -186,6 +329,87 @@ TEST_F(DamageableTest, TheLowHealthFlashPausesByHealth)
         }
         // The pause ends at the first frame after it (the float clock may take one more).
         EXPECT_NEAR(flashedAt, c.pause + 0.01f, 0.011f) << c.health;
+    }
+}
+TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
+{
+    const struct
+    {
+        const char* name;
+        float fill;  // before the intro
+        const char* bossName;
+        int ticks;
+    } cases[] = {
+        {"an empty bar fills in sixteen ticks", 0.0f, "Boss", 16},
+        {"a part-filled bar starts again from empty", 0.5f, "Boss", 16},
+        {"a full bar goes straight to the boss", 1.0f, "Boss", 0},
+        {"another boss object is only tagged", 1.0f, "Guard", 0},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::LevelManager> hud = NewGameObject(Game::Text::kHudObjectName)->AddComponent<Game::LevelManager>();
+        Ref<Game::PlayerController> player = NewGameObject("Player")->AddComponent<Game::PlayerController>();
+        player->rightHeld = true;
+        player->leftHeld = true;
+        hud->player = player->get_gameObject();
+        hud->foeBar = NewRectTransform("FoeBar")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        hud->foeBar->set_fillAmount(c.fill);
+        hud->foeIcon = NewRectTransform("FoeIcon")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        hud->foeIcon->set_enabled(false);
+        Ref<Game::Damageable> target = NewDamageable();
+        target->invulnerable = true;
+        Ref<GameObject> boss = NewGameObject(c.bossName);
+        Ref<IntroBossController> controller = boss->AddComponent<IntroBossController>();
+        controller->target = target->get_gameObject();
+        hud->bossObject = boss;
+        Ref<Game::Damageable> intro = NewDamageable();
+        Ref<IntroEntrance> entrance = intro->get_gameObject()->AddComponent<IntroEntrance>();
+        OneShots().clear();
+
+        const float start = CameraTestTime::Now();
+        intro->StartHealthBarIntro();
+        EXPECT_TRUE(player->inputLocked) << c.name;
+        EXPECT_EQ(player->lockTimer, 1.5f) << c.name;
+        EXPECT_FALSE(player->rightHeld) << c.name;
+        EXPECT_FALSE(player->leftHeld) << c.name;
+        EXPECT_EQ(entrance->begun, 1) << c.name;
+        EXPECT_EQ(entrance->runner.Object(), intro.Object()) << c.name;
+        EXPECT_TRUE(hud->foeIcon->get_enabled()) << c.name;
+        // Each tick adds a sixteenth, 0.1 s after the last.
+        std::vector<float> tickTimes;
+        for (int frame = 0; frame < 120 && int(tickTimes.size()) <= c.ticks; ++frame)
+        {
+            for (size_t k = tickTimes.size(); k < OneShots().size(); ++k)
+            {
+                tickTimes.push_back(CameraTestTime::Now() - start);
+                EXPECT_EQ(OneShots()[k].volumeScale, 0.5f) << c.name;
+                EXPECT_EQ(hud->foeBar->get_fillAmount(), 0.0625f * float(k + 1)) << c.name << " tick " << k;
+                // The boss waits until the bar is full.
+                EXPECT_EQ(Text(boss->get_tag()), "Untagged") << c.name << " tick " << k;
+            }
+            Step();
+        }
+        ASSERT_EQ(int(tickTimes.size()), c.ticks) << c.name;
+        // The first at once, each next one 0.1 s on: in the first frame at or after it, or one more
+        // on the float clock.
+        if (!tickTimes.empty())
+        {
+            EXPECT_EQ(tickTimes[0], 0.0f) << c.name;
+        }
+        for (size_t k = 1; k < tickTimes.size(); ++k)
+        {
+            EXPECT_GE(tickTimes[k] - tickTimes[k - 1], 0.1f - 1e-5f) << c.name << " tick " << k;
+            EXPECT_LE(tickTimes[k] - tickTimes[k - 1], 0.12f + 1e-5f) << c.name << " tick " << k;
+        }
+        EXPECT_EQ(hud->foeBar->get_fillAmount(), 1.0f) << c.name;
+        EXPECT_EQ(Text(boss->get_tag()), "Enemy") << c.name;
+        const bool named = std::string(c.bossName) == Game::Text::kBossObjectName;
+        EXPECT_EQ(controller->waiting, !named) << c.name;
+        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), named ? "Enemy" : "Untagged") << c.name;
+        EXPECT_EQ(target->invulnerable, !named) << c.name;
+        EXPECT_TRUE(Logged(0).empty()) << c.name;
+        TearDown();
+        SetUp();
     }
 }
 } // namespace GameTests

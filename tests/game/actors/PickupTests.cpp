@@ -95,6 +95,32 @@ TEST_F(PickupTest, AttractionStartsStrictlyInsideItsRangeAndTheFlightSlowsFar)
     }
 }
 
+TEST_F(PickupTest, OnlyAValueOf10PlaysTheBigCollectState)
+{
+    const struct
+    {
+        int32_t value;
+        const char* state;
+    } cases[] = {{10, "CollectBig"}, {9, "Collect"}, {11, "Collect"}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
+        pickup->animator = pickup->GetComponent<TolvaEngine::Animator>();
+        pickup->value = c.value;
+        pickup->attracted = true;
+        PlayedStates().clear();
+        pickup->Collect();
+        ASSERT_EQ(PlayedStates().size(), 1u) << c.value;
+        EXPECT_EQ(PlayedStates()[0].animator, pickup->animator.Object()) << c.value;
+        EXPECT_EQ(PlayedStates()[0].stateHash, TolvaEngine::Animator::StringToHash(Str(c.state))) << c.value;
+        EXPECT_TRUE(pickup->collected) << c.value;
+        EXPECT_FALSE(pickup->attracted) << c.value;
+        EXPECT_EQ(pickup->spriteRenderer->get_sortingOrder(), 10) << c.value;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PickupTest, TouchingThePlayerPaysTheValueToTheFlowManager)
 {
     Ref<TolvaEngine::GameObject> flowObject = NewGameObject("Flow");
