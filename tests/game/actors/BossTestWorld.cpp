@@ -6,7 +6,9 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "graphics/renderer/Renderer.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 
 namespace GameTests
@@ -69,6 +71,16 @@ std::vector<int32_t> BossTest::StatesOf(const Ref<TolvaEngine::Animator>& animat
 }
 
 int32_t BossTest::Hash(const char* state) { return TolvaEngine::Animator::StringToHash(Str(state)); }
+
+Ref<TolvaEngine::GameObject> BossTest::Named(const std::string& name)
+{
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    for (::Object* object : objects)
+        if (name == object->GetName())
+            return Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)));
+    return nullptr;
+}
 
 bool BossTest::Shown(const Ref<TolvaEngine::Renderer>& renderer)
 {

@@ -36,6 +36,8 @@ protected:
     // The states played on the animator, by hash, in order.
     static std::vector<int32_t> StatesOf(const Ref<TolvaEngine::Animator>& animator);
     static int32_t Hash(const char* state);
+    // The first live object of the name, active or not.
+    static Ref<TolvaEngine::GameObject> Named(const std::string& name);
     // What the script API does not read back: whether a renderer is on, whether a body takes
     // part in physics.
     static bool Shown(const Ref<TolvaEngine::Renderer>& renderer);

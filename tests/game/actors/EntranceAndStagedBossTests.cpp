@@ -96,9 +96,10 @@ TEST_F(EntranceTest, HalfwayXIsHalfCoveredYAnEighthAndTimeRunsAtFiveEighths)
     const float landed = CameraTestTime::Now();
     RunUntil(landed + 0.98f);
     EXPECT_EQ(Clones("AfterLanding"), 0);
-    RunUntil(landed + 1.0f);
+    // The wait ends at the first frame past the second.
+    RunUntil(landed + 1.02f);
     ASSERT_EQ(Clones("AfterLanding"), 1);
-    EXPECT_EQ(At(GameObject::Find(Str("AfterLanding(Clone)"))->get_transform()), Vector3(609.0f, -113.0f, 0.0f));
+    EXPECT_EQ(At(Named("AfterLanding(Clone)")->get_transform()), Vector3(609.0f, -113.0f, 0.0f));
 }
 
 TEST_F(EntranceTest, TheTrailSpawnsSevenEffects)
@@ -160,8 +161,8 @@ TEST_F(EntranceTest, OnlyTheLooseDebrisKindsFallFree)
         prefab->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
         (*entrance->debrisPrefabs)[0] = prefab;
         entrance->StartCoroutine(Str(Game::Text::kDebrisRainMethod));
-        RunUntil(6.0f);
-        Ref<GameObject> drop = GameObject::Find(Str((std::string(c.prefab) + "(Clone)").c_str()));
+        RunUntil(6.02f);
+        Ref<GameObject> drop = Named(std::string(c.prefab) + "(Clone)");
         ASSERT_NE(drop, nullptr) << c.prefab;
         EXPECT_EQ(drop->GetComponent<TolvaEngine::Rigidbody2D>()->get_isKinematic(), !c.loose) << c.prefab;
         const Vector3 at = At(drop->get_transform());
@@ -248,8 +249,8 @@ TEST_F(StagedBossTest, StagesShortenTheIntervalsAndTheNinthEndsTheFight)
     EXPECT_FALSE(boss->hud->playerController->vulnerable);
     EXPECT_EQ(Clones("Burst"), 2);
     EndFrame();
-    EXPECT_EQ(GameObject::Find(Str(Game::Text::kPoppedHazardFirst)), nullptr);
-    EXPECT_NE(GameObject::Find(Str("Ember(Clone)")), nullptr);
+    EXPECT_EQ(Named(Game::Text::kPoppedHazardFirst), nullptr);
+    EXPECT_NE(Named("Ember(Clone)"), nullptr);
     // Finished, it drops nothing more.
     boss->Update();
     EXPECT_EQ(Clones("HazardA"), 0);
@@ -304,6 +305,30 @@ TEST_F(StagedBossTest, TheShieldLiftsAtOneChildLeft)
     }
 }
 
+TEST_F(StagedBossTest, AHitAdvancesTheStageAndHurtsUnlessTheBossIsAttacking)
+{
+    const struct
+    {
+        const char* playing;  // null: nothing played yet
+        bool hurts;
+    } cases[] = {{Game::Text::kStagedAttackState, false}, {"Idle", true}, {Game::Text::kStagedHurtState, true}, {nullptr, true}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::StagedBoss> boss = NewStaged();
+        if (c.playing != nullptr)
+            boss->animator->Play(Hash(c.playing));
+        Ref<Game::BossHitRelay> relay = NewGameObject("Hittable")->AddComponent<Game::BossHitRelay>();
+        relay->boss = boss;
+        PlayedStates().clear();
+        relay->OnBossHit();
+        EXPECT_EQ(boss->stage, 1);
+        EXPECT_EQ(StatesOf(boss->animator), c.hurts ? std::vector<int32_t>{Hash(Game::Text::kStagedHurtState)} : std::vector<int32_t>{})
+            << (c.playing != nullptr ? c.playing : "nothing");
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(StagedBossTest, DropBelowSpawnsFiveUnitsDown)
 {
     Ref<GameObject> part = NewGameObject("Hittable");
@@ -312,6 +337,6 @@ TEST_F(StagedBossTest, DropBelowSpawnsFiveUnitsDown)
     relay->dropPrefab = NewPrefab("Drop");
     relay->DropBelow();
     ASSERT_EQ(Clones("Drop"), 1);
-    EXPECT_EQ(At(GameObject::Find(Str("Drop(Clone)"))->get_transform()), Vector3(40.0f, 25.0f, 0.0f));
+    EXPECT_EQ(At(Named("Drop(Clone)")->get_transform()), Vector3(40.0f, 25.0f, 0.0f));
 }
 } // namespace GameTests

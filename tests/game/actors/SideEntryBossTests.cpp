@@ -43,14 +43,21 @@ protected:
         return boss;
     }
 
-    // Runs one attack cycle to its end (the 0.7 s wait) and gives the states it played.
+    // Runs one attack cycle to its end (the 0.7 s wait, up to a frame more) and gives the states
+    // it played.
     std::vector<int32_t> RunAttackCycle(const Ref<Game::SideEntryBoss>& boss)
     {
         PlayedStates().clear();
         boss->attacking = false;
+        const int32_t attacksLeft = boss->attacksLeft;
+        const float started = CameraTestTime::Now();
         boss->StartCoroutine(boss->AttackCycle());
         EXPECT_TRUE(boss->attacking);
-        RunUntil(CameraTestTime::Now() + 0.7f);
+        while (boss->attacksLeft == attacksLeft && CameraTestTime::Now() < started + 2.0f)
+            Step();
+        const float took = CameraTestTime::Now() - started;
+        EXPECT_GE(took, 0.7f - 1e-4f);
+        EXPECT_LE(took, 0.72f + 1e-4f);
         return StatesOf(boss->animator);
     }
 };
@@ -242,7 +249,7 @@ TEST_F(SideEntryBossTest, MinionsSpawnWithinTheirLimitsFacingTheArenasMiddle)
         ASSERT_EQ(Clones(clone), c.spawned ? 1 : 0) << c.name;
         if (c.spawned)
         {
-            Ref<GameObject> minion = GameObject::Find(Str((std::string(clone) + "(Clone)").c_str()));
+            Ref<GameObject> minion = Named(std::string(clone) + "(Clone)");
             EXPECT_EQ(At(minion->get_transform()), Vector3(c.x + c.offset, 7.0f, 0.0f)) << c.name;
             EXPECT_EQ(ScaleOf(minion->get_transform()).x, c.mirrored ? -1.0f : 1.0f) << c.name;
         }
@@ -276,7 +283,7 @@ TEST_F(SideEntryBossTest, SummonsSpawnByPhaseAndDraw)
             if (found && c.b == 1 && c.a == 0)
             {
                 // The lone second-kind minion drops 64 above the entry side's spawn point.
-                Ref<GameObject> minion = GameObject::Find(Str("MinionB(Clone)"));
+                Ref<GameObject> minion = Named("MinionB(Clone)");
                 EXPECT_EQ(At(minion->get_transform()), c.fromLeft ? Vector3(3600.0f, 74.0f, 0.0f) : Vector3(3900.0f, 84.0f, 0.0f));
             }
             TearDown();
@@ -340,6 +347,8 @@ TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
         boss->leaving = true;
         boss->landed = c.landed;
         boss->walking = true;
+        // No entry this frame.
+        boss->attackTimer = 5.0f;
         PlayedStates().clear();
         boss->Update();
         EXPECT_EQ(Clones("Dust"), c.jumps ? 1 : 0) << c.name;
@@ -394,7 +403,7 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         const Vector2 v = boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
         EXPECT_EQ(v.x, c.velocity.x) << c.playerX;
         EXPECT_EQ(v.y, c.velocity.y) << c.playerX;
-        Ref<GameObject> thrownPiece = GameObject::Find(Str("DefeatPiece(Clone)"));
+        Ref<GameObject> thrownPiece = Named("DefeatPiece(Clone)");
         ASSERT_NE(thrownPiece, nullptr);
         EXPECT_EQ(ScaleOf(thrownPiece->get_transform()).x, c.pieceScaleX) << c.playerX;
         EXPECT_EQ(At(thrownPiece->get_transform()), Vector3(1000.0f, 29.0f, 0.0f));
@@ -407,9 +416,9 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         // Two parts and two named enemies blasted, the rubble puffed; the parts are gone.
         EXPECT_EQ(Clones("Blast"), 4);
         EXPECT_EQ(Clones("Puff"), 1);
-        EXPECT_EQ(GameObject::Find(Str("PhaseTwo")), nullptr);
-        EXPECT_EQ(GameObject::Find(Str(Game::Text::kDefeatClearedFirst)), nullptr);
-        EXPECT_NE(GameObject::Find(Str("Bystander(Clone)")), nullptr);
+        EXPECT_EQ(Named("PhaseTwo"), nullptr);
+        EXPECT_EQ(Named(Game::Text::kDefeatClearedFirst), nullptr);
+        EXPECT_NE(Named("Bystander(Clone)"), nullptr);
         EXPECT_EQ(overlay->get_transform()->get_parent(), nullptr);
         EXPECT_EQ(At(overlay->get_transform()), Vector3(0.0f, 0.0f, -10.0f));
         TearDown();

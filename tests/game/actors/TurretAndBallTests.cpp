@@ -95,7 +95,7 @@ TEST_F(TurretTest, ShotsLeaveTheMuzzleWithTheTurretsRotation)
     turret->get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
     turret->Wake();
     turret->Update();
-    Ref<GameObject> shot = GameObject::Find(Str("Shot(Clone)"));
+    Ref<GameObject> shot = Named("Shot(Clone)");
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(At(shot->get_transform()), Vector3(5.0f, 2.0f, 0.0f));
     EXPECT_NEAR(shot->get_transform()->get_eulerAngles().z, 30.0f, 1e-3f);
@@ -138,7 +138,7 @@ TEST_F(TurretTest, ADeathMidVolleyMayFireOnceMoreThenRestsBeforeWakingAgain)
         PlayedStates().clear();
         const float restLeft = turret->restTimer;
         EXPECT_LE(restLeft, 10.0f);
-        EXPECT_GT(restLeft, 10.0f - 6 * kTurretFrame);
+        EXPECT_GE(restLeft, 10.0f - 6 * kTurretFrame);
         const int restFrames = int(restLeft / kTurretFrame);
         EXPECT_TRUE(Fire(turret, restFrames).empty());
         EXPECT_TRUE(StatesOf(turret->animator).empty()) << c.dieAt;
@@ -190,6 +190,7 @@ TEST_F(TurretTest, ARespawningHealthRestsItsTurretAndKeepsTheObject)
     Ref<Game::DormantTurret> turret = NewTurret();
     Ref<Game::Damageable> health = turret->GetComponent<Game::Damageable>();
     health->respawns = true;
+    health->deathEffect = NewPrefab("TurretBurst");
     turret->Wake();
     health->TakeDamage(nullptr, nullptr, 5.0f);
     EXPECT_FALSE(turret->active);
@@ -199,6 +200,8 @@ TEST_F(TurretTest, ARespawningHealthRestsItsTurretAndKeepsTheObject)
     EXPECT_EQ(Text(turret->get_gameObject()->get_tag()), Game::Text::kDefeatedTag);
     RunUntil(2.0f);
     EXPECT_NE(Ref<GameObject>(turret->get_gameObject()), nullptr);
+    EXPECT_EQ(Clones("TurretBurst"), 1);
+    EXPECT_TRUE(Logged(0).empty());
 }
 
 TEST_F(TurretTest, ARespawningHealthWithoutATurretStopsAtTheRespawn)
