@@ -48,8 +48,6 @@ constexpr float kBossProbeLength = 64.0f;
 constexpr float kBossLeaveJump = 100.0f;
 constexpr float kBossLeapRise = 40.0f;
 
-Ref<TolvaEngine::WaitForSeconds> BossPauseFor(float seconds) { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(seconds); }
-
 Vector3 BossMirrored(Vector3 scale) { return Vector3(-scale.x, 1.0f, 1.0f); }
 } // namespace
 
@@ -187,7 +185,7 @@ void SideEntryBoss::EnterFromRight()
 Ref<IEnumerator> SideEntryBoss::AttackCycle()
 {
     attacking = true;
-    co_yield BossPauseFor(kBossActionDelay);
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kBossActionDelay);
     if (attacksLeft == 0)
     {
         Leave();

@@ -44,8 +44,6 @@ constexpr float kRainFirstPause = 1.0f;
 constexpr float kRainPauseStep = 0.05f;
 constexpr float kRainPauseFloor = 0.4f;
 constexpr float kRainPauseCeiling = 2.0f;
-
-Ref<TolvaEngine::WaitForSeconds> EntrancePauseFor(float seconds) { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(seconds); }
 } // namespace
 
 void SlowMotionEntrance::Start()
@@ -101,7 +99,7 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
     StartCoroutine(Named(Text::kDebrisRainMethod));
     if (IsGone(this))
         co_return;
-    co_yield EntrancePauseFor(kEntranceAfterLandingPause);
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kEntranceAfterLandingPause);
     const Vector3 p = get_transform()->get_position();
     TolvaEngine::Object::Instantiate(afterLandingPrefab, Vector3(p.x, p.y - kEntranceAfterLandingDrop, 0.0f),
                                      TolvaEngine::Quaternion::get_identity());
@@ -110,7 +108,7 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
 Ref<IEnumerator> SlowMotionEntrance::EntranceTrail()
 {
     int32_t count = 0;
-    co_yield EntrancePauseFor(kTrailPause);
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kTrailPause);
     while (true)
     {
         const Vector3 p = get_transform()->get_position();
@@ -121,14 +119,14 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceTrail()
             co_return;
         if (++count >= kTrailEffects)
             break;
-        co_yield EntrancePauseFor(kTrailPause);
+        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kTrailPause);
     }
     trailRunning = false;
 }
 
 Ref<IEnumerator> SlowMotionEntrance::DebrisRain()
 {
-    co_yield EntrancePauseFor(kRainDelay);
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kRainDelay);
     int32_t count = 0;
     while (true)
     {
@@ -143,7 +141,8 @@ Ref<IEnumerator> SlowMotionEntrance::DebrisRain()
         Ref<System::String> name = lastDebris->get_name();
         if (name == Named(Text::kLooseDebrisFirst) || name == Named(Text::kLooseDebrisSecond))
             lastDebris->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(false);
-        co_yield EntrancePauseFor(TolvaEngine::Mathf::Clamp(kRainFirstPause - kRainPauseStep * float(count), kRainPauseFloor, kRainPauseCeiling));
+        const float pause = TolvaEngine::Mathf::Clamp(kRainFirstPause - kRainPauseStep * float(count), kRainPauseFloor, kRainPauseCeiling);
+        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(pause);
         if (++count >= kRainDrops)
             co_return;
     }

@@ -39,8 +39,6 @@ constexpr float kStagedFlashHold = 0.5f;
 constexpr float kStagedFlickerPause = 0.03f;
 constexpr int32_t kStagedFlickers = 10;
 constexpr float kRelayDropBelow = 5.0f;
-
-Ref<TolvaEngine::WaitForSeconds> StagedPauseFor(float seconds) { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(seconds); }
 } // namespace
 
 void StagedBoss::Update()
@@ -131,14 +129,14 @@ void StagedBoss::PopHazards()
 Ref<IEnumerator> StagedBoss::VictoryFlash()
 {
     flashRenderer->set_enabled(true);
-    co_yield StagedPauseFor(kStagedFlashHold);
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kStagedFlashHold);
     int32_t flickers = 0;
     do
     {
         flashRenderer->set_enabled(true);
-        co_yield StagedPauseFor(kStagedFlickerPause);
+        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kStagedFlickerPause);
         flashRenderer->set_enabled(false);
-        co_yield StagedPauseFor(kStagedFlickerPause);
+        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kStagedFlickerPause);
         ++flickers;
     } while (flickers < kStagedFlickers);
 }
