@@ -45,6 +45,12 @@ std::vector<OneShot>& OneShots()
     return played;
 }
 
+std::vector<SourceCall>& SourceCalls()
+{
+    static std::vector<SourceCall> calls;
+    return calls;
+}
+
 std::vector<PlayedState>& PlayedStates()
 {
     static std::vector<PlayedState> played;
@@ -65,6 +71,8 @@ AnimatorRecord& AnimatorRecordOf(const void* animator) { return AnimatorRecords(
 namespace
 {
 void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { OneShots().push_back(OneShot{clip, volumeScale}); }
+void RecordStop(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Stop"}); }
+void RecordPause(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Pause"}); }
 void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float)
 {
     PlayedStates().push_back(PlayedState{animator, stateHash});
@@ -125,6 +133,8 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::set_timeScale(System.Single)", reinterpret_cast<void*>(&SetTimeScale));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::INTERNAL_CALL_Pause(TolvaEngine.AudioSource)", reinterpret_cast<void*>(&RecordPause));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
     const std::pair<const char*, void*> animatorCalls[] = {
         {"TolvaEngine.Animator::GetFloatString(System.String)", reinterpret_cast<void*>(&GetAnimatorFloat)},
@@ -152,6 +162,7 @@ void GameTest::SetUp()
     TestTime::Now() = 0.0f;
     TestTime::Scale() = 1.0f;
     OneShots().clear();
+    SourceCalls().clear();
     PlayedStates().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.

@@ -46,6 +46,15 @@ struct OneShot
 };
 std::vector<OneShot>& OneShots();
 
+// The audio sources the scripts stopped or paused, in order: the source's wrapper and "Stop" or
+// "Pause".
+struct SourceCall
+{
+    const void* source;
+    std::string call;
+};
+std::vector<SourceCall>& SourceCalls();
+
 // The states the scripts told animators to play, in order: the animator's wrapper and the hash.
 struct PlayedState
 {

@@ -229,7 +229,6 @@ TEST_F(StagedBossTest, AttackPausesRunFromTwoToFiveSeconds)
 TEST_F(StagedBossTest, StagesShortenTheIntervalsAndTheNinthEndsTheFight)
 {
     Ref<Game::StagedBoss> boss = NewStaged();
-    boss->hud->musicSource->Play();
     NewGameObject(Game::Text::kPoppedHazardFirst)->set_tag(Str(Game::Text::kHazardTag));
     NewGameObject(Game::Text::kPoppedHazardThird)->set_tag(Str(Game::Text::kHazardTag));
     NewGameObject("Ember(Clone)")->set_tag(Str(Game::Text::kHazardTag));
@@ -246,6 +245,9 @@ TEST_F(StagedBossTest, StagesShortenTheIntervalsAndTheNinthEndsTheFight)
         EXPECT_EQ(boss->intervalB, after[stage - 1].intervalB) << stage;
     }
     EXPECT_TRUE(boss->finished);
+    ASSERT_EQ(SourceCalls().size(), 1u) << "the level music pauses";
+    EXPECT_EQ(SourceCalls()[0].source, boss->hud->musicSource.Object());
+    EXPECT_EQ(SourceCalls()[0].call, "Pause");
     EXPECT_FALSE(boss->hud->playerController->vulnerable);
     EXPECT_EQ(Clones("Burst"), 2);
     EndFrame();

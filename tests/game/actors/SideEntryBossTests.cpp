@@ -409,6 +409,9 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         EXPECT_EQ(At(thrownPiece->get_transform()), Vector3(1000.0f, 29.0f, 0.0f));
         EXPECT_EQ(TestTime::Scale(), 0.25f);
         EXPECT_TRUE(boss->defeated);
+        ASSERT_EQ(SourceCalls().size(), 1u) << "the level music stops";
+        EXPECT_EQ(SourceCalls()[0].source, hud->musicSource.Object());
+        EXPECT_EQ(SourceCalls()[0].call, "Stop");
         EXPECT_EQ(Text(boss->get_gameObject()->get_tag()), Game::Text::kDefeatedTag);
         EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_gravityScale(), 10.0f);
         EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossDefeatState)});
