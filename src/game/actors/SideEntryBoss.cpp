@@ -35,6 +35,7 @@ constexpr int32_t kBossAttacksAfterLeave = 4;
 constexpr int32_t kBossMaxRepeats = 3;
 // With this many first-kind minions alive, every attack is the summon.
 constexpr int32_t kBossMinionCrowd = 6;
+// A minion of a kind spawns only while at most this many of it are alive.
 constexpr int32_t kBossMaxMinionsA = 4;
 constexpr int32_t kBossMaxMinionsB = 2;
 // The world x of the arena's middle: minions face it.
@@ -45,6 +46,7 @@ constexpr float kBossMinionDrop = 64.0f;
 constexpr float kBossProbeAhead = 48.0f;
 constexpr float kBossProbeRise = 15.0f;
 constexpr float kBossProbeLength = 64.0f;
+// Upward speeds: the jump from ground met while leaving, and the leap and the leave.
 constexpr float kBossLeaveJump = 100.0f;
 constexpr float kBossLeapRise = 40.0f;
 
