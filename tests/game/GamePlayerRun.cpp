@@ -21,7 +21,8 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
 {
     TracedRun result;
     const std::string data = P("Data");
-    result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, std::string(TOLVA_TEST_DATA_DIR) + "/" + description, data});
+    const std::string source = !description.empty() && description[0] == '/' ? description : std::string(TOLVA_TEST_DATA_DIR) + "/" + description;
+    result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, source, data});
     if (result.build.status != 0)
         return result;
     std::vector<std::string> arguments = {"-data", data, "-fixed-frame-time", "0.02", "-frames", std::to_string(frames)};

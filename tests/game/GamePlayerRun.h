@@ -25,9 +25,9 @@ struct TracedRun
 class GamePlayerTest : public TempFolderFixture
 {
 protected:
-    // Builds tests/game/data/<description> into the temporary folder and runs the player on it
-    // with the frame count, a 0.02 s fixed frame time and the extra options; traced when
-    // traceObjects is not empty.
+    // Builds tests/game/data/<description> (or the description at an absolute path) into the
+    // temporary folder and runs the player on it with the frame count, a 0.02 s fixed frame time
+    // and the extra options; traced when traceObjects is not empty.
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
 

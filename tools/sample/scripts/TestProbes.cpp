@@ -181,7 +181,7 @@ void ControllerDriverProbe::Update()
     if (controller == nullptr)
         return;
     const float frameTime = TolvaEngine::Time::get_deltaTime();
-    m_Velocity.x = 3.0f * TolvaEngine::Input::GetAxisRaw(System::String::New("Horizontal"));
+    m_Velocity.x = walkSpeed * TolvaEngine::Input::GetAxisRaw(System::String::New("Horizontal"));
     m_Velocity.y += -25.0f * frameTime;
     if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Space) && controller->get_isGrounded())
         m_Velocity.y = 11.0f;

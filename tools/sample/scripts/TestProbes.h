@@ -110,7 +110,7 @@ public:
 };
 
 // Drives its game object's 2D character controller every frame the way the player character
-// does: x velocity 3 times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
+// does: x velocity walkSpeed (3) times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
 // space key goes down while grounded, and vertical speed 0 after a move that met something
 // above or below; moves by the velocity times the frame time.
 class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
@@ -119,6 +119,8 @@ class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
 public:
     ControllerDriverProbe() {}
     CIL_METHOD(private, void, Update, ());
+    // The walking speed while "Horizontal" is held, in units a second.
+    CIL_FIELD(public, float, walkSpeed) = 3.0f;
     CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
 };
 
