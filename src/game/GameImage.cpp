@@ -5,6 +5,7 @@
 #include "api/modules/ImageHelpers.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
+#include "game/actors/ActorLife.h"
 #include "game/actors/BossRoles.h"
 #include "game/actors/CharacterController2D.h"
 #include "game/input/ControlRelays.h"
@@ -13,9 +14,16 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/BossMinions.h"
 #include "game/actors/Damageable.h"
+#include "game/actors/DormantTurret.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/SideEntryBoss.h"
+#include "game/actors/SlowMotionEntrance.h"
+#include "game/actors/StagedBoss.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
 #include "game/camera/CameraFocusTrigger.h"
@@ -32,11 +40,15 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/level/BreakableBlock.h"
 #include "game/level/CollectibleFragment.h"
 #include "game/level/DroppedPickup.h"
+#include "game/level/ExplosiveObject.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/ScreenFadeOverlay.h"
 #include "game/level/SoundRelay.h"
 #include "game/level/SpinningBulletEmitter.h"
+#include "game/level/SpringPad.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
 #include "game/util/DictionaryUtility.h"
@@ -66,6 +78,17 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Interface<IBossController>("", "IBossController");
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
+    image.Class<SideEntryBoss>("", "SideEntryBoss");
+    image.Class<MinionWalker>("", "MinionWalker");
+    image.Class<HoppingMinion>("", "HoppingMinion");
+    image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");
+    image.Class<StagedBoss>("", "StagedBoss");
+    image.Class<BossHitRelay>("", "BossHitRelay");
+    image.Class<DormantTurret>("", "DormantTurret");
+    image.Class<BouncingBall>("", "BouncingBall");
+    image.Class<ActorLife>("", "ActorLife");
+    image.Class<Projectile>("", "Projectile");
+    image.Class<WeaponShot>("", "WeaponShot");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -141,6 +164,12 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<DroppedPickup>("", "DroppedPickup");
     image.Class<CollectibleFragment>("", "CollectibleFragment");
     image.Class<FragmentCollector>("", "FragmentCollector");
+    image.Class<BreakableBlock>("", "BreakableBlock");
+    image.Class<SplitBreakable>("", "SplitBreakable");
+    image.Class<SpringPad>("", "SpringPad");
+    image.Class<PressurePlatform>("", "PressurePlatform");
+    image.Class<ArenaLock>("", "ArenaLock");
+    image.Class<ExplosiveObject>("", "ExplosiveObject");
 }
 
 void RegisterFlow(cilnat::ImageBuilder& image)

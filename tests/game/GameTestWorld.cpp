@@ -33,10 +33,22 @@ float& TestTime::Now()
     return now;
 }
 
+float& TestTime::Scale()
+{
+    static float scale = 1.0f;
+    return scale;
+}
+
 std::vector<OneShot>& OneShots()
 {
     static std::vector<OneShot> played;
     return played;
+}
+
+std::vector<SourceCall>& SourceCalls()
+{
+    static std::vector<SourceCall> calls;
+    return calls;
 }
 
 std::vector<PlayedState>& PlayedStates()
@@ -59,6 +71,8 @@ AnimatorRecord& AnimatorRecordOf(const void* animator) { return AnimatorRecords(
 namespace
 {
 void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { OneShots().push_back(OneShot{clip, volumeScale}); }
+void RecordStop(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Stop"}); }
+void RecordPause(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Pause"}); }
 void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float)
 {
     PlayedStates().push_back(PlayedState{animator, stateHash});
@@ -96,6 +110,8 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 float Now() { return TestTime::Now(); }
+float TimeScale() { return TestTime::Scale(); }
+void SetTimeScale(float value) { TestTime::Scale() = value; }
 
 // The game's on-screen controls take the UI library's pointer events: its image comes first.
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
@@ -113,8 +129,12 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_fixedDeltaTime", reinterpret_cast<void*>(&FixedDeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Now));
+    ScriptingRegisterInternalCall("TolvaEngine.Time::get_timeScale()", reinterpret_cast<void*>(&TimeScale));
+    ScriptingRegisterInternalCall("TolvaEngine.Time::set_timeScale(System.Single)", reinterpret_cast<void*>(&SetTimeScale));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioSource::INTERNAL_CALL_Pause(TolvaEngine.AudioSource)", reinterpret_cast<void*>(&RecordPause));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
     const std::pair<const char*, void*> animatorCalls[] = {
         {"TolvaEngine.Animator::GetFloatString(System.String)", reinterpret_cast<void*>(&GetAnimatorFloat)},
@@ -140,7 +160,9 @@ void GameTest::SetUp()
     TestTime::Delta() = 0.02f;
     TestTime::FixedDelta() = 0.02f;
     TestTime::Now() = 0.0f;
+    TestTime::Scale() = 1.0f;
     OneShots().clear();
+    SourceCalls().clear();
     PlayedStates().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.

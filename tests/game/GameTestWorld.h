@@ -33,6 +33,9 @@ struct TestTime
     static float& FixedDelta();
     // Time.time: one clock for every test of the game, whichever scripts read it.
     static float& Now();
+    // Time.timeScale as the scripts last set it (1 at each test's start); the frame times above
+    // are what the tests set, already scaled.
+    static float& Scale();
 };
 
 // The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.
@@ -42,6 +45,15 @@ struct OneShot
     float volumeScale;
 };
 std::vector<OneShot>& OneShots();
+
+// The audio sources the scripts stopped or paused, in order: the source's wrapper and "Stop" or
+// "Pause".
+struct SourceCall
+{
+    const void* source;
+    std::string call;
+};
+std::vector<SourceCall>& SourceCalls();
 
 // The states the scripts told animators to play, in order: the animator's wrapper and the hash.
 struct PlayedState

@@ -7,6 +7,7 @@
 #include "api/objects/Object.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
+#include "game/actors/DormantTurret.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 
@@ -136,6 +137,8 @@ void Damageable::Die(Ref<GameObject> attacker, Ref<GameObject> hitEffect)
     }
     self->set_tag(Named(Text::kDefeatedTag));
     health = maxHealth;
+    // What respawns is a turret: it rests before it wakes again.
+    GetComponent<DormantTurret>()->active = false;
     canDie = true;
 }
 

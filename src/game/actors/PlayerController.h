@@ -1,7 +1,7 @@
 #pragma once
 // The player character. So far it carries what the camera rig reads of it (whether movement
 // input is held either way, and whether the keyboard's own left or right key is), what a
-// pickup uses of it on contact, and the input hold a boss entrance sets.
+// pickup uses of it on contact, the input hold a boss entrance sets, and whether it can be hurt.
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -32,5 +32,7 @@ public:
     // This frame's horizontal move inputs.
     CIL_FIELD(public, bool, rightHeld, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, leftHeld, System::NonSerializedAttribute) = false;
+    // Cleared when a fight is won: the player takes no more damage.
+    CIL_FIELD(public, bool, vulnerable, System::NonSerializedAttribute) = true;
 };
 } // namespace Game

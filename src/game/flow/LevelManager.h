@@ -1,10 +1,13 @@
 #pragma once
-// The level HUD, on the object named "HUD". So far it holds the player, the current boss and
-// the foe health bar with its icon, and shows a foe's health there.
+// The level HUD, on the object named "HUD". So far it holds the player and its controller, the
+// level music, the current boss and the foe health bar with its icon, and shows a foe's health
+// there.
+#include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/rendering/Sprite.h"
 #include "cilnat/System/Collections/IEnumerator.h"
+#include "game/actors/PlayerController.h"
 #include "ui/core/Image.h"
 
 namespace Game
@@ -16,6 +19,9 @@ public:
     LevelManager() {}
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
+    CIL_FIELD(public, cilnat::Ref<PlayerController>, playerController);
+    // Plays the level's music; a boss's end stops or pauses it.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, musicSource);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);
     // A filled image.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeBar);

@@ -121,4 +121,90 @@ inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
 inline constexpr const char* kSpinText = "Spinning";
 // The game flow manager's reward coroutine, started with a pickup's value.
 inline constexpr const char* kAddCoinsMethod = "AddCoins";
+
+// The side-entry boss (its minions find it by the boss object name): its animator states, the
+// platform states it plays on platforms it passes, its coroutines and the objects cleared at its
+// defeat (three enemy-tagged, one hazard-tagged).
+inline constexpr const char* kBossJumpState = "Jump";
+inline constexpr const char* kBossLandState = "Land";
+inline constexpr const char* kBossThrowState = "Throw";
+inline constexpr const char* kBossSummonState = "Summon";
+inline constexpr const char* kBossStrongSummonState = "SummonStrong";
+inline constexpr const char* kBossDefeatState = "Defeat";
+inline constexpr const char* kBossFinalState = "Final";
+inline constexpr const char* kPlatformEnterState = "PlatformEnter";
+inline constexpr const char* kPlatformExitState = "PlatformExit";
+inline constexpr const char* kAttackCycleMethod = "AttackCycle";
+inline constexpr const char* kDeathExplosionsMethod = "DeathExplosions";
+inline constexpr const char* kDefeatClearedFirst = "Minion(Clone)";
+inline constexpr const char* kDefeatClearedSecond = "Hopper(Clone)";
+inline constexpr const char* kDefeatClearedThird = "Thrown(Clone)";
+inline constexpr const char* kDefeatClearedHazard = "Rubble(Clone)";
+// Minions: the walker's turn and reaction states, the hopper's hop state and the layer whose
+// ground-tagged objects turn it.
+inline constexpr const char* kMinionTurnState = "Turn";
+inline constexpr const char* kMinionReactionState = "React";
+inline constexpr const char* kMinionHopState = "Hop";
+inline constexpr const char* kWallLayer = "Wall";
+
+// The slow-motion entrance: its states, its rain coroutine and the two debris kinds that fall
+// loose.
+inline constexpr const char* kGroundContactState = "GroundContact";
+inline constexpr const char* kEntranceLandingState = "Landing";
+inline constexpr const char* kDebrisRainMethod = "DebrisRain";
+inline constexpr const char* kLooseDebrisFirst = "Boulder(Clone)";
+inline constexpr const char* kLooseDebrisSecond = "Plank(Clone)";
+
+// The staged boss: its states, its flash coroutine and the hazards that burst at its end.
+inline constexpr const char* kStagedAttackState = "Attack";
+inline constexpr const char* kStagedHurtState = "Hurt";
+inline constexpr const char* kVictoryFlashMethod = "VictoryFlash";
+inline constexpr const char* kPoppedHazardFirst = "Spike(Clone)";
+inline constexpr const char* kPoppedHazardSecond = "Bomb(Clone)";
+inline constexpr const char* kPoppedHazardThird = "Shard(Clone)";
+
+// The dormant turret's wake state and the bouncing ball's two bounce states.
+inline constexpr const char* kTurretWakeState = "Wake";
+inline constexpr const char* kBallVerticalBounceState = "BounceVertical";
+inline constexpr const char* kBallSideBounceState = "BounceSide";
+
+// Projectiles: the blink coroutine, the names of the projectiles that behave by name and the
+// states they play, the bomb's controller, and the method invoked after a break.
+inline constexpr const char* kProjectileBlinkMethod = "ProjectileBlink";
+inline constexpr const char* kAnimatedProjectileName = "SpinningProjectile";
+inline constexpr const char* kAnimatedProjectileState = "Spin";
+inline constexpr const char* kDriftingProjectileName = "DriftingProjectile";
+inline constexpr const char* kDriftEndState = "DriftEnd";
+inline constexpr const char* kBombControllerName = "Bomb";
+inline constexpr const char* kFuseOutState = "FuseOut";
+inline constexpr const char* kSelfExplodingProjectileName = "SelfExplodingProjectile";
+inline constexpr const char* kAfterBreakMethod = "ExplodeIfNamed";
+inline constexpr const char* kBreakableProjectileName = "BreakableProjectile";
+
+// Weapon shots: animator parameters and states, the emitter's end and the explosive object.
+inline constexpr const char* kChargePhaseParameter = "ChargePhase";
+inline constexpr const char* kVerticalSpeedParameter = "VerticalSpeed";
+inline constexpr const char* kShotHitState = "ShotHit";
+inline constexpr const char* kShotDeflectedState = "ShotDeflected";
+inline constexpr const char* kShotExpireState = "ShotExpire";
+inline constexpr const char* kShotBlinkState = "ShotBlink";
+inline constexpr const char* kShotBlinkAltState = "ShotBlinkAlt";
+inline constexpr const char* kLobbedLandingState = "LobbedLanding";
+inline constexpr const char* kEmitterLandingState = "EmitterLanding";
+inline constexpr const char* kShotExpiryMethod = "Vanish";
+inline constexpr const char* kExplosiveObjectName = "Explosive";
+inline constexpr const char* kExplosiveSetOffState = "SetOff";
+
+// Breakable blocks: their coroutines and the split state.
+inline constexpr const char* kDebrisMethod = "ScatterDebris";
+inline constexpr const char* kBlockShakeMethod = "ShakeBlock";
+inline constexpr const char* kBlockBlinkMethod = "FlashBlock";
+inline constexpr const char* kSplitState = "Split";
+
+// Spring pad and pressure platform states.
+inline constexpr const char* kSpringPressState = "SpringPress";
+inline constexpr const char* kSpringReleaseState = "SpringRelease";
+inline constexpr const char* kSpringBounceState = "SpringBounce";
+inline constexpr const char* kPlatformPressedState = "PlatformPressed";
+inline constexpr const char* kPlatformReleasedState = "PlatformReleased";
 } // namespace Game::Text

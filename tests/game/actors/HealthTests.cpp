@@ -10,6 +10,7 @@
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 #include "game/actors/BossRoles.h"
+#include "game/actors/DormantTurret.h"
 #include "game/actors/PlayerController.h"
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
@@ -136,6 +137,13 @@ TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
         target->health = c.health;
         target->maxHealth = c.health;
         target->respawns = c.respawns;
+        // What respawns is a turret: the respawn rests it.
+        Ref<Game::DormantTurret> turret;
+        if (c.respawns)
+        {
+            turret = target->get_gameObject()->AddComponent<Game::DormantTurret>();
+            turret->active = true;
+        }
         ClearMessages();
         const int32_t id = target->get_gameObject()->GetInstanceID();
         const float y0 = target->get_transform()->get_position().y;
@@ -148,6 +156,10 @@ TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
         EXPECT_EQ(target->isDead, c.dies) << c.name;
         // A dying object may die again only once it has respawned.
         EXPECT_EQ(target->canDie, !c.dies || c.respawns) << c.name;
+        if (turret != nullptr)
+        {
+            EXPECT_FALSE(turret->active) << c.name;
+        }
         EXPECT_EQ(Text(target->get_gameObject()->get_tag()), c.dies ? "Defeated" : "Untagged") << c.name;
         EXPECT_EQ(target->bodyCollider->get_enabled(), !c.dies) << c.name;
         auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(id));

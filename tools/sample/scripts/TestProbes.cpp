@@ -47,8 +47,31 @@ void ContactProbe::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other) { Report
 void ContactProbe::OnTriggerStay2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerStay2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 void ContactProbe::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerExit2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 
+void HitterProbe::HitEveryInterval()
+{
+    if (boss == nullptr)
+        return;
+    Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
+    const float now = TolvaEngine::Time::get_time();
+    if (TolvaEngine::Time::get_frameCount() == wakeFrame)
+    {
+        m_NextHit = now + hitInterval;
+        health->SendWakeMessage();
+        return;
+    }
+    if (m_NextHit < 0.0f || now < m_NextHit)
+        return;
+    m_NextHit += hitInterval;
+    health->TakeDamage(nullptr, nullptr, 1.0f);
+}
+
 void HitterProbe::Update()
 {
+    if (hitInterval > 0.0f)
+    {
+        HitEveryInterval();
+        return;
+    }
     const int32_t frame = TolvaEngine::Time::get_frameCount();
     if (frame % 10 != 0 || frame < 10 || frame > 60)
         return;

@@ -220,7 +220,9 @@ public:
 };
 
 // Hits the foe's hit points by 1 at frames 10, 20 and 30, and the boss's health by 1 at frames
-// 40, 50 and 60, each boss hit followed by a foe bar update, as the weapon shots do.
+// 40, 50 and 60, each boss hit followed by a foe bar update, as the weapon shots do. With a hit
+// interval it instead wakes the boss at the wake frame (the wake message of its health) and
+// from then on takes 1 of its health every interval of game time.
 class HitterProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(HitterProbe, TolvaEngine::MonoBehaviour)
@@ -228,7 +230,13 @@ public:
     HitterProbe() {}
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, foe);
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, boss);
+    CIL_FIELD(public, float, hitInterval) = 0.0f;
+    CIL_FIELD(public, int32_t, wakeFrame) = 1;
     CIL_METHOD(private, void, Update, ());
+
+private:
+    void HitEveryInterval();
+    CIL_FIELD(private, float, m_NextHit) = -1.0f;
 };
 
 // The image's classes, into an image named "TestProbes.dll".

@@ -12,6 +12,8 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/actors/SideEntryBoss.h"
+#include "game/actors/StagedBoss.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
@@ -153,6 +155,21 @@ void WriteHitPoints(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
+// The phase of the object's side-entry boss, else the stage of its staged boss.
+void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* boss = FindScript<Game::SideEntryBoss>(object, "SideEntryBoss"))
+    {
+        int32_t phase = boss->phase;
+        out.Transfer(phase, name);
+    }
+    else if (const auto* staged = FindScript<Game::StagedBoss>(object, "StagedBoss"))
+    {
+        int32_t stage = staged->stage;
+        out.Transfer(stage, name);
+    }
+}
+
 // The fill of the object's UI image; nothing without one.
 void WriteFillAmount(GameObject* object, JSONWrite& out, const char* name)
 {
@@ -241,6 +258,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("health", kTraceObjectField, &WriteHealth);
     RegisterTraceField("hitPoints", kTraceObjectField, &WriteHitPoints);
     RegisterTraceField("fillAmount", kTraceObjectField, &WriteFillAmount);
+    RegisterTraceField("bossPhase", kTraceObjectField, &WriteBossPhase);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);

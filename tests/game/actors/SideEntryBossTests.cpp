@@ -1,0 +1,468 @@
+// The side-entry boss in this process: its entries and appearances, the attack draw with its
+// repeat limit, the minion limits and facing, the phase threshold, the ground probe of the
+// leave, the defeat's throw and the time-scale recovery, at 0.02 s frames.
+#include "BossTestWorld.h"
+
+#include <algorithm>
+
+#include "api/math/Random.h"
+#include "api/objects/Object.h"
+#include "api/transforms/Transform.h"
+#include "game/actors/SideEntryBoss.h"
+#include "game/util/GameText.h"
+
+namespace GameTests
+{
+namespace
+{
+using TolvaEngine::GameObject;
+
+constexpr float kSideBossLeftX = 100.0f;
+constexpr float kSideBossRightX = 500.0f;
+
+class SideEntryBossTest : public BossTest
+{
+protected:
+    Ref<Game::SideEntryBoss> NewBoss(void (*setUp)(Game::SideEntryBoss&) = nullptr)
+    {
+        Ref<GameObject> go = NewBody(Game::Text::kBossObjectName);
+        Ref<Game::Damageable> health = go->AddComponent<Game::Damageable>();
+        health->health = 100.0f;
+        Ref<Game::SideEntryBoss> boss = go->AddComponent<Game::SideEntryBoss>();
+        boss->leftEntry = NewTarget("LeftEntry", Vector3(kSideBossLeftX, 0.0f, 0.0f));
+        boss->rightEntry = NewTarget("RightEntry", Vector3(kSideBossRightX, 0.0f, 0.0f));
+        boss->spawnPointA = NewTarget("SpawnA", Vector3(3600.0f, 10.0f, 0.0f));
+        boss->spawnPointB = NewTarget("SpawnB", Vector3(3900.0f, 20.0f, 0.0f));
+        boss->minionPrefabA = NewPrefab("MinionA");
+        boss->minionPrefabB = NewPrefab("MinionB");
+        boss->vulnerableTarget = health;
+        if (setUp != nullptr)
+            setUp(*boss);
+        go->SetActive(true);
+        health->Start();
+        return boss;
+    }
+
+    // Runs one attack cycle to its end (the 0.7 s wait, up to a frame more) and gives the states
+    // it played.
+    std::vector<int32_t> RunAttackCycle(const Ref<Game::SideEntryBoss>& boss)
+    {
+        PlayedStates().clear();
+        boss->attacking = false;
+        const int32_t attacksLeft = boss->attacksLeft;
+        const float started = CameraTestTime::Now();
+        boss->StartCoroutine(boss->AttackCycle());
+        EXPECT_TRUE(boss->attacking);
+        while (boss->attacksLeft == attacksLeft && CameraTestTime::Now() < started + 2.0f)
+            Step();
+        const float took = CameraTestTime::Now() - started;
+        EXPECT_GE(took, 0.7f - 1e-4f);
+        EXPECT_LE(took, 0.72f + 1e-4f);
+        return StatesOf(boss->animator);
+    }
+};
+
+Vector3 ScaleOf(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_localScale(); }
+} // namespace
+
+TEST_F(SideEntryBossTest, TheDrawChoosesTheEntrySideAndTheBossWalksInUntilItArrives)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        Seed(seed);
+        const bool right = TolvaEngine::Random::Range(0, 2) == 1;
+        Ref<Game::SideEntryBoss> boss = NewBoss([](Game::SideEntryBoss& b) {
+            b.attackInterval = 0.1f;
+            b.walkSpeed = 100.0f;
+        });
+        Seed(seed);
+        // The timer counts down through 0 first; entry comes the frame after it passes below.
+        int frames = 0;
+        while (!boss->walking && frames < 20)
+        {
+            boss->Update();
+            Step();
+            ++frames;
+        }
+        ASSERT_TRUE(boss->walking) << seed;
+        EXPECT_EQ(frames, 7) << seed;
+        EXPECT_EQ(boss->enteredFromLeft, !right) << seed;
+        EXPECT_EQ(ScaleOf(boss).x, right ? -1.0f : 1.0f) << seed;
+        const float entryX = right ? kSideBossRightX : kSideBossLeftX;
+        // The entry frame already walks one step.
+        EXPECT_FLOAT_EQ(At(boss).x, entryX + (right ? -2.0f : 2.0f)) << seed;
+        EXPECT_EQ(boss->attackTimer, 0.1f) << seed;
+
+        // 32 units in (strictly past), then it stands and its attack cycle begins once.
+        while (!boss->attacking && frames < 60)
+        {
+            boss->Update();
+            Step();
+            ++frames;
+        }
+        ASSERT_TRUE(boss->attacking) << seed;
+        const float inX = At(boss).x;
+        EXPECT_GT(std::abs(inX - entryX), 32.0f) << seed;
+        EXPECT_LE(std::abs(inX - entryX), 34.0f) << seed;
+        for (int i = 0; i < 5; ++i)
+        {
+            boss->Update();
+            Step();
+        }
+        EXPECT_EQ(At(boss).x, inX) << seed;
+        EXPECT_EQ(boss->attackTimer, 0.1f) << "the timer stands while walking";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SideEntryBossTest, ThreeAppearancesAttackAndTheFourthLeavesThenTheCountStartsAgain)
+{
+    Seed(11);
+    Ref<Game::SideEntryBoss> boss = NewBoss();
+    const int32_t throwState = Hash(Game::Text::kBossThrowState);
+    const int32_t summonState = Hash(Game::Text::kBossSummonState);
+    const int32_t jumpState = Hash(Game::Text::kBossJumpState);
+    const struct
+    {
+        int32_t attacksLeftAfter;
+        bool leaves;
+    } appearances[] = {{2, false}, {1, false}, {0, false}, {3, true}, {2, false}, {1, false}, {0, false}, {3, true}};
+    for (const auto& a : appearances)
+    {
+        boss->leaving = false;
+        const std::vector<int32_t> states = RunAttackCycle(boss);
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(boss->attacksLeft, a.attacksLeftAfter);
+        EXPECT_EQ(boss->leaving, a.leaves);
+        if (a.leaves)
+        {
+            EXPECT_EQ(states[0], jumpState);
+            EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, 40.0f);
+        }
+        else
+            EXPECT_TRUE(states[0] == throwState || states[0] == summonState);
+        EXPECT_TRUE(boss->attacking) << "attacking stays set until the appearance ends";
+    }
+}
+
+TEST_F(SideEntryBossTest, NoAttackKindComesMoreThanThreeTimesInARow)
+{
+    // The cycle's draws, replayed by the rule: a third repeat of a draw switches the kind.
+    const int32_t throwState = Hash(Game::Text::kBossThrowState);
+    bool sawThree = false;
+    for (uint32_t seed : {3u, 8u, 21u, 34u})
+    {
+        Seed(seed);
+        std::vector<int32_t> expected;
+        int32_t last = 0, repeats = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            int32_t kind = TolvaEngine::Random::Range(0, 2);
+            if (kind == last && ++repeats >= 3)
+            {
+                repeats = 0;
+                kind = 1 - kind;
+            }
+            expected.push_back(kind);
+            last = kind;
+        }
+        Seed(seed);
+        Ref<Game::SideEntryBoss> boss = NewBoss([](Game::SideEntryBoss& b) { b.attacksLeft = 1000; });
+        std::vector<int32_t> kinds;
+        int run = 0, longest = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::vector<int32_t> states = RunAttackCycle(boss);
+            ASSERT_EQ(states.size(), 1u);
+            const int32_t kind = states[0] == throwState ? 1 : 0;
+            run = !kinds.empty() && kinds.back() == kind ? run + 1 : 1;
+            longest = std::max(longest, run);
+            kinds.push_back(kind);
+            EXPECT_EQ(boss->lastAttack, kind);
+        }
+        EXPECT_EQ(kinds, expected) << seed;
+        EXPECT_LE(longest, 3) << seed;
+        sawThree = sawThree || longest == 3;
+        TearDown();
+        SetUp();
+    }
+    EXPECT_TRUE(sawThree) << "some seed should reach the limit";
+}
+
+TEST_F(SideEntryBossTest, WithSixFirstKindMinionsAliveEveryAttackIsTheSummon)
+{
+    const struct
+    {
+        int32_t phase;
+        int32_t minions;
+        const char* state;
+    } cases[] = {{0, 6, Game::Text::kBossSummonState}, {2, 6, Game::Text::kBossStrongSummonState}, {0, 9, Game::Text::kBossSummonState}};
+    for (const auto& c : cases)
+    {
+        Seed(5);
+        Ref<Game::SideEntryBoss> boss = NewBoss([](Game::SideEntryBoss& b) { b.attacksLeft = 100; });
+        boss->phase = c.phase;
+        boss->minionCountA = c.minions;
+        boss->lastAttack = 1;
+        boss->repeatCount = 2;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(RunAttackCycle(boss), std::vector<int32_t>{Hash(c.state)}) << c.phase << " " << i;
+        // The draw and its bookkeeping are left alone.
+        EXPECT_EQ(boss->lastAttack, 1);
+        EXPECT_EQ(boss->repeatCount, 2);
+        EXPECT_EQ(boss->attacksLeft, 88);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SideEntryBossTest, MinionsSpawnWithinTheirLimitsFacingTheArenasMiddle)
+{
+    const struct
+    {
+        const char* name;
+        bool kindA, otherPrefab;
+        int32_t countA, countB;
+        float x, offset;
+        bool spawned, mirrored;
+    } cases[] = {
+        {"A at the limit of 4", true, false, 4, 0, 3000.0f, 0.0f, true, true},
+        {"A with 5 alive", true, false, 5, 0, 3000.0f, 0.0f, false, false},
+        {"A at the middle exactly", true, false, 0, 0, 3736.0f, 0.0f, true, false},
+        {"A right of the middle", true, false, 0, 0, 3737.0f, -16.0f, true, false},
+        {"A the offset does not decide", true, false, 0, 0, 3735.0f, 16.0f, true, true},
+        {"B at the limit of 2", false, false, 0, 2, 3800.0f, 0.0f, true, true},
+        {"B with 3 alive", false, false, 0, 3, 3800.0f, 0.0f, false, false},
+        {"B at the middle exactly", false, false, 0, 0, 3736.0f, 0.0f, true, false},
+        {"B left of the middle", false, false, 0, 0, 3700.0f, 0.0f, true, false},
+        {"neither kind", false, true, 0, 0, 3000.0f, 0.0f, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->minionCountA = c.countA;
+        boss->minionCountB = c.countB;
+        Ref<GameObject> prefab = c.otherPrefab ? NewPrefab("Stranger") : c.kindA ? boss->minionPrefabA : boss->minionPrefabB;
+        const char* clone = c.otherPrefab ? "Stranger" : c.kindA ? "MinionA" : "MinionB";
+        boss->SpawnMinion(prefab, c.offset, c.x, 7.0f);
+        ASSERT_EQ(Clones(clone), c.spawned ? 1 : 0) << c.name;
+        if (c.spawned)
+        {
+            Ref<GameObject> minion = Named(std::string(clone) + "(Clone)");
+            EXPECT_EQ(At(minion->get_transform()), Vector3(c.x + c.offset, 7.0f, 0.0f)) << c.name;
+            EXPECT_EQ(ScaleOf(minion->get_transform()).x, c.mirrored ? -1.0f : 1.0f) << c.name;
+        }
+        EXPECT_EQ(boss->minionCountA, c.countA) << "the minions keep the counts themselves";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SideEntryBossTest, SummonsSpawnByPhaseAndDraw)
+{
+    const struct
+    {
+        int32_t phase;
+        bool fromLeft;
+        int a, b;
+    } cases[] = {{0, true, 2, 0}, {0, true, 0, 1}, {0, false, 0, 1}, {1, true, 1, 1}, {2, true, 4, 0}, {2, true, 0, 2}, {3, true, 0, 0}};
+    // Each phase's two outcomes, found by seed.
+    for (const auto& c : cases)
+    {
+        bool found = false;
+        for (uint32_t seed = 1; seed < 40 && !found; ++seed)
+        {
+            Seed(seed);
+            Ref<Game::SideEntryBoss> boss = NewBoss();
+            boss->phase = c.phase;
+            boss->enteredFromLeft = c.fromLeft;
+            Seed(seed);
+            boss->SummonMinions();
+            found = Clones("MinionA") == c.a && Clones("MinionB") == c.b;
+            if (found && c.b == 1 && c.a == 0)
+            {
+                // The lone second-kind minion drops 64 above the entry side's spawn point.
+                Ref<GameObject> minion = Named("MinionB(Clone)");
+                EXPECT_EQ(At(minion->get_transform()), c.fromLeft ? Vector3(3600.0f, 74.0f, 0.0f) : Vector3(3900.0f, 84.0f, 0.0f));
+            }
+            TearDown();
+            SetUp();
+        }
+        EXPECT_TRUE(found) << "phase " << c.phase << " " << c.a << "+" << c.b;
+    }
+}
+
+TEST_F(SideEntryBossTest, ThePhaseChangesOnlyBelowAThirdOfTheHealth)
+{
+    const struct
+    {
+        float health;
+        int32_t phase;
+    } cases[] = {{100.0f, 0}, {33.01f, 0}, {33.0f, 0}, {32.99f, 2}, {0.5f, 2}};
+    for (const auto& c : cases)
+    {
+        Ref<GameObject> part = NewInactive("PhaseTwoPart", 0, Vector3(0.0f, 0.0f, 0.0f));
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->phaseTwoPart = part;
+        ASSERT_EQ(boss->damageable->maxHealth, 100.0f);
+        boss->damageable->health = c.health;
+        boss->CheckPhase();
+        EXPECT_EQ(boss->phase, c.phase) << c.health;
+        EXPECT_EQ(part->get_activeSelf(), c.phase == 2) << c.health;
+    }
+}
+
+TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
+{
+    const struct
+    {
+        const char* name;
+        float facing;
+        bool landed;
+        const char* tag;  // of the box ahead; null for no box
+        float boxX;       // relative to the boss
+        bool jumps;
+    } cases[] = {
+        {"facing +x, landed, ground ahead", 1.0f, true, "Ground", 30.0f, true},
+        {"facing +x, not landed", 1.0f, false, "Ground", 30.0f, false},
+        {"facing +x, untagged ahead", 1.0f, true, "Untagged", 30.0f, false},
+        {"facing +x, nothing", 1.0f, true, nullptr, 0.0f, false},
+        {"facing -x, not landed, ground ahead", -1.0f, false, "Ground", -30.0f, true},
+        {"facing -x, untagged ahead", -1.0f, false, "Untagged", -30.0f, false},
+        {"facing -x, ground beyond the ray", -1.0f, false, "Ground", 30.0f, false},
+        {"half scale probes nothing", 0.5f, true, "Ground", 30.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<GameObject> dust = NewPrefab("Dust");
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->dustPrefab = dust;
+        boss->get_transform()->set_position(Vector3(1000.0f, 0.0f, 0.0f));
+        boss->get_transform()->set_localScale(Vector3(c.facing, 1.0f, 1.0f));
+        // The body's own box is off, so that only the box ahead can answer.
+        boss->bodyCollider->set_enabled(false);
+        if (c.tag != nullptr)
+            NewTaggedBox("Ahead", c.tag, 0, Vector3(1000.0f + c.boxX, 15.0f, 0.0f), Vector2(10.0f, 10.0f));
+        boss->leaving = true;
+        boss->landed = c.landed;
+        boss->walking = true;
+        // No entry this frame.
+        boss->attackTimer = 5.0f;
+        PlayedStates().clear();
+        boss->Update();
+        EXPECT_EQ(Clones("Dust"), c.jumps ? 1 : 0) << c.name;
+        EXPECT_EQ(StatesOf(boss->animator), c.jumps ? std::vector<int32_t>{Hash(Game::Text::kBossJumpState)} : std::vector<int32_t>{}) << c.name;
+        EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, c.jumps ? 100.0f : 0.0f) << c.name;
+        EXPECT_EQ(boss->landed, c.jumps ? false : c.landed) << c.name;
+        EXPECT_TRUE(boss->leaving) << "on stage the leave goes on";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
+{
+    const struct
+    {
+        float playerX;
+        Vector3 scale;
+        Vector2 velocity;
+        float pieceScaleX;
+    } cases[] = {
+        {1000.0f, Vector3(-1.0f, 1.0f, 0.0f), Vector2(-50.0f, 80.0f), -1.0f},
+        {1000.5f, Vector3(1.0f, 1.0f, 0.0f), Vector2(50.0f, 80.0f), 1.0f},
+        {900.0f, Vector3(-1.0f, 1.0f, 0.0f), Vector2(-50.0f, 80.0f), -1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::LevelManager> hud = NewHud();
+        Ref<GameObject> piece = NewPrefab("DefeatPiece");
+        Ref<GameObject> overlay = NewBody("Overlay");
+        overlay->SetActive(true);
+        overlay->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(false);
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->damageable->hud = hud;
+        boss->phaseTwoPart = NewGameObject("PhaseTwo");
+        boss->companionPart = NewGameObject("Companion");
+        boss->blastPrefab = NewPrefab("Blast");
+        boss->puffPrefab = NewPrefab("Puff");
+        boss->defeatPiecePrefab = piece;
+        boss->defeatOverlay = overlay;
+        boss->get_transform()->set_position(Vector3(1000.0f, 5.0f, 0.0f));
+        NewPlayer(Vector3(c.playerX, 0.0f, 0.0f));
+        // Minions and rubble in the arena go; other enemies stay.
+        NewGameObject(Game::Text::kDefeatClearedFirst)->set_tag(Str(Game::Text::kEnemyTag));
+        NewGameObject(Game::Text::kDefeatClearedThird)->set_tag(Str(Game::Text::kEnemyTag));
+        NewGameObject("Bystander(Clone)")->set_tag(Str(Game::Text::kEnemyTag));
+        NewGameObject(Game::Text::kDefeatClearedHazard)->set_tag(Str(Game::Text::kHazardTag));
+        PlayedStates().clear();
+        boss->Defeat();
+        EndFrame();
+        EXPECT_EQ(ScaleOf(boss), c.scale) << c.playerX;
+        const Vector2 v = boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
+        EXPECT_EQ(v.x, c.velocity.x) << c.playerX;
+        EXPECT_EQ(v.y, c.velocity.y) << c.playerX;
+        Ref<GameObject> thrownPiece = Named("DefeatPiece(Clone)");
+        ASSERT_NE(thrownPiece, nullptr);
+        EXPECT_EQ(ScaleOf(thrownPiece->get_transform()).x, c.pieceScaleX) << c.playerX;
+        EXPECT_EQ(At(thrownPiece->get_transform()), Vector3(1000.0f, 29.0f, 0.0f));
+        EXPECT_EQ(TestTime::Scale(), 0.25f);
+        EXPECT_TRUE(boss->defeated);
+        ASSERT_EQ(SourceCalls().size(), 1u) << "the level music stops";
+        EXPECT_EQ(SourceCalls()[0].source, hud->musicSource.Object());
+        EXPECT_EQ(SourceCalls()[0].call, "Stop");
+        EXPECT_EQ(Text(boss->get_gameObject()->get_tag()), Game::Text::kDefeatedTag);
+        EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_gravityScale(), 10.0f);
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossDefeatState)});
+        EXPECT_TRUE(MainShake()->Shaking());
+        // Two parts and two named enemies blasted, the rubble puffed; the parts are gone.
+        EXPECT_EQ(Clones("Blast"), 4);
+        EXPECT_EQ(Clones("Puff"), 1);
+        EXPECT_EQ(Named("PhaseTwo"), nullptr);
+        EXPECT_EQ(Named(Game::Text::kDefeatClearedFirst), nullptr);
+        EXPECT_NE(Named("Bystander(Clone)"), nullptr);
+        EXPECT_EQ(overlay->get_transform()->get_parent(), nullptr);
+        EXPECT_EQ(At(overlay->get_transform()), Vector3(0.0f, 0.0f, -10.0f));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SideEntryBossTest, AfterTheDefeatTimeRecoversEachFrameAndIsHeldAtOne)
+{
+    Ref<Game::SideEntryBoss> boss = NewBoss();
+    boss->defeated = true;
+    // No explosions: the body's box is off.
+    boss->bodyCollider->set_enabled(false);
+    TestTime::Scale() = 0.25f;
+    float expected = 0.25f;
+    bool passedOne = false;
+    int frames = 0;
+    for (; frames < 200; ++frames)
+    {
+        const float before = TestTime::Scale();
+        boss->Update();
+        Step();
+        if (before < 1.0f)
+            expected = before + before * 2.0f * TestTime::Delta();
+        else
+            expected = 1.0f;
+        ASSERT_EQ(TestTime::Scale(), expected) << frames;
+        if (before < 1.0f && expected > 1.0f)
+            passedOne = true;
+        if (before > 1.0f)
+        {
+            EXPECT_EQ(TestTime::Scale(), 1.0f);
+            break;
+        }
+    }
+    EXPECT_TRUE(passedOne);
+    EXPECT_EQ(frames, 36) << "0.25 times 1.04 per frame passes 1 at the 36th frame, set back at the 37th";
+    for (int i = 0; i < 5; ++i)
+    {
+        boss->Update();
+        EXPECT_EQ(TestTime::Scale(), 1.0f);
+    }
+}
+} // namespace GameTests
