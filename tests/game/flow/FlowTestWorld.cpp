@@ -1,0 +1,218 @@
+#include "FlowTestWorld.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "api/async/AsyncOperation.h"
+#include "api/objects/Object.h"
+#include "api/scenes/SceneManager.h"
+#include "cilnat/RuntimeApi.h"
+#include "game/actors/WeaponShot.h"
+#include "objects/delayedcall/DelayedCallManager.h"
+#include "savekit/SaveKitImage.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+
+namespace GameTests
+{
+namespace
+{
+struct HeldObjects
+{
+    std::vector<uint32_t> handles;
+    // Kept alive for the test: the collector does not see C++ containers.
+    void Keep(System::Object* object) { handles.push_back(RuntimeApiGcHandleNew(reinterpret_cast<RuntimeObject*>(object), false)); }
+    void Release()
+    {
+        for (uint32_t handle : handles)
+            RuntimeApiGcHandleFree(handle);
+        handles.clear();
+    }
+};
+HeldObjects& Held()
+{
+    static HeldObjects held;
+    return held;
+}
+
+std::string& FlowDataPath()
+{
+    static std::string path;
+    return path;
+}
+
+// A load's operation carries its index in SceneLoads() + 1.
+SceneLoad& LoadOf(System::Object* operation)
+{
+    auto* op = reinterpret_cast<TolvaEngine::AsyncOperation*>(operation);
+    return SceneLoads().at(size_t(reinterpret_cast<uintptr_t>(op->m_Ptr)) - 1);
+}
+
+System::Object* LoadSceneNative(System::Object* name, int32_t, bool additive, bool immediate)
+{
+    SceneLoad load;
+    load.scene = Text(Ref<System::String>::FromObject(name));
+    load.additive = additive;
+    load.immediate = immediate;
+    SceneLoads().push_back(load);
+    Ref<TolvaEngine::AsyncOperation> operation = cilnat::NewObject<TolvaEngine::AsyncOperation>();
+    operation->m_Ptr = reinterpret_cast<void*>(uintptr_t(SceneLoads().size()));
+    Held().Keep(operation.Object());
+    return operation.Object();
+}
+bool IsDoneNative(System::Object* operation)
+{
+    const SceneLoad& load = LoadOf(operation);
+    return load.finished && load.allowed;
+}
+float ProgressNative(System::Object* operation) { return LoadOf(operation).finished ? 0.9f : 0.5f; }
+bool AllowedNative(System::Object* operation) { return LoadOf(operation).allowed; }
+void SetAllowedNative(System::Object* operation, bool allowed) { LoadOf(operation).allowed = allowed; }
+void DestroyOperationNative(System::Object*) {}
+
+constexpr int32_t kFlowActiveHandle = 7;
+void ActiveSceneNative(TolvaEngine::SceneManagement::Scene* scene) { *scene = TolvaEngine::SceneManagement::Scene(kFlowActiveHandle); }
+System::Object* SceneNameNative(int32_t handle)
+{
+    if (handle != kFlowActiveHandle)
+        return nullptr;
+    Ref<System::String> name = Str(ActiveSceneName().c_str());
+    Held().Keep(name.Object());
+    return name.Object();
+}
+
+bool SetFloatNative(System::Object*, System::Object* name, float value)
+{
+    MixerCalls().push_back(MixerCall{Text(Ref<System::String>::FromObject(name)), value});
+    return true;
+}
+void TransitionNative(System::Object* snapshot, float) { SnapshotTransitions().push_back(snapshot); }
+void TargetFrameRateNative(int32_t) {}
+System::Object* FlowPersistentPathNative()
+{
+    Ref<System::String> path = Str(FlowDataPath().c_str());
+    Held().Keep(path.Object());
+    return path.Object();
+}
+
+const EngineTests::TestImage gSaveKitImage(savekit::kSaveKitImageName, &savekit::RegisterSaveKitImage);
+
+const EngineTests::TestNatives gFlowNatives([] {
+    ScriptingRegisterInternalCall("TolvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
+                                  reinterpret_cast<void*>(&LoadSceneNative));
+    ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::get_isDone()", reinterpret_cast<void*>(&IsDoneNative));
+    ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::get_progress()", reinterpret_cast<void*>(&ProgressNative));
+    ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::get_allowSceneActivation()", reinterpret_cast<void*>(&AllowedNative));
+    ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)", reinterpret_cast<void*>(&SetAllowedNative));
+    ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::InternalDestroy()", reinterpret_cast<void*>(&DestroyOperationNative));
+    ScriptingRegisterInternalCall("TolvaEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(TolvaEngine.SceneManagement.Scene&)",
+                                  reinterpret_cast<void*>(&ActiveSceneNative));
+    ScriptingRegisterInternalCall("TolvaEngine.SceneManagement.Scene::GetNameInternal(System.Int32)", reinterpret_cast<void*>(&SceneNameNative));
+    ScriptingRegisterInternalCall("TolvaEngine.Audio.AudioMixer::SetFloat(System.String,System.Single)", reinterpret_cast<void*>(&SetFloatNative));
+    ScriptingRegisterInternalCall("TolvaEngine.Audio.AudioMixerSnapshot::TransitionTo(System.Single)", reinterpret_cast<void*>(&TransitionNative));
+    ScriptingRegisterInternalCall("TolvaEngine.Application::set_targetFrameRate(System.Int32)", reinterpret_cast<void*>(&TargetFrameRateNative));
+    ScriptingRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()", reinterpret_cast<void*>(&FlowPersistentPathNative));
+});
+} // namespace
+
+std::vector<SceneLoad>& SceneLoads()
+{
+    static std::vector<SceneLoad> loads;
+    return loads;
+}
+
+std::string& ActiveSceneName()
+{
+    static std::string name;
+    return name;
+}
+
+std::vector<MixerCall>& MixerCalls()
+{
+    static std::vector<MixerCall> calls;
+    return calls;
+}
+
+std::vector<System::Object*>& SnapshotTransitions()
+{
+    static std::vector<System::Object*> calls;
+    return calls;
+}
+
+void FlowTest::SetUp()
+{
+    GameTest::SetUp();
+    SceneLoads().clear();
+    MixerCalls().clear();
+    SnapshotTransitions().clear();
+    ActiveSceneName() = "Hub";
+    char pattern[] = "/tmp/tolva-flow-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Folder = pattern;
+    FlowDataPath() = m_Folder;
+    Game::GameFlowManager::Instance = nullptr;
+}
+
+void FlowTest::TearDown()
+{
+    Game::GameFlowManager::Instance = nullptr;
+    TolvaEngine::SceneManagement::SceneManager::sceneLoaded = nullptr;
+    GameTest::TearDown();
+    Held().Release();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_Folder, ignored);
+}
+
+Ref<Game::GameFlowManager> FlowTest::NewFlowManager()
+{
+    Ref<TolvaEngine::GameObject> go = NewInactive("GameFlowManager", 0, Vector3(0, 0, 0));
+    Ref<Game::GameFlowManager> flow = go->AddComponent<Game::GameFlowManager>();
+    for (int32_t set = 0; set < 5; ++set)
+    {
+        Ref<Game::GameFlowManager::Objects> chain = flow->WeaponSet(set);
+        Ref<TolvaEngine::GameObject> next;
+        for (int32_t entry = 2; entry >= 0; --entry)
+        {
+            const std::string name = "W" + std::to_string(set) + std::to_string(entry);
+            Ref<TolvaEngine::GameObject> weapon = NewInactive(name.c_str(), 0, Vector3(0, 0, 0));
+            Ref<Game::WeaponShot> shot = weapon->AddComponent<Game::WeaponShot>();
+            shot->level = entry + 1;
+            shot->setIndex = set;
+            shot->icon = NewSprite();
+            shot->nextLevel = next;
+            shot->upgradePrice = next != nullptr ? 10 * (entry + 1) : 0;
+            (*chain)[entry] = weapon;
+            next = weapon;
+        }
+    }
+    go->SetActive(true);
+    return flow;
+}
+
+Ref<TolvaEngine::GameObject> FlowTest::Weapon(const Ref<Game::GameFlowManager>& flow, int32_t set, int32_t entry)
+{
+    return (*flow->WeaponSet(set))[entry];
+}
+
+Ref<TolvaEngine::Sprite> FlowTest::NewSprite()
+{
+    Ref<TolvaEngine::Sprite> sprite = cilnat::NewObject<TolvaEngine::Sprite>();
+    Held().Keep(sprite.Object());
+    return sprite;
+}
+
+void FlowTest::Step()
+{
+    GetDelayedCallManager().Update(kEndOfFrame);
+    TestTime::Now() += TestTime::Delta();
+    EndFrame();
+}
+
+void FlowTest::RunFor(float seconds)
+{
+    const float end = TestTime::Now() + seconds - 1e-4f;
+    while (TestTime::Now() < end)
+        Step();
+}
+
+std::string FlowTest::ProgressPath() const { return m_Folder + "/game.sav"; }
+} // namespace GameTests
