@@ -3,11 +3,20 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <map>
+
+#include "api/animation/Animator.h"
 #include "api/async/AsyncOperation.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/type/TypeManager.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "api/objects/Object.h"
 #include "api/scenes/SceneManager.h"
 #include "cilnat/RuntimeApi.h"
+#include "api/rendering/Renderer.h"
 #include "game/actors/WeaponShot.h"
+#include "game/hub/ItemRack.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "savekit/SaveKitImage.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -94,9 +103,47 @@ System::Object* FlowPersistentPathNative()
     return path.Object();
 }
 
+// This world's component queries find no animator wrapper for a game object's Animator, so the
+// animators tests give objects are answered here, by the object's instance ID.
+std::map<int32_t, System::Object*>& GivenAnimators()
+{
+    static std::map<int32_t, System::Object*> animators;
+    return animators;
+}
+using FastPath = void (*)(System::Object*, System::Object*, void*);
+FastPath gObjectPath = nullptr;
+FastPath gComponentPath = nullptr;
+constexpr const char* kObjectPathName = "TolvaEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)";
+constexpr const char* kComponentPathName = "TolvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)";
+
+bool AnswerAnimator(int32_t instanceID, System::Object* type, void* pastSlot)
+{
+    if (std::string(static_cast<System::Type*>(type)->m_Impl->fullName) != "TolvaEngine.Animator")
+        return false;
+    const auto found = GivenAnimators().find(instanceID);
+    if (found == GivenAnimators().end())
+        return false;
+    reinterpret_cast<System::Object**>(pastSlot)[-1] = found->second;
+    return true;
+}
+void ObjectPathWithAnimators(System::Object* self, System::Object* type, void* pastSlot)
+{
+    if (!AnswerAnimator(static_cast<TolvaEngine::GameObject*>(self)->GetInstanceID(), type, pastSlot))
+        gObjectPath(self, type, pastSlot);
+}
+void ComponentPathWithAnimators(System::Object* self, System::Object* type, void* pastSlot)
+{
+    if (!AnswerAnimator(static_cast<TolvaEngine::Component*>(self)->get_gameObject()->GetInstanceID(), type, pastSlot))
+        gComponentPath(self, type, pastSlot);
+}
+
 const EngineTests::TestImage gSaveKitImage(savekit::kSaveKitImageName, &savekit::RegisterSaveKitImage);
 
 const EngineTests::TestNatives gFlowNatives([] {
+    gObjectPath = reinterpret_cast<FastPath>(RuntimeResolveInternalCall(kObjectPathName));
+    gComponentPath = reinterpret_cast<FastPath>(RuntimeResolveInternalCall(kComponentPathName));
+    ScriptingRegisterInternalCall(kObjectPathName, reinterpret_cast<void*>(&ObjectPathWithAnimators));
+    ScriptingRegisterInternalCall(kComponentPathName, reinterpret_cast<void*>(&ComponentPathWithAnimators));
     ScriptingRegisterInternalCall("TolvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)",
                                   reinterpret_cast<void*>(&LoadSceneNative));
     ScriptingRegisterInternalCall("TolvaEngine.AsyncOperation::get_isDone()", reinterpret_cast<void*>(&IsDoneNative));
@@ -145,10 +192,17 @@ void FlowTest::SetUp()
     MixerCalls().clear();
     SnapshotTransitions().clear();
     ActiveSceneName() = "Hub";
-    char pattern[] = "/tmp/tolva-flow-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Folder = pattern;
+    // One folder for the program, as the kit keeps the data path it first read; emptied per test.
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/tolva-flow-XXXXXX";
+        return std::string(mkdtemp(pattern) != nullptr ? pattern : "");
+    }();
+    ASSERT_FALSE(folder.empty());
+    m_Folder = folder;
     FlowDataPath() = m_Folder;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
     Game::GameFlowManager::Instance = nullptr;
 }
 
@@ -158,8 +212,10 @@ void FlowTest::TearDown()
     TolvaEngine::SceneManagement::SceneManager::sceneLoaded = nullptr;
     GameTest::TearDown();
     Held().Release();
+    GivenAnimators().clear();
     std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
 }
 
 Ref<Game::GameFlowManager> FlowTest::NewFlowManager()
@@ -186,6 +242,32 @@ Ref<Game::GameFlowManager> FlowTest::NewFlowManager()
     }
     go->SetActive(true);
     return flow;
+}
+
+Ref<TolvaEngine::Animator> FlowTest::GiveAnimator(const Ref<TolvaEngine::GameObject>& object)
+{
+    auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(object->GetInstanceID()));
+    std::string error;
+    Tolva::Component* added = AddComponentWithRequirements(*native, FindTypeByName("Animator"), nullptr, &error);
+    EXPECT_NE(added, nullptr) << error;
+    auto* wrapper = reinterpret_cast<System::Object*>(
+        CreateScriptingWrapper(reinterpret_cast<ScriptingClassPtr>(cilnat::ClassOf<TolvaEngine::Animator>()), added));
+    Held().Keep(wrapper);
+    GivenAnimators()[object->GetInstanceID()] = wrapper;
+    return Ref<TolvaEngine::Animator>::FromObject(wrapper);
+}
+
+void FlowTest::NewGates()
+{
+    for (int gate = 1; gate <= 5; ++gate)
+    {
+        Ref<TolvaEngine::GameObject> g = NewGameObject(("Gate" + std::to_string(gate)).c_str());
+        g->AddComponent<TolvaEngine::SpriteRenderer>();
+        GiveAnimator(g)->set_enabled(false);
+        g->AddComponent<TolvaEngine::BoxCollider2D>();
+        g->AddComponent<Game::ItemRack>();
+        NewGameObject(("GateIcon" + std::to_string(gate)).c_str())->AddComponent<TolvaEngine::SpriteRenderer>();
+    }
 }
 
 Ref<TolvaEngine::GameObject> FlowTest::Weapon(const Ref<Game::GameFlowManager>& flow, int32_t set, int32_t entry)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/animation/Animator.h"
 #include "api/rendering/Sprite.h"
 #include "game/flow/GameFlowManager.h"
 
@@ -48,6 +49,11 @@ protected:
     Ref<Game::GameFlowManager> NewFlowManager();
     // The weapon of the set at the entry of a manager NewFlowManager made.
     static Ref<TolvaEngine::GameObject> Weapon(const Ref<Game::GameFlowManager>& flow, int32_t set, int32_t entry);
+    // An Animator on the object, which the object's and its components' GetComponent find.
+    static Ref<TolvaEngine::Animator> GiveAnimator(const Ref<TolvaEngine::GameObject>& object);
+    // "Gate1" to "Gate5" (renderer, disabled animator, box collider, rack) and their icons
+    // "GateIcon1" to "GateIcon5" (renderer).
+    void NewGates();
     // A new sprite to tell images and icons apart by.
     static Ref<TolvaEngine::Sprite> NewSprite();
     // Ends the frame and advances the clocks by the frame time.

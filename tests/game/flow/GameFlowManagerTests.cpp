@@ -87,9 +87,9 @@ protected:
         go->AddComponent<TolvaEngine::AudioSource>();
         Ref<Game::HubController> hub = go->AddComponent<Game::HubController>();
         hub->guide = NewGameObject("Guide");
-        hub->guide->AddComponent<TolvaEngine::Animator>();
+        GiveAnimator(hub->guide);
         Ref<GameObject> popup = NewGameObject("Popup");
-        popup->AddComponent<TolvaEngine::Animator>();
+        GiveAnimator(popup);
         hub->popup = popup->get_transform();
         hub->popupText = NewRectTransform("PopupText")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
         hub->areas = Game::HubController::Refs<Game::UnlockableArea>::New(0);
@@ -100,15 +100,7 @@ protected:
     // Five gates and their icons, and a tagged item per level name.
     std::vector<Ref<GameObject>> NewRoom(const std::vector<std::string>& itemLevels)
     {
-        for (int gate = 1; gate <= 5; ++gate)
-        {
-            Ref<GameObject> g = NewGameObject(("Gate" + std::to_string(gate)).c_str());
-            g->AddComponent<TolvaEngine::SpriteRenderer>();
-            g->AddComponent<TolvaEngine::Animator>()->set_enabled(false);
-            g->AddComponent<TolvaEngine::BoxCollider2D>();
-            g->AddComponent<Game::ItemRack>();
-            NewGameObject(("GateIcon" + std::to_string(gate)).c_str())->AddComponent<TolvaEngine::SpriteRenderer>();
-        }
+        NewGates();
         std::vector<Ref<GameObject>> items;
         for (const std::string& level : itemLevels)
         {
@@ -227,19 +219,23 @@ TEST_F(FlowManagerTest, TheHubLoadsAtOnceAndALevelWaitsForTheTransition)
     EXPECT_EQ(flow->reachedStage, 2);
     EXPECT_EQ(flow->points, 0);
 
+    // A level is held, loaded or not, logging twice a frame, until the transition allows it.
+    // Its stage comes from the flags as they were when the load began.
     Complete(flow, "Level19");
     const size_t logsBefore = Logged(3).size();
     PlayedStates().clear();
     flow->StartCoroutine(flow->LoadSceneRoutine(Str("Level1")));
+    Complete(flow, "Ending");
     ASSERT_EQ(SceneLoads().size(), 2u);
     EXPECT_FALSE(SceneLoads()[1].allowed);
-    // Loaded but held: each frame logs twice and greets with the guide.
+    Step();
     SceneLoads()[1].finished = true;
     for (int frame = 0; frame < 3; ++frame)
         Step();
-    EXPECT_EQ(Logged(3).size() - logsBefore, 8u) << "two lines on the first step and on each of three frames";
-    EXPECT_EQ(PlayedStates().size(), 4u);
+    EXPECT_EQ(Logged(3).size() - logsBefore, 10u) << "two lines on the first step and on each of four frames";
+    EXPECT_EQ(Logged(3).back(), "Scene load progress: 0.900000");
     const int32_t greet = TolvaEngine::Animator::StringToHash(Str("Greet"));
+    EXPECT_EQ(PlayedStates().size(), 5u) << "the guide, not idle, greets every time";
     for (const PlayedState& played : PlayedStates())
         EXPECT_EQ(played.stateHash, greet);
     EXPECT_EQ(flow->reachedStage, 2) << "not set before the load is done";
@@ -297,14 +293,15 @@ TEST_F(FlowManagerTest, SetUpHubTable)
         bool gateFourPickable;
     } rows[] = {
         {"stage 2, two of three done", 2, {"Level7", "Level9"}, {"Level10"}, {}, {}, false},
-        {"stage 2, all done", 2, {"Level7", "Level9", "Level10"}, {}, {2}, {2}, false},
         {"stage 0 only hides the gates", 0, {}, levels, {}, {}, false},
         {"stage 1, none done", 1, {}, {"Level1", "Level2", "Level3"}, {}, {}, false},
         {"stage 3", 3, {"Level5"}, {"Level8", "Level6"}, {}, {}, false},
+        {"stage 2, all done", 2, {"Level7", "Level9", "Level10"}, {}, {2}, {2}, false},
+        {"stage 4, not done", 4, {}, {"Level4"}, {}, {}, false},
         {"stage 4, done", 4, {"Level4"}, {}, {4}, {4}, false},
-        {"stage 5, not done", 5, {}, {}, {}, {}, true},
         {"stage 5, done", 5, {"Level18"}, {}, {5}, {5}, false},
         {"stage 6", 6, {}, levels, {1, 2, 3, 4}, {}, true},
+        {"stage 5, not done", 5, {}, {}, {}, {}, true},
     };
     for (const auto& row : rows)
     {

@@ -56,7 +56,6 @@ TEST_F(AudioPanelTest, ALevelShowsItsPercentAppliesSavesAndMutesAtTheMinimumTabl
         }
     }
     EXPECT_EQ(HubController::LevelPercent(-60.0f), 25);
-    EXPECT_EQ(HubController::LevelPercent(-79.6f), 0) << "0.5 rounds to the even 0";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

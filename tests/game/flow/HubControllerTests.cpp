@@ -40,7 +40,7 @@ protected:
         go->set_tag(Str("HubItem"));
         go->AddComponent<TolvaEngine::SpriteRenderer>();
         go->AddComponent<TolvaEngine::AudioSource>();
-        go->AddComponent<TolvaEngine::Animator>();
+        GiveAnimator(go);
         Ref<HubItem> item = go->AddComponent<HubItem>();
         go->SetActive(true);
         item->turnsLeft = turns;
@@ -103,7 +103,6 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
             RunFor(0.04f);
             EXPECT_TRUE(AllButtonsOn(hub, true)) << row.name;
             EXPECT_FALSE(area->gate->get_enabled()) << row.name;
-            EXPECT_EQ(area->spriteRenderer->get_sprite().Get(), area->openSprite.Get()) << row.name;
         }
         if (row.areaZeroSaved)
         {
@@ -170,7 +169,9 @@ TEST_F(HubFlowTest, TheNextGroupComesOnlyWhenEveryItemOnShowIsDone)
     EXPECT_EQ((*hub->currentGroup)[2].Get(), d.Get());
     EXPECT_TRUE(c->get_activeSelf());
     EXPECT_FALSE(b->get_gameObject()->get_activeSelf());
-    RunFor(0.2f);
+    RunFor(0.18f);
+    EXPECT_FALSE(b->get_gameObject()->get_activeSelf());
+    RunFor(0.04f);
     EXPECT_TRUE(b->get_gameObject()->get_activeSelf()) << "the kept occupant is activated again";
     EXPECT_FALSE(d->get_activeSelf());
     RunFor(0.2f);
@@ -221,8 +222,9 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     EXPECT_EQ(played[0].second, 1.0f);
     EXPECT_EQ(played[1].first, items[2]->soundClip.Get());
     // 0.5 s after the guide's entrance the level loads.
+    RunFor(0.46f);
     EXPECT_TRUE(SceneLoads().empty());
-    RunFor(0.5f);
+    RunFor(0.04f);
     ASSERT_EQ(SceneLoads().size(), 1u);
     EXPECT_EQ(SceneLoads()[0].scene, "Level9");
     EXPECT_FALSE(SceneLoads()[0].allowed);

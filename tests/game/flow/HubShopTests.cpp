@@ -149,7 +149,9 @@ TEST_F(ShopTest, AnUpgradeCountsTheCoinsDownAndReplacesTheWeapon)
     for (const auto& sound : SoundsSince(sounds))
         counts += sound.first == m_Hub->countClip.Get();
     EXPECT_EQ(counts, 10);
-    RunFor(0.1f);
+    RunFor(0.08f);
+    EXPECT_FALSE(m_Hub->buyButton->get_interactable());
+    RunFor(0.04f);
     EXPECT_TRUE(m_Hub->buyButton->get_interactable());
     EXPECT_EQ(SlotSprite(m_Hub, 0).Get(), Icon(0, 1).Get()) << "refreshed with the upgrade";
     // The save has the new level.

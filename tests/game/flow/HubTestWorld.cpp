@@ -42,14 +42,14 @@ Ref<HubController> HubTest::NewHubScene()
     hub->itemNameLabel->AddComponent<TolvaEngine::UI::Text>();
     hub->coinsLabel = ui("Coins");
     hub->coinsLabel->AddComponent<TolvaEngine::UI::Text>()->set_text(Str("0"));
-    hub->coinsAnimator = hub->coinsLabel->AddComponent<TolvaEngine::Animator>();
+    hub->coinsAnimator = GiveAnimator(hub->coinsLabel);
     hub->guide = NewGameObject("Guide");
-    hub->guide->AddComponent<TolvaEngine::Animator>();
+    GiveAnimator(hub->guide);
     hub->bubble = NewGameObject("Bubble");
     hub->rack = NewGameObject("Rack");
     Ref<GameObject> popup = ui("Popup");
     popup->SetActive(false);
-    popup->AddComponent<TolvaEngine::Animator>();
+    GiveAnimator(popup);
     hub->popup = popup->get_transform();
     Ref<GameObject> popupText = ui("PopupText");
     popupText->SetActive(false);
@@ -73,7 +73,7 @@ Ref<HubController> HubTest::NewHubScene()
     hub->upgradePreviewImage = ui("UpgradePreview")->AddComponent<TolvaEngine::UI::Image>();
     Ref<GameObject> price = ui("Price");
     hub->priceText = price->AddComponent<TolvaEngine::UI::Text>();
-    hub->priceAnimator = price->AddComponent<TolvaEngine::Animator>();
+    hub->priceAnimator = GiveAnimator(price);
     hub->buyButton = ui("Buy")->AddComponent<TolvaEngine::UI::Button>();
     hub->soldSprite = NewSprite();
     hub->sparkPrefab = NewInactive("Spark", 0, Vector3(0, 0, 0));
@@ -85,9 +85,9 @@ Ref<HubController> HubTest::NewHubScene()
     for (int32_t i = 0; i < 4; ++i)
         (*hub->tabButtons)[i] = ui(("Tab" + std::to_string(i)).c_str())->AddComponent<TolvaEngine::UI::Button>();
     hub->tabAnimatorObject = NewGameObject("TabStrip");
-    hub->tabAnimatorObject->AddComponent<TolvaEngine::Animator>();
+    GiveAnimator(hub->tabAnimatorObject);
     hub->stage = NewGameObject("Stage");
-    hub->stage->AddComponent<TolvaEngine::Animator>();
+    GiveAnimator(hub->stage);
 
     hub->mixer = cilnat::NewObject<TolvaEngine::Audio::AudioMixer>();
     hub->snapshotA = cilnat::NewObject<TolvaEngine::Audio::AudioMixerSnapshot>();
@@ -123,6 +123,7 @@ Ref<HubController> HubTest::NewHubScene()
     hub->allButtons = HubController::Refs<TolvaEngine::UI::Button>::New(2);
     (*hub->allButtons)[0] = ui("Go")->AddComponent<TolvaEngine::UI::Button>();
     (*hub->allButtons)[1] = ui("NewGame")->AddComponent<TolvaEngine::UI::Button>();
+    NewGates();
     go->SetActive(true);
     return hub;
 }
