@@ -153,7 +153,7 @@ inline constexpr const char* kSpecialBoughtTag = "specialBought";
 // Objects the flow manager finds by name or tag.
 inline constexpr const char* kCoinDisplayName = "CoinText";
 inline constexpr const char* kLevelManagerName = kHudObjectName;
-inline constexpr const char* kHubObjectName = "HubController";
+inline constexpr const char* kHubObjectName = "HubScreen";
 inline constexpr const char* kHubItemTag = "HubItem";
 inline constexpr const char* kGateIconPrefix = "GateIcon";
 inline constexpr const char* kGateObjectPrefix = "Gate";

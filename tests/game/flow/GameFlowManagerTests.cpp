@@ -83,7 +83,7 @@ protected:
     // A hub with a guide and a popup, found by its name, with no areas.
     Ref<Game::HubController> NewHub()
     {
-        Ref<GameObject> go = NewInactive("HubController", 0, Vector3(0, 0, 0));
+        Ref<GameObject> go = NewInactive("HubScreen", 0, Vector3(0, 0, 0));
         go->AddComponent<TolvaEngine::AudioSource>();
         Ref<Game::HubController> hub = go->AddComponent<Game::HubController>();
         hub->guide = NewGameObject("Guide");

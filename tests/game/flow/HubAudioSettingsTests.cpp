@@ -89,7 +89,7 @@ TEST_F(AudioPanelTest, TheStartRestoresTheStoredLevelsOnly)
 {
     savekit::SaveKit::Save(-50.0f, Str("settings.sav?tag=levelB"));
     Ref<HubController> hub = NewHubScene();
-    hub->Start();
+    StartHub(hub);
     EXPECT_EQ(hub->levelSliderA->get_value(), -20.0f);
     EXPECT_EQ(hub->levelSliderB->get_value(), -50.0f);
     EXPECT_EQ(Text(hub->levelLabelB->get_text()), "38%");
@@ -98,7 +98,7 @@ TEST_F(AudioPanelTest, TheStartRestoresTheStoredLevelsOnly)
     TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
     m_Flow->hub = nullptr;
     Ref<HubController> again = NewHubScene();
-    again->Start();
+    StartHub(again);
     EXPECT_EQ(again->levelSliderA->get_value(), -20.0f);
     EXPECT_EQ(again->levelSliderB->get_value(), -50.0f);
     EXPECT_TRUE(Errors().empty()) << Errors().front();

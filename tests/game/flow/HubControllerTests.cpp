@@ -84,7 +84,7 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
         m_Flow->reachedStage = row.stage;
         (*m_Flow->areaUnlocked)[0] = row.areaZeroSaved;
         const size_t errorsBefore = Errors().size();
-        hub->Start();
+        StartHub(hub);
         EXPECT_EQ(Errors().size(), errorsBefore) << row.name;
         EXPECT_EQ(hub->flow.Get(), m_Flow.Get());
         EXPECT_EQ(AllButtonsOn(hub, false), row.buttonsOff) << row.name;
@@ -117,7 +117,7 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
 TEST_F(HubFlowTest, TheSavingPopupConfirmsAfterItsPauseAndHides)
 {
     Ref<HubController> hub = NewHubScene();
-    hub->Start();
+    StartHub(hub);
     Ref<GameObject> popup = hub->popup->get_gameObject();
     EXPECT_TRUE(popup->get_activeSelf());
     EXPECT_TRUE(hub->popupText->get_gameObject()->get_activeSelf());
@@ -174,7 +174,9 @@ TEST_F(HubFlowTest, TheNextGroupComesOnlyWhenEveryItemOnShowIsDone)
     RunFor(0.04f);
     EXPECT_TRUE(b->get_gameObject()->get_activeSelf()) << "the kept occupant is activated again";
     EXPECT_FALSE(d->get_activeSelf());
-    RunFor(0.2f);
+    RunFor(0.16f);
+    EXPECT_FALSE(d->get_activeSelf());
+    RunFor(0.06f);
     EXPECT_TRUE(d->get_activeSelf());
 }
 
@@ -224,7 +226,7 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     // 0.5 s after the guide's entrance the level loads.
     RunFor(0.46f);
     EXPECT_TRUE(SceneLoads().empty());
-    RunFor(0.04f);
+    RunFor(0.06f);
     ASSERT_EQ(SceneLoads().size(), 1u);
     EXPECT_EQ(SceneLoads()[0].scene, "Level9");
     EXPECT_FALSE(SceneLoads()[0].allowed);
@@ -233,7 +235,7 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
 TEST_F(HubFlowTest, TheNewGameButtonAsksFirstAndStartsOnTheSecondPress)
 {
     Ref<HubController> hub = NewHubScene();
-    hub->Start();
+    StartHub(hub);
     Ref<TolvaEngine::UI::Text> label = NewRectTransform("NewGameLabel")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
     label->set_text(Str("New game"));
     m_Flow->coins = 30;

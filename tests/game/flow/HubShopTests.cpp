@@ -33,7 +33,7 @@ protected:
         HubTest::SetUp();
         m_Flow = NewFlowManager();
         m_Hub = NewHubScene();
-        m_Hub->Start();
+        StartHub(m_Hub);
         m_Sounds = OneShots().size();
         m_Played = PlayedStates().size();
     }

@@ -33,7 +33,7 @@ void HubTest::SetUp()
 Ref<HubController> HubTest::NewHubScene()
 {
     auto ui = [this](const char* name) { return NewRectTransform(name)->get_gameObject(); };
-    Ref<GameObject> go = NewInactive("HubController", 0, Vector3(0, 0, 0));
+    Ref<GameObject> go = NewInactive("HubScreen", 0, Vector3(0, 0, 0));
     go->AddComponent<TolvaEngine::AudioSource>();
     Ref<HubController> hub = go->AddComponent<HubController>();
     hub->currentGroup = HubController::Refs<GameObject>::New(3);
@@ -126,6 +126,12 @@ Ref<HubController> HubTest::NewHubScene()
     NewGates();
     go->SetActive(true);
     return hub;
+}
+
+void HubTest::StartHub(const Ref<HubController>& hub)
+{
+    Step();
+    EXPECT_NE(hub->flow.Get(), nullptr) << "started";
 }
 
 Ref<TolvaEngine::Sprite> HubTest::SlotSprite(const Ref<HubController>& hub, int32_t slot) { return (*hub->shopSlots)[slot]->get_sprite(); }

@@ -1,9 +1,9 @@
 #pragma once
-// A whole hub in this process, on the flow test world: the controller on "HubController" with
+// A whole hub in this process, on the flow test world: the controller on "HubScreen" with
 // its labels, popup, guide, six shop slots with buttons, previews and price line, the tab
 // strip, the two audio levels (sliders of -80 to 0 wired to their handlers, toggles wired to
-// theirs), a mixer and two snapshots, four areas and the buttons an unlock switches off. Its
-// Start is run by the test.
+// theirs), a mixer and two snapshots, four areas, the gates and the buttons an unlock switches
+// off. The world starts woken behaviours on the next frame: StartHub runs that frame.
 #include "FlowTestWorld.h"
 
 #include "game/hub/HubController.h"
@@ -18,6 +18,8 @@ protected:
 
     // The hub (woken, not started) over the flow manager, which must exist.
     Ref<Game::HubController> NewHubScene();
+    // One frame, in which the hub's Start runs.
+    void StartHub(const Ref<Game::HubController>& hub);
     static Ref<TolvaEngine::Sprite> SlotSprite(const Ref<Game::HubController>& hub, int32_t slot);
     static bool SlotButtonOn(const Ref<Game::HubController>& hub, int32_t slot);
     static int32_t Hash(const char* state);
