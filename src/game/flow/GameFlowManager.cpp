@@ -394,7 +394,7 @@ void GameFlowManager::SetUpHub()
                 ShowPickable(Gate(Text::kGateObjectPrefix, 4), true);
         }
         if (done)
-            OpenGate(5);
+            OpenGate(5, true);
     }
     if (reachedStage >= 6)
     {
@@ -402,7 +402,7 @@ void GameFlowManager::SetUpHub()
             if ((*hubItems)[i]->GetComponent<HubItem>() != nullptr)
                 ShowPickable((*hubItems)[i], true);
         for (int32_t gate = 1; gate <= 4; ++gate)
-            ShowGateOpen(gate);
+            OpenGate(gate, false);
     }
 }
 
@@ -426,23 +426,16 @@ void GameFlowManager::ShowItemsOfStage(std::initializer_list<int> levels)
     for (const auto& entry : set)
         all = all && entry.second;
     if (all)
-        OpenGate(reachedStage);
+        OpenGate(reachedStage, true);
 }
 
-void GameFlowManager::OpenGate(int32_t gate)
+void GameFlowManager::OpenGate(int32_t gate, bool unlockRack)
 {
     Ref<GameObject> gateObject = Gate(Text::kGateObjectPrefix, gate);
     gateObject->GetComponent<TolvaEngine::Animator>()->set_enabled(true);
     SelectionOf(gateObject)->set_enabled(true);
-    gateObject->GetComponent<ItemRack>()->locked = false;
-    Gate(Text::kGateIconPrefix, gate)->GetComponent<TolvaEngine::Renderer>()->set_enabled(true);
-}
-
-void GameFlowManager::ShowGateOpen(int32_t gate)
-{
-    Ref<GameObject> gateObject = Gate(Text::kGateObjectPrefix, gate);
-    gateObject->GetComponent<TolvaEngine::Animator>()->set_enabled(true);
-    SelectionOf(gateObject)->set_enabled(true);
+    if (unlockRack)
+        gateObject->GetComponent<ItemRack>()->locked = false;
     Gate(Text::kGateIconPrefix, gate)->GetComponent<TolvaEngine::Renderer>()->set_enabled(true);
 }
 } // namespace Game

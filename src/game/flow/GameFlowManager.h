@@ -114,7 +114,7 @@ private:
     // False, logged, when a saved level names no weapon of its set.
     bool OwnsOnlyKnownWeapons(cilnat::Ref<cilnat::Array<int32_t>> levels);
     void ShowItemsOfStage(std::initializer_list<int> levels);
-    void OpenGate(int32_t gate);
-    void ShowGateOpen(int32_t gate);
+    // Animator, selection and icon on; the stage's own opening also unlocks the gate's rack.
+    void OpenGate(int32_t gate, bool unlockRack);
 };
 } // namespace Game

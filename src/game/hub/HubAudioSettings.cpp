@@ -91,32 +91,30 @@ void HubController::OnLevelBChanged(float value)
     ApplyLevel(value, Text::kLevelBParameter, Text::kLevelBSetting, levelLabelB, levelSliderB, muteToggleB);
 }
 
-void HubController::OnMuteAChanged()
+// Muting remembers the level and drops the slider to its minimum; un-muting restores a level
+// above the minimum.
+void HubController::ApplyMute(Ref<TolvaEngine::UI::Toggle> toggle, Ref<TolvaEngine::UI::Slider> slider, float& remembered)
 {
-    if (muteToggleA->get_isOn())
+    if (toggle->get_isOn())
     {
-        savedLevelA = levelSliderA->get_value();
-        levelSliderA->set_value(levelSliderA->get_minValue());
+        remembered = slider->get_value();
+        slider->set_value(slider->get_minValue());
         return;
     }
-    if (savedLevelA != levelSliderA->get_minValue())
-        levelSliderA->set_value(savedLevelA);
-    if (IsGone(this))
-        return;
-    PlayToggleClip();
+    if (remembered != slider->get_minValue())
+        slider->set_value(remembered);
 }
 
-void HubController::OnMuteBChanged()
+void HubController::OnMuteAChanged()
 {
-    if (muteToggleB->get_isOn())
-    {
-        savedLevelB = levelSliderB->get_value();
-        levelSliderB->set_value(levelSliderB->get_minValue());
-        return;
-    }
-    if (savedLevelB != levelSliderB->get_minValue())
-        levelSliderB->set_value(savedLevelB);
+    const bool unmuting = !muteToggleA->get_isOn();
+    ApplyMute(muteToggleA, levelSliderA, savedLevelA);
+    // Only level A clicks, and only when un-muted.
+    if (unmuting && !IsGone(this))
+        PlayToggleClip();
 }
+
+void HubController::OnMuteBChanged() { ApplyMute(muteToggleB, levelSliderB, savedLevelB); }
 
 void HubController::PlayToggleClip() { audioSource->PlayOneShot(toggleClip, kAudioToggleVolume); }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/logging/Debug.h"
-#include "api/time/YieldInstructions.h"
 #include "cilnat/Coroutine.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/hub/HubItem.h"
@@ -12,6 +11,7 @@
 #include "game/hub/UnlockableArea.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/Waits.h"
 
 namespace Game
 {
@@ -37,7 +37,6 @@ constexpr float kHubPopupVolume = 0.5f;
 constexpr int32_t kHubFirstAreaStage = 2;
 constexpr int32_t kHubLastAreaStage = 5;
 
-Ref<TolvaEngine::WaitForSeconds> HubPause(float seconds) { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(seconds); }
 
 void PlayState(const Ref<Animator>& animator, const char* state) { animator->Play(Animator::StringToHash(Named(state))); }
 } // namespace
@@ -137,7 +136,7 @@ Ref<IEnumerator> HubController::RevealNextGroup()
         if (entry == nullptr)
             continue;
         entry->SetActive(true);
-        co_yield HubPause(kHubGroupStep);
+        co_yield WaitFor(kHubGroupStep);
     }
 }
 
@@ -162,7 +161,7 @@ Ref<IEnumerator> HubController::TurnPass()
         const int32_t turns = item->turnsLeft;
         item->CountDownTurn();
         if (turns == 1)
-            co_yield HubPause(kHubLastTurnPause);
+            co_yield WaitFor(kHubLastTurnPause);
     }
     StartCoroutine(EnterSelectedLevel());
 }
@@ -170,7 +169,7 @@ Ref<IEnumerator> HubController::TurnPass()
 Ref<IEnumerator> HubController::EnterSelectedLevel()
 {
     PlayState(guide->GetComponent<Animator>(), Text::kGuideEnterState);
-    co_yield HubPause(kHubEnterPause);
+    co_yield WaitFor(kHubEnterPause);
     Ref<GameObject> picked = selectedItem;
     Ref<String> scene;
     if (Ref<HubItem> item = picked->GetComponent<HubItem>(); item != nullptr)
@@ -195,7 +194,7 @@ void HubController::ShowSavingPopup()
 
 Ref<IEnumerator> HubController::PlaySavedSequence()
 {
-    co_yield HubPause(kHubSavedDelay);
+    co_yield WaitFor(kHubSavedDelay);
     Invoke(Named(Text::kHidePopupMethod), kHubSavedShown);
     audioSource->PlayOneShot(popupClip, kHubPopupVolume);
     PlayState(popup->GetComponent<Animator>(), Text::kPopupConfirmState);

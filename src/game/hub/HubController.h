@@ -151,6 +151,7 @@ public:
 private:
     void NotEnoughCoins();
     void ShowPreviewOf(cilnat::Ref<TolvaEngine::GameObject> weapon);
+    void ApplyMute(cilnat::Ref<TolvaEngine::UI::Toggle> toggle, cilnat::Ref<TolvaEngine::UI::Slider> slider, float& remembered);
     void ApplyLevel(float value, const char* parameter, const char* setting, cilnat::Ref<TolvaEngine::UI::Text> label,
                     cilnat::Ref<TolvaEngine::UI::Slider> slider, cilnat::Ref<TolvaEngine::UI::Toggle> toggle);
 };

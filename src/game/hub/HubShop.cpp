@@ -3,7 +3,6 @@
 #include "api/math/Color.h"
 #include "api/math/Quaternion.h"
 #include "api/objects/Object.h"
-#include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Coroutine.h"
 #include "game/actors/WeaponShot.h"
@@ -11,6 +10,7 @@
 #include "game/hub/HubController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/Waits.h"
 
 namespace Game
 {
@@ -35,7 +35,6 @@ constexpr float kShopBuyVolume = 1.0f;
 constexpr int32_t kShopStageTab = 2;
 constexpr int32_t kShopToggledTab = 3;
 
-Ref<TolvaEngine::WaitForSeconds> ShopPause(float seconds) { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(seconds); }
 
 void Bump(const Ref<Animator>& animator) { animator->Play(Animator::StringToHash(Named(Text::kBumpState))); }
 
@@ -177,7 +176,7 @@ Ref<IEnumerator> HubController::CountCoinsDown(int32_t price, int32_t coinsBefor
         Bump(coinsAnimator);
         shown -= step;
         coinsText->set_text(Named(std::to_string(shown).c_str()));
-        co_yield ShopPause(kShopCountPause);
+        co_yield WaitFor(kShopCountPause);
     }
     coinsText->set_text(Named(std::to_string(flow->coins).c_str()));
     audioSource->PlayOneShot(boughtClip, kShopVolume);
@@ -187,7 +186,7 @@ Ref<IEnumerator> HubController::CountCoinsDown(int32_t price, int32_t coinsBefor
     const TolvaEngine::Quaternion none = TolvaEngine::Quaternion::get_identity();
     for (const Ref<GameObject>& effect : {burstPrefab, burstPrefab, sparkPrefab, sparkPrefab})
         TolvaEngine::Object::Instantiate(effect, at, none);
-    co_yield ShopPause(kShopBoughtPause);
+    co_yield WaitFor(kShopBoughtPause);
     RefreshShop();
     buyButton->set_interactable(true);
 }
@@ -199,9 +198,9 @@ Ref<IEnumerator> HubController::FlashText(Ref<TolvaEngine::UI::Graphic> target)
     for (int32_t i = 0; i < kShopFlashes; ++i)
     {
         target->set_color(TolvaEngine::Color::get_white());
-        co_yield ShopPause(kShopFlashPause);
+        co_yield WaitFor(kShopFlashPause);
         target->set_color(TolvaEngine::Color::get_red());
-        co_yield ShopPause(kShopFlashPause);
+        co_yield WaitFor(kShopFlashPause);
     }
     target->set_color(remembered);
     flashing = false;
