@@ -19,6 +19,8 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "graphics/renderer/Renderer.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/storage/SaveKitFileCommit.h"
 
@@ -434,6 +436,55 @@ TEST_F(FlowManagerTest, ADamagedSaveIsKeptAsideAndNeverCostsTheProgressInMemory)
         TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
     }
     EXPECT_FALSE(std::filesystem::exists(ProgressPath() + ".corrupt2"));
+}
+
+TEST_F(FlowManagerTest, ASaveMissingItsLastRecordChangesNothingInMemory)
+{
+    // Seven of the eight loaded records, good ones: the weapon levels, read last, are missing.
+    savekit::SaveKit::Save(99, Str("game.sav?tag=coins"));
+    savekit::SaveKit::Save(7, Str("game.sav?tag=progressLevel"));
+    savekit::SaveKit::Save(2, Str("game.sav?tag=groupIndex"));
+    savekit::SaveKit::Save(1, Str("game.sav?tag=storedValue"));
+    savekit::SaveKit::Save(true, Str("game.sav?tag=specialBought"));
+    savekit::SaveKit::Save(cilnat::Array<bool>::New(4), Str("game.sav?tag=areas"));
+    Ref<GameFlowManager::Completion> completion = GameFlowManager::Completion::New();
+    completion->Add(Str("Level1"), true);
+    savekit::SaveKit::Save(completion, Str("game.sav?tag=completion"));
+    Ref<GameFlowManager> flow = NewFlowManager();
+    ASSERT_TRUE(flow->hasSave);
+    flow->coins = 5;
+    flow->weapons->Add(Weapon(flow, 0, 0));
+    flow->LoadProgress();
+    // The kit's own line for the missing tag, then the manager's.
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[1].rfind("The saved progress could not be read; the progress in memory is kept: ", 0), 0u) << Errors()[1];
+    EXPECT_EQ(flow->coins, 5);
+    EXPECT_EQ(flow->progressLevel, 0);
+    EXPECT_FALSE(flow->specialBought);
+    EXPECT_EQ(flow->levelCompleted->Count(), 22);
+    EXPECT_FALSE(flow->IsLevelCompleted(Str("Level1")));
+    EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00"}));
+
+    // With the weapon levels the same save loads whole.
+    Ref<cilnat::Array<int32_t>> levels = cilnat::Array<int32_t>::New(5);
+    for (int32_t i = 0; i < 5; ++i)
+        (*levels)[i] = i == 4 ? 2 : 4;
+    savekit::SaveKit::Save(levels, Str("game.sav?tag=weaponLevels"));
+    flow->LoadProgress();
+    EXPECT_EQ(flow->coins, 99);
+    EXPECT_EQ(flow->progressLevel, 7);
+    EXPECT_TRUE(flow->specialBought);
+    EXPECT_TRUE(flow->IsLevelCompleted(Str("Level1")));
+    EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W42"}));
+
+    // A level beyond its set's weapons is refused whole too.
+    (*levels)[4] = 3;
+    savekit::SaveKit::Save(levels, Str("game.sav?tag=weaponLevels"));
+    flow->coins = 1;
+    flow->LoadProgress();
+    EXPECT_EQ(flow->coins, 1);
+    ASSERT_EQ(Errors().size(), 3u);
+    EXPECT_NE(Errors()[2].find("a weapon level names no weapon of its set"), std::string::npos) << Errors()[2];
 }
 
 TEST_F(FlowManagerTest, ANewGameForgetsTheSaveAndTheProgressInMemory)
