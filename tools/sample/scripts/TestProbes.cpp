@@ -20,6 +20,7 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/flow/GameFlowManager.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -83,6 +84,18 @@ void HitterProbe::Update()
     Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
     health->TakeDamage(nullptr, nullptr, 1.0f);
     health->UpdateHealthBar();
+}
+
+void FlowProbe::Update()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (started || TolvaEngine::Time::get_frameCount() < 5 || flow == nullptr || flow->hasSave)
+        return;
+    started = true;
+    flow->coins = 23;
+    flow->UnlockWeaponSet(1);
+    flow->levelCompleted->Set(System::String::New("Level1"), true);
+    flow->StartCoroutine(System::String::New("LoadSceneRoutine"), System::String::New("Hub"));
 }
 
 void GroundProbe::Update()
@@ -334,6 +347,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<PrefabPartProbe>("", "PrefabPartProbe");
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<HitterProbe>("", "HitterProbe");
+    image.Class<FlowProbe>("", "FlowProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
