@@ -148,10 +148,14 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
         return;
     }
     Block();
+    // The effect leaves the target where the hit left it; a target its scripts removed is
+    // pushed from where it stood.
+    Vector3 from = other->get_transform()->get_position();
     target->TakeDamage(get_gameObject(), hitEffect, 0.0f);
     if (IsGone(this))
         return;
-    const Vector3 from = other->get_transform()->get_position();
+    if (other != nullptr)
+        from = other->get_transform()->get_position();
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
     if (IsGone(this))
