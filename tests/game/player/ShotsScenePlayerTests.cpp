@@ -3,7 +3,8 @@
 // 10, 30 and 50): twice at "Foe1" (2 hit points, 100 to the right), then up at the shot-blocking
 // "Hazard" in front of "Foe2" (2 hit points). The shot's hit state ends it 0.1 s in, its
 // deflected state 0.3 s in. "BreakableProjectile" falls onto the ground and breaks there,
-// bursting into its block's debris.
+// bursting into its block's debris. "BlinkShot", a physical shot that keeps still, expires at
+// 0.5 s and blinks from then on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +37,8 @@ struct Frame
     bool shot = false;
     int64_t shotState = 0;
     double fallingY = NAN;
+    double time = NAN;
+    int64_t blinkState = 0;
     std::map<std::string, int> clones;
 
     int Count(const char* name) const
@@ -58,13 +61,16 @@ Frame FrameOf(const rapidjson::Document& doc)
         f.shotState = state->GetInt64();
     if (const rapidjson::Value* position = TracedMember(doc, "BreakableProjectile", "position"))
         f.fallingY = (*position)["y"].GetDouble();
+    f.time = doc["time"].GetDouble();
+    if (const rapidjson::Value* state = TracedMember(doc, "BlinkShot", "state"))
+        f.blinkState = state->GetInt64();
     for (const auto& clone : doc["clones"].GetObject())
         f.clones[clone.name.GetString()] = clone.value.GetInt();
     return f;
 }
 } // namespace
 
-TEST_F(ShotsScenePlayer, ShotsHitFoe1AreBlockedByTheHazardAndTheProjectileBreaksOnTheGround)
+TEST_F(ShotsScenePlayer, ShotsHitFoe1AreBlockedByTheHazardBlinkWhenExpiredAndTheProjectileBreaks)
 {
     WriteFile("input.json", R"({"events": [
         {"frame": 10, "key": {"name": "f", "down": true}},
@@ -73,7 +79,7 @@ TEST_F(ShotsScenePlayer, ShotsHitFoe1AreBlockedByTheHazardAndTheProjectileBreaks
         {"frame": 31, "key": {"name": "f", "down": false}},
         {"frame": 50, "key": {"name": "f", "down": true}},
         {"frame": 51, "key": {"name": "f", "down": false}}]})");
-    const TracedRun r = BuildAndRun("shots.json", kFrames, "Foe1,Foe2,Shot1(Clone),BreakableProjectile", {"-input-script", P("input.json")});
+    const TracedRun r = BuildAndRun("shots.json", kFrames, "Foe1,Foe2,Shot1(Clone),BreakableProjectile,BlinkShot", {"-input-script", P("input.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
@@ -146,5 +152,32 @@ TEST_F(ShotsScenePlayer, ShotsHitFoe1AreBlockedByTheHazardAndTheProjectileBreaks
         EXPECT_EQ(at[size_t(f)].Debris(), 13) << f;
         EXPECT_EQ(at[size_t(f)].Count("DebrisC(Clone)"), 3) << f;
     }
+
+    // The expired physical shot switches between its blink states on the half second of the
+    // level time, one state a frame; a frame at a switch may still show the one before.
+    const int64_t blink = ShotStateHash("ShotBlink"), blinkAlt = ShotStateHash("ShotBlinkAlt");
+    int switches = 0;
+    for (int f = 1; f <= kFrames; ++f)
+    {
+        const Frame& now = at[size_t(f)];
+        // Its age counts the frame times from the first frame, which the clock shows as 0: it
+        // expires in the frame whose clock reads 0.48.
+        if (now.time < 0.48 - 0.01)
+        {
+            EXPECT_NE(now.blinkState, blink) << f;
+            EXPECT_NE(now.blinkState, blinkAlt) << f;
+            continue;
+        }
+        const double phase = now.time - std::floor(now.time);
+        const bool nearSwitch = std::fabs(phase - 0.5) < 0.03 || phase < 0.03 || phase > 0.97;
+        if (!nearSwitch)
+        {
+            EXPECT_EQ(now.blinkState, phase < 0.5 ? blink : blinkAlt) << f << " at " << now.time;
+        }
+        switches += f > 1 && now.blinkState != at[size_t(f - 1)].blinkState;
+    }
+    // From the flight state to the first at 0.48 s, the second from 0.5 s, the first from 1 s,
+    // the second from 1.5 s and the first from 2 s.
+    EXPECT_EQ(switches, 5);
 }
 } // namespace GameTests::ShotsScene
