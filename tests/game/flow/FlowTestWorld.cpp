@@ -21,6 +21,7 @@
 #include "game/hub/ItemRack.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace GameTests
@@ -194,6 +195,8 @@ void FlowTest::SetUp()
     MixerCalls().clear();
     SnapshotTransitions().clear();
     ActiveSceneName() = "Hub";
+    // No initialisation resource in this world: the kit's registry starts by its static path.
+    savekit::SaveKitInit::Init();
     // One folder for the program, as the kit keeps the data path it first read; emptied per test.
     static const std::string folder = [] {
         char pattern[] = "/tmp/tolva-flow-XXXXXX";
