@@ -27,6 +27,7 @@
 #include "savekit/storage/SaveKitPrefsStorage.h"
 #include "savekit/storage/SaveKitResourcesStorage.h"
 #include "savekit/storage/SaveKitStorage.h"
+#include "savekit/web/SaveKitWeb.h"
 
 namespace savekit
 {
@@ -99,6 +100,9 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
+
+    // Web storage.
+    RegisterSaveKitWebClasses(image);
 }
 
 void RegisterSaveKitImage()

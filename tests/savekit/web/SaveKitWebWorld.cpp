@@ -1,0 +1,347 @@
+#include "SaveKitWebWorld.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "api/modules/ScriptApiModules.h"
+#include "api/web/WWW.h"
+#include "cilnat/Registration.h"
+#include "cilnat/RuntimeApi.h"
+#include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobSystem.h"
+#include "core/logging/Log.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "online/web/TolvaWebRequest.h"
+#include "savekit/SaveKitImage.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+#include "scripting/init/ScriptingServices.h"
+#include "shell/web/WWWConnection.h"
+#include "support/ScriptingTestWorld.h"
+
+namespace SaveKitWebTests
+{
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+namespace
+{
+std::string TextOf(System::Object* s) { return Utf8(Ref<System::String>::FromObject(s)); }
+
+// ---- Stand-ins for the engine --------------------------------------------------------------
+int32_t PlatformNative() { return 8; }
+System::Object* PersistentDataPathNative() { return S(TheWorld().persistentDataPath).Get(); }
+void InternalLogNative(int32_t type, System::Object* text, System::Object*)
+{
+    if (type == 0)   // LogType.Error
+        TheWorld().errors.push_back(TextOf(text));
+}
+System::Object* EncodeToPNGNative(System::Object* texture)
+{
+    TheWorld().encodedTextures.push_back(texture);
+    return MakeBytes("\x89PNG image " + std::to_string(TheWorld().encodedTextures.size())).Object();
+}
+
+template<class F>
+void Register(const char* signature, F* function)
+{
+    RuntimeApiRegisterInternalCall(signature, reinterpret_cast<void*>(function));
+}
+// Whole signatures: they are looked up before the bindings' short names.
+void RegisterStandIns()
+{
+    Register("TolvaEngine.Application::get_platform()", &PlatformNative);
+    Register("TolvaEngine.Application::get_persistentDataPath()", &PersistentDataPathNative);
+    Register("TolvaEngine.DebugLogHandler::Internal_Log(TolvaEngine.LogType,System.String,TolvaEngine.Object)", &InternalLogNative);
+    Register("TolvaEngine.ImageConversion::EncodeToPNG(TolvaEngine.Texture2D)", &EncodeToPNGNative);
+}
+
+void RegisterNatives()
+{
+    RegisterFilesClasses();
+    RegisterScriptingClasses();
+}
+
+void RegisterImages()
+{
+    api::RegisterScriptApiImages();
+    savekit::RegisterSaveKitImage();
+    cilnat::ImageBuilder image("SaveKitWebTests.dll");
+    image.Class<ClosingProbe>("SaveKitWebTests", "ClosingProbe");
+}
+
+int QuietConsole(int, const char*, va_list) { return 0; }
+
+class WebEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tolva-savekit-web-P-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        TheWorld().persistentDataPath = pattern;
+        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-savekit-web-XXXXXX", m_DataDir));
+        RegisterStandIns();
+        m_Manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.TolvaWebRequestModule.dll",
+                                        "TolvaEngine.WWWModule.dll"});
+        // The module tables report the classes these images miss; that is not what is tested.
+        const ConsoleOutputHook previous = GetConsoleOutputHook();
+        SetConsoleOutputHook(&QuietConsole);
+        m_Manager->AwakeAfterLoad(kDidLoadFromDisk);
+        SetConsoleOutputHook(previous);
+        if (GetBackgroundWorker() == nullptr)
+        {
+            InitializeJobSystem();
+            m_StartedJobs = true;
+        }
+        GetTolvaWebRequestManager().Initialize();
+        InstallShellWWWConnections();
+    }
+    void TearDown() override
+    {
+        // Finished requests let go of their natives in finalizers.
+        for (int i = 0; i < 3; ++i)
+        {
+            RuntimeApiGcCollect(0);
+            RuntimeApiRunFinalizers();
+            GetBackgroundWorker()->RunMainThreadCallbacks();
+        }
+        SetWWWConnectionProvider(nullptr);
+        GetTolvaWebRequestManager().Shutdown();
+        if (m_StartedJobs)
+            CleanupJobSystem();
+        DestroyLeftoverScriptObjects();
+        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+        DestroySingleObject(m_Manager);
+        m_Manager = nullptr;
+        ShutdownScriptingRuntime();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_DataDir, ignored);
+        std::filesystem::remove_all(TheWorld().persistentDataPath, ignored);
+        CleanupObjectModel();
+    }
+
+private:
+    std::string m_DataDir;
+    MonoManager* m_Manager = nullptr;
+    bool m_StartedJobs = false;
+};
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new WebEnvironment());
+
+std::string HeaderParameter(const std::string& header, const std::string& name)
+{
+    const size_t at = header.find(name + "=\"");
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + name.size() + 2;
+    const size_t end = header.find('"', start);
+    return end == std::string::npos ? "" : header.substr(start, end - start);
+}
+std::string PercentDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i] == '+' ? ' ' : text[i];
+    }
+    return out;
+}
+} // namespace
+
+std::vector<FormField> ParseForm(const LoopbackHTTPServer::Request& request)
+{
+    std::vector<FormField> fields;
+    const std::string* type = request.Header("Content-Type");
+    if (type == nullptr)
+        return fields;
+    if (*type == "application/x-www-form-urlencoded")
+    {
+        size_t start = 0;
+        while (start <= request.body.size() && !request.body.empty())
+        {
+            size_t end = request.body.find('&', start);
+            if (end == std::string::npos)
+                end = request.body.size();
+            const std::string pair = request.body.substr(start, end - start);
+            const size_t equals = pair.find('=');
+            FormField field;
+            field.name = PercentDecoded(pair.substr(0, equals));
+            field.value = equals == std::string::npos ? "" : PercentDecoded(pair.substr(equals + 1));
+            field.hasContentType = true;   // URL-encoded fields are text
+            fields.push_back(field);
+            start = end + 1;
+        }
+        return fields;
+    }
+    const std::string delimiter = "\r\n--" + HeaderParameter(*type, "boundary");
+    const std::string& body = request.body;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos)
+    {
+        const size_t headStart = at + delimiter.size();
+        if (body.compare(headStart, 2, "--") == 0)
+            break;
+        const size_t headEnd = body.find("\r\n\r\n", headStart);
+        const size_t next = headEnd == std::string::npos ? std::string::npos : body.find(delimiter, headEnd + 4);
+        if (next == std::string::npos)
+            break;
+        const std::string head = body.substr(headStart, headEnd - headStart);
+        FormField field;
+        field.name = HeaderParameter(head, "name");
+        field.hasFileName = head.find("filename=") != std::string::npos;
+        field.hasContentType = head.find("Content-Type:") != std::string::npos;
+        field.value = body.substr(headEnd + 4, next - headEnd - 4);
+        fields.push_back(field);
+        at = next;
+    }
+    return fields;
+}
+
+const FormField* FindField(const std::vector<FormField>& fields, const std::string& name)
+{
+    for (const FormField& field : fields)
+        if (field.name == name)
+            return &field;
+    return nullptr;
+}
+
+SaveServer::SaveServer() : m_Server([this](const LoopbackHTTPServer::Request& r) { return Answer(r); }) {}
+
+void SaveServer::Store(const std::string& file, const std::string& tag, const std::string& data)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Files[{file, tag}] = data;
+}
+
+std::string SaveServer::Stored(const std::string& file, const std::string& tag) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = m_Files.find({file, tag});
+    return it != m_Files.end() ? it->second : "<none>";
+}
+
+void SaveServer::Override(std::function<LoopbackHTTPServer::Response(const LoopbackHTTPServer::Request&)> answer)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Override = std::move(answer);
+}
+
+LoopbackHTTPServer::Response SaveServer::Answer(const LoopbackHTTPServer::Request& request)
+{
+    std::function<LoopbackHTTPServer::Response(const LoopbackHTTPServer::Request&)> answer;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        answer = m_Override;
+    }
+    if (answer)
+        return answer(request);
+    const std::vector<FormField> fields = ParseForm(request);
+    auto value = [&](const char* name) {
+        const FormField* field = FindField(fields, name);
+        return field != nullptr ? field->value : std::string();
+    };
+    const std::string mode = value("mode");
+    const std::pair<std::string, std::string> key{value("filename"), value("tag")};
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::string body;
+    if (mode == "upload")
+        m_Files[key] = value("data"), body = "stored";
+    else if (mode == "download")
+        body = m_Files.count(key) != 0 ? m_Files[key] : "NF";
+    else if (mode == "delete")
+        body = m_Files.erase(key) != 0 ? "deleted" : "NF";
+    else if (mode == "filelist")
+        for (const auto& entry : m_Files)
+            body += entry.first.first + "\n";
+    else
+        body = "BR";
+    return LoopbackHTTPServer::Plain(200, "OK", body);
+}
+
+void ResetWorld()
+{
+    World& world = TheWorld();
+    world.errors.clear();
+    world.encodedTextures.clear();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(world.persistentDataPath, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+}
+
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool RunToEnd(Ref<System::Collections::IEnumerator> operation)
+{
+    for (;;)
+    {
+        Ref<TolvaEngine::WWW> request = cilnat::As<TolvaEngine::WWW>(operation->get_Current());
+        if (request.Get() != nullptr && !PumpUntil([&] { return request->get_isDone(); }))
+            return false;
+        if (!operation->MoveNext())
+            return true;
+    }
+}
+
+Ref<Bytes> MakeBytes(const std::string& bytes)
+{
+    Ref<Bytes> array = Bytes::New(int32_t(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        (*array)[int32_t(i)] = uint8_t(bytes[i]);
+    return array;
+}
+
+std::string BytesOf(Ref<Bytes> bytes)
+{
+    return bytes.Get() != nullptr ? std::string(bytes->begin(), bytes->end()) : std::string("<null>");
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string text;
+    char digits[4];
+    for (unsigned char b : bytes)
+    {
+        std::snprintf(digits, sizeof(digits), text.empty() ? "%02x" : " %02x", b);
+        text += digits;
+    }
+    return text;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+} // namespace SaveKitWebTests
