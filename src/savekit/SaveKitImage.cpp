@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "cilnat/Registration.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/api/SaveKitLoadedData.h"
 #include "savekit/cache/SaveKitRecordInfo.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/crypto/SaveKitCipher.h"
@@ -13,6 +15,7 @@
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/serializers/SaveKitComponentSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
@@ -20,6 +23,7 @@
 #include "savekit/settings/SaveKitIdentifier.h"
 #include "savekit/settings/SaveKitPlatformSettings.h"
 #include "savekit/settings/SaveKitSettings.h"
+#include "savekit/sheet/SaveKitSpreadsheet.h"
 #include "savekit/storage/SaveKitDirectoryUtility.h"
 #include "savekit/storage/SaveKitFileStorage.h"
 #include "savekit/storage/SaveKitFileUtility.h"
@@ -98,8 +102,15 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
+    image.Class<SaveKitTransformSerializer>(space, "SaveKitTransformSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
+
+    // The static entry points.
+    image.Class<SaveKit>(space, "SaveKit", staticClass);
+    image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
+    image.Class<SaveKitSpreadsheetRow>(space, "SaveKitSpreadsheetRow");
+    image.Class<SaveKitSpreadsheet>(space, "SaveKitSpreadsheet");
 
     // Web storage.
     RegisterSaveKitWebClasses(image);

@@ -53,6 +53,35 @@ inline constexpr const char* kResourceExtensionMessage = "Save kit: a resource s
 inline constexpr const char* kMissingResourceMessage = "Save kit: no text asset among the resources at ";
 inline constexpr const char* kResourcesReadOnlyMessage = "Save kit: resources cannot be written";
 
+// The static entry points and the storage operations by settings.
+inline constexpr const char* kEmptyIdentifierMessage = "Save kit: an empty identifier names no save; nothing was touched";
+inline constexpr const char* kResourcesNoDeleteMessage = "Save kit: resources cannot be deleted";
+inline constexpr const char* kResourcesNoRenameMessage = "Save kit: resources cannot be given new names";
+inline constexpr const char* kPreferencesNoFoldersMessage = "Save kit: the preferences hold no folders";
+inline constexpr const char* kListingLocationMessage = "Save kit: only files can be listed";
+inline constexpr const char* kListingFolderMessage = "Save kit: listing needs a folder path ending in '/'";
+inline constexpr const char* kMatchAllPattern = "*";
+inline constexpr const char* kDefaultFolderSuffix = "/";
+inline constexpr const char* kPngExtension = ".png";
+inline constexpr const char* kNotPngMessage = "Save kit: an image is stored as PNG; the identifier names another extension";
+inline constexpr const char* kNoImagePathMessage = "Save kit: the identifier names no image file";
+inline constexpr const char* kNoImagesMessage = "Save kit: this platform cannot load images from files";
+inline constexpr const char* kNoAudioFilesMessage = "Save kit: this platform cannot load audio from files";
+inline constexpr const char* kAudioExtensions[] = {".ogg", ".mp3"};
+inline constexpr const char* kOggPlatformMessage = "Save kit: this platform cannot play .ogg files";
+inline constexpr const char* kMp3PlatformMessage = "Save kit: this platform cannot play .mp3 files";
+inline constexpr const char* kLocalFilePrefix = "file://";
+inline constexpr const char* kNoAudioLoaderMessage = "Save kit: no audio loader turns a download into a clip";
+inline constexpr const char* kMissingLoadedTagMessage = "Save kit: the loaded data holds no value under the tag";
+
+// Delimited-text sheets.
+inline constexpr const char* kSheetSeparator = ",";
+inline constexpr const char* kSheetLineBreak = "\n";
+inline constexpr char16_t kSheetQuote = u'"';
+inline constexpr const char* kSheetEmptyRow = "(empty row)";
+inline constexpr const char* kSheetRowOpen = "[";
+inline constexpr const char* kSheetRowClose = "]";
+
 // Tag cache listings.
 inline constexpr const char* kCacheFileOpen = "File ";
 inline constexpr const char* kCacheFileMiddle = ":\n";

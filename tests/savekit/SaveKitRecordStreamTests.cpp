@@ -457,7 +457,9 @@ TEST_F(SaveKitRecordTest, TypedCollectionsRoundTrip)
     ASSERT_EQ(readArray->Length(), 3);
     EXPECT_EQ((*readArray)[2], 20);
     Ref<System::Object> untyped = reader->ReadObject(S("array"));
-    ASSERT_TRUE(cilnat::Is<cilnat::Array<int32_t>>(untyped));
+    // Untyped, the elements come as objects: boxed ints.
+    ASSERT_TRUE(cilnat::Is<cilnat::Array<Ref<System::Object>>>(untyped));
+    EXPECT_EQ(cilnat::Unbox<int32_t>((*Ref<cilnat::Array<Ref<System::Object>>>::FromObject(untyped.Object()))[2]), 20);
 
     // Two equal values in a hash set body give one.
     const Bytes8 setBody = Cat({{0}, Int32Bytes(2), Int32Bytes(4), Int32Bytes(4)});

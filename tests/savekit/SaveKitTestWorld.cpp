@@ -43,6 +43,8 @@ System::Object* GetNative(System::Object* key, System::Object* defaultValue)
     return it != TheWorld().prefs.end() ? S(it->second).Get() : defaultValue;
 }
 bool HasKeyNative(System::Object* key) { return TheWorld().prefs.count(Text(key)) != 0; }
+void DeleteKeyNative(System::Object* key) { TheWorld().prefs.erase(Text(key)); }
+void DeleteAllNative() { TheWorld().prefs.clear(); }
 
 // Resource handles are text assets bound to made-up engine addresses; the address indexes
 // the path they were loaded by.
@@ -84,6 +86,8 @@ void RegisterNatives()
     Register("TolvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", &TrySetNative);
     Register("TolvaEngine.PlayerPrefs::GetString(System.String,System.String)", &GetNative);
     Register("TolvaEngine.PlayerPrefs::HasKey(System.String)", &HasKeyNative);
+    Register("TolvaEngine.PlayerPrefs::DeleteKey(System.String)", &DeleteKeyNative);
+    Register("TolvaEngine.PlayerPrefs::DeleteAll()", &DeleteAllNative);
     Register("TolvaEngine.Resources::Load(System.String,System.Type)", &LoadNative);
     Register("TolvaEngine.TextAsset::get_bytes()", &TextAssetBytesNative);
 }

@@ -287,25 +287,7 @@ Ref<Object> SaveKitReader::ReadObjectBody(const SaveKitHeader& header)
     case format::kSingle:
         return ReadValue(value);
     case format::kArray:
-        return Decrypting([&](Ref<SaveKitReader> r) {
-            const int32_t count = r->ReadCount("array count");
-            Ref<System::Array> array = System::Array::New(value->type->m_Impl, count);
-            cilnat::ClassInfo* element = value->type->m_Impl;
-            for (int32_t i = 0; i < count; ++i)
-            {
-                Ref<Object> item = r->ReadValue(value);
-                if (element->isValueType)
-                {
-                    if (item.Get() == nullptr || item->GetClass() != element)
-                        cilnat::RaiseInvalidCast(item.Get() != nullptr ? item->GetClass() : element, element);
-                    std::memcpy(array->Data() + size_t(i) * element->valueSize, reinterpret_cast<const char*>(item.Get()) + 16,
-                                size_t(element->valueSize));
-                }
-                else
-                    reinterpret_cast<Object**>(array->Data())[i] = item.Get();
-            }
-            return Ref<Object>(array);
-        });
+        return ReadArray<Ref<Object>>(value);
     case format::kDictionary:
         return ReadDictionary<Ref<Object>, Ref<Object>>(key, value);
     case format::kList:

@@ -1,6 +1,7 @@
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
 #include "cilnat/System/Reflection.h"
+#include "savekit/serializers/SaveKitComponentSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
@@ -124,6 +125,7 @@ void SaveKitInit::Init()
         NewObject<SaveKitColor32Serializer>(),
         NewObject<SaveKitRectSerializer>(),
         NewObject<SaveKitBoundsSerializer>(),
+        NewObject<SaveKitTransformSerializer>(),
         NewObject<SaveKitBoolSerializer>(),
         NewObject<SaveKitByteSerializer>(),
         NewObject<SaveKitCharSerializer>(),

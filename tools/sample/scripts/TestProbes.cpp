@@ -20,6 +20,8 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/api/SaveKitTyped.h"
 
 namespace TestProbes
 {
@@ -260,6 +262,43 @@ void KitReadyProbe::Awake()
     inputmap::Kit::SetReady(true);
 }
 
+void KitProbe::Start()
+{
+    using savekit::SaveKit;
+    using Flags = System::Collections::Generic::Dictionary<Ref<System::String>, bool>;
+    const Ref<System::String> count = System::String::New("kit.sav?tag=count");
+    const Ref<System::String> flags = System::String::New("kit.sav?tag=flags");
+    const Ref<System::String> angle = System::String::New("kit.sav?tag=angle");
+    if (!SaveKit::Exists(System::String::New("kit.sav")))
+    {
+        SaveKit::Save<int32_t>(23, count);
+        Ref<Flags> levels = Flags::New();
+        levels->Add(System::String::New("L1"), true);
+        SaveKit::Save(levels, flags);
+        SaveKit::Save<float>(-30.0f, angle);
+        return;
+    }
+    bool first = false;
+    SaveKit::LoadDictionary<Ref<System::String>, bool>(flags)->TryGetValue(System::String::New("L1"), first);
+    TolvaEngine::Debug::Log(System::String::New("kit ") + SaveKit::Load<int32_t>(count) + " " + first + " " + SaveKit::Load<float>(angle));
+}
+
+void SaveLoopProbe::Update()
+{
+    using savekit::SaveKit;
+    ++frame;
+    Ref<cilnat::Array<uint8_t>> block = cilnat::Array<uint8_t>::New(64 * 1024);
+    std::fill(block->begin(), block->end(), uint8_t(frame));
+    Ref<savekit::SaveKitSettings> settings = cilnat::NewObject<savekit::SaveKitSettings>();
+    settings->bufferMode = bufferMode;
+    SaveKit::Save(block, System::String::New("loop.sav?tag=a"), settings);
+    Ref<cilnat::Array<uint8_t>> entry = cilnat::Array<uint8_t>::New(16);
+    for (int32_t i = 0; i < 16; ++i)
+        (*entry)[i] = uint8_t(uint32_t(frame) >> (8 * (i % 4)));
+    SaveKit::AppendRaw(entry, System::String::New("loop.log"));
+    TolvaEngine::Debug::Log(System::String::New("saved ") + frame);
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
@@ -277,5 +316,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
     image.Class<GUISkinProbe>("", "GUISkinProbe");
     image.Class<KitReadyProbe>("", "KitReadyProbe");
+    image.Class<KitProbe>("", "KitProbe");
+    image.Class<SaveLoopProbe>("", "SaveLoopProbe");
 }
 } // namespace TestProbes

@@ -176,6 +176,32 @@ public:
     CIL_METHOD(private, void, Awake, ());
 };
 
+// Saves through the save kit at its Start: on a first run (no "kit.sav") an int 23, the
+// dictionary {"L1": true} and a float -30 under three tags; on a later run loads them and logs
+// "kit <int> <L1> <float>".
+class KitProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(KitProbe, TolvaEngine::MonoBehaviour)
+public:
+    KitProbe() {}
+    CIL_METHOD(private, void, Start, ());
+};
+
+// Every frame f (counted from 1) saves 64 KiB of the byte f under "loop.sav?tag=a" with the
+// given buffer mode, appends f as 16 bytes (four little-endian int32) to "loop.log", then logs
+// "saved <f>": a run killed at any moment leaves both files whole.
+class SaveLoopProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SaveLoopProbe, TolvaEngine::MonoBehaviour)
+public:
+    SaveLoopProbe() {}
+    CIL_FIELD(public, int32_t, bufferMode) = 0;
+    CIL_METHOD(private, void, Update, ());
+
+private:
+    CIL_FIELD(private, int32_t, frame) = 0;
+};
+
 // In its `frame`-th Update sends `message` to each object of `targets` (requiring a receiver),
 // so a run can change the scripts of other objects on a frame it chooses.
 class ParkProbe : public TolvaEngine::MonoBehaviour
