@@ -2,8 +2,10 @@
 
 #include "api/logging/Debug.h"
 #include "cilnat/Registration.h"
+#include "cilnat/System/Exception.h"
 #include "cilnat/System/Text/Encoding.h"
 #include "savekit/SaveKitText.h"
+#include "savekit/api/SaveKit.h"
 #include "savekit/crypto/SaveKitMD5.h"
 #include "savekit/web/SaveKitWebOperation.h"
 
@@ -33,6 +35,14 @@ bool IsSecretOption(Ref<String> pair)
     const int32_t equals = pair->IndexOf(u'=');
     const std::string key = (equals >= 0 ? pair->Substring(0, equals) : pair)->ToLower()->ToUtf8();
     return IsSpelling(key, text::kPasswordKeys) || IsSpelling(key, text::kWebUsernameKeys) || IsSpelling(key, text::kWebPasswordKeys);
+}
+
+// The settings forms of the local copies raise for null settings, copied or not.
+Ref<SaveKitSettings> Required(Ref<SaveKitSettings> settings)
+{
+    if (settings.Get() == nullptr)
+        cilnat::RaiseNew<System::NullReferenceException>();
+    return settings;
 }
 
 SaveKitWeb::Enumerator AsEnumerator(Ref<SaveKitWebOperation> operation)
@@ -71,6 +81,11 @@ SaveKitWeb::Enumerator SaveKitWeb::UploadImage(Ref<TolvaEngine::Texture2D> textu
     return AsEnumerator(cilnat::NewObject<SaveKitWebImageUpload>(Ref<SaveKitWeb>(this), texture));
 }
 
+SaveKitWeb::Enumerator SaveKitWeb::UploadFile(Ref<String> identifier)
+{
+    return AsEnumerator(cilnat::NewObject<SaveKitWebFileUpload>(Ref<SaveKitWeb>(this), identifier));
+}
+
 SaveKitWeb::Enumerator SaveKitWeb::Download()
 {
     return AsEnumerator(cilnat::NewObject<SaveKitWebRequest>(Ref<SaveKitWeb>(this), SaveKitWebRequest::kDownload));
@@ -93,6 +108,52 @@ Ref<SaveKitWeb::Bytes> SaveKitWeb::LoadBytes()
     if (body->Length() == 0)
         TolvaEngine::Debug::LogError(Text(text::kWebNoDataMessage));
     return body;
+}
+
+Ref<TolvaEngine::Texture2D> SaveKitWeb::LoadImage() { return SaveKit::LoadImage(LoadBytes()); }
+
+Ref<SaveKitWeb::Bytes> SaveKitWeb::DownloadedData()
+{
+    RunningCheck();
+    if (!request->get_isDone())
+        return nullptr;
+    Ref<Bytes> body = request->get_bytes();
+    if (body->Length() == 0)
+    {
+        TolvaEngine::Debug::LogError(Text(text::kWebNoDataMessage));
+        return nullptr;
+    }
+    Ref<String> code;
+    Ref<String> message;
+    if (FindFailure(request, code, message))
+    {
+        TolvaEngine::Debug::LogError(Text(text::kWebKeptLocalMessage) + message);
+        return nullptr;
+    }
+    return body;
+}
+
+bool SaveKitWeb::CopyToLocal(Ref<String> identifier, Ref<SaveKitSettings> localSettings, bool append)
+{
+    Ref<Bytes> body = DownloadedData();
+    if (body.Get() == nullptr)
+        return false;
+    if (localSettings.Get() == nullptr)
+        append ? SaveKit::AppendRaw(body, identifier) : SaveKit::SaveRaw(body, identifier);
+    else
+        append ? SaveKit::AppendRaw(body, identifier, localSettings) : SaveKit::SaveRaw(body, identifier, localSettings);
+    return true;
+}
+
+bool SaveKitWeb::SaveToLocal(Ref<String> identifier) { return CopyToLocal(identifier, nullptr, false); }
+bool SaveKitWeb::SaveToLocal(Ref<String> identifier, Ref<SaveKitSettings> localSettings)
+{
+    return CopyToLocal(identifier, Required(localSettings), false);
+}
+bool SaveKitWeb::AppendToLocal(Ref<String> identifier) { return CopyToLocal(identifier, nullptr, true); }
+bool SaveKitWeb::AppendToLocal(Ref<String> identifier, Ref<SaveKitSettings> localSettings)
+{
+    return CopyToLocal(identifier, Required(localSettings), true);
 }
 
 Ref<SaveKitWeb::Strings> SaveKitWeb::GetFileList()
@@ -212,6 +273,7 @@ void RegisterSaveKitWebClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitWebOperation>(space, "SaveKitWebOperation", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
     image.Class<SaveKitWebUpload>(space, "SaveKitWebUpload");
     image.Class<SaveKitWebImageUpload>(space, "SaveKitWebImageUpload");
+    image.Class<SaveKitWebFileUpload>(space, "SaveKitWebFileUpload");
     image.Class<SaveKitWebRequest>(space, "SaveKitWebRequest");
     image.Class<SaveKitWebTypedUpload>(space, "SaveKitWebTypedUpload");
 }

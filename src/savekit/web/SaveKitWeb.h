@@ -58,6 +58,8 @@ public:
     CIL_METHOD(public, Enumerator, Upload, (Ref<System::String> data));
     // Encoded as PNG when the coroutine first runs.
     CIL_METHOD(public, Enumerator, UploadImage, (Ref<TolvaEngine::Texture2D> texture));
+    // The raw bytes of the local save, read when the coroutine first runs.
+    CIL_METHOD(public, Enumerator, UploadFile, (Ref<System::String> identifier));
     CIL_METHOD(public, Enumerator, Download, ());
     CIL_METHOD(public, Enumerator, Delete, ());
     CIL_METHOD(public, Enumerator, DownloadFileList, ());
@@ -77,8 +79,20 @@ public:
     CIL_PROPERTY(uploadProgress, get_uploadProgress, );
     // The body after the running and data checks (which log and go on).
     CIL_METHOD(public, Ref<Bytes>, LoadBytes, ());
+    // A new texture the checked body is loaded into.
+    CIL_METHOD(public, Ref<TolvaEngine::Texture2D>, LoadImage, ());
     // The body's lines, empty ones dropped.
     CIL_METHOD(public, Ref<Strings>, GetFileList, ());
+
+    // Local copies of the download. Only a finished request that failed in no way and brought
+    // bytes is copied; otherwise the kit's error is logged, the local save stays as it was and
+    // the answer is false. A save replaces the local data whole through the storage's commit
+    // (there is no delete before it); an append adds the body at its end. With settings, a
+    // copy of them with the identifier parsed in.
+    CIL_METHOD(public, bool, SaveToLocal, (Ref<System::String> identifier));
+    CIL_METHOD(public, bool, SaveToLocal, (Ref<System::String> identifier, Ref<SaveKitSettings> localSettings));
+    CIL_METHOD(public, bool, AppendToLocal, (Ref<System::String> identifier));
+    CIL_METHOD(public, bool, AppendToLocal, (Ref<System::String> identifier, Ref<SaveKitSettings> localSettings));
 
     // The typed loads (tag forms): a reader over the checked body with these settings,
     // disposed on every path.
@@ -122,6 +136,9 @@ protected:
 
 private:
     Ref<TolvaEngine::WebForm> ModeForm(const char* mode, bool withType);
+    // The body when it may replace or extend a local save, else null (logged).
+    Ref<Bytes> DownloadedData();
+    bool CopyToLocal(Ref<System::String> identifier, Ref<SaveKitSettings> localSettings, bool append);
     template<class F> auto WithReader(F read);
 };
 

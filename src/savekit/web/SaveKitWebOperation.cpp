@@ -2,6 +2,7 @@
 
 #include "api/rendering/ImageConversion.h"
 #include "cilnat/System/Exception.h"
+#include "savekit/api/SaveKit.h"
 
 namespace savekit
 {
@@ -68,6 +69,14 @@ SaveKitWebImageUpload::SaveKitWebImageUpload(Ref<SaveKitWeb> owner, Ref<TolvaEng
 }
 
 Ref<WWW> SaveKitWebImageUpload::Send() { return Post(web->UploadForm(TolvaEngine::ImageConversion::EncodeToPNG(texture))); }
+
+SaveKitWebFileUpload::SaveKitWebFileUpload(Ref<SaveKitWeb> owner, Ref<System::String> localIdentifier)
+{
+    web = owner;
+    identifier = localIdentifier;
+}
+
+Ref<WWW> SaveKitWebFileUpload::Send() { return Post(web->UploadForm(SaveKit::LoadRaw(identifier))); }
 
 SaveKitWebRequest::SaveKitWebRequest(Ref<SaveKitWeb> owner, int32_t requestKind)
 {

@@ -75,6 +75,19 @@ protected:
     Ref<TolvaEngine::WWW> Send() override;
 };
 
+// Upload of a local save's raw bytes.
+class SaveKitWebFileUpload : public SaveKitWebOperation
+{
+    CIL_CLASS(SaveKitWebFileUpload, SaveKitWebOperation)
+public:
+    SaveKitWebFileUpload() {}
+    CIL_CONSTRUCTOR(public, SaveKitWebFileUpload, (Ref<SaveKitWeb> owner, Ref<System::String> localIdentifier));
+    CIL_FIELD(public, Ref<System::String>, identifier);
+
+protected:
+    Ref<TolvaEngine::WWW> Send() override;
+};
+
 // Download, delete and the file list: a form without data.
 class SaveKitWebRequest : public SaveKitWebOperation
 {

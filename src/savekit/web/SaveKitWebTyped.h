@@ -1,5 +1,6 @@
 #pragma once
 // The typed uploads and loads of SaveKitWeb; only the code that calls them includes this.
+#include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriterTyped.h"
 #include "savekit/web/SaveKitWeb.h"
@@ -65,9 +66,7 @@ template<class T>
 void SaveKitWeb::LoadArrayInto(Ref<System::String> tag, Ref<cilnat::Array<T>> target)
 {
     WithReader([&](Ref<SaveKitReader> r) {
-        Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
-        r->ValidateHeader(format::kArray, serializer, nullptr, tag);
-        r->ReadArrayInto<T>(serializer, target);
+        typed::ReadArrayIntoTag<T>(r, tag, target);
         return 0;
     });
 }

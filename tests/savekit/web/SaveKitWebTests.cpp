@@ -455,3 +455,136 @@ TEST_F(SaveKitWebTest, TypedUploadsDisposeTheirWriterWhenDoneOrStopped)
     }
 }
 } // namespace SaveKitWebTests
+
+namespace SaveKitWebTests
+{
+namespace
+{
+using savekit::SaveKitSettings;
+using savekit::SaveKitWeb;
+namespace text = savekit::text;
+
+Ref<SaveKitWeb> LocalWeb(const SaveServer& server)
+{
+    return cilnat::NewObject<SaveKitWeb>(S(server.URL("/s.php?tag=t")), cilnat::NewObject<SaveKitSettings>());
+}
+std::string FileText(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+// ---- Local copies ----------------------------------------------------------------------------
+
+TEST_F(SaveKitWebTest, LocalCopiesAreWrittenOnlyFromAGoodDownload)
+{
+    SaveServer server;
+    const std::string prefix = text::kWebNetworkPrefix;
+    const std::string kept = text::kWebKeptLocalMessage;
+    const std::string old = "an older and longer save";
+    const struct
+    {
+        const char* label;
+        LoopbackHTTPServer::Response response;
+        std::string saved;       // the local file afterwards, by save and by append
+        std::string appended;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"good", Body(std::string("N\0W", 3)), std::string("N\0W", 3), old + std::string("N\0W", 3), {}},
+        {"404", LoopbackHTTPServer::Plain(404, "Not Found", "no such script"), old, old, {kept + prefix + "404 Not Found"}},
+        {"failure code", Body("NF"), old, old, {kept + text::kWebFailures[0].message}},
+        {"empty", Body(""), old, old, {text::kWebNoDataMessage}},
+    };
+    enum Form
+    {
+        kSave,
+        kSaveWithSettings,
+        kAppend,
+        kAppendWithSettings
+    };
+    for (const auto& c : cases)
+        for (Form form : {kSave, kSaveWithSettings, kAppend, kAppendWithSettings})
+        {
+            ResetWorld();
+            WriteFile(P() + "/local.sav", old);
+            server.Override([&](const LoopbackHTTPServer::Request&) { return c.response; });
+            Ref<SaveKitWeb> web = LocalWeb(server);
+            ASSERT_TRUE(RunToEnd(web->Download())) << c.label;
+            Ref<SaveKitSettings> template_ = cilnat::NewObject<SaveKitSettings>(S("template.sav"));
+            bool copied = false;
+            switch (form)
+            {
+            case kSave:
+                copied = web->SaveToLocal(S("local.sav"));
+                break;
+            case kSaveWithSettings:
+                copied = web->SaveToLocal(S("local.sav"), template_);
+                break;
+            case kAppend:
+                copied = web->AppendToLocal(S("local.sav"));
+                break;
+            case kAppendWithSettings:
+                copied = web->AppendToLocal(S("local.sav"), template_);
+                break;
+            }
+            const bool append = form == kAppend || form == kAppendWithSettings;
+            EXPECT_EQ(copied, c.errors.empty()) << c.label << " " << form;
+            EXPECT_EQ(FileText(P() + "/local.sav"), append ? c.appended : c.saved) << c.label << " " << form;
+            EXPECT_EQ(TheWorld().errors, c.errors) << c.label << " " << form;
+            EXPECT_EQ(Utf8(template_->identifier.rawIdentifier), "template.sav") << "the template stays as it was";
+        }
+}
+
+TEST_F(SaveKitWebTest, LocalCopiesWaitForTheRequestAndNeedOne)
+{
+    SaveServer server;
+    WriteFile(P() + "/local.sav", "old");
+    Ref<SaveKitWeb> web = LocalWeb(server);
+    EXPECT_EQ(RaisedBy([&] { web->SaveToLocal(S("local.sav")); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { web->AppendToLocal(S("local.sav")); }), "System.NullReferenceException");
+
+    server.Override([](const LoopbackHTTPServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return Body("new");
+    });
+    Enumerator download = web->Download();
+    ASSERT_TRUE(download->MoveNext());
+    EXPECT_FALSE(web->SaveToLocal(S("local.sav")));
+    EXPECT_EQ(TheWorld().errors, std::vector<std::string>{text::kWebRunningMessage});
+    EXPECT_EQ(FileText(P() + "/local.sav"), "old");
+    ASSERT_TRUE(RunToEnd(download));
+    EXPECT_EQ(RaisedBy([&] { web->SaveToLocal(S("local.sav"), Ref<SaveKitSettings>()); }), "System.NullReferenceException");
+    EXPECT_EQ(FileText(P() + "/local.sav"), "old");
+    EXPECT_TRUE(web->SaveToLocal(S("local.sav")));
+    EXPECT_EQ(FileText(P() + "/local.sav"), "new");
+}
+
+TEST_F(SaveKitWebTest, LocalFilesUploadTheirRawBytesWhenTheUploadFirstRuns)
+{
+    SaveServer server;
+    Ref<SaveKitWeb> web = LocalWeb(server);
+    Enumerator upload = web->UploadFile(S("up.sav"));
+    WriteFile(P() + "/up.sav", std::string("LOCAL\0BYTES", 11));
+    ASSERT_TRUE(RunToEnd(upload));
+    EXPECT_EQ(server.Stored("", "t"), std::string("LOCAL\0BYTES", 11));
+
+    Enumerator missing = web->UploadFile(S("missing.sav"));
+    EXPECT_EQ(RaisedBy([&] { missing->MoveNext(); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(SaveKitWebTest, ImagesLoadIntoANewTextureFromTheCheckedBody)
+{
+    SaveServer server;
+    server.Store("", "t", "\x89PNG pixels");
+    Ref<SaveKitWeb> web = LocalWeb(server);
+    ASSERT_TRUE(RunToEnd(web->Download()));
+    Ref<TolvaEngine::Texture2D> texture = web->LoadImage();
+    ASSERT_NE(texture.Get(), nullptr);
+    EXPECT_EQ(TheWorld().createdTextures, std::vector<std::string>{"1 x 1"});
+    ASSERT_EQ(TheWorld().loadedImages.size(), 1u);
+    EXPECT_EQ(TheWorld().loadedImages[0].first, static_cast<void*>(texture.Get()));
+    EXPECT_EQ(TheWorld().loadedImages[0].second, "\x89PNG pixels");
+}
+} // namespace SaveKitWebTests

@@ -49,6 +49,16 @@ System::Object* EncodeToPNGNative(System::Object* texture)
     return MakeBytes("\x89PNG image " + std::to_string(TheWorld().encodedTextures.size())).Object();
 }
 
+void CreateTextureNative(System::Object*, int32_t width, int32_t height, int32_t, bool, bool, void*)
+{
+    TheWorld().createdTextures.push_back(std::to_string(width) + " x " + std::to_string(height));
+}
+bool LoadImageNative(System::Object* texture, System::Object* data, bool)
+{
+    TheWorld().loadedImages.emplace_back(texture, BytesOf(Ref<Bytes>::FromObject(data)));
+    return true;
+}
+
 template<class F>
 void Register(const char* signature, F* function)
 {
@@ -61,6 +71,10 @@ void RegisterStandIns()
     Register("TolvaEngine.Application::get_persistentDataPath()", &PersistentDataPathNative);
     Register("TolvaEngine.DebugLogHandler::Internal_Log(TolvaEngine.LogType,System.String,TolvaEngine.Object)", &InternalLogNative);
     Register("TolvaEngine.ImageConversion::EncodeToPNG(TolvaEngine.Texture2D)", &EncodeToPNGNative);
+    Register("TolvaEngine.ImageConversion::LoadImage(TolvaEngine.Texture2D,System.Byte[],System.Boolean)", &LoadImageNative);
+    Register("TolvaEngine.Texture2D::Internal_Create(TolvaEngine.Texture2D,System.Int32,System.Int32,TolvaEngine.TextureFormat,"
+             "System.Boolean,System.Boolean,System.IntPtr)",
+             &CreateTextureNative);
 }
 
 void RegisterNatives()
@@ -276,6 +290,8 @@ void ResetWorld()
     World& world = TheWorld();
     world.errors.clear();
     world.encodedTextures.clear();
+    world.createdTextures.clear();
+    world.loadedImages.clear();
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(world.persistentDataPath, ignored))
         std::filesystem::remove_all(entry.path(), ignored);

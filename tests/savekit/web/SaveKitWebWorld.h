@@ -2,8 +2,9 @@
 // The web storage tests' world: the runtime over the real bridge, the engine's requests and
 // the shell's connections, with the script API's images and "SaveKit.dll"; stand-ins keep
 // the platform code, a persistent data folder of the program's own, what the kit logs as
-// errors and the PNG encoder's calls. A save server on 127.0.0.1 parses the posted forms
-// and keeps files by file name and tag as the server script would.
+// errors, the PNG encoder's calls and the textures made and loaded. A save server on
+// 127.0.0.1 parses the posted forms and keeps files by file name and tag as the server
+// script would.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,6 +66,8 @@ struct World
     std::string persistentDataPath;
     std::vector<std::string> errors;   // the kit's and the engine's error log lines
     std::vector<void*> encodedTextures;
+    std::vector<std::string> createdTextures;                     // "width x height"
+    std::vector<std::pair<void*, std::string>> loadedImages;      // texture, bytes
 };
 World& TheWorld();
 void ResetWorld();
