@@ -16,8 +16,8 @@ using TolvaEngine::WebForm;
 
 namespace
 {
-Ref<String> Text(const char* utf8) { return String::New(utf8); }
-Ref<String> OrEmpty(Ref<String> s) { return s.Get() != nullptr ? s : String::Empty(); }
+Ref<String> WebText(const char* utf8) { return String::New(utf8); }
+Ref<String> WebOrEmpty(Ref<String> s) { return s.Get() != nullptr ? s : String::Empty(); }
 
 template<size_t N>
 bool IsSpelling(const std::string& key, const char* const (&spellings)[N])
@@ -106,7 +106,7 @@ Ref<SaveKitWeb::Bytes> SaveKitWeb::LoadBytes()
     RunningCheck();
     Ref<Bytes> body = request->get_bytes();
     if (body->Length() == 0)
-        TolvaEngine::Debug::LogError(Text(text::kWebNoDataMessage));
+        TolvaEngine::Debug::LogError(WebText(text::kWebNoDataMessage));
     return body;
 }
 
@@ -120,14 +120,14 @@ Ref<SaveKitWeb::Bytes> SaveKitWeb::DownloadedData()
     Ref<Bytes> body = request->get_bytes();
     if (body->Length() == 0)
     {
-        TolvaEngine::Debug::LogError(Text(text::kWebNoDataMessage));
+        TolvaEngine::Debug::LogError(WebText(text::kWebNoDataMessage));
         return nullptr;
     }
     Ref<String> code;
     Ref<String> message;
     if (FindFailure(request, code, message))
     {
-        TolvaEngine::Debug::LogError(Text(text::kWebKeptLocalMessage) + message);
+        TolvaEngine::Debug::LogError(WebText(text::kWebKeptLocalMessage) + message);
         return nullptr;
     }
     return body;
@@ -169,7 +169,7 @@ Ref<SaveKitWeb::Strings> SaveKitWeb::GetFileList()
 void SaveKitWeb::RunningCheck()
 {
     if (request.Get() != nullptr && !request->get_isDone())
-        TolvaEngine::Debug::LogError(Text(text::kWebRunningMessage));
+        TolvaEngine::Debug::LogError(WebText(text::kWebRunningMessage));
 }
 
 bool SaveKitWeb::FindFailure(Ref<TolvaEngine::WWW> www, Ref<String>& code, Ref<String>& message)
@@ -177,8 +177,8 @@ bool SaveKitWeb::FindFailure(Ref<TolvaEngine::WWW> www, Ref<String>& code, Ref<S
     Ref<String> error = www->get_error();
     if (!String::IsNullOrEmpty(error))
     {
-        code = Text(text::kWebNetworkCode);
-        message = Text(text::kWebNetworkPrefix) + error;
+        code = WebText(text::kWebNetworkCode);
+        message = WebText(text::kWebNetworkPrefix) + error;
         return true;
     }
     Ref<String> body = www->get_text();
@@ -187,8 +187,8 @@ bool SaveKitWeb::FindFailure(Ref<TolvaEngine::WWW> www, Ref<String>& code, Ref<S
     for (const text::WebFailure& failure : text::kWebFailures)
         if (body->ToUtf8() == failure.code)
         {
-            code = Text(failure.code);
-            message = Text(failure.message);
+            code = WebText(failure.code);
+            message = WebText(failure.message);
             return true;
         }
     return false;
@@ -211,33 +211,33 @@ bool SaveKitWeb::CheckResponse()
 
 Ref<String> SaveKitWeb::PasswordText()
 {
-    Ref<String> password = OrEmpty(settings->webPassword);
+    Ref<String> password = WebOrEmpty(settings->webPassword);
     return passwordMode == 0 ? SaveKitMD5::GetHashText(password)->ToLower() : password;
 }
 
 Ref<WebForm> SaveKitWeb::BaseForm()
 {
     Ref<WebForm> form = cilnat::NewObject<WebForm>();
-    form->AddTextField(Text(text::kWebFileField), OrEmpty(settings->webFilename));
-    form->AddTextField(Text(text::kWebTagField), OrEmpty(settings->identifier.tag));
-    form->AddTextField(Text(text::kWebUserField), OrEmpty(settings->webUsername));
-    form->AddTextField(Text(text::kWebPasswordField), PasswordText());
+    form->AddTextField(WebText(text::kWebFileField), WebOrEmpty(settings->webFilename));
+    form->AddTextField(WebText(text::kWebTagField), WebOrEmpty(settings->identifier.tag));
+    form->AddTextField(WebText(text::kWebUserField), WebOrEmpty(settings->webUsername));
+    form->AddTextField(WebText(text::kWebPasswordField), PasswordText());
     return form;
 }
 
 Ref<WebForm> SaveKitWeb::ModeForm(const char* mode, bool withType)
 {
     Ref<WebForm> form = BaseForm();
-    form->AddTextField(Text(text::kWebModeField), Text(mode));
+    form->AddTextField(WebText(text::kWebModeField), WebText(mode));
     if (withType)
-        form->AddTextField(Text(text::kWebTypeField), Text(settings->identifier.HasTag() ? text::kWebTagField : text::kWebWholeFileType));
+        form->AddTextField(WebText(text::kWebTypeField), WebText(settings->identifier.HasTag() ? text::kWebTagField : text::kWebWholeFileType));
     return form;
 }
 
 Ref<WebForm> SaveKitWeb::UploadForm(Ref<Bytes> data)
 {
     Ref<WebForm> form = ModeForm(text::kWebUploadMode, false);
-    form->AddBytes(Text(text::kWebDataField), data);
+    form->AddBytes(WebText(text::kWebDataField), data);
     return form;
 }
 
