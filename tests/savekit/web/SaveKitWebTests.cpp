@@ -59,6 +59,26 @@ Fields NamesAndValues(const std::vector<FormField>& fields)
 LoopbackHTTPServer::Response Body(const std::string& body) { return LoopbackHTTPServer::Plain(200, "OK", body); }
 } // namespace
 
+TEST_F(SaveKitWebTest, TheSettingsFormWorksOnACopyAndRefusesNull)
+{
+    SaveServer server;
+    Ref<SaveKitSettings> given = cilnat::NewObject<SaveKitSettings>(S("local.sav?tag=mine"));
+    given->webUsername = S("ana");
+    Ref<SaveKitWeb> web = cilnat::NewObject<SaveKitWeb>(S(server.URL("/s.php?tag=t")), given);
+    EXPECT_NE(web->settings.Get(), given.Get());
+    EXPECT_EQ(Utf8(web->settings->identifier.tag), "t");
+    EXPECT_EQ(Utf8(web->settings->webUsername), "ana");
+    EXPECT_TRUE(web->settings->identifier.IsURL());
+    EXPECT_EQ(Utf8(given->identifier.rawIdentifier), "local.sav?tag=mine");
+    EXPECT_EQ(Utf8(given->identifier.tag), "mine");
+    EXPECT_EQ(Utf8(web->errorCode), "");
+    EXPECT_EQ(Utf8(web->errorMessage), "");
+    EXPECT_EQ(web->passwordMode, 0);
+    EXPECT_EQ(web->request.Get(), nullptr);
+    EXPECT_EQ(RaisedBy([&] { cilnat::NewObject<SaveKitWeb>(S(server.URL("/s.php")), Ref<SaveKitSettings>()); }),
+              "System.NullReferenceException");
+}
+
 TEST_F(SaveKitWebTest, EachOperationPostsItsFieldsInOrder)
 {
     SaveServer server;
