@@ -277,6 +277,8 @@ TEST_F(SaveKitWebTest, TheEnumeratorsStepThroughTheirStatesOnce)
     EXPECT_FALSE(e->MoveNext());
     EXPECT_EQ(operation->state, -1);
     EXPECT_TRUE(web->done);
+    EXPECT_FLOAT_EQ(web->get_downloadProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(web->get_uploadProgress(), 1.0f);
     EXPECT_FALSE(e->MoveNext());
     EXPECT_EQ(RaisedBy([&] { e->Reset(); }), "System.NotSupportedException");
 
