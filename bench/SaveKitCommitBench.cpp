@@ -9,11 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BenchRuntime.h"
 #include "BenchSupport.h"
-#include "api/modules/ScriptApiModules.h"
+#include "SaveKitBenchRuntime.h"
 #include "cilnat/RuntimeApi.h"
-#include "savekit/SaveKitImage.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitStorage.h"
 
@@ -38,10 +36,7 @@ bool StartRuntime()
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative));
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()",
                                        reinterpret_cast<void*>(&PersistentDataPathNative));
-        return bench::StartManagedRuntime([] {
-            api::RegisterScriptApiImages();
-            savekit::RegisterSaveKitImage();
-        });
+        return bench::StartSaveKitRuntime();
     }();
     return started;
 }

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchRuntime.h"
 #include "BenchSupport.h"
-#include "api/modules/ScriptApiModules.h"
+#include "SaveKitBenchRuntime.h"
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/IO/BinaryStreams.h"
-#include "savekit/SaveKitImage.h"
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/io/SaveKitWriterTyped.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
@@ -33,10 +31,7 @@ bool StartRuntime()
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_platform()", reinterpret_cast<void*>(&PlatformNative));
         RuntimeApiRegisterInternalCall("TolvaEngine.Application::get_persistentDataPath()",
                                        reinterpret_cast<void*>(&PersistentDataPathNative));
-        return bench::StartManagedRuntime([] {
-            api::RegisterScriptApiImages();
-            savekit::RegisterSaveKitImage();
-        });
+        return bench::StartSaveKitRuntime();
     }();
     return started;
 }

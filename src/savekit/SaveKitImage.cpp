@@ -4,7 +4,6 @@
 
 #include "cilnat/Registration.h"
 #include "savekit/api/SaveKit.h"
-#include "savekit/api/SaveKitLoadedData.h"
 #include "savekit/cache/SaveKitRecordInfo.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/crypto/SaveKitCipher.h"
@@ -12,8 +11,10 @@
 #include "savekit/crypto/SaveKitObfuscator.h"
 #include "savekit/format/SaveKitFormatException.h"
 #include "savekit/format/SaveKitHeader.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitWriter.h"
+#include "savekit/reflection/SaveKitReflection.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
@@ -102,13 +103,15 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
+    image.Class<SaveKitTextureSerializer>(space, "SaveKitTextureSerializer");
     image.Class<SaveKitTransformSerializer>(space, "SaveKitTransformSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
+    image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
+    image.Class<SaveKitReflection>(space, "SaveKitReflection", staticClass);
 
     // The static entry points.
     image.Class<SaveKit>(space, "SaveKit", staticClass);
-    image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
     image.Class<SaveKitSpreadsheetRow>(space, "SaveKitSpreadsheetRow");
     image.Class<SaveKitSpreadsheet>(space, "SaveKitSpreadsheet");
 

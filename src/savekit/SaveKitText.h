@@ -92,6 +92,11 @@ inline constexpr const char* kIndexHeaderStart = ", header ";
 inline constexpr const char* kIndexNextRecord = ", next ";
 inline constexpr const char* kIndexClose = "\n";
 
+// The registry's initialisation resource: a prefab carrying the SaveKitInit behaviour.
+inline constexpr const char* kInitResourceName = "SaveKitInit";
+inline constexpr const char* kNoInitResourceMessage =
+    "Save kit: the build's resources hold no \"SaveKitInit\" prefab; the type registry cannot start";
+
 // The record stream.
 inline constexpr const char* kMalformedStreamMessage = "Save kit: malformed save stream: ";
 inline constexpr const char* kAtPosition = " at stream position ";
@@ -117,9 +122,19 @@ inline constexpr const char* kBaseReadIntoClose = " cannot read into an existing
 inline constexpr const char* kObjectNoSerializerOpen = "Save kit: no serializer for the run-time type ";
 inline constexpr const char* kObjectNoSerializerClose = " of an object value";
 inline constexpr const char* kObjectUnknownHash = "Save kit: an object value names a type hash that no serializer has";
+inline constexpr const char* kTextureNoSerializerOpen = "Save kit: no serializer for the texture type ";
+inline constexpr const char* kTextureNoSerializerClose = " of a texture value";
+inline constexpr const char* kTextureUnknownOpen = "Save kit: a value declared as ";
+inline constexpr const char* kTextureUnknownClose = " names a texture type hash that no serializer has";
 inline constexpr const char* kRank2Open = "Save kit: a two-dimensional array was asked for, the body says rank ";
 inline constexpr const char* kRank3Open = "Save kit: a three-dimensional array was asked for, the body says rank ";
 inline constexpr const char* kRankClose = "; read on as asked";
+inline constexpr const char* kNoUntypedSerializerOpen = "Save kit: no serializer was given for an untyped ";
+inline constexpr const char* kNoErasedCollectionOpen = "Save kit: the kit cannot hold a collection of the type ";
+inline constexpr const char* kNoErasedCollectionClose = "; nothing was made";
+inline constexpr const char* kNotAComponentMessage = "Save kit: the record holds no component type, nothing was read into the game object: ";
+// The game object a component read by value is put on.
+inline constexpr const char* kComponentHolderName = "Save kit loaded component";
 
 // Web storage: the texts the save server script agrees on (field names, modes, the type
 // field's whole-file value, failure codes) and the kit's messages about web requests.

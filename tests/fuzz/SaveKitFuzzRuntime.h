@@ -1,8 +1,8 @@
 #pragma once
 // The save kit fuzz targets' runtime: the script API's images and the save kit's, the
 // platform code, a persistent data folder that does not exist (nothing may write files) and
-// a silent error log, plus any natives of the target's own; and a call that drops the
-// managed exceptions bad input may raise.
+// a silent error log, plus any natives of the target's own, with the type registry filled;
+// and a call that drops the managed exceptions bad input may raise.
 #include <initializer_list>
 #include <utility>
 
@@ -12,6 +12,7 @@
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/String.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 
 namespace fuzz
 {
@@ -30,10 +31,14 @@ inline bool StartSaveKitRuntime(std::initializer_list<std::pair<const char*, voi
         RuntimeApiRegisterInternalCall(name, function);
     for (const auto& [name, function] : natives)
         RuntimeApiRegisterInternalCall(name, function);
-    return StartManagedRuntime([] {
-        api::RegisterScriptApiImages();
-        savekit::RegisterSaveKitImage();
-    });
+    if (!StartManagedRuntime([] {
+            api::RegisterScriptApiImages();
+            savekit::RegisterSaveKitImage();
+        }))
+        return false;
+    // No engine resources here: the registry starts by its static path.
+    savekit::SaveKitInit::Init();
+    return true;
 }
 
 template<class F>

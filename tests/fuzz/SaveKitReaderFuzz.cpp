@@ -1,12 +1,13 @@
-// Untrusted save streams through the save kit's reader: the tag walk, the headers, and per
-// tag the value by its stored type and the typed reads of int[], int[,] and List<string>, both
-// plain and with a password for encrypted bodies. Bad input may raise managed exceptions
+// Untrusted save streams through the save kit's reader: the tag walk, the headers, every
+// record at once, and per tag the value by its stored type and the typed reads of int[],
+// int[,] and List<string>, both plain and with a password for encrypted bodies. Bad input may raise managed exceptions
 // (format, end-of-stream, cryptographic); it must never crash, hang or allocate beyond what
 // the input can hold.
 #include <cstdint>
 #include <cstdlib>
 
 #include "SaveKitFuzzRuntime.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/settings/SaveKitSettings.h"
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Ref<System::Collections::Generic::List<Ref<String>>> tags;
         fuzz::TryManaged([&] { tags = ReaderOver(bytes, withPassword)->GetTags(); });
         fuzz::TryManaged([&] { ReaderOver(bytes, withPassword)->ReadHeaders(); });
+        fuzz::TryManaged([&] { ReaderOver(bytes, withPassword)->ReadAll(); });
         if (tags.Get() == nullptr)
             continue;
         for (const Ref<String>& tag : *tags)

@@ -6,6 +6,8 @@
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/cache/SaveKitTagCache.h"
+#include "savekit/io/SaveKitLoadedDataTyped.h"
+#include "savekit/io/SaveKitWriterTyped.h"
 #include "savekit/settings/SaveKitSettings.h"
 
 namespace SaveKitTests
@@ -245,6 +247,35 @@ TEST_F(SaveKitApiTest, LoadObjectGivesTheStoredFormUntyped)
     ASSERT_EQ(objects->Length(), 2);
     EXPECT_EQ(cilnat::Unbox<int32_t>((*objects)[0]), 3);
     EXPECT_EQ(cilnat::Unbox<int32_t>((*objects)[1]), -4);
+}
+
+TEST_F(SaveKitApiTest, LoadAllGivesEveryRecordByTag)
+{
+    SaveKit::Save<int32_t>(3, S("all.sav?tag=c"));
+    SaveKit::Save(S("bee"), S("all.sav?tag=b"));
+    auto list = G::List<Ref<System::String>>::New();
+    list->Add(S("x"));
+    SaveKit::Save(list, S("all.sav?tag=a"));
+    Ref<savekit::SaveKitLoadedData> all = SaveKit::LoadAll(S("all.sav"));
+    std::vector<std::string> tags;
+    for (const Ref<System::String>& tag : *all->GetTags())
+        tags.push_back(Utf8(tag));
+    EXPECT_EQ(tags, (Strings{"a", "b", "c"}));
+    EXPECT_EQ(all->Load<int32_t>(S("c")), 3);
+    EXPECT_EQ(Utf8(all->Load<Ref<System::String>>(S("b"))), "bee");
+    EXPECT_EQ(Utf8((*all->LoadList<Ref<System::String>>(S("a")))[0]), "x");
+
+    // Two records of one tag in one stream: the later one's value, in the first one's place.
+    Ref<savekit::SaveKitWriter> writer = savekit::SaveKitWriter::Create(S("twice.sav"));
+    writer->Write<int32_t>(1, S("d"));
+    writer->Write<int32_t>(2, S("e"));
+    writer->Write<int32_t>(3, S("d"));
+    writer->Commit(false);
+    writer->Dispose();
+    Ref<savekit::SaveKitLoadedData> twice = SaveKit::LoadAll(S("twice.sav"));
+    ASSERT_EQ(twice->GetTags()->Length(), 2);
+    EXPECT_EQ(Utf8((*twice->GetTags())[0]), "d");
+    EXPECT_EQ(twice->Load<int32_t>(S("d")), 3);
 }
 
 TEST_F(SaveKitApiTest, CachedFileIsReadThroughItsTagIndex)

@@ -1,7 +1,7 @@
 // Loaded record data: tags in first-set order, typed getters converting element by element,
 // stored nulls, missing tags and elements of another type; and delimited-text sheets.
 #include "SaveKitTestWorld.h"
-#include "savekit/api/SaveKitLoadedData.h"
+#include "savekit/io/SaveKitLoadedDataTyped.h"
 #include "savekit/sheet/SaveKitSpreadsheet.h"
 
 namespace SaveKitTests

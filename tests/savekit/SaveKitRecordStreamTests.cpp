@@ -15,6 +15,7 @@
 #include "cilnat/System/Reflection.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/format/SaveKitFormatException.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriter.h"
@@ -456,10 +457,12 @@ TEST_F(SaveKitRecordTest, TypedCollectionsRoundTrip)
     Ref<cilnat::Array<int32_t>> readArray = reader->ReadArray<int32_t>(S("array"));
     ASSERT_EQ(readArray->Length(), 3);
     EXPECT_EQ((*readArray)[2], 20);
+    // Read by its stored type, an array is an array of objects holding the boxed values.
     Ref<System::Object> untyped = reader->ReadObject(S("array"));
-    // Untyped, the elements come as objects: boxed ints.
     ASSERT_TRUE(cilnat::Is<cilnat::Array<Ref<System::Object>>>(untyped));
-    EXPECT_EQ(cilnat::Unbox<int32_t>((*Ref<cilnat::Array<Ref<System::Object>>>::FromObject(untyped.Object()))[2]), 20);
+    Ref<cilnat::Array<Ref<System::Object>>> objects = cilnat::Cast<cilnat::Array<Ref<System::Object>>>(untyped);
+    ASSERT_EQ(objects->Length(), 3);
+    EXPECT_EQ(cilnat::Unbox<int32_t>((*objects)[2]), 20);
 
     // Two equal values in a hash set body give one.
     const Bytes8 setBody = Cat({{0}, Int32Bytes(2), Int32Bytes(4), Int32Bytes(4)});
@@ -509,6 +512,95 @@ TEST_F(SaveKitRecordTest, MultiDimensionalArrays)
     // Bounds whose product passes 2^31 fail before anything is allocated.
     const Bytes8 huge = Cat({Int32Bytes(2), Int32Bytes(65535), Int32Bytes(65535), Int32Bytes(1)});
     EXPECT_EQ(RaisedBy([&] { ReaderOver(huge)->Read2DArray<int32_t>(SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>())); }), kFormatError);
+}
+
+// What one stored record gives when the whole stream is read at once.
+std::string Described(Ref<System::Object> value)
+{
+    if (value.Get() == nullptr)
+        return "null";
+    if (cilnat::Is<cilnat::Array<Ref<System::Object>>>(value))
+    {
+        std::string text = "array";
+        for (const Ref<System::Object>& item : *cilnat::Cast<cilnat::Array<Ref<System::Object>>>(value))
+            text += " " + Described(item);
+        return text;
+    }
+    if (cilnat::Is<G::List<Ref<System::Object>>>(value))
+    {
+        std::string text = "list";
+        for (const Ref<System::Object>& item : *cilnat::Cast<G::List<Ref<System::Object>>>(value))
+            text += " " + Described(item);
+        return text;
+    }
+    if (cilnat::Is<G::Stack<Ref<System::Object>>>(value))
+        return "stack top " + Described(cilnat::Cast<G::Stack<Ref<System::Object>>>(value)->Peek());
+    if (cilnat::Is<G::Dictionary<Ref<System::Object>, Ref<System::Object>>>(value))
+    {
+        std::string text = "dictionary";
+        for (const auto entry : *cilnat::Cast<G::Dictionary<Ref<System::Object>, Ref<System::Object>>>(value))
+            text += " " + Described(entry.Key) + "=" + Described(entry.Value);
+        return text;
+    }
+    if (value->GetClass() == cilnat::ClassOf<int32_t>())
+        return "int " + std::to_string(cilnat::Unbox<int32_t>(value));
+    if (value->GetClass() == cilnat::ClassOf<bool>())
+        return cilnat::Unbox<bool>(value) ? "true" : "false";
+    if (cilnat::Is<String>(value))
+        return "'" + Utf8(cilnat::Cast<String>(value)) + "'";
+    return value->GetClass()->fullName;
+}
+
+TEST_F(SaveKitRecordTest, ReadAllGivesEveryRecordByTag)
+{
+    MemoryWriter w;
+    w.writer->Write<int32_t>(1, S("one"));
+    auto names = G::List<Ref<String>>::New();
+    names->Add(S("x"));
+    w.writer->Write(names, S("names"));
+    auto levels = G::Dictionary<Ref<String>, bool>::New();
+    levels->Add(S("L1"), true);
+    w.writer->Write(levels, S("levels"));
+    auto stack = G::Stack<int32_t>::New();
+    stack->Push(4);
+    stack->Push(5);
+    w.writer->Write(stack, S("stack"));
+    Ref<cilnat::Array<int32_t>> array = cilnat::Array<int32_t>::New(2);
+    (*array)[1] = 9;
+    w.writer->Write(array, S("array"));
+    w.writer->Write<int32_t>(2, S("one"));   // a later record of a tag replaces the earlier one
+
+    Ref<SaveKitReader> reader = ReaderOver(w.Bytes());
+    reader->NextRecord();   // ReadAll starts over from the first record
+    Ref<SaveKitLoadedData> loaded = reader->ReadAll();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"one", "int 2"},
+        {"names", "list 'x'"},
+        {"levels", "dictionary 'L1'=true"},
+        {"stack", "stack top int 5"},
+        {"array", "array int 0 int 9"},
+    };
+    Ref<cilnat::Array<Ref<String>>> tags = loaded->GetTags();
+    ASSERT_EQ(tags->Length(), int32_t(expected.size()));
+    for (int32_t i = 0; i < tags->Length(); ++i)
+    {
+        EXPECT_EQ(Utf8((*tags)[i]), expected[size_t(i)].first);
+        Ref<System::Object> value;
+        ASSERT_TRUE(loaded->values.Get()->TryGetValue((*tags)[i], value));
+        EXPECT_EQ(Described(value), expected[size_t(i)].second) << expected[size_t(i)].first;
+    }
+    EXPECT_FALSE(loaded->TagExists(S("two")));
+    EXPECT_EQ(ReaderOver({})->ReadAll()->GetTags()->Length(), 0);
+
+    // A null value counts as there; a null tag is the dictionary's argument error.
+    loaded->Set(S("nothing"), nullptr);
+    EXPECT_TRUE(loaded->TagExists(S("nothing")));
+    EXPECT_EQ(RaisedBy([&] { loaded->Set(nullptr, nullptr); }), "System.ArgumentNullException");
+
+    // A damaged record fails the whole read with the format error.
+    Bytes8 damaged = w.Bytes();
+    damaged.push_back(0x33);
+    EXPECT_EQ(RaisedBy([&] { ReaderOver(damaged)->ReadAll(); }), kFormatError);
 }
 
 // A stream with one record whose body is the given bytes, the header a single int.

@@ -56,6 +56,7 @@ TEST_F(SaveKitOperationTest, ExistsByLocationTagAndPathKind)
     StoreThree();
     std::filesystem::create_directories(P() + "/saves");
     TheWorld().prefs["pref.sav"] = "fgFhCgAAAP9WCKjiAQAAAHs=";   // record a: int 1
+    TheWorld().resources["levels/data"] = records[0];
     struct ExistsCase
     {
         const char* identifier;
@@ -74,6 +75,10 @@ TEST_F(SaveKitOperationTest, ExistsByLocationTagAndPathKind)
         {"pref.sav?location=prefs&tag=a", true},
         {"pref.sav?location=prefs&tag=b", false},
         {"nokey.sav?location=prefs", false},
+        {"levels/data.bytes?location=resources", true},
+        {"levels/data.bytes?location=resources&tag=a", true},
+        {"levels/data.bytes?location=resources&tag=b", false},
+        {"levels/none.bytes?location=resources", false},
     };
     for (const ExistsCase& c : cases)
         EXPECT_EQ(SaveKit::Exists(S(c.identifier)), c.expected) << c.identifier;

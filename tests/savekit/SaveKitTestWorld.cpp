@@ -10,6 +10,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/RuntimeApi.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 #include "support/RuntimeTestEnvironment.h"
 
@@ -130,6 +131,9 @@ void ResetWorld()
     for (const auto& entry : std::filesystem::directory_iterator(world.persistentDataPath, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
     savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+    // The world has no engine resources: the registry starts by its static path.
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
 }
 
 Ref<Bytes> MakeBytes(const std::vector<uint8_t>& bytes)

@@ -13,6 +13,7 @@
 #include "cilnat/System/Text/Encoding.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/api/SaveKitTyped.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/settings/SaveKitDefaults.h"
 
 namespace savekit
@@ -112,6 +113,16 @@ Ref<System::Object> SaveKit::LoadObject(Ref<String> identifier, Ref<SaveKitSetti
 {
     Ref<SaveKitSettings> s = SettingsFor(identifier, settings);
     return Reading(s, [&](Ref<SaveKitReader> reader) { return reader->ReadObject(s->GetTag()); });
+}
+
+Ref<SaveKitLoadedData> SaveKit::LoadAll(Ref<String> identifier)
+{
+    return Reading(SettingsFor(identifier), [](Ref<SaveKitReader> reader) { return reader->ReadAll(); });
+}
+
+Ref<SaveKitLoadedData> SaveKit::LoadAll(Ref<String> identifier, Ref<SaveKitSettings> settings)
+{
+    return Reading(SettingsFor(identifier, settings), [](Ref<SaveKitReader> reader) { return reader->ReadAll(); });
 }
 
 Ref<TolvaEngine::Texture2D> SaveKit::LoadImage(Ref<String> identifier)

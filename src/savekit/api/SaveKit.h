@@ -62,6 +62,9 @@ public:
     // The value of the identifier's tag as the record stores it; null for no such record.
     CIL_STATIC_METHOD(public, Ref<System::Object>, LoadObject, (Ref<String> identifier));
     CIL_STATIC_METHOD(public, Ref<System::Object>, LoadObject, (Ref<String> identifier, Ref<SaveKitSettings> settings));
+    // Every record by tag; a later record of a tag replaces an earlier one.
+    CIL_STATIC_METHOD(public, Ref<SaveKitLoadedData>, LoadAll, (Ref<String> identifier));
+    CIL_STATIC_METHOD(public, Ref<SaveKitLoadedData>, LoadAll, (Ref<String> identifier, Ref<SaveKitSettings> settings));
     CIL_STATIC_METHOD(public, Ref<TolvaEngine::Texture2D>, LoadImage, (Ref<String> identifier));
     // A new 1 x 1 texture the bytes are loaded into, whatever the loader reports.
     CIL_STATIC_METHOD(public, Ref<TolvaEngine::Texture2D>, LoadImage, (Ref<Bytes> bytes));

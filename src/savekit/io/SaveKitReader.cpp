@@ -1,15 +1,16 @@
 #include "savekit/io/SaveKitReader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "api/logging/Debug.h"
+#include "api/objects/GameObject.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/crypto/SaveKitCipher.h"
 #include "savekit/crypto/SaveKitObfuscator.h"
 #include "savekit/format/SaveKitFormatException.h"
+#include "savekit/io/SaveKitLoadedData.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
@@ -90,6 +91,18 @@ int32_t SaveKitReader::ReadLength(const char* field)
         RaiseBadField(field);
     }
     return bound + 1;
+}
+
+void SaveKitReader::ReadLengths(int32_t* lengths, int32_t rank)
+{
+    int64_t total = 1;
+    for (int32_t d = 0; d < rank; ++d)
+    {
+        lengths[d] = ReadLength("array upper bound");
+        total *= lengths[d];
+        if (total > BytesLeft())
+            SaveKitFormatException::Raise("array bounds", storage->GetPosition());
+    }
 }
 
 Ref<String> SaveKitReader::ReadText()
@@ -274,14 +287,43 @@ Ref<Object> SaveKitReader::ReadValue(Ref<SaveKitTypeSerializer> serializer)
     return Decrypting([&](Ref<SaveKitReader> r) { return serializer->Read(r); });
 }
 
-Ref<Object> SaveKitReader::ReadObjectBody(const SaveKitHeader& header)
+Ref<SaveKitTypeSerializer> SaveKitReader::HeaderSerializer(const SaveKitHeader& header)
 {
     Ref<SaveKitTypeSerializer> value = SaveKitTypeRegistry::GetType(header.valueTypeHash);
+    if (value.Get() == nullptr)
+        RaiseBadField(text::kUnknownTypeProblem);
+    return value;
+}
+
+template<class F>
+auto SaveKitReader::AsHeaderSays(const SaveKitHeader& header, F read)
+{
+    const bool wasEncrypted = settings->encrypt;
+    // The header decides: a stored marker switches the decrypting forms on for this value.
+    settings->encrypt = wasEncrypted || header.settings->encrypt;
+    try
+    {
+        auto result = read();
+        settings->encrypt = wasEncrypted;
+        return result;
+    }
+    catch (...)
+    {
+        settings->encrypt = wasEncrypted;
+        throw;
+    }
+}
+
+Ref<Object> SaveKitReader::ReadObjectBody(const SaveKitHeader& header)
+{
+    Ref<SaveKitTypeSerializer> value = HeaderSerializer(header);
     Ref<SaveKitTypeSerializer> key;
     if (header.collectionType == format::kDictionary)
+    {
         key = SaveKitTypeRegistry::GetType(header.keyTypeHash);
-    if (value.Get() == nullptr || (header.collectionType == format::kDictionary && key.Get() == nullptr))
-        RaiseBadField(text::kUnknownTypeProblem);
+        if (key.Get() == nullptr)
+            RaiseBadField(text::kUnknownTypeProblem);
+    }
     switch (header.collectionType)
     {
     case format::kSingle:
@@ -306,20 +348,7 @@ Ref<Object> SaveKitReader::ReadObjectBody(const SaveKitHeader& header)
 Ref<Object> SaveKitReader::ReadObject()
 {
     const SaveKitHeader header = ReadHeader();
-    const bool wasEncrypted = settings->encrypt;
-    // The header decides: a stored marker switches the decrypting forms on for this value.
-    settings->encrypt = wasEncrypted || header.settings->encrypt;
-    try
-    {
-        Ref<Object> value = ReadObjectBody(header);
-        settings->encrypt = wasEncrypted;
-        return value;
-    }
-    catch (...)
-    {
-        settings->encrypt = wasEncrypted;
-        throw;
-    }
+    return AsHeaderSays(header, [&] { return ReadObjectBody(header); });
 }
 
 Ref<Object> SaveKitReader::ReadObject(Ref<String> tag)
@@ -330,6 +359,61 @@ Ref<Object> SaveKitReader::ReadObject(Ref<String> tag)
     if (!ScanToTag(tag))
         return nullptr;
     return ReadObject();
+}
+
+void SaveKitReader::ReadRecordInto(Ref<Object> target)
+{
+    const SaveKitHeader header = ReadHeader();
+    Ref<SaveKitTypeSerializer> serializer = HeaderSerializer(header);
+    AsHeaderSays(header, [&] {
+        ReadInto<Ref<Object>>(serializer, target);
+        return 0;
+    });
+}
+
+void SaveKitReader::ReadRecordInto(Ref<String> tag, Ref<Object> target)
+{
+    if (GetLength() <= 0 || !ScanToTag(tag))
+        return;
+    ReadRecordInto(target);
+}
+
+void SaveKitReader::ReadComponentInto(Ref<TolvaEngine::GameObject> gameObject)
+{
+    const SaveKitHeader header = ReadHeader();
+    Ref<SaveKitTypeSerializer> serializer = HeaderSerializer(header);
+    if (!cilnat::ClassIsAssignableFrom(cilnat::ClassOf<TolvaEngine::Component>(), serializer->type->m_Impl))
+    {
+        LogError(text::kNotAComponentMessage, current.tag);
+        SkipToNextRecord();
+        return;
+    }
+    Ref<TolvaEngine::Component> component = gameObject->GetComponent(serializer->type);
+    if (TolvaEngine::Object::op_Equality(component, nullptr))
+        component = gameObject->AddComponent(serializer->type);
+    AsHeaderSays(header, [&] {
+        Decrypting([&](Ref<SaveKitReader> r) {
+            serializer->ReadIntoComponent(r, component);
+            return 0;
+        });
+        return 0;
+    });
+}
+
+void SaveKitReader::ReadComponentInto(Ref<String> tag, Ref<TolvaEngine::GameObject> gameObject)
+{
+    if (GetLength() <= 0 || !ScanToTag(tag))
+        return;
+    ReadComponentInto(gameObject);
+}
+
+Ref<SaveKitLoadedData> SaveKitReader::ReadAll()
+{
+    Ref<SaveKitLoadedData> loaded = cilnat::NewObject<SaveKitLoadedData>();
+    Reset();
+    while (NextRecord())
+        loaded->Set(current.tag, ReadObject());
+    return loaded;
 }
 
 Ref<SaveKitReader::Headers> SaveKitReader::ReadHeaders()

@@ -23,9 +23,15 @@ namespace System::IO
 class BinaryReader;
 }
 
+namespace TolvaEngine
+{
+class GameObject;
+}
+
 namespace savekit
 {
 class SaveKitWriter;
+class SaveKitLoadedData;
 
 class SaveKitReader : public System::Object, public System::IDisposable
 {
@@ -65,6 +71,16 @@ public:
     CIL_METHOD(public, Ref<System::Object>, ReadObject, ());
     // Null for an empty stream or a missing tag.
     CIL_METHOD(public, Ref<System::Object>, ReadObject, (Ref<System::String> tag));
+    // The body at the header here, read into the target through the serializer the header
+    // names; the tag form does nothing for an empty stream or a missing tag.
+    CIL_METHOD(public, void, ReadRecordInto, (Ref<System::Object> target));
+    CIL_METHOD(public, void, ReadRecordInto, (Ref<System::String> tag, Ref<System::Object> target));
+    // The body at the header here, read into the game object's component of the type the
+    // header names, added when it has none.
+    CIL_METHOD(public, void, ReadComponentInto, (Ref<TolvaEngine::GameObject> gameObject));
+    CIL_METHOD(public, void, ReadComponentInto, (Ref<System::String> tag, Ref<TolvaEngine::GameObject> gameObject));
+    // Every record's value by tag (a later record of a tag replaces an earlier one).
+    CIL_METHOD(public, Ref<SaveKitLoadedData>, ReadAll, ());
     CIL_METHOD(public, Ref<Headers>, ReadHeaders, ());
     CIL_METHOD(public, void, BuildCache, ());
 
@@ -77,6 +93,14 @@ public:
     CIL_METHOD(public, bool, CopyRemainingBytes, (Ref<SaveKitWriter> writer));
     CIL_METHOD(public, bool, RenameTag, (Ref<System::String> oldTag, Ref<System::String> newTag, Ref<SaveKitWriter> writer));
 
+    // The untyped bodies the writer's untyped writes give: a new array of the serializer's
+    // type and the stored rank and lengths, a new list of it, a new dictionary of the two
+    // serializers' types. Null, logged, without the serializers or for element types the
+    // kit cannot hold (their elements are read and dropped).
+    CIL_METHOD(public, Ref<System::Array>, ReadArrayUntyped, (Ref<SaveKitTypeSerializer> serializer));
+    CIL_METHOD(public, Ref<System::Object>, ReadListUntyped, (Ref<SaveKitTypeSerializer> serializer));
+    CIL_METHOD(public, Ref<System::Object>, ReadDictionaryUntyped, (Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer));
+
     // One value through the serializer, decrypting first when the settings say so.
     CIL_METHOD(public, Ref<System::Object>, ReadValue, (Ref<SaveKitTypeSerializer> serializer));
     // A text whose byte count is checked against the bytes left.
@@ -85,6 +109,9 @@ public:
     int32_t ReadCount(const char* field);
     // An int32 upper bound, as a length (bound + 1): 1 up to the bytes left.
     int32_t ReadLength(const char* field);
+    // The lengths of rank dimensions, their product bounded by the bytes left (every element
+    // takes at least one).
+    void ReadLengths(int32_t* lengths, int32_t rank);
     // Bytes from here to the end of the current record (or of the stream).
     int64_t BytesLeft();
 
@@ -136,6 +163,10 @@ private:
     void Open(Ref<SaveKitStorage> opened);
     void CopyRange(Ref<SaveKitWriter> writer, int64_t from, int64_t to);
     Ref<System::Object> ReadObjectBody(const SaveKitHeader& header);
+    // The serializer a header's value hash names; SaveKitFormatException when none has it.
+    Ref<SaveKitTypeSerializer> HeaderSerializer(const SaveKitHeader& header);
+    // Runs read with encrypt on while the header says so, then puts the setting back.
+    template<class F> auto AsHeaderSays(const SaveKitHeader& header, F read);
     [[noreturn]] void RaiseBadField(const char* field);
 };
 } // namespace savekit

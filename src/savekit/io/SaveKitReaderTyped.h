@@ -98,15 +98,7 @@ Ref<cilnat::MultiArray<T, R>> SaveKitReader::ReadMultiArray(Ref<SaveKitTypeSeria
             TolvaEngine::Debug::LogError(System::String::New(message));
         }
         int32_t lengths[R];
-        int64_t total = 1;
-        for (int32_t d = 0; d < R; ++d)
-        {
-            lengths[d] = r->ReadLength("array upper bound");
-            total *= lengths[d];
-            // Every element takes at least a byte: the product is bounded by what is left.
-            if (total > r->BytesLeft())
-                SaveKitFormatException::Raise("array bounds", r->storage->GetPosition());
-        }
+        r->ReadLengths(lengths, R);
         Ref<cilnat::MultiArray<T, R>> array = cilnat::MultiArray<T, R>::New(lengths);
         for (T& element : *array)
             element = r->Read<T>(serializer);

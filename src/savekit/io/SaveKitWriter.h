@@ -4,6 +4,7 @@
 // write, save or commit, dispose. The typed writes (Write<T>, WriteBlock<T>) are declared
 // here and defined in SaveKitWriterTyped.h, which only the code that calls them includes.
 #include "cilnat/Class.h"
+#include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Markers.h"
@@ -59,6 +60,12 @@ public:
 
     // One value through its serializer; without one, logged and the open record is dropped.
     CIL_METHOD(public, void, WriteValue, (Ref<System::Object> value, Ref<SaveKitTypeSerializer> serializer));
+    // Bodies of values whose types are known only at run time, element by element through
+    // the serializers (encrypted as a whole when the settings say so): an array of any rank
+    // (rank, upper bounds, elements last index fastest), a list, a dictionary.
+    CIL_METHOD(public, void, WriteArrayUntyped, (Ref<System::Array> array, Ref<SaveKitTypeSerializer> serializer));
+    CIL_METHOD(public, void, WriteListUntyped, (Ref<System::Object> list, Ref<SaveKitTypeSerializer> serializer));
+    CIL_METHOD(public, void, WriteDictionaryUntyped, (Ref<System::Object> dictionary, Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer));
     // Logs "open, type, close" and marks the open record as one that cannot be written.
     void ReportMissingSerializer(const char* open, Ref<System::Type> type, const char* close);
     // Ends a record begun with WriteRecord: terminator, length and tag, or, when a value in

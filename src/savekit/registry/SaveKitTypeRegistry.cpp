@@ -1,6 +1,10 @@
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
+#include "api/assets/Resources.h"
+#include "api/logging/Debug.h"
+#include "api/runtime/Application.h"
 #include "cilnat/System/Reflection.h"
+#include "savekit/SaveKitText.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
@@ -108,7 +112,13 @@ void SaveKitTypeRegistry::Add(Ref<SaveKitTypeSerializer> serializer)
     types.Get()->Set(serializer->type, serializer);
 }
 
-void SaveKitTypeRegistry::Init() { SaveKitInit::Init(); }
+void SaveKitTypeRegistry::Init()
+{
+    Ref<TolvaEngine::Object> resource = TolvaEngine::Resources::Load(String::New(text::kInitResourceName));
+    if (!TolvaEngine::Object::op_Implicit(resource))
+        TolvaEngine::Debug::LogError(String::New(text::kNoInitResourceMessage));
+    TolvaEngine::Object::Instantiate(resource);
+}
 
 int32_t SaveKitTypeRegistry::InitCount() { return g_InitCount; }
 
@@ -147,11 +157,21 @@ void SaveKitInit::Init()
         NewObject<SaveKitGradientColorKeySerializer>(),
         NewObject<SaveKitDateTimeSerializer>(),
         NewObject<SaveKitObjectSerializer>(),
+        NewObject<SaveKitTextureSerializer>(),
     };
     for (const Ref<SaveKitTypeSerializer>& serializer : builtIn)
         table->Set(serializer->type, serializer);
     SaveKitTypeRegistry::types = table;
     SaveKitTypeRegistry::initialised = true;
     ++g_InitCount;
+}
+
+void SaveKitInit::Start()
+{
+    Ref<TolvaEngine::GameObject> holder = get_gameObject();
+    if (TolvaEngine::Application::get_isEditor())
+        TolvaEngine::Object::DestroyImmediate(holder);
+    else
+        TolvaEngine::Object::Destroy(holder);
 }
 } // namespace savekit

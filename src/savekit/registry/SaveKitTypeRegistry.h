@@ -4,6 +4,7 @@
 // cache serves runs of lookups of one type.
 #include <string_view>
 
+#include "api/components/MonoBehaviour.h"
 #include "cilnat/Class.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Type.h"
@@ -26,8 +27,10 @@ public:
     CIL_STATIC_METHOD(public, int32_t, GetHash, (Ref<System::Type> type));
     CIL_STATIC_METHOD(public, int32_t, GetHash, (Ref<System::String> text));
     CIL_STATIC_METHOD(public, bool, IsEnum, (Ref<System::Type> type));
+    // Clones the initialisation resource, whose behaviour fills the registry; a build
+    // without the resource raises the engine's argument error for a null original.
     CIL_STATIC_METHOD(public, void, Init, ());
-    // How many times Init has filled the registry in this process.
+    // How many times the registry was filled in this process.
     static int32_t InitCount();
 
     CIL_STATIC_FIELD(public, Ref<Types>, types);
@@ -35,12 +38,17 @@ public:
     CIL_STATIC_FIELD(public, bool, initialised);
 };
 
-// Fills the registry with the built-in serializers.
-class SaveKitInit : public System::Object
+// The behaviour of the kit's initialisation resource: its clone's Awake fills the registry
+// with the built-in serializers, its Start removes the clone. Init is also the static start
+// of a process that has no engine resources (tools and tests).
+class SaveKitInit : public TolvaEngine::MonoBehaviour
 {
-    CIL_CLASS(SaveKitInit, System::Object)
+    CIL_CLASS(SaveKitInit, TolvaEngine::MonoBehaviour)
 public:
+    SaveKitInit() {}
     CIL_STATIC_METHOD(public, void, Init, ());
+    CIL_METHOD(public, void, Awake, ()) { Init(); }
+    CIL_METHOD(public, void, Start, ());
 };
 
 // The type hash of UTF-16 text (its length as the starting value); 0 for empty text.

@@ -27,4 +27,16 @@ void SaveKitTypeSerializer::ReadInto(Ref<SaveKitReader>, Ref<System::Object>)
     const std::string message = std::string(text::kBaseReadIntoOpen) + type->ToString()->ToUtf8() + text::kBaseReadIntoClose;
     TolvaEngine::Debug::LogError(System::String::New(message));
 }
+
+void SaveKitTypeSerializer::ReadIntoComponent(Ref<SaveKitReader> reader, Ref<TolvaEngine::Component> target)
+{
+    ReadInto(reader, Ref<System::Object>(target));
+}
+
+Ref<TolvaEngine::GameObject> SaveKitTypeSerializer::NewComponentHolder()
+{
+    Ref<TolvaEngine::GameObject> holder = cilnat::NewObject<TolvaEngine::GameObject>();
+    holder->set_name(System::String::New(text::kComponentHolderName));
+    return holder;
+}
 } // namespace savekit

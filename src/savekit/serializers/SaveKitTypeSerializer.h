@@ -1,6 +1,7 @@
 #pragma once
 // SaveKitTypeSerializer: turns values of one type into the bytes of a record body and back.
 // One stateless instance per type serves every write and read.
+#include "api/components/Component.h"
 #include "cilnat/Class.h"
 #include "cilnat/System/String.h"
 #include "cilnat/System/Type.h"
@@ -24,6 +25,14 @@ public:
     CIL_VIRTUAL_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));
     // Base: logs that the type cannot be read into and reads nothing.
     CIL_VIRTUAL_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));
+    // Base: ReadInto with the component as the target.
+    CIL_VIRTUAL_METHOD(public, void, ReadIntoComponent, (Ref<SaveKitReader> reader, Ref<TolvaEngine::Component> target));
+
+    // A component of type T on a new game object named by the kit: the one the object was
+    // made with, or one added. The object stays in the scene. (SaveKitCreateComponent.h)
+    template<class T> static Ref<T> CreateComponent();
+    // The new game object CreateComponent puts its component on.
+    static Ref<TolvaEngine::GameObject> NewComponentHolder();
 
 protected:
     SaveKitTypeSerializer() {}

@@ -21,6 +21,7 @@
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitFileCommit.h"
 #include "savekit/storage/SaveKitStorage.h"
@@ -56,7 +57,11 @@ bool StartRuntime()
     if (!cilnat::WriteMetadataFile((data + "/global-metadata.dat").c_str()))
         return false;
     RuntimeApiSetDataDir(data.c_str());
-    return RuntimeApiInit("CILNAT Root Domain");
+    if (!RuntimeApiInit("CILNAT Root Domain"))
+        return false;
+    // No engine resources here: the registry starts by its static path.
+    savekit::SaveKitInit::Init();
+    return true;
 }
 
 void KillAtStep(savekit::SaveKitCommitStep step)
