@@ -18,6 +18,7 @@
 #include "files/init/RegisterFilesClasses.h"
 #include "online/web/TolvaWebRequest.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 #include "scripting/init/ScriptingServices.h"
 #include "shell/web/WWWConnection.h"
@@ -296,6 +297,9 @@ void ResetWorld()
     for (const auto& entry : std::filesystem::directory_iterator(world.persistentDataPath, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
     savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+    // The world has no engine resources: the registry starts by its static path.
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
 }
 
 bool PumpUntil(const std::function<bool()>& done)
