@@ -1,7 +1,6 @@
 #include "SaveKitWebWorld.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,16 +12,10 @@
 #include "cilnat/Registration.h"
 #include "cilnat/RuntimeApi.h"
 #include "core/jobs/BackgroundWorker.h"
-#include "core/jobs/JobSystem.h"
-#include "core/logging/Log.h"
-#include "files/init/RegisterFilesClasses.h"
-#include "online/web/TolvaWebRequest.h"
 #include "savekit/SaveKitImage.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
-#include "scripting/init/ScriptingServices.h"
-#include "shell/web/WWWConnection.h"
-#include "support/ScriptingTestWorld.h"
+#include "support/WebBridgeEnvironment.h"
 
 namespace SaveKitWebTests
 {
@@ -78,12 +71,6 @@ void RegisterStandIns()
              &CreateTextureNative);
 }
 
-void RegisterNatives()
-{
-    RegisterFilesClasses();
-    RegisterScriptingClasses();
-}
-
 void RegisterImages()
 {
     api::RegisterScriptApiImages();
@@ -92,9 +79,8 @@ void RegisterImages()
     image.Class<ClosingProbe>("SaveKitWebTests", "ClosingProbe");
 }
 
-int QuietConsole(int, const char*, va_list) { return 0; }
-
-class WebEnvironment : public testing::Environment
+// The program's persistent data folder, made before the world starts and removed after it.
+class PersistentFolder : public testing::Environment
 {
 public:
     void SetUp() override
@@ -102,53 +88,16 @@ public:
         char pattern[] = "/tmp/tolva-savekit-web-P-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         TheWorld().persistentDataPath = pattern;
-        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-savekit-web-XXXXXX", m_DataDir));
-        RegisterStandIns();
-        m_Manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.TolvaWebRequestModule.dll",
-                                        "TolvaEngine.WWWModule.dll"});
-        // The module tables report the classes these images miss; that is not what is tested.
-        const ConsoleOutputHook previous = GetConsoleOutputHook();
-        SetConsoleOutputHook(&QuietConsole);
-        m_Manager->AwakeAfterLoad(kDidLoadFromDisk);
-        SetConsoleOutputHook(previous);
-        if (GetBackgroundWorker() == nullptr)
-        {
-            InitializeJobSystem();
-            m_StartedJobs = true;
-        }
-        GetTolvaWebRequestManager().Initialize();
-        InstallShellWWWConnections();
     }
     void TearDown() override
     {
-        // Finished requests let go of their natives in finalizers.
-        for (int i = 0; i < 3; ++i)
-        {
-            RuntimeApiGcCollect(0);
-            RuntimeApiRunFinalizers();
-            GetBackgroundWorker()->RunMainThreadCallbacks();
-        }
-        SetWWWConnectionProvider(nullptr);
-        GetTolvaWebRequestManager().Shutdown();
-        if (m_StartedJobs)
-            CleanupJobSystem();
-        DestroyLeftoverScriptObjects();
-        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
-        DestroySingleObject(m_Manager);
-        m_Manager = nullptr;
-        ShutdownScriptingRuntime();
         std::error_code ignored;
-        std::filesystem::remove_all(m_DataDir, ignored);
         std::filesystem::remove_all(TheWorld().persistentDataPath, ignored);
-        CleanupObjectModel();
     }
-
-private:
-    std::string m_DataDir;
-    MonoManager* m_Manager = nullptr;
-    bool m_StartedJobs = false;
 };
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new WebEnvironment());
+testing::Environment* const gFolder = testing::AddGlobalTestEnvironment(new PersistentFolder());
+testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new WebBridgeEnvironment(&RegisterImages, "/tmp/tolva-savekit-web-XXXXXX", &RegisterStandIns));
 
 std::string HeaderParameter(const std::string& header, const std::string& name)
 {
