@@ -5,9 +5,11 @@
 // server answers them), and their shutdown. Only programs that link the shell include it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "cilnat/RuntimeApi.h"
 #include "core/jobs/BackgroundWorker.h"
@@ -87,3 +89,19 @@ private:
     MonoManager* m_Manager = nullptr;
     bool m_StartedJobs = false;
 };
+
+// Runs the engine's main-thread callbacks (where finished requests are delivered) until
+// done() holds; false after 10 s.
+template<class Done>
+bool PumpUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}

@@ -44,19 +44,6 @@ testing::Environment* const gEnvironment =
 
 Ref<String> Str(const std::string& text) { return String::New(text.c_str()); }
 
-template<class Done>
-bool PumpUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        GetBackgroundWorker()->RunMainThreadCallbacks();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(WebRequestOverTheBridge, FormPostArrivesUrlEncodedWithTheEngineVersion)
 {

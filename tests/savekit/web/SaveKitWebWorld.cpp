@@ -1,11 +1,9 @@
 #include "SaveKitWebWorld.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "api/modules/ScriptApiModules.h"
 #include "api/web/WWW.h"
@@ -251,18 +249,7 @@ void ResetWorld()
         savekit::SaveKitInit::Init();
 }
 
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        GetBackgroundWorker()->RunMainThreadCallbacks();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+bool PumpUntil(const std::function<bool()>& done) { return ::PumpUntil(done); }
 
 bool RunToEnd(Ref<System::Collections::IEnumerator> operation)
 {
