@@ -32,6 +32,7 @@
 #include "savekit/storage/SaveKitPrefsStorage.h"
 #include "savekit/storage/SaveKitResourcesStorage.h"
 #include "savekit/storage/SaveKitStorage.h"
+#include "savekit/web/SaveKitWeb.h"
 
 namespace savekit
 {
@@ -113,6 +114,9 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKit>(space, "SaveKit", staticClass);
     image.Class<SaveKitSpreadsheetRow>(space, "SaveKitSpreadsheetRow");
     image.Class<SaveKitSpreadsheet>(space, "SaveKitSpreadsheet");
+
+    // Web storage.
+    RegisterSaveKitWebClasses(image);
 }
 
 void RegisterSaveKitImage()

@@ -136,6 +136,38 @@ inline constexpr const char* kNotAComponentMessage = "Save kit: the record holds
 // The game object a component read by value is put on.
 inline constexpr const char* kComponentHolderName = "Save kit loaded component";
 
+// Web storage: the texts the save server script agrees on (field names, modes, the type
+// field's whole-file value, failure codes) and the kit's messages about web requests.
+inline constexpr const char* kWebFileField = "filename";
+inline constexpr const char* kWebTagField = "tag";
+inline constexpr const char* kWebUserField = "user";
+inline constexpr const char* kWebPasswordField = "password";
+inline constexpr const char* kWebModeField = "mode";
+inline constexpr const char* kWebDataField = "data";
+inline constexpr const char* kWebTypeField = "type";
+inline constexpr const char* kWebUploadMode = "upload";
+inline constexpr const char* kWebDownloadMode = "download";
+inline constexpr const char* kWebDeleteMode = "delete";
+inline constexpr const char* kWebFileListMode = "filelist";
+inline constexpr const char* kWebWholeFileType = "file";
+struct WebFailure
+{
+    const char* code;      // the whole response body, two characters
+    const char* message;
+};
+inline constexpr WebFailure kWebFailures[] = {
+    {"NF", "Save kit: the web server has no such file or tag"},
+    {"AU", "Save kit: the web server refused the user name or password"},
+    {"WR", "Save kit: the web server could not store the data"},
+    {"DE", "Save kit: the web server could not delete the data"},
+    {"BR", "Save kit: the web server did not understand the request"},
+};
+inline constexpr const char* kWebNetworkCode = "NE";
+inline constexpr const char* kWebNetworkPrefix = "Save kit: the web request failed: ";
+inline constexpr const char* kWebRunningMessage = "Save kit: the web request has not finished yet";
+inline constexpr const char* kWebNoDataMessage = "Save kit: the web request brought no data";
+inline constexpr const char* kWebKeptLocalMessage = "Save kit: the download failed; the local save was left as it was: ";
+
 // The cipher's salt: data encrypted by one build opens only in a build with the same salt.
 inline constexpr uint8_t kCipherSalt[15] = {0x54, 0x6f, 0x6c, 0x76, 0x61, 0x2d, 0x73, 0x61,
                                             0x76, 0x65, 0x2d, 0x6b, 0x69, 0x74, 0x31};

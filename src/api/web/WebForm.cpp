@@ -112,6 +112,17 @@ void WebForm::AddFileField(Ref<String> fieldName, Ref<Bytes> contents, Ref<Strin
     types->Add(mimeType);
 }
 
+void WebForm::AddBytes(Ref<String> fieldName, Ref<Bytes> contents)
+{
+    if (contents.Get() == nullptr)
+        cilnat::RaiseNew<System::NullReferenceException>();
+    containsFiles = true;
+    fieldNames->Add(fieldName);
+    fileNames->Add(nullptr);
+    formData->Add(contents);
+    types->Add(nullptr);
+}
+
 Ref<Headers> WebForm::get_requestHeaders()
 {
     Ref<Headers> headers = Headers::New();
@@ -156,9 +167,13 @@ Ref<Bytes> WebForm::MultipartBody()
         Write(out, delimiter);
         Write(out, boundary);
         Write(out, lineBreak);
-        Write(out, contentType);
-        Write(out, BytesOf(utf8, (*types)[i]));
-        Write(out, lineBreak);
+        Ref<String> type = (*types)[i];
+        if (type.Get() != nullptr)
+        {
+            Write(out, contentType);
+            Write(out, BytesOf(utf8, type));
+            Write(out, lineBreak);
+        }
         Write(out, disposition);
         Write(out, BytesOf(utf8, HeaderWord((*fieldNames)[i])));
         Write(out, closingQuote);

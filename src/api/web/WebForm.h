@@ -1,6 +1,6 @@
 #pragma once
 // TolvaEngine.WebForm: form fields and files collected for a POST, with the request body and
-// its content-type header. Text fields alone give an URL-encoded body; one file switches the
+// its content-type header. Text fields alone give an URL-encoded body; one file or byte part switches the
 // whole form to a multipart body (RFC 2046) with a boundary of 40 random letters and digits,
 // fixed for the life of the form. Names and file names that are not printable ASCII are
 // written as RFC 2047 encoded words. A form only grows, and its body and headers are made
@@ -45,6 +45,9 @@ public:
     CIL_METHOD(public, void, AddFileField,
                (cilnat::Ref<System::String> fieldName, cilnat::Ref<Bytes> contents, cilnat::Ref<System::String> fileName,
                 cilnat::Ref<System::String> mimeType));
+    // A bare byte part: no file name and no content-type line. It switches the form to
+    // multipart; null bytes raise NullReferenceException and leave the form as it was.
+    CIL_METHOD(public, void, AddBytes, (cilnat::Ref<System::String> fieldName, cilnat::Ref<Bytes> contents));
     // One entry: the content type of the body.
     CIL_METHOD(public, (cilnat::Ref<System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, cilnat::Ref<System::String>>>),
                get_requestHeaders, ());

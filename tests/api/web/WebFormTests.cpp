@@ -75,6 +75,29 @@ TEST(WebFormBody, OneFileSwitchesTheWholeFormToMultipart)
     EXPECT_EQ(BytesText(form->get_body()), expected);
 }
 
+TEST(WebFormBody, ABytePartHasNeitherFileNameNorContentType)
+{
+    Ref<WebForm> form = cilnat::NewObject<WebForm>();
+    form->AddTextField(S("mode"), S("upload"));
+    form->AddBytes(S("data"), Bytes(std::string("\x89PNG\r\n\x1A\n!\0", 10)));
+    EXPECT_EQ(ContentType(form), "Content-Type: multipart/form-data; boundary=\"" + kBoundary + "\"");
+    const std::string expected =
+        "\r\n--" + kBoundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-disposition: form-data; name=\"mode\"\r\n\r\nupload" +
+        "\r\n--" + kBoundary + "\r\nContent-disposition: form-data; name=\"data\"\r\n\r\n" + std::string("\x89PNG\r\n\x1A\n!\0", 10) +
+        "\r\n--" + kBoundary + "--\r\n";
+    EXPECT_EQ(BytesText(form->get_body()), expected) << "even PNG bytes get no file name or type";
+}
+
+TEST(WebFormBody, NullBytesRaiseAndLeaveTheFormAsItWas)
+{
+    Ref<WebForm> form = cilnat::NewObject<WebForm>();
+    form->AddTextField(S("a"), S("1"));
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { form->AddBytes(S("data"), Ref<cilnat::Array<uint8_t>>()); })),
+              "System.NullReferenceException");
+    EXPECT_EQ(ContentType(form), "Content-Type: application/x-www-form-urlencoded");
+    EXPECT_EQ(BytesText(form->get_body()), "a=1");
+}
+
 TEST(WebFormBody, ThePngSignatureCountsOnlyWithMoreThanEightBytes)
 {
     const std::string signature("\x89PNG\r\n\x1A\n", 8);

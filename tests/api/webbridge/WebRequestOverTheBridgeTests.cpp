@@ -28,6 +28,7 @@
 #include "support/LoopbackHTTPServer.h"
 #include "support/ManagedRaise.h"
 #include "support/ScriptingTestWorld.h"
+#include "support/WebBridgeEnvironment.h"
 
 namespace
 {
@@ -38,80 +39,11 @@ using TolvaEngine::Networking::DownloadHandlerBuffer;
 using TolvaEngine::Networking::UploadHandlerRaw;
 using ManagedRequest = TolvaEngine::Networking::TolvaWebRequest;
 
-// The module tables report the classes these images miss; that is not what is tested.
-int QuietConsole(int, const char*, va_list) { return 0; }
-
-void RegisterNatives()
-{
-    RegisterFilesClasses();
-    RegisterScriptingClasses();
-}
-
-class BridgeEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &api::RegisterScriptApiImages, "/tmp/tolva-api-web-XXXXXX", m_DataDir));
-        m_Manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.TolvaWebRequestModule.dll",
-                                        "TolvaEngine.WWWModule.dll"});
-        const ConsoleOutputHook previous = GetConsoleOutputHook();
-        SetConsoleOutputHook(&QuietConsole);
-        m_Manager->AwakeAfterLoad(kDidLoadFromDisk);
-        SetConsoleOutputHook(previous);
-        if (GetBackgroundWorker() == nullptr)
-        {
-            InitializeJobSystem();
-            m_StartedJobs = true;
-        }
-        GetTolvaWebRequestManager().Initialize();
-        InstallShellWWWConnections();
-    }
-    void TearDown() override
-    {
-        // The scripts' handles of finished operations let their requests go in finalizers.
-        for (int i = 0; i < 3; ++i)
-        {
-            RuntimeApiGcCollect(0);
-            RuntimeApiRunFinalizers();
-            GetBackgroundWorker()->RunMainThreadCallbacks();
-        }
-        SetWWWConnectionProvider(nullptr);
-        GetTolvaWebRequestManager().Shutdown();
-        if (m_StartedJobs)
-            CleanupJobSystem();
-        DestroyLeftoverScriptObjects();
-        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
-        DestroySingleObject(m_Manager);
-        m_Manager = nullptr;
-        ShutdownScriptingRuntime();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_DataDir, ignored);
-        CleanupObjectModel();
-    }
-
-private:
-    std::string m_DataDir;
-    MonoManager* m_Manager = nullptr;
-    bool m_StartedJobs = false;
-};
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new BridgeEnvironment());
+testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new WebBridgeEnvironment(&api::RegisterScriptApiImages, "/tmp/tolva-api-web-XXXXXX"));
 
 Ref<String> Str(const std::string& text) { return String::New(text.c_str()); }
 
-template<class Done>
-bool PumpUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        GetBackgroundWorker()->RunMainThreadCallbacks();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(WebRequestOverTheBridge, FormPostArrivesUrlEncodedWithTheEngineVersion)
 {
