@@ -16,6 +16,15 @@
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/AmbushWalker.h"
+#include "game/actors/BoomerangThrower.h"
+#include "game/actors/DashCharger.h"
+#include "game/actors/DivingChaser.h"
+#include "game/actors/HoppingSpawner.h"
+#include "game/actors/HoveringDropper.h"
+#include "game/actors/PatrolThrower.h"
+#include "game/actors/RollingBomb.h"
+#include "game/actors/SightCharger.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
 #include "game/camera/CameraFocusTrigger.h"
@@ -66,6 +75,21 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Interface<IBossController>("", "IBossController");
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
+}
+
+// The ordinary enemies of the first levels.
+void RegisterOrdinaryEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HoppingSpawner>("", "HoppingSpawner");
+    image.Class<SightCharger>("", "SightCharger");
+    image.Class<DivingChaser>("", "DivingChaser");
+    image.Class<PatrolThrower>("", "PatrolThrower");
+    image.Class<RollingBomb>("", "RollingBomb");
+    image.Class<AmbushWalker>("", "AmbushWalker");
+    image.Class<HoveringDropper>("", "HoveringDropper");
+    image.Class<Boomerang>("", "Boomerang");
+    image.Class<BoomerangThrower>("", "BoomerangThrower");
+    image.Class<DashCharger>("", "DashCharger");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -167,6 +191,7 @@ void RegisterUtilities(cilnat::ImageBuilder& image)
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
+    RegisterOrdinaryEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);

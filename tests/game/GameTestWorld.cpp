@@ -10,6 +10,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "ui/UIImage.h"
 
 namespace GameTests
@@ -55,6 +56,10 @@ float Now() { return TestTime::Now(); }
 // The game's on-screen controls take the UI library's pointer events: its image comes first.
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
 const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::RegisterGameScriptsImage);
+
+// Script fields transfer as in the player, so that a script's clones keep its settings and
+// references (an enemy's spawned children); installed before the script manager starts.
+const EngineTests::TestClasses gScriptFields([] { InstallScriptFieldSerialization(); });
 
 const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));

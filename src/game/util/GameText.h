@@ -121,4 +121,22 @@ inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
 inline constexpr const char* kSpinText = "Spinning";
 // The game flow manager's reward coroutine, started with a pickup's value.
 inline constexpr const char* kAddCoinsMethod = "AddCoins";
+
+// Ordinary enemies: the states their animators play, and the methods they invoke by name.
+inline constexpr const char* kHopperTauntState = "HopperTaunt";
+inline constexpr const char* kHopperFallState = "HopperFall";
+inline constexpr const char* kHopperSpawnState = "HopperSpawn";
+inline constexpr const char* kHopperJumpState = "HopperJump";
+inline constexpr const char* kHopperLandState = "HopperLand";
+inline constexpr const char* kChargerWindUpState = "ChargerWindUp";
+inline constexpr const char* kChargerChargeState = "ChargerCharge";
+inline constexpr const char* kChargerStopState = "ChargerStop";
+inline constexpr const char* kDiverDiveState = "DiverDive";
+inline constexpr const char* kDiverChaseState = "DiverChase";
+inline constexpr const char* kDiverExtraState = "DiverExtra";
+inline constexpr const char* kWalkerHopState = "WalkerHop";
+inline constexpr const char* kThrowState = "Throw";
+inline constexpr const char* kCatchState = "Catch";
+inline constexpr const char* kTrailMethod = "DropTrail";
+inline constexpr const char* kHoverResumeMethod = "Resume";
 } // namespace Game::Text
