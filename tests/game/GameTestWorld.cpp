@@ -2,8 +2,9 @@
 
 #include "api/transforms/Transform.h"
 #include "api/math/Quaternion.h"
+#include "animation/module/AnimationModule.h"
 #include "game/GameImage.h"
-#include "ui/UIImage.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
@@ -46,8 +47,51 @@ std::vector<PlayedState>& PlayedStates()
 
 namespace
 {
+std::map<const void*, AnimatorRecord>& AnimatorRecords()
+{
+    static std::map<const void*, AnimatorRecord> records;
+    return records;
+}
+} // namespace
+
+AnimatorRecord& AnimatorRecordOf(const void* animator) { return AnimatorRecords()[animator]; }
+
+namespace
+{
 void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { OneShots().push_back(OneShot{clip, volumeScale}); }
-void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float) { PlayedStates().push_back(PlayedState{animator, stateHash}); }
+void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float)
+{
+    PlayedStates().push_back(PlayedState{animator, stateHash});
+    AnimatorRecordOf(animator).state = stateHash;
+}
+
+// The animator's parameters, speed and state query, answered from its record.
+std::string ParameterName(System::Object* name) { return Text(Ref<System::String>::FromObject(name)); }
+float GetAnimatorFloat(System::Object* animator, System::Object* name)
+{
+    const std::map<std::string, float>& floats = AnimatorRecordOf(animator).floats;
+    const auto found = floats.find(ParameterName(name));
+    return found != floats.end() ? found->second : 0.0f;
+}
+void SetAnimatorFloat(System::Object* animator, System::Object* name, float value) { AnimatorRecordOf(animator).floats[ParameterName(name)] = value; }
+void SetAnimatorBool(System::Object* animator, System::Object* name, bool value) { AnimatorRecordOf(animator).bools[ParameterName(name)] = value; }
+void SetAnimatorInteger(System::Object* animator, System::Object* name, int32_t value)
+{
+    AnimatorRecordOf(animator).integers[ParameterName(name)] = value;
+}
+void SetAnimatorTrigger(System::Object* animator, System::Object* name) { AnimatorRecordOf(animator).triggers.push_back(ParameterName(name)); }
+void ResetAnimatorTrigger(System::Object* animator, System::Object* name)
+{
+    std::vector<std::string>& triggers = AnimatorRecordOf(animator).triggers;
+    std::erase(triggers, ParameterName(name));
+}
+void SetAnimatorSpeed(System::Object* animator, float speed) { AnimatorRecordOf(animator).speed = speed; }
+void StopAnimatorPlayback(System::Object* animator) { AnimatorRecordOf(animator).stopped = true; }
+void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorStateInfo* info)
+{
+    const int32_t state = AnimatorRecordOf(animator).state;
+    *info = TolvaEngine::AnimatorStateInfo::Make(state, state, state);
+}
 
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
@@ -56,6 +100,14 @@ float Now() { return TestTime::Now(); }
 // The game's on-screen controls take the UI library's pointer events: its image comes first.
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
 const EngineTests::TestImage gGameImage(Game::kGameScriptsImageName, &Game::RegisterGameScriptsImage);
+
+// The animation classes' managed classes are in the animation module's assembly, as the
+// module's registration says; without it an animator's wrapper would be a plain Behaviour
+// that no GetComponent<Animator> finds.
+const EngineTests::TestClasses gAnimationModuleClasses([] {
+    ModuleCallbacks unused;
+    RegisterAnimationModule(unused);
+});
 
 // Script fields transfer as in the player, so that a script's clones keep its settings and
 // references (an enemy's spawned children); installed before the script manager starts.
@@ -68,6 +120,19 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
+    const std::pair<const char*, void*> animatorCalls[] = {
+        {"TolvaEngine.Animator::GetFloatString(System.String)", reinterpret_cast<void*>(&GetAnimatorFloat)},
+        {"TolvaEngine.Animator::SetFloatString(System.String,System.Single)", reinterpret_cast<void*>(&SetAnimatorFloat)},
+        {"TolvaEngine.Animator::SetBoolString(System.String,System.Boolean)", reinterpret_cast<void*>(&SetAnimatorBool)},
+        {"TolvaEngine.Animator::SetIntegerString(System.String,System.Int32)", reinterpret_cast<void*>(&SetAnimatorInteger)},
+        {"TolvaEngine.Animator::SetTriggerString(System.String)", reinterpret_cast<void*>(&SetAnimatorTrigger)},
+        {"TolvaEngine.Animator::ResetTriggerString(System.String)", reinterpret_cast<void*>(&ResetAnimatorTrigger)},
+        {"TolvaEngine.Animator::set_speed(System.Single)", reinterpret_cast<void*>(&SetAnimatorSpeed)},
+        {"TolvaEngine.Animator::StopPlayback()", reinterpret_cast<void*>(&StopAnimatorPlayback)},
+        {"TolvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<void*>(&GetAnimatorState)},
+    };
+    for (const auto& [name, call] : animatorCalls)
+        ScriptingRegisterInternalCall(name, call);
     // Engine messages (Awake, OnDestroy, ...) reach their receivers as in the player.
     GetMessageHandler().ResolveCallbacks();
 });
@@ -81,6 +146,7 @@ void GameTest::SetUp()
     TestTime::Now() = 0.0f;
     OneShots().clear();
     PlayedStates().clear();
+    AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;
     CreatePhysicsManager2D();
@@ -125,6 +191,12 @@ Ref<TolvaEngine::BoxCollider2D> GameTest::NewBox(const char* name, int32_t layer
     Ref<TolvaEngine::BoxCollider2D> box = go->AddComponent<TolvaEngine::BoxCollider2D>();
     box->set_size(size);
     return box;
+}
+
+Ref<TolvaEngine::Animator> GameTest::NewAnimated(const char* name)
+{
+    Ref<TolvaEngine::GameObject> go = NewGameObject(name);
+    return go->AddComponent<TolvaEngine::Animator>();
 }
 
 void GameTest::EndFrame()

@@ -4,9 +4,11 @@
 // tags, the delayed calls (deferred destruction) on a test clock, and frame times the tests set.
 #include "EngineTestWorld.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "api/animation/Animator.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -49,6 +51,22 @@ struct PlayedState
 };
 std::vector<PlayedState>& PlayedStates();
 
+// What the scripts told one animator (no controller runs here): its parameters by name, the
+// triggers set and not reset, in order, the playback speed and whether playback was stopped.
+// Its current state, as state queries report it, is the last one played on it.
+struct AnimatorRecord
+{
+    std::map<std::string, float> floats;
+    std::map<std::string, bool> bools;
+    std::map<std::string, int32_t> integers;
+    std::vector<std::string> triggers;
+    float speed = 1.0f;
+    bool stopped = false;
+    int32_t state = 0;
+};
+// The record of the animator's wrapper, made empty on first use; emptied at each test's start.
+AnimatorRecord& AnimatorRecordOf(const void* animator);
+
 class GameTest : public EngineTests::EngineTest
 {
 protected:
@@ -61,6 +79,8 @@ protected:
     // An active game object with a box collider of the size, turned by angle degrees about z.
     Ref<TolvaEngine::BoxCollider2D> NewBox(const char* name, int32_t layer, Vector3 position, Vector2 size,
                                            float angle = 0.0f);
+    // An active game object with an animator; the animator.
+    Ref<TolvaEngine::Animator> NewAnimated(const char* name);
     // Runs the delayed calls due (deferred destruction included) and steps the clock.
     void EndFrame();
     // The texts logged at the level (0 error, 2 warning, 3 log) since the test began.

@@ -1,6 +1,5 @@
 #include "HealthTestWorld.h"
 
-#include "api/animation/Animator.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/transforms/Transform.h"
@@ -59,8 +58,6 @@ Ref<TolvaEngine::GameObject> HealthTest::NewBody(const char* name, float height)
         Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
     go->GetComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(16.0f, height));
     go->GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(0.0f);
-    if (go->GetComponent<TolvaEngine::Animator>() == nullptr)
-        go->AddComponent<TolvaEngine::Animator>();
     return go;
 }
 

@@ -7,6 +7,7 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/util/GameText.h"
+#include "cilnat/System/Delegate.h"
 #include "inputmap/InputMap.h"
 
 namespace GameTests
