@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "animation/animator/Animator.h"
 #include "api/transforms/Transform.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -42,18 +41,9 @@ Ref<TolvaEngine::Collision2D> EnemyTest::TouchBy(const Ref<TolvaEngine::Collider
     return collision;
 }
 
-Ref<TolvaEngine::Animator> EnemyTest::AnimatorOf(const Ref<TolvaEngine::GameObject>& go)
-{
-    ::GameObject* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(go->GetInstanceID()));
-    ::Animator* animator = native != nullptr ? native->QueryComponent<::Animator>() : nullptr;
-    if (animator == nullptr)
-        return nullptr;
-    return Ref<TolvaEngine::Animator>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(animator)));
-}
-
 std::vector<std::string> EnemyTest::StatesOf(const Ref<TolvaEngine::Component>& on, const std::vector<const char*>& names)
 {
-    const void* animator = AnimatorOf(on->get_gameObject()).Object();
+    const void* animator = on->GetComponent<TolvaEngine::Animator>().Object();
     std::vector<std::string> played;
     for (const PlayedState& state : PlayedStates())
     {

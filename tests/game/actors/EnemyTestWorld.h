@@ -39,13 +39,8 @@ protected:
         if (setUp)
             setUp(*script);
         go->SetActive(true);
-        // This world finds no animator by its managed class: the enemy is handed its own.
-        if constexpr (requires(T& t) { t.animator; })
-            script->animator = AnimatorOf(go);
         return script;
     }
-    // The engine's animator on the object, as its wrapper.
-    static Ref<TolvaEngine::Animator> AnimatorOf(const Ref<TolvaEngine::GameObject>& go);
 
     static Ref<TolvaEngine::AudioClip> NewClip() { return cilnat::NewObject<TolvaEngine::AudioClip>(); }
     // The collision message's argument for a touch by the collider.
