@@ -21,7 +21,7 @@ constexpr float kDropperResumeDelay = 4.0f;
 constexpr float kDropperResumeDrop = -8.0f;
 } // namespace
 
-void HoveringDropper::Update()
+void HoveringDropper::Start()
 {
     if (target != nullptr)
         return;
@@ -29,7 +29,7 @@ void HoveringDropper::Update()
         target = player->get_transform();
 }
 
-void HoveringDropper::FixedUpdate()
+void HoveringDropper::Update()
 {
     if (stopped)
         return;

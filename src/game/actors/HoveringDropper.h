@@ -1,7 +1,8 @@
 #pragma once
-// A flying enemy that hangs above the player: every physics step it pushes its body toward a
-// point 6 above the player, faces the player and drops an object at a fixed interval. A halt
-// stops it in place and calls the resume 4 s later.
+// A flying enemy that hangs above the player: every frame it pushes its body toward a point 6
+// above the player, faces the player and drops an object at a fixed interval. A halt stops it
+// in place and calls the resume 4 s later. The player is looked up when it starts, so that the
+// first physics step of a level never runs before the look-up.
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
@@ -33,8 +34,8 @@ public:
     // Seconds to the next drop: the first comes in the first step.
     CIL_FIELD(public, float, dropTimer, System::NonSerializedAttribute) = 0.0f;
 
+    CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
-    CIL_METHOD(public, void, FixedUpdate, ());
     // Reached by name (messages or invokes).
     CIL_METHOD(public, void, Halt, ());
     CIL_METHOD(public, void, Resume, ());

@@ -29,7 +29,7 @@ protected:
             f.resumeEffectPrefab = NewPrefab("Puff");
             f.partner = Ref<TolvaEngine::MonoBehaviour>(f.GetComponent<HoveringDropper>());
         });
-        flyer->Update();
+        flyer->Start();
         return flyer;
     }
 };
@@ -53,7 +53,7 @@ TEST_F(HoveringDropperTest, FacesThePlayerAndPushesTowardSixAboveIt)
     {
         Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 0.0f, 0.0f), c.player);
         SetScaleX(flyer, 5.0f);
-        flyer->FixedUpdate();
+        flyer->Update();
         EXPECT_EQ(flyer->get_transform()->get_localScale().x, c.scaleX) << c.name;
         EXPECT_EQ(flyer->get_transform()->get_localScale().y, 1.0f) << c.name;
         EXPECT_NEAR(flyer->heading.x, c.heading.x, 1e-6f) << c.name;
@@ -82,7 +82,7 @@ TEST_F(HoveringDropperTest, DropsInTheFirstStepThenEveryInterval)
     for (int step = 1; step <= 11; ++step)
     {
         const int before = Clones("Bomblet");
-        flyer->FixedUpdate();
+        flyer->Update();
         if (Clones("Bomblet") != before)
             drops.push_back(step);
     }
@@ -98,7 +98,7 @@ TEST_F(HoveringDropperTest, EachHaltCallsItsOwnResumeFourSecondsLater)
     EXPECT_EQ(flyer->body->get_velocity().x, 0.0f);
     EXPECT_EQ(flyer->body->get_velocity().y, 0.0f);
     // Halted, a step neither drops nor pushes.
-    flyer->FixedUpdate();
+    flyer->Update();
     EXPECT_EQ(Clones("Bomblet"), 0);
     RunUntil(1.0f);
     flyer->Halt();
@@ -118,14 +118,17 @@ TEST_F(HoveringDropperTest, WithoutAPlayerTheStepFailsAfterItsDrop)
     Ref<HoveringDropper> flyer = NewEnemy<HoveringDropper>("Flyer", Vector3(0.0f, 0.0f, 0.0f), [&](HoveringDropper& f) {
         f.body = f.GetComponent<TolvaEngine::Rigidbody2D>();
         f.dropPrefab = NewPrefab("Bomblet");
+        f.dropInterval = 1.0f;
     });
-    flyer->Update();
+    flyer->Start();
     EXPECT_EQ(flyer->target, nullptr);
-    EXPECT_EQ(EngineTests::Catch([&] { flyer->FixedUpdate(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "System.NullReferenceException");
     EXPECT_EQ(Clones("Bomblet"), 1);
-    // The player turning up is found by the next look.
+    EXPECT_EQ(flyer->dropTimer, 1.0f);
+    // A player that is there when it starts is its target.
     Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
-    flyer->Update();
+    flyer->Start();
     EXPECT_EQ(flyer->target, player->get_transform());
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "");
 }
 } // namespace GameTests
