@@ -94,7 +94,7 @@ void AmbushWalker::Wake(bool towardLeft)
     Ref<TolvaEngine::Transform> transform = get_transform();
     const Vector3 s = transform->get_localScale();
     transform->set_localScale(Vector3(towardLeft ? std::fabs(s.x) : -std::fabs(s.x), s.y, 1.0f));
-    TolvaEngine::Object::Instantiate(alertPrefab, transform->get_position(), transform->get_rotation());
+    SpawnCopiesHere(this, alertPrefab, 1);
     if (IsGone(this))
         return;
     Ref<GameObject> shed = TolvaEngine::Object::Instantiate(coverPrefab, transform->get_position(), transform->get_rotation());

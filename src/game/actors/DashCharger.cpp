@@ -1,6 +1,5 @@
 #include "game/actors/DashCharger.h"
 
-#include "api/objects/Object.h"
 #include "api/time/Time.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemySteps.h"
@@ -108,15 +107,8 @@ void DashCharger::Deactivate()
 
 void DashCharger::Burst()
 {
-    if (burstPrefab == nullptr)
-        return;
-    for (int piece = 0; piece < kDasherBurstPieces; ++piece)
-    {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(burstPrefab, transform->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
-    }
+    if (burstPrefab != nullptr)
+        SpawnCopiesHere(this, burstPrefab, kDasherBurstPieces);
 }
 
 void DashCharger::PlayAlertSound() { PlayOwnOneShot(this, alertSound, kDasherAlertVolume); }

@@ -7,6 +7,7 @@
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
+#include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
 #include "game/util/OwnMessages.h"
 
@@ -40,5 +41,17 @@ inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, cons
                            float volume)
 {
     self->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, volume);
+}
+// Copies of the prefab at the script's position and rotation, one after the other, until the
+// count is reached or a copy's wake removed the script.
+inline void SpawnCopiesHere(TolvaEngine::Component* self, const cilnat::Ref<TolvaEngine::GameObject>& prefab, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        cilnat::Ref<TolvaEngine::Transform> transform = self->get_transform();
+        TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+        if (IsGone(self))
+            return;
+    }
 }
 } // namespace Game

@@ -84,10 +84,10 @@ void HoppingSpawner::BeginSpawn()
 
 void HoppingSpawner::Jump(float verticalSpeed)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(jumpEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnCopiesHere(this, jumpEffectPrefab, 1);
     if (IsGone(this))
         return;
+    Ref<TolvaEngine::Transform> transform = get_transform();
     // A positive scale x faces negative x; a target level in x counts as to the left.
     const Vector3 s = transform->get_localScale();
     const bool toLeft = target != nullptr && target->get_position().x <= transform->get_position().x;

@@ -1,6 +1,5 @@
 #include "game/actors/HoveringDropper.h"
 
-#include "api/objects/Object.h"
 #include "api/time/Time.h"
 #include "game/actors/EnemySteps.h"
 #include "game/util/GameText.h"
@@ -37,7 +36,7 @@ void HoveringDropper::Update()
     dropTimer = dropTimer - TolvaEngine::Time::get_deltaTime();
     if (dropTimer <= 0.0f)
     {
-        TolvaEngine::Object::Instantiate(dropPrefab, transform->get_position(), transform->get_rotation());
+        SpawnCopiesHere(this, dropPrefab, 1);
         if (IsGone(this))
             return;
         dropTimer = dropInterval;
@@ -60,11 +59,10 @@ void HoveringDropper::Halt()
 
 void HoveringDropper::Resume()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(resumeEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnCopiesHere(this, resumeEffectPrefab, 1);
     if (IsGone(this))
         return;
     stopped = false;
-    transform->Translate(Vector3(0.0f, kDropperResumeDrop, 0.0f));
+    get_transform()->Translate(Vector3(0.0f, kDropperResumeDrop, 0.0f));
 }
 } // namespace Game

@@ -100,15 +100,8 @@ void PatrolThrower::Throw()
 
 void PatrolThrower::Burst()
 {
-    if (burstPrefab == nullptr)
-        return;
-    for (int piece = 0; piece < kThrowerBurstPieces; ++piece)
-    {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(burstPrefab, transform->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
-    }
+    if (burstPrefab != nullptr)
+        SpawnCopiesHere(this, burstPrefab, kThrowerBurstPieces);
 }
 
 void PatrolThrower::PlaySound(Ref<TolvaEngine::AudioClip> clip)
