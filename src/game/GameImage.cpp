@@ -22,6 +22,15 @@
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/SlowMotionEntrance.h"
 #include "game/actors/StagedBoss.h"
+#include "game/actors/AmbushWalker.h"
+#include "game/actors/BoomerangThrower.h"
+#include "game/actors/DashCharger.h"
+#include "game/actors/DivingChaser.h"
+#include "game/actors/HoppingSpawner.h"
+#include "game/actors/HoveringDropper.h"
+#include "game/actors/PatrolThrower.h"
+#include "game/actors/RollingBomb.h"
+#include "game/actors/SightCharger.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -94,6 +103,21 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<ActorLife>("", "ActorLife");
     image.Class<Projectile>("", "Projectile");
     image.Class<WeaponShot>("", "WeaponShot");
+}
+
+// The ordinary enemies of the first levels.
+void RegisterOrdinaryEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HoppingSpawner>("", "HoppingSpawner");
+    image.Class<SightCharger>("", "SightCharger");
+    image.Class<DivingChaser>("", "DivingChaser");
+    image.Class<PatrolThrower>("", "PatrolThrower");
+    image.Class<RollingBomb>("", "RollingBomb");
+    image.Class<AmbushWalker>("", "AmbushWalker");
+    image.Class<HoveringDropper>("", "HoveringDropper");
+    image.Class<Boomerang>("", "Boomerang");
+    image.Class<BoomerangThrower>("", "BoomerangThrower");
+    image.Class<DashCharger>("", "DashCharger");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -210,6 +234,7 @@ void RegisterUtilities(cilnat::ImageBuilder& image)
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
+    RegisterOrdinaryEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);

@@ -12,6 +12,7 @@
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "shaders/material/Material.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "ui/UIImage.h"
 
 namespace GameTests
@@ -124,6 +125,10 @@ const EngineTests::TestClasses gAnimationModuleClasses([] {
     ModuleCallbacks unused;
     RegisterAnimationModule(unused);
 });
+
+// Script fields transfer as in the player, so that a script's clones keep its settings and
+// references (an enemy's spawned children); installed before the script manager starts.
+const EngineTests::TestClasses gScriptFields([] { InstallScriptFieldSerialization(); });
 
 const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));

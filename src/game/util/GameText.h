@@ -255,6 +255,23 @@ inline constexpr const char* kLevelBSetting = "settings.sav?tag=levelB";
 inline constexpr const char* kLevelAParameter = "LevelA";
 inline constexpr const char* kLevelBParameter = "LevelB";
 inline constexpr const char* kPercentSuffix = "%";
+// Ordinary enemies: the states their animators play, and the methods they invoke by name.
+inline constexpr const char* kHopperTauntState = "HopperTaunt";
+inline constexpr const char* kHopperFallState = "HopperFall";
+inline constexpr const char* kHopperSpawnState = "HopperSpawn";
+inline constexpr const char* kHopperJumpState = "HopperJump";
+inline constexpr const char* kHopperLandState = "HopperLand";
+inline constexpr const char* kChargerWindUpState = "ChargerWindUp";
+inline constexpr const char* kChargerChargeState = "ChargerCharge";
+inline constexpr const char* kChargerStopState = "ChargerStop";
+inline constexpr const char* kDiverDiveState = "DiverDive";
+inline constexpr const char* kDiverChaseState = "DiverChase";
+inline constexpr const char* kDiverExtraState = "DiverExtra";
+inline constexpr const char* kWalkerHopState = "WalkerHop";
+inline constexpr const char* kThrowState = "Throw";
+inline constexpr const char* kCatchState = "Catch";
+inline constexpr const char* kTrailMethod = "DropTrail";
+inline constexpr const char* kHoverResumeMethod = "Resume";
 
 // Projectiles: the blink coroutine, the names of the projectiles that behave by name and the
 // states they play, the bomb's controller, and the method invoked after a break.

@@ -227,6 +227,18 @@ void ControllerDriverProbe::Update()
         m_Velocity.y = 0.0f;
 }
 
+void VisibilityRelayProbe::OnBecameVisible()
+{
+    if (shownMessage != nullptr)
+        get_gameObject()->SendMessage(shownMessage);
+}
+
+void VisibilityRelayProbe::OnBecameInvisible()
+{
+    if (hiddenMessage != nullptr)
+        get_gameObject()->SendMessage(hiddenMessage);
+}
+
 void SpawnProbe::Start()
 {
     Ref<TolvaEngine::GameObject> copy = TolvaEngine::Object::Instantiate(prefab, TolvaEngine::Vector3(1.0f, 2.0f, 0.0f),
@@ -370,6 +382,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<FireProbe>("", "FireProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
+    image.Class<VisibilityRelayProbe>("", "VisibilityRelayProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");
     image.Class<GUISkinProbe>("", "GUISkinProbe");
     image.Class<KitReadyProbe>("", "KitReadyProbe");

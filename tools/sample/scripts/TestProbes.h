@@ -267,6 +267,20 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// Tells the other scripts of its object, by name, when the object comes into a camera's view
+// and when it leaves every view: the scene data's way to give a script's operations the
+// visibility messages.
+class VisibilityRelayProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(VisibilityRelayProbe, TolvaEngine::MonoBehaviour)
+public:
+    VisibilityRelayProbe() {}
+    CIL_FIELD(public, Ref<System::String>, shownMessage);
+    CIL_FIELD(public, Ref<System::String>, hiddenMessage);
+    CIL_METHOD(private, void, OnBecameVisible, ());
+    CIL_METHOD(private, void, OnBecameInvisible, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

@@ -1,0 +1,57 @@
+#pragma once
+// An enemy that watches a box around itself (60 to each side, its reach up and down) and,
+// with the player inside, winds up; the wind-up's event starts the charge toward a point 10
+// above the player. It flies straight at its charge speed, and once within 10 of the point
+// horizontally stops and drifts on at half speed. It acts only while active; leaving the view
+// in a charge or drift hides it.
+#include "api/animation/Animator.h"
+#include "api/audio/AudioClip.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/math/Vector2.h"
+#include "api/objects/GameObject.h"
+#include "api/transforms/Transform.h"
+
+namespace Game
+{
+class DashCharger : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(DashCharger, TolvaEngine::MonoBehaviour)
+public:
+    DashCharger() {}
+
+    CIL_FIELD(public, float, chargeSpeed) = 0.0f;
+    // The watch box reaches this far above and below the charger.
+    CIL_FIELD(public, float, verticalReach) = 64.0f;
+    // Spawned three times by Burst.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, alertSound);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, chargeSound);
+
+    // The player.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target, System::NonSerializedAttribute);
+    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, dead, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, charging, System::NonSerializedAttribute) = false;
+    // Drifting on after the charge, for good.
+    CIL_FIELD(public, bool, recovering, System::NonSerializedAttribute) = false;
+    // 10 above the player when the charge was aimed.
+    CIL_FIELD(public, TolvaEngine::Vector2, chargePoint, System::NonSerializedAttribute);
+    CIL_FIELD(public, TolvaEngine::Vector2, chargeDirection, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, Update, ());
+
+    // Reached by name: animation events and messages (becoming visible and invisible fit
+    // Activate and Deactivate, the health component's death message MarkDead).
+    CIL_METHOD(public, void, StartCharge, ());
+    CIL_METHOD(public, void, Activate, ());
+    CIL_METHOD(public, void, Deactivate, ());
+    CIL_METHOD(public, void, MarkDead, ()) { dead = true; }
+    CIL_METHOD(public, void, Burst, ());
+    CIL_METHOD(public, void, PlayAlertSound, ());
+
+private:
+    void Aim();
+};
+} // namespace Game

@@ -1,0 +1,57 @@
+#pragma once
+// The small steps the ordinary enemies share: a state played by its name, facing by the sign
+// of the local scale x, tag tests of the objects they meet, and their one-shot sounds.
+#include "api/animation/Animator.h"
+#include "api/audio/AudioClip.h"
+#include "api/audio/AudioSource.h"
+#include "api/math/Vector2.h"
+#include "api/math/Vector3.h"
+#include "api/objects/GameObject.h"
+#include "api/objects/Object.h"
+#include "api/transforms/Transform.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+inline void PlayNamedState(const cilnat::Ref<TolvaEngine::Animator>& animator, const char* state)
+{
+    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+}
+
+inline float ScaleX(const cilnat::Ref<TolvaEngine::Transform>& transform) { return transform->get_localScale().x; }
+
+// Turns the actor around: its local scale x negated, unless it is 0 (y and z kept).
+inline void FlipScaleX(const cilnat::Ref<TolvaEngine::Transform>& transform)
+{
+    const TolvaEngine::Vector3 s = transform->get_localScale();
+    if (s.x != 0.0f)
+        transform->set_localScale(TolvaEngine::Vector3(-s.x, s.y, s.z));
+}
+
+inline bool HasTag(const cilnat::Ref<TolvaEngine::GameObject>& object, const char* tag)
+{
+    return object->get_tag() == Named(tag);
+}
+
+// The point a 2D query takes for a position.
+inline TolvaEngine::Vector2 Planar(TolvaEngine::Vector3 p) { return TolvaEngine::Vector2(p.x, p.y); }
+
+// The object's own source plays the clip once at the volume.
+inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, const cilnat::Ref<TolvaEngine::AudioClip>& clip,
+                           float volume)
+{
+    self->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, volume);
+}
+// Copies of the prefab at the script's position and rotation, one after the other, until the
+// count is reached or a copy's wake removed the script.
+inline void SpawnCopiesHere(TolvaEngine::Component* self, const cilnat::Ref<TolvaEngine::GameObject>& prefab, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        cilnat::Ref<TolvaEngine::Transform> transform = self->get_transform();
+        TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+        if (IsGone(self))
+            return;
+    }
+}
+} // namespace Game

@@ -1,0 +1,43 @@
+#pragma once
+// A flying enemy that hangs above the player: every frame it pushes its body toward a point 6
+// above the player, faces the player and drops an object at a fixed interval. A halt stops it
+// in place and calls the resume 4 s later. The player is looked up when it starts, so that the
+// first physics step of a level never runs before the look-up.
+#include "api/components/MonoBehaviour.h"
+#include "api/math/Vector3.h"
+#include "api/objects/GameObject.h"
+#include "api/physics2d/Physics2DComponents.h"
+#include "api/transforms/Transform.h"
+
+namespace Game
+{
+class HoveringDropper : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(HoveringDropper, TolvaEngine::MonoBehaviour)
+public:
+    HoveringDropper() {}
+
+    // Dropped at the flyer's position and rotation.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dropPrefab);
+    CIL_FIELD(public, float, dropInterval) = 0.0f;
+    // The force toward the aim point.
+    CIL_FIELD(public, float, thrust) = 0.0f;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, resumeEffectPrefab);
+    // Where a halt invokes the resume; normally this component.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::MonoBehaviour>, partner);
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target, System::NonSerializedAttribute);
+    // The last unit direction to the aim point.
+    CIL_FIELD(public, TolvaEngine::Vector3, heading, System::NonSerializedAttribute);
+    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    // Seconds to the next drop: the first comes in the first step.
+    CIL_FIELD(public, float, dropTimer, System::NonSerializedAttribute) = 0.0f;
+
+    CIL_METHOD(public, void, Start, ());
+    CIL_METHOD(public, void, Update, ());
+    // Reached by name (messages or invokes).
+    CIL_METHOD(public, void, Halt, ());
+    CIL_METHOD(public, void, Resume, ());
+};
+} // namespace Game

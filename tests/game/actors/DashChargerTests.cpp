@@ -1,0 +1,179 @@
+// The dash charger on scenes built in this process: the watch box, the aimed charge with its
+// stop within 10 of the point, the drift after it, and its activation through the HUD.
+#include "EnemyTestWorld.h"
+
+#include "game/actors/DashCharger.h"
+#include "game/actors/Damageable.h"
+#include "game/flow/LevelManager.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::DashCharger;
+
+const std::vector<const char*> kDasherStates = {"ChargerWindUp", "ChargerCharge", "ChargerStop"};
+
+class DashChargerTest : public EnemyTest
+{
+protected:
+    // An active charger at the origin facing -x (scale 1), its target the player at the position.
+    Ref<DashCharger> NewDasher(Vector3 player)
+    {
+        m_Player = NewPlayer(player, Vector2(1.0f, 1.0f));
+        m_Player->set_isTrigger(true);
+        Ref<DashCharger> dasher = NewEnemy<DashCharger>("Dasher", Vector3(0.0f, 0.0f, 0.0f), [](DashCharger& d) {
+            d.chargeSpeed = 100.0f;
+            d.chargeSound = NewClip();
+        });
+        dasher->target = m_Player->get_transform();
+        dasher->Activate();
+        return dasher;
+    }
+    static std::vector<std::string> States(const Ref<DashCharger>& dasher) { return StatesOf(dasher, kDasherStates); }
+    Ref<TolvaEngine::BoxCollider2D> m_Player;
+};
+} // namespace
+
+TEST_F(DashChargerTest, ThePlayerInsideTheBoxWindsItUpEveryFrame)
+{
+    const struct
+    {
+        const char* name;
+        float x, y;
+        bool active, dead;
+        bool inside;
+    } cases[] = {
+        {"60 aside and the reach above", 60.0f, 64.0f, true, false, true},
+        {"60 to the other side and the reach below", -60.0f, -64.0f, true, false, true},
+        {"60.5 aside is outside", 60.5f, 0.0f, true, false, false},
+        {"just above the reach is outside", 0.0f, 64.5f, true, false, false},
+        {"inactive, it does not watch", 0.0f, 0.0f, false, false, false},
+        {"dead, it does not watch", 0.0f, 0.0f, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        PlayedStates().clear();
+        Ref<DashCharger> dasher = NewDasher(Vector3(c.x, c.y, 0.0f));
+        if (!c.active)
+            dasher->Deactivate();
+        if (c.dead)
+            dasher->MarkDead();
+        dasher->Update();
+        dasher->Update();
+        EXPECT_EQ(States(dasher), c.inside ? (std::vector<std::string>{"ChargerWindUp", "ChargerWindUp"}) : std::vector<std::string>{})
+            << c.name;
+        EXPECT_FALSE(dasher->charging) << c.name;
+        EXPECT_EQ(Position(dasher).x, 0.0f) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DashChargerTest, TheChargeFliesAtThePointAndStopsWithin10OfItInX)
+{
+    // 2 a frame at 100 a second; the point is 10 above the player.
+    const struct
+    {
+        const char* name;
+        float playerX, playerY;
+        float scaleAfter;
+        int chargeFrames;  // frames of the charge, the last one playing the stop state
+        float stopX;
+    } cases[] = {
+        {"to the right: turns and stops 10 short", 100.0f, -10.0f, -1.0f, 45, 90.0f},
+        {"to the left: keeps its facing", -100.0f, -10.0f, 1.0f, 45, -90.0f},
+        {"straight above: stops in the first frame", 0.0f, 50.0f, 1.0f, 1, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        PlayedStates().clear();
+        OneShots().clear();
+        Ref<DashCharger> dasher = NewDasher(Vector3(c.playerX, c.playerY, 0.0f));
+        dasher->StartCharge();
+        EXPECT_EQ(dasher->chargePoint.x, c.playerX) << c.name;
+        EXPECT_EQ(dasher->chargePoint.y, c.playerY + 10.0f) << c.name;
+        EXPECT_TRUE(dasher->charging) << c.name;
+        EXPECT_EQ(ScaleXOf(dasher), c.scaleAfter) << c.name;
+        EXPECT_EQ(VolumesOf(dasher->chargeSound), std::vector<float>{0.5f}) << c.name;
+        EXPECT_EQ(States(dasher), std::vector<std::string>{"ChargerCharge"}) << c.name;
+        int frames = 0;
+        while (dasher->charging && frames < 200)
+        {
+            dasher->Update();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.chargeFrames) << c.name;
+        EXPECT_NEAR(Position(dasher).x, c.stopX, 1e-3f) << c.name;
+        EXPECT_TRUE(dasher->recovering) << c.name;
+        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"})) << c.name;
+        // The drift goes on the same way at half speed, for good, and never winds up again.
+        const Vector3 before = Position(dasher);
+        dasher->Update();
+        const Vector3 after = Position(dasher);
+        EXPECT_NEAR((after - before).get_magnitude(), 1.0f, 1e-4f) << c.name;
+        EXPECT_NEAR((after - before).x, dasher->chargeDirection.x, 1e-4f) << c.name;
+        dasher->StartCharge();
+        m_Player->get_transform()->set_position(after);
+        for (int frame = 0; frame < 5; ++frame)
+            dasher->Update();
+        EXPECT_TRUE(dasher->recovering) << c.name;
+        EXPECT_FALSE(dasher->charging) << c.name;
+        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"})) << c.name;
+        EXPECT_EQ(OneShots().size(), 1u) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DashChargerTest, StartChargeDuringAChargeDoesNothing)
+{
+    Ref<DashCharger> dasher = NewDasher(Vector3(100.0f, -10.0f, 0.0f));
+    dasher->StartCharge();
+    dasher->Update();
+    m_Player->get_transform()->set_position(Vector3(-100.0f, 40.0f, 0.0f));
+    dasher->StartCharge();
+    EXPECT_EQ(dasher->chargePoint.x, 100.0f);
+    EXPECT_EQ(dasher->chargePoint.y, 0.0f);
+    EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge"}));
+    EXPECT_EQ(OneShots().size(), 1u);
+}
+
+TEST_F(DashChargerTest, ActivationFindsThePlayerThroughItsHudAndLeavingTheViewHidesACharge)
+{
+    Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(30.0f, 0.0f, 0.0f));
+    Ref<Game::LevelManager> hud = NewGameObject("HUD")->AddComponent<Game::LevelManager>();
+    hud->player = player->get_gameObject();
+    Ref<DashCharger> dasher = NewEnemy<DashCharger>("Dasher", Vector3(0.0f, 0.0f, 0.0f));
+    Ref<Game::Damageable> health = dasher->get_gameObject()->AddComponent<Game::Damageable>();
+    health->hud = hud;
+    EXPECT_FALSE(dasher->active);
+    dasher->Activate();
+    EXPECT_TRUE(dasher->active);
+    EXPECT_EQ(dasher->target, player->get_transform());
+    // Idle, leaving the view only switches it off.
+    dasher->Deactivate();
+    EXPECT_FALSE(dasher->active);
+    EXPECT_TRUE(dasher->get_gameObject()->get_activeSelf());
+    dasher->Activate();
+    dasher->StartCharge();
+    dasher->Deactivate();
+    EXPECT_FALSE(dasher->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(DashChargerTest, WithoutATargetTheFrameLooksItUpByTag)
+{
+    Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
+    Ref<DashCharger> dasher = NewEnemy<DashCharger>("Dasher", Vector3(0.0f, 0.0f, 0.0f));
+    dasher->active = true;
+    dasher->Update();
+    EXPECT_EQ(dasher->target, player->get_transform());
+    EXPECT_TRUE(States(dasher).empty()) << "the look-up frame does nothing else";
+    dasher->Update();
+    EXPECT_EQ(States(dasher), std::vector<std::string>{"ChargerWindUp"});
+    // A charger with neither a target nor a HUD fails to activate.
+    Ref<DashCharger> lost = NewEnemy<DashCharger>("Lost", Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(EngineTests::Catch([&] { lost->Activate(); }).className, "System.NullReferenceException");
+    EXPECT_FALSE(lost->active);
+}
+} // namespace GameTests

@@ -1,0 +1,134 @@
+// The hovering dropper on scenes built in this process: facing the player, the push toward the
+// point 6 above it, the drops, and halts with their resumes 4 s later.
+#include "EnemyTestWorld.h"
+
+#include <cmath>
+
+#include "game/actors/HoveringDropper.h"
+#include "physics2d/world/PhysicsManager2D.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::HoveringDropper;
+
+class HoveringDropperTest : public EnemyTest
+{
+protected:
+    // A flyer at the position with its player, thrust 10 and drops every 0.09 s.
+    Ref<HoveringDropper> NewFlyer(Vector3 position, Vector3 player)
+    {
+        // A trigger: it pushes nothing out of the way.
+        NewPlayer(player)->set_isTrigger(true);
+        Ref<HoveringDropper> flyer = NewEnemy<HoveringDropper>("Flyer", position, [&](HoveringDropper& f) {
+            f.body = f.GetComponent<TolvaEngine::Rigidbody2D>();
+            f.thrust = 10.0f;
+            f.dropPrefab = NewPrefab("Bomblet");
+            f.dropInterval = 0.09f;
+            f.resumeEffectPrefab = NewPrefab("Puff");
+            f.partner = Ref<TolvaEngine::MonoBehaviour>(f.GetComponent<HoveringDropper>());
+        });
+        flyer->Start();
+        return flyer;
+    }
+};
+} // namespace
+
+TEST_F(HoveringDropperTest, FacesThePlayerAndPushesTowardSixAboveIt)
+{
+    const struct
+    {
+        const char* name;
+        Vector3 player;
+        float scaleX;
+        Vector2 heading;
+    } cases[] = {
+        {"level in x faces +1", Vector3(0.0f, -26.0f, 0.0f), 1.0f, Vector2(0.0f, -1.0f)},
+        {"to the left faces -1", Vector3(-30.0f, -46.0f, 0.0f), -1.0f, Vector2(-0.6f, -0.8f)},
+        {"to the right faces +1", Vector3(40.0f, 24.0f, 0.0f), 1.0f, Vector2(0.8f, 0.6f)},
+        {"at the aim point: no heading, no force", Vector3(0.0f, -6.0f, 0.0f), 1.0f, Vector2(0.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 0.0f, 0.0f), c.player);
+        SetScaleX(flyer, 5.0f);
+        flyer->Update();
+        EXPECT_EQ(flyer->get_transform()->get_localScale().x, c.scaleX) << c.name;
+        EXPECT_EQ(flyer->get_transform()->get_localScale().y, 1.0f) << c.name;
+        EXPECT_NEAR(flyer->heading.x, c.heading.x, 1e-6f) << c.name;
+        EXPECT_NEAR(flyer->heading.y, c.heading.y, 1e-6f) << c.name;
+        // One physics step turns the force into speed along the heading.
+        GetPhysicsManager2D()->Simulate(0.02f);
+        const Vector2 v = flyer->body->get_velocity();
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y);
+        if (c.heading.x == 0.0f && c.heading.y == 0.0f)
+            EXPECT_EQ(speed, 0.0f) << c.name;
+        else
+        {
+            EXPECT_GT(speed, 0.0f) << c.name;
+            EXPECT_NEAR(v.x / speed, c.heading.x, 1e-4f) << c.name;
+            EXPECT_NEAR(v.y / speed, c.heading.y, 1e-4f) << c.name;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HoveringDropperTest, DropsInTheFirstStepThenEveryInterval)
+{
+    Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    std::vector<int> drops;
+    for (int step = 1; step <= 11; ++step)
+    {
+        const int before = Clones("Bomblet");
+        flyer->Update();
+        if (Clones("Bomblet") != before)
+            drops.push_back(step);
+    }
+    EXPECT_EQ(drops, (std::vector<int>{1, 6, 11}));
+}
+
+TEST_F(HoveringDropperTest, EachHaltCallsItsOwnResumeFourSecondsLater)
+{
+    Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+    flyer->body->set_velocity(Vector2(3.0f, 4.0f));
+    flyer->Halt();
+    EXPECT_TRUE(flyer->stopped);
+    EXPECT_EQ(flyer->body->get_velocity().x, 0.0f);
+    EXPECT_EQ(flyer->body->get_velocity().y, 0.0f);
+    // Halted, a step neither drops nor pushes.
+    flyer->Update();
+    EXPECT_EQ(Clones("Bomblet"), 0);
+    RunUntil(1.0f);
+    flyer->Halt();
+    RunUntil(3.98f);
+    EXPECT_EQ(Position(flyer).y, 50.0f);
+    RunUntil(4.02f);
+    EXPECT_EQ(Position(flyer).y, 42.0f);
+    EXPECT_FALSE(flyer->stopped);
+    EXPECT_EQ(Clones("Puff"), 1);
+    RunUntil(5.02f);
+    EXPECT_EQ(Position(flyer).y, 34.0f);
+    EXPECT_EQ(Clones("Puff"), 2);
+}
+
+TEST_F(HoveringDropperTest, WithoutAPlayerTheStepFailsAfterItsDrop)
+{
+    Ref<HoveringDropper> flyer = NewEnemy<HoveringDropper>("Flyer", Vector3(0.0f, 0.0f, 0.0f), [&](HoveringDropper& f) {
+        f.body = f.GetComponent<TolvaEngine::Rigidbody2D>();
+        f.dropPrefab = NewPrefab("Bomblet");
+        f.dropInterval = 1.0f;
+    });
+    flyer->Start();
+    EXPECT_EQ(flyer->target, nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Clones("Bomblet"), 1);
+    EXPECT_EQ(flyer->dropTimer, 1.0f);
+    // A player that is there when it starts is its target.
+    Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
+    flyer->Start();
+    EXPECT_EQ(flyer->target, player->get_transform());
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "");
+}
+} // namespace GameTests
