@@ -50,9 +50,11 @@ bool Projectile::NameIs(const char* name) { return get_gameObject()->get_name() 
 
 void Projectile::Awake()
 {
-    Ref<TolvaEngine::SpriteRenderer> sprite = GetComponent<TolvaEngine::SpriteRenderer>();
-    initialSprite = sprite->get_sprite();
-    normalColor = sprite->get_color();
+    if (Ref<TolvaEngine::SpriteRenderer> sprite = GetComponent<TolvaEngine::SpriteRenderer>(); sprite != nullptr)
+    {
+        initialSprite = sprite->get_sprite();
+        normalColor = sprite->get_color();
+    }
     initialFuseTime = fuseTime;
     initialSpeed = speed;
     initialDriftSpeed = driftSpeed;

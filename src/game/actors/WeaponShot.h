@@ -139,5 +139,7 @@ private:
     void HitEnemyHealth(const cilnat::Ref<TolvaEngine::GameObject>& target);
     void Block();
     void DisableOwnCollider();
+    // The end of a damaging hit: no more contacts, a rocket's explosion, the hit state.
+    void EndInHit(bool playHitState);
 };
 } // namespace Game

@@ -72,13 +72,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         target->GetComponent<EnemyHealth>()->TakeDamage(damage);
         if (IsGone(this))
             return;
-        DisableOwnCollider();
-        if (isRocket)
-            SpawnAtPose(explosion);
-        if (IsGone(this))
-            return;
-        hasHit = true;
-        PlayState(Text::kShotHitState);
+        EndInHit(true);
     }
     else if (other->get_name() == Named(Text::kExplosiveObjectName))
     {
@@ -132,14 +126,8 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
             target->UpdateHealthBar();
         if (IsGone(this))
             return;
-        DisableOwnCollider();
-        if (isRocket)
-            SpawnAtPose(explosion);
-        if (IsGone(this))
-            return;
-        hasHit = true;
-        if (animator != nullptr)
-            PlayState(Text::kShotHitState);
+        // This row alone looks for the animator first.
+        EndInHit(animator != nullptr);
         return;
     }
     if (isRocket)
@@ -148,10 +136,14 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
         return;
     }
     Block();
+    // The effect leaves the target where the hit left it; a target its scripts removed is
+    // pushed from where it stood.
+    Vector3 from = other->get_transform()->get_position();
     target->TakeDamage(get_gameObject(), hitEffect, 0.0f);
     if (IsGone(this))
         return;
-    const Vector3 from = other->get_transform()->get_position();
+    if (other != nullptr)
+        from = other->get_transform()->get_position();
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
     if (IsGone(this))
@@ -167,14 +159,21 @@ void WeaponShot::HitEnemyHealth(const Ref<GameObject>& target)
     target->GetComponent<EnemyHealth>()->TakeDamage(damage);
     if (IsGone(this))
         return;
-    DisableOwnCollider();
     body->set_gravityScale(0.0f);
     body->set_simulated(false);
+    EndInHit(true);
+}
+
+void WeaponShot::EndInHit(bool playHitState)
+{
+    DisableOwnCollider();
     if (isRocket)
         SpawnAtPose(explosion);
     if (IsGone(this))
         return;
-    PlayState(Text::kShotHitState);
+    hasHit = true;
+    if (playHitState)
+        PlayState(Text::kShotHitState);
 }
 
 void WeaponShot::Block()

@@ -2,22 +2,47 @@
 
 #include "api/animation/Animator.h"
 #include "api/transforms/Transform.h"
+#include <algorithm>
+
 #include "audio/clips/AudioClip.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/Collider2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
+#include "shaders/material/Material.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 
 namespace GameTests
 {
+namespace
+{
+std::vector<int32_t> ShotTestMaterials()
+{
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::Material>(), objects, true);
+    std::vector<int32_t> ids;
+    for (::Object* object : objects)
+        ids.push_back(object->GetInstanceID());
+    return ids;
+}
+} // namespace
+
 void ShotTest::SetUp()
 {
     HealthTest::SetUp();
+    m_MaterialsBefore = ShotTestMaterials();
     int32_t id = kFirstProjectTagID + 4;
     for (const char* tag : {"Ground", "Platform", "Hazard", "Foe2", "Destructible"})
         GetTagManager()->RegisterTag(id++, tag);
+}
+
+void ShotTest::TearDown()
+{
+    for (int32_t id : ShotTestMaterials())
+        if (std::find(m_MaterialsBefore.begin(), m_MaterialsBefore.end(), id) == m_MaterialsBefore.end())
+            m_Made.push_back(id);
+    HealthTest::TearDown();
 }
 
 Ref<Game::Projectile> ShotTest::NewProjectile(const char* name, Vector3 position, const std::function<void(Game::Projectile&)>& setUp)

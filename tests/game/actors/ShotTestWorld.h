@@ -17,6 +17,8 @@ class ShotTest : public HealthTest
 {
 protected:
     void SetUp() override;
+    // The material copies renderers made for the scripts go with the test.
+    void TearDown() override;
 
 public:
     // A woken projectile on a new body at the position, set up before Awake; not started.
@@ -44,5 +46,8 @@ public:
     static bool ColliderEnabled(const Ref<TolvaEngine::Component>& component);
     // Whether the object is destroyed, or due to be at the end of the frame.
     static bool Gone(int32_t instanceID);
+
+private:
+    std::vector<int32_t> m_MaterialsBefore;
 };
 } // namespace GameTests

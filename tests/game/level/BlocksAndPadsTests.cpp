@@ -26,6 +26,23 @@ namespace
 using Game::BreakableBlock;
 using TolvaEngine::GameObject;
 
+// What a script may do as its object wakes: remove another object.
+Ref<GameObject> gArenaTestVictim;
+
+class ArenaRemoverTestScript : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ArenaRemoverTestScript, TolvaEngine::MonoBehaviour)
+public:
+    ArenaRemoverTestScript() {}
+    CIL_METHOD(public, void, Awake, ())
+    {
+        if (gArenaTestVictim != nullptr)
+            TolvaEngine::Object::DestroyImmediate(gArenaTestVictim);
+        gArenaTestVictim = nullptr;
+    }
+};
+const EngineTests::TestScripts gArenaTestScripts([](cilnat::ImageBuilder& image) { image.Class<ArenaRemoverTestScript>("", "ArenaRemoverTestScript"); });
+
 class BlockTest : public ShotTest
 {
 protected:
@@ -353,5 +370,31 @@ TEST_F(BlockTest, AnArenaWakesItsEnemiesOnEachEntryUntilItIsCleared)
     EXPECT_TRUE(allActive(arena->barriers, false));
     EXPECT_TRUE(allActive(arena->arenaObjects, false));
     EXPECT_TRUE(arena->cleared);
+}
+TEST_F(BlockTest, AnArenaRemovedByABarrierWakingStopsRaisingTheRest)
+{
+    Ref<GameObject> go = NewGameObject("Arena");
+    Ref<Game::ArenaLock> arena = go->AddComponent<Game::ArenaLock>();
+    using Objects = Game::ArenaLock::Objects;
+    arena->enemies = Objects::New(0);
+    arena->barriers = Objects::New(2);
+    Ref<GameObject> first = NewInactive("Barrier", 0, Vector3(0, 0, 0));
+    first->AddComponent<ArenaRemoverTestScript>();
+    (*arena->barriers)[0] = first;
+    (*arena->barriers)[1] = NewInactive("Barrier", 0, Vector3(0, 0, 0));
+    arena->arenaObjects = Objects::New(1);
+    (*arena->arenaObjects)[0] = NewInactive("Prop", 0, Vector3(0, 0, 0));
+    arena->revealedObjects = Objects::New(0);
+    Ref<Objects> barriers = arena->barriers;
+    Ref<Objects> props = arena->arenaObjects;
+    const int32_t id = go->GetInstanceID();
+    gArenaTestVictim = go;
+    arena->EnterArena();
+    gArenaTestVictim = nullptr;
+    EXPECT_TRUE(Gone(id));
+    EXPECT_TRUE((*barriers)[0]->get_activeSelf());
+    EXPECT_FALSE((*barriers)[1]->get_activeSelf());
+    EXPECT_FALSE((*props)[0]->get_activeSelf());
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
 }
 } // namespace GameTests
