@@ -19,7 +19,9 @@
 #include "game/actors/DormantTurret.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/PullingBoss.h"
 #include "game/actors/SideEntryBoss.h"
+#include "game/actors/WaypointBoss.h"
 #include "game/actors/SlowMotionEntrance.h"
 #include "game/actors/StagedBoss.h"
 #include "game/actors/Projectile.h"
@@ -79,6 +81,8 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
     image.Class<SideEntryBoss>("", "SideEntryBoss");
+    image.Class<WaypointBoss>("", "WaypointBoss");
+    image.Class<PullingBoss>("", "PullingBoss");
     image.Class<MinionWalker>("", "MinionWalker");
     image.Class<HoppingMinion>("", "HoppingMinion");
     image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");
