@@ -14,6 +14,7 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/BossFamiliar.h"
 #include "game/actors/BossMinions.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/DormantTurret.h"
@@ -83,6 +84,7 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<SideEntryBoss>("", "SideEntryBoss");
     image.Class<WaypointBoss>("", "WaypointBoss");
     image.Class<PullingBoss>("", "PullingBoss");
+    image.Class<BossFamiliar>("", "BossFamiliar");
     image.Class<MinionWalker>("", "MinionWalker");
     image.Class<HoppingMinion>("", "HoppingMinion");
     image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");

@@ -190,6 +190,12 @@ inline constexpr const char* kPullingGrabState = "Grab";
 inline constexpr const char* kPullingLeapState = "Leap";
 inline constexpr const char* kPullingStaggerState = "Stagger";
 
+// The boss familiar's states.
+inline constexpr const char* kFamiliarStopState = "FamiliarStop";
+inline constexpr const char* kFamiliarRightArrivalState = "ArriveRight";
+inline constexpr const char* kFamiliarLeftArrivalState = "ArriveLeft";
+inline constexpr const char* kFamiliarSwitchState = "SwitchSides";
+
 // The dormant turret's wake state and the bouncing ball's two bounce states.
 inline constexpr const char* kTurretWakeState = "Wake";
 inline constexpr const char* kBallVerticalBounceState = "BounceVertical";

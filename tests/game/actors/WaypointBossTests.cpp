@@ -439,17 +439,9 @@ TEST_F(WaypointBossTest, HazardsRainAtEveryThirdFloorPositionAfterTheFirst)
         boss->RainHazards();
         std::vector<int32_t> at;
         for (int32_t i = 0; i < 11; ++i)
-        {
-            std::vector<::Object*> objects;
-            ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, false);
-            for (::Object* object : objects)
-                if (std::string(object->GetName()) == "Hazard(Clone)")
-                {
-                    Ref<GameObject> hazard = Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)));
-                    if (At(hazard->get_transform()).x == 16.0f * float(i))
-                        at.push_back(i);
-                }
-        }
+            for (const Ref<GameObject>& hazard : AllNamed("Hazard(Clone)"))
+                if (At(hazard->get_transform()).x == 16.0f * float(i))
+                    at.push_back(i);
         EXPECT_EQ(at, c.at) << c.h;
         Ref<GameObject> warning = Named("Warning(Clone)");
         ASSERT_NE(warning, nullptr);
