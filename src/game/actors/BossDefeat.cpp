@@ -1,10 +1,15 @@
 #include "game/actors/BossDefeat.h"
 
+#include "api/animation/Animator.h"
+#include "api/audio/AudioSource.h"
+#include "api/components/Camera.h"
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "api/rendering/Renderer.h"
 #include "api/time/Time.h"
+#include "api/time/YieldInstructions.h"
+#include "cilnat/Coroutine.h"
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
@@ -29,6 +34,10 @@ constexpr int32_t kDefeatSpread = 16;
 constexpr int32_t kDefeatRise = 32;
 // One draw in this many adds a spark.
 constexpr int32_t kDefeatSparkDraws = 3;
+constexpr int32_t kDefeatBursts = 14;
+constexpr float kDefeatBurstPause = 0.02f;
+constexpr float kDefeatFinalPause = 0.7f;
+constexpr float kDefeatVolume = 0.5f;
 
 // A point by the boss, drawn anew for each piece.
 Vector3 BurstPoint(const Vector3& at)
@@ -114,34 +123,65 @@ void RecoverTimeScale()
         TolvaEngine::Time::set_timeScale(1.0f);
 }
 
-bool Burst(TolvaEngine::MonoBehaviour& boss, const Ref<GameObject>& first, const Ref<GameObject>& second,
-           const Ref<GameObject>& spark, const TolvaEngine::Color& tint)
+namespace
+{
+// One burst by the boss; false when the boss went.
+bool Burst(TolvaEngine::MonoBehaviour& boss, const Pieces& pieces)
 {
     const Ref<TolvaEngine::Transform> transform = boss.get_transform();
     const Vector3 at = transform->get_position();
     const TolvaEngine::Quaternion rotation = transform->get_rotation();
-    for (const Ref<GameObject>& prefab : {first, second})
+    for (const Ref<GameObject>& prefab : {pieces.first, pieces.second})
     {
         Ref<GameObject> piece = TolvaEngine::Object::Instantiate(prefab, BurstPoint(at), rotation);
         if (IsGone(&boss))
             return false;
-        piece->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(tint);
+        piece->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(pieces.tint);
     }
     if (Random::Range(0, kDefeatSparkDraws) == 1)
     {
-        TolvaEngine::Object::Instantiate(spark, BurstPoint(at), rotation);
+        TolvaEngine::Object::Instantiate(pieces.spark, BurstPoint(at), rotation);
         if (IsGone(&boss))
             return false;
     }
     return true;
 }
 
-void FlyOff(TolvaEngine::MonoBehaviour& boss, const Ref<TolvaEngine::Behaviour>& bodyCollider)
+void PlayOnBoss(TolvaEngine::MonoBehaviour& boss, const Ref<TolvaEngine::AudioClip>& clip)
 {
-    Ref<TolvaEngine::Rigidbody2D> body = boss.GetComponent<TolvaEngine::Rigidbody2D>();
+    boss.GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kDefeatVolume);
+}
+} // namespace
+
+Ref<System::Collections::IEnumerator> Explosions(Ref<TolvaEngine::MonoBehaviour> boss, Pieces pieces, Ref<TolvaEngine::AudioClip> finalSound,
+                                                 Ref<TolvaEngine::AudioClip> flyOffSound, Ref<TolvaEngine::Behaviour> bodyCollider,
+                                                 Ref<GameObject> reward, Ref<TolvaEngine::Transform> rewardPoint)
+{
+    for (int32_t i = 0; i < kDefeatBursts; ++i)
+    {
+        if (!Burst(*boss.Get(), pieces))
+            co_return;
+        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kDefeatBurstPause);
+    }
+    PlayOnBoss(*boss.Get(), finalSound);
+    boss->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kBossFinalState)));
+    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kDefeatFinalPause);
+    PlayOnBoss(*boss.Get(), flyOffSound);
+    Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_gravityScale(kGravity);
     bodyCollider->set_enabled(false);
-    const bool facingRight = boss.get_transform()->get_localScale().x == 1.0f;
+    const bool facingRight = boss->get_transform()->get_localScale().x == 1.0f;
     body->set_velocity(Vector2(facingRight ? kDefeatFlyOffX : -kDefeatFlyOffX, kDefeatFlyOffY));
+    if (reward != nullptr)
+        TolvaEngine::Object::Instantiate(reward, rewardPoint->get_position(), boss->get_transform()->get_rotation());
 }
+
+void ShowOverlay(const Ref<GameObject>& overlay)
+{
+    overlay->GetComponent<TolvaEngine::Renderer>()->set_enabled(true);
+    Ref<TolvaEngine::Transform> at = overlay->get_transform();
+    at->set_position(TolvaEngine::Camera::get_main()->get_transform()->get_position());
+    at->set_parent(nullptr);
+}
+
 } // namespace Game::BossDefeat

@@ -6,8 +6,11 @@
 
 #include "api/components/Component.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/audio/AudioClip.h"
 #include "api/math/Color.h"
 #include "api/objects/GameObject.h"
+#include "api/transforms/Transform.h"
+#include "cilnat/System/Collections/IEnumerator.h"
 
 namespace Game::BossDefeat
 {
@@ -24,16 +27,26 @@ void Throw(TolvaEngine::MonoBehaviour& boss, const cilnat::Ref<TolvaEngine::Game
 bool UpdateFall(TolvaEngine::MonoBehaviour& boss, const cilnat::Ref<TolvaEngine::Behaviour>& bodyCollider);
 // Speeds time up in proportion to itself each frame; past 1 it is set back to 1.
 void RecoverTimeScale();
-// One burst by the boss: the two pieces tinted, and now and then a spark. False when the boss went.
-bool Burst(TolvaEngine::MonoBehaviour& boss, const cilnat::Ref<TolvaEngine::GameObject>& first,
-           const cilnat::Ref<TolvaEngine::GameObject>& second, const cilnat::Ref<TolvaEngine::GameObject>& spark,
-           const TolvaEngine::Color& tint);
-// Falls away with its collider off, ahead when it faces right, else back.
-void FlyOff(TolvaEngine::MonoBehaviour& boss, const cilnat::Ref<TolvaEngine::Behaviour>& bodyCollider);
+// What the chain of explosions spawns: two tinted pieces each burst and now and then a spark.
+struct Pieces
+{
+    cilnat::Ref<TolvaEngine::GameObject> first;
+    cilnat::Ref<TolvaEngine::GameObject> second;
+    cilnat::Ref<TolvaEngine::GameObject> spark;
+    TolvaEngine::Color tint;
+};
+// The chain of bursts by the boss, its final sound and state, then the fly-off with its sound:
+// the boss falls away with its collider off, ahead when it faces right, else back. A reward, when
+// given, appears at its point as the boss flies off.
+cilnat::Ref<System::Collections::IEnumerator> Explosions(cilnat::Ref<TolvaEngine::MonoBehaviour> boss, Pieces pieces,
+                                                         cilnat::Ref<TolvaEngine::AudioClip> finalSound,
+                                                         cilnat::Ref<TolvaEngine::AudioClip> flyOffSound,
+                                                         cilnat::Ref<TolvaEngine::Behaviour> bodyCollider,
+                                                         cilnat::Ref<TolvaEngine::GameObject> reward = nullptr,
+                                                         cilnat::Ref<TolvaEngine::Transform> rewardPoint = nullptr);
+// Shows the overlay's renderer at the main camera, detached from its parent.
+void ShowOverlay(const cilnat::Ref<TolvaEngine::GameObject>& overlay);
 
-inline constexpr int32_t kBursts = 14;
-inline constexpr float kBurstPause = 0.02f;
-inline constexpr float kFinalPause = 0.7f;
 inline constexpr float kGravity = 10.0f;
 inline constexpr float kSlowMotion = 0.25f;
 } // namespace Game::BossDefeat

@@ -230,17 +230,8 @@ void PullingBoss::Defeat()
 
 Ref<IEnumerator> PullingBoss::DeathExplosions()
 {
-    for (int32_t i = 0; i < BossDefeat::kBursts; ++i)
-    {
-        if (!BossDefeat::Burst(*this, blastPrefab, smokePrefab, sparkPrefab, blastTint))
-            co_return;
-        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kBurstPause);
-    }
-    PlaySound(finalSound);
-    PlayState(Text::kBossFinalState);
-    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kFinalPause);
-    PlaySound(flyOffSound);
-    BossDefeat::FlyOff(*this, bodyCollider);
+    return BossDefeat::Explosions(Ref<TolvaEngine::MonoBehaviour>(this), {blastPrefab, smokePrefab, sparkPrefab, blastTint}, finalSound,
+                                  flyOffSound, bodyCollider);
 }
 
 void PullingBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }

@@ -46,10 +46,7 @@ void SideEntryBoss::Defeat()
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_gravityScale(BossDefeat::kGravity);
 
-    defeatOverlay->GetComponent<TolvaEngine::Renderer>()->set_enabled(true);
-    Ref<TolvaEngine::Transform> overlay = defeatOverlay->get_transform();
-    overlay->set_position(TolvaEngine::Camera::get_main()->get_transform()->get_position());
-    overlay->set_parent(nullptr);
+    BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
     PlayState(Text::kBossDefeatState);
@@ -64,17 +61,7 @@ void SideEntryBoss::Defeat()
 
 Ref<IEnumerator> SideEntryBoss::DeathExplosions()
 {
-    for (int32_t i = 0; i < BossDefeat::kBursts; ++i)
-    {
-        if (!BossDefeat::Burst(*this, puffPrefab, blastPrefab, sparkPrefab, blastTint))
-            co_return;
-        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kBurstPause);
-    }
-    PlaySound(finalSound);
-    PlayState(Text::kBossFinalState);
-    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kFinalPause);
-    PlaySound(jumpSound);
-    BossDefeat::FlyOff(*this, bodyCollider);
-    TolvaEngine::Object::Instantiate(rewardPrefab, rewardPoint->get_position(), get_transform()->get_rotation());
+    return BossDefeat::Explosions(Ref<TolvaEngine::MonoBehaviour>(this), {puffPrefab, blastPrefab, sparkPrefab, blastTint}, finalSound,
+                                  jumpSound, bodyCollider, rewardPrefab, rewardPoint);
 }
 } // namespace Game

@@ -272,10 +272,7 @@ void WaypointBoss::Defeat()
     defeated = true;
     GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(BossDefeat::kGravity);
 
-    defeatOverlay->GetComponent<TolvaEngine::Renderer>()->set_enabled(true);
-    Ref<TolvaEngine::Transform> overlay = defeatOverlay->get_transform();
-    overlay->set_position(TolvaEngine::Camera::get_main()->get_transform()->get_position());
-    overlay->set_parent(nullptr);
+    BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
     PlayState(Text::kBossDefeatState);
@@ -292,17 +289,8 @@ void WaypointBoss::Defeat()
 
 Ref<IEnumerator> WaypointBoss::DeathExplosions()
 {
-    for (int32_t i = 0; i < BossDefeat::kBursts; ++i)
-    {
-        if (!BossDefeat::Burst(*this, blastPrefab, puffPrefab, sparkPrefab, blastTint))
-            co_return;
-        co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kBurstPause);
-    }
-    PlayOnSelf(finalSound);
-    PlayState(Text::kBossFinalState);
-    co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(BossDefeat::kFinalPause);
-    PlayOnSelf(flyOffSound);
-    BossDefeat::FlyOff(*this, bodyCollider);
+    return BossDefeat::Explosions(Ref<TolvaEngine::MonoBehaviour>(this), {blastPrefab, puffPrefab, sparkPrefab, blastTint}, finalSound,
+                                  flyOffSound, bodyCollider);
 }
 
 void WaypointBoss::ReportMissingHud()

@@ -368,6 +368,42 @@ TEST_F(WaypointBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
     }
 }
 
+TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOffTheWayItFaces)
+{
+    const struct
+    {
+        float facing;
+        float velocityX;
+    } cases[] = {{1.0f, 100.0f}, {-1.0f, -100.0f}, {0.5f, -100.0f}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        // Active pieces with sprites, so that their clones' tints can be read.
+        boss->blastPrefab = NewBody("Blast");
+        boss->puffPrefab = NewBody("Puff");
+        boss->sparkPrefab = NewPrefab("Spark");
+        boss->blastTint = TolvaEngine::Color(0.5f, 0.25f, 1.0f, 1.0f);
+        boss->get_transform()->set_localScale(Vector3(c.facing, 1.0f, 1.0f));
+        PlayedStates().clear();
+        boss->StartCoroutine(Str(Game::Text::kDeathExplosionsMethod));
+        for (int frame = 0; frame < 100; ++frame)
+            Step();
+        EXPECT_EQ(Clones("Blast"), 14) << c.facing;
+        EXPECT_EQ(Clones("Puff"), 14) << c.facing;
+        EXPECT_LT(Clones("Spark"), 14) << c.facing;
+        for (const Ref<GameObject>& puff : AllNamed("Puff(Clone)"))
+            EXPECT_EQ(puff->GetComponent<TolvaEngine::SpriteRenderer>()->get_color(), boss->blastTint);
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossFinalState)}) << c.facing;
+        EXPECT_FALSE(boss->bodyCollider->get_enabled()) << c.facing;
+        Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();
+        EXPECT_EQ(body->get_gravityScale(), 10.0f);
+        EXPECT_EQ(body->get_velocity().x, c.velocityX) << c.facing;
+        EXPECT_EQ(body->get_velocity().y, 80.0f) << c.facing;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- Attacks -------------------------------------------------------------------------------------
 TEST_F(WaypointBossTest, TheSlamVisitsTheFloorBlocksFiveOnAndWrapsByTheBlockCount)
 {
