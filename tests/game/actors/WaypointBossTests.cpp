@@ -404,6 +404,40 @@ TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOff
     }
 }
 
+TEST_F(WaypointBossTest, AfterASlamTheCleanupWaitsUntilTheBossIsNearAboveThePlayer)
+{
+    const struct
+    {
+        float height;
+        bool cleared;
+    } cases[] = {{48.0f, false}, {47.9f, true}, {100.0f, false}, {-10.0f, true}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        boss->puffPrefab = NewPrefab("Puff");
+        boss->phaseOneShowObjects = Blocks("Shown", 2);
+        boss->phaseOneRestoreObjects = Blocks("Restored", 2);
+        NewGameObject(Game::Text::kFlyingGateName);
+        boss->busy = true;
+        boss->slamCleared = false;
+        boss->damageable->invulnerable = true;
+        boss->bodyCollider->set_enabled(false);
+        boss->get_transform()->set_position(Vector3(0.0f, -100.0f + c.height, 0.0f));
+        boss->Update();
+        EndFrame();
+        EXPECT_EQ(boss->slamCleared, c.cleared) << c.height;
+        EXPECT_EQ(boss->busy, !c.cleared) << c.height;
+        EXPECT_EQ(boss->damageable->invulnerable, !c.cleared) << c.height;
+        EXPECT_EQ(boss->waypointIndex, c.cleared ? 1 : 0) << "the flight resumes, " << c.height;
+        EXPECT_EQ((*boss->phaseOneShowObjects)[1]->get_activeSelf(), !c.cleared) << c.height;
+        EXPECT_EQ((*boss->phaseOneRestoreObjects)[0]->get_activeSelf(), !c.cleared) << c.height;
+        EXPECT_EQ(Named(Game::Text::kFlyingGateName) == nullptr, c.cleared) << c.height;
+        EXPECT_EQ(Clones("Puff"), c.cleared ? 1 : 0) << c.height;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- Attacks -------------------------------------------------------------------------------------
 TEST_F(WaypointBossTest, TheSlamVisitsTheFloorBlocksFiveOnAndWrapsByTheBlockCount)
 {
