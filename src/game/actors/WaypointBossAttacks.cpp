@@ -40,7 +40,6 @@ constexpr float kShotAhead = 8.0f;
 constexpr float kShotRise = 18.0f;
 constexpr float kArmsDelay = 1.0f;
 constexpr float kAttackVolume = 0.5f;
-constexpr const char* kOwnerMessage = "SetOwner";
 } // namespace
 
 Ref<IEnumerator> WaypointBoss::SlamFloor()
@@ -165,7 +164,7 @@ bool WaypointBoss::SpawnMinion()
     Ref<GameObject> minion = Spawn(minionPrefab, minionPoint->get_position());
     if (minion == nullptr)
         return false;
-    minion->SendMessage(Named(kOwnerMessage), Ref<System::Object>(this), TolvaEngine::SendMessageOptions::DontRequireReceiver);
+    minion->SendMessage(Named(Text::kFlyingOwnerMessage), Ref<System::Object>(this), TolvaEngine::SendMessageOptions::DontRequireReceiver);
     return !IsGone(this);
 }
 

@@ -181,6 +181,8 @@ inline constexpr const char* kFlyingHazardFirst = "FallingRock(Clone)";
 inline constexpr const char* kFlyingHazardSecond = "FrontShot(Clone)";
 inline constexpr const char* kFlyingHazardThird = "BackShot(Clone)";
 inline constexpr const char* kFlyingMinionName = "Imp(Clone)";
+// Tells a summoned minion which boss owns it.
+inline constexpr const char* kFlyingOwnerMessage = "SetOwner";
 inline constexpr const char* kMissingBossHealthText = "The boss has no health component";
 inline constexpr const char* kMissingBossHudText = "The boss's health has no HUD";
 
