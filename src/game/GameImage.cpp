@@ -14,12 +14,15 @@
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/input/VirtualControlRegistry.h"
+#include "game/actors/BossFamiliar.h"
 #include "game/actors/BossMinions.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/DormantTurret.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/PullingBoss.h"
 #include "game/actors/SideEntryBoss.h"
+#include "game/actors/WaypointBoss.h"
 #include "game/actors/SlowMotionEntrance.h"
 #include "game/actors/StagedBoss.h"
 #include "game/actors/AmbushWalker.h"
@@ -93,6 +96,9 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
     image.Class<SideEntryBoss>("", "SideEntryBoss");
+    image.Class<WaypointBoss>("", "WaypointBoss");
+    image.Class<PullingBoss>("", "PullingBoss");
+    image.Class<BossFamiliar>("", "BossFamiliar");
     image.Class<MinionWalker>("", "MinionWalker");
     image.Class<HoppingMinion>("", "HoppingMinion");
     image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");

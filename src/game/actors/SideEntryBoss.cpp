@@ -1,5 +1,7 @@
 #include "game/actors/SideEntryBoss.h"
 
+#include "game/actors/BossDefeat.h"
+
 #include "api/audio/AudioSource.h"
 #include "api/components/Camera.h"
 #include "api/math/Quaternion.h"
@@ -143,24 +145,7 @@ void SideEntryBoss::UpdateAppearance()
         walking = attacking = leaping = leaving = false;
 }
 
-void SideEntryBoss::UpdateDefeated()
-{
-    Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
-    if (body->get_velocity().y < 0.0f && bodyCollider->get_enabled())
-    {
-        // Frozen at the top of the defeat flight.
-        body->set_velocity(Vector2(0.0f, 0.0f));
-        body->set_gravityScale(0.0f);
-        StartCoroutine(Named(Text::kDeathExplosionsMethod));
-        if (IsGone(this))
-            return;
-    }
-    const float scale = TolvaEngine::Time::get_timeScale();
-    if (scale < 1.0f)
-        TolvaEngine::Time::set_timeScale(scale + scale * 2.0f * TolvaEngine::Time::get_deltaTime());
-    else if (scale > 1.0f)
-        TolvaEngine::Time::set_timeScale(1.0f);
-}
+void SideEntryBoss::UpdateDefeated() { BossDefeat::UpdateFall(*this, bodyCollider); }
 
 void SideEntryBoss::EnterFromLeft()
 {

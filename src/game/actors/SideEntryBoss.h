@@ -130,8 +130,5 @@ private:
     void PlaySound(cilnat::Ref<TolvaEngine::AudioClip> clip);
     void Shake(float magnitude, float duration);
     cilnat::Ref<TolvaEngine::GameObject> SpawnHere(cilnat::Ref<TolvaEngine::GameObject> prefab);
-    // Instantiates the effect at each object found by the tag and named one of the names, then
-    // destroys the object.
-    void ClearTagged(const char* tag, std::initializer_list<const char*> names, cilnat::Ref<TolvaEngine::GameObject> effect);
 };
 } // namespace Game

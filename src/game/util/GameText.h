@@ -163,6 +163,41 @@ inline constexpr const char* kPoppedHazardFirst = "Spike(Clone)";
 inline constexpr const char* kPoppedHazardSecond = "Bomb(Clone)";
 inline constexpr const char* kPoppedHazardThird = "Shard(Clone)";
 
+// The waypoint boss: its attack, phase and pulling states, the flight's speed parameter, the
+// Damageable coroutine its slam flashes with, the methods its follow-ups invoke, the objects
+// its defeat clears (three hazards, a minion and the gate) and what its defeat logs when a
+// reference is missing.
+inline constexpr const char* kFlyingFirstAttackState = "AttackA";
+inline constexpr const char* kFlyingSecondAttackState = "AttackB";
+inline constexpr const char* kFlyingThirdAttackState = "AttackC";
+inline constexpr const char* kFlyingPhaseState = "PhaseChange";
+inline constexpr const char* kFlyingSpeedParameter = "Speed";
+inline constexpr const char* kFlyingFlashMethod = "HitFlash";
+inline constexpr const char* kFlyingArmsFollowUp = "SlamFloor";
+inline constexpr const char* kFlyingPhaseOneFollowUp = "ShowSideObjects";
+inline constexpr const char* kFlyingRainFollowUp = "RandomBlast";
+inline constexpr const char* kFlyingGateName = "Gate";
+inline constexpr const char* kFlyingHazardFirst = "FallingRock(Clone)";
+inline constexpr const char* kFlyingHazardSecond = "FrontShot(Clone)";
+inline constexpr const char* kFlyingHazardThird = "BackShot(Clone)";
+inline constexpr const char* kFlyingMinionName = "Imp(Clone)";
+// Tells a summoned minion which boss owns it.
+inline constexpr const char* kFlyingOwnerMessage = "SetOwner";
+inline constexpr const char* kMissingBossHealthText = "The boss has no health component";
+inline constexpr const char* kMissingBossHudText = "The boss's health has no HUD";
+
+// The pulling boss's states.
+inline constexpr const char* kPullingStepState = "Step";
+inline constexpr const char* kPullingGrabState = "Grab";
+inline constexpr const char* kPullingLeapState = "Leap";
+inline constexpr const char* kPullingStaggerState = "Stagger";
+
+// The boss familiar's states.
+inline constexpr const char* kFamiliarStopState = "FamiliarStop";
+inline constexpr const char* kFamiliarRightArrivalState = "ArriveRight";
+inline constexpr const char* kFamiliarLeftArrivalState = "ArriveLeft";
+inline constexpr const char* kFamiliarSwitchState = "SwitchSides";
+
 // The dormant turret's wake state and the bouncing ball's two bounce states.
 inline constexpr const char* kTurretWakeState = "Wake";
 inline constexpr const char* kBallVerticalBounceState = "BounceVertical";

@@ -74,12 +74,19 @@ int32_t BossTest::Hash(const char* state) { return TolvaEngine::Animator::String
 
 Ref<TolvaEngine::GameObject> BossTest::Named(const std::string& name)
 {
+    std::vector<Ref<TolvaEngine::GameObject>> found = AllNamed(name);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Ref<TolvaEngine::GameObject>> BossTest::AllNamed(const std::string& name)
+{
     std::vector<::Object*> objects;
     ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    std::vector<Ref<TolvaEngine::GameObject>> found;
     for (::Object* object : objects)
         if (name == object->GetName())
-            return Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)));
-    return nullptr;
+            found.push_back(Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object))));
+    return found;
 }
 
 bool BossTest::Shown(const Ref<TolvaEngine::Renderer>& renderer)

@@ -38,6 +38,8 @@ protected:
     static int32_t Hash(const char* state);
     // The first live object of the name, active or not.
     static Ref<TolvaEngine::GameObject> Named(const std::string& name);
+    // Every live object of the name, active or not.
+    static std::vector<Ref<TolvaEngine::GameObject>> AllNamed(const std::string& name);
     // What the script API does not read back: whether a renderer is on, whether a body takes
     // part in physics.
     static bool Shown(const Ref<TolvaEngine::Renderer>& renderer);

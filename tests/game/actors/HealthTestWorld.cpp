@@ -3,6 +3,7 @@
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/transforms/Transform.h"
+#include "audio/clips/AudioClip.h"
 #include "core/math/Random.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -107,4 +108,12 @@ void HealthTest::RunUntil(float seconds)
     while (CameraTestTime::Now() < seconds - 1e-5f)
         Step();
 }
+
+Ref<TolvaEngine::AudioClip> HealthTest::NewClip()
+{
+    auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
+    m_Made.push_back(clip->GetInstanceID());
+    return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
+}
+
 } // namespace GameTests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/audio/AudioClip.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
 
@@ -28,6 +29,8 @@ protected:
     Ref<Game::EnemyHealth> NewEnemy(void (*setUp)(Game::EnemyHealth&) = nullptr);
     // An inactive object to clone.
     Ref<TolvaEngine::GameObject> NewPrefab(const char* name);
+    // An empty sound: enough for the one-shot recorder.
+    Ref<TolvaEngine::AudioClip> NewClip();
     // Live objects named "<name>(Clone)".
     static int Clones(const char* name);
     // Steps until the clock reaches the time.

@@ -4,7 +4,6 @@
 #include "api/transforms/Transform.h"
 #include <algorithm>
 
-#include "audio/clips/AudioClip.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "physics2d/bodies/Rigidbody2D.h"
@@ -89,13 +88,6 @@ std::vector<int32_t> ShotTest::StatesOf(const Ref<TolvaEngine::Animator>& animat
         if (animator.Get() != nullptr && played.animator == animator.Get())
             states.push_back(played.stateHash);
     return states;
-}
-
-Ref<TolvaEngine::AudioClip> ShotTest::NewClip()
-{
-    auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
-    m_Made.push_back(clip->GetInstanceID());
-    return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
 }
 
 Ref<TolvaEngine::Animator> ShotTest::NewAnimator() { return cilnat::NewObject<TolvaEngine::Animator>(); }

@@ -34,8 +34,6 @@ public:
     // An animator for a script to play its states on: the recorder takes what it plays.
     static Ref<TolvaEngine::Animator> NewAnimator();
     static int32_t Hash(const char* state);
-    // An empty sound: enough for the one-shot recorder.
-    Ref<TolvaEngine::AudioClip> NewClip();
     // Whether the object's body takes part in the physics.
     static bool Simulated(const Ref<TolvaEngine::Component>& component);
     // Whether the physics leaves the two colliders' contacts out.

@@ -22,10 +22,10 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
-#include "game/actors/WeaponShot.h"
 
 namespace TestProbes
 {
