@@ -7,6 +7,7 @@
 #include "api/rendering/Material.h"
 #include "api/rendering/Shader.h"
 #include "audio/clips/AudioClip.h"
+#include "audio/sources/AudioSource.h"
 #include "game/flow/LevelManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -445,6 +446,47 @@ TEST_F(LevelManagerTest, ADefeatedFoeEmptiesItsBarTurnsRedAndHidesTheIconLater)
     RunFor(0.6f);
     EXPECT_TRUE(level->foeBar->get_color() == Color::get_white());
     EXPECT_TRUE(level->foeIcon->get_enabled());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+TEST_F(LevelManagerTest, TheCuesPlayTheirIntroThenLoopAndJinglesLeaveThePitchAtOnePointOneTable)
+{
+    Ref<LevelManager> level = NewLevel();
+    Ref<TolvaEngine::AudioClip> intro = TolvaEngine::AudioClip::Create(Str("Intro"), 22050, 1, 44100, false);
+    ASSERT_NE(intro.Get(), nullptr);
+    m_Clips.push_back(intro->GetInstanceID());
+    Ref<TolvaEngine::AudioClip> loop = NewClip();
+    level->cueAIntro = intro;
+    level->cueALoop = loop;
+    level->cueBLoop = loop;
+    auto* music = static_cast<::AudioSource*>(InstanceIDToLoadedObject(level->musicSource->GetInstanceID()));
+    const struct
+    {
+        const char* cue;
+        float introFor;
+    } rows[] = {{"PlayCueA", 0.5f}, {"PlayCueB", 0.0f}};
+    for (const auto& row : rows)
+    {
+        level->StartCoroutine(Str(row.cue));
+        if (row.introFor > 0.0f)
+        {
+            EXPECT_EQ(level->musicSource->get_clip().Get(), intro.Get()) << row.cue;
+            EXPECT_FALSE(music->GetLoop());
+            RunFor(row.introFor + 0.02f);
+        }
+        EXPECT_EQ(level->musicSource->get_clip().Get(), loop.Get()) << row.cue;
+        EXPECT_TRUE(music->GetLoop()) << row.cue;
+    }
+
+    for (int jingle = 1; jingle <= 2; ++jingle)
+    {
+        SourceCalls().clear();
+        level->StartCoroutine(Str("PlayJingle"));
+        ASSERT_FALSE(SourceCalls().empty());
+        EXPECT_EQ(SourceCalls()[0].call, "Pause");
+        EXPECT_EQ(Count(level->jingleClip.Get()), size_t(jingle));
+        Step();
+        EXPECT_FLOAT_EQ(music->GetPitch(), 1.1f) << jingle;
+    }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 } // namespace GameTests
