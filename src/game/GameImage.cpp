@@ -52,6 +52,7 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/OptionsPanel.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemGroup.h"
@@ -211,6 +212,7 @@ void RegisterFlow(cilnat::ImageBuilder& image)
 {
     image.Class<GameFlowManager>("", "GameFlowManager");
     image.Class<LevelManager>("", "LevelManager");
+    image.Class<OptionsPanel>("", "OptionsPanel");
 }
 
 void RegisterHub(cilnat::ImageBuilder& image)

@@ -1,5 +1,7 @@
 #include "GameTestWorld.h"
 
+#include <algorithm>
+
 #include "api/transforms/Transform.h"
 #include "api/math/Quaternion.h"
 #include "animation/module/AnimationModule.h"
@@ -50,6 +52,12 @@ std::vector<SourceCall>& SourceCalls()
 {
     static std::vector<SourceCall> calls;
     return calls;
+}
+
+std::vector<int32_t>& KeysDown()
+{
+    static std::vector<int32_t> keys;
+    return keys;
 }
 
 std::vector<PlayedState>& PlayedStates()
@@ -108,6 +116,8 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
     *info = TolvaEngine::AnimatorStateInfo::Make(state, state, state);
 }
 
+bool GetKeyDownInt(int32_t key) { return std::find(KeysDown().begin(), KeysDown().end(), key) != KeysDown().end(); }
+
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 float Now() { return TestTime::Now(); }
@@ -141,6 +151,7 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::INTERNAL_CALL_Pause(TolvaEngine.AudioSource)", reinterpret_cast<void*>(&RecordPause));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&GetKeyDownInt));
     const std::pair<const char*, void*> animatorCalls[] = {
         {"TolvaEngine.Animator::GetFloatString(System.String)", reinterpret_cast<void*>(&GetAnimatorFloat)},
         {"TolvaEngine.Animator::SetFloatString(System.String,System.Single)", reinterpret_cast<void*>(&SetAnimatorFloat)},
@@ -169,6 +180,7 @@ void GameTest::SetUp()
     OneShots().clear();
     SourceCalls().clear();
     PlayedStates().clear();
+    KeysDown().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;

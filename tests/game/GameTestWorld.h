@@ -55,6 +55,10 @@ struct SourceCall
 };
 std::vector<SourceCall>& SourceCalls();
 
+// The key codes that go down this frame, as Input.GetKeyDown reports them; emptied at each
+// test's start.
+std::vector<int32_t>& KeysDown();
+
 // The states the scripts told animators to play, in order: the animator's wrapper and the hash.
 struct PlayedState
 {

@@ -22,6 +22,7 @@ enum class KeyCode : int32_t
     Alpha1 = 49,
     A = 97,
     D = 100,
+    P = 112,
     S = 115,
     W = 119,
     UpArrow = 273,

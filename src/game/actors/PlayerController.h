@@ -5,6 +5,7 @@
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/math/Color.h"
 #include "api/objects/GameObject.h"
 #include "game/flow/GameFlowManager.h"
 
@@ -34,5 +35,7 @@ public:
     CIL_FIELD(public, bool, leftHeld, System::NonSerializedAttribute) = false;
     // Cleared when a fight is won: the player takes no more damage.
     CIL_FIELD(public, bool, vulnerable, System::NonSerializedAttribute) = true;
+    // The HUD's health bar flashes in it on a heal.
+    CIL_FIELD(public, TolvaEngine::Color, healColor);
 };
 } // namespace Game

@@ -1,13 +1,390 @@
 #include "game/flow/LevelManager.h"
 
-#include "api/math/Color.h"
+#include <string>
+
+#include "api/input/Input.h"
+#include "api/logging/Debug.h"
+#include "api/math/Mathf.h"
+#include "api/math/Random.h"
+#include "api/physics2d/Physics2DComponents.h"
+#include "api/rendering/Material.h"
+#include "api/scenes/SceneManager.h"
+#include "api/time/Time.h"
 #include "cilnat/Coroutine.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+#include "game/util/Waits.h"
+#include "ui/controls/Button.h"
 
 namespace Game
 {
+using cilnat::Ref;
+using System::Collections::IEnumerator;
+using TolvaEngine::Animator;
+using TolvaEngine::AudioClip;
 using TolvaEngine::Color;
+using TolvaEngine::Mathf;
+using TolvaEngine::Time;
 
-void LevelManager::SetFoeHealth(cilnat::Ref<TolvaEngine::Sprite> portrait, bool plain, float value, float maxValue)
+namespace
+{
+constexpr float kLevelHurryTime = 10.0f;
+constexpr float kLevelVolume = 0.5f;
+constexpr float kLevelFrozenFor = 50.0f;
+constexpr int32_t kLevelBonusStep = 10;
+constexpr float kLevelTallyStart = 1.0f;
+constexpr float kLevelTallyStep = 0.0001f;
+constexpr float kLevelTallyDoneGap = 0.1f;
+constexpr float kLevelTallyEndGap = 0.25f;
+constexpr float kLevelFlashLength = 0.01f;
+constexpr float kLevelFoeIconDelay = 0.5f;
+constexpr float kLevelPanelDelay = 1.0f;
+constexpr float kLevelJinglePitch = 1.1f;
+constexpr float kLevelPauseMixTime = 0.001f;
+constexpr float kLevelNormalMixTime = 0.1f;
+constexpr float kLevelAlternateMixTime = 1.0f;
+
+int32_t LevelStateHash(const char* state) { return Animator::StringToHash(Named(state)); }
+
+void PlayLevelState(const Ref<Animator>& animator, const char* state) { animator->Play(LevelStateHash(state)); }
+
+void BumpBoth(const Ref<Animator>& first, const Ref<Animator>& second)
+{
+    PlayLevelState(first, Text::kBumpState);
+    PlayLevelState(second, Text::kBumpState);
+}
+
+bool LevelSceneIs(const char* name)
+{
+    Ref<System::String> active = TolvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name();
+    return active != nullptr && active->ToUtf8() == name;
+}
+
+// The rounded ping-pong of twice the clock: 0 and 1 alternate every half second.
+float LevelHalfSecondPulse() { return Mathf::Round(Mathf::PingPong(2.0f * Time::get_time(), 1.0f)); }
+} // namespace
+
+void LevelManager::Update()
+{
+    if (timerRunning)
+    {
+        timeLeft -= Time::get_deltaTime();
+        if (timeLeft <= 0.0f && !ended)
+        {
+            musicSource->Stop();
+            musicSource->PlayOneShot(timeUpClip, kLevelVolume);
+            TimeUp();
+            if (IsGone(this))
+                return;
+        }
+        else if (timeLeft <= kLevelHurryTime)
+        {
+            if (!hurryStarted)
+            {
+                StartCoroutine(Named(Text::kPlayJingleMethod));
+                if (IsGone(this))
+                    return;
+                hurryStarted = true;
+            }
+            const Color shown = Color::Lerp(Color::get_white(), Color::get_red(), LevelHalfSecondPulse());
+            timerTextA->set_color(shown);
+            timerTextB->set_color(shown);
+        }
+    }
+    if (goalReached)
+        goalBlinker->set_enabled(LevelHalfSecondPulse() != 0.0f);
+
+    idleTimer -= Time::get_deltaTime();
+    if (idleTimer <= 0.0f)
+    {
+        if (TolvaEngine::Random::Range(0, 2) == 0)
+        {
+            if (health >= 1 && health <= 5)
+                PlayFace(TolvaEngine::Random::Range(0, 2) == 0 ? Text::kFaceIdleLowAState : Text::kFaceIdleLowBState);
+            else if (health >= 6 && health <= 10)
+                PlayFace(Text::kFaceIdleMidState);
+        }
+        idleTimer = idlePeriod;
+    }
+
+    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Escape) || TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::P))
+    {
+        TogglePause();
+        if (IsGone(this))
+            return;
+    }
+    if (paused)
+    {
+        Time::set_timeScale(0.0f);
+        pausePanel->SetActive(true);
+    }
+}
+
+void LevelManager::SwitchControls(bool on)
+{
+    controlA->set_enabled(on);
+    controlB->set_enabled(on);
+    controlPad->GetComponent<TolvaEngine::UI::Button>()->set_interactable(on);
+    controlC->set_enabled(on);
+}
+
+void LevelManager::TogglePause()
+{
+    Time::set_timeScale(Time::get_timeScale() == 0.0f ? 1.0f : 0.0f);
+    if (paused)
+    {
+        pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
+        PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+        SwitchControls(true);
+        paused = false;
+    }
+    else
+    {
+        pausePanel->SetActive(true);
+        if (IsGone(this))
+            return;
+        SwitchControls(false);
+        paused = true;
+    }
+    ApplyPauseMix();
+}
+
+void LevelManager::ApplyPauseMix()
+{
+    (Time::get_timeScale() == 0.0f ? pausedMix : runningMix)->TransitionTo(kLevelPauseMixTime);
+}
+
+void LevelManager::ApplyNormalMix()
+{
+    normalMixOn = true;
+    normalMix->TransitionTo(kLevelNormalMixTime);
+}
+
+void LevelManager::ApplyAlternateMix()
+{
+    normalMixOn = false;
+    alternateMix->TransitionTo(kLevelAlternateMixTime);
+}
+
+void LevelManager::FreezePlayer()
+{
+    playerController->lockTimer = kLevelFrozenFor;
+    playerController->inputLocked = true;
+    playerController->vulnerable = false;
+    player->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));
+}
+
+void LevelManager::TimeUp()
+{
+    if (!ended)
+    {
+        TolvaEngine::Debug::Log(Named(Text::kTimeUpLog));
+        ended = true;
+    }
+    statusText->set_text(Named(Text::kTimeUpText));
+    FreezePlayer();
+    resultsPanel->SetActive(true);
+}
+
+void LevelManager::ClearLevel()
+{
+    if (paused)
+    {
+        TogglePause();
+        if (IsGone(this))
+            return;
+    }
+    if (!ended)
+    {
+        TolvaEngine::Debug::Log(Named(Text::kLevelClearedLog));
+        ended = true;
+    }
+    statusText->set_text(Named(Text::kLevelClearedText));
+    FreezePlayer();
+    resultsPanel->SetActive(true);
+    if (IsGone(this))
+        return;
+    ShowResults();
+}
+
+void LevelManager::CountGoal()
+{
+    ++goalCount;
+    if (goalCount != goalTarget)
+        return;
+    goalReached = true;
+    if (finishOnGoal)
+        FinishLevel();
+}
+
+void LevelManager::ReachGoal()
+{
+    goalReached = true;
+    if (finishOnGoal)
+        FinishLevel();
+}
+
+void LevelManager::FinishLevel()
+{
+    completed = true;
+    playerController->lockTimer = kLevelFrozenFor;
+    playerController->inputLocked = true;
+    SwitchControls(false);
+    playerController->vulnerable = false;
+    player->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));
+    const std::string firstLevel = std::string(Text::kLevelScenePrefix) + "1";
+    PlayLevelState(player->GetComponent<Animator>(), LevelSceneIs(firstLevel.c_str()) ? Text::kVictoryFirstState : Text::kVictoryState);
+}
+
+void LevelManager::ShowNumber(const Ref<TolvaEngine::UI::Text>& text, int32_t value)
+{
+    text->set_text(Named(std::to_string(value).c_str()));
+}
+
+void LevelManager::ShowResults()
+{
+    resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
+    if (IsGone(this))
+        return;
+    resultsPanel->SetActive(true);
+    if (IsGone(this))
+        return;
+    PlayLevelState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
+    score = flow->points;
+    if (completed)
+    {
+        bonus = collected;
+        ShowNumber(bonusText, bonus);
+        flow->points += collected;
+        flow->coins += collected;
+    }
+    ShowNumber(scoreText, score);
+    ShowNumber(totalText, totalShown);
+    StartCoroutine(Named(Text::kRunTallyMethod));
+}
+
+Ref<IEnumerator> LevelManager::RunTally()
+{
+    tallyRunning = true;
+    co_yield WaitFor(kLevelTallyStart);
+    while (score > 0)
+    {
+        if (skipTally)
+        {
+            BumpBoth(scoreAnimator, totalAnimator);
+            totalShown += score;
+            score = 0;
+        }
+        else
+        {
+            --score;
+            ++totalShown;
+            effectsSource->PlayOneShot(countClip, kLevelVolume);
+            ShowNumber(scoreText, score);
+            ShowNumber(totalText, totalShown);
+            BumpBoth(scoreAnimator, totalAnimator);
+            co_yield WaitFor(kLevelTallyStep);
+            continue;
+        }
+        ShowNumber(scoreText, score);
+        ShowNumber(totalText, totalShown);
+    }
+    if (score == 0 && !completed && bonus <= 0)
+    {
+        effectsSource->PlayOneShot(refusedClip, kLevelVolume);
+        bonusText->set_color(Color::get_red());
+    }
+    while (bonus > 0)
+    {
+        if (skipTally)
+        {
+            BumpBoth(bonusAnimator, totalAnimator);
+            totalShown += bonus;
+            bonus = 0;
+        }
+        else
+        {
+            // The last step counts only what is left.
+            const int32_t step = bonus < kLevelBonusStep ? bonus : kLevelBonusStep;
+            bonus -= step;
+            totalShown += step;
+            effectsSource->PlayOneShot(countClip, kLevelVolume);
+            ShowNumber(bonusText, bonus);
+            ShowNumber(totalText, totalShown);
+            BumpBoth(bonusAnimator, totalAnimator);
+            co_yield WaitFor(kLevelTallyStep);
+            continue;
+        }
+        ShowNumber(bonusText, bonus);
+        ShowNumber(totalText, totalShown);
+    }
+    tallyRunning = false;
+    effectsSource->PlayOneShot(tallyDoneClip, kLevelVolume);
+    co_yield WaitFor(kLevelTallyDoneGap);
+    effectsSource->PlayOneShot(tallyDoneClip, kLevelVolume);
+    co_yield WaitFor(kLevelTallyEndGap);
+    effectsSource->PlayOneShot(tallyEndClip, kLevelVolume);
+}
+
+void LevelManager::OnContinuePressed()
+{
+    if (tallyRunning)
+    {
+        skipTally = true;
+        return;
+    }
+    Ref<Animator> panel = resultsAnimatorObject->GetComponent<Animator>();
+    TolvaEngine::AnimatorStateInfo state = panel->GetCurrentAnimatorStateInfo(0);
+    if (state.IsName(Named(Text::kResultsFirstState)))
+    {
+        PlayLevelState(panel, Text::kResultsSecondState);
+        ContinueToNextScene();
+    }
+    else if (state.IsName(Named(Text::kResultsSecondState)))
+        ContinueToNextScene();
+    else
+    {
+        PlayLevelState(panel, Text::kResultsFirstState);
+        Invoke(Named(Text::kContinueToNextSceneMethod), kLevelPanelDelay);
+    }
+}
+
+void LevelManager::ContinueToNextScene()
+{
+    const char* next = LevelSceneIs(Text::kTrainingScene) && !completed ? Text::kTrainingScene : Text::kHubScene;
+    flow->StartCoroutine(Named(Text::kLoadSceneRoutineMethod), Named(next));
+}
+
+void LevelManager::PlayFace(const char* state) { PlayLevelState(faceAnimator, state); }
+
+void LevelManager::SetHealth(int32_t value, bool healed, float maxHealth)
+{
+    healthBar->set_fillAmount(float(value) / maxHealth);
+    health = value;
+    if (healed)
+    {
+        PlayFace(Text::kFaceHealedState);
+        StartCoroutine(FlashGraphic(healthBar, playerController->healColor));
+        return;
+    }
+    StartCoroutine(FlashGraphic(healthBar, Color::get_white()));
+    if (IsGone(this))
+        return;
+    if (value >= 11)
+    {
+        if (faceAnimator == nullptr)
+            TolvaEngine::Debug::LogWarning(Named(Text::kNoFaceWarning));
+        else
+            PlayFace(Text::kFaceGoodState);
+    }
+    else if (value >= 6)
+        PlayFace(Text::kFaceMediumState);
+    else if (value >= 1)
+        PlayFace(Text::kFaceLowState);
+}
+
+void LevelManager::SetFoeHealth(Ref<TolvaEngine::Sprite> portrait, bool plain, float value, float maxValue)
 {
     if (plain)
         foeBar->set_color(Color::get_white());
@@ -15,12 +392,68 @@ void LevelManager::SetFoeHealth(cilnat::Ref<TolvaEngine::Sprite> portrait, bool 
     {
         foeBar->set_fillAmount(value / maxValue);
         foeBar->set_color(Color::get_red());
+        StartCoroutine(FlashGraphic(foeBar, Color::get_white()));
+        if (IsGone(this))
+            return;
     }
     if (!foeIcon->get_isActiveAndEnabled())
         foeIcon->set_enabled(true);
     if (portrait != nullptr)
         foeIcon->set_sprite(portrait);
+    if (value <= 0.0f)
+        Invoke(Named(Text::kHideFoeIconMethod), kLevelFoeIconDelay);
 }
 
-cilnat::Ref<System::Collections::IEnumerator> LevelManager::FoeBarIntro() { co_return; }
+void LevelManager::HideFoeIcon() { foeIcon->set_enabled(false); }
+
+Ref<IEnumerator> LevelManager::FlashGraphic(Ref<TolvaEngine::UI::Graphic> target, Color colour)
+{
+    const Color remembered = target->get_color();
+    Ref<TolvaEngine::Material> copy = cilnat::NewObject<TolvaEngine::Material>(target->get_material());
+    target->set_material(copy);
+    copy->set_shader(flashShader);
+    target->set_color(colour);
+    co_yield WaitFor(kLevelFlashLength);
+    copy->set_shader(normalShader);
+    target->set_color(remembered);
+}
+
+Ref<IEnumerator> LevelManager::FoeBarIntro() { co_return; }
+
+Ref<IEnumerator> LevelManager::PlayIntroThenLoop(Ref<AudioClip> intro, Ref<AudioClip> loop, bool introOptional)
+{
+    musicSource->Stop();
+    if (intro != nullptr || !introOptional)
+    {
+        musicSource->set_clip(intro);
+        musicSource->set_loop(false);
+        musicSource->Play();
+        // A missing intro that the cue needs fails here, once the source has started.
+        co_yield WaitFor(intro->get_length());
+    }
+    musicSource->set_clip(loop);
+    musicSource->set_loop(true);
+    musicSource->Play();
+}
+
+Ref<IEnumerator> LevelManager::PlayCueA() { return PlayIntroThenLoop(cueAIntro, cueALoop, false); }
+
+Ref<IEnumerator> LevelManager::PlayCueB() { return PlayIntroThenLoop(cueBIntro, cueBLoop, true); }
+
+Ref<IEnumerator> LevelManager::PlayCueC() { return PlayIntroThenLoop(cueCIntro, cueCLoop, true); }
+
+Ref<IEnumerator> LevelManager::PlayCueD()
+{
+    TolvaEngine::Debug::Log(Named(Text::kCueDLog));
+    return PlayIntroThenLoop(cueDIntro, cueDLoop, false);
+}
+
+Ref<IEnumerator> LevelManager::PlayJingle()
+{
+    musicSource->Pause();
+    effectsSource->PlayOneShot(jingleClip, kLevelVolume);
+    co_yield WaitFor(jingleClip->get_length());
+    musicSource->set_pitch(kLevelJinglePitch);
+    musicSource->UnPause();
+}
 } // namespace Game

@@ -145,14 +145,8 @@ public:
     CIL_METHOD(public, void, ApplySnapshotB, ());
     CIL_METHOD(public, void, LoadLevels, ());
 
-    // The percentage a level of -80 to 0 shows, halves to the even neighbour.
-    static int32_t LevelPercent(float level);
-
 private:
     void NotEnoughCoins();
     void ShowPreviewOf(cilnat::Ref<TolvaEngine::GameObject> weapon);
-    void ApplyMute(cilnat::Ref<TolvaEngine::UI::Toggle> toggle, cilnat::Ref<TolvaEngine::UI::Slider> slider, float& remembered);
-    void ApplyLevel(float value, const char* parameter, const char* setting, cilnat::Ref<TolvaEngine::UI::Text> label,
-                    cilnat::Ref<TolvaEngine::UI::Slider> slider, cilnat::Ref<TolvaEngine::UI::Toggle> toggle);
 };
 } // namespace Game

@@ -2,6 +2,7 @@
 // saved on each change and restored at the start, and the snapshots.
 #include "HubTestWorld.h"
 
+#include "game/util/AudioLevels.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -55,7 +56,7 @@ TEST_F(AudioPanelTest, ALevelShowsItsPercentAppliesSavesAndMutesAtTheMinimumTabl
             EXPECT_EQ(Stored(levelA ? "settings.sav?tag=levelA" : "settings.sav?tag=levelB"), row.level) << row.level << side;
         }
     }
-    EXPECT_EQ(HubController::LevelPercent(-60.0f), 25);
+    EXPECT_EQ(Game::AudioLevels::Percent(-60.0f), 25);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "GamePlayerRun.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
@@ -37,6 +38,9 @@ protected:
         if (m_HadHome)
             m_OldHome = old;
         setenv("XDG_DATA_HOME", P("home").c_str(), 1);
+        // The save is read back here, where no engine resources hold the kit's start-up prefab.
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/StagedBoss.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
@@ -288,6 +289,24 @@ void WriteFlow(GameObject*, JSONWrite& out, const char* name)
     });
 }
 
+// The level manager's countdown, pause, goal and the total its results show.
+void WriteLevel(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* level = FindScript<Game::LevelManager>(object, "LevelManager");
+    if (level == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        float timeLeft = level->timeLeft;
+        bool paused = level->paused;
+        bool goalReached = level->goalReached;
+        int32_t totalShown = level->totalShown;
+        out.Transfer(timeLeft, "timeLeft");
+        out.Transfer(paused, "paused");
+        out.Transfer(goalReached, "goalReached");
+        out.Transfer(totalShown, "totalShown");
+    });
+}
+
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
 {
     if (object == nullptr)
@@ -362,6 +381,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
     RegisterTraceField("flow", kTraceFrameField, &WriteFlow);
+    RegisterTraceField("level", kTraceObjectField, &WriteLevel);
     RegisterTraceField("text", kTraceObjectField, &WriteText);
     RegisterTraceField("value", kTraceObjectField, &WriteSliderValue);
     RegisterTraceField("on", kTraceObjectField, &WriteToggleOn);
