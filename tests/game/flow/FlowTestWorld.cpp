@@ -195,8 +195,6 @@ void FlowTest::SetUp()
     MixerCalls().clear();
     SnapshotTransitions().clear();
     ActiveSceneName() = "Hub";
-    // No initialisation resource in this world: the kit's registry starts by its static path.
-    savekit::SaveKitInit::Init();
     // One folder for the program, as the kit keeps the data path it first read; emptied per test.
     static const std::string folder = [] {
         char pattern[] = "/tmp/tolva-flow-XXXXXX";
