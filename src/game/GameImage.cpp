@@ -5,6 +5,7 @@
 #include "api/modules/ImageHelpers.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
+#include "game/actors/ActorLife.h"
 #include "game/actors/BossRoles.h"
 #include "game/actors/CharacterController2D.h"
 #include "game/input/ControlRelays.h"
@@ -16,6 +17,8 @@
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
 #include "game/camera/CameraEffectTriggers.h"
 #include "game/camera/CameraFocusTrigger.h"
@@ -32,11 +35,15 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/level/BreakableBlock.h"
 #include "game/level/CollectibleFragment.h"
 #include "game/level/DroppedPickup.h"
+#include "game/level/ExplosiveObject.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/ScreenFadeOverlay.h"
 #include "game/level/SoundRelay.h"
 #include "game/level/SpinningBulletEmitter.h"
+#include "game/level/SpringPad.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
 #include "game/util/DictionaryUtility.h"
@@ -66,6 +73,9 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Interface<IBossController>("", "IBossController");
     image.Class<Damageable>("", "Damageable");
     image.Class<EnemyHealth>("", "EnemyHealth");
+    image.Class<ActorLife>("", "ActorLife");
+    image.Class<Projectile>("", "Projectile");
+    image.Class<WeaponShot>("", "WeaponShot");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -141,6 +151,12 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<DroppedPickup>("", "DroppedPickup");
     image.Class<CollectibleFragment>("", "CollectibleFragment");
     image.Class<FragmentCollector>("", "FragmentCollector");
+    image.Class<BreakableBlock>("", "BreakableBlock");
+    image.Class<SplitBreakable>("", "SplitBreakable");
+    image.Class<SpringPad>("", "SpringPad");
+    image.Class<PressurePlatform>("", "PressurePlatform");
+    image.Class<ArenaLock>("", "ArenaLock");
+    image.Class<ExplosiveObject>("", "ExplosiveObject");
 }
 
 void RegisterFlow(cilnat::ImageBuilder& image)

@@ -121,4 +121,43 @@ inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
 inline constexpr const char* kSpinText = "Spinning";
 // The game flow manager's reward coroutine, started with a pickup's value.
 inline constexpr const char* kAddCoinsMethod = "AddCoins";
+// Projectiles: the blink coroutine, the names of the projectiles that behave by name and the
+// states they play, the bomb's controller, and the method invoked after a break.
+inline constexpr const char* kProjectileBlinkMethod = "ProjectileBlink";
+inline constexpr const char* kAnimatedProjectileName = "SpinningProjectile";
+inline constexpr const char* kAnimatedProjectileState = "Spin";
+inline constexpr const char* kDriftingProjectileName = "DriftingProjectile";
+inline constexpr const char* kDriftEndState = "DriftEnd";
+inline constexpr const char* kBombControllerName = "Bomb";
+inline constexpr const char* kFuseOutState = "FuseOut";
+inline constexpr const char* kSelfExplodingProjectileName = "SelfExplodingProjectile";
+inline constexpr const char* kAfterBreakMethod = "ExplodeIfNamed";
+inline constexpr const char* kBreakableProjectileName = "BreakableProjectile";
+
+// Weapon shots: animator parameters and states, the emitter's end and the explosive object.
+inline constexpr const char* kChargePhaseParameter = "ChargePhase";
+inline constexpr const char* kVerticalSpeedParameter = "VerticalSpeed";
+inline constexpr const char* kShotHitState = "ShotHit";
+inline constexpr const char* kShotDeflectedState = "ShotDeflected";
+inline constexpr const char* kShotExpireState = "ShotExpire";
+inline constexpr const char* kShotBlinkState = "ShotBlink";
+inline constexpr const char* kShotBlinkAltState = "ShotBlinkAlt";
+inline constexpr const char* kLobbedLandingState = "LobbedLanding";
+inline constexpr const char* kEmitterLandingState = "EmitterLanding";
+inline constexpr const char* kShotExpiryMethod = "Vanish";
+inline constexpr const char* kExplosiveObjectName = "Explosive";
+inline constexpr const char* kExplosiveSetOffState = "SetOff";
+
+// Breakable blocks: their coroutines and the split state.
+inline constexpr const char* kDebrisMethod = "ScatterDebris";
+inline constexpr const char* kBlockShakeMethod = "ShakeBlock";
+inline constexpr const char* kBlockBlinkMethod = "FlashBlock";
+inline constexpr const char* kSplitState = "Split";
+
+// Spring pad and pressure platform states.
+inline constexpr const char* kSpringPressState = "SpringPress";
+inline constexpr const char* kSpringReleaseState = "SpringRelease";
+inline constexpr const char* kSpringBounceState = "SpringBounce";
+inline constexpr const char* kPlatformPressedState = "PlatformPressed";
+inline constexpr const char* kPlatformReleasedState = "PlatformReleased";
 } // namespace Game::Text

@@ -3,6 +3,7 @@
 #include "inputmap/InputMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "api/imgui/GUISkin.h"
 #include "api/logging/Debug.h"
 #include "api/math/Quaternion.h"
+#include "api/objects/Object.h"
 #include "api/rendering/Shader.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
@@ -20,6 +22,7 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/actors/WeaponShot.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -60,6 +63,22 @@ void HitterProbe::Update()
     Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
     health->TakeDamage(nullptr, nullptr, 1.0f);
     health->UpdateHealthBar();
+}
+
+void FireProbe::Update()
+{
+    // The engine's key code of F.
+    constexpr int32_t kFireKey = 102;
+    if (!TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode(kFireKey)))
+        return;
+    Ref<TolvaEngine::GameObject> target = fired < 2 ? firstTarget : secondTarget;
+    ++fired;
+    const TolvaEngine::Vector3 from = muzzle->get_transform()->get_position();
+    const TolvaEngine::Vector3 to = target->get_transform()->get_position();
+    const float angle = std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+    Ref<TolvaEngine::GameObject> fresh =
+        TolvaEngine::Object::Instantiate(shot, from, TolvaEngine::Quaternion::Euler(0.0f, 0.0f, angle));
+    fresh->GetComponent<Game::WeaponShot>()->EjectCasing();
 }
 
 void GroundProbe::Update()
@@ -311,6 +330,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<PrefabPartProbe>("", "PrefabPartProbe");
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<HitterProbe>("", "HitterProbe");
+    image.Class<FireProbe>("", "FireProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");

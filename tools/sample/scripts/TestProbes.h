@@ -231,6 +231,22 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// Fires a copy of `shot` from the muzzle each time the F key goes down, turned toward
+// `firstTarget` for the first two shots and toward `secondTarget` after, and lets it eject its
+// casing, as the player does.
+class FireProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(FireProbe, TolvaEngine::MonoBehaviour)
+public:
+    FireProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, shot);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, muzzle);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, firstTarget);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, secondTarget);
+    CIL_FIELD(private, int32_t, fired) = 0;
+    CIL_METHOD(private, void, Update, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

@@ -1,0 +1,424 @@
+// The weapon shot in this process, at 0.02 s frames: its launch and flight, and what its
+// trigger does with what it touches.
+#include "ShotTestWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "api/math/Quaternion.h"
+#include "api/math/Random.h"
+#include "api/objects/Object.h"
+#include "api/physics2d/Physics2D.h"
+#include "api/transforms/RectTransform.h"
+#include "api/transforms/Transform.h"
+#include "game/actors/ActorLife.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/ExplosiveObject.h"
+#include "game/level/PressurePlatform.h"
+#include "objects/gameobject/GameObject.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "ui/core/Image.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::WeaponShot;
+using TolvaEngine::GameObject;
+
+class WeaponShotTest : public ShotTest
+{
+public:
+    using HealthTest::ClearMessages;
+    using HealthTest::NewBody;
+    using HealthTest::NewPrefab;
+    using ShotTest::NewClip;
+    using ShotTest::NewShot;
+    using ShotTest::NewTagged;
+    void Frame() { Step(); }
+    void SetTime(float t) { TestTime::Now() = t; }
+
+    // A target of the tag on a body at (40, 0), with the component the shot looks for.
+    template<class T>
+    Ref<T> NewTarget(const char* name, const char* tag, const std::function<void(T&)>& setUp = {})
+    {
+        Ref<GameObject> go = NewBody(name);
+        go->get_transform()->set_position(Vector3(40.0f, 0.0f, 0.0f));
+        go->set_tag(Str(tag));
+        Ref<T> component = go->AddComponent<T>();
+        if (setUp)
+            setUp(*component);
+        go->SetActive(true);
+        return component;
+    }
+
+    // The HUD with its foe bar, for the Damageable targets.
+    Ref<Game::LevelManager> NewHud()
+    {
+        Ref<GameObject> hud = NewGameObject("HUD");
+        Ref<Game::LevelManager> manager = hud->AddComponent<Game::LevelManager>();
+        manager->foeBar = NewRectTransform("FoeBar")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        manager->foeIcon = NewRectTransform("FoeIcon")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        return manager;
+    }
+
+    int Heard(const char* message)
+    {
+        int n = 0;
+        for (const std::string& name : Messages())
+            n += name == message;
+        return n;
+    }
+};
+
+// The volumes of the one-shots played after the first (the fire sound), in order.
+std::vector<float> ShotVolumesAfterFiring()
+{
+    std::vector<float> volumes;
+    for (size_t i = 1; i < OneShots().size(); ++i)
+        volumes.push_back(OneShots()[i].volumeScale);
+    return volumes;
+}
+} // namespace
+
+TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WeaponShot&)> setUp;
+        // Runs the case on a started shot (its prefabs: "Extra", "Casing", "Blast", "Spark",
+        // "Impact", "Deflect") and checks it.
+        std::function<void(WeaponShotTest&, Ref<WeaponShot>)> run;
+    };
+    const Case cases[] = {
+        {"a speed variation of 5 adds a whole number in [-2, 1], of 1 adds 0",
+         [](WeaponShot& s) { s.speed = 100.0f; },
+         [](WeaponShotTest& w, Ref<WeaponShot> first) {
+             TolvaEngine::Object::DestroyImmediate(first->get_gameObject());
+             for (const int32_t variation : {5, 1})
+             {
+                 const int low = variation == 5 ? -2 : 0, high = variation == 5 ? 1 : 0;
+                 int lowSeen = 0, highSeen = 0;
+                 for (uint32_t seed = 1; seed <= 40; ++seed)
+                 {
+                     Ref<WeaponShot> shot = w.NewShot([&](WeaponShot& s) {
+                         s.speed = 100.0f;
+                         s.speedVariation = variation;
+                     });
+                     Seed(seed);
+                     shot->Start();
+                     const float added = shot->speed - 100.0f;
+                     EXPECT_EQ(added, std::floor(added)) << variation;
+                     EXPECT_EQ(int(added), shot->speedVariationApplied) << variation;
+                     EXPECT_EQ(shot->baseSpeed, 100.0f);
+                     EXPECT_GE(added, float(low)) << variation;
+                     EXPECT_LE(added, float(high)) << variation;
+                     lowSeen += added == float(low);
+                     highSeen += added == float(high);
+                     TolvaEngine::Object::DestroyImmediate(shot->get_gameObject());
+                 }
+                 // Forty draws reach both ends.
+                 EXPECT_GT(lowSeen, 0) << variation;
+                 EXPECT_GT(highSeen, 0) << variation;
+             }
+         }},
+        {"a rocket just below its limit passes it for one frame and is held to it the next",
+         [](WeaponShot& s) {
+             s.isRocket = true;
+             s.speed = 99.5f;
+             s.maxSpeed = 100.0f;
+             s.acceleration = 100.0f;
+             s.emissionInterval = 10.0f;
+         },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             shot->Update();
+             EXPECT_FLOAT_EQ(shot->speed, 101.5f);
+             EXPECT_FLOAT_EQ(shot->get_transform()->get_position().x, 99.5f * 0.02f);
+             EXPECT_EQ(Clones("Spark"), 1);
+             w.Frame();
+             shot->Update();
+             EXPECT_EQ(shot->speed, 100.0f);
+             EXPECT_FLOAT_EQ(shot->get_transform()->get_position().x, (99.5f + 101.5f) * 0.02f);
+             // One emission until the interval comes round.
+             EXPECT_EQ(Clones("Spark"), 1);
+         }},
+        {"a spread shot spawns exactly four extra shots fanned about its own turn",
+         [](WeaponShot& s) {
+             s.spreadShot = true;
+             s.multiShot = true;
+             s.multiShotCount = 3;
+         },
+         [](WeaponShotTest&, Ref<WeaponShot>) { EXPECT_EQ(Clones("Extra"), 4); }},
+        {"a multi shot spawns its count",
+         [](WeaponShot& s) {
+             s.multiShot = true;
+             s.multiShotCount = 3;
+         },
+         [](WeaponShotTest&, Ref<WeaponShot>) { EXPECT_EQ(Clones("Extra"), 3); }},
+        {"a shot touching a pass-through platform flies on and never meets it again",
+         {},
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             for (const bool pressed : {false, true})
+             {
+                 Ref<Game::PressurePlatform> platform = w.NewTarget<Game::PressurePlatform>("Lift", "Platform");
+                 platform->platformCollider = platform->GetComponent<TolvaEngine::BoxCollider2D>();
+                 platform->pressed = pressed;
+                 shot->OnTriggerEnter2D(platform->platformCollider);
+                 EXPECT_EQ(Ignored(shot->ownCollider, platform->platformCollider), pressed);
+                 EXPECT_TRUE(shot->isLive);
+                 EXPECT_TRUE(ColliderEnabled(shot));
+             }
+             shot->Update();
+             EXPECT_FLOAT_EQ(shot->get_transform()->get_position().x, 0.02f);
+         }},
+        {"a shot blocked by an invulnerable target still calls TakeDamage with 0 and pushes its deflect effect away",
+         [](WeaponShot&) {},
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             w.NewHud();
+             Ref<Game::Damageable> target = w.NewTarget<Game::Damageable>("Shield", "Enemy", [](Game::Damageable& d) { d.invulnerable = true; });
+             target->Start();
+             w.ClearMessages();
+             shot->get_transform()->set_position(Vector3(30.0f, 0.0f, 0.0f));
+             shot->OnTriggerEnter2D(target->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(w.Heard("OnHit"), 1);
+             EXPECT_EQ(target->health, 3.0f);
+             EXPECT_FALSE(shot->isLive);
+             EXPECT_TRUE(shot->hasHit);
+             EXPECT_EQ(StatesOf(shot->animator), std::vector<int32_t>{Hash("ShotDeflected")});
+             EXPECT_EQ(ShotVolumesAfterFiring(), std::vector<float>{0.5f});
+             ASSERT_EQ(Clones("Deflect"), 1);
+             // Pushed from the target toward the shot: to the left.
+             Ref<GameObject> effect = GameObject::Find(Str("Deflect(Clone)"));
+             ASSERT_TRUE(effect != nullptr);
+             EXPECT_LT(effect->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().x, 0.0f);
+             EXPECT_EQ(effect->get_transform()->get_position().x, 30.0f);
+         }},
+        {"a rocket blocked by an invulnerable target explodes",
+         [](WeaponShot& s) { s.isRocket = true; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             Ref<Game::Damageable> target = w.NewTarget<Game::Damageable>("Shield", "Enemy", [](Game::Damageable& d) { d.invulnerable = true; });
+             target->Start();
+             w.ClearMessages();
+             const int32_t id = shot->get_gameObject()->GetInstanceID();
+             shot->OnTriggerEnter2D(target->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(Clones("Blast"), 1);
+             EXPECT_EQ(Clones("Deflect"), 0);
+             EXPECT_EQ(w.Heard("OnHit"), 0);
+             EXPECT_TRUE(StatesOf(shot->animator).empty());
+             w.Frame();
+             EXPECT_TRUE(Gone(id));
+         }},
+        {"a dormant shot ignores the ground and still hits enemies",
+         [](WeaponShot& s) {
+             s.dormant = true;
+             s.damage = 2;
+         },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             Ref<TolvaEngine::BoxCollider2D> ground = w.NewTagged("Floor", "Ground", Vector3(0, -10, 0));
+             shot->OnTriggerEnter2D(ground);
+             EXPECT_TRUE(shot->isLive);
+             EXPECT_EQ(Clones("Impact"), 0);
+             w.Frame();
+             EXPECT_FALSE(Gone(shot->get_gameObject()->GetInstanceID()));
+             EXPECT_EQ(shot->age, 0.0f);
+             // The frame's end gave the shot its Start, which takes the object's own animator.
+             shot->animator = NewAnimator();
+             Ref<Game::EnemyHealth> foe = w.NewTarget<Game::EnemyHealth>("Foe", "Foe");
+             foe->Start();
+             shot->OnTriggerEnter2D(foe->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(foe->hitPoints, 1);
+             EXPECT_FALSE(shot->isLive);
+         }},
+        {"an ordinary shot landing leaves its impact and goes",
+         [](WeaponShot& s) { s.damage = 2; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             const int32_t id = shot->get_gameObject()->GetInstanceID();
+             shot->OnTriggerEnter2D(w.NewTagged("Floor", "Ground", Vector3(0, -10, 0)));
+             EXPECT_FALSE(shot->isLive);
+             EXPECT_EQ(Clones("Impact"), 1);
+             w.Frame();
+             EXPECT_TRUE(Gone(id));
+         }},
+        {"an Enemy hit calls TakeDamage and then UpdateHealthBar once",
+         [](WeaponShot& s) { s.damage = 1; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             Ref<Game::LevelManager> hud = w.NewHud();
+             Ref<Game::Damageable> target = w.NewTarget<Game::Damageable>("Boss", "Enemy", [](Game::Damageable& d) { d.health = 4.0f; });
+             target->Start();
+             w.ClearMessages();
+             // The damaging row alone looks for the animator first: a shot without one hits.
+             shot->animator = nullptr;
+             shot->OnTriggerEnter2D(target->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(w.Heard("OnHit"), 1);
+             EXPECT_EQ(target->health, 3.0f);
+             // The bar shows the health after the hit.
+             EXPECT_FLOAT_EQ(hud->foeBar->get_fillAmount(), 0.75f);
+             EXPECT_FALSE(Simulated(shot));
+             EXPECT_FALSE(ColliderEnabled(shot));
+             EXPECT_TRUE(shot->hasHit);
+             // Spent: a second contact is blocked and deals nothing.
+             shot->animator = NewAnimator();
+             shot->OnTriggerEnter2D(target->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(target->health, 3.0f);
+             EXPECT_EQ(StatesOf(shot->animator), std::vector<int32_t>{Hash("ShotDeflected")});
+         }},
+        {"a Foe hit takes the integer damage from its EnemyHealth, and so does a Foe2 and a destructible",
+         [](WeaponShot& s) { s.damage = 2; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             for (const char* tag : {"Foe", "Foe2", "Destructible"})
+             {
+                 Ref<WeaponShot> fresh = w.NewShot([](WeaponShot& s) { s.damage = 2; });
+                 fresh->Start();
+                 fresh->animator = NewAnimator();
+                 Ref<Game::EnemyHealth> foe = w.NewTarget<Game::EnemyHealth>(tag, tag, [](Game::EnemyHealth& e) { e.hitPoints = 5; });
+                 foe->Start();
+                 PlayedStates().clear();
+                 fresh->OnTriggerEnter2D(foe->GetComponent<TolvaEngine::BoxCollider2D>());
+                 EXPECT_EQ(foe->hitPoints, 3) << tag;
+                 EXPECT_FALSE(fresh->isLive) << tag;
+                 EXPECT_TRUE(fresh->hasHit) << tag;
+                 EXPECT_FALSE(ColliderEnabled(fresh)) << tag;
+                 EXPECT_EQ(StatesOf(fresh->animator), std::vector<int32_t>{Hash("ShotHit")}) << tag;
+             }
+             EXPECT_TRUE(shot->isLive);
+         }},
+        {"an armed Explosive is set off once",
+         {},
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             Ref<GameObject> go = w.NewBody("Explosive");
+             Ref<Game::ExplosiveObject> explosive = go->AddComponent<Game::ExplosiveObject>();
+             explosive->blastSound = w.NewClip();
+             explosive->firstEffect = w.NewPrefab("Blast");
+             explosive->secondEffect = w.NewPrefab("Spark");
+             go->SetActive(true);
+             explosive->animator = NewAnimator();
+             shot->OnTriggerEnter2D(go->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_FALSE(explosive->armed);
+             EXPECT_EQ(Clones("Blast"), 1);
+             EXPECT_EQ(Clones("Spark"), 1);
+             EXPECT_FALSE(Simulated(explosive));
+             EXPECT_EQ(StatesOf(explosive->animator), std::vector<int32_t>{Hash("SetOff")});
+             ASSERT_EQ(OneShots().size(), 2u);
+             EXPECT_EQ(OneShots()[1].clip, explosive->blastSound.Object());
+             EXPECT_EQ(OneShots()[1].volumeScale, 0.5f);
+             EXPECT_EQ(StatesOf(shot->animator), std::vector<int32_t>{Hash("ShotHit")});
+             EXPECT_FALSE(ColliderEnabled(shot));
+             // A disarmed one is left alone.
+             Ref<WeaponShot> second = w.NewShot();
+             second->Start();
+             second->animator = NewAnimator();
+             second->OnTriggerEnter2D(go->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(Clones("Blast"), 1);
+             EXPECT_EQ(OneShots().size(), 3u);
+         }},
+        {"EjectCasing launches a casing with a body, forward by the shot's facing",
+         [](WeaponShot& s) {
+             s.isPhysical = true;
+             s.launchForwardMin = 30.0f;
+             s.launchForwardMax = 40.0f;
+             s.launchUpMin = 50.0f;
+             s.launchUpMax = 60.0f;
+         },
+         [](WeaponShotTest&, Ref<WeaponShot> shot) {
+             for (const float facing : {1.0f, -1.0f})
+             {
+                 shot->get_transform()->set_localScale(Vector3(facing, 1.0f, 1.0f));
+                 shot->EjectCasing();
+             }
+             ASSERT_EQ(Clones("Casing"), 2);
+             std::vector<Vector2> velocities;
+             std::vector<::Object*> objects;
+             ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+             for (::Object* object : objects)
+                 if (std::string(object->GetName()) == "Casing(Clone)")
+                     velocities.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
+                                              ->GetComponent<TolvaEngine::Rigidbody2D>()
+                                              ->get_velocity());
+             int left = 0;
+             for (const Vector2& v : velocities)
+             {
+                 EXPECT_GE(std::fabs(v.x), 30.0f);
+                 EXPECT_LE(std::fabs(v.x), 40.0f);
+                 EXPECT_GE(v.y, 50.0f);
+                 EXPECT_LE(v.y, 60.0f);
+                 left += v.x < 0.0f;
+             }
+             EXPECT_EQ(left, 1);
+         }},
+        {"a Hazard without blocksShots changes nothing, with it the shot is blocked without damage",
+         [](WeaponShot& s) { s.damage = 1; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             for (const bool blocks : {false, true})
+             {
+                 Ref<Game::ActorLife> hazard = w.NewTarget<Game::ActorLife>("Spikes", "Hazard", [&](Game::ActorLife& a) { a.blocksShots = blocks; });
+                 shot->OnTriggerEnter2D(hazard->GetComponent<TolvaEngine::BoxCollider2D>());
+                 EXPECT_EQ(shot->isLive, !blocks);
+                 EXPECT_EQ(shot->hasHit, blocks);
+                 EXPECT_EQ(StatesOf(shot->animator), blocks ? std::vector<int32_t>{Hash("ShotDeflected")} : std::vector<int32_t>{});
+                 EXPECT_EQ(ShotVolumesAfterFiring(), blocks ? std::vector<float>{0.5f} : std::vector<float>{});
+                 EXPECT_TRUE(ColliderEnabled(shot));
+             }
+             // No deflect effect on a hazard.
+             EXPECT_EQ(Clones("Deflect"), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OneShots().clear();
+        PlayedStates().clear();
+        Ref<GameObject> extra = NewPrefab("Extra");
+        Ref<GameObject> casing = NewFlyer("Casing");
+        Ref<GameObject> deflect = NewFlyer("Deflect");
+        Ref<GameObject> blast = NewPrefab("Blast");
+        Ref<GameObject> spark = NewPrefab("Spark");
+        Ref<GameObject> impact = NewPrefab("Impact");
+        Ref<TolvaEngine::AudioClip> clip = NewClip();
+        Ref<WeaponShot> shot = NewShot([&](WeaponShot& s) {
+            s.speed = 1.0f;
+            s.extraShot = extra;
+            s.casing = casing;
+            s.explosion = blast;
+            s.emission = spark;
+            s.impactEffect = impact;
+            s.deflectEffect = deflect->GetComponent<TolvaEngine::Rigidbody2D>();
+            s.fireSound = clip;
+            s.deflectSound = clip;
+            if (c.setUp)
+                c.setUp(s);
+        });
+        shot->Start();
+        shot->animator = NewAnimator();
+        c.run(*this, shot);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(WeaponShotTest, SpreadShotsFanOutByTenAndTwentyDegrees)
+{
+    Ref<GameObject> extra = NewPrefab("Extra");
+    Ref<WeaponShot> shot = NewShot([&](WeaponShot& s) {
+        s.spreadShot = true;
+        s.extraShot = extra;
+    });
+    shot->get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+    shot->Start();
+    std::vector<float> turns;
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    for (::Object* object : objects)
+        if (std::string(object->GetName()) == "Extra(Clone)")
+            turns.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
+                                ->get_transform()
+                                ->get_eulerAngles()
+                                .z);
+    std::sort(turns.begin(), turns.end());
+    ASSERT_EQ(turns.size(), 4u);
+    const float expected[] = {10.0f, 20.0f, 40.0f, 50.0f};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(turns[i], expected[i], 1e-3f);
+}
+} // namespace GameTests
