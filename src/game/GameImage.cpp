@@ -35,6 +35,11 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/hub/HubController.h"
+#include "game/hub/HubItem.h"
+#include "game/hub/ItemGroup.h"
+#include "game/hub/ItemRack.h"
+#include "game/hub/UnlockableArea.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/CollectibleFragment.h"
 #include "game/level/DroppedPickup.h"
@@ -165,6 +170,15 @@ void RegisterFlow(cilnat::ImageBuilder& image)
     image.Class<LevelManager>("", "LevelManager");
 }
 
+void RegisterHub(cilnat::ImageBuilder& image)
+{
+    image.Class<HubController>("", "HubController");
+    image.Class<HubItem>("", "HubItem");
+    image.Class<ItemGroup>("", "ItemGroup", kSerializableClass);
+    image.Class<ItemRack>("", "ItemRack");
+    image.Class<UnlockableArea>("", "UnlockableArea");
+}
+
 void RegisterUtilities(cilnat::ImageBuilder& image)
 {
     image.Class<MathUtility>("", "MathUtility", kStaticClass);
@@ -188,6 +202,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterCamera(image);
     RegisterLevel(image);
     RegisterFlow(image);
+    RegisterHub(image);
     RegisterUtilities(image);
 }
 

@@ -96,6 +96,18 @@ public:
     // The weapon menu shows it as new until it is first chosen.
     CIL_FIELD(public, bool, isNew) = true;
 
+    // What the flow manager and the player's weapon choice know of a weapon level: the weapon
+    // set it belongs to (0 to 4), the sprites its shots show and how many it fires at once,
+    // and how a launched shot takes its velocity.
+    CIL_FIELD(public, int32_t, setIndex) = 0;
+    CIL_FIELD(public, cilnat::Ref<cilnat::Array<cilnat::Ref<TolvaEngine::Sprite>>>, shotSprites);
+    CIL_FIELD(public, int32_t, shotCount) = 1;
+    // Half the velocity of the body it is fired from.
+    CIL_FIELD(public, bool, inheritVelocity) = false;
+    // A random throw within the launch ranges, forward along the x scale.
+    CIL_FIELD(public, bool, randomThrow) = false;
+    CIL_FIELD(public, bool, sideShot) = false;
+
     CIL_FIELD(public, float, age, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, float, baseSpeed, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, int32_t, speedVariationApplied, System::NonSerializedAttribute) = 0;

@@ -121,6 +121,96 @@ inline constexpr const char* kPickupArrivalMethod = "ReleaseContents";
 inline constexpr const char* kSpinText = "Spinning";
 // The game flow manager's reward coroutine, started with a pickup's value.
 inline constexpr const char* kAddCoinsMethod = "AddCoins";
+
+// Scenes. A level is a scene named in the completion table, which holds the ordinary levels
+// "Level1" to "Level17", then the stage-five level, the three gate levels and the closing scene.
+inline constexpr const char* kTitleScene = "Title";
+inline constexpr const char* kHubScene = "Hub";
+inline constexpr const char* kLevelScenePrefix = "Level";
+inline constexpr int kOrdinaryLevelCount = 17;
+inline constexpr const char* kStageFiveLevel = "Level18";
+inline constexpr const char* kGateFourLevel = "Level19";
+inline constexpr const char* kGateThreeLevel = "Level20";
+inline constexpr const char* kGateTwoLevel = "Level21";
+// The new-game scene has the name of the flow manager's operation that loads it.
+inline constexpr const char* kNewGameScene = "NewGame";
+inline constexpr const char* kFirstPlayScene = "Intro";
+inline constexpr const char* kClosingScene = "Ending";
+
+// The flow manager's save and its nine records.
+inline constexpr const char* kProgressFile = "game.sav";
+inline constexpr const char* kCorruptSuffix = ".corrupt";
+inline constexpr const char* kAreasTag = "areas";
+inline constexpr const char* kWeaponLevelsTag = "weaponLevels";
+inline constexpr const char* kCompletionTag = "completion";
+inline constexpr const char* kCoinsTag = "coins";
+inline constexpr const char* kProgressLevelTag = "progressLevel";
+inline constexpr const char* kCountsTag = "counts";
+inline constexpr const char* kStoredValueTag = "storedValue";
+inline constexpr const char* kGroupIndexTag = "groupIndex";
+inline constexpr const char* kSpecialBoughtTag = "specialBought";
+
+// Objects the flow manager finds by name or tag.
+inline constexpr const char* kCoinDisplayName = "CoinText";
+inline constexpr const char* kLevelManagerName = kHudObjectName;
+inline constexpr const char* kHubObjectName = "HubScreen";
+inline constexpr const char* kHubItemTag = "HubItem";
+inline constexpr const char* kGateIconPrefix = "GateIcon";
+inline constexpr const char* kGateObjectPrefix = "Gate";
+
+// The flow manager's coroutines and logs.
+inline constexpr const char* kCompleteLevelMethod = "CompleteLevel";
+inline constexpr const char* kFinishLevelMethod = "FinishLevel";
+inline constexpr const char* kResetPointsMethod = "ResetPoints";
+inline constexpr const char* kLoadSceneRoutineMethod = "LoadSceneRoutine";
+inline constexpr const char* kNewGameMethod = "NewGame";
+inline constexpr const char* kProgressLoadedText = "Progress loaded";
+inline constexpr const char* kProgressSavedText = "Progress saved";
+inline constexpr const char* kProgressUnreadablePrefix = "The saved progress could not be read; the progress in memory is kept: ";
+inline constexpr const char* kProgressUnwrittenPrefix = "The progress could not be saved; the earlier save is kept: ";
+inline constexpr const char* kProgressIncompleteText = "the weapon levels, area flags or completion table are missing or out of range";
+inline constexpr const char* kUnknownWeaponText = "a weapon level names no weapon of its set";
+inline constexpr const char* kProgressUndeletedPrefix = "The saved progress could not be deleted: ";
+inline constexpr const char* kLevelUnreadablePrefix = "The saved audio level could not be read; the scene's level is kept: ";
+inline constexpr const char* kLevelUnwrittenPrefix = "The audio level could not be saved: ";
+inline constexpr const char* kProgressKeptAsPrefix = "The saved progress does not read; it is kept as ";
+inline constexpr const char* kSceneHeldText = "Scene loaded, waiting for the transition";
+inline constexpr const char* kSceneProgressPrefix = "Scene load progress: ";
+inline constexpr const char* kCompletionSeparator = ": ";
+
+// The hub: its animator states, messages, logs and the methods it reaches by name.
+inline constexpr const char* kItemDoneState = "Done";
+inline constexpr const char* kItemFinishedState = "Finished";
+inline constexpr const char* kGuideIdleState = "Idle";
+inline constexpr const char* kGuideGreetingState = "Greet";
+inline constexpr const char* kGuideEnterState = "Enter";
+inline constexpr const char* kPopupConfirmState = "Confirm";
+inline constexpr const char* kSavingText = "Saving...";
+inline constexpr const char* kSavedText = "Saved";
+inline constexpr const char* kNewGameConfirmText = "Sure?";
+inline constexpr const char* kNoRackSuffix = " (no rack)";
+inline constexpr const char* kRevealMethod = "Reveal";
+inline constexpr const char* kRevealNextGroupMethod = "RevealNextGroup";
+inline constexpr const char* kPlaySavedSequenceMethod = "PlaySavedSequence";
+inline constexpr const char* kHidePopupMethod = "HidePopup";
+
+// The hub shop.
+inline constexpr const char* kBumpState = "Bump";
+inline constexpr const char* kTabSwitchState = "Switch";
+inline constexpr const char* kStageOpenState = "Open";
+inline constexpr const char* kStageCloseState = "Close";
+inline constexpr const char* kTabParameter = "Tab";
+inline constexpr const char* kTabThreeParameter = "Tab3";
+inline constexpr const char* kSpecialPriceText = "20";
+inline constexpr const char* kNoUpgradeText = "MAX";
+
+// The hub's audio settings.
+inline constexpr const char* kLevelASetting = "settings.sav?tag=levelA";
+inline constexpr const char* kLevelBSetting = "settings.sav?tag=levelB";
+inline constexpr const char* kLevelAParameter = "LevelA";
+inline constexpr const char* kLevelBParameter = "LevelB";
+inline constexpr const char* kPercentSuffix = "%";
+
 // Projectiles: the blink coroutine, the names of the projectiles that behave by name and the
 // states they play, the bomb's controller, and the method invoked after a break.
 inline constexpr const char* kProjectileBlinkMethod = "ProjectileBlink";

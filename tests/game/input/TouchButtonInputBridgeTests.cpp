@@ -4,6 +4,7 @@
 #include "GameTestWorld.h"
 #include "InputTestNatives.h"
 
+#include "cilnat/System/Delegate.h"
 #include "game/input/TouchButtonInputBridge.h"
 #include "game/input/TouchButtons.h"
 #include "game/util/GameText.h"

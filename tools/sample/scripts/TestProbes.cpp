@@ -23,6 +23,7 @@
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/WeaponShot.h"
+#include "game/flow/GameFlowManager.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -79,6 +80,18 @@ void FireProbe::Update()
     Ref<TolvaEngine::GameObject> fresh =
         TolvaEngine::Object::Instantiate(shot, from, TolvaEngine::Quaternion::Euler(0.0f, 0.0f, angle));
     fresh->GetComponent<Game::WeaponShot>()->EjectCasing();
+}
+
+void FlowProbe::Update()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (started || TolvaEngine::Time::get_frameCount() < 5 || flow == nullptr || flow->hasSave)
+        return;
+    started = true;
+    flow->coins = 23;
+    flow->UnlockWeaponSet(1);
+    flow->levelCompleted->Set(System::String::New("Level1"), true);
+    flow->StartCoroutine(System::String::New("LoadSceneRoutine"), System::String::New("Hub"));
 }
 
 void GroundProbe::Update()
@@ -331,6 +344,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<HitterProbe>("", "HitterProbe");
     image.Class<FireProbe>("", "FireProbe");
+    image.Class<FlowProbe>("", "FlowProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
     image.Class<GUIWindowProbe>("", "GUIWindowProbe");

@@ -247,6 +247,18 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// On a fresh install only (the flow manager found no save): at frame 5 gives the player 23
+// coins and weapon set 1, marks "Level1" completed and starts the manager's scene-load
+// routine with "Hub", once.
+class FlowProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(FlowProbe, TolvaEngine::MonoBehaviour)
+public:
+    FlowProbe() {}
+    CIL_FIELD(public, bool, started) = false;
+    CIL_METHOD(private, void, Update, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

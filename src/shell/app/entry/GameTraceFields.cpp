@@ -12,13 +12,17 @@
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/flow/GameFlowManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "shell/testdriver/FrameTrace.h"
 #include "ui/core/Graphic.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/Toggle.h"
 #include "ui/core/Image.h"
+#include "ui/core/Text.h"
 
 namespace
 {
@@ -172,6 +176,101 @@ void WriteFillAmount(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
+// The object's first script that is a T (a UI library class), or null.
+template<class T>
+T* FirstScriptOf(GameObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        Tolva::Component& component = object->GetComponentAtIndex(i);
+        if (!component.Is<MonoBehaviour>())
+            continue;
+        auto* instance = reinterpret_cast<System::Object*>(static_cast<const MonoBehaviour&>(component).GetInstance());
+        if (cilnat::Is<T>(cilnat::Ref<System::Object>(instance)))
+            return static_cast<T*>(instance);
+    }
+    return nullptr;
+}
+
+std::string Utf8(const cilnat::Ref<System::String>& text) { return text != nullptr ? text->ToUtf8() : std::string(); }
+
+void WriteText(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (TolvaEngine::UI::Text* text = FirstScriptOf<TolvaEngine::UI::Text>(object))
+    {
+        core::string shown = Utf8(text->get_text());
+        out.Transfer(shown, name);
+    }
+}
+
+void WriteSliderValue(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (TolvaEngine::UI::Slider* slider = FirstScriptOf<TolvaEngine::UI::Slider>(object))
+    {
+        float value = slider->get_value();
+        out.Transfer(value, name);
+    }
+}
+
+void WriteToggleOn(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (TolvaEngine::UI::Toggle* toggle = FirstScriptOf<TolvaEngine::UI::Toggle>(object))
+    {
+        bool on = toggle->get_isOn();
+        out.Transfer(on, name);
+    }
+}
+
+// The name of the sprite the object's UI image shows; empty for none.
+void WriteImageSprite(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (TolvaEngine::UI::Image* image = FirstScriptOf<TolvaEngine::UI::Image>(object))
+    {
+        cilnat::Ref<TolvaEngine::Sprite> sprite = image->get_sprite();
+        core::string spriteName = sprite != nullptr ? Utf8(sprite->get_name()) : std::string();
+        out.Transfer(spriteName, name);
+    }
+}
+
+// The flow manager's progress; nothing while there is none.
+void WriteFlow(GameObject*, JSONWrite& out, const char* name)
+{
+    cilnat::Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (flow == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        int32_t coins = flow->coins;
+        int32_t progressLevel = flow->progressLevel;
+        int32_t reachedStage = flow->reachedStage;
+        int32_t weapons = flow->weapons != nullptr ? flow->weapons->Count() : 0;
+        out.Transfer(coins, "coins");
+        out.Transfer(progressLevel, "progressLevel");
+        out.TransferNode("weaponLevels", 0, [&] {
+            out.MakeCurrentArray();
+            for (int32_t i = 0; flow->weaponLevels != nullptr && i < flow->weaponLevels->Length(); ++i)
+            {
+                int32_t level = (*flow->weaponLevels)[i];
+                out.Transfer(level, "data");
+            }
+        });
+        out.Transfer(weapons, "weapons");
+        out.TransferNode("completed", 0, [&] {
+            out.MakeCurrentArray();
+            if (flow->levelCompleted == nullptr)
+                return;
+            for (auto entry : *flow->levelCompleted)
+                if (entry.Value)
+                {
+                    core::string level = Utf8(entry.Key);
+                    out.Transfer(level, "data");
+                }
+        });
+        out.Transfer(reachedStage, "reachedStage");
+    });
+}
+
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
 {
     if (object == nullptr)
@@ -244,4 +343,9 @@ void RegisterGameTraceFields()
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
+    RegisterTraceField("flow", kTraceFrameField, &WriteFlow);
+    RegisterTraceField("text", kTraceObjectField, &WriteText);
+    RegisterTraceField("value", kTraceObjectField, &WriteSliderValue);
+    RegisterTraceField("on", kTraceObjectField, &WriteToggleOn);
+    RegisterTraceField("image", kTraceObjectField, &WriteImageSprite);
 }

@@ -1,0 +1,214 @@
+#include "game/flow/ProgressSave.h"
+
+#include <string>
+
+#include "api/logging/Debug.h"
+#include "cilnat/Runtime.h"
+#include "cilnat/System/Exception.h"
+#include "game/util/GameText.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/format/SaveKitFormatException.h"
+#include "savekit/io/SaveKitReader.h"
+#include "savekit/io/SaveKitReaderTyped.h"
+#include "savekit/io/SaveKitWriter.h"
+#include "savekit/io/SaveKitWriterTyped.h"
+#include "savekit/settings/SaveKitSettings.h"
+#include "savekit/storage/SaveKitFileUtility.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using savekit::SaveKitFileUtility;
+using savekit::SaveKitReader;
+using savekit::SaveKitSettings;
+using savekit::SaveKitWriter;
+using System::String;
+
+namespace
+{
+constexpr int32_t kProgressWeaponSets = 5;
+constexpr int32_t kProgressNotOwned = 4;
+
+Ref<String> ProgressTag(const char* tag) { return String::New(tag); }
+
+Ref<SaveKitSettings> ProgressSettings() { return cilnat::NewObject<SaveKitSettings>(String::New(Text::kProgressFile)); }
+
+std::string MessageOf(const cilnat::CilnatExceptionWrapper& raised)
+{
+    System::Exception* exception = raised.GetException();
+    if (exception == nullptr)
+        return std::string();
+    Ref<String> message = exception->get_Message();
+    return message != nullptr ? message->ToUtf8() : std::string();
+}
+
+void LogProgressError(const char* prefix, const std::string& detail)
+{
+    TolvaEngine::Debug::LogError(String::New(std::string(prefix) + detail));
+}
+
+template<class F>
+void Disposing(Ref<System::IDisposable> disposable, F body)
+{
+    try
+    {
+        body();
+    }
+    catch (...)
+    {
+        disposable->Dispose();
+        throw;
+    }
+    disposable->Dispose();
+}
+
+// True when the stored stream is malformed; an open or read failure of the file system is no
+// sign of damage and raises on.
+bool StoredStreamIsDamaged(Ref<SaveKitSettings> settings)
+{
+    try
+    {
+        Ref<SaveKitReader> reader = SaveKitReader::Create(settings);
+        Disposing(reader, [&] { reader->ReadHeaders(); });
+        return false;
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        Ref<System::Object> exception(raised.GetException());
+        if (cilnat::Is<savekit::SaveKitFormatException>(exception) || cilnat::Is<System::IO::EndOfStreamException>(exception))
+            return true;
+        throw;
+    }
+}
+
+// What the flow manager indexes without a check: five weapon levels of 0 to 4, the area flags
+// and the completion table.
+bool Whole(const ProgressRecords& read)
+{
+    if (read.areas == nullptr || read.completion == nullptr || read.weaponLevels == nullptr || read.weaponLevels->Length() != kProgressWeaponSets)
+        return false;
+    for (int32_t i = 0; i < read.weaponLevels->Length(); ++i)
+        if ((*read.weaponLevels)[i] < 0 || (*read.weaponLevels)[i] > kProgressNotOwned)
+            return false;
+    return true;
+}
+
+// The first of "<path>.corrupt", "<path>.corrupt1", ... that names no file.
+Ref<String> FreeCorruptPath(Ref<String> path)
+{
+    const std::string base = path->ToUtf8() + Text::kCorruptSuffix;
+    Ref<String> candidate = String::New(base);
+    for (int32_t n = 1; SaveKitFileUtility::FileExists(candidate); ++n)
+        candidate = String::New(base + std::to_string(n));
+    return candidate;
+}
+
+void KeepDamagedFile(Ref<SaveKitSettings> settings)
+{
+    Ref<String> path = settings->identifier.fullPath;
+    if (!SaveKitFileUtility::FileExists(path) || !StoredStreamIsDamaged(settings))
+        return;
+    Ref<String> kept = FreeCorruptPath(path);
+    SaveKitFileUtility::MoveFile(path, kept);
+    TolvaEngine::Debug::LogWarning(String::New(std::string(Text::kProgressKeptAsPrefix) + kept->ToUtf8()));
+}
+} // namespace
+
+bool WriteProgress(const ProgressRecords& records)
+{
+    try
+    {
+        Ref<SaveKitSettings> settings = ProgressSettings();
+        KeepDamagedFile(settings);
+        Ref<SaveKitWriter> writer = SaveKitWriter::Create(settings);
+        Disposing(writer, [&] {
+            writer->Write(records.areas, ProgressTag(Text::kAreasTag));
+            writer->Write(records.weaponLevels, ProgressTag(Text::kWeaponLevelsTag));
+            writer->Write(records.completion, ProgressTag(Text::kCompletionTag));
+            writer->Write(records.coins, ProgressTag(Text::kCoinsTag));
+            writer->Write(records.progressLevel, ProgressTag(Text::kProgressLevelTag));
+            writer->Write(records.counts, ProgressTag(Text::kCountsTag));
+            writer->Write(records.storedValue, ProgressTag(Text::kStoredValueTag));
+            writer->Write(records.groupIndex, ProgressTag(Text::kGroupIndexTag));
+            writer->Write(records.specialBought, ProgressTag(Text::kSpecialBoughtTag));
+            writer->Commit(false);
+        });
+        return true;
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressUnwrittenPrefix, MessageOf(raised));
+        return false;
+    }
+}
+
+bool ReadProgressFrom(Ref<SaveKitReader> reader, ProgressRecords& records)
+{
+    ProgressRecords read = records;
+    try
+    {
+        Disposing(reader, [&] {
+            read.coins = reader->Read<int32_t>(ProgressTag(Text::kCoinsTag));
+            read.progressLevel = reader->Read<int32_t>(ProgressTag(Text::kProgressLevelTag));
+            read.groupIndex = reader->Read<int32_t>(ProgressTag(Text::kGroupIndexTag));
+            read.storedValue = reader->Read<int32_t>(ProgressTag(Text::kStoredValueTag));
+            read.specialBought = reader->Read<bool>(ProgressTag(Text::kSpecialBoughtTag));
+            read.areas = reader->ReadArray<bool>(ProgressTag(Text::kAreasTag));
+            read.completion = reader->ReadDictionary<Ref<String>, bool>(ProgressTag(Text::kCompletionTag));
+            read.weaponLevels = reader->ReadArray<int32_t>(ProgressTag(Text::kWeaponLevelsTag));
+        });
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        return false;
+    }
+    if (!Whole(read))
+    {
+        LogProgressError(Text::kProgressUnreadablePrefix, Text::kProgressIncompleteText);
+        return false;
+    }
+    records = read;
+    return true;
+}
+
+bool ReadProgress(ProgressRecords& records)
+{
+    Ref<SaveKitReader> reader;
+    try
+    {
+        reader = SaveKitReader::Create(ProgressSettings());
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        return false;
+    }
+    return ReadProgressFrom(reader, records);
+}
+
+bool ProgressExists()
+{
+    try
+    {
+        return savekit::SaveKit::Exists(String::New(Text::kProgressFile));
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        return false;
+    }
+}
+
+void DeleteProgress()
+{
+    try
+    {
+        savekit::SaveKit::Delete(String::New(Text::kProgressFile));
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressUndeletedPrefix, MessageOf(raised));
+    }
+}
+} // namespace Game

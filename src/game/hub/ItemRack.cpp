@@ -1,0 +1,6 @@
+#include "game/hub/ItemRack.h"
+
+namespace Game
+{
+void ItemRack::Reveal() { ready = true; }
+} // namespace Game

@@ -1,0 +1,252 @@
+// The hub's start, its saving popup, the item groups, the turn pass, entering a level and the
+// new-game button, in this process.
+#include "HubTestWorld.h"
+
+#include "api/animation/Animator.h"
+#include "api/audio/AudioSource.h"
+#include "api/rendering/Material.h"
+#include "api/rendering/Renderer.h"
+#include "game/hub/HubItem.h"
+#include "game/hub/ItemGroup.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::HubController;
+using Game::HubItem;
+using TolvaEngine::GameObject;
+
+bool AllButtonsOn(const Ref<HubController>& hub, bool on)
+{
+    for (int32_t i = 0; i < hub->allButtons->Length(); ++i)
+        if ((*hub->allButtons)[i]->get_interactable() != on)
+            return false;
+    return true;
+}
+
+class HubFlowTest : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        m_Flow = NewFlowManager();
+    }
+    // A tagged item with a renderer, a source and an animator.
+    Ref<HubItem> NewItem(const char* name, int32_t turns, bool done = false)
+    {
+        Ref<GameObject> go = NewInactive(name, 0, Vector3(0, 0, 0));
+        go->set_tag(Str("HubItem"));
+        go->AddComponent<TolvaEngine::SpriteRenderer>();
+        go->AddComponent<TolvaEngine::AudioSource>();
+        GiveAnimator(go);
+        Ref<HubItem> item = go->AddComponent<HubItem>();
+        go->SetActive(true);
+        item->turnsLeft = turns;
+        item->done = done;
+        item->soundClip = cilnat::NewObject<TolvaEngine::AudioClip>();
+        item->levelName = Str("Level7");
+        return item;
+    }
+    static Ref<Game::ItemGroup> Group(std::initializer_list<Ref<GameObject>> members)
+    {
+        Ref<Game::ItemGroup> group = cilnat::NewObject<Game::ItemGroup>();
+        group->members = HubController::Refs<GameObject>::New(int32_t(members.size()));
+        int32_t i = 0;
+        for (const Ref<GameObject>& member : members)
+            (*group->members)[i++] = member;
+        return group;
+    }
+};
+} // namespace
+
+TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
+{
+    const struct
+    {
+        const char* name;
+        int32_t stage;
+        bool areaZeroSaved;
+        int32_t unlockedArea;   // -1 for none
+        bool buttonsOff;
+    } rows[] = {
+        {"stage 1", 1, false, -1, false},
+        {"stage 6", 6, false, -1, false},
+        {"stage 2, already open", 2, true, -1, false},
+        {"stage 2, newly reached", 2, false, 0, true},
+        {"stage 5, newly reached", 5, false, 3, true},
+    };
+    for (const auto& row : rows)
+    {
+        Ref<HubController> hub = NewHubScene();
+        m_Flow->hub = nullptr;
+        m_Flow->reachedStage = row.stage;
+        (*m_Flow->areaUnlocked)[0] = row.areaZeroSaved;
+        const size_t errorsBefore = Errors().size();
+        StartHub(hub);
+        EXPECT_EQ(Errors().size(), errorsBefore) << row.name;
+        EXPECT_EQ(hub->flow.Get(), m_Flow.Get());
+        EXPECT_EQ(AllButtonsOn(hub, false), row.buttonsOff) << row.name;
+        EXPECT_EQ(AllButtonsOn(hub, true), !row.buttonsOff) << row.name;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const bool open = (i == 0 && row.areaZeroSaved) || i == row.unlockedArea;
+            EXPECT_EQ((*hub->areas)[i]->unlocked, open) << row.name << " area " << i;
+        }
+        if (row.unlockedArea >= 0)
+        {
+            Ref<Game::UnlockableArea> area = (*hub->areas)[row.unlockedArea];
+            EXPECT_TRUE(area->gate->get_enabled()) << "shown open only by its reveal";
+            RunFor(0.98f);
+            EXPECT_TRUE(AllButtonsOn(hub, false)) << row.name;
+            RunFor(0.04f);
+            EXPECT_TRUE(AllButtonsOn(hub, true)) << row.name;
+            EXPECT_FALSE(area->gate->get_enabled()) << row.name;
+        }
+        if (row.areaZeroSaved)
+        {
+            EXPECT_FALSE((*hub->areas)[0]->gate->get_enabled()) << row.name;
+        }
+        // The save has the areas as the hub has them.
+        EXPECT_EQ((*m_Flow->areaUnlocked)[0], row.areaZeroSaved || row.unlockedArea == 0) << row.name;
+        TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
+    }
+}
+
+TEST_F(HubFlowTest, TheSavingPopupConfirmsAfterItsPauseAndHides)
+{
+    Ref<HubController> hub = NewHubScene();
+    StartHub(hub);
+    Ref<GameObject> popup = hub->popup->get_gameObject();
+    EXPECT_TRUE(popup->get_activeSelf());
+    EXPECT_TRUE(hub->popupText->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Text(hub->popupText->get_text()), "Saving...");
+    EXPECT_TRUE(hub->firstRunHint->get_activeSelf()) << "set 0 at its first weapon shows the hint";
+    Ref<TolvaEngine::Animator> popupAnimator = popup->GetComponent<TolvaEngine::Animator>();
+    const size_t sounds = OneShots().size();
+    RunFor(1.48f);
+    EXPECT_TRUE(StatesOf(popupAnimator).empty());
+    EXPECT_EQ(Text(hub->popupText->get_text()), "Saving...");
+    RunFor(0.04f);
+    EXPECT_EQ(StatesOf(popupAnimator), (std::vector<int32_t>{Hash("Confirm")}));
+    EXPECT_EQ(Text(hub->popupText->get_text()), "Saved");
+    const auto played = SoundsSince(sounds);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, hub->popupClip.Get());
+    EXPECT_EQ(played[0].second, 0.5f);
+    RunFor(0.96f);
+    EXPECT_TRUE(popup->get_activeSelf());
+    RunFor(0.06f);
+    EXPECT_FALSE(popup->get_activeSelf());
+    EXPECT_FALSE(hub->popupText->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(HubFlowTest, TheNextGroupComesOnlyWhenEveryItemOnShowIsDone)
+{
+    Ref<HubController> hub = NewHubScene();
+    Ref<HubItem> a = NewItem("A", 3, true), b = NewItem("B", 3, false);
+    Ref<GameObject> c = NewInactive("C", 0, Vector3(0, 0, 0)), d = NewInactive("D", 0, Vector3(0, 0, 0));
+    (*hub->currentGroup)[0] = a->get_gameObject();
+    (*hub->currentGroup)[1] = b->get_gameObject();
+    hub->groups = HubController::Refs<Game::ItemGroup>::New(2);
+    (*hub->groups)[0] = Group({a->get_gameObject(), b->get_gameObject()});
+    (*hub->groups)[1] = Group({c, nullptr, d});
+
+    // One item not done: nothing changes.
+    hub->StartCoroutine(hub->RevealNextGroup());
+    EXPECT_EQ(hub->groupIndex, 0);
+    EXPECT_EQ((*hub->currentGroup)[0].Get(), a->get_gameObject().Get());
+    EXPECT_FALSE(c->get_activeSelf());
+
+    // All done: the null member keeps B in its slot, and each entry comes on 0.2 s apart.
+    b->done = true;
+    b->get_gameObject()->SetActive(false);
+    hub->StartCoroutine(hub->RevealNextGroup());
+    EXPECT_EQ(hub->groupIndex, 1);
+    EXPECT_EQ((*hub->currentGroup)[0].Get(), c.Get());
+    EXPECT_EQ((*hub->currentGroup)[1].Get(), b->get_gameObject().Get());
+    EXPECT_EQ((*hub->currentGroup)[2].Get(), d.Get());
+    EXPECT_TRUE(c->get_activeSelf());
+    EXPECT_FALSE(b->get_gameObject()->get_activeSelf());
+    RunFor(0.18f);
+    EXPECT_FALSE(b->get_gameObject()->get_activeSelf());
+    RunFor(0.04f);
+    EXPECT_TRUE(b->get_gameObject()->get_activeSelf()) << "the kept occupant is activated again";
+    EXPECT_FALSE(d->get_activeSelf());
+    RunFor(0.16f);
+    EXPECT_FALSE(d->get_activeSelf());
+    RunFor(0.06f);
+    EXPECT_TRUE(d->get_activeSelf());
+}
+
+TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
+{
+    Ref<HubController> hub = NewHubScene();
+    const struct
+    {
+        const char* name;
+        int32_t turns;
+        float alpha;
+        bool finished;
+    } rows[] = {{"Three", 3, 1.0f, false}, {"Two", 2, 0.75f, false}, {"One", 1, 1.0f, true}};
+    std::vector<Ref<HubItem>> items;
+    for (const auto& row : rows)
+    {
+        items.push_back(NewItem(row.name, row.turns));
+        Ref<TolvaEngine::Material> material = items.back()->GetComponent<TolvaEngine::Renderer>()->get_material();
+        material->set_color(TolvaEngine::Color(1, 1, 1, 1));
+    }
+    Ref<HubItem> picked = NewItem("Picked", 1);
+    picked->levelName = Str("Level9");
+    hub->selectedItem = picked->get_gameObject();
+    m_Flow->hub = hub;
+    const size_t sounds = OneShots().size();
+    hub->OnGoPressed();
+    // The last turn holds the pass 0.7 s, wherever it comes; then the guide enters.
+    Ref<TolvaEngine::Animator> guide = hub->guide->GetComponent<TolvaEngine::Animator>();
+    RunFor(0.68f);
+    EXPECT_TRUE(StatesOf(guide).empty());
+    RunFor(0.04f);
+    EXPECT_EQ(StatesOf(guide), (std::vector<int32_t>{Hash("Enter")}));
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i]->turnsLeft, rows[i].turns - 1) << rows[i].name;
+        const float alpha = items[i]->GetComponent<TolvaEngine::Renderer>()->get_material()->get_color().a;
+        EXPECT_NEAR(alpha, rows[i].alpha, 1e-6f) << rows[i].name;
+        EXPECT_EQ(StatesOf(items[i]->animator), rows[i].finished ? std::vector<int32_t>{Hash("Finished")} : std::vector<int32_t>{})
+            << rows[i].name;
+    }
+    EXPECT_EQ(picked->turnsLeft, 1) << "the picked item keeps its turns";
+    const auto played = SoundsSince(sounds);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].first, hub->goClip.Get());
+    EXPECT_EQ(played[0].second, 1.0f);
+    EXPECT_EQ(played[1].first, items[2]->soundClip.Get());
+    // 0.5 s after the guide's entrance the level loads.
+    RunFor(0.46f);
+    EXPECT_TRUE(SceneLoads().empty());
+    RunFor(0.06f);
+    ASSERT_EQ(SceneLoads().size(), 1u);
+    EXPECT_EQ(SceneLoads()[0].scene, "Level9");
+    EXPECT_FALSE(SceneLoads()[0].allowed);
+}
+
+TEST_F(HubFlowTest, TheNewGameButtonAsksFirstAndStartsOnTheSecondPress)
+{
+    Ref<HubController> hub = NewHubScene();
+    StartHub(hub);
+    Ref<TolvaEngine::UI::Text> label = NewRectTransform("NewGameLabel")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
+    label->set_text(Str("New game"));
+    m_Flow->coins = 30;
+    const size_t loads = SceneLoads().size();
+    hub->OnNewGamePressed(label);
+    EXPECT_EQ(Text(label->get_text()), "Sure?");
+    EXPECT_EQ(SceneLoads().size(), loads);
+    EXPECT_EQ(m_Flow->coins, 30);
+    hub->OnNewGamePressed(label);
+    ASSERT_EQ(SceneLoads().size(), loads + 1);
+    EXPECT_EQ(SceneLoads().back().scene, "NewGame");
+    EXPECT_EQ(m_Flow->coins, 0);
+}
+} // namespace GameTests

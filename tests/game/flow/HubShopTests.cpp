@@ -1,0 +1,213 @@
+// The hub's shop in this process: its slots, the special offer, purchases with the coin
+// count-down, refusals and their flashes.
+#include "HubTestWorld.h"
+
+#include <filesystem>
+
+#include "api/animation/Animator.h"
+#include "game/actors/WeaponShot.h"
+#include "objects/gameobject/GameObject.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::HubController;
+using TolvaEngine::GameObject;
+
+int CountClones(const char* name)
+{
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    int count = 0;
+    for (::Object* object : objects)
+        count += std::string(object->GetName()) == name;
+    return count;
+}
+
+class ShopTest : public HubTest
+{
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        m_Flow = NewFlowManager();
+        m_Hub = NewHubScene();
+        StartHub(m_Hub);
+        m_Sounds = OneShots().size();
+        m_Played = PlayedStates().size();
+    }
+    Ref<TolvaEngine::Sprite> Icon(int32_t set, int32_t entry) { return Weapon(m_Flow, set, entry)->GetComponent<Game::WeaponShot>()->icon; }
+    std::vector<System::Object*> Clips() const
+    {
+        std::vector<System::Object*> clips;
+        for (const auto& sound : SoundsSince(m_Sounds))
+            clips.push_back(sound.first);
+        return clips;
+    }
+    Ref<HubController> m_Hub;
+    size_t m_Sounds = 0;
+    size_t m_Played = 0;
+};
+} // namespace
+
+TEST_F(ShopTest, TheSlotsShowTheWeaponsOwnedAndTheOffer)
+{
+    EXPECT_EQ(SlotSprite(m_Hub, 0).Get(), Icon(0, 0).Get());
+    EXPECT_TRUE(SlotButtonOn(m_Hub, 0));
+    for (int32_t slot = 1; slot < 5; ++slot)
+    {
+        EXPECT_EQ(SlotSprite(m_Hub, slot).Get(), m_Hub->lockedSlotSprite.Get()) << slot;
+        EXPECT_FALSE(SlotButtonOn(m_Hub, slot)) << slot;
+    }
+    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), Icon(1, 0).Get());
+    EXPECT_TRUE(SlotButtonOn(m_Hub, 5));
+    // Slot 0 is selected: W00 and what buying it gives.
+    EXPECT_EQ(m_Hub->previewImage->get_sprite().Get(), Icon(0, 0).Get());
+    EXPECT_EQ(m_Hub->upgradePreviewImage->get_sprite().Get(), Icon(0, 1).Get());
+    EXPECT_EQ(Text(m_Hub->priceText->get_text()), "10");
+}
+
+TEST_F(ShopTest, TheOfferNeedsOneCoinMoreThanItCostsTable)
+{
+    const struct
+    {
+        int32_t coins;
+        bool bought;
+        int32_t coinsAfter;
+    } rows[] = {{20, false, 20}, {21, true, 1}, {35, true, 15}};
+    for (const auto& row : rows)
+    {
+        m_Flow->coins = row.coins;
+        m_Flow->specialBought = false;
+        m_Flow->weapons->Clear();
+        m_Flow->weapons->Add(Weapon(m_Flow, 0, 0));
+        m_Hub->SelectSlot(5);
+        const size_t sounds = OneShots().size();
+        const size_t played = PlayedStates().size();
+        m_Hub->OnBuyPressed();
+        EXPECT_EQ(m_Flow->coins, row.coinsAfter) << row.coins;
+        EXPECT_EQ(m_Flow->specialBought, row.bought) << row.coins;
+        const auto sound = SoundsSince(sounds);
+        ASSERT_FALSE(sound.empty());
+        EXPECT_EQ(sound[0].first, m_Hub->buyClip.Get());
+        EXPECT_EQ(sound[0].second, 1.0f);
+        if (!row.bought)
+        {
+            ASSERT_EQ(sound.size(), 2u);
+            EXPECT_EQ(sound[1].first, m_Hub->deniedClip.Get());
+            EXPECT_EQ(StatesOf(m_Hub->coinsAnimator, played), (std::vector<int32_t>{Hash("Bump")}));
+            EXPECT_TRUE(m_Hub->flashing) << "the coin line flashes";
+            RunFor(0.34f);
+            EXPECT_FALSE(m_Hub->flashing);
+            continue;
+        }
+        ASSERT_EQ(m_Flow->weapons->Count(), 2);
+        EXPECT_EQ((*m_Flow->weapons)[1].Get(), Weapon(m_Flow, 1, 0).Get());
+        // Bought: slot 5 shows weapon 5 when there is one, else the locked sprite.
+        EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), m_Hub->lockedSlotSprite.Get());
+        EXPECT_FALSE(SlotButtonOn(m_Hub, 5));
+        EXPECT_EQ(SlotSprite(m_Hub, 1).Get(), Icon(1, 0).Get());
+        EXPECT_TRUE(std::filesystem::exists(ProgressPath()));
+    }
+    // With six weapons slot 5 shows the sixth like any other slot.
+    for (int32_t set = 0; set < 4; ++set)
+        m_Flow->weapons->Add(Weapon(m_Flow, set, 2));
+    m_Hub->RefreshShop();
+    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), Icon(3, 2).Get());
+    EXPECT_TRUE(SlotButtonOn(m_Hub, 5));
+}
+
+TEST_F(ShopTest, AnUpgradeCountsTheCoinsDownAndReplacesTheWeapon)
+{
+    Ref<Game::WeaponShot> shot = Weapon(m_Flow, 0, 0)->GetComponent<Game::WeaponShot>();
+    shot->upgradePrice = 25;
+    m_Flow->coins = 100;
+    m_Hub->SelectSlot(0);
+    const size_t sounds = OneShots().size();
+    m_Hub->OnBuyPressed();
+    EXPECT_EQ(m_Flow->coins, 75);
+    EXPECT_EQ((*m_Flow->weapons)[0].Get(), Weapon(m_Flow, 0, 1).Get());
+    EXPECT_EQ(m_Flow->selectedWeapon.Get(), Weapon(m_Flow, 0, 1).Get());
+    EXPECT_FALSE(m_Hub->buyButton->get_interactable());
+    for (int32_t slot = 0; slot < 6; ++slot)
+        EXPECT_FALSE(SlotButtonOn(m_Hub, slot)) << slot;
+    // Ten steps of 25 / 10 = 2, 0.04 s apart, then the real count.
+    std::vector<std::string> shown = {Text(m_Hub->coinsText->get_text())};
+    for (int step = 1; step < 10; ++step)
+    {
+        RunFor(0.04f);
+        shown.push_back(Text(m_Hub->coinsText->get_text()));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"98", "96", "94", "92", "90", "88", "86", "84", "82", "80"}));
+    RunFor(0.04f);
+    EXPECT_EQ(Text(m_Hub->coinsText->get_text()), "75");
+    EXPECT_EQ(SlotSprite(m_Hub, 0).Get(), m_Hub->soldSprite.Get());
+    EXPECT_EQ(CountClones("Burst(Clone)"), 2);
+    EXPECT_EQ(CountClones("Spark(Clone)"), 2);
+    int counts = 0;
+    for (const auto& sound : SoundsSince(sounds))
+        counts += sound.first == m_Hub->countClip.Get();
+    EXPECT_EQ(counts, 10);
+    RunFor(0.08f);
+    EXPECT_FALSE(m_Hub->buyButton->get_interactable());
+    RunFor(0.04f);
+    EXPECT_TRUE(m_Hub->buyButton->get_interactable());
+    EXPECT_EQ(SlotSprite(m_Hub, 0).Get(), Icon(0, 1).Get()) << "refreshed with the upgrade";
+    // The save has the new level.
+    Ref<Game::GameFlowManager> next = NewFlowManager();
+    next->LoadProgress();
+    EXPECT_EQ(next->coins, 75);
+    EXPECT_EQ((*next->weaponLevels)[0], 1);
+}
+
+TEST_F(ShopTest, RefusalsFlashOnceAndASecondPressOnlySounds)
+{
+    m_Flow->coins = 5;
+    m_Hub->SelectSlot(0);
+    const size_t sounds = OneShots().size();
+    const size_t played = PlayedStates().size();
+    m_Hub->OnBuyPressed();
+    m_Hub->OnBuyPressed();
+    std::vector<System::Object*> clips;
+    for (const auto& sound : SoundsSince(sounds))
+        clips.push_back(sound.first);
+    EXPECT_EQ(clips, (std::vector<System::Object*>{m_Hub->buyClip.Get(), m_Hub->deniedClip.Get(), m_Hub->buyClip.Get()}));
+    EXPECT_EQ(StatesOf(m_Hub->coinsAnimator, played).size(), 1u);
+    EXPECT_EQ(m_Flow->coins, 5);
+    // The coin line goes white and red four times, then back to its colour.
+    const TolvaEngine::Color before = TolvaEngine::Color(0.2f, 0.3f, 0.4f, 1.0f);
+    RunFor(0.4f);
+    m_Hub->coinsText->set_color(before);
+    m_Hub->OnBuyPressed();
+    EXPECT_EQ(m_Hub->coinsText->get_color().r, 1.0f);
+    RunFor(0.04f);
+    EXPECT_EQ(m_Hub->coinsText->get_color().g, 0.0f) << "red";
+    RunFor(0.3f);
+    EXPECT_EQ(m_Hub->coinsText->get_color().b, before.b);
+    EXPECT_FALSE(m_Hub->flashing);
+
+    // A weapon without an upgrade flashes the price line instead.
+    Weapon(m_Flow, 0, 0)->GetComponent<Game::WeaponShot>()->nextLevel = nullptr;
+    m_Hub->SelectSlot(0);
+    EXPECT_EQ(Text(m_Hub->priceText->get_text()), "MAX");
+    EXPECT_EQ(m_Hub->upgradePreviewImage->get_sprite().Get(), Icon(0, 0).Get());
+    const size_t priceStates = PlayedStates().size();
+    m_Hub->OnBuyPressed();
+    EXPECT_EQ(StatesOf(m_Hub->priceAnimator, priceStates), (std::vector<int32_t>{Hash("Bump")}));
+    EXPECT_TRUE(m_Hub->flashing);
+}
+
+TEST_F(ShopTest, ANullWeaponSlotIsRefusedAndKeepsThePreview)
+{
+    m_Flow->weapons->Add(nullptr);
+    Ref<TolvaEngine::Sprite> preview = m_Hub->previewImage->get_sprite();
+    const size_t sounds = OneShots().size();
+    m_Hub->SelectSlot(1);
+    const auto played = SoundsSince(sounds);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, m_Hub->deniedClip.Get());
+    EXPECT_EQ(m_Hub->previewImage->get_sprite().Get(), preview.Get());
+    EXPECT_EQ(m_Hub->selectedSlot, 1);
+}
+} // namespace GameTests
