@@ -21,6 +21,7 @@
 #include "game/hub/ItemRack.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace GameTests
@@ -206,6 +207,9 @@ void FlowTest::SetUp()
     for (const auto& entry : std::filesystem::directory_iterator(m_Folder, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
     Game::GameFlowManager::Instance = nullptr;
+    // The world has no engine resources: the kit's type registry starts by its static path.
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
 }
 
 void FlowTest::TearDown()
