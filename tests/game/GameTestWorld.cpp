@@ -33,6 +33,22 @@ float& TestTime::Now()
     return now;
 }
 
+std::set<int32_t>& TestKeys::Held()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+std::set<int32_t>& TestKeys::Down()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+std::set<int32_t>& TestKeys::Up()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+
 std::vector<OneShot>& OneShots()
 {
     static std::vector<OneShot> played;
@@ -93,6 +109,10 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
     *info = TolvaEngine::AnimatorStateInfo::Make(state, state, state);
 }
 
+bool KeyHeld(int32_t key) { return TestKeys::Held().contains(key); }
+bool KeyDown(int32_t key) { return TestKeys::Down().contains(key); }
+bool KeyUp(int32_t key) { return TestKeys::Up().contains(key); }
+
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
 float Now() { return TestTime::Now(); }
@@ -113,6 +133,9 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_fixedDeltaTime", reinterpret_cast<void*>(&FixedDeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Now));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyInt", reinterpret_cast<void*>(&KeyHeld));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&KeyDown));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyUpInt", reinterpret_cast<void*>(&KeyUp));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
@@ -142,6 +165,9 @@ void GameTest::SetUp()
     TestTime::Now() = 0.0f;
     OneShots().clear();
     PlayedStates().clear();
+    TestKeys::Held().clear();
+    TestKeys::Down().clear();
+    TestKeys::Up().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;

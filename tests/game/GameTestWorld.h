@@ -5,6 +5,7 @@
 #include "EngineTestWorld.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct TestTime
     static float& FixedDelta();
     // Time.time: one clock for every test of the game, whichever scripts read it.
     static float& Now();
+};
+
+// The key codes Input.GetKey, GetKeyDown and GetKeyUp report; emptied at each test's start.
+struct TestKeys
+{
+    static std::set<int32_t>& Held();
+    static std::set<int32_t>& Down();
+    static std::set<int32_t>& Up();
 };
 
 // The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.

@@ -1,6 +1,8 @@
 #pragma once
-// The level HUD, on the object named "HUD". So far it holds the player, the current boss and
-// the foe health bar with its icon, and shows a foe's health there.
+// The level HUD, on the object named "HUD". So far it holds the player, the current boss, the
+// foe health bar with its icon (and shows a foe's health there), and the level music.
+#include "api/audio/AudioClip.h"
+#include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/rendering/Sprite.h"
@@ -20,6 +22,10 @@ public:
     // A filled image.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeBar);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeIcon);
+
+    // The level music, and what it switches to when the player lands dead.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, musicSource);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeUpClip);
 
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
     // portrait when one is given.

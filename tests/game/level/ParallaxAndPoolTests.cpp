@@ -42,15 +42,10 @@ void SetProceduralFloat(System::Object*, System::Object* name, float value)
 }
 void RebuildTextures(System::Object*) { ++gProcedural.rebuilds; }
 
-// The key codes that go down this frame.
-std::vector<int32_t> gKeysDown;
-bool GetKeyDownInt(int32_t key) { return std::find(gKeysDown.begin(), gKeysDown.end(), key) != gKeysDown.end(); }
-
 const EngineTests::TestNatives gLevelNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.ProceduralMaterial::GetProceduralFloat", reinterpret_cast<void*>(&GetProceduralFloat));
     ScriptingRegisterInternalCall("TolvaEngine.ProceduralMaterial::SetProceduralFloat", reinterpret_cast<void*>(&SetProceduralFloat));
     ScriptingRegisterInternalCall("TolvaEngine.ProceduralMaterial::RebuildTextures", reinterpret_cast<void*>(&RebuildTextures));
-    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&GetKeyDownInt));
 });
 
 constexpr int32_t kSpaceKey = 32;
@@ -62,13 +57,13 @@ protected:
     {
         GameTest::SetUp();
         gProcedural = ProceduralCalls();
-        gKeysDown.clear();
+        TestKeys::Down().clear();
         Game::PooledBullet::pool = nullptr;
         Game::SpinningBulletEmitter::instance = nullptr;
     }
     void TearDown() override
     {
-        gKeysDown.clear();
+        TestKeys::Down().clear();
         GameTest::TearDown();
         Game::PooledBullet::pool = nullptr;
         Game::SpinningBulletEmitter::instance = nullptr;
@@ -271,7 +266,7 @@ TEST_F(LevelMotionTest, TheEmitterSpinsAboutZAndFiresOnSpaceEvenAtTimeScaleZero)
     EXPECT_FALSE(bullet->get_gameObject()->get_activeSelf()) << "no key, no shot";
 
     TestTime::Delta() = 0.0f;
-    gKeysDown = {kSpaceKey};
+    TestKeys::Down() = {kSpaceKey};
     emitter->Update();
     EXPECT_NEAR(go->get_transform()->get_eulerAngles().z, 30.0f, 1e-3f) << "time scale 0: no spin";
     ASSERT_TRUE(bullet->get_gameObject()->get_activeSelf()) << "but it fires";
