@@ -279,6 +279,8 @@ void PlayerController::InputStep()
     {
         releaseLeftPending = false;
         ReleaseMove();
+        if (IsGone(this))
+            return;
     }
     if (forceRight)
         releaseRightPending = true;
@@ -286,6 +288,8 @@ void PlayerController::InputStep()
     {
         releaseRightPending = false;
         ReleaseMove();
+        if (IsGone(this))
+            return;
     }
     if (forceJump)
     {

@@ -753,7 +753,7 @@ void WallPush(PlayerControllerTest& t, int32_t key, bool up, bool pushes)
 {
     const float side = key == kLeftKey ? -1.0f : 1.0f;
     t.NewBox("Wall", kPcGroundLayer, Vector3(side * 1.05f, 5.0f, 0.0f), Vector2(1.0f, 10.0f));
-    Ref<PlayerController> p = Settled(t);
+    Settled(t);
     Keys keys = {key};
     if (up)
         keys.insert(kUpKey);
