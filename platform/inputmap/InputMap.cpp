@@ -78,6 +78,82 @@ CustomController* Player::AddCustomController(const std::string& name, int32_t b
     return m_Controllers.back();
 }
 
+void Player::MapAction(const ActionBinding& binding)
+{
+    for (ActionState& action : m_Actions)
+        if (action.binding.name == binding.name)
+        {
+            action.binding = binding;
+            return;
+        }
+    m_Actions.push_back(ActionState{binding});
+}
+
+bool Player::HasAction(const std::string& name) const { return Find(name) != nullptr; }
+
+const Player::ActionState* Player::Find(const std::string& name) const
+{
+    for (const ActionState& action : m_Actions)
+        if (action.binding.name == name)
+            return &action;
+    return nullptr;
+}
+
+bool Player::Read(const ActionBinding& binding, const KeyReader& keyHeld) const
+{
+    for (int32_t key : binding.keys)
+        if (keyHeld && keyHeld(key))
+            return true;
+    if (binding.button < 0)
+        return false;
+    const CustomController* controller = GetCustomController(binding.controller);
+    return controller != nullptr && controller->GetButtonValue(binding.button);
+}
+
+void Player::Sample(int64_t frame, double time, const KeyReader& keyHeld)
+{
+    if (frame == m_SampledFrame)
+        return;
+    m_SampledFrame = frame;
+    for (ActionState& action : m_Actions)
+    {
+        const bool held = Read(action.binding, keyHeld);
+        action.pressed = held && !action.held;
+        action.released = !held && action.held;
+        action.held = held;
+        action.gesture = false;
+        if (!action.pressed)
+            continue;
+        // The press that completes a gesture does not start the next one.
+        action.gesture = time - action.lastPress <= kGestureWindow;
+        action.lastPress = action.gesture ? -1.0e9 : time;
+    }
+}
+
+bool Player::Held(const std::string& name) const
+{
+    const ActionState* action = Find(name);
+    return m_MapsEnabled && action != nullptr && action->held;
+}
+
+bool Player::Pressed(const std::string& name) const
+{
+    const ActionState* action = Find(name);
+    return m_MapsEnabled && action != nullptr && action->pressed;
+}
+
+bool Player::Released(const std::string& name) const
+{
+    const ActionState* action = Find(name);
+    return m_MapsEnabled && action != nullptr && action->released;
+}
+
+bool Player::Gesture(const std::string& name) const
+{
+    const ActionState* action = Find(name);
+    return m_MapsEnabled && action != nullptr && action->gesture;
+}
+
 // ---- Kit ---------------------------------------------------------------------------------------
 namespace Kit
 {

@@ -42,6 +42,22 @@ float& TestTime::Scale()
     return scale;
 }
 
+std::set<int32_t>& TestKeys::Held()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+std::set<int32_t>& TestKeys::Down()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+std::set<int32_t>& TestKeys::Up()
+{
+    static std::set<int32_t> keys;
+    return keys;
+}
+
 std::vector<OneShot>& OneShots()
 {
     static std::vector<OneShot> played;
@@ -52,12 +68,6 @@ std::vector<SourceCall>& SourceCalls()
 {
     static std::vector<SourceCall> calls;
     return calls;
-}
-
-std::vector<int32_t>& KeysDown()
-{
-    static std::vector<int32_t> keys;
-    return keys;
 }
 
 std::vector<PlayedState>& PlayedStates()
@@ -116,7 +126,9 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
     *info = TolvaEngine::AnimatorStateInfo::Make(state, state, state);
 }
 
-bool GetKeyDownInt(int32_t key) { return std::find(KeysDown().begin(), KeysDown().end(), key) != KeysDown().end(); }
+bool KeyHeld(int32_t key) { return TestKeys::Held().contains(key); }
+bool KeyDown(int32_t key) { return TestKeys::Down().contains(key); }
+bool KeyUp(int32_t key) { return TestKeys::Up().contains(key); }
 
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
@@ -146,12 +158,14 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_time", reinterpret_cast<void*>(&Now));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_timeScale()", reinterpret_cast<void*>(&TimeScale));
     ScriptingRegisterInternalCall("TolvaEngine.Time::set_timeScale(System.Single)", reinterpret_cast<void*>(&SetTimeScale));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyInt", reinterpret_cast<void*>(&KeyHeld));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&KeyDown));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyUpInt", reinterpret_cast<void*>(&KeyUp));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::INTERNAL_CALL_Pause(TolvaEngine.AudioSource)", reinterpret_cast<void*>(&RecordPause));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
-    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&GetKeyDownInt));
     const std::pair<const char*, void*> animatorCalls[] = {
         {"TolvaEngine.Animator::GetFloatString(System.String)", reinterpret_cast<void*>(&GetAnimatorFloat)},
         {"TolvaEngine.Animator::SetFloatString(System.String,System.Single)", reinterpret_cast<void*>(&SetAnimatorFloat)},
@@ -180,7 +194,9 @@ void GameTest::SetUp()
     OneShots().clear();
     SourceCalls().clear();
     PlayedStates().clear();
-    KeysDown().clear();
+    TestKeys::Held().clear();
+    TestKeys::Down().clear();
+    TestKeys::Up().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.
     Record().addsComponents = true;

@@ -5,6 +5,7 @@
 #include "EngineTestWorld.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct TestTime
     static float& Scale();
 };
 
+// The key codes Input.GetKey, GetKeyDown and GetKeyUp report; emptied at each test's start.
+struct TestKeys
+{
+    static std::set<int32_t>& Held();
+    static std::set<int32_t>& Down();
+    static std::set<int32_t>& Up();
+};
+
 // The one-shot sounds the scripts played, in order: the clip and the volume scale each passed.
 struct OneShot
 {
@@ -54,10 +63,6 @@ struct SourceCall
     std::string call;
 };
 std::vector<SourceCall>& SourceCalls();
-
-// The key codes that go down this frame, as Input.GetKeyDown reports them; emptied at each
-// test's start.
-std::vector<int32_t>& KeysDown();
 
 // The states the scripts told animators to play, in order: the animator's wrapper and the hash.
 struct PlayedState

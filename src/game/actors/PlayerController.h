@@ -1,13 +1,29 @@
 #pragma once
-// The player character. So far it carries what the camera rig reads of it (whether movement
-// input is held either way, and whether the keyboard's own left or right key is), what a
-// pickup uses of it on contact, the input hold a boss entrance sets, and whether it can be hurt.
+// The player character: turns the input kit's actions and a few keys into runs, sprints, jumps,
+// dashes and wall jumps of its ray-cast mover, plays its animator states and sounds, and leads
+// a separate camera target ahead of itself. Update reads input; FixedUpdate places the camera
+// target and then moves.
+#include "api/animation/Animator.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
+#include "api/math/Quaternion.h"
+#include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
+#include "api/physics2d/Physics2D.h"
+#include "api/physics2d/Physics2DComponents.h"
+#include "api/rendering/Shader.h"
+#include "api/rendering/Renderer.h"
+#include "game/actors/CharacterController2D.h"
+#include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
+
+namespace inputmap
+{
+class Player;
+}
 
 namespace Game
 {
@@ -15,27 +31,172 @@ class PlayerController : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(PlayerController, TolvaEngine::MonoBehaviour)
 public:
+    using Vector3 = TolvaEngine::Vector3;
+    using Prefabs = cilnat::Array<cilnat::Ref<TolvaEngine::GameObject>>;
+
     PlayerController() {}
+
+    // Read by the camera rig: movement input held either way, and the keyboard's own keys.
     CIL_FIELD(public, bool, moveRightHeld, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, moveLeftHeld, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, rightKeyHeld, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, leftKeyHeld, System::NonSerializedAttribute) = false;
+    // This frame's fire directions, each also set by the swipe pad's matching flag.
+    CIL_FIELD(public, bool, inputRight, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, inputLeft, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, inputUp, System::NonSerializedAttribute) = false;
 
-    // Played and spawned when a pickup touches the player; the pickup pays the flow manager.
+    // Health and motion settings.
+    CIL_FIELD(public, float, maxHealth) = 16.0f;
+    CIL_FIELD(public, int32_t, health) = 16;
+    CIL_FIELD(public, float, gravity) = -25.0f;
+    CIL_FIELD(public, float, runSpeed) = 8.0f;
+    CIL_FIELD(public, float, groundDamping) = 20.0f;
+    CIL_FIELD(public, float, airDamping) = 5.0f;
+    // Every jump speed follows from it.
+    CIL_FIELD(public, float, jumpHeight) = 3.0f;
+    // -2 .. 2 of runSpeed.
+    CIL_FIELD(public, float, moveInput, System::NonSerializedAttribute) = 0.0f;
+
+    CIL_FIELD(public, cilnat::Ref<CharacterController2D>, controller, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, collectClip);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pickupEffect);
-    CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flowManager);
+    CIL_FIELD(public, Vector3, velocity, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
 
-    // Movement input is ignored while locked; the lock clears when the timer runs out.
-    CIL_FIELD(public, bool, inputLocked, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, lockTimer, System::NonSerializedAttribute) = 0.0f;
-    // This frame's horizontal move inputs.
+    // Filled by the input step.
+    CIL_FIELD(public, bool, wasAirborne, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, rightHeld, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, leftHeld, System::NonSerializedAttribute) = false;
-    // Cleared when a fight is won: the player takes no more damage.
-    CIL_FIELD(public, bool, vulnerable, System::NonSerializedAttribute) = true;
+    CIL_FIELD(public, bool, jumpPressed, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, jumpHeld, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireRight, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireLeft, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireUp, System::NonSerializedAttribute) = false;
+
+    // While locked the player ignores input.
+    CIL_FIELD(public, bool, inputLocked, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, float, lockDuration) = 0.5f;
+    CIL_FIELD(public, float, lockTimer) = 0.5f;
+    CIL_FIELD(public, int32_t, playerId) = 0;
+    CIL_FIELD(public, inputmap::Player*, inputPlayer, System::NonSerializedAttribute) = nullptr;
+    // A rising jump may be shortened once.
+    CIL_FIELD(public, bool, canCutJump, System::NonSerializedAttribute) = true;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, lastPlatform, System::NonSerializedAttribute);
+
+    // Pre-instantiated at start, poolSize inactive copies of each.
+    CIL_FIELD(public, cilnat::Ref<Prefabs>, poolPrefabs);
+    CIL_FIELD(public, int32_t, weaponIndex) = 0;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, weaponPrefab);
+    CIL_FIELD(public, cilnat::Ref<WeaponShot>, weapon, System::NonSerializedAttribute);
+    CIL_FIELD(public, float, reloadTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_FIELD(public, bool, weaponReady, System::NonSerializedAttribute) = false;
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, collectClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, deathClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, sprintClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, skidClip);
+    // Spawned when a pickup touches the player.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pickupEffect);
+
+    // The entrance run at level start.
+    CIL_FIELD(public, bool, introRun) = true;
+    CIL_FIELD(public, float, introTime) = 0.0f;
+    CIL_FIELD(public, bool, introJump) = true;
+    CIL_FIELD(public, TolvaEngine::Color, blinkColor) = TolvaEngine::Color(0.0f, 1.0f, 1.0f, 1.0f);
+    // Hazards hurt the player only while set.
+    CIL_FIELD(public, bool, vulnerable) = true;
     // The HUD's health bar flashes in it on a heal.
     CIL_FIELD(public, TolvaEngine::Color, healColor);
+    CIL_FIELD(public, float, knockbackDuration) = 0.5f;
+    CIL_FIELD(public, float, knockbackTimer) = 0.5f;
+    CIL_FIELD(public, bool, knockback, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, float, lowHealthTimer) = 1.0f;
+    CIL_FIELD(public, float, lowHealthInterval) = 1.0f;
+    // A jump press then starts no jump.
+    CIL_FIELD(public, bool, jumpDisabled) = false;
+    CIL_FIELD(public, bool, springJump, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, wallJumpEnabled) = false;
+    CIL_FIELD(public, bool, wallJumpReady) = false;
+    CIL_FIELD(public, bool, wallJumping, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, float, wallJumpTimer) = 1.0f;
+    CIL_FIELD(public, float, wallJumpDuration) = 1.0f;
+    CIL_FIELD(public, bool, dashEnabled) = false;
+    CIL_FIELD(public, bool, dashReady) = false;
+    CIL_FIELD(public, bool, dashing, System::NonSerializedAttribute) = false;
+    // Running without shooting for sprintDelay seconds turns a run into a sprint.
+    CIL_FIELD(public, bool, sprinting, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, float, sprintTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_FIELD(public, float, sprintDelay) = 0.0f;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dashEffectPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, landDustPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, skidPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, springEffectPrefab);
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelObject, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<LevelManager>, level);
+    // The object the camera follows, led ahead of the player.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, cameraTarget);
+    CIL_FIELD(public, Vector3, lookDirection, System::NonSerializedAttribute);
+    CIL_FIELD(public, float, cameraHoldTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_FIELD(public, float, cameraHeightOffset) = 37.7f;
+    CIL_FIELD(public, bool, cameraHeightHold, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, float, cameraTargetY, System::NonSerializedAttribute) = 0.0f;
+    CIL_FIELD(public, float, turnX, System::NonSerializedAttribute) = 0.0f;
+    CIL_FIELD(public, bool, turned, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, lookUpApplied, System::NonSerializedAttribute) = false;
+
+    // Scripted input other objects set, and the latches of the input step.
+    CIL_FIELD(public, bool, jumpArmed, System::NonSerializedAttribute) = true;
+    CIL_FIELD(public, bool, forceLeft, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, forceRight, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, forceJump, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireUpLatch, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireLeftLatch, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, fireRightLatch, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, releaseLeftPending, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, releaseRightPending, System::NonSerializedAttribute) = false;
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, cachedTransform, System::NonSerializedAttribute);
+    CIL_FIELD(public, TolvaEngine::Quaternion, startRotation, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flowManager);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, flowManagerPrefab);
+
+    CIL_METHOD(private, void, Awake, ());
+    CIL_METHOD(private, void, Start, ());
+    CIL_METHOD(private, void, Update, ());
+    CIL_METHOD(private, void, FixedUpdate, ());
+    // Makes entry `index` of the flow manager's weapons the current weapon.
+    CIL_METHOD(public, void, SelectWeapon, (int32_t index));
+    // Ends a run, sprint or aimed run when a direction is let go.
+    CIL_METHOD(public, void, ReleaseMove, ());
+    CIL_METHOD(public, void, ResetWallJumpTimer, ());
+    CIL_METHOD(public, void, ControllerHit, (TolvaEngine::RaycastHit2D hit)) { (void)hit; }
+
+private:
+    void InputStep();
+    void PlaceCameraTarget();
+    void MoveStep();
+    void HorizontalIntent(bool grounded);
+    void SprintBuildUp(bool mirrored);
+    void RunAnimation(bool sideBlocked);
+    void Jump();
+    void Arm(cilnat::Ref<TolvaEngine::GameObject> prefab);
+    void PlayState(const char* state);
+    bool InState(const char* state);
+    void PlayClip(const cilnat::Ref<TolvaEngine::AudioClip>& clip, float volume);
+    cilnat::Ref<TolvaEngine::GameObject> SpawnHere(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
+    float JumpSpeed(float height) const;
+    float ScaleX();
+    // The kit's answers, false without a player.
+    bool ActionHeld(const char* action) const;
+    bool ActionPressed(const char* action) const;
+    bool ActionReleased(const char* action) const;
+    bool ActionGesture(const char* action) const;
+    void SetInputEnabled(bool enabled);
 };
 } // namespace Game

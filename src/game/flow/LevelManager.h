@@ -138,6 +138,7 @@ public:
 
     // The HUD.
     CIL_METHOD(public, void, SetHealth, (int32_t value, bool healed, float maxHealth));
+
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
     // portrait when one is given.
     CIL_METHOD(public, void, SetFoeHealth,

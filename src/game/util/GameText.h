@@ -375,4 +375,40 @@ inline constexpr const char* kFaceIdleLowBState = "FaceIdleLowB";
 inline constexpr const char* kFaceIdleMidState = "FaceIdleMid";
 inline constexpr const char* kVictoryFirstState = "VictoryFirst";
 inline constexpr const char* kVictoryState = "Victory";
+// The player character: the kit's actions and the touch buttons' controller, its animator
+// states, the tags and layers it probes.
+inline constexpr const char* kLeftAction = "Left";
+inline constexpr const char* kRightAction = "Right";
+inline constexpr const char* kUpAction = "Up";
+inline constexpr const char* kJumpAction = "Jump";
+inline constexpr const char* kFireAction = "Fire";
+inline constexpr const char* kTouchControllerName = "Touch";
+inline constexpr const char* kIdleState = "Idle";
+inline constexpr const char* kJumpState = "Jump";
+inline constexpr const char* kRunState = "Run";
+inline constexpr const char* kIdleUpState = "IdleUp";
+inline constexpr const char* kJumpUpState = "JumpUp";
+inline constexpr const char* kRunUpState = "RunUp";
+inline constexpr const char* kDashState = "Dash";
+inline constexpr const char* kWallPushState = "WallPush";
+inline constexpr const char* kWallJumpState = "WallJump";
+inline constexpr const char* kWallJumpLandState = "WallJumpLand";
+inline constexpr const char* kDashLandState = "DashLand";
+inline constexpr const char* kSprintStartState = "SprintStart";
+inline constexpr const char* kSprintStopState = "SprintStop";
+inline constexpr const char* kSprintLandState = "SprintLand";
+inline constexpr const char* kSprintJumpState = "SprintJump";
+inline constexpr const char* kSprintFallStartState = "SprintFallStart";
+inline constexpr const char* kSprintFallState = "SprintFall";
+inline constexpr const char* kAirShotState = "AirShot";
+inline constexpr const char* kSkidState = "Skid";
+inline constexpr const char* kHurtState = "Hurt";
+inline constexpr const char* kDeathState = "Death";
+inline constexpr const char* kLandDeathState = "LandDeath";
+inline constexpr const char* kSpringTag = "Spring";
+inline constexpr const char* kWaterLayer = "Water";
+inline constexpr const char* kCameraZoneLayer = "CameraZone";
+inline constexpr const char* kCameraWallLayer = "CameraWall";
+// Its index is also the length of the probe for a spring under the player.
+inline constexpr const char* kSpringProbeLayer = "SpringProbe";
 } // namespace Game::Text

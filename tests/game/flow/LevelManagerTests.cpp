@@ -153,9 +153,9 @@ TEST_F(LevelManagerTest, ThePauseKeysPauseAndResumeWithTheMixAndTheControlsTable
         const size_t sounds = OneShots().size();
         for (int32_t key : row.presses)
         {
-            KeysDown() = {key};
+            TestKeys::Down() = {key};
             level->Update();
-            KeysDown().clear();
+            TestKeys::Down().clear();
             level->Update();
             Step();
         }

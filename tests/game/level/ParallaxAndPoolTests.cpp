@@ -58,13 +58,13 @@ protected:
     {
         GameTest::SetUp();
         gProcedural = ProceduralCalls();
-        KeysDown().clear();
+        TestKeys::Down().clear();
         Game::PooledBullet::pool = nullptr;
         Game::SpinningBulletEmitter::instance = nullptr;
     }
     void TearDown() override
     {
-        KeysDown().clear();
+        TestKeys::Down().clear();
         GameTest::TearDown();
         Game::PooledBullet::pool = nullptr;
         Game::SpinningBulletEmitter::instance = nullptr;
@@ -267,7 +267,7 @@ TEST_F(LevelMotionTest, TheEmitterSpinsAboutZAndFiresOnSpaceEvenAtTimeScaleZero)
     EXPECT_FALSE(bullet->get_gameObject()->get_activeSelf()) << "no key, no shot";
 
     TestTime::Delta() = 0.0f;
-    KeysDown() = {kSpaceKey};
+    TestKeys::Down() = {kSpaceKey};
     emitter->Update();
     EXPECT_NEAR(go->get_transform()->get_eulerAngles().z, 30.0f, 1e-3f) << "time scale 0: no spin";
     ASSERT_TRUE(bullet->get_gameObject()->get_activeSelf()) << "but it fires";

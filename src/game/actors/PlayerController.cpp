@@ -1,0 +1,741 @@
+#include "game/actors/PlayerController.h"
+
+#include <cmath>
+
+#include "api/components/Camera.h"
+#include "api/input/Input.h"
+#include "api/logging/Debug.h"
+#include "api/math/Mathf.h"
+#include "api/physics/Physics.h"
+#include "api/physics2d/Physics2D.h"
+#include "api/time/Time.h"
+#include "cilnat/System/Delegate.h"
+#include "game/camera/FollowCamera2D.h"
+#include "game/input/PlayerInputMap.h"
+#include "game/level/SpringPad.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+#include "inputmap/InputMap.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using TolvaEngine::GameObject;
+using TolvaEngine::KeyCode;
+using TolvaEngine::Object;
+using TolvaEngine::Time;
+using TolvaEngine::Transform;
+
+namespace
+{
+constexpr float kLeadDistance = 32.0f;
+constexpr float kGroundCameraHeight = 37.7f;
+constexpr float kLookUpHeight = 16.0f;
+constexpr float kFallCameraHeight = -16.0f;
+constexpr float kCameraHold = 0.99f;
+// The lead direction changes only this far past the point where the player turned.
+constexpr float kTurnDistance = 16.0f;
+constexpr float kSoftVolume = 0.2f;
+constexpr float kDashLock = 0.5f;
+constexpr float kWallJumpDrive = 1.75f;
+constexpr float kSprintFactor = 1.5f;
+constexpr float kDashDrive = 2.0f;
+constexpr float kJumpCutSpeed = 0.5f;
+constexpr float kKnockbackX = 3.5f;
+constexpr float kKnockbackY = 10.0f;
+constexpr float kSpringProbeRise = 10.0f;
+constexpr float kDeathLock = 10.0f;
+constexpr float kSkidAhead = 5.0f;
+constexpr int32_t kDefaultWeaponEntry = 2;
+// Engine key codes of the keyboard's fire and weapon keys.
+constexpr int32_t kKeyQ = 113;
+constexpr int32_t kKeyE = 101;
+
+int32_t Hash(const char* state) { return TolvaEngine::Animator::StringToHash(Named(state)); }
+} // namespace
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+void PlayerController::Awake()
+{
+    inputPlayer = MapPlayerInput(playerId);
+    if (cameraTarget != nullptr)
+        cameraTarget->set_parent(nullptr);
+    animator = GetComponent<TolvaEngine::Animator>();
+    audioSource = GetComponent<TolvaEngine::AudioSource>();
+    controller = GetComponent<CharacterController2D>();
+    flashShader = TolvaEngine::Shader::Find(Named(Text::kFlashShaderName));
+    normalShader = TolvaEngine::Shader::Find(Named(Text::kSpriteShaderName));
+    sprintTimer = sprintDelay;
+    levelObject = GameObject::Find(Named(Text::kLevelManagerName));
+    if (level == nullptr && levelObject != nullptr)
+        level = levelObject->GetComponent<LevelManager>();
+    if (level != nullptr && level->player == nullptr)
+        level->player = get_gameObject();
+    if (controller != nullptr)
+        controller->collidedEvent.Add(CharacterController2D::HitHandler::New(this, &PlayerController::ControllerHit));
+    // The pool is kept for Start; only the weapon is chosen again below.
+    weaponPrefab = nullptr;
+    weapon = nullptr;
+    flowManager = GameFlowManager::Instance;
+    if (flowManager == nullptr)
+    {
+        if (flowManagerPrefab == nullptr)
+            return;
+        Ref<Transform> own = get_transform();
+        flowManagerPrefab = Object::Instantiate(flowManagerPrefab, own->get_position(), own->get_rotation());
+        if (IsGone(this) || flowManagerPrefab == nullptr)
+            return;
+        flowManager = flowManagerPrefab->GetComponent<GameFlowManager>();
+        Arm((*flowManager->weaponSet0)[kDefaultWeaponEntry]);
+    }
+    else
+        Arm(flowManager->selectedWeapon);
+}
+
+void PlayerController::Arm(Ref<GameObject> prefab)
+{
+    weaponPrefab = prefab;
+    weapon = prefab == nullptr ? nullptr : prefab->GetComponent<WeaponShot>();
+}
+
+void PlayerController::Start()
+{
+    cachedTransform = get_transform();
+    startRotation = cachedTransform->get_rotation();
+    inputLocked = true;
+    lookDirection = ScaleX() == 1.0f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(-1.0f, 0.0f, 0.0f);
+    if (poolPrefabs != nullptr)
+        for (int32_t i = 0; i < poolPrefabs->Length(); ++i)
+        {
+            Ref<GameObject> prefab = (*poolPrefabs)[i];
+            const int32_t copies = prefab->GetComponent<WeaponShot>()->poolSize;
+            for (int32_t n = 0; n < copies; ++n)
+            {
+                Ref<GameObject> copy = Object::Instantiate(prefab, cachedTransform->get_position(), cachedTransform->get_rotation());
+                if (IsGone(this))
+                    return;
+                if (copy != nullptr)
+                    copy->SetActive(false);
+            }
+        }
+    Ref<TolvaEngine::Camera> main = TolvaEngine::Camera::get_main();
+    Ref<FollowCamera2D> follow = main == nullptr ? nullptr : main->GetComponent<FollowCamera2D>();
+    if (follow != nullptr)
+        follow->ReplaceTargets(get_transform());
+}
+
+void PlayerController::SelectWeapon(int32_t index) { Arm((*flowManager->weapons)[index]); }
+
+// ---- the input step ----------------------------------------------------------------------------
+
+void PlayerController::Update() { InputStep(); }
+
+bool PlayerController::ActionHeld(const char* action) const { return inputPlayer != nullptr && inputPlayer->Held(action); }
+bool PlayerController::ActionPressed(const char* action) const { return inputPlayer != nullptr && inputPlayer->Pressed(action); }
+bool PlayerController::ActionReleased(const char* action) const { return inputPlayer != nullptr && inputPlayer->Released(action); }
+bool PlayerController::ActionGesture(const char* action) const { return inputPlayer != nullptr && inputPlayer->Gesture(action); }
+
+void PlayerController::SetInputEnabled(bool enabled)
+{
+    if (inputPlayer != nullptr)
+        inputPlayer->SetMapsEnabled(enabled);
+}
+
+void PlayerController::InputStep()
+{
+    if (inputPlayer != nullptr)
+        SamplePlayerInput(inputPlayer);
+    const float dt = Time::get_deltaTime();
+    if (controller->get_isGrounded())
+    {
+        const bool left = ActionGesture(Text::kLeftAction) && dashEnabled && dashReady;
+        const bool right = !left && ActionGesture(Text::kRightAction) && dashEnabled && dashReady;
+        if (left || right)
+        {
+            PlayClip(jumpClip, kSoftVolume);
+            Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
+            if (IsGone(this))
+                return;
+            if (left && effect != nullptr)
+            {
+                Ref<Transform> t = effect->get_transform();
+                Vector3 scale = t->get_localScale();
+                scale.x = -scale.x;
+                t->set_localScale(scale);
+            }
+            PlayState(Text::kDashState);
+            dashing = true;
+            vulnerable = false;
+            lockTimer = kDashLock;
+            inputLocked = true;
+        }
+    }
+    else
+    {
+        if (cameraHoldTimer > 0.0f)
+            cameraHoldTimer -= dt;
+        else if (!introRun)
+        {
+            cameraHeightOffset = kFallCameraHeight;
+            cameraHeightHold = false;
+        }
+        wasAirborne = true;
+        jumpPressed = false;
+        sprintTimer = sprintDelay;
+        if (sprinting && velocity.y < 1.0f && !InState(Text::kSprintFallState))
+            PlayState(Text::kSprintFallStartState);
+    }
+
+    if (inputLocked)
+    {
+        SetInputEnabled(false);
+        if (!wallJumping && !dashing)
+        {
+            lockTimer -= dt;
+            if (lockTimer <= 0.0f)
+            {
+                SetInputEnabled(true);
+                inputLocked = false;
+                lockTimer = lockDuration;
+            }
+        }
+        else
+        {
+            wallJumpTimer -= dt;
+            if (wallJumpTimer <= 0.0f)
+            {
+                wallJumpTimer = wallJumpDuration;
+                inputLocked = false;
+            }
+            if (wallJumping)
+                moveInput = ScaleX() == -1.0f ? kWallJumpDrive : -kWallJumpDrive;
+        }
+        return;
+    }
+
+    if (!weaponReady && weapon != nullptr)
+    {
+        reloadTimer += dt;
+        if (reloadTimer >= weapon->refireTime)
+        {
+            weaponReady = true;
+            reloadTimer = 0.0f;
+        }
+    }
+
+    const bool upHeld = ActionHeld(Text::kUpAction);
+    if (ActionHeld(Text::kFireAction))
+    {
+        if (upHeld || fireUpLatch)
+            fireUpLatch = true;
+        else if (ScaleX() == 1.0f)
+            fireRightLatch = true;
+        else
+            fireLeftLatch = true;
+    }
+    if (ActionReleased(Text::kFireAction))
+        fireUpLatch = fireRightLatch = fireLeftLatch = false;
+
+    const bool grounded = controller->get_isGrounded();
+    if (upHeld)
+    {
+        if (!lookUpApplied)
+        {
+            cameraHeightOffset += kLookUpHeight;
+            lookUpApplied = true;
+        }
+        if (!grounded)
+            PlayState(Text::kJumpUpState);
+        else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
+            PlayState(Text::kIdleUpState);
+        else if (InState(Text::kRunState))
+            PlayState(Text::kRunUpState);
+        sprinting = false;
+        sprintTimer = sprintDelay;
+    }
+
+    if (!jumpPressed)
+        jumpPressed = ActionPressed(Text::kJumpAction);
+    jumpHeld = ActionHeld(Text::kJumpAction);
+    rightKeyHeld = ActionHeld(Text::kRightAction);
+    leftKeyHeld = ActionHeld(Text::kLeftAction);
+    rightHeld = forceRight || rightKeyHeld;
+    leftHeld = forceLeft || leftKeyHeld;
+
+    fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch;
+    fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch;
+    fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch;
+    inputRight = fireRight;
+    inputLeft = fireLeft;
+    inputUp = fireUp;
+
+    if (forceLeft)
+    {
+        leftHeld = true;
+        releaseLeftPending = true;
+    }
+    else if (releaseLeftPending)
+    {
+        releaseLeftPending = false;
+        ReleaseMove();
+        if (IsGone(this))
+            return;
+    }
+    if (forceRight)
+        releaseRightPending = true;
+    else if (releaseRightPending)
+    {
+        releaseRightPending = false;
+        ReleaseMove();
+        if (IsGone(this))
+            return;
+    }
+    if (forceJump)
+    {
+        if (jumpArmed)
+        {
+            jumpPressed = true;
+            jumpArmed = false;
+        }
+        jumpHeld = true;
+    }
+    moveRightHeld = rightHeld;
+    moveLeftHeld = leftHeld;
+
+    if (ActionReleased(Text::kUpAction))
+    {
+        if (fireUp)
+            fireUpLatch = false;
+        else if (InState(Text::kJumpUpState))
+            PlayState(Text::kJumpState);
+        else if (InState(Text::kIdleUpState))
+            PlayState(Text::kIdleState);
+    }
+    if (ActionReleased(Text::kLeftAction) || ActionReleased(Text::kRightAction))
+        ReleaseMove();
+    if (IsGone(this))
+        return;
+
+    if (lookUpApplied && !fireUp)
+    {
+        cameraHeightOffset -= kLookUpHeight;
+        lookUpApplied = false;
+    }
+
+    if (TolvaEngine::Input::GetKeyDown(KeyCode(kKeyQ)))
+    {
+        // Below the first weapon the choice wraps to the last one there is.
+        --weaponIndex;
+        if (weaponIndex < 0)
+            weaponIndex = flowManager->weapons->Count() - 1;
+        SelectWeapon(weaponIndex);
+    }
+    if (TolvaEngine::Input::GetKeyDown(KeyCode(kKeyE)))
+    {
+        TolvaEngine::Debug::Log(cilnat::Box(weaponIndex));
+        weaponIndex = weaponIndex < flowManager->weapons->Count() - 1 ? weaponIndex + 1 : 0;
+        SelectWeapon(weaponIndex);
+    }
+}
+
+// ---- the camera target -------------------------------------------------------------------------
+
+void PlayerController::FixedUpdate()
+{
+    PlaceCameraTarget();
+    MoveStep();
+}
+
+void PlayerController::PlaceCameraTarget()
+{
+    const Vector3 at = get_transform()->get_position();
+    cameraTargetY = cameraHeightHold ? cameraTarget->get_position().y : at.y + cameraHeightOffset;
+    const float lead = lookDirection.x > 0.0f ? kLeadDistance : -kLeadDistance;
+    cameraTarget->set_position(Vector3(at.x + lead, cameraTargetY, 0.0f));
+    const Vector3 from = turned ? Vector3(turnX, at.y, 0.0f) : at;
+    const float length = turned ? 2.0f * kLeadDistance : kLeadDistance;
+    TolvaEngine::RaycastHit hit;
+    if (!TolvaEngine::Physics::Raycast(from, lookDirection, hit, length, TolvaEngine::Physics::DefaultRaycastLayers))
+        return;
+    if (hit.get_collider()->get_gameObject()->get_layer() != TolvaEngine::LayerMask::NameToLayer(Named(Text::kCameraWallLayer)))
+        return;
+    Vector3 target = cameraTarget->get_position();
+    target.x = hit.get_point().x - (turned ? lookDirection.x : ScaleX());
+    cameraTarget->set_position(target);
+}
+
+// ---- the movement step -------------------------------------------------------------------------
+
+float PlayerController::JumpSpeed(float height) const { return std::sqrt(gravity * (height * -2.0f)); }
+
+float PlayerController::ScaleX() { return get_transform()->get_localScale().x; }
+
+void PlayerController::MoveStep()
+{
+    const float t = Time::get_fixedDeltaTime();
+    const float dt = Time::get_deltaTime();
+    velocity = controller->velocity;
+    // The low-health blink joins with the contact and damage rules.
+
+    if (knockback)
+    {
+        knockbackTimer -= dt;
+        if (knockbackTimer >= 0.0f)
+        {
+            const float scale = ScaleX();
+            if (scale < 0.0f)
+                controller->Move(Vector3(kKnockbackX, kKnockbackY, 0.0f));
+            else if (scale > 0.0f)
+                controller->Move(Vector3(-kKnockbackX, kKnockbackY, 0.0f));
+        }
+        else
+        {
+            knockbackTimer = knockbackDuration;
+            velocity.y = 0.0f;
+            knockback = false;
+        }
+    }
+
+    if (introRun)
+    {
+        moveInput = 1.0f;
+        if (ScaleX() < 0.0f)
+        {
+            Ref<Transform> own = get_transform();
+            Vector3 scale = own->get_localScale();
+            scale.x = -scale.x;
+            own->set_localScale(scale);
+        }
+        if (controller->get_isGrounded())
+        {
+            PlayState(Text::kIdleState);
+            introRun = false;
+        }
+        introTime -= dt;
+        if (introJump)
+        {
+            PlayClip(jumpClip, kSoftVolume);
+            velocity.y = JumpSpeed(jumpHeight);
+            PlayState(Text::kJumpState);
+            introJump = false;
+        }
+        if (introTime <= 0.0f)
+            introRun = false;
+    }
+
+    const bool grounded = controller->get_isGrounded();
+    if (grounded && !knockback)
+    {
+        velocity.y = 0.0f;
+        if (wasAirborne)
+        {
+            cameraHeightHold = false;
+            if (cameraHeightOffset == kFallCameraHeight)
+                cameraHeightOffset = kGroundCameraHeight;
+            PlayClip(landClip, kSoftVolume);
+            canCutJump = true;
+            wasAirborne = false;
+            if (!forceJump)
+                jumpArmed = true;
+            SpawnHere(landDustPrefab);
+            if (IsGone(this))
+                return;
+            if (wallJumping)
+            {
+                SetInputEnabled(true);
+                PlayState(Text::kWallJumpLandState);
+                wallJumpReady = true;
+                wallJumping = false;
+                inputLocked = false;
+            }
+            else if (dashing)
+                PlayState(Text::kDashLandState);
+            else if (health < 1)
+            {
+                PlayClip(deathClip, 0.5f);
+                PlayState(Text::kLandDeathState);
+                Ref<TolvaEngine::AudioSource> music = level->musicSource;
+                music->Stop();
+                music->set_clip(level->timeUpClip);
+                music->set_loop(false);
+                music->Play();
+                lockDuration = kDeathLock;
+                inputLocked = true;
+            }
+            if (sprinting)
+                PlayState(Text::kSprintLandState);
+        }
+    }
+
+    HorizontalIntent(grounded);
+    if (IsGone(this))
+        return;
+
+    if (grounded && jumpPressed && !inputLocked)
+    {
+        Jump();
+        if (IsGone(this))
+            return;
+    }
+
+    if (ActionGesture(Text::kJumpAction) && wallJumpEnabled && wallJumpReady)
+    {
+        PlayClip(jumpClip, kSoftVolume);
+        velocity.y = std::sqrt(gravity * (jumpHeight * -0.5f * 2.0f));
+        PlayState(Text::kWallJumpState);
+        wallJumpReady = false;
+        wallJumping = true;
+        inputLocked = true;
+    }
+
+    if (dashing)
+    {
+        if (dashReady)
+        {
+            wasAirborne = true;
+            velocity.y = std::sqrt(gravity * (jumpHeight / -5.0f * 2.0f));
+            dashReady = false;
+        }
+        moveInput = ScaleX() == 1.0f ? kDashDrive : -kDashDrive;
+    }
+
+    if (velocity.y <= 0.0f)
+        springJump = false;
+    if (velocity.y > kJumpCutSpeed && !jumpHeld && !controller->get_isGrounded() && canCutJump && !springJump)
+    {
+        velocity.y = std::sqrt(gravity * (velocity.y / -25.0f * 2.0f));
+        canCutJump = false;
+    }
+
+    const float damping = controller->get_isGrounded() ? groundDamping : airDamping;
+    velocity.x = TolvaEngine::Mathf::Lerp(velocity.x, moveInput * runSpeed, damping * t);
+    velocity.y += gravity * t;
+    if (!knockback)
+        controller->Move(velocity * t);
+    jumpPressed = false;
+}
+
+void PlayerController::HorizontalIntent(bool grounded)
+{
+    const float x = get_transform()->get_position().x;
+    const bool firing = fireRight || fireLeft || fireUp;
+    const bool walled = [&] {
+        Ref<ControllerCollisionState> state = controller->collisionState;
+        return rightHeld && !inputLocked ? state->right : state->left;
+    }();
+    const auto turnTo = [&](float direction) {
+        Ref<Transform> own = get_transform();
+        Vector3 scale = own->get_localScale();
+        if (direction > 0.0f ? scale.x < 0.0f : scale.x > 0.0f)
+        {
+            turned = true;
+            turnX = x;
+            scale.x = -scale.x;
+            own->set_localScale(scale);
+        }
+    };
+    const auto wallStop = [&] {
+        sprintTimer = sprintDelay;
+        if (sprinting)
+        {
+            PlayState(Text::kSprintStopState);
+            sprinting = false;
+        }
+        else if (!InState(Text::kSprintStopState))
+        {
+            if (!InState(Text::kWallPushState))
+                PlayClip(skidClip, 0.25f);
+            PlayState(Text::kWallPushState);
+        }
+    };
+    if (rightHeld && !inputLocked)
+    {
+        moveInput = sprinting ? kSprintFactor : 1.0f;
+        if (!fireLeft)
+        {
+            if (x > turnX + kTurnDistance)
+            {
+                turned = false;
+                lookDirection = Vector3(1.0f, 0.0f, 0.0f);
+            }
+            turnTo(1.0f);
+        }
+        if (!grounded)
+            return;
+        if (walled && !firing && !ActionHeld(Text::kUpAction))
+            wallStop();
+        else
+        {
+            SprintBuildUp(false);
+            if (IsGone(this))
+                return;
+            RunAnimation(walled);
+        }
+    }
+    else if (leftHeld && !inputLocked)
+    {
+        moveInput = sprinting ? -kSprintFactor : -1.0f;
+        if (!fireRight)
+        {
+            if (x < turnX - kTurnDistance)
+            {
+                turned = false;
+                lookDirection = Vector3(-1.0f, 0.0f, 0.0f);
+            }
+            turnTo(-1.0f);
+        }
+        if (!grounded)
+            return;
+        if (!walled || firing)
+        {
+            SprintBuildUp(true);
+            if (IsGone(this))
+                return;
+            RunAnimation(walled);
+        }
+        else
+            wallStop();
+    }
+    else if (!introRun && !dashing && !wallJumping)
+    {
+        moveInput = 0.0f;
+        if (grounded && health > 0 && InState(Text::kJumpState))
+            PlayState(Text::kIdleState);
+    }
+}
+
+void PlayerController::SprintBuildUp(bool mirrored)
+{
+    if (sprintTimer > 0.0f && weaponReady)
+        sprintTimer -= Time::get_deltaTime();
+    if (sprintTimer > 0.0f || sprinting)
+        return;
+    PlayState(Text::kSprintStartState);
+    PlayClip(sprintClip, 0.5f);
+    sprinting = true;
+    Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
+    if (IsGone(this) || !mirrored || effect == nullptr)
+        return;
+    Ref<Transform> t = effect->get_transform();
+    Vector3 scale = t->get_localScale();
+    scale.x = -scale.x;
+    t->set_localScale(scale);
+}
+
+void PlayerController::RunAnimation(bool sideBlocked)
+{
+    if (ActionHeld(Text::kUpAction) || fireUp)
+        PlayState(Text::kRunUpState);
+    else if (!sideBlocked && !sprinting)
+        PlayState(Text::kRunState);
+}
+
+void PlayerController::Jump()
+{
+    SpawnHere(landDustPrefab);
+    if (IsGone(this))
+        return;
+    const Vector3 at = get_transform()->get_position();
+    const float probeLength = float(TolvaEngine::LayerMask::NameToLayer(Named(Text::kSpringProbeLayer)));
+    TolvaEngine::RaycastHit2D hit = TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(at.x, at.y + kSpringProbeRise),
+                                                                    TolvaEngine::Vector2(0.0f, -1.0f), probeLength,
+                                                                    TolvaEngine::Physics::DefaultRaycastLayers);
+    Ref<TolvaEngine::Collider2D> found = hit.get_collider();
+    if (found != nullptr && found->get_gameObject()->get_tag() == Named(Text::kSpringTag))
+    {
+        springJump = true;
+        wasAirborne = true;
+        PlayClip(jumpClip, kSoftVolume);
+        if (springEffectPrefab != nullptr)
+            Object::Instantiate(springEffectPrefab, at, TolvaEngine::Quaternion::get_identity());
+        if (IsGone(this))
+            return;
+        Ref<SpringPad> spring = found->get_gameObject()->GetComponent<SpringPad>();
+        velocity.y = JumpSpeed(jumpHeight * spring->bounceHeight);
+        spring->Bounce();
+        if (IsGone(this))
+            return;
+        PlayState(Text::kJumpState);
+    }
+    else if (sprinting)
+    {
+        wasAirborne = true;
+        PlayClip(jumpClip, kSoftVolume);
+        velocity.y = JumpSpeed(jumpHeight);
+        PlayState(Text::kSprintJumpState);
+    }
+    else if (!jumpDisabled)
+    {
+        wasAirborne = true;
+        PlayClip(jumpClip, kSoftVolume);
+        velocity.y = JumpSpeed(jumpHeight);
+        PlayState(Text::kJumpState);
+    }
+    cameraHeightHold = true;
+    cameraHoldTimer = kCameraHold;
+}
+
+void PlayerController::ReleaseMove()
+{
+    sprintTimer = sprintDelay;
+    if (sprinting)
+    {
+        if (!controller->get_isGrounded())
+            PlayState(Text::kJumpState);
+        else
+        {
+            PlayState(Text::kSkidState);
+            PlayClip(skidClip, 0.5f);
+            Ref<Transform> own = get_transform();
+            const Vector3 at = own->get_position();
+            const bool right = own->get_localScale().x == 1.0f;
+            Ref<GameObject> skid = Object::Instantiate(skidPrefab, Vector3(at.x + (right ? kSkidAhead : -kSkidAhead), at.y, at.z),
+                                                       own->get_rotation());
+            if (IsGone(this))
+                return;
+            if (skid != nullptr)
+            {
+                Ref<Transform> t = skid->get_transform();
+                if (right)
+                {
+                    const Vector3 scale = t->get_localScale();
+                    t->set_localScale(Vector3(-scale.x, scale.y, 0.0f));
+                }
+                t->set_parent(get_transform());
+            }
+        }
+        sprinting = false;
+        return;
+    }
+    if (InState(Text::kRunState) || InState(Text::kSprintLandState) || InState(Text::kWallPushState))
+        PlayState(Text::kIdleState);
+    else if (InState(Text::kRunUpState))
+        PlayState(fireUp ? Text::kIdleUpState : Text::kIdleState);
+}
+
+void PlayerController::ResetWallJumpTimer()
+{
+    wallJumpTimer = wallJumpDuration;
+    inputLocked = false;
+}
+
+// ---- helpers -----------------------------------------------------------------------------------
+
+void PlayerController::PlayState(const char* state) { animator->Play(Hash(state)); }
+
+bool PlayerController::InState(const char* state)
+{
+    return animator->GetCurrentAnimatorStateInfo(0).IsName(Named(state));
+}
+
+void PlayerController::PlayClip(const Ref<TolvaEngine::AudioClip>& clip, float volume) { audioSource->PlayOneShot(clip, volume); }
+
+Ref<GameObject> PlayerController::SpawnHere(const Ref<GameObject>& prefab)
+{
+    if (prefab == nullptr)
+        return nullptr;
+    Ref<Transform> own = get_transform();
+    return Object::Instantiate(prefab, own->get_position(), own->get_rotation());
+}
+} // namespace Game

@@ -1,0 +1,790 @@
+// The player controller on a flat scene built in this process and stepped frame by frame at
+// 0.02 s: its start-up, the input step (keys through the input-mapping kit), the camera target
+// it leads, and the movement step (jumps, springs, wall jumps, dashes, steering, sprint, skid,
+// knockback, a dead landing and wall pushes).
+#include "camera/CameraTestWorld.h"
+#include "input/InputTestNatives.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "api/audio/AudioSource.h"
+#include "game/actors/PlayerController.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/SpringPad.h"
+#include "game/util/GameText.h"
+#include "inputmap/InputMap.h"
+#include "audio/clips/AudioClip.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/managers/TagManager.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+
+namespace GameTests
+{
+namespace
+{
+using Game::PlayerController;
+using Keys = std::set<int32_t>;
+
+constexpr int32_t kPcGroundLayer = 8;
+constexpr int32_t kPcPadLayer = 9;
+constexpr int32_t kPcCameraWallLayer = 12;
+constexpr int32_t kPcSpringProbeLayer = 16;
+// The engine's ignore-raycast layer: the level's player is on it, so that the spring probe
+// cast from above it passes through its own box.
+constexpr int32_t kPcPlayerLayer = 2;
+// The player stands on the ground's top (y 0) with its 1 x 1 box.
+constexpr float kPcStandY = 0.5f;
+
+constexpr int32_t kLeftKey = 276;
+constexpr int32_t kRightKey = 275;
+constexpr int32_t kUpKey = 273;
+constexpr int32_t kSpaceKey = 32;
+constexpr int32_t kReturnKey = 13;
+constexpr int32_t kQKey = 113;
+constexpr int32_t kEKey = 101;
+
+class PlayerControllerTest : public CameraTest
+{
+public:
+    // The rows of the tables build their scenes through these.
+    using CameraTest::NewBoundary;
+    using CameraTest::NewFollowCamera;
+    using CameraTest::NewTarget;
+    using GameTest::NewAnimated;
+    using GameTest::NewBox;
+    using GameTest::NewInactive;
+    using EngineTest::NewGameObject;
+    using GameTest::Logged;
+
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        TestInput::Reset();
+        inputmap::Kit::Shutdown();
+        Game::GameFlowManager::Instance = nullptr;
+        GetTagManager()->RegisterTag(kFirstProjectTagID + 1, Game::Text::kSpringTag);
+        GetTagManager()->RegisterLayer(kPcCameraWallLayer, Game::Text::kCameraWallLayer);
+        GetTagManager()->RegisterLayer(kPcSpringProbeLayer, Game::Text::kSpringProbeLayer);
+        NewBox("Ground", kPcGroundLayer, Vector3(0.0f, -0.5f, 0.0f), Vector2(400.0f, 1.0f));
+    }
+    void TearDown() override
+    {
+        player = nullptr;
+        Game::GameFlowManager::Instance = nullptr;
+        inputmap::Kit::Shutdown();
+        CameraTest::TearDown();
+    }
+
+    // A weapon prefab (inactive) with `copies` as its pool size.
+    Ref<TolvaEngine::GameObject> NewWeapon(const char* name, int32_t copies = 1)
+    {
+        Ref<TolvaEngine::GameObject> go = NewInactive(name, 0, Vector3());
+        go->AddComponent<Game::WeaponShot>()->poolSize = copies;
+        return go;
+    }
+    // A flow manager that never woke (no save is looked for), owning three weapons, the first
+    // selected; it is the scene's instance.
+    Ref<Game::GameFlowManager> NewFlow()
+    {
+        Ref<Game::GameFlowManager> flow = NewInactive("Flow", 0, Vector3())->AddComponent<Game::GameFlowManager>();
+        if (flow->weapons == nullptr)
+            flow->weapons = Game::GameFlowManager::ObjectList::New();
+        for (const char* name : {"Blaster", "Spread", "Rocket"})
+            flow->weapons->Add(NewWeapon(name));
+        flow->selectedWeapon = (*flow->weapons)[0];
+        Game::GameFlowManager::Instance = flow;
+        return flow;
+    }
+    // The player at rest on the ground at x, facing right, its entrance run off, woken and
+    // started; `setUp` runs before it wakes.
+    Ref<PlayerController> NewPlayer(float x, const std::function<void(PlayerController&)>& setUp = {}, float y = kPcStandY)
+    {
+        Ref<TolvaEngine::Animator> animator = NewAnimated("Player");
+        Ref<TolvaEngine::GameObject> go = animator->get_gameObject();
+        go->SetActive(false);
+        go->set_layer(kPcPlayerLayer);
+        go->get_transform()->set_position(Vector3(x, y + 0.02f, 0.0f));
+        go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(1.0f, 1.0f));
+        Ref<Game::CharacterController2D> mover = go->AddComponent<Game::CharacterController2D>();
+        mover->collisionLayers.m_Mask = 1 << kPcGroundLayer;
+        go->AddComponent<TolvaEngine::AudioSource>();
+        Ref<PlayerController> made = go->AddComponent<PlayerController>();
+        made->cameraTarget = NewTarget("CameraTarget", Vector3(x, y, 0.0f));
+        made->introRun = false;
+        made->introJump = false;
+        made->sprintDelay = 0.5f;
+        made->skidPrefab = NewGameObject("Skid");
+        if (setUp)
+            setUp(*made);
+        go->SetActive(true);
+        EXPECT_EQ(CallMessage(made.Get(), "Start"), "");
+        player = made;
+        return made;
+    }
+    // One frame: the keys held (those not held before go down, those no longer held come up),
+    // Update, one fixed step, the end of the frame.
+    void Frame(const Keys& keys = {})
+    {
+        Keys& held = TestKeys::Held();
+        TestKeys::Down().clear();
+        TestKeys::Up().clear();
+        for (int32_t key : keys)
+            if (!held.contains(key))
+                TestKeys::Down().insert(key);
+        for (int32_t key : held)
+            if (!keys.contains(key))
+                TestKeys::Up().insert(key);
+        held = keys;
+        ++TestInput::frameCount;
+        EXPECT_EQ(CallMessage(player.Get(), "Update"), "");
+        EXPECT_EQ(CallMessage(player.Get(), "FixedUpdate"), "");
+        Step();
+    }
+    void Frames(int32_t count, const Keys& keys = {})
+    {
+        for (int32_t i = 0; i < count; ++i)
+            Frame(keys);
+    }
+    // Frames without keys until the start lock has run out on the ground.
+    void Settle()
+    {
+        for (int32_t i = 0; i < 60 && (player->inputLocked || !player->controller->get_isGrounded()); ++i)
+            Frame();
+        ASSERT_FALSE(player->inputLocked);
+        ASSERT_TRUE(player->controller->get_isGrounded());
+    }
+    Vector3 Position() const { return player->get_transform()->get_position(); }
+    void FaceLeft()
+    {
+        player->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 1.0f));
+    }
+    static int32_t Plays(const char* state)
+    {
+        int32_t count = 0;
+        for (const PlayedState& played : PlayedStates())
+            count += played.stateHash == TestInput::HashOf(state) ? 1 : 0;
+        return count;
+    }
+    bool InState(const char* state) const
+    {
+        return AnimatorRecordOf(player->animator.Get()).state == TestInput::HashOf(state);
+    }
+
+    Ref<PlayerController> player;
+};
+
+// Inactive copies of the named object in the scene.
+int PcInactiveCopies(const char* name)
+{
+    std::vector<::Object*> objects;
+    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    int count = 0;
+    for (::Object* object : objects)
+        count += std::string(object->GetName()) == name && !static_cast<::GameObject*>(object)->IsSelfActive() ? 1 : 0;
+    return count;
+}
+
+// A row of one table: it builds its player (or more), plays its frames and checks what they left.
+struct PcRow
+{
+    const char* id;
+    std::function<void(PlayerControllerTest&)> run;
+};
+std::string PcRowName(const testing::TestParamInfo<PcRow>& info) { return info.param.id; }
+
+class PlayerStartUp : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
+{
+};
+class PlayerInputStep : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
+{
+};
+class PlayerCameraTarget : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
+{
+};
+class PlayerMovement : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
+{
+};
+} // namespace
+
+TEST_P(PlayerStartUp, Row) { GetParam().run(*this); EXPECT_EQ(Logged(0), std::vector<std::string>()); }
+TEST_P(PlayerInputStep, Row) { GetParam().run(*this); EXPECT_EQ(Logged(0), std::vector<std::string>()); }
+TEST_P(PlayerCameraTarget, Row) { GetParam().run(*this); EXPECT_EQ(Logged(0), std::vector<std::string>()); }
+TEST_P(PlayerMovement, Row) { GetParam().run(*this); EXPECT_EQ(Logged(0), std::vector<std::string>()); }
+
+namespace
+{
+constexpr float kGroundCamera = 37.7f;
+const float kPlainJump = std::sqrt(150.0f);
+constexpr float kFrameGravity = 25.0f * 0.02f;
+
+// Start-up with or without a flow manager, the pool, the lead direction and the camera follow.
+void StartUp(PlayerControllerTest& t, bool withFlow, float scaleX, float lookX, const char* weapon)
+{
+    Ref<Game::FollowCamera2D> camera = t.NewFollowCamera(Vector3(0.0f, 0.0f, -10.0f));
+    Ref<TolvaEngine::GameObject> flowPrefab;
+    if (withFlow)
+        t.NewFlow();
+    else
+    {
+        flowPrefab = t.NewInactive("FlowPrefab", 0, Vector3());
+        Ref<Game::GameFlowManager> prefabFlow = flowPrefab->AddComponent<Game::GameFlowManager>();
+        prefabFlow->weaponSet0 = Game::GameFlowManager::Objects::New(3);
+        const char* names[] = {"Set0A", "Set0B", "Set0C"};
+        for (int32_t i = 0; i < 3; ++i)
+            (*prefabFlow->weaponSet0)[i] = t.NewWeapon(names[i]);
+    }
+    Ref<TolvaEngine::GameObject> pooled = t.NewWeapon("Pooled", 3);
+    const int copiesBefore = PcInactiveCopies("Pooled(Clone)");
+    Ref<PlayerController> made = t.NewPlayer(0.0f, [&](PlayerController& p) {
+        p.flowManagerPrefab = flowPrefab;
+        p.poolPrefabs = PlayerController::Prefabs::New(1);
+        (*p.poolPrefabs)[0] = pooled;
+        p.get_transform()->set_localScale(Vector3(scaleX, 1.0f, 1.0f));
+    });
+    ASSERT_NE(made->flowManager.Get(), nullptr);
+    if (withFlow)
+    {
+        ASSERT_NE(made->weaponPrefab.Get(), nullptr);
+        EXPECT_EQ(Text(made->weaponPrefab->get_name()), weapon);
+        EXPECT_EQ(made->weapon.Get(), made->weaponPrefab->GetComponent<Game::WeaponShot>().Get());
+    }
+    else
+    {
+        // The field now holds the new manager's object. Copies made in this world do not keep
+        // their references to other objects, so the armed entry is the copy's own (empty) one.
+        EXPECT_NE(made->flowManagerPrefab.Get(), flowPrefab.Get());
+        EXPECT_EQ(made->flowManagerPrefab->GetComponent<Game::GameFlowManager>().Get(), made->flowManager.Get());
+        EXPECT_NE(made->flowManager.Get(), flowPrefab->GetComponent<Game::GameFlowManager>().Get());
+        EXPECT_EQ(made->weaponPrefab.Get(), (*made->flowManager->weaponSet0)[2].Get());
+    }
+    EXPECT_EQ(made->lookDirection.x, lookX);
+    EXPECT_TRUE(made->inputLocked);
+    EXPECT_EQ((*made->poolPrefabs)[0].Get(), pooled.Get());
+    EXPECT_EQ(PcInactiveCopies("Pooled(Clone)") - copiesBefore, 3);
+    ASSERT_NE(camera->get_CurrentTargets().Get(), nullptr);
+    bool followsPlayer = false;
+    for (Ref<TolvaEngine::Transform> target : *camera->get_CurrentTargets())
+        followsPlayer = followsPlayer || target.Get() == made->get_transform().Get();
+    EXPECT_TRUE(followsPlayer);
+}
+
+const PcRow kStartUpRows[] = {
+    {"FlowInSceneArmsItsSelectedWeapon", [](PlayerControllerTest& t) { StartUp(t, true, 1.0f, 1.0f, "Blaster"); }},
+    {"NoFlowMakesOneAndArmsEntryTwo", [](PlayerControllerTest& t) { StartUp(t, false, 1.0f, 1.0f, "Set0C"); }},
+    {"ScaleHalfLeadsLeft", [](PlayerControllerTest& t) { StartUp(t, true, 0.5f, -1.0f, "Blaster"); }},
+    {"ScaleMinusOneLeadsLeft", [](PlayerControllerTest& t) { StartUp(t, true, -1.0f, -1.0f, "Blaster"); }},
+};
+
+// A settled player with a flow manager of three weapons.
+Ref<PlayerController> Settled(PlayerControllerTest& t, const std::function<void(PlayerController&)>& setUp = {})
+{
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, setUp);
+    t.Settle();
+    return p;
+}
+
+void LockedIgnoresInput(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = t.NewPlayer(0.0f);
+    t.NewFlow();
+    ASSERT_TRUE(p->inputLocked);
+    t.Frame({kRightKey, kSpaceKey, kReturnKey});
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_NEAR(p->lockTimer, 0.48f, 1e-5f);
+    EXPECT_FALSE(p->inputPlayer->MapsEnabled());
+    EXPECT_FALSE(p->rightHeld);
+    EXPECT_FALSE(p->jumpPressed);
+    EXPECT_FALSE(p->fireRightLatch);
+    EXPECT_FALSE(p->moveRightHeld);
+    EXPECT_EQ(p->moveInput, 0.0f);
+    // 0.5 s after the start input returns, the timer back at the lock duration.
+    int32_t frames = 1;
+    for (; frames < 40 && p->inputLocked; ++frames)
+        t.Frame({kRightKey});
+    EXPECT_NEAR(frames * 0.02f, 0.5f, 0.021f);
+    EXPECT_FALSE(p->inputLocked);
+    EXPECT_TRUE(p->inputPlayer->MapsEnabled());
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+    t.Frame({kRightKey});
+    EXPECT_TRUE(p->rightHeld);
+}
+
+void DashGesture(PlayerControllerTest& t, int32_t key, float drive)
+{
+    Ref<TolvaEngine::GameObject> effect = t.NewGameObject("DashPuff");
+    Ref<PlayerController> p = Settled(t, [&](PlayerController& c) {
+        c.dashEnabled = true;
+        c.dashReady = true;
+        c.dashEffectPrefab = effect;
+    });
+    t.Frame({key});
+    t.Frame();
+    EXPECT_FALSE(p->dashing);
+    t.Frame({key});
+    EXPECT_TRUE(p->dashing);
+    EXPECT_FALSE(p->vulnerable);
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_EQ(t.Plays(Game::Text::kDashState), 1);
+    EXPECT_EQ(p->moveInput, drive);
+    EXPECT_FALSE(p->dashReady);
+    Ref<TolvaEngine::GameObject> puff = TolvaEngine::GameObject::Find(Str("DashPuff(Clone)"));
+    ASSERT_NE(puff.Get(), nullptr);
+    EXPECT_EQ(puff->get_transform()->get_localScale().x, key == kLeftKey ? -1.0f : 1.0f);
+    // The lock runs on the wall-jump timer: 1.0 s, then it clears while the kit stays off.
+    t.Frames(48, {key});
+    EXPECT_TRUE(p->inputLocked);
+    t.Frames(3, {key});
+    EXPECT_FALSE(p->inputLocked);
+    EXPECT_FALSE(p->inputPlayer->MapsEnabled());
+    EXPECT_FALSE(p->rightHeld || p->leftHeld);
+    EXPECT_EQ(p->lockTimer, 0.5f);
+}
+
+void FireLatch(PlayerControllerTest& t, bool facingLeft, bool up)
+{
+    Ref<PlayerController> p = Settled(t);
+    if (facingLeft)
+        t.FaceLeft();
+    Keys keys = {kReturnKey};
+    if (up)
+        keys.insert(kUpKey);
+    t.Frame(keys);
+    EXPECT_EQ(p->fireUpLatch, up);
+    EXPECT_EQ(p->fireRightLatch, !up && !facingLeft);
+    EXPECT_EQ(p->fireLeftLatch, !up && facingLeft);
+    EXPECT_EQ(p->fireUp, up);
+    EXPECT_EQ(p->inputUp, up);
+    EXPECT_EQ(p->inputRight, !up && !facingLeft);
+    EXPECT_EQ(p->inputLeft, !up && facingLeft);
+    // Firing up keeps the look-up height; otherwise nothing was added.
+    EXPECT_NEAR(p->cameraHeightOffset, up ? kGroundCamera + 16.0f : kGroundCamera, 1e-4f);
+    t.Frame();
+    EXPECT_FALSE(p->fireUpLatch || p->fireRightLatch || p->fireLeftLatch);
+    EXPECT_NEAR(p->cameraHeightOffset, kGroundCamera, 1e-4f);
+}
+
+void WeaponKey(PlayerControllerTest& t, int32_t key, int32_t from, int32_t to)
+{
+    Ref<PlayerController> p = Settled(t, [&](PlayerController& c) { c.weaponIndex = from; });
+    t.Frame({key});
+    EXPECT_EQ(p->weaponIndex, to);
+    EXPECT_EQ(p->weaponPrefab.Get(), (*p->flowManager->weapons)[to].Get());
+    EXPECT_EQ(p->weapon.Get(), p->weaponPrefab->GetComponent<Game::WeaponShot>().Get());
+    const std::vector<std::string> logs = PlayerControllerTest::Logged(3);
+    if (key == kEKey)
+    {
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0], std::to_string(from));
+    }
+    else
+    {
+        EXPECT_TRUE(logs.empty());
+    }
+}
+
+void LookUpWithoutFiring(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->animator->Play(TestInput::HashOf(Game::Text::kIdleState));
+    t.Frame({kUpKey});
+    EXPECT_NEAR(p->cameraHeightOffset, kGroundCamera, 1e-4f);
+    EXPECT_FALSE(p->lookUpApplied);
+    EXPECT_TRUE(t.InState(Game::Text::kIdleUpState));
+    t.Frame();
+    EXPECT_TRUE(t.InState(Game::Text::kIdleState));
+}
+
+void ForcedJump(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->forceJump = true;
+    // Held through a whole jump and its landing: one jump only.
+    t.Frames(80);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 1);
+    EXPECT_FALSE(p->jumpArmed);
+    ASSERT_TRUE(p->controller->get_isGrounded());
+    // Released, it is not re-armed until a landing.
+    p->forceJump = false;
+    t.Frames(2);
+    EXPECT_FALSE(p->jumpArmed);
+    t.Frame({kSpaceKey});
+    t.Frames(80);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 2);
+    EXPECT_TRUE(p->jumpArmed);
+    p->forceJump = true;
+    t.Frame();
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 3);
+}
+
+void RigFlags(PlayerControllerTest& t, const Keys& keys, bool forceRight, bool forceLeft, const std::vector<bool>& want)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->forceRight = forceRight;
+    p->forceLeft = forceLeft;
+    t.Frame(keys);
+    const std::vector<bool> got = {p->moveRightHeld, p->moveLeftHeld, p->rightKeyHeld, p->leftKeyHeld,
+                                   p->inputRight, p->inputLeft, p->inputUp};
+    EXPECT_EQ(got, want);
+}
+
+constexpr int32_t kDKey = 100;
+constexpr int32_t kWKey = 119;
+
+const PcRow kInputRows[] = {
+    {"LockedChangesOnlyTheLockTimer", LockedIgnoresInput},
+    {"DashGestureRight", [](PlayerControllerTest& t) { DashGesture(t, kRightKey, 2.0f); }},
+    {"DashGestureLeft", [](PlayerControllerTest& t) { DashGesture(t, kLeftKey, -2.0f); }},
+    {"FireLatchesRightFacingRight", [](PlayerControllerTest& t) { FireLatch(t, false, false); }},
+    {"FireLatchesLeftFacingLeft", [](PlayerControllerTest& t) { FireLatch(t, true, false); }},
+    {"FireWithUpLatchesUp", [](PlayerControllerTest& t) { FireLatch(t, false, true); }},
+    {"QAtZeroSelectsTheLastOfThree", [](PlayerControllerTest& t) { WeaponKey(t, kQKey, 0, 2); }},
+    {"QAtOneSelectsZero", [](PlayerControllerTest& t) { WeaponKey(t, kQKey, 1, 0); }},
+    {"EOnTheLastSelectsZeroAndLogs", [](PlayerControllerTest& t) { WeaponKey(t, kEKey, 2, 0); }},
+    {"EAtZeroSelectsOne", [](PlayerControllerTest& t) { WeaponKey(t, kEKey, 0, 1); }},
+    {"UpWithoutFiringKeepsTheCameraHeight", LookUpWithoutFiring},
+    {"ForcedJumpPressesOnceUntilALanding", ForcedJump},
+    {"RigFlagsFromTheRightKey", [](PlayerControllerTest& t) { RigFlags(t, {kRightKey}, false, false, {true, false, true, false, false, false, false}); }},
+    {"RigFlagsFromTheLeftKey", [](PlayerControllerTest& t) { RigFlags(t, {kLeftKey}, false, false, {false, true, false, true, false, false, false}); }},
+    {"RigFlagsFromForcedRight", [](PlayerControllerTest& t) { RigFlags(t, {}, true, false, {true, false, false, false, false, false, false}); }},
+    {"RigFlagsFromForcedLeft", [](PlayerControllerTest& t) { RigFlags(t, {}, false, true, {false, true, false, false, false, false, false}); }},
+    {"FireKeysSetTheEffectiveInput", [](PlayerControllerTest& t) { RigFlags(t, {kDKey, kWKey}, false, false, {false, false, false, false, true, false, true}); }},
+};
+
+// The camera target after the frames: where it stands relative to the player.
+void CameraAt(PlayerControllerTest& t, const std::function<void(PlayerControllerTest&, PlayerController&)>& play, float dx, float dy)
+{
+    Ref<PlayerController> p = Settled(t);
+    play(t, *p);
+    const Vector3 at = t.Position();
+    const Vector3 target = p->cameraTarget->get_position();
+    EXPECT_NEAR(target.x - at.x, dx, 1e-3f);
+    EXPECT_NEAR(target.y - at.y, dy, 1e-3f);
+    EXPECT_EQ(target.z, 0.0f);
+}
+
+void FallingLowersTheTarget(PlayerControllerTest& t)
+{
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, {}, 6.0f);
+    // In the air without a jump the hold has run out at once.
+    t.Frame();
+    EXPECT_EQ(p->cameraHeightOffset, -16.0f);
+    for (int32_t i = 0; i < 80 && !p->controller->get_isGrounded(); ++i)
+        t.Frame();
+    ASSERT_TRUE(p->controller->get_isGrounded());
+    t.Frame();
+    EXPECT_NEAR(p->cameraHeightOffset, kGroundCamera, 1e-4f);
+    // The target moves on the fixed step after the landing.
+    t.Frame();
+    EXPECT_NEAR(p->cameraTarget->get_position().y - t.Position().y, kGroundCamera, 1e-3f);
+}
+
+void JumpHoldsTheTargetHeight(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    t.Frame();
+    const float before = p->cameraTarget->get_position().y;
+    t.Frame({kSpaceKey});
+    t.Frames(20, {kSpaceKey});
+    EXPECT_TRUE(p->cameraHeightHold);
+    EXPECT_GT(t.Position().y, 2.0f);
+    EXPECT_EQ(p->cameraTarget->get_position().y, before);
+    // The hold (0.99 s) outlasts the jump: the landing ends it.
+    t.Frames(40);
+    EXPECT_FALSE(p->cameraHeightHold);
+    EXPECT_NEAR(p->cameraTarget->get_position().y - t.Position().y, kGroundCamera, 1e-3f);
+}
+
+// With `hits` the target stops at the wall's near face minus the x scale; else it leads by 32.
+void CameraWallAhead(PlayerControllerTest& t, float scaleX, float wallX, bool onWallLayer, bool hits)
+{
+    Ref<PlayerController> p = Settled(t);
+    t.NewBoundary("Wall", onWallLayer ? kPcCameraWallLayer : 0, Vector3(wallX, 0.0f, 0.0f), Vector3(1.0f, 200.0f, 10.0f));
+    p->get_transform()->set_localScale(Vector3(scaleX, 1.0f, 1.0f));
+    p->lookDirection = Vector3(scaleX > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f);
+    const float x = t.Position().x;
+    EXPECT_EQ(CallMessage(p.Get(), "FixedUpdate"), "");
+    const float face = wallX - (scaleX > 0.0f ? 0.5f : -0.5f);
+    const float want = hits ? face - scaleX : x + (scaleX > 0.0f ? 32.0f : -32.0f);
+    // Within the 3D world's contact offset of the face.
+    EXPECT_NEAR(p->cameraTarget->get_position().x, want, 0.01f);
+}
+
+const PcRow kCameraRows[] = {
+    {"GroundedFacingRight", [](PlayerControllerTest& t) { CameraAt(t, [](PlayerControllerTest& w, PlayerController&) { w.Frame(); }, 32.0f, kGroundCamera); }},
+    {"GroundedFacingLeft", [](PlayerControllerTest& t) {
+         CameraAt(t, [](PlayerControllerTest& w, PlayerController& p) {
+             w.Frames(3, {kLeftKey});
+             // The lead turns only 16 past the turning point.
+             EXPECT_EQ(p.lookDirection.x, 1.0f);
+             w.Frames(150, {kLeftKey});
+             EXPECT_EQ(p.lookDirection.x, -1.0f);
+             w.Frame();
+             w.Frames(60);
+         }, -32.0f, kGroundCamera);
+     }},
+    {"FiringUpAddsSixteen", [](PlayerControllerTest& t) { CameraAt(t, [](PlayerControllerTest& w, PlayerController&) { w.Frame({kUpKey, kReturnKey}); }, 32.0f, kGroundCamera + 16.0f); }},
+    {"FallingLowersItUntilTheLanding", FallingLowersTheTarget},
+    {"AJumpHoldsItsHeight", JumpHoldsTheTargetHeight},
+    {"CameraWallAheadRight", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, true, true); }},
+    {"CameraWallAheadLeft", [](PlayerControllerTest& t) { CameraWallAhead(t, -1.0f, -20.0f, true, true); }},
+    {"OtherWallAheadIsIgnored", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, false, false); }},
+    {"CameraWallBeyondTheLeadIsIgnored", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 40.0f, true, false); }},
+};
+
+// The highest the player rises above `ground` while the keys are held.
+float Apex(PlayerControllerTest& t, float ground, const Keys& keys)
+{
+    float top = ground;
+    for (int32_t i = 0; i < 150; ++i)
+    {
+        t.Frame(keys);
+        top = std::max(top, t.Position().y);
+    }
+    return top - ground;
+}
+
+void PlainJump(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    const float ground = t.Position().y;
+    t.Frame({kSpaceKey});
+    EXPECT_NEAR(p->velocity.y, kPlainJump - kFrameGravity, 1e-3f);
+    EXPECT_TRUE(p->cameraHeightHold);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 1);
+    EXPECT_NEAR(Apex(t, ground, {kSpaceKey}), 2.88f, 0.1f);
+}
+
+Ref<Game::SpringPad> NewSpring(PlayerControllerTest& t, float x)
+{
+    Ref<TolvaEngine::Animator> animator = t.NewAnimated("Spring");
+    Ref<TolvaEngine::GameObject> go = animator->get_gameObject();
+    go->set_tag(Str(Game::Text::kSpringTag));
+    go->set_layer(kPcPadLayer);
+    go->get_transform()->set_position(Vector3(x, 0.1f, 0.0f));
+    go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(2.0f, 0.2f));
+    go->AddComponent<TolvaEngine::AudioSource>();
+    Ref<Game::SpringPad> pad = go->AddComponent<Game::SpringPad>();
+    pad->bounceHeight = 2.0f;
+    return pad;
+}
+
+void SpringJump(PlayerControllerTest& t, float padX, bool bounces)
+{
+    Ref<Game::SpringPad> pad = NewSpring(t, padX);
+    Ref<PlayerController> p = Settled(t);
+    t.Frame({kSpaceKey});
+    const float launch = std::sqrt(bounces ? 300.0f : 150.0f);
+    EXPECT_NEAR(p->velocity.y, launch - kFrameGravity, 1e-3f);
+    EXPECT_EQ(pad->used, bounces);
+    EXPECT_EQ(p->springJump, bounces);
+    // Letting go at once: a spring jump is never cut, a plain one is.
+    t.Frame();
+    if (bounces)
+    {
+        EXPECT_NEAR(p->velocity.y, launch - 2.0f * kFrameGravity, 1e-3f);
+        EXPECT_TRUE(p->canCutJump);
+    }
+    else
+    {
+        EXPECT_FALSE(p->canCutJump);
+    }
+}
+
+void JumpCut(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    t.Frame({kSpaceKey});
+    const float rising = p->velocity.y;
+    t.Frame();
+    EXPECT_NEAR(p->velocity.y, std::sqrt(2.0f * rising) - kFrameGravity, 1e-3f);
+    EXPECT_FALSE(p->canCutJump);
+    const float cut = p->velocity.y;
+    t.Frame();
+    EXPECT_NEAR(p->velocity.y, cut - kFrameGravity, 1e-3f);
+}
+
+void WallJump(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t, [](PlayerController& c) {
+        c.wallJumpEnabled = true;
+        c.wallJumpReady = true;
+    });
+    t.Frame({kSpaceKey});
+    t.Frame({kSpaceKey});
+    t.Frame();
+    t.Frame({kSpaceKey});
+    EXPECT_NEAR(p->velocity.y, std::sqrt(75.0f) - kFrameGravity, 1e-3f);
+    EXPECT_TRUE(p->wallJumping);
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_FALSE(p->wallJumpReady);
+    EXPECT_EQ(t.Plays(Game::Text::kWallJumpState), 1);
+    t.Frame();
+    // Driven against the facing while it lasts.
+    EXPECT_EQ(p->moveInput, -1.75f);
+    for (int32_t i = 0; i < 100 && p->wallJumping; ++i)
+        t.Frame();
+    EXPECT_FALSE(p->wallJumping);
+    EXPECT_TRUE(p->wallJumpReady);
+    EXPECT_TRUE(p->inputPlayer->MapsEnabled());
+    EXPECT_EQ(t.Plays(Game::Text::kWallJumpLandState), 1);
+}
+
+void DashHop(PlayerControllerTest& t, float scaleX, float drive)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->get_transform()->set_localScale(Vector3(scaleX, 1.0f, 1.0f));
+    p->dashing = true;
+    p->dashReady = true;
+    EXPECT_EQ(CallMessage(p.Get(), "FixedUpdate"), "");
+    EXPECT_NEAR(p->velocity.y, std::sqrt(30.0f) - kFrameGravity, 1e-3f);
+    EXPECT_EQ(p->moveInput, drive);
+    EXPECT_FALSE(p->dashReady);
+    EXPECT_TRUE(p->wasAirborne);
+}
+
+void JumpDisabled(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t, [](PlayerController& c) { c.jumpDisabled = true; });
+    const float y = t.Position().y;
+    t.Frame({kSpaceKey});
+    t.Frames(5, {kSpaceKey});
+    EXPECT_NEAR(t.Position().y, y, 1e-3f);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 0);
+    EXPECT_TRUE(p->cameraHeightHold);
+    EXPECT_NEAR(p->cameraHoldTimer, 0.99f, 1e-6f);
+}
+
+void Steering(PlayerControllerTest& t, float startY, float damping, float want)
+{
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, [&](PlayerController& c) { c.groundDamping = damping; }, startY);
+    for (int32_t i = 0; i < 40 && p->inputLocked; ++i)
+        t.Frame();
+    ASSERT_FALSE(p->inputLocked);
+    ASSERT_EQ(p->controller->get_isGrounded(), startY == kPcStandY);
+    ASSERT_NEAR(p->velocity.x, 0.0f, 1e-6f);
+    t.Frame({kRightKey});
+    EXPECT_NEAR(p->velocity.x, want, 1e-4f);
+}
+
+void SprintAndSkid(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t, [](PlayerController& c) { c.weaponReady = true; });
+    t.Frames(20, {kRightKey});
+    EXPECT_FALSE(p->sprinting);
+    EXPECT_EQ(p->moveInput, 1.0f);
+    t.Frames(10, {kRightKey});
+    EXPECT_TRUE(p->sprinting);
+    EXPECT_EQ(p->moveInput, 1.5f);
+    EXPECT_EQ(t.Plays(Game::Text::kSprintStartState), 1);
+    t.Frame();
+    EXPECT_FALSE(p->sprinting);
+    EXPECT_TRUE(t.InState(Game::Text::kSkidState) || t.Plays(Game::Text::kSkidState) == 1);
+    Ref<TolvaEngine::GameObject> skid = TolvaEngine::GameObject::Find(Str("Skid(Clone)"));
+    ASSERT_NE(skid.Get(), nullptr);
+    Ref<TolvaEngine::Transform> st = skid->get_transform();
+    EXPECT_EQ(st->get_parent().Get(), p->get_transform().Get());
+    EXPECT_NEAR(st->get_position().x - t.Position().x, 5.0f, 1e-3f);
+    EXPECT_EQ(st->get_localScale().x, -1.0f);
+}
+
+void Knockback(PlayerControllerTest& t, float scaleX, Vector3 step)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->get_transform()->set_localScale(Vector3(scaleX, 1.0f, 1.0f));
+    p->knockback = true;
+    p->dashing = scaleX == 0.0f;
+    const Vector3 before = t.Position();
+    t.Frame();
+    const Vector3 after = t.Position();
+    EXPECT_NEAR(after.x - before.x, step.x, 0.05f);
+    EXPECT_NEAR(after.y - before.y, step.y, 0.05f);
+    if (scaleX == 0.0f)
+    {
+        EXPECT_EQ(p->moveInput, -2.0f);
+    }
+    // 0.5 s of frame time (25 frames, 26 with the timer's rounding), then the vertical speed
+    // starts again from 0.
+    t.Frames(23);
+    EXPECT_TRUE(p->knockback);
+    int32_t frames = 24;
+    do
+    {
+        t.Frame();
+        ++frames;
+    } while (p->knockback && frames < 30);
+    EXPECT_GE(frames, 25);
+    EXPECT_LE(frames, 26);
+    EXPECT_FALSE(p->knockback);
+    EXPECT_EQ(p->knockbackTimer, p->knockbackDuration);
+    EXPECT_NEAR(p->velocity.y, -kFrameGravity, 1e-4f);
+}
+
+Ref<TolvaEngine::AudioClip> PcNewClip()
+{
+    auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
+    return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
+}
+
+void DeadLanding(PlayerControllerTest& t)
+{
+    Ref<Game::LevelManager> level = t.NewGameObject(Game::Text::kLevelManagerName)->AddComponent<Game::LevelManager>();
+    level->musicSource = t.NewGameObject("Music")->AddComponent<TolvaEngine::AudioSource>();
+    level->timeUpClip = PcNewClip();
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, [](PlayerController& c) { c.health = 0; }, 3.0f);
+    EXPECT_EQ(p->level.Get(), level.Get());
+    EXPECT_EQ(level->player.Get(), p->get_gameObject().Get());
+    for (int32_t i = 0; i < 60 && !p->controller->get_isGrounded(); ++i)
+        t.Frame();
+    t.Frame();
+    EXPECT_EQ(level->musicSource->get_clip().Get(), level->timeUpClip.Get());
+    EXPECT_EQ(p->lockDuration, 10.0f);
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_EQ(t.Plays(Game::Text::kLandDeathState), 1);
+}
+
+void WallPush(PlayerControllerTest& t, int32_t key, bool up, bool pushes)
+{
+    const float side = key == kLeftKey ? -1.0f : 1.0f;
+    t.NewBox("Wall", kPcGroundLayer, Vector3(side * 1.05f, 5.0f, 0.0f), Vector2(1.0f, 10.0f));
+    Settled(t);
+    Keys keys = {key};
+    if (up)
+        keys.insert(kUpKey);
+    t.Frames(6, keys);
+    EXPECT_EQ(t.Plays(Game::Text::kWallPushState) > 0, pushes);
+}
+
+const PcRow kMovementRows[] = {
+    {"PlainJumpSpeedAndApex", PlainJump},
+    {"SpringPadUnderTheProbe", [](PlayerControllerTest& t) { SpringJump(t, 0.0f, true); }},
+    {"SpringPadOutOfReach", [](PlayerControllerTest& t) { SpringJump(t, 30.0f, false); }},
+    {"ReleasingWhileRisingCutsOnce", JumpCut},
+    {"WallJumpGesture", WallJump},
+    {"DashHopFacingRight", [](PlayerControllerTest& t) { DashHop(t, 1.0f, 2.0f); }},
+    {"DashHopFacingLeft", [](PlayerControllerTest& t) { DashHop(t, -1.0f, -2.0f); }},
+    {"JumpDisabledHoldsOnlyTheCamera", JumpDisabled},
+    {"SteeringOnTheGround", [](PlayerControllerTest& t) { Steering(t, kPcStandY, 20.0f, 8.0f * 0.4f); }},
+    {"SteeringInTheAir", [](PlayerControllerTest& t) { Steering(t, 40.0f, 20.0f, 8.0f * 0.1f); }},
+    {"SteeringBlendClampedToOne", [](PlayerControllerTest& t) { Steering(t, kPcStandY, 100.0f, 8.0f); }},
+    {"SprintThenSkid", SprintAndSkid},
+    {"KnockbackFacingRight", [](PlayerControllerTest& t) { Knockback(t, 1.0f, Vector3(-3.5f, 10.0f, 0.0f)); }},
+    {"KnockbackFacingLeft", [](PlayerControllerTest& t) { Knockback(t, -1.0f, Vector3(3.5f, 10.0f, 0.0f)); }},
+    {"KnockbackAtScaleZeroMovesNothing", [](PlayerControllerTest& t) { Knockback(t, 0.0f, Vector3()); }},
+    {"DeadLandingSwitchesTheMusic", DeadLanding},
+    {"LeftWallWithUpHeldPushes", [](PlayerControllerTest& t) { WallPush(t, kLeftKey, true, true); }},
+    {"RightWallWithUpHeldDoesNot", [](PlayerControllerTest& t) { WallPush(t, kRightKey, true, false); }},
+    {"RightWallWithoutUpPushes", [](PlayerControllerTest& t) { WallPush(t, kRightKey, false, true); }},
+};
+} // namespace
+INSTANTIATE_TEST_SUITE_P(Table, PlayerStartUp, testing::ValuesIn(kStartUpRows), PcRowName);
+INSTANTIATE_TEST_SUITE_P(Table, PlayerInputStep, testing::ValuesIn(kInputRows), PcRowName);
+INSTANTIATE_TEST_SUITE_P(Table, PlayerCameraTarget, testing::ValuesIn(kCameraRows), PcRowName);
+INSTANTIATE_TEST_SUITE_P(Table, PlayerMovement, testing::ValuesIn(kMovementRows), PcRowName);
+} // namespace GameTests
