@@ -141,9 +141,6 @@ TEST_F(FlowScenePlayer, ProgressSurvivesARestartAndANewGameForgetsIt)
     const std::vector<uint8_t> coinsEnd = {0xFF, 0x56, 0x08, 0xA8, 0xE2, 0x17, 0x00, 0x00, 0x00, 0x7B};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), coinsEnd.begin(), coinsEnd.end()), bytes.end());
     {
-        // This process has no engine resources: the kit's type registry starts by its static path.
-        if (!savekit::SaveKitTypeRegistry::initialised)
-            savekit::SaveKitInit::Init();
         auto stored = cilnat::Array<uint8_t>::New(int32_t(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), stored->begin());
         cilnat::Ref<savekit::SaveKitReader> reader =
