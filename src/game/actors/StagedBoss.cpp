@@ -8,6 +8,7 @@
 #include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Coroutine.h"
+#include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 

@@ -2,6 +2,7 @@
 
 #include "api/objects/GameObject.h"
 #include "api/time/Time.h"
+#include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 
 namespace Game

@@ -11,6 +11,7 @@
 #include "api/scenes/SceneManager.h"
 #include "api/time/Time.h"
 #include "cilnat/Coroutine.h"
+#include "game/actors/PlayerController.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"

@@ -15,7 +15,6 @@
 #include "api/rendering/Shader.h"
 #include "api/rendering/Sprite.h"
 #include "cilnat/System/Collections/IEnumerator.h"
-#include "game/actors/PlayerController.h"
 #include "game/flow/OptionsPanel.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/Image.h"
@@ -24,6 +23,7 @@
 namespace Game
 {
 class GameFlowManager;
+class PlayerController;
 
 class LevelManager : public TolvaEngine::MonoBehaviour
 {

@@ -8,6 +8,7 @@
 #include "api/rendering/Shader.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/sources/AudioSource.h"
+#include "game/actors/PlayerController.h"
 #include "game/flow/LevelManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
