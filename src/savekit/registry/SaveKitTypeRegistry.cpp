@@ -9,6 +9,7 @@
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
+#include "savekit/serializers/SaveKitSceneSaverSerializer.h"
 
 namespace savekit
 {
@@ -136,6 +137,9 @@ void SaveKitInit::Init()
         NewObject<SaveKitRectSerializer>(),
         NewObject<SaveKitBoundsSerializer>(),
         NewObject<SaveKitTransformSerializer>(),
+        NewObject<SaveKitBoxColliderSerializer>(),
+        NewObject<SaveKitCapsuleColliderSerializer>(),
+        NewObject<SaveKitSphereColliderSerializer>(),
         NewObject<SaveKitBoolSerializer>(),
         NewObject<SaveKitByteSerializer>(),
         NewObject<SaveKitCharSerializer>(),
@@ -155,7 +159,9 @@ void SaveKitInit::Init()
         NewObject<SaveKitSByteSerializer>(),
         NewObject<SaveKitGradientAlphaKeySerializer>(),
         NewObject<SaveKitGradientColorKeySerializer>(),
+        NewObject<SaveKitSceneSaverSerializer>(),
         NewObject<SaveKitDateTimeSerializer>(),
+        NewObject<SaveKitPolygonCollider2DSerializer>(),
         NewObject<SaveKitObjectSerializer>(),
         NewObject<SaveKitTextureSerializer>(),
     };
