@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "api/math/Vector3.h"
 #include "api/transforms/Transform.h"
@@ -328,6 +329,32 @@ TEST_F(SceneSaverTest, DamagedBlockLengthsFailAtOnceAndLeaveTheSave)
         EXPECT_NE(raised.message.find(c.field), std::string::npos) << raised.message;
         EXPECT_EQ(Stored(), damaged);
     }
+}
+
+// Damaged saves of every kind, made by changing bytes of a good one: each load ends, with the
+// objects loaded or with a managed exception, and leaves the save as it was.
+TEST_F(SceneSaverTest, ChangedBytesAnywhereEndTheLoadAndLeaveTheSave)
+{
+    m_Saver->Save();
+    const std::vector<uint8_t> good = Stored();
+    const size_t bodyStart = LengthAfter(good, "object-a") - 9;   // the first object's id
+    ASSERT_LT(bodyStart, good.size());
+    std::mt19937 random(193);
+    int raised = 0;
+    for (int run = 0; run < 300; ++run)
+    {
+        std::vector<uint8_t> damaged = good;
+        const int changes = 1 + run % 4;
+        for (int c = 0; c < changes; ++c)
+        {
+            const size_t at = bodyStart + random() % (good.size() - bodyStart);
+            damaged[at] = uint8_t(random());
+        }
+        Store(damaged);
+        raised += Catch([&] { m_Saver->Load(); }).className.empty() ? 0 : 1;
+        ASSERT_EQ(Stored(), damaged) << "run " << run;
+    }
+    EXPECT_GT(raised, 0);
 }
 } // namespace
 } // namespace EngineTests
