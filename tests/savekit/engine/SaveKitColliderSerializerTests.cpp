@@ -2,6 +2,7 @@
 // a collider in place, shorter bodies that leave later properties, the 2D polygon's presence
 // byte, and a transform read by value onto a new game object.
 #include "EngineTestWorld.h"
+#include "SaveKitEngineFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,26 +52,15 @@ protected:
         SetGameManagerByIndex(kPhysicsManagerIndex, m_Physics);
         CreatePhysicsManager2D();
         GetPhysicsManager2D()->CreateWorld(Vector2f(0.0f, -9.81f));
-        m_Tags = static_cast<TagManager*>(::Object::Produce(TypeOf<TagManager>(), TypeOf<TagManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->Reset();
-        SetGameManagerByIndex(kTagManagerIndex, m_Tags);
-        savekit::SaveKitInit::Init();
-        char pattern[] = "/tmp/tolva-colliders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(m_Folder);
+        ASSERT_TRUE(m_Folder.Open());
     }
     void TearDown() override
     {
-        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
         EngineTest::TearDown();
         DestroyPhysicsManager2D();
         SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
         DestroySingleObject(m_Physics);
-        SetGameManagerByIndex(kTagManagerIndex, nullptr);
-        DestroySingleObject(m_Tags);
+        m_Folder.Close();
     }
     static Ref<SaveKitSettings> Memory()
     {
@@ -102,26 +92,9 @@ protected:
     {
         return NewGameObject(name)->AddComponent<C>();
     }
-    int32_t LiveCount(const char* name) const
-    {
-        Ref<System::Array> found = TolvaEngine::Object::FindObjectsOfType(System::TypeOps::Of<TolvaEngine::GameObject>());
-        int32_t count = 0;
-        for (int32_t i = 0; i < found->Length(); ++i)
-            count += Text(cilnat::Cast<TolvaEngine::GameObject>(Ref<System::Object>::FromObject(found->At<System::Object*>(i)))->get_name()) == name ? 1 : 0;
-        return count;
-    }
-    static std::vector<std::string> Errors()
-    {
-        std::vector<std::string> errors;
-        for (const Recorded::LogCall& call : Record().logs)
-            if (call.type == 0)
-                errors.push_back(call.text);
-        return errors;
-    }
 
     PhysicsManager* m_Physics = nullptr;
-    TagManager* m_Tags = nullptr;
-    std::string m_Folder;
+    SaveKitEngineFolder m_Folder;
 };
 
 TEST_F(ColliderSerializerTest, ShapesRoundTripAndShortBodiesLeaveLaterProperties)
@@ -171,7 +144,7 @@ TEST_F(ColliderSerializerTest, ShapesRoundTripAndShortBodiesLeaveLaterProperties
     EXPECT_FLOAT_EQ(capsuleCopy->get_radius(), 0.75f);
     EXPECT_FLOAT_EQ(capsuleCopy->get_height(), 3.0f);
     EXPECT_EQ(capsuleCopy->get_direction(), 2);
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(ColliderSerializerTest, APolygonKeepsItsPathAndFlagsAndAZeroFirstByteLeavesIt)
@@ -208,7 +181,7 @@ TEST_F(ColliderSerializerTest, APolygonKeepsItsPathAndFlagsAndAZeroFirstByteLeav
     EXPECT_FALSE(left->get_isTrigger());
     EXPECT_EQ(left->get_offset(), offset);
     EXPECT_EQ(left->GetPath(0)->Length(), pointCount);
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(ColliderSerializerTest, LoadingIntoABoxFillsItInPlaceAndMakesNoObject)
@@ -219,8 +192,8 @@ TEST_F(ColliderSerializerTest, LoadingIntoABoxFillsItInPlaceAndMakesNoObject)
     box->set_size(Vector3(1, 1, 1));
     savekit::SaveKit::LoadInto(Str("c.sav?tag=box"), box);
     EXPECT_EQ(box->get_size(), Vector3(3, 2, 1));
-    EXPECT_EQ(LiveCount(savekit::text::kComponentHolderName), 0);
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_EQ(SaveKitLiveObjects(savekit::text::kComponentHolderName), 0);
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(ColliderSerializerTest, ATransformReadByValueIsANewObjectsWithTheStoredValuesAndNoParent)

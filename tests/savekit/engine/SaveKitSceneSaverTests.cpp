@@ -2,6 +2,7 @@
 // load puts them back (hierarchy, prefab copies, members), and damaged blocks that must fail
 // at once and leave the save as it was.
 #include "EngineTestWorld.h"
+#include "SaveKitEngineFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,14 +39,7 @@ protected:
     {
         EngineTest::SetUp();
         Record().addsComponents = true;
-        m_Tags = static_cast<TagManager*>(::Object::Produce(TypeOf<TagManager>(), TypeOf<TagManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->Reset();
-        SetGameManagerByIndex(kTagManagerIndex, m_Tags);
-        savekit::SaveKitInit::Init();
-        char pattern[] = "/tmp/tolva-scenesaver-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(m_Folder);
+        ASSERT_TRUE(m_Folder.Open());
         SaveKitSceneSaver::instance = nullptr;
         const Raised raised = Catch([&] { BuildScene(); });
         ASSERT_TRUE(raised.className.empty()) << raised.className << ": " << raised.message;
@@ -53,12 +47,8 @@ protected:
     void TearDown() override
     {
         SaveKitSceneSaver::instance = nullptr;
-        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
         EngineTest::TearDown();
-        SetGameManagerByIndex(kTagManagerIndex, nullptr);
-        DestroySingleObject(m_Tags);
+        m_Folder.Close();
     }
     Ref<SaveKitSavedObject> Saved(const char* name, const char* id, bool save, Ref<Transform> parent = nullptr)
     {
@@ -91,7 +81,7 @@ protected:
         for (const Ref<SaveKitSavedObject>& saved : {m_A, m_B, m_P})
             m_Saver->Register(saved, saved->id);
     }
-    std::string SavePath() const { return m_Folder + "/autosave.sav"; }
+    std::string SavePath() const { return m_Folder.path + "/autosave.sav"; }
     std::vector<uint8_t> Stored() const
     {
         std::ifstream in(SavePath(), std::ios::binary);
@@ -119,28 +109,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
     }
-    static std::vector<std::string> Errors()
-    {
-        std::vector<std::string> errors;
-        for (const Recorded::LogCall& call : Record().logs)
-            if (call.type == 0)
-                errors.push_back(call.text);
-        return errors;
-    }
-    int32_t LiveCount(const char* name) const
-    {
-        Ref<System::Array> found = TolvaEngine::Object::FindObjectsOfType(System::TypeOps::Of<GameObject>());
-        int32_t count = 0;
-        for (int32_t i = 0; i < found->Length(); ++i)
-        {
-            Ref<GameObject> g = cilnat::Cast<GameObject>(Ref<System::Object>::FromObject(found->At<System::Object*>(i)));
-            count += Text(g->get_name()) == name ? 1 : 0;
-        }
-        return count;
-    }
 
-    std::string m_Folder;
-    TagManager* m_Tags = nullptr;
+    SaveKitEngineFolder m_Folder;
     Ref<SaveKitSceneSaver> m_Saver;
     Ref<SaveKitSavedObject> m_A, m_B, m_P, m_Prefab;
     Ref<GameObject> m_C;
@@ -164,7 +134,7 @@ TEST_F(SceneSaverTest, SavedObjectsComeBackAndAnUnsavedParentIsWrittenForItsSave
     EXPECT_EQ(Text(m_B->get_gameObject()->get_tag()), "Player");
     EXPECT_EQ(m_B->get_gameObject()->get_layer(), 0);
     EXPECT_EQ(Text(m_C->get_name()), "C moved");   // never registered, never written
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(SceneSaverTest, MarkedBuiltInPropertiesAloneAreWritten)
@@ -223,7 +193,7 @@ TEST_F(SceneSaverTest, APrefabInstanceReadsItsChildIntoTheChildOfTheSamePrefabId
     m_Saver->Load();
     EXPECT_EQ(m_P->get_transform()->get_childCount(), 1);
     EXPECT_EQ(child->get_localPosition(), Vector3(1, 1, 1));
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(SceneSaverTest, AMissingPrefabInstanceIsMadeFromTheListOnceAndClearingRemakesIt)
@@ -232,7 +202,7 @@ TEST_F(SceneSaverTest, AMissingPrefabInstanceIsMadeFromTheListOnceAndClearingRem
     m_Saver->Save();
     TolvaEngine::Object::DestroyImmediate(m_P->get_gameObject());
     m_Saver->Load();
-    ASSERT_EQ(LiveCount("P"), 1);   // the saved name, on a copy of the prefab
+    ASSERT_EQ(SaveKitLiveObjects("P"), 1);   // the saved name, on a copy of the prefab
     Ref<SaveKitSavedObject> remade = m_Saver->FindById(Str("object-p"));
     ASSERT_TRUE(TolvaEngine::Object::op_Implicit(remade));
     EXPECT_EQ(remade->get_transform()->get_localPosition(), Vector3(4, 5, 6));
@@ -240,7 +210,7 @@ TEST_F(SceneSaverTest, AMissingPrefabInstanceIsMadeFromTheListOnceAndClearingRem
     const int32_t remadeId = remade->GetInstanceID();
 
     m_Saver->Load();
-    EXPECT_EQ(LiveCount("P"), 1);
+    EXPECT_EQ(SaveKitLiveObjects("P"), 1);
     EXPECT_EQ(m_Saver->FindById(Str("object-p"))->GetInstanceID(), remadeId);
 
     m_Saver->clearPrefabInstancesOnLoad = true;
@@ -248,7 +218,7 @@ TEST_F(SceneSaverTest, AMissingPrefabInstanceIsMadeFromTheListOnceAndClearingRem
     Ref<SaveKitSavedObject> again = m_Saver->FindById(Str("object-p"));
     ASSERT_TRUE(TolvaEngine::Object::op_Implicit(again));
     EXPECT_NE(again->GetInstanceID(), remadeId);
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 TEST_F(SceneSaverTest, WithoutARecordALoadChangesNothing)
@@ -257,7 +227,7 @@ TEST_F(SceneSaverTest, WithoutARecordALoadChangesNothing)
     m_Saver->Load();
     EXPECT_EQ(Text(m_B->get_gameObject()->get_name()), "B kept");
     EXPECT_FALSE(std::filesystem::exists(SavePath()));
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 // A component description with two member descriptions; the first is forgotten before the
@@ -282,7 +252,7 @@ TEST_F(SceneSaverTest, AMemberBlockWithAnUnknownIdIsSkippedAndTheNextReads)
     m_Saver->Load();
     EXPECT_EQ(t->get_localScale(), Vector3(3, 3, 3));
     EXPECT_EQ(t->get_localPosition(), Vector3(7, 8, 9));
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
 // Lengths that end a block before its own fields or past the block around it fail the load
