@@ -8,6 +8,7 @@
 #include "cilnat/Class.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "savekit/autosave/SaveKitSavedObject.h"
+#include "savekit/settings/SaveKitSettings.h"
 
 namespace savekit
 {
