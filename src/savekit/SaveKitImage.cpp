@@ -20,6 +20,7 @@
 #include "savekit/reflection/SaveKitReflection.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
+#include "savekit/serializers/SaveKitEngineObjectSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
@@ -105,6 +106,8 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitBoneWeightSerializer>(space, "SaveKitBoneWeightSerializer");
     image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
+    image.Class<SaveKitGradientSerializer>(space, "SaveKitGradientSerializer");
+    image.Class<SaveKitAudioClipSerializer>(space, "SaveKitAudioClipSerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
     image.Class<SaveKitTextureSerializer>(space, "SaveKitTextureSerializer");
     image.Class<SaveKitTransformSerializer>(space, "SaveKitTransformSerializer");

@@ -6,6 +6,7 @@
 #include "cilnat/System/Reflection.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
+#include "savekit/serializers/SaveKitEngineObjectSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
@@ -159,11 +160,13 @@ void SaveKitInit::Init()
         NewObject<SaveKitSByteSerializer>(),
         NewObject<SaveKitGradientAlphaKeySerializer>(),
         NewObject<SaveKitGradientColorKeySerializer>(),
+        NewObject<SaveKitGradientSerializer>(),
         NewObject<SaveKitSceneSaverSerializer>(),
         NewObject<SaveKitDateTimeSerializer>(),
         NewObject<SaveKitPolygonCollider2DSerializer>(),
         NewObject<SaveKitObjectSerializer>(),
         NewObject<SaveKitTextureSerializer>(),
+        NewObject<SaveKitAudioClipSerializer>(),
     };
     for (const Ref<SaveKitTypeSerializer>& serializer : builtIn)
         table->Set(serializer->type, serializer);

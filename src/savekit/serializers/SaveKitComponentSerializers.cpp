@@ -14,6 +14,7 @@
 #include "savekit/io/SaveKitWriterTyped.h"
 #include "savekit/serializers/SaveKitCreateComponent.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
+#include "savekit/serializers/SaveKitExactClass.h"
 
 namespace savekit
 {
@@ -67,14 +68,6 @@ void SaveKitTransformSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object>
 
 namespace
 {
-// Exactly the class, as a read into a collider requires.
-template<class C>
-Ref<C> Exactly(const Ref<Object>& target)
-{
-    if (target.Get() != nullptr && target->GetClass() != cilnat::ClassOf<C>())
-        cilnat::RaiseInvalidCast(target->GetClass(), cilnat::ClassOf<C>());
-    return cilnat::Cast<C>(target);
-}
 
 // The numbered reading loop: steps past the last known one end the body.
 template<class F>
@@ -102,7 +95,7 @@ SAVEKIT_COMPONENT_READ(SaveKitPolygonCollider2DSerializer, PolygonCollider2D, 21
 
 void SaveKitBoxColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
-    Ref<BoxCollider> box = Exactly<BoxCollider>(value);
+    Ref<BoxCollider> box = ExactlyOf<BoxCollider>(value);
     writer->binaryWriter->Write(uint8_t(3));
     writer->Write<Vector3>(box->get_center());
     writer->Write<Vector3>(box->get_size());
@@ -111,7 +104,7 @@ void SaveKitBoxColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> w
 
 void SaveKitBoxColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
-    Ref<BoxCollider> box = Exactly<BoxCollider>(target);
+    Ref<BoxCollider> box = ExactlyOf<BoxCollider>(target);
     ReadSteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             box->set_center(reader->Read<Vector3>());
@@ -124,7 +117,7 @@ void SaveKitBoxColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Objec
 
 void SaveKitCapsuleColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
-    Ref<CapsuleCollider> capsule = Exactly<CapsuleCollider>(value);
+    Ref<CapsuleCollider> capsule = ExactlyOf<CapsuleCollider>(value);
     writer->binaryWriter->Write(uint8_t(5));
     writer->Write<Vector3>(capsule->get_center());
     writer->binaryWriter->Write(capsule->get_radius());
@@ -135,7 +128,7 @@ void SaveKitCapsuleColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWrite
 
 void SaveKitCapsuleColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
-    Ref<CapsuleCollider> capsule = Exactly<CapsuleCollider>(target);
+    Ref<CapsuleCollider> capsule = ExactlyOf<CapsuleCollider>(target);
     ReadSteps(reader, 5, [&](int32_t step) {
         switch (step)
         {
@@ -159,7 +152,7 @@ void SaveKitCapsuleColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<O
 
 void SaveKitSphereColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
-    Ref<SphereCollider> sphere = Exactly<SphereCollider>(value);
+    Ref<SphereCollider> sphere = ExactlyOf<SphereCollider>(value);
     writer->binaryWriter->Write(uint8_t(3));
     writer->Write<Vector3>(sphere->get_center());
     writer->binaryWriter->Write(sphere->get_radius());
@@ -168,7 +161,7 @@ void SaveKitSphereColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter
 
 void SaveKitSphereColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
-    Ref<SphereCollider> sphere = Exactly<SphereCollider>(target);
+    Ref<SphereCollider> sphere = ExactlyOf<SphereCollider>(target);
     ReadSteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             sphere->set_center(reader->Read<Vector3>());
@@ -181,7 +174,7 @@ void SaveKitSphereColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Ob
 
 void SaveKitPolygonCollider2DSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
-    Ref<PolygonCollider2D> polygon = Exactly<PolygonCollider2D>(value);
+    Ref<PolygonCollider2D> polygon = ExactlyOf<PolygonCollider2D>(value);
     writer->binaryWriter->Write(uint8_t(1));
     writer->Write<bool>(polygon->get_isTrigger());
     writer->Write<Vector2>(polygon->get_offset());
@@ -194,7 +187,7 @@ void SaveKitPolygonCollider2DSerializer::Write(Ref<Object> value, Ref<SaveKitWri
 
 void SaveKitPolygonCollider2DSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
-    Ref<PolygonCollider2D> polygon = Exactly<PolygonCollider2D>(target);
+    Ref<PolygonCollider2D> polygon = ExactlyOf<PolygonCollider2D>(target);
     if (reader->binaryReader->ReadByte() == 0)
         return;
     polygon->set_isTrigger(reader->Read<bool>());
