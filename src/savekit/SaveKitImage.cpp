@@ -4,6 +4,9 @@
 
 #include "cilnat/Registration.h"
 #include "savekit/api/SaveKit.h"
+#include "savekit/autosave/SaveKitSavedMember.h"
+#include "savekit/autosave/SaveKitSavedObject.h"
+#include "savekit/autosave/SaveKitSceneSaver.h"
 #include "savekit/cache/SaveKitRecordInfo.h"
 #include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/crypto/SaveKitCipher.h"
@@ -17,9 +20,11 @@
 #include "savekit/reflection/SaveKitReflection.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
+#include "savekit/serializers/SaveKitEngineObjectSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
+#include "savekit/serializers/SaveKitSceneSaverSerializer.h"
 #include "savekit/settings/SaveKitDefaults.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 #include "savekit/settings/SaveKitPlatformSettings.h"
@@ -102,13 +107,27 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitBoneWeightSerializer>(space, "SaveKitBoneWeightSerializer");
     image.Class<SaveKitGradientAlphaKeySerializer>(space, "SaveKitGradientAlphaKeySerializer");
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
+    image.Class<SaveKitGradientSerializer>(space, "SaveKitGradientSerializer");
+    image.Class<SaveKitAudioClipSerializer>(space, "SaveKitAudioClipSerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
     image.Class<SaveKitTextureSerializer>(space, "SaveKitTextureSerializer");
     image.Class<SaveKitTransformSerializer>(space, "SaveKitTransformSerializer");
+    image.Class<SaveKitSceneSaverSerializer>(space, "SaveKitSceneSaverSerializer");
+    image.Class<SaveKitBoxColliderSerializer>(space, "SaveKitBoxColliderSerializer");
+    image.Class<SaveKitCapsuleColliderSerializer>(space, "SaveKitCapsuleColliderSerializer");
+    image.Class<SaveKitSphereColliderSerializer>(space, "SaveKitSphereColliderSerializer");
+    image.Class<SaveKitPolygonCollider2DSerializer>(space, "SaveKitPolygonCollider2DSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
     image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
     image.Class<SaveKitReflection>(space, "SaveKitReflection", staticClass);
+
+    // Auto-save of scene objects.
+    image.Class<SaveKitSavedMember>(space, "SaveKitSavedMember");
+    image.Class<SaveKitSavedComponent>(space, "SaveKitSavedComponent");
+    image.Class<SaveKitSavedObject>(space, "SaveKitSavedObject");
+    image.Class<SaveKitPrefabList>(space, "SaveKitPrefabList");
+    image.Class<SaveKitSceneSaver>(space, "SaveKitSceneSaver");
 
     // The static entry points.
     image.Class<SaveKit>(space, "SaveKit", staticClass);

@@ -167,6 +167,29 @@ inline constexpr const char* kWebNetworkPrefix = "Save kit: the web request fail
 inline constexpr const char* kWebRunningMessage = "Save kit: the web request has not finished yet";
 inline constexpr const char* kWebNoDataMessage = "Save kit: the web request brought no data";
 inline constexpr const char* kWebKeptLocalMessage = "Save kit: the download failed; the local save was left as it was: ";
+// Auto-save of scene objects. The value marker is also the data field of web uploads.
+inline constexpr const char* kAutosaveFile = "autosave.sav";
+inline constexpr const char* kSceneTag = "scene";
+inline constexpr const char* kTagQuery = "?tag=";
+inline constexpr const char* kRootMarker = "__root__";
+inline constexpr const char* kMembersMarker = "__members__";
+inline constexpr const char* kValueMarker = "data";
+inline constexpr const char* kTrueText = "True";     // the class library's texts of a bool
+inline constexpr const char* kFalseText = "False";
+inline constexpr const char* kActiveMemberName = "activeSelf";
+inline constexpr const char* kNameMemberName = "name";
+inline constexpr const char* kTagMemberName = "tag";
+inline constexpr const char* kLayerMemberName = "layer";
+inline constexpr const char* kParentMemberName = "parent";
+// Base64 made safe for file names and tags: two characters replaced, the fill dropped.
+inline constexpr const char* kIdReplacements[3][2] = {{"/", "_"}, {"+", "-"}, {"=", ""}};
+inline constexpr int32_t kIdLength = 22;
+inline constexpr const char* kKitAssemblySuffix = ", SaveKit, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr const char* kObjectBlockField = "object block length";
+inline constexpr const char* kComponentBlockField = "component block length";
+inline constexpr const char* kMemberBlockField = "member block length";
+inline constexpr const char* kBlockOverrunField = "block contents past the block's end";
+inline constexpr const char* kCreatedObjectName = "Save kit loaded object";
 
 // The cipher's salt: data encrypted by one build opens only in a build with the same salt.
 inline constexpr uint8_t kCipherSalt[15] = {0x54, 0x6f, 0x6c, 0x76, 0x61, 0x2d, 0x73, 0x61,

@@ -6,9 +6,11 @@
 #include "cilnat/System/Reflection.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
+#include "savekit/serializers/SaveKitEngineObjectSerializers.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitObjectSerializer.h"
 #include "savekit/serializers/SaveKitPrimitiveSerializers.h"
+#include "savekit/serializers/SaveKitSceneSaverSerializer.h"
 
 namespace savekit
 {
@@ -136,6 +138,9 @@ void SaveKitInit::Init()
         NewObject<SaveKitRectSerializer>(),
         NewObject<SaveKitBoundsSerializer>(),
         NewObject<SaveKitTransformSerializer>(),
+        NewObject<SaveKitBoxColliderSerializer>(),
+        NewObject<SaveKitCapsuleColliderSerializer>(),
+        NewObject<SaveKitSphereColliderSerializer>(),
         NewObject<SaveKitBoolSerializer>(),
         NewObject<SaveKitByteSerializer>(),
         NewObject<SaveKitCharSerializer>(),
@@ -155,9 +160,13 @@ void SaveKitInit::Init()
         NewObject<SaveKitSByteSerializer>(),
         NewObject<SaveKitGradientAlphaKeySerializer>(),
         NewObject<SaveKitGradientColorKeySerializer>(),
+        NewObject<SaveKitGradientSerializer>(),
+        NewObject<SaveKitSceneSaverSerializer>(),
         NewObject<SaveKitDateTimeSerializer>(),
+        NewObject<SaveKitPolygonCollider2DSerializer>(),
         NewObject<SaveKitObjectSerializer>(),
         NewObject<SaveKitTextureSerializer>(),
+        NewObject<SaveKitAudioClipSerializer>(),
     };
     for (const Ref<SaveKitTypeSerializer>& serializer : builtIn)
         table->Set(serializer->type, serializer);

@@ -14,7 +14,33 @@ class SaveKitTransformSerializer : public SaveKitTypeSerializer
 public:
     SaveKitTransformSerializer();
     CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));
+    // The transform of a new game object named by the kit; no parent.
+    CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));
     // A transform or a subclass of it; another class raises InvalidCastException.
     CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));
 };
+
+// The 3D colliders with shapes of their own: the shape's values, then is-trigger. A read by
+// value fills the collider of a new game object; a read into fills exactly that class.
+#define SAVEKIT_COMPONENT_SERIALIZER(Name)                                                                       \
+    class Name : public SaveKitTypeSerializer                                                                    \
+    {                                                                                                            \
+        CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
+    public:                                                                                                      \
+        Name();                                                                                                  \
+        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
+        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
+        CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));   \
+    };
+
+// Center, size.
+SAVEKIT_COMPONENT_SERIALIZER(SaveKitBoxColliderSerializer)
+// Center, radius, height, direction.
+SAVEKIT_COMPONENT_SERIALIZER(SaveKitCapsuleColliderSerializer)
+// Center, radius.
+SAVEKIT_COMPONENT_SERIALIZER(SaveKitSphereColliderSerializer)
+// A presence byte (0: nothing follows, the collider stays), is-trigger, offset,
+// used-by-effector, the path count and each path's points. Paths are set one by one; an index
+// the collider does not take is the engine's logged error.
+SAVEKIT_COMPONENT_SERIALIZER(SaveKitPolygonCollider2DSerializer)
 } // namespace savekit

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+
 #include "EngineTestWorld.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -118,10 +120,12 @@ protected:
         return spawned == 0 ? pid : -1;
     }
     // Runs the player to its end; its exit status, standard error in err.
-    int Run(int frames, const std::string& dataHome, std::string& err)
+    int Run(int frames, const std::string& dataHome, std::string& err, const std::vector<std::string>& extra = {})
     {
         const std::string errPath = P("run-err.txt");
-        const pid_t pid = Start(PlayerArguments(frames), dataHome, errPath);
+        std::vector<std::string> arguments = PlayerArguments(frames);
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const pid_t pid = Start(arguments, dataHome, errPath);
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid)
             return -1;
@@ -150,6 +154,40 @@ TEST_F(SaveKitPlayerTest, SavesSurviveARestartOfThePlayer)
     const std::vector<uint8_t> bytes = FileBytes(saved);
     const std::vector<uint8_t> tail = {0xff, 0x56, 0x08, 0xa8, 0xe2, 0x17, 0x00, 0x00, 0x00, 0x7b};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), tail.begin(), tail.end()), bytes.end());
+}
+
+// The scene saver saves on quit and loads on start: a first run changes the saved objects and
+// makes two prefab copies; the next run starts with what the first one left.
+TEST_F(SaveKitPlayerTest, SceneObjectsSavedOnQuitComeBackAtTheNextStart)
+{
+    ASSERT_TRUE(Build(std::string(TOLVA_SAVEKIT_DATA_DIR) + "/autosave.json"));
+    const std::string home = P("home");
+    std::filesystem::create_directories(home);
+    std::string first, second;
+    ASSERT_EQ(Run(30, home, first, {"-fixed-frame-time", "0.02"}), 0) << first;
+    EXPECT_TRUE(ProblemLines(first).empty()) << first;
+    ASSERT_FALSE(FindFile(home, "autosave.sav").empty()) << first;
+
+    const std::string trace = P("t.jsonl");
+    ASSERT_EQ(Run(30, home, second, {"-fixed-frame-time", "0.02", "-trace", trace, "-trace-objects", "A,B2,D"}), 0) << second;
+    EXPECT_TRUE(ProblemLines(second).empty()) << second;
+    std::ifstream in(trace);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    rapidjson::Document frame;
+    frame.Parse(line.c_str());
+    ASSERT_TRUE(frame.IsObject() && frame.HasMember("objects")) << line;
+    EXPECT_EQ(frame["frame"].GetInt(), 1);
+    const rapidjson::Value& objects = frame["objects"];
+    ASSERT_TRUE(objects.HasMember("A") && objects.HasMember("B2") && objects.HasMember("D")) << line;
+    const rapidjson::Value& position = objects["A"]["position"];
+    EXPECT_NEAR(position["x"].GetDouble(), 3.0, 1e-5) << line;
+    EXPECT_NEAR(position["y"].GetDouble(), 4.0, 1e-5) << line;
+    EXPECT_NEAR(position["z"].GetDouble(), 0.0, 1e-5) << line;
+    EXPECT_FALSE(objects["D"]["active"].GetBool()) << line;
+    EXPECT_TRUE(objects["B2"]["active"].GetBool()) << line;
+    ASSERT_TRUE(frame.HasMember("clones") && frame["clones"].HasMember("P(Clone)")) << line;
+    EXPECT_EQ(frame["clones"]["P(Clone)"].GetInt(), 2) << line;
 }
 
 // The frame numbers the player logged as saved, in order.

@@ -366,8 +366,20 @@ void SaveLoopProbe::Update()
     TolvaEngine::Debug::Log(System::String::New("saved ") + frame);
 }
 
+void AutosaveProbe::Start()
+{
+    if (savekit::SaveKit::Exists(System::String::New("autosave.sav")))
+        return;
+    a->get_transform()->set_position(TolvaEngine::Vector3(3, 4, 0));
+    b->set_name(System::String::New("B2"));
+    d->SetActive(false);
+    for (int32_t i = 0; i < 2; ++i)
+        TolvaEngine::Object::Instantiate(prefab);
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
+    image.Class<AutosaveProbe>("", "AutosaveProbe");
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
     image.Class<AnimationEventProbe>("", "AnimationEventProbe");
     image.Class<ContactProbe>("", "ContactProbe");

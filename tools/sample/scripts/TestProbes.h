@@ -204,6 +204,21 @@ private:
     CIL_FIELD(private, int32_t, frame) = 0;
 };
 
+// At Start, when "autosave.sav" does not exist yet: moves `a` to (3, 4, 0), renames `b` "B2",
+// deactivates `d` and makes two copies of `prefab`. A later run, which finds the save, changes
+// nothing, so what it shows comes from the load.
+class AutosaveProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(AutosaveProbe, TolvaEngine::MonoBehaviour)
+public:
+    AutosaveProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, a);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, b);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, d);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, prefab);
+    CIL_METHOD(private, void, Start, ());
+};
+
 // In its `frame`-th Update sends `message` to each object of `targets` (requiring a receiver),
 // so a run can change the scripts of other objects on a frame it chooses.
 class ParkProbe : public TolvaEngine::MonoBehaviour

@@ -1,0 +1,330 @@
+// The scene saver over a small built scene: which objects and properties a save writes, how a
+// load puts them back (hierarchy, prefab copies, members), and damaged blocks that must fail
+// at once and leave the save as it was.
+#include "EngineTestWorld.h"
+#include "SaveKitEngineFolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "api/math/Vector3.h"
+#include "api/transforms/Transform.h"
+#include "objects/managers/GameManager.h"
+#include "objects/managers/TagManager.h"
+#include "savekit/autosave/SaveKitSceneSaver.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace EngineTests
+{
+namespace
+{
+using savekit::SaveKitPrefabList;
+using savekit::SaveKitSavedComponent;
+using savekit::SaveKitSavedMember;
+using savekit::SaveKitSavedObject;
+using savekit::SaveKitSceneSaver;
+using TolvaEngine::GameObject;
+using TolvaEngine::Transform;
+using TolvaEngine::Vector3;
+
+class SceneSaverTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Record().addsComponents = true;
+        ASSERT_TRUE(m_Folder.Open());
+        SaveKitSceneSaver::instance = nullptr;
+        const Raised raised = Catch([&] { BuildScene(); });
+        ASSERT_TRUE(raised.className.empty()) << raised.className << ": " << raised.message;
+    }
+    void TearDown() override
+    {
+        SaveKitSceneSaver::instance = nullptr;
+        EngineTest::TearDown();
+        m_Folder.Close();
+    }
+    Ref<SaveKitSavedObject> Saved(const char* name, const char* id, bool save, Ref<Transform> parent = nullptr)
+    {
+        Ref<GameObject> made = NewGameObject(name);
+        if (parent.Get() != nullptr)
+            made->get_transform()->SetParent(parent, false);
+        Ref<SaveKitSavedObject> saved = SaveKitSavedObject::Add(made, false, false, Str(id), TolvaEngine::Color(0, 0, 0, 0));
+        saved->set_save(save);
+        return saved;
+    }
+    // Saver; root A (not saved) with saved child B; unsaved root C; prefab instance P with a
+    // child; the prefab itself (without children: copies here keep no script fields, so a
+    // copied child could not be told by its prefab id) and the list that names it.
+    void BuildScene()
+    {
+        m_Saver = NewGameObject("Saver")->AddComponent<SaveKitSceneSaver>();
+        m_A = Saved("A", "object-a", false);
+        m_B = Saved("B", "object-b", true, m_A->get_transform());
+        m_C = NewGameObject("C");
+        m_P = Saved("P", "object-p", true);
+        m_P->prefabId = Str("P");
+        Ref<SaveKitSavedObject> child = Saved("P child", "", true, m_P->get_transform());
+        child->prefabId = Str("P/child");
+        m_Prefab = Saved("P prefab", "", true);
+        m_Prefab->prefabId = Str("P");
+        Ref<SaveKitPrefabList> list = NewGameObject("Prefabs")->AddComponent<SaveKitPrefabList>();
+        list->prefabs = cilnat::Array<Ref<SaveKitSavedObject>>::New(1);
+        (*list->prefabs)[0] = m_Prefab;
+        m_Saver->prefabList = list;
+        for (const Ref<SaveKitSavedObject>& saved : {m_A, m_B, m_P})
+            m_Saver->Register(saved, saved->id);
+    }
+    std::string SavePath() const { return m_Folder.path + "/autosave.sav"; }
+    std::vector<uint8_t> Stored() const
+    {
+        std::ifstream in(SavePath(), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Store(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream out(SavePath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // Where the length field after the text's 7-bit-counted bytes starts.
+    static size_t LengthAfter(const std::vector<uint8_t>& bytes, const std::string& text)
+    {
+        std::vector<uint8_t> needle = {uint8_t(text.size())};
+        needle.insert(needle.end(), text.begin(), text.end());
+        auto at = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end());
+        return at == bytes.end() ? 0 : size_t(at - bytes.begin()) + needle.size();
+    }
+    static int32_t ReadInt(const std::vector<uint8_t>& bytes, size_t at)
+    {
+        return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
+    }
+    static void WriteInt(std::vector<uint8_t>& bytes, size_t at, int32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
+    }
+
+    SaveKitEngineFolder m_Folder;
+    Ref<SaveKitSceneSaver> m_Saver;
+    Ref<SaveKitSavedObject> m_A, m_B, m_P, m_Prefab;
+    Ref<GameObject> m_C;
+};
+
+TEST_F(SceneSaverTest, SavedObjectsComeBackAndAnUnsavedParentIsWrittenForItsSavedChild)
+{
+    m_B->get_transform()->set_localPosition(Vector3(1, 2, 3));
+    m_B->get_gameObject()->set_tag(Str("Player"));
+    m_Saver->Save();
+    m_A->get_gameObject()->set_name(Str("A moved"));
+    m_B->get_gameObject()->set_name(Str("B moved"));
+    m_B->get_transform()->set_localPosition(Vector3(-1, -1, -1));
+    m_B->get_gameObject()->set_tag(Str("Untagged"));
+    m_B->get_gameObject()->set_layer(5);
+    m_C->set_name(Str("C moved"));
+    m_Saver->Load();
+    EXPECT_EQ(Text(m_A->get_gameObject()->get_name()), "A");   // written for B
+    EXPECT_EQ(Text(m_B->get_gameObject()->get_name()), "B");
+    EXPECT_EQ(m_B->get_transform()->get_localPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(Text(m_B->get_gameObject()->get_tag()), "Player");
+    EXPECT_EQ(m_B->get_gameObject()->get_layer(), 0);
+    EXPECT_EQ(Text(m_C->get_name()), "C moved");   // never registered, never written
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+TEST_F(SceneSaverTest, MarkedBuiltInPropertiesAloneAreWritten)
+{
+    struct Case
+    {
+        const char* label;
+        Ref<SaveKitSavedMember> SaveKitSavedObject::*marked;   // null: none marked
+        bool nameBack, layerBack, activeBack;
+    };
+    const Case cases[] = {
+        {"none marked", nullptr, true, true, true},
+        {"name marked", &SaveKitSavedObject::nameMember, true, false, false},
+        {"layer marked", &SaveKitSavedObject::layerMember, false, true, false},
+        {"active marked", &SaveKitSavedObject::activeMember, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (auto member : {&SaveKitSavedObject::activeMember, &SaveKitSavedObject::nameMember, &SaveKitSavedObject::layerMember})
+            (m_B.Get()->*member)->set_save(member == c.marked);
+        Ref<GameObject> b = m_B->get_gameObject();
+        b->set_name(Str("B"));
+        b->set_layer(3);
+        b->SetActive(true);
+        m_Saver->Save();
+        b->set_name(Str("B renamed"));
+        b->set_layer(7);
+        b->SetActive(false);
+        m_Saver->Load();
+        EXPECT_EQ(Text(b->get_name()), c.nameBack ? "B" : "B renamed");
+        EXPECT_EQ(b->get_layer(), c.layerBack ? 3 : 7);
+        EXPECT_EQ(b->get_activeSelf(), c.activeBack);
+    }
+}
+
+TEST_F(SceneSaverTest, ARootReturnsToTheTopAndAnUnregisteredParentIsLeft)
+{
+    Ref<SaveKitSavedObject> d = Saved("D", "object-d", true, m_C->get_transform());
+    m_Saver->Register(d, d->id);
+    m_Saver->Save();
+    m_A->get_transform()->SetParent(m_C->get_transform(), false);
+    d->get_transform()->SetParent(nullptr, false);
+    m_Saver->Load();
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(m_A->get_transform()->get_parent()));
+    EXPECT_TRUE(m_B->get_transform()->get_parent().Get() == m_A->get_transform().Get());
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(d->get_transform()->get_parent()));   // C is not registered
+}
+
+TEST_F(SceneSaverTest, APrefabInstanceReadsItsChildIntoTheChildOfTheSamePrefabId)
+{
+    Ref<Transform> child = m_P->get_transform()->GetChild(0);
+    child->set_localPosition(Vector3(1, 1, 1));
+    m_Saver->Save();
+    child->set_localPosition(Vector3(9, 9, 9));
+    m_Saver->Load();
+    EXPECT_EQ(m_P->get_transform()->get_childCount(), 1);
+    EXPECT_EQ(child->get_localPosition(), Vector3(1, 1, 1));
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+TEST_F(SceneSaverTest, AMissingPrefabInstanceIsMadeFromTheListOnceAndClearingRemakesIt)
+{
+    m_P->get_transform()->set_localPosition(Vector3(4, 5, 6));
+    m_Saver->Save();
+    TolvaEngine::Object::DestroyImmediate(m_P->get_gameObject());
+    m_Saver->Load();
+    ASSERT_EQ(SaveKitLiveObjects("P"), 1);   // the saved name, on a copy of the prefab
+    Ref<SaveKitSavedObject> remade = m_Saver->FindById(Str("object-p"));
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(remade));
+    EXPECT_EQ(remade->get_transform()->get_localPosition(), Vector3(4, 5, 6));
+    EXPECT_EQ(remade->get_transform()->get_childCount(), 1);
+    const int32_t remadeId = remade->GetInstanceID();
+
+    m_Saver->Load();
+    EXPECT_EQ(SaveKitLiveObjects("P"), 1);
+    EXPECT_EQ(m_Saver->FindById(Str("object-p"))->GetInstanceID(), remadeId);
+
+    m_Saver->clearPrefabInstancesOnLoad = true;
+    m_Saver->Load();
+    Ref<SaveKitSavedObject> again = m_Saver->FindById(Str("object-p"));
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(again));
+    EXPECT_NE(again->GetInstanceID(), remadeId);
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+TEST_F(SceneSaverTest, WithoutARecordALoadChangesNothing)
+{
+    m_B->get_gameObject()->set_name(Str("B kept"));
+    m_Saver->Load();
+    EXPECT_EQ(Text(m_B->get_gameObject()->get_name()), "B kept");
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+// A component description with two member descriptions; the first is forgotten before the
+// load, so its block is skipped whole and the second still reads.
+TEST_F(SceneSaverTest, AMemberBlockWithAnUnknownIdIsSkippedAndTheNextReads)
+{
+    Ref<Transform> t = m_B->get_transform();
+    Ref<SaveKitSavedComponent> info = cilnat::NewObject<SaveKitSavedComponent>(t, m_B);
+    info->id = Str("component-b");
+    info->set_save(true);
+    m_B->AddComponentInfo(info);
+    Ref<SaveKitSavedMember> scale = info->AddChild(Str("localScale"), System::TypeOps::Of<Vector3>(), true);
+    Ref<SaveKitSavedMember> position = info->AddChild(Str("localPosition"), System::TypeOps::Of<Vector3>(), true);
+    scale->set_save(true);
+    position->set_save(true);
+    t->set_localScale(Vector3(2, 2, 2));
+    t->set_localPosition(Vector3(7, 8, 9));
+    m_Saver->Save();
+    m_B->RemoveMember(scale->id);
+    t->set_localScale(Vector3(3, 3, 3));
+    t->set_localPosition(Vector3(0, 0, 0));
+    m_Saver->Load();
+    EXPECT_EQ(t->get_localScale(), Vector3(3, 3, 3));
+    EXPECT_EQ(t->get_localPosition(), Vector3(7, 8, 9));
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+// Lengths that end a block before its own fields or past the block around it fail the load
+// at once; the objects read before stay and the save is not touched.
+TEST_F(SceneSaverTest, DamagedBlockLengthsFailAtOnceAndLeaveTheSave)
+{
+    Ref<SaveKitSavedComponent> info = cilnat::NewObject<SaveKitSavedComponent>(m_B->get_transform(), m_B);
+    info->id = Str("component-b");
+    info->set_save(true);
+    m_B->AddComponentInfo(info);
+    Ref<SaveKitSavedMember> position = info->AddChild(Str("localPosition"), System::TypeOps::Of<Vector3>(), true);
+    position->set_save(true);
+    m_Saver->Save();
+    const std::vector<uint8_t> good = Stored();
+    const size_t objectA = LengthAfter(good, "object-a");
+    const size_t objectB = LengthAfter(good, "object-b");
+    const size_t component = LengthAfter(good, "component-b");
+    const size_t member = LengthAfter(good, Text(position->id));
+    ASSERT_TRUE(objectA && objectB && component && member);
+    const int32_t bEnd = int32_t(objectB) + ReadInt(good, objectB);
+
+    struct Case
+    {
+        const char* label;
+        size_t at;
+        int32_t length;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"object length 0", objectA, 0, "object block length"},
+        {"object length -8", objectA, -8, "object block length"},
+        {"object past the record", objectA, int32_t(good.size()), "object block length"},
+        {"component past its object", component, bEnd - int32_t(component) + 1, "component block length"},
+        {"member past its component", member, ReadInt(good, component) + 1, "member block length"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> damaged = good;
+        WriteInt(damaged, c.at, c.length);
+        Store(damaged);
+        const Raised raised = Catch([&] { m_Saver->Load(); });
+        EXPECT_EQ(raised.className, "SaveKitFormatException");
+        EXPECT_NE(raised.message.find(c.field), std::string::npos) << raised.message;
+        EXPECT_EQ(Stored(), damaged);
+    }
+}
+
+// Damaged saves of every kind, made by changing bytes of a good one: each load ends, with the
+// objects loaded or with a managed exception, and leaves the save as it was.
+TEST_F(SceneSaverTest, ChangedBytesAnywhereEndTheLoadAndLeaveTheSave)
+{
+    m_Saver->Save();
+    const std::vector<uint8_t> good = Stored();
+    const size_t bodyStart = LengthAfter(good, "object-a") - 9;   // the first object's id
+    ASSERT_LT(bodyStart, good.size());
+    std::mt19937 random(193);
+    int raised = 0;
+    for (int run = 0; run < 300; ++run)
+    {
+        std::vector<uint8_t> damaged = good;
+        const int changes = 1 + run % 4;
+        for (int c = 0; c < changes; ++c)
+        {
+            const size_t at = bodyStart + random() % (good.size() - bodyStart);
+            damaged[at] = uint8_t(random());
+        }
+        Store(damaged);
+        raised += Catch([&] { m_Saver->Load(); }).className.empty() ? 0 : 1;
+        ASSERT_EQ(Stored(), damaged) << "run " << run;
+    }
+    EXPECT_GT(raised, 0);
+}
+} // namespace
+} // namespace EngineTests
