@@ -20,6 +20,8 @@ public:
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
     CIL_FIELD(public, cilnat::Ref<PlayerController>, playerController);
+    // The object that carries the level-select map's manager.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
     // Plays the level's music; a boss's end stops or pauses it.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, musicSource);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);

@@ -21,6 +21,7 @@
 #include "game/hub/ItemRack.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "savekit/SaveKitImage.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace GameTests
@@ -97,7 +98,7 @@ bool SetFloatNative(System::Object*, System::Object* name, float value)
     return true;
 }
 void TransitionNative(System::Object* snapshot, float) { SnapshotTransitions().push_back(snapshot); }
-void TargetFrameRateNative(int32_t) {}
+void TargetFrameRateNative(int32_t rate) { TargetFrameRate() = rate; }
 System::Object* FlowPersistentPathNative()
 {
     Ref<System::String> path = Str(FlowDataPath().c_str());
@@ -181,6 +182,12 @@ std::vector<MixerCall>& MixerCalls()
     return calls;
 }
 
+int32_t& TargetFrameRate()
+{
+    static int32_t rate = 0;
+    return rate;
+}
+
 std::vector<System::Object*>& SnapshotTransitions()
 {
     static std::vector<System::Object*> calls;
@@ -193,6 +200,7 @@ void FlowTest::SetUp()
     SceneLoads().clear();
     MixerCalls().clear();
     SnapshotTransitions().clear();
+    TargetFrameRate() = 0;
     ActiveSceneName() = "Hub";
     // One folder for the program, as the kit keeps the data path it first read; emptied per test.
     static const std::string folder = [] {
@@ -206,6 +214,10 @@ void FlowTest::SetUp()
     for (const auto& entry : std::filesystem::directory_iterator(m_Folder, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
     Game::GameFlowManager::Instance = nullptr;
+    // This world has no engine resources: the kit's registry starts by its static path, so a
+    // test run on its own finds it ready too.
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
 }
 
 void FlowTest::TearDown()
