@@ -20,14 +20,14 @@ public:
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
     CIL_FIELD(public, cilnat::Ref<PlayerController>, playerController);
-    // The object that carries the level-select map's manager.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
     // Plays the level's music; a boss's end stops or pauses it.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, musicSource);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);
     // A filled image.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeBar);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeIcon);
+    // The object that carries the level-select map's manager.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
 
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
     // portrait when one is given.

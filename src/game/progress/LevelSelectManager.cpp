@@ -18,7 +18,7 @@ constexpr float kSaveCompleteVolume = 0.5f;
 void LevelSelectManager::ShowSaveNotice()
 {
     saveNotice->SetActive(true);
-    saveNoticeText->set_text(Named(Text::kSaveNoticeText));
+    saveNoticeText->set_text(Named(Text::kSavingText));
     saveNoticeText->get_gameObject()->SetActive(true);
 }
 
@@ -28,7 +28,7 @@ cilnat::Ref<System::Collections::IEnumerator> LevelSelectManager::SaveCompleteRo
     Invoke(Named(Text::kEnableButtonsMethod), kButtonsBackDelay);
     audioSource->PlayOneShot(saveCompleteSound, kSaveCompleteVolume);
     saveNotice->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kSaveCompleteState)));
-    saveNoticeText->set_text(Named(Text::kSaveCompleteText));
+    saveNoticeText->set_text(Named(Text::kSavedText));
 }
 
 void LevelSelectManager::EnableButtons()

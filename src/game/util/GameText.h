@@ -217,8 +217,6 @@ inline constexpr const char* kLevelSelectObjectName = "LevelSelect";
 inline constexpr const char* kMapCoverObjectName = "MapCover";
 inline constexpr const char* kLoadingScreenObjectName = "LoadingScreen";
 inline constexpr const char* kMapScene = "Map";
-inline constexpr const char* kSaveNoticeText = "Saving...";
-inline constexpr const char* kSaveCompleteText = "Saved";
 inline constexpr const char* kSaveCompleteState = "SaveComplete";
 inline constexpr const char* kEnableButtonsMethod = "EnableButtons";
 

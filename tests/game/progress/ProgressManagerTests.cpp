@@ -1,7 +1,7 @@
 // The progress manager and the persistent save manager in this process: the display set-up,
 // the scene state table and requests, the progress they save, load and forget through the save
 // kit, the keys, and the loaded progress shown on the map.
-#include "flow/FlowTestWorld.h"
+#include "flow/HubTestWorld.h"
 
 #include <algorithm>
 #include <string>
@@ -17,6 +17,7 @@
 #include "game/progress/UpgradeItem.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
+#include "cilnat/RuntimeApi.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "ui/core/Text.h"
 
@@ -36,23 +37,51 @@ using Levels = GameProgressManager::Levels;
 
 struct ProgressScreen
 {
+    // Only the progress tests see this screen and keys; every other test the engine's.
+    bool active = false;
     int32_t height = 640;
     std::vector<std::vector<int32_t>> resolutions;
     std::vector<int32_t> keysUp;
 };
 ProgressScreen gProgressScreen;
 
+constexpr const char* kProgressResolutionCall = "TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)";
+constexpr const char* kProgressHeightCall = "TolvaEngine.Screen::get_height()";
+constexpr const char* kProgressKeyUpCall = "TolvaEngine.Input::GetKeyUpInt(System.Int32)";
+using ProgressResolutionFn = void (*)(int32_t, int32_t, bool, int32_t);
+using ProgressHeightFn = int32_t (*)();
+using ProgressKeyUpFn = bool (*)(int32_t);
+ProgressResolutionFn gEngineResolution = nullptr;
+ProgressHeightFn gEngineHeight = nullptr;
+ProgressKeyUpFn gEngineKeyUp = nullptr;
+
 void ProgressSetResolution(int32_t width, int32_t height, bool fullscreen, int32_t rate)
 {
-    gProgressScreen.resolutions.push_back({width, height, fullscreen ? 1 : 0, rate});
+    if (gProgressScreen.active)
+        gProgressScreen.resolutions.push_back({width, height, fullscreen ? 1 : 0, rate});
+    else if (gEngineResolution != nullptr)
+        gEngineResolution(width, height, fullscreen, rate);
 }
-int32_t ProgressScreenHeight() { return gProgressScreen.height; }
-bool ProgressKeyUp(int32_t key) { return std::find(gProgressScreen.keysUp.begin(), gProgressScreen.keysUp.end(), key) != gProgressScreen.keysUp.end(); }
+int32_t ProgressScreenHeight()
+{
+    if (gProgressScreen.active)
+        return gProgressScreen.height;
+    return gEngineHeight != nullptr ? gEngineHeight() : 0;
+}
+bool ProgressKeyUp(int32_t key)
+{
+    if (gProgressScreen.active)
+        return std::find(gProgressScreen.keysUp.begin(), gProgressScreen.keysUp.end(), key) != gProgressScreen.keysUp.end();
+    return gEngineKeyUp != nullptr && gEngineKeyUp(key);
+}
 
 const EngineTests::TestNatives gProgressNatives([] {
-    ScriptingRegisterInternalCall("TolvaEngine.Screen::SetResolution", reinterpret_cast<void*>(&ProgressSetResolution));
-    ScriptingRegisterInternalCall("TolvaEngine.Screen::get_height", reinterpret_cast<void*>(&ProgressScreenHeight));
-    ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyUpInt", reinterpret_cast<void*>(&ProgressKeyUp));
+    gEngineResolution = reinterpret_cast<ProgressResolutionFn>(RuntimeResolveInternalCall(kProgressResolutionCall));
+    gEngineHeight = reinterpret_cast<ProgressHeightFn>(RuntimeResolveInternalCall(kProgressHeightCall));
+    gEngineKeyUp = reinterpret_cast<ProgressKeyUpFn>(RuntimeResolveInternalCall(kProgressKeyUpCall));
+    ScriptingRegisterInternalCall(kProgressResolutionCall, reinterpret_cast<void*>(&ProgressSetResolution));
+    ScriptingRegisterInternalCall(kProgressHeightCall, reinterpret_cast<void*>(&ProgressScreenHeight));
+    ScriptingRegisterInternalCall(kProgressKeyUpCall, reinterpret_cast<void*>(&ProgressKeyUp));
 });
 
 constexpr int32_t kProgressSaveKey = 104;
@@ -80,21 +109,23 @@ std::vector<int32_t> Values(const Ref<Levels>& levels)
 
 size_t CountOf(const std::vector<std::string>& lines, const std::string& line) { return size_t(std::count(lines.begin(), lines.end(), line)); }
 
-class ProgressTest : public FlowTest
+class ProgressTest : public HubTest
 {
 protected:
     void SetUp() override
     {
-        FlowTest::SetUp();
+        HubTest::SetUp();
         gProgressScreen = ProgressScreen();
+        gProgressScreen.active = true;
         GameProgressManager::instance = nullptr;
         PersistentSaveManager::instance = nullptr;
     }
     void TearDown() override
     {
+        gProgressScreen.active = false;
         GameProgressManager::instance = nullptr;
         PersistentSaveManager::instance = nullptr;
-        FlowTest::TearDown();
+        HubTest::TearDown();
     }
 
     // A woken progress manager on an object with a camera; Start not run.
@@ -324,6 +355,27 @@ TEST_F(ProgressTest, AFreshInstallsFirstSaveWritesAllSixEntries)
             EXPECT_EQ((*table)(i, c), rows[i][c]) << i << "," << c;
     EXPECT_TRUE(map->saveNotice->get_activeSelf());
     EXPECT_EQ(Text(map->saveNoticeText->get_text()), "Saving...");
+}
+
+TEST_F(ProgressTest, TheSaveNoticeCompletesAfterItsPause)
+{
+    NewProgress();
+    NewSaves({NewChain("Lance", 1)[0]}, {Ref<GameObject>()});
+    Ref<LevelSelectManager> map = NewMap(1, 1);
+    map->saveCompleteSound = cilnat::NewObject<TolvaEngine::AudioClip>();
+    Ref<TolvaEngine::Animator> notice = map->saveNotice->GetComponent<TolvaEngine::Animator>();
+    const size_t sounds = OneShots().size();
+    GameProgressManager::instance->SaveProgress();
+    RunFor(1.48f);
+    EXPECT_TRUE(StatesOf(notice).empty());
+    EXPECT_EQ(Text(map->saveNoticeText->get_text()), "Saving...");
+    RunFor(0.04f);
+    EXPECT_EQ(StatesOf(notice), (std::vector<int32_t>{Hash("SaveComplete")}));
+    EXPECT_EQ(Text(map->saveNoticeText->get_text()), "Saved");
+    const auto played = SoundsSince(sounds);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, map->saveCompleteSound.Get());
+    EXPECT_EQ(played[0].second, 0.5f);
 }
 
 TEST_F(ProgressTest, WithoutAFileLoadLogsAndResetDoNothing)
