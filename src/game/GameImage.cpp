@@ -55,6 +55,12 @@
 #include "game/flow/OptionsPanel.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
+#include "game/progress/GameProgressManager.h"
+#include "game/progress/LevelEntry.h"
+#include "game/progress/LevelSelectManager.h"
+#include "game/progress/PersistentSaveManager.h"
+#include "game/progress/StageNode.h"
+#include "game/progress/UpgradeItem.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
 #include "game/hub/UnlockableArea.h"
@@ -215,6 +221,17 @@ void RegisterFlow(cilnat::ImageBuilder& image)
     image.Class<OptionsPanel>("", "OptionsPanel");
 }
 
+void RegisterProgress(cilnat::ImageBuilder& image)
+{
+    image.Class<GameProgressManager>("", "GameProgressManager");
+    image.Class<GameProgressManager::SceneStateStep>("", "SceneStateStep", cilnat::kTypeAttrNestedPublic | cilnat::kTypeAttrSealed).NestedIn<GameProgressManager>();
+    image.Class<PersistentSaveManager>("", "PersistentSaveManager");
+    image.Class<LevelSelectManager>("", "LevelSelectManager");
+    image.Class<LevelEntry>("", "LevelEntry");
+    image.Class<StageNode>("", "StageNode");
+    image.Class<UpgradeItem>("", "UpgradeItem");
+}
+
 void RegisterHub(cilnat::ImageBuilder& image)
 {
     image.Class<HubController>("", "HubController");
@@ -249,6 +266,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterLevel(image);
     RegisterFlow(image);
     RegisterHub(image);
+    RegisterProgress(image);
     RegisterUtilities(image);
 }
 

@@ -138,6 +138,8 @@ public:
 
     // The HUD.
     CIL_METHOD(public, void, SetHealth, (int32_t value, bool healed, float maxHealth));
+    // The object that carries the level-select map's manager.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
 
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
     // portrait when one is given.

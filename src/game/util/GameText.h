@@ -230,6 +230,31 @@ inline constexpr const char* kStoredValueTag = "storedValue";
 inline constexpr const char* kGroupIndexTag = "groupIndex";
 inline constexpr const char* kSpecialBoughtTag = "specialBought";
 
+// The map's and items' progress, one file apart from the flow manager's, and its six records.
+inline constexpr const char* kMapProgressFile = "progress.sav";
+inline constexpr const char* kFirstCounterTag = "first";
+inline constexpr const char* kSecondCounterTag = "second";
+inline constexpr const char* kItemLevelsTag = "items";
+inline constexpr const char* kProgressTableTag = "table";
+inline constexpr const char* kStageProgressTag = "stages";
+inline constexpr const char* kMapCounterTag = "map";
+inline constexpr const char* kStageProgressId = "progress.sav?tag=stages";
+inline constexpr const char* kProgressManagerReadyText = "Progress manager ready";
+inline constexpr const char* kMapProgressUnreadablePrefix = "The saved map progress could not be read; the progress in memory is kept: ";
+inline constexpr const char* kMapProgressUnwrittenPrefix = "The map progress could not be saved; the earlier save is kept: ";
+inline constexpr const char* kMapProgressUndeletedPrefix = "The saved map progress could not be deleted: ";
+inline constexpr const char* kNoLevelSelectText = "no level-select manager or item slots were found";
+inline constexpr const char* kTooManyEntriesText = "the map has more entries than the progress table holds";
+inline constexpr const char* kBadProgressTableText = "the item levels are missing or the progress table is not 10 by 3";
+inline constexpr const char* kNoProgressToApplyText = "The saved progress cannot be shown: no level-select manager or progress manager";
+inline constexpr const char* kStarterItemName = "StarterItem";
+inline constexpr const char* kLevelSelectObjectName = "LevelSelect";
+inline constexpr const char* kMapCoverObjectName = "MapCover";
+inline constexpr const char* kLoadingScreenObjectName = "LoadingScreen";
+inline constexpr const char* kMapScene = "Map";
+inline constexpr const char* kSaveCompleteState = "SaveComplete";
+inline constexpr const char* kEnableButtonsMethod = "EnableButtons";
+
 // Objects the flow manager finds by name or tag.
 inline constexpr const char* kCoinDisplayName = "CoinText";
 inline constexpr const char* kLevelManagerName = kHudObjectName;

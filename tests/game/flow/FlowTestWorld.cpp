@@ -98,7 +98,7 @@ bool SetFloatNative(System::Object*, System::Object* name, float value)
     return true;
 }
 void TransitionNative(System::Object* snapshot, float) { SnapshotTransitions().push_back(snapshot); }
-void TargetFrameRateNative(int32_t) {}
+void TargetFrameRateNative(int32_t rate) { TargetFrameRate() = rate; }
 System::Object* FlowPersistentPathNative()
 {
     Ref<System::String> path = Str(FlowDataPath().c_str());
@@ -182,6 +182,12 @@ std::vector<MixerCall>& MixerCalls()
     return calls;
 }
 
+int32_t& TargetFrameRate()
+{
+    static int32_t rate = 0;
+    return rate;
+}
+
 std::vector<System::Object*>& SnapshotTransitions()
 {
     static std::vector<System::Object*> calls;
@@ -194,6 +200,7 @@ void FlowTest::SetUp()
     SceneLoads().clear();
     MixerCalls().clear();
     SnapshotTransitions().clear();
+    TargetFrameRate() = 0;
     ActiveSceneName() = "Hub";
     // One folder for the program, as the kit keeps the data path it first read; emptied per test.
     static const std::string folder = [] {

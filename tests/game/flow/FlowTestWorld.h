@@ -36,6 +36,8 @@ struct MixerCall
     float value;
 };
 std::vector<MixerCall>& MixerCalls();
+// What the scripts last set Application.targetFrameRate to; 0 at each test's start.
+int32_t& TargetFrameRate();
 // The snapshots told to transition, in order.
 std::vector<System::Object*>& SnapshotTransitions();
 

@@ -1,0 +1,42 @@
+#pragma once
+// The item slots and counters kept across scene loads, the way to the level HUD, and the keys
+// that save (H) and forget (J) the progress; it closes the level-select map and gives it the
+// loaded progress.
+#include "api/components/MonoBehaviour.h"
+#include "api/objects/GameObject.h"
+#include "cilnat/System/Array.h"
+
+namespace Game
+{
+class LevelManager;
+
+class PersistentSaveManager : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(PersistentSaveManager, TolvaEngine::MonoBehaviour)
+public:
+    using Objects = cilnat::Array<cilnat::Ref<TolvaEngine::GameObject>>;
+
+    PersistentSaveManager() {}
+
+    // The first manager that woke.
+    CIL_STATIC_FIELD(public, cilnat::Ref<PersistentSaveManager>, instance);
+
+    CIL_FIELD(public, int32_t, firstCounter) = 0;
+    // The item held in each slot, or none.
+    CIL_FIELD(public, cilnat::Ref<Objects>, itemSlots);
+    CIL_FIELD(public, int32_t, secondCounter) = 0;
+    // The level-1 item of each slot.
+    CIL_FIELD(public, cilnat::Ref<Objects>, baseItems);
+    // Taken from the HUD when not set.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectObject);
+    CIL_FIELD(public, cilnat::Ref<LevelManager>, hud);
+
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, Start, ());
+    CIL_METHOD(public, void, Update, ());
+
+    CIL_METHOD(public, void, CloseLevelSelect, ());
+    // Copies the loaded progress into the map's entries and stage nodes.
+    CIL_METHOD(public, void, ApplySavedProgress, ());
+};
+} // namespace Game
