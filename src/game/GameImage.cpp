@@ -57,6 +57,7 @@
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
+#include "game/hub/SpawnedPiece.h"
 #include "game/hub/UnlockableArea.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/CollectibleFragment.h"
@@ -221,6 +222,7 @@ void RegisterHub(cilnat::ImageBuilder& image)
     image.Class<HubItem>("", "HubItem");
     image.Class<ItemGroup>("", "ItemGroup", kSerializableClass);
     image.Class<ItemRack>("", "ItemRack");
+    image.Class<SpawnedPiece>("", "SpawnedPiece");
     image.Class<UnlockableArea>("", "UnlockableArea");
 }
 
