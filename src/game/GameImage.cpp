@@ -63,6 +63,7 @@
 #include "game/progress/UpgradeItem.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
+#include "game/hub/SpawnedPiece.h"
 #include "game/hub/UnlockableArea.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/CollectibleFragment.h"
@@ -238,6 +239,7 @@ void RegisterHub(cilnat::ImageBuilder& image)
     image.Class<HubItem>("", "HubItem");
     image.Class<ItemGroup>("", "ItemGroup", kSerializableClass);
     image.Class<ItemRack>("", "ItemRack");
+    image.Class<SpawnedPiece>("", "SpawnedPiece");
     image.Class<UnlockableArea>("", "UnlockableArea");
 }
 

@@ -85,6 +85,7 @@ void HubController::Start()
 
 void HubController::Update()
 {
+    BlinkCursor();
     if (flow != nullptr && coinsText != nullptr)
         coinsText->set_text(Named(std::to_string(flow->coins).c_str()));
 }

@@ -24,7 +24,9 @@
 namespace Game
 {
 class GameFlowManager;
+class HubItem;
 class ItemGroup;
+class SpawnedPiece;
 class UnlockableArea;
 
 class HubController : public TolvaEngine::MonoBehaviour
@@ -59,6 +61,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, piecePrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, spawnedPiece);
     CIL_FIELD(public, TolvaEngine::Vector3, spawnPoint);
+    CIL_FIELD(public, cilnat::Ref<SpawnedPiece>, spawnedPieceParts);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Slider>, meter);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, meterFill);
     CIL_FIELD(public, cilnat::Ref<cilnat::Array<float>>, meterSpring);
@@ -84,6 +87,22 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPrefab);
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, firstRunHint);
+
+    // The guide's typed line and the shown item's number.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Text>, dialogueText);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Text>, valueText);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, typeClip);
+    // The line is complete and its cursor blinks.
+    CIL_FIELD(public, bool, dialogueDone) = false;
+    CIL_FIELD(public, float, lastBlink) = 0.0f;
+    CIL_FIELD(public, bool, cursorShown) = false;
+    CIL_FIELD(public, bool, typing) = false;
+    CIL_FIELD(public, cilnat::Ref<System::String>, dialogueLine);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, guideAnimator);
+    // Tinted by the linked rack's state; shows the linked rack's picked item.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, linkMarker);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, linkImage);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, guideObject);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, goClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, tabClip);
@@ -135,6 +154,15 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, FlashText, (cilnat::Ref<TolvaEngine::UI::Graphic> target));
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, CountCoinsDown, (int32_t price, int32_t coinsBefore));
 
+    // Showcase.
+    CIL_METHOD(public, void, ShowSelectedItem, ());
+    CIL_METHOD(public, void, SelectRackItem, (int32_t index));
+    CIL_METHOD(public, void, SetGuideTalking, (bool talking));
+    CIL_METHOD(public, void, UpdateMeterColour, ());
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, TypeDialogue, ());
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, SpringMeter, (cilnat::Ref<cilnat::Array<float>> parameters));
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, MoveBubble, ());
+
     // Audio settings.
     CIL_METHOD(public, void, OnLevelAChanged, (float value));
     CIL_METHOD(public, void, OnLevelBChanged, (float value));
@@ -146,6 +174,9 @@ public:
     CIL_METHOD(public, void, LoadLevels, ());
 
 private:
+    void BlinkCursor();
+    void ReleasePiece();
+    void ShowTag(const cilnat::Ref<HubItem>& item, const char* flaggedTag);
     void NotEnoughCoins();
     void ShowPreviewOf(cilnat::Ref<TolvaEngine::GameObject> weapon);
 };

@@ -299,6 +299,24 @@ inline constexpr const char* kRevealNextGroupMethod = "RevealNextGroup";
 inline constexpr const char* kPlaySavedSequenceMethod = "PlaySavedSequence";
 inline constexpr const char* kHidePopupMethod = "HidePopup";
 
+// The hub's showcase: the guide's line, its cursor, the tag texts, the states and parameter
+// of the piece and the guide, and the routines it starts by name.
+inline constexpr const char* kLinePrefix = "> ";
+inline constexpr char16_t kCursor = u'_';
+inline constexpr const char* kNewTag = "NEW";
+inline constexpr const char* kBestTag = "BEST";
+inline constexpr const char* kEmptyTag = "-";
+inline constexpr const char* kPieceDropState = "Drop";
+inline constexpr const char* kGuideRestState = "Rest";
+inline constexpr const char* kGuideFromRestState = "FromRest";
+inline constexpr const char* kGuideTypingState = "Typing";
+inline constexpr const char* kGuideWakeState = "Wake";
+inline constexpr const char* kGuideTypingEndState = "TypingEnd";
+inline constexpr const char* kTalkingParameter = "Talking";
+inline constexpr const char* kTypeDialogueMethod = "TypeDialogue";
+inline constexpr const char* kSpringMeterMethod = "SpringMeter";
+inline constexpr const char* kSetGuideTalkingMethod = "SetGuideTalking";
+
 // The hub shop.
 inline constexpr const char* kBumpState = "Bump";
 inline constexpr const char* kTabSwitchState = "Switch";
