@@ -60,13 +60,17 @@ void HitterProbe::HitEveryInterval()
     if (TolvaEngine::Time::get_frameCount() == wakeFrame)
     {
         m_NextHit = now + hitInterval;
-        health->SendWakeMessage();
+        if (activate)
+            boss->SetActive(true);
+        else
+            health->SendWakeMessage();
         return;
     }
     if (m_NextHit < 0.0f || now < m_NextHit)
         return;
     m_NextHit += hitInterval;
-    health->TakeDamage(nullptr, nullptr, 1.0f);
+    // The probe is the attacker, so a knockback has a place to be thrown away from.
+    health->TakeDamage(get_gameObject(), nullptr, 1.0f);
 }
 
 void HitterProbe::Update()

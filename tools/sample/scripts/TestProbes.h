@@ -236,8 +236,9 @@ public:
 
 // Hits the foe's hit points by 1 at frames 10, 20 and 30, and the boss's health by 1 at frames
 // 40, 50 and 60, each boss hit followed by a foe bar update, as the weapon shots do. With a hit
-// interval it instead wakes the boss at the wake frame (the wake message of its health) and
-// from then on takes 1 of its health every interval of game time.
+// interval it instead wakes the boss at the wake frame (the wake message of its health, or, with
+// `activate`, by activating the boss's object, for a boss that hides itself until its entrance)
+// and from then on takes 1 of its health every interval of game time, as the attacker.
 class HitterProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(HitterProbe, TolvaEngine::MonoBehaviour)
@@ -247,6 +248,7 @@ public:
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, boss);
     CIL_FIELD(public, float, hitInterval) = 0.0f;
     CIL_FIELD(public, int32_t, wakeFrame) = 1;
+    CIL_FIELD(public, bool, activate) = false;
     CIL_METHOD(private, void, Update, ());
 
 private:

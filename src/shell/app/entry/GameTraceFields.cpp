@@ -14,6 +14,7 @@
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/StagedBoss.h"
+#include "game/actors/WaypointBoss.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "objects/gameobject/GameObject.h"
@@ -160,7 +161,7 @@ void WriteHitPoints(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
-// The phase of the object's side-entry boss, else the stage of its staged boss.
+// The phase of the object's side-entry or waypoint boss, else the stage of its staged boss.
 void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
 {
     if (const auto* boss = FindScript<Game::SideEntryBoss>(object, "SideEntryBoss"))
@@ -172,6 +173,21 @@ void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
     {
         int32_t stage = staged->stage;
         out.Transfer(stage, name);
+    }
+    else if (const auto* flying = FindScript<Game::WaypointBoss>(object, "WaypointBoss"))
+    {
+        int32_t phase = flying->phase;
+        out.Transfer(phase, name);
+    }
+}
+
+// The waypoint boss's current waypoint; nothing on other objects.
+void WriteWaypointIndex(GameObject* object, JSONWrite& out, const char* name)
+{
+    if (const auto* boss = FindScript<Game::WaypointBoss>(object, "WaypointBoss"))
+    {
+        int32_t index = boss->waypointIndex;
+        out.Transfer(index, name);
     }
 }
 
@@ -377,6 +393,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("hitPoints", kTraceObjectField, &WriteHitPoints);
     RegisterTraceField("fillAmount", kTraceObjectField, &WriteFillAmount);
     RegisterTraceField("bossPhase", kTraceObjectField, &WriteBossPhase);
+    RegisterTraceField("waypointIndex", kTraceObjectField, &WriteWaypointIndex);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
