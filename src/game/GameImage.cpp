@@ -55,6 +55,9 @@
 #include "game/flow/OptionsPanel.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
+#include "game/hub/HubReturnButton.h"
+#include "game/hub/LevelTracker.h"
+#include "game/hub/RouteWalker.h"
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/LevelEntry.h"
 #include "game/progress/LevelSelectManager.h"
@@ -76,10 +79,15 @@
 #include "game/level/SpringPad.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
+#include "game/util/DataCarriers.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
 #include "game/util/LiveObjectSequence.h"
 #include "game/util/MathUtility.h"
+#include "game/util/MusicManager.h"
+#include "game/util/PanelToggler.h"
+#include "game/util/PersistentSingleton.h"
+#include "game/util/StateRelay.h"
 #include "game/util/StringUtility.h"
 #include "game/util/ThreadRandom.h"
 #include "game/util/TypeScan.h"
@@ -241,6 +249,24 @@ void RegisterHub(cilnat::ImageBuilder& image)
     image.Class<ItemRack>("", "ItemRack");
     image.Class<SpawnedPiece>("", "SpawnedPiece");
     image.Class<UnlockableArea>("", "UnlockableArea");
+    image.Class<RouteNode>("", "RouteNode");
+    image.Class<RouteWalker>("", "RouteWalker");
+    image.Class<LevelTracker>("", "LevelTracker");
+    image.Class<HubReturnButton>("", "HubReturnButton");
+}
+
+// The small behaviours the scenes wire together, and the music request.
+void RegisterSceneUtilities(cilnat::ImageBuilder& image)
+{
+    image.Class<MusicManager>("", "MusicManager");
+    image.Class<TapMusicTrigger>("", "TapMusicTrigger");
+    image.Class<PanelToggler>("", "PanelToggler");
+    image.Class<PersistentSingleton>("", "PersistentSingleton");
+    image.Class<StateRelay>("", "StateRelay");
+    image.Class<EmptyBehaviour>("", "EmptyBehaviour");
+    image.Class<EmptyCarrierA>("", "EmptyCarrierA");
+    image.Class<EmptyCarrierB>("", "EmptyCarrierB");
+    image.Class<ValueTable>("", "ValueTable");
 }
 
 void RegisterUtilities(cilnat::ImageBuilder& image)
@@ -268,6 +294,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterLevel(image);
     RegisterFlow(image);
     RegisterHub(image);
+    RegisterSceneUtilities(image);
     RegisterProgress(image);
     RegisterUtilities(image);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/transforms/Transform.h"
+#include "api/input/Input.h"
 #include "api/math/Quaternion.h"
 #include "animation/module/AnimationModule.h"
 #include "game/GameImage.h"
@@ -129,6 +130,7 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
 bool KeyHeld(int32_t key) { return TestKeys::Held().contains(key); }
 bool KeyDown(int32_t key) { return TestKeys::Down().contains(key); }
 bool KeyUp(int32_t key) { return TestKeys::Up().contains(key); }
+bool MouseButtonDown(int32_t button) { return TestKeys::Down().contains(int32_t(TolvaEngine::KeyCode::Mouse0) + button); }
 
 float DeltaTime() { return TestTime::Delta(); }
 float FixedDeltaTime() { return TestTime::FixedDelta(); }
@@ -161,6 +163,7 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyInt", reinterpret_cast<void*>(&KeyHeld));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&KeyDown));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyUpInt", reinterpret_cast<void*>(&KeyUp));
+    ScriptingRegisterInternalCall("TolvaEngine.Input::GetMouseButtonDown(System.Int32)", reinterpret_cast<void*>(&MouseButtonDown));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));

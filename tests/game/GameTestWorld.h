@@ -40,6 +40,7 @@ struct TestTime
 };
 
 // The key codes Input.GetKey, GetKeyDown and GetKeyUp report; emptied at each test's start.
+// Input.GetMouseButtonDown(n) reports the key code of mouse button n (Mouse0 + n) in Down.
 struct TestKeys
 {
     static std::set<int32_t>& Held();

@@ -7,6 +7,7 @@
 #include "api/logging/Debug.h"
 #include "api/objects/Object.h"
 #include "game/flow/LevelManager.h"
+#include "game/hub/HubController.h"
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
@@ -95,5 +96,18 @@ void PersistentSaveManager::ApplySavedProgress()
     for (int32_t j = 0; j < count; ++j)
         if ((*nodes)[j] != nullptr)
             (*nodes)[j]->entryIndex = (*stages)[j];
+}
+void PersistentSaveManager::ReturnToHub()
+{
+    if (activityObject != nullptr)
+        activityObject->SetActive(false);
+    if (IsGone(this))
+        return;
+    if (hubObject == nullptr)
+        hubObject = GameObject::Find(Named(Text::kHubObjectName));
+    hubObject->SetActive(true);
+    if (IsGone(this))
+        return;
+    hubObject->GetComponent<HubController>()->OnReturnToHub();
 }
 } // namespace Game

@@ -299,6 +299,17 @@ inline constexpr const char* kRevealNextGroupMethod = "RevealNextGroup";
 inline constexpr const char* kPlaySavedSequenceMethod = "PlaySavedSequence";
 inline constexpr const char* kHidePopupMethod = "HidePopup";
 
+// The hub's items when picked, the route walker, the level tracker, the panel toggler and the
+// music request of a tap.
+inline constexpr const char* kItemSelectState = "Select";
+inline constexpr const char* kItemDeselectState = "Deselect";
+inline constexpr const char* kRackLogSeparator = " -> ";
+inline constexpr const char* kTrackerBonusLevels[] = {"Bonus1", "Bonus2", "Bonus3"};
+inline constexpr const char* kPanelOpenState = "Open";
+inline constexpr const char* kTapTrack = "Tap";
+inline constexpr int kValueTableValues[] = {1, 2, 3, 4, 5};
+inline constexpr const char* kValueTableText = "table";
+
 // The hub's showcase: the guide's line, its cursor, the tag texts, the states and parameter
 // of the piece and the guide, and the routines it starts by name.
 inline constexpr const char* kLinePrefix = "> ";

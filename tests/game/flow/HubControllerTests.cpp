@@ -192,12 +192,17 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     } rows[] = {{"Three", 3, 1.0f, false}, {"Two", 2, 0.75f, false}, {"One", 1, 1.0f, true}};
     std::vector<Ref<HubItem>> items;
     for (const auto& row : rows)
-    {
         items.push_back(NewItem(row.name, row.turns));
-        Ref<TolvaEngine::Material> material = items.back()->GetComponent<TolvaEngine::Renderer>()->get_material();
-        material->set_color(TolvaEngine::Color(1, 1, 1, 1));
-    }
     Ref<HubItem> picked = NewItem("Picked", 1);
+    // The items' Start gives each three turns and full opacity: the turns left are set after it.
+    Step();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i]->turnsLeft, 3);
+        EXPECT_EQ(items[i]->GetComponent<TolvaEngine::Renderer>()->get_material()->get_color().a, 1.0f);
+        items[i]->turnsLeft = rows[i].turns;
+    }
+    picked->turnsLeft = 1;
     picked->levelName = Str("Level9");
     hub->selectedItem = picked->get_gameObject();
     m_Flow->hub = hub;

@@ -546,4 +546,84 @@ TEST_F(ShowcaseTest, AMeterListenerThatRemovesTheHubEndsTheShowing)
     EXPECT_EQ(m_Values.size(), 1u) << "the spring ends with the hub";
     EXPECT_EQ(Errors().size(), errors);
 }
+
+// Picking an item: what a tap does by the item's state, the selection and the rack's log.
+TEST_F(ShowcaseTest, PickingAnItemTable)
+{
+    enum PickCase
+    {
+        kNotSelectable,
+        kShowcaseTabOff,
+        kAlreadySelected,
+        kFromTheRack,
+        kFromElsewhere,
+    };
+    const struct
+    {
+        const char* name;
+        PickCase pick;
+        bool picked;
+        bool logged;
+    } rows[] = {
+        {"not selectable", kNotSelectable, false, false},
+        {"showcase tab off", kShowcaseTabOff, false, false},
+        {"already selected", kAlreadySelected, false, false},
+        {"an item of the rack", kFromTheRack, true, false},
+        {"an item elsewhere", kFromElsewhere, true, true},
+    };
+    // The rack lines logged so far: "<rack> -> <parent of the picked item>".
+    auto RackLines = [] {
+        std::vector<std::string> lines;
+        for (const std::string& line : Logged(3))
+            if (line.find(" -> ") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    int row = 0;
+    for (const auto& r : rows)
+    {
+        const std::string tag = std::to_string(row++);
+        Ref<GameObject> rack = m_Hub->rack = NewGameObject(("Rack" + tag).c_str());
+        Ref<GameObject> shelf = NewGameObject(("Shelf" + tag).c_str());
+        Ref<HubItem> old = NewShowcaseItem(("Old" + tag).c_str(), 1);
+        Ref<HubItem> item = NewShowcaseItem(("New" + tag).c_str(), 2);
+        for (const Ref<HubItem>& each : {old, item})
+        {
+            each->hub = m_Hub;
+            each->selectable = each->get_gameObject();
+        }
+        old->get_transform()->SetParent(rack->get_transform(), false);
+        item->get_transform()->SetParent((r.pick == kFromElsewhere ? shelf : rack)->get_transform(), false);
+        (*m_Hub->tabButtons)[2]->set_interactable(r.pick != kShowcaseTabOff);
+        if (r.pick == kNotSelectable)
+            item->selectable = nullptr;
+        m_Hub->selectedItem = (r.pick == kAlreadySelected ? item : old)->get_gameObject();
+        const size_t played = PlayedStates().size();
+        const size_t logged = RackLines().size();
+
+        item->Pick();
+
+        EXPECT_EQ(m_Hub->selectedItem.Get(), (r.picked ? item : r.pick == kAlreadySelected ? item : old)->get_gameObject().Get()) << r.name;
+        EXPECT_EQ(StatesOf(old->animator, played), r.picked ? std::vector<int32_t>{Hash("Deselect")} : std::vector<int32_t>{}) << r.name;
+        EXPECT_EQ(StatesOf(item->animator, played), r.picked ? std::vector<int32_t>{Hash("Select")} : std::vector<int32_t>{}) << r.name;
+        EXPECT_EQ(m_Hub->spawnedPiece != nullptr && m_Hub->spawnedPiece->get_transform()->get_parent() == m_Hub->stage->get_transform() &&
+                      ShowcaseText(m_Hub->valueText) == "20",
+                  r.picked)
+            << r.name << ": the showcase shows the picked item";
+        const std::vector<std::string> lines = RackLines();
+        if (r.logged)
+        {
+            ASSERT_EQ(lines.size(), logged + 1) << r.name;
+            EXPECT_EQ(lines.back(), "Rack" + tag + " -> Shelf" + tag) << r.name;
+            EXPECT_EQ(m_Hub->rack.Get(), item->get_gameObject().Get()) << r.name << ": the rack becomes the picked item";
+        }
+        else
+        {
+            EXPECT_EQ(lines.size(), logged) << r.name;
+            EXPECT_EQ(m_Hub->rack.Get(), rack.Get()) << r.name;
+        }
+        m_Hub->spawnedPiece = nullptr;
+        m_Hub->valueText->set_text(Str(""));
+    }
+}
 } // namespace GameTests

@@ -6,6 +6,9 @@
 //      opens the hub, whose start saves;
 //   2. Play is tapped: the hub opens with the saved progress;
 //   3. Play, then the new-game button twice: the save goes and the new game starts.
+// A fourth run taps two of the hub's items (ItemLevel2: stat 4, "xyz"; ItemLevel3: stat 2,
+// "pq"; the camera shows 75 pixels a unit around the origin, the items stand at (2, -3) and
+// (6, -3)) and follows the showcase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,5 +205,54 @@ TEST_F(FlowScenePlayer, ProgressSurvivesARestartAndANewGameForgetsIt)
     EXPECT_EQ((*flow)["coins"].GetInt(), 0);
     EXPECT_EQ(Ints((*flow)["weaponLevels"]), (std::vector<int>{0, 4, 4, 4, 4}));
     EXPECT_TRUE(SavePath().empty());
+}
+
+TEST_F(FlowScenePlayer, TappedItemsAreShownWithTheirMeterLineAndPiece)
+{
+    // Item centres on the 1334 x 750 screen, and the frames of the two taps.
+    struct Tap
+    {
+        int frame, x, y;
+    };
+    const Tap taps[] = {{40, 667 + 2 * 75, 375 - 3 * 75}, {200, 667 + 6 * 75, 375 - 3 * 75}};
+    std::string events;
+    for (const Tap& tap : taps)
+        events += (events.empty() ? "" : ",") + std::string("{\"frame\": ") + std::to_string(tap.frame) +
+                  ", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " + std::to_string(tap.x) + ", \"y\": " + std::to_string(tap.y) +
+                  "}}, {\"frame\": " + std::to_string(tap.frame + 1) + ", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+    const std::string script = P("items.json");
+    std::ofstream(script) << "{\"events\": [" << events << "]}";
+
+    const TracedRun r = BuildAndRun("flow.json", 320, "DialogueText,Meter,Stage", {"-input-script", script});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    ASSERT_EQ(r.frames.size(), 320u);
+    auto pieces = [](const rapidjson::Document& frame) {
+        return frame["clones"].HasMember("Piece(Clone)") ? frame["clones"]["Piece(Clone)"].GetInt() : 0;
+    };
+    const rapidjson::Document& before = r.frames[taps[0].frame - 2];
+    ASSERT_EQ(Scene(before), "Hub");
+    EXPECT_EQ(TracedMember(before, "Stage", "children")->GetInt(), 0);
+    EXPECT_EQ(pieces(before), 0);
+
+    // 100 frames after each tap: the typed line with the cursor as the blink has it, the meter at
+    // stat / 6 and one piece on the stage; the second tap drops the first piece.
+    const struct
+    {
+        int frame;
+        const char* line;
+        double meter;
+        int pieces;
+    } shown[] = {{taps[0].frame + 100, "> xyz", 4.0 / 6.0, 1}, {taps[1].frame + 100, "> pq", 2.0 / 6.0, 2}};
+    for (const auto& s : shown)
+    {
+        const rapidjson::Document& frame = r.frames[s.frame - 1];
+        const std::string text = TracedMember(frame, "DialogueText", "text")->GetString();
+        EXPECT_TRUE(text == s.line || text == std::string(s.line) + "_") << "frame " << s.frame << ": " << text;
+        EXPECT_NEAR(TracedMember(frame, "Meter", "value")->GetDouble(), s.meter, 0.01) << "frame " << s.frame;
+        EXPECT_EQ(TracedMember(frame, "Stage", "children")->GetInt(), 1) << "frame " << s.frame;
+        EXPECT_EQ(pieces(frame), s.pieces) << "frame " << s.frame;
+    }
 }
 } // namespace GameTests::FlowScene

@@ -18,6 +18,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/transform/Transform.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "scripting/behaviour/MonoBehaviour.h"
@@ -179,6 +180,16 @@ void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
         int32_t phase = flying->phase;
         out.Transfer(phase, name);
     }
+}
+
+// How many child transforms the object has.
+void WriteChildren(GameObject* object, JSONWrite& out, const char* name)
+{
+    const Transform* transform = object != nullptr ? object->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    int32_t children = transform->GetChildrenCount();
+    out.Transfer(children, name);
 }
 
 // The waypoint boss's current waypoint; nothing on other objects.
@@ -394,6 +405,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("fillAmount", kTraceObjectField, &WriteFillAmount);
     RegisterTraceField("bossPhase", kTraceObjectField, &WriteBossPhase);
     RegisterTraceField("waypointIndex", kTraceObjectField, &WriteWaypointIndex);
+    RegisterTraceField("children", kTraceObjectField, &WriteChildren);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
