@@ -42,9 +42,14 @@ void OffscreenIndicators::Refresh()
     Ref<cilnat::Array<Ref<TolvaEngine::GameObject>>> tagged = TolvaEngine::GameObject::FindGameObjectsWithTag(Named(Text::kIndicatorTag));
     const float width = float(TolvaEngine::Screen::get_width());
     const float height = float(TolvaEngine::Screen::get_height());
+    Ref<TolvaEngine::Camera> camera = TolvaEngine::Camera::get_main();
     for (int32_t i = 0; i < tagged->Length(); ++i)
     {
-        Vector3 p = TolvaEngine::Camera::get_main()->WorldToScreenPoint((*tagged)[i]->get_transform()->get_position());
+        // A new marker's scripts may have destroyed a tagged object since the search.
+        Ref<TolvaEngine::GameObject> object = (*tagged)[i];
+        if (object == nullptr)
+            continue;
+        Vector3 p = camera->WorldToScreenPoint(object->get_transform()->get_position());
         if (p.z > 0.0f && p.x > 0.0f && p.x < width && p.y > 0.0f && p.y < height)
         {
             GetMarker()->set_localPosition(p);
@@ -103,7 +108,9 @@ void OffscreenIndicators::TrimPools()
         {
             Ref<Transform> last = (*pool)[pool->Count() - 1];
             pool->RemoveAt(pool->Count() - 1);
-            TolvaEngine::Object::Destroy(last->get_gameObject());
+            // One destroyed elsewhere only leaves the pool.
+            if (last != nullptr)
+                TolvaEngine::Object::Destroy(last->get_gameObject());
         }
     }
 }

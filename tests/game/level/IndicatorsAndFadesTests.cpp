@@ -157,6 +157,20 @@ TEST_F(IndicatorsTest, PoolsKeepTheirObjectsAndDestroyWhatAFrameDidNotNeedAtItsE
     EXPECT_EQ(made[2], nullptr);
     EXPECT_NE(made[0], nullptr);
     EXPECT_NEAR(made[0]->get_localPosition().x, 400.0f, 0.05f) << "the one left is the middle object's";
+
+    // A pooled marker destroyed elsewhere only leaves the pool when it is trimmed.
+    tagged[0] = NewTagged("Tagged", Vector3(-2.0f, 0.0f, 0.0f));
+    tagged[2] = NewTagged("Tagged", Vector3(2.0f, 0.0f, 0.0f));
+    indicators->Refresh();
+    ASSERT_EQ(indicators->markers->Count(), 3);
+    TolvaEngine::Object::DestroyImmediate((*indicators->markers)[2]->get_gameObject());
+    TolvaEngine::Object::DestroyImmediate(tagged[0]);
+    TolvaEngine::Object::DestroyImmediate(tagged[2]);
+    indicators->Refresh();
+    EndFrame();
+    EXPECT_EQ(indicators->markers->Count(), 1);
+    EXPECT_EQ((*indicators->markers)[0].Get(), made[0].Get());
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
 }
 
 TEST_F(IndicatorsTest, TheFollowerSitsAtTheViewportPointAndClampsInsideItsMarginTable)
