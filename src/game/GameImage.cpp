@@ -51,6 +51,7 @@
 #include "game/level/PooledBullet.h"
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/flow/HintEntry.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/OptionsPanel.h"
 #include "game/hub/HubController.h"
@@ -79,6 +80,10 @@
 #include "game/level/SpringPad.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
+// The level's off-screen indicators, viewport follower and colour fader.
+#include "game/level/ColorFader.h"
+#include "game/level/OffscreenIndicators.h"
+#include "game/level/ViewportFollower.h"
 #include "game/util/DataCarriers.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
@@ -228,6 +233,11 @@ void RegisterFlow(cilnat::ImageBuilder& image)
     image.Class<GameFlowManager>("", "GameFlowManager");
     image.Class<LevelManager>("", "LevelManager");
     image.Class<OptionsPanel>("", "OptionsPanel");
+    // The level's hints, off-screen indicators, viewport follower and colour fader.
+    image.Class<HintEntry>("", "HintEntry", kSerializableClass);
+    image.Class<OffscreenIndicators>("", "OffscreenIndicators");
+    image.Class<ViewportFollower>("", "ViewportFollower");
+    image.Class<ColorFader>("", "ColorFader");
 }
 
 void RegisterProgress(cilnat::ImageBuilder& image)

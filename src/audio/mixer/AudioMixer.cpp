@@ -12,6 +12,8 @@ using audiomixer::AudioMixerConstant;
 void AudioMixer::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixer", "", kAudioMixerClassID, false, false, nullptr, nullptr, nullptr};
+    // Its script class is in the audio module's assembly, where scene references find it.
+    description.module = "Audio";
     RegisterObjectClass<AudioMixer>(description);
     InstallAudioMixerGroupRouting();
 }

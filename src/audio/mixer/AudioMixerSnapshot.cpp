@@ -8,6 +8,8 @@
 void AudioMixerSnapshot::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixerSnapshot", "", kAudioMixerSnapshotClassID, false, false, nullptr, nullptr, nullptr};
+    // Its script class is in the audio module's assembly, where scene references find it.
+    description.module = "Audio";
     RegisterObjectClass<AudioMixerSnapshot>(description);
 }
 

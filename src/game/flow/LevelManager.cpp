@@ -2,17 +2,25 @@
 
 #include <string>
 
+#include "api/components/Camera.h"
 #include "api/input/Input.h"
 #include "api/logging/Debug.h"
 #include "api/math/Mathf.h"
 #include "api/math/Random.h"
+#include "api/math/Rect.h"
 #include "api/physics2d/Physics2DComponents.h"
+#include "api/platform/Screen.h"
 #include "api/rendering/Material.h"
+#include "api/rendering/Renderer.h"
 #include "api/scenes/SceneManager.h"
 #include "api/time/Time.h"
+#include "api/transforms/RectTransform.h"
 #include "cilnat/Coroutine.h"
+#include "cilnat/System/Number.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/util/AudioLevels.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/Waits.h"
@@ -45,6 +53,16 @@ constexpr float kLevelJinglePitch = 1.1f;
 constexpr float kLevelPauseMixTime = 0.001f;
 constexpr float kLevelNormalMixTime = 0.1f;
 constexpr float kLevelAlternateMixTime = 1.0f;
+// Screens at least this wide for their height get the wide panel; the wider ones the inset too.
+constexpr float kLevelWideRatio = 1.7f;
+constexpr float kLevelVeryWideRatio = 2.0f;
+constexpr float kLevelFrameInset = 75.0f;
+constexpr int32_t kLevelSmallScreenWidth = 960;
+constexpr int32_t kLevelSmallScreenHeight = 640;
+constexpr float kLevelHintDelay = 2.0f;
+constexpr int32_t kLevelShotIconCount = 3;
+// The hint whose fader starts once the hints are shown.
+constexpr int32_t kLevelFadingHint = 1;
 
 int32_t LevelStateHash(const char* state) { return Animator::StringToHash(Named(state)); }
 
@@ -66,6 +84,157 @@ bool LevelSceneIs(const char* name)
 float LevelHalfSecondPulse() { return Mathf::Round(Mathf::PingPong(2.0f * Time::get_time(), 1.0f)); }
 } // namespace
 
+void LevelManager::Start()
+{
+    flow = GameFlowManager::Instance;
+    playerController = player->GetComponent<PlayerController>();
+    Ref<TolvaEngine::Camera> camera = TolvaEngine::Camera::get_main();
+    TolvaEngine::Debug::Log(System::Concat(Named(Text::kCameraAspectLogPrefix), System::Single::ToString(camera->get_aspect())));
+    Ref<System::String> model = TolvaEngine::SystemInfo::get_deviceModel();
+    if (model != nullptr && model->ToUtf8().find(Text::kSmallScreenDevice) != std::string::npos)
+        TolvaEngine::Screen::SetResolution(kLevelSmallScreenWidth, kLevelSmallScreenHeight, true);
+    FitScreen();
+    if (IsGone(this))
+        return;
+    flashShader = TolvaEngine::Shader::Find(Named(Text::kFlashShaderName));
+    normalShader = TolvaEngine::Shader::Find(Named(Text::kSpriteShaderName));
+    shotMarker = TolvaEngine::GameObject::Find(Named(Text::kShotMarkerName))->get_transform();
+    effectsSource = GetComponent<TolvaEngine::AudioSource>();
+    StartCoroutine(Named(Text::kPlayCueAMethod));
+    if (IsGone(this))
+        return;
+    faceAnimator = faceObject->GetComponent<Animator>();
+    RefreshWeaponSlots();
+    if (IsGone(this))
+        return;
+    ShowHints();
+    if (IsGone(this))
+        return;
+    // Each restored slider runs the panel's value-changed handler.
+    Ref<OptionsPanel> options = optionsPanel;
+    AudioLevels::Restore(Text::kLevelASetting, options->levelSliderA);
+    if (IsGone(this))
+        return;
+    AudioLevels::Restore(Text::kLevelBSetting, options->levelSliderB);
+    if (IsGone(this))
+        return;
+    ShowCoins();
+}
+
+void LevelManager::FitScreen()
+{
+    const float ratio = float(TolvaEngine::Screen::get_width()) / float(TolvaEngine::Screen::get_height());
+    if (ratio < kLevelWideRatio)
+        return;
+    widePanel->SetActive(true);
+    if (IsGone(this))
+        return;
+    Ref<TolvaEngine::Camera> camera = TolvaEngine::Camera::get_main();
+    if (ratio >= kLevelVeryWideRatio)
+    {
+        camera->set_rect(TolvaEngine::Rect(0.156f, 0.25f, 0.687f, 0.75f));
+        Ref<TolvaEngine::RectTransform> frame = hudFrame->GetComponent<TolvaEngine::RectTransform>();
+        frame->set_lowerLeftOffset(TolvaEngine::Vector2(kLevelFrameInset, 0.0f));
+        frame->set_upperRightOffset(TolvaEngine::Vector2(-kLevelFrameInset, 0.0f));
+    }
+    else
+        camera->set_rect(TolvaEngine::Rect(0.08f, 0.25f, 0.84f, 0.75f));
+}
+
+void LevelManager::RefreshWeaponSlots()
+{
+    if (flow != nullptr)
+        for (int32_t i = 0; i < flow->weapons->Count(); ++i)
+        {
+            Ref<WeaponShot> weapon = (*flow->weapons)[i]->GetComponent<WeaponShot>();
+            Ref<TolvaEngine::UI::Image> slot = (*weaponSlots)[i];
+            if (weapon->isNew)
+            {
+                newBadge->SetActive(true);
+                if (IsGone(this))
+                    return;
+                slot->get_transform()->GetChild(0)->get_gameObject()->SetActive(true);
+                if (IsGone(this))
+                    return;
+            }
+            if (weapon->icon != nullptr)
+                slot->set_sprite(weapon->icon);
+        }
+    RefreshShotIcons();
+}
+
+void LevelManager::RefreshShotIcons()
+{
+    Ref<WeaponShot> weapon = playerController->weapon;
+    for (int32_t i = 0; i < kLevelShotIconCount; ++i)
+        (*shotIcons)[i]->set_sprite(i < weapon->shotCount ? (*weapon->shotSprites)[i + 1] : emptyShotSprite);
+    shotMarker->set_position((*shotIcons)[weapon->shotCount - 1]->get_transform()->get_position());
+}
+
+void LevelManager::SelectWeapon(int32_t index)
+{
+    // A slot without a weapon (or no slot at all) is refused.
+    if (index < 0 || index >= flow->weapons->Count())
+    {
+        effectsSource->PlayOneShot(refusedClip, kLevelVolume);
+        return;
+    }
+    playerController->SelectWeapon(index);
+    if (IsGone(this))
+        return;
+    pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
+    TogglePause();
+    if (IsGone(this))
+        return;
+    PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+    Ref<WeaponShot> weapon = (*flow->weapons)[index]->GetComponent<WeaponShot>();
+    if (weapon->isNew)
+    {
+        weapon->isNew = false;
+        newBadge->SetActive(false);
+        if (IsGone(this))
+            return;
+        (*weaponSlots)[index]->get_transform()->GetChild(0)->get_gameObject()->SetActive(false);
+        if (IsGone(this))
+            return;
+    }
+    RefreshShotIcons();
+    paused = false;
+    ApplyNormalMix();
+}
+
+void LevelManager::ShowCoins()
+{
+    if (coinsText == nullptr)
+        TolvaEngine::Debug::LogWarning(Named(Text::kNoCoinsTextWarning));
+    if (flow == nullptr)
+        return;
+    totalShown = flow->coins;
+    ShowNumber(coinsText, flow->coins);
+    PlayLevelState(coinsLabelObject->GetComponent<Animator>(), Text::kBumpState);
+}
+
+void LevelManager::ShowHints()
+{
+    for (int32_t i = 0; i < hintEntries->Length(); ++i)
+    {
+        Ref<HintEntry> entry = (*hintEntries)[i];
+        if (hintAFlag)
+        {
+            entry->text->set_text(Named(Text::kHintAText));
+            entry->image->set_sprite(hintASource->GetComponent<TolvaEngine::SpriteRenderer>()->get_sprite());
+        }
+        else if (hintBFlag)
+        {
+            entry->text->set_text(Named(Text::kHintBText));
+            entry->image->set_sprite(hintBSource->GetComponent<TolvaEngine::SpriteRenderer>()->get_sprite());
+        }
+    }
+    Invoke(Named(Text::kStartHintCoroutineMethod), kLevelHintDelay);
+}
+
+void LevelManager::StartHintCoroutine() { (*hintEntries)[kLevelFadingHint]->fader->StartFade(); }
+
 void LevelManager::Update()
 {
     if (timerRunning)
@@ -73,6 +242,10 @@ void LevelManager::Update()
         timeLeft -= Time::get_deltaTime();
         if (timeLeft <= 0.0f && !ended)
         {
+            // The player's own time-up death, once it has one.
+            TellOwnScripts(player, Text::kTimeUpDeathMessage);
+            if (IsGone(this))
+                return;
             musicSource->Stop();
             musicSource->PlayOneShot(timeUpClip, kLevelVolume);
             TimeUp();

@@ -14,7 +14,9 @@
 #include "api/objects/GameObject.h"
 #include "api/rendering/Shader.h"
 #include "api/rendering/Sprite.h"
+#include "api/transforms/Transform.h"
 #include "cilnat/System/Collections/IEnumerator.h"
+#include "game/flow/HintEntry.h"
 #include "game/flow/OptionsPanel.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/Image.h"
@@ -31,9 +33,22 @@ class LevelManager : public TolvaEngine::MonoBehaviour
 public:
     LevelManager() {}
 
+    using Images = cilnat::Array<cilnat::Ref<TolvaEngine::UI::Image>>;
+    using Hints = cilnat::Array<cilnat::Ref<HintEntry>>;
+
     CIL_FIELD(public, bool, finishOnGoal) = false;
+    // The second hint style; its source carries the SpriteRenderer whose sprite the hints show.
+    CIL_FIELD(public, bool, hintBFlag) = false;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hintBSource);
     CIL_FIELD(public, int32_t, goalCount) = 0;
     CIL_FIELD(public, int32_t, goalTarget) = 0;
+    // The collectible counter the player keeps.
+    CIL_FIELD(public, bool, countCollectibles) = false;
+    CIL_FIELD(public, int32_t, collectTarget) = 0;
+    CIL_FIELD(public, int32_t, collectCount) = 0;
+    // The first hint style, tested before the second.
+    CIL_FIELD(public, bool, hintAFlag) = false;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hintASource);
     // Seconds left while the timer runs.
     CIL_FIELD(public, bool, timerRunning) = false;
     CIL_FIELD(public, float, timeLeft) = 0.0f;
@@ -46,6 +61,8 @@ public:
     CIL_FIELD(public, bool, completed) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
     CIL_FIELD(public, cilnat::Ref<PlayerController>, playerController);
+    // Inset on very wide screens.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hudFrame);
     // Filled images.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, healthBar);
     CIL_FIELD(public, int32_t, health) = 0;
@@ -53,6 +70,8 @@ public:
     // Pulse white and red in the last 10 s.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, timerTextA);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, timerTextB);
+    // Carries the HUD face's Animator.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, faceObject);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeIcon);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, faceAnimator);
     // The face's idle-animation clock.
@@ -63,6 +82,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, controlA);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, controlB);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, controlPad);
+    // Carries the Animator that bumps when the coins are shown.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, coinsLabelObject);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Text>, coinsText);
     // Carries an AudioSource and an Animator.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pausePanel);
     // The level's options window; the level start restores its two sliders.
@@ -71,9 +93,13 @@ public:
     // For a time scale of 0 and for any other.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, pausedMix);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, runningMix);
+    // Found at start by its object's name; sits on the last shot icon.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, shotMarker);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, normalMix);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, alternateMix);
     CIL_FIELD(public, bool, normalMixOn) = true;
+    // Shot icons beyond the weapon's shot count.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, emptyShotSprite);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, resultsPanel);
     // totalShown starts at the coins the level began with.
     CIL_FIELD(public, int32_t, score) = 0;
@@ -97,6 +123,13 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, totalAnimator);
     // A locked weapon slot; also the empty bonus of the results.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, refusedClip);
+    // One per weapon of the flow manager's list, each with its new-weapon badge as first child.
+    CIL_FIELD(public, cilnat::Ref<Images>, weaponSlots);
+    // The current weapon's three shot icons.
+    CIL_FIELD(public, cilnat::Ref<Images>, shotIcons);
+    // Shown while any weapon is new.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, newBadge);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, goalClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeUpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, pauseClip);
     // Intro and loop of each music cue.
@@ -108,6 +141,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueBLoop);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueCIntro);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueCLoop);
+    // Shown on wide screens.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, widePanel);
+    CIL_FIELD(public, cilnat::Ref<Hints>, hintEntries);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, effectsSource);
     // Plays the music cues; a boss's end stops or pauses it.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, musicSource);
@@ -116,8 +152,20 @@ public:
     CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flow);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);
 
+    // Fits the view to the screen, starts the level music, shows the weapons, hints, audio
+    // levels and coins.
+    CIL_METHOD(public, void, Start, ());
     // The timer, the goal blink and the face's idle animation.
     CIL_METHOD(public, void, Update, ());
+
+    // The pause panel's weapon slots and the HUD's shot icons.
+    CIL_METHOD(public, void, SelectWeapon, (int32_t index));
+    CIL_METHOD(public, void, RefreshWeaponSlots, ());
+    CIL_METHOD(public, void, RefreshShotIcons, ());
+    CIL_METHOD(public, void, ShowCoins, ());
+    CIL_METHOD(public, void, ShowHints, ());
+    // Hint entry 1's fader starts its fade.
+    CIL_METHOD(public, void, StartHintCoroutine, ());
 
     // Pause and the mixer.
     CIL_METHOD(public, void, TogglePause, ());
@@ -159,6 +207,8 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, PlayJingle, ());
 
 private:
+    // The view, the wide panel and the HUD frame for the screen's ratio.
+    void FitScreen();
     // The controls on or off, in the order the pause and the end switch them.
     void SwitchControls(bool on);
     // Input locked for 50 s, no longer vulnerable, at rest.

@@ -429,6 +429,18 @@ inline constexpr const char* kFaceIdleLowBState = "FaceIdleLowB";
 inline constexpr const char* kFaceIdleMidState = "FaceIdleMid";
 inline constexpr const char* kVictoryFirstState = "VictoryFirst";
 inline constexpr const char* kVictoryState = "Victory";
+// The level manager's set-up, weapon slots and hints, and the player's time-up message.
+inline constexpr const char* kSmallScreenDevice = "iPhone3,";
+inline constexpr const char* kShotMarkerName = "ShotMarker";
+inline constexpr const char* kHintAText = kBestTag;
+inline constexpr const char* kHintBText = kEmptyTag;
+inline constexpr const char* kStartHintCoroutineMethod = "StartHintCoroutine";
+inline constexpr const char* kCameraAspectLogPrefix = "The main camera's aspect ratio is ";
+inline constexpr const char* kNoCoinsTextWarning = "The HUD has no coin text";
+inline constexpr const char* kTimeUpDeathMessage = "TimeUpDeath";
+// Off-screen indicators and the colour fader.
+inline constexpr const char* kIndicatorTag = "Indicator";
+inline constexpr const char* kFadeRoutineMethod = "FadeRoutine";
 // The player character: the kit's actions and the touch buttons' controller, its animator
 // states, the tags and layers it probes.
 inline constexpr const char* kLeftAction = "Left";

@@ -419,5 +419,27 @@ TEST_F(AudioEngineTest, ASnapshotWhoseMixerIsGoneDoesNothing)
     DestroyObjectChecked(snapshot);
     EXPECT_EQ(Catch([&] { managed->TransitionTo(0.5f); }).className, "System.NullReferenceException");
 }
+TEST_F(AudioEngineTest, AudioAssetsWrapAsTheirOwnScriptClassesTable)
+{
+    // What scripts' fields and scene references of these types are given.
+    const struct
+    {
+        const ::RuntimeTypeInfo* type;
+        ScriptingClassPtr klass;
+    } rows[] = {
+        {TypeOf<::AudioMixer>(), reinterpret_cast<ScriptingClassPtr>(cilnat::ClassOf<TolvaEngine::Audio::AudioMixer>())},
+        {TypeOf<::AudioMixerSnapshot>(), reinterpret_cast<ScriptingClassPtr>(cilnat::ClassOf<TolvaEngine::Audio::AudioMixerSnapshot>())},
+        {TypeOf<::AudioClip>(), reinterpret_cast<ScriptingClassPtr>(cilnat::ClassOf<TolvaEngine::AudioClip>())},
+    };
+    for (const auto& row : rows)
+    {
+        ::Object* object = Object::Produce(row.type, row.type, 0, kMemTest, kCreateObjectDefault);
+        m_Made.push_back(object->GetInstanceID());
+        ScriptingObjectPtr wrapper = GetScriptingWrapper(object);
+        ASSERT_NE(wrapper, nullptr) << row.type->className;
+        EXPECT_EQ(ScriptingObjectGetClass(wrapper), row.klass) << row.type->className;
+        DestroyObjectChecked(object);
+    }
+}
 } // namespace
 } // namespace EngineTests

@@ -37,6 +37,8 @@ Ref<Game::LevelManager> BossTest::NewHud()
 {
     Ref<TolvaEngine::GameObject> go = NewGameObject(Game::Text::kHudObjectName);
     Ref<Game::LevelManager> hud = go->AddComponent<Game::LevelManager>();
+    // Its operations are called directly; the engine's start would want a whole level.
+    hud->set_enabled(false);
     hud->musicSource = go->AddComponent<TolvaEngine::AudioSource>();
     hud->playerController = go->AddComponent<Game::PlayerController>();
     return hud;

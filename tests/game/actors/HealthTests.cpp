@@ -360,6 +360,8 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
     for (const auto& c : cases)
     {
         Ref<Game::LevelManager> hud = NewGameObject(Game::Text::kHudObjectName)->AddComponent<Game::LevelManager>();
+        // Its operations are called directly; the engine's start would want a whole level.
+        hud->set_enabled(false);
         Ref<Game::PlayerController> player = NewGameObject("Player")->AddComponent<Game::PlayerController>();
         player->rightHeld = true;
         player->leftHeld = true;

@@ -734,6 +734,8 @@ Ref<TolvaEngine::AudioClip> PcNewClip()
 void DeadLanding(PlayerControllerTest& t)
 {
     Ref<Game::LevelManager> level = t.NewGameObject(Game::Text::kLevelManagerName)->AddComponent<Game::LevelManager>();
+    // Its operations are called directly; the engine's start would want a whole level.
+    level->set_enabled(false);
     level->musicSource = t.NewGameObject("Music")->AddComponent<TolvaEngine::AudioSource>();
     level->timeUpClip = PcNewClip();
     t.NewFlow();

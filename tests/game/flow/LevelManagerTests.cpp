@@ -2,17 +2,31 @@
 // end of the level, the results tally and what continuing loads, and the HUD's bars, flashes
 // and face.
 #include "FlowTestWorld.h"
+#include "input/InputTestNatives.h"
 
+#include "api/events/EventCallback.h"
 #include "api/math/Color.h"
 #include "api/rendering/Material.h"
+#include "api/rendering/Renderer.h"
 #include "api/rendering/Shader.h"
+#include "api/transforms/RectTransform.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/sources/AudioSource.h"
+#include "camera/camera/Camera.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/WeaponShot.h"
 #include "game/flow/LevelManager.h"
+#include "graphics/sprites/Sprite.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "player/platform/ScreenManager.h"
+#include "player/platform/ShellScriptServices.h"
+#include "savekit/api/SaveKit.h"
+#include "savekit/api/SaveKitTyped.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/Toggle.h"
 #include "ui/core/Image.h"
 #include "ui/core/Text.h"
 
@@ -55,6 +69,8 @@ protected:
     {
         Ref<TolvaEngine::GameObject> hudObject = NewGameObject("HUD");
         Ref<LevelManager> level = hudObject->AddComponent<LevelManager>();
+        // Disabled, so the engine never starts it: the tests call its messages themselves.
+        level->set_enabled(false);
         level->effectsSource = hudObject->AddComponent<TolvaEngine::AudioSource>();
         level->musicSource = Ui("Music")->AddComponent<TolvaEngine::AudioSource>();
         level->flow = m_Flow;
@@ -489,5 +505,395 @@ TEST_F(LevelManagerTest, TheCuesPlayTheirIntroThenLoopAndJinglesLeaveThePitchAtO
         EXPECT_FLOAT_EQ(music->GetPitch(), 1.1f) << jingle;
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+namespace
+{
+// The screen the level starts on, and the resolutions the scripts asked it for.
+class LevelStartScreen : public NullScreenManager
+{
+public:
+    int32_t GetWidth() override { return width; }
+    int32_t GetHeight() override { return height; }
+    void RequestResolution(int32_t w, int32_t h, bool fullScreen, int32_t rate) override
+    {
+        requests.push_back({w, h, fullScreen ? 1 : 0, rate});
+    }
+    int32_t width = 1334, height = 750;
+    std::vector<std::vector<int32_t>> requests;
+};
+LevelStartScreen gLevelStartScreen;
+
+class LevelStartDevice : public NullShellScriptServices
+{
+public:
+    core::string GetDeviceModel() override { return model; }
+    core::string model;
+};
+LevelStartDevice gLevelStartDevice;
+
+// The level with everything its start uses: a main camera, the wide panel and the HUD frame, the
+// shot marker, two weapons ("W00" with one shot, "W10", new, with two) with their slots and
+// badges, three shot icons 10 apart, the coins, two hint entries with their faders, the options
+// panel with its sliders wired to their handlers, and the music cue A.
+class LevelStartTest : public LevelManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelManagerTest::SetUp();
+        gLevelStartScreen.width = 1334;
+        gLevelStartScreen.height = 750;
+        gLevelStartScreen.requests.clear();
+        gLevelStartDevice.model.clear();
+        SetScreenManager(&gLevelStartScreen);
+        SetShellScriptServices(&gLevelStartDevice);
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Icons)
+            if (::Object* icon = InstanceIDToLoadedObject(id))
+                DestroySingleObject(icon);
+        TestInput::screenWidth = 800;
+        LevelManagerTest::TearDown();
+        SetShellScriptServices(nullptr);
+        SetScreenManager(nullptr);
+    }
+    void UseScreen(int32_t width, int32_t height)
+    {
+        gLevelStartScreen.width = width;
+        gLevelStartScreen.height = height;
+        TestInput::screenWidth = width;
+    }
+
+    // A sprite with an engine object behind it: one that tests as set.
+    Ref<TolvaEngine::Sprite> NewIcon()
+    {
+        auto* sprite = static_cast<::Sprite*>(::Object::Produce(TypeOf<::Sprite>(), TypeOf<::Sprite>(), 0, kMemTest, kCreateObjectDefault));
+        m_Icons.push_back(sprite->GetInstanceID());
+        return Ref<TolvaEngine::Sprite>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(sprite)));
+    }
+
+    Ref<LevelManager> NewReadyLevel()
+    {
+        ::GameObject* cameraObject = CreateGameObjectWithComponents("Main Camera", true, {"Transform", "Camera"});
+        m_Made.push_back(cameraObject->GetInstanceID());
+        cameraObject->SetTag(kMainCameraTag);
+        m_Camera = cameraObject->QueryComponent<::Camera>();
+
+        Ref<LevelManager> level = NewLevel();
+        level->widePanel = Ui("WidePanel");
+        level->widePanel->SetActive(false);
+        m_Frame = NewRectTransform("HudFrame");
+        level->hudFrame = m_Frame->get_gameObject();
+        NewGameObject("ShotMarker");
+        level->faceObject = level->faceAnimator->get_gameObject();
+        level->cueAIntro = NewClip();
+        level->cueALoop = NewClip();
+        level->coinsText = NewText("Coins");
+        level->coinsLabelObject = Ui("CoinsLabel");
+        GiveAnimator(level->coinsLabelObject);
+        level->emptyShotSprite = NewSprite();
+
+        Ref<Game::WeaponShot> first = Weapon(m_Flow, 0, 0)->GetComponent<Game::WeaponShot>();
+        Ref<Game::WeaponShot> second = Weapon(m_Flow, 1, 0)->GetComponent<Game::WeaponShot>();
+        first->isNew = false;
+        first->shotCount = 1;
+        first->icon = NewIcon();
+        // An icon that tests as unset leaves its slot's sprite.
+        second->icon = NewSprite();
+        second->isNew = true;
+        second->shotCount = 2;
+        for (const Ref<Game::WeaponShot>& weapon : {first, second})
+        {
+            weapon->shotSprites = cilnat::Array<Ref<TolvaEngine::Sprite>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                (*weapon->shotSprites)[i] = NewSprite();
+        }
+        m_Flow->weapons->Clear();
+        m_Flow->weapons->Add(first->get_gameObject());
+        m_Flow->weapons->Add(second->get_gameObject());
+        level->playerController->weapon = first;
+        level->newBadge = Ui("NewBadge");
+        level->newBadge->SetActive(false);
+        level->weaponSlots = LevelManager::Images::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<TolvaEngine::UI::Image> slot = Ui(("Slot" + std::to_string(i)).c_str())->AddComponent<TolvaEngine::UI::Image>();
+            Ref<TolvaEngine::GameObject> badge = Ui(("Badge" + std::to_string(i)).c_str());
+            badge->get_transform()->SetParent(slot->get_transform());
+            badge->SetActive(false);
+            (*level->weaponSlots)[i] = slot;
+        }
+        level->shotIcons = LevelManager::Images::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            (*level->shotIcons)[i] = Ui(("ShotIcon" + std::to_string(i)).c_str())->AddComponent<TolvaEngine::UI::Image>();
+            (*level->shotIcons)[i]->get_transform()->set_position(Vector3(10.0f * float(i + 1), 5.0f, 0.0f));
+        }
+
+        level->hintEntries = LevelManager::Hints::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<Game::HintEntry> entry = cilnat::NewObject<Game::HintEntry>();
+            entry->text = NewText(("HintText" + std::to_string(i)).c_str());
+            entry->text->set_text(Str("hint"));
+            entry->image = Ui(("HintImage" + std::to_string(i)).c_str())->AddComponent<TolvaEngine::UI::Image>();
+            entry->fader = Ui(("HintFader" + std::to_string(i)).c_str())->AddComponent<Game::ColorFader>();
+            entry->fader->graphicA = entry->text;
+            entry->fader->graphicB = entry->image;
+            entry->fader->fromColor = Color::get_white();
+            entry->fader->toColor = Color::get_red();
+            (*level->hintEntries)[i] = entry;
+        }
+        for (Ref<TolvaEngine::GameObject>* source : {&level->hintASource, &level->hintBSource})
+        {
+            *source = Ui(source == &level->hintASource ? "HintA" : "HintB");
+            (*source)->AddComponent<TolvaEngine::SpriteRenderer>()->set_sprite(NewSprite());
+        }
+
+        Ref<Game::OptionsPanel> options = Ui("Options")->AddComponent<Game::OptionsPanel>();
+        options->mixer = cilnat::NewObject<TolvaEngine::Audio::AudioMixer>();
+        options->levelLabelA = NewText("LabelA");
+        options->levelLabelB = NewText("LabelB");
+        using LevelCall = TolvaEngine::Events::EventCallback1<float>;
+        for (Ref<TolvaEngine::UI::Slider>* slider : {&options->levelSliderA, &options->levelSliderB})
+        {
+            *slider = Ui(slider == &options->levelSliderA ? "SliderA" : "SliderB")->AddComponent<TolvaEngine::UI::Slider>();
+            (*slider)->set_minValue(-80.0f);
+            (*slider)->set_maxValue(0.0f);
+            (*slider)->set_value(-10.0f);
+        }
+        options->muteToggleA = Ui("MuteA")->AddComponent<TolvaEngine::UI::Toggle>();
+        options->muteToggleB = Ui("MuteB")->AddComponent<TolvaEngine::UI::Toggle>();
+        options->levelSliderA->get_onValueChanged()->AddListener(LevelCall::New(options, &Game::OptionsPanel::OnLevelAChanged));
+        options->levelSliderB->get_onValueChanged()->AddListener(LevelCall::New(options, &Game::OptionsPanel::OnLevelBChanged));
+        level->optionsPanel = options;
+        return level;
+    }
+    static Rectf ViewportOf(::Camera* camera) { return camera->GetNormalizedViewportRect(); }
+    static std::vector<System::Object*> Sprites(const Ref<LevelManager>& level)
+    {
+        std::vector<System::Object*> shown;
+        for (int32_t i = 0; i < 3; ++i)
+            shown.push_back((*level->shotIcons)[i]->get_sprite().Get());
+        return shown;
+    }
+
+    ::Camera* m_Camera = nullptr;
+    Ref<TolvaEngine::RectTransform> m_Frame;
+    std::vector<int32_t> m_Icons;
+};
+} // namespace
+
+TEST_F(LevelStartTest, TheStartFitsTheViewToTheScreenAndAsksSmallDevicesForTheirResolutionTable)
+{
+    // The screen, the device, then whether the wide panel shows, the viewport, whether the HUD
+    // frame is inset (offsets (75, 0) and (-75, 0): 150 narrower, centred) and the resolution
+    // asked.
+    const struct
+    {
+        int32_t width, height;
+        const char* model;
+        bool wide;
+        Rectf viewport;
+        bool inset;
+        std::vector<std::vector<int32_t>> requests;
+    } rows[] = {
+        {2436, 1125, "", true, Rectf(0.156f, 0.25f, 0.687f, 0.75f), true, {}},
+        {1920, 1080, "iPhone4,1", true, Rectf(0.08f, 0.25f, 0.84f, 0.75f), false, {}},
+        {1024, 768, "iPhone3,1", false, Rectf(0.0f, 0.0f, 1.0f, 1.0f), false, {{960, 640, 1, 0}}},
+        {1334, 750, "", true, Rectf(0.08f, 0.25f, 0.84f, 0.75f), false, {}},
+    };
+    for (const auto& row : rows)
+    {
+        UseScreen(row.width, row.height);
+        gLevelStartDevice.model = row.model;
+        gLevelStartScreen.requests.clear();
+        Ref<LevelManager> level = NewReadyLevel();
+        m_Frame->set_sizeDelta(Vector2(40.0f, 30.0f));
+        m_Frame->set_anchoredPosition(Vector2(5.0f, 6.0f));
+        level->Start();
+        const std::string label = std::to_string(row.width) + "x" + std::to_string(row.height);
+        EXPECT_EQ(level->widePanel->get_activeSelf(), row.wide) << label;
+        const Rectf viewport = ViewportOf(m_Camera);
+        EXPECT_NEAR(viewport.x, row.viewport.x, 1e-6f) << label;
+        EXPECT_NEAR(viewport.y, row.viewport.y, 1e-6f) << label;
+        EXPECT_NEAR(viewport.width, row.viewport.width, 1e-6f) << label;
+        EXPECT_NEAR(viewport.height, row.viewport.height, 1e-6f) << label;
+        const Vector2 size = m_Frame->get_sizeDelta();
+        const Vector2 at = m_Frame->get_anchoredPosition();
+        EXPECT_TRUE(size == (row.inset ? Vector2(-150.0f, 0.0f) : Vector2(40.0f, 30.0f))) << label << " " << size.x << " " << size.y;
+        EXPECT_TRUE(at == (row.inset ? Vector2(0.0f, 0.0f) : Vector2(5.0f, 6.0f))) << label << " " << at.x << " " << at.y;
+        EXPECT_EQ(gLevelStartScreen.requests, row.requests) << label;
+        // What the start also found.
+        EXPECT_EQ(level->flow.Get(), m_Flow.Get());
+        EXPECT_EQ(level->flashShader.Get(), TolvaEngine::Shader::Find(Str("Game/SpriteFlash")).Get());
+        EXPECT_EQ(level->normalShader.Get(), TolvaEngine::Shader::Find(Str("Sprites/Default")).Get());
+        EXPECT_EQ(level->shotMarker.Get(), TolvaEngine::GameObject::Find(Str("ShotMarker"))->get_transform().Get());
+        EXPECT_EQ(level->effectsSource.Get(), level->GetComponent<TolvaEngine::AudioSource>().Get());
+        EXPECT_EQ(level->musicSource->get_clip().Get(), level->cueAIntro.Get()) << "the level music starts";
+        Step();
+        EXPECT_EQ(level->musicSource->get_clip().Get(), level->cueALoop.Get()) << "and loops after its empty intro";
+        TolvaEngine::Object::DestroyImmediate(level->get_gameObject());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(LevelStartTest, TheStartShowsTheWeaponsShotsCoinsAndStoredAudioLevels)
+{
+    savekit::SaveKit::Save(-30.0f, Str("settings.sav?tag=levelA"));
+    savekit::SaveKit::Save(-80.0f, Str("settings.sav?tag=levelB"));
+    m_Flow->coins = 42;
+    Ref<LevelManager> level = NewReadyLevel();
+    const Ref<TolvaEngine::Sprite> kept = NewSprite();
+    (*level->weaponSlots)[1]->set_sprite(kept);
+    MixerCalls().clear();
+    PlayedStates().clear();
+    level->Start();
+
+    // The second weapon is new: its badge and the shared one show; a slot shows its weapon's
+    // icon when the icon is set.
+    EXPECT_TRUE(level->newBadge->get_activeSelf());
+    EXPECT_FALSE((*level->weaponSlots)[0]->get_transform()->GetChild(0)->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE((*level->weaponSlots)[1]->get_transform()->GetChild(0)->get_gameObject()->get_activeSelf());
+    EXPECT_EQ((*level->weaponSlots)[0]->get_sprite().Get(), (*m_Flow->weapons)[0]->GetComponent<Game::WeaponShot>()->icon.Get());
+    EXPECT_EQ((*level->weaponSlots)[1]->get_sprite().Get(), kept.Get());
+    // One shot: its sprite, then the empty one twice; the marker on the first icon.
+    Ref<Game::WeaponShot> first = level->playerController->weapon;
+    EXPECT_EQ(Sprites(level), (std::vector<System::Object*>{(*first->shotSprites)[1].Get(), level->emptyShotSprite.Get(), level->emptyShotSprite.Get()}));
+    EXPECT_TRUE(level->shotMarker->get_position() == Vector3(10.0f, 5.0f, 0.0f));
+
+    EXPECT_EQ(Text(level->coinsText->get_text()), "42");
+    EXPECT_EQ(level->totalShown, 42);
+    EXPECT_EQ(Plays(level->coinsLabelObject->GetComponent<TolvaEngine::Animator>(), "Bump"), 1u);
+
+    // The stored levels reach the sliders, and their handlers run.
+    EXPECT_EQ(level->optionsPanel->levelSliderA->get_value(), -30.0f);
+    EXPECT_EQ(level->optionsPanel->levelSliderB->get_value(), -80.0f);
+    EXPECT_EQ(Text(level->optionsPanel->levelLabelA->get_text()), "62");
+    EXPECT_EQ(Text(level->optionsPanel->levelLabelB->get_text()), "0");
+    EXPECT_FALSE(level->optionsPanel->muteToggleA->get_isOn());
+    EXPECT_TRUE(level->optionsPanel->muteToggleB->get_isOn());
+    ASSERT_EQ(MixerCalls().size(), 2u);
+    EXPECT_EQ(MixerCalls()[0].parameter, "LevelA");
+    EXPECT_EQ(MixerCalls()[0].value, -30.0f);
+    EXPECT_EQ(MixerCalls()[1].parameter, "LevelB");
+    EXPECT_EQ(MixerCalls()[1].value, -80.0f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(LevelStartTest, WithoutStoredLevelsTheSlidersKeepTheirsAndNoHandlerRuns)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    MixerCalls().clear();
+    level->Start();
+    EXPECT_EQ(level->optionsPanel->levelSliderA->get_value(), -10.0f);
+    EXPECT_EQ(level->optionsPanel->levelSliderB->get_value(), -10.0f);
+    EXPECT_TRUE(MixerCalls().empty());
+}
+
+TEST_F(LevelStartTest, WeaponSlotsRefuseWhatIsNotThereAndAPickResumesWithTheNewShotsTable)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->Start();
+    TestTime::Scale() = 1.0f;
+    level->TogglePause();
+    ASSERT_TRUE(level->paused);
+    Ref<TolvaEngine::Animator> panel = level->pausePanel->GetComponent<TolvaEngine::Animator>();
+
+    // Slots beyond the list, or before it: the refusal only, still paused, the weapon kept.
+    for (int32_t slot : {2, 7, -1})
+    {
+        const size_t sounds = OneShots().size();
+        PlayedStates().clear();
+        SnapshotTransitions().clear();
+        level->SelectWeapon(slot);
+        ASSERT_EQ(OneShots().size(), sounds + 1) << slot;
+        EXPECT_EQ(Count(level->refusedClip.Get(), sounds), 1u) << slot;
+        EXPECT_TRUE(level->paused);
+        EXPECT_EQ(TestTime::Scale(), 0.0f);
+        EXPECT_TRUE(PlayedStates().empty());
+        EXPECT_TRUE(SnapshotTransitions().empty());
+        EXPECT_EQ(level->playerController->weapon.Get(), (*m_Flow->weapons)[0]->GetComponent<Game::WeaponShot>().Get());
+    }
+
+    // The new weapon: the player takes it, its badge and the shared one go, the panel closes and
+    // the level runs on with the normal mix.
+    SnapshotTransitions().clear();
+    const size_t sounds = OneShots().size();
+    level->SelectWeapon(1);
+    Ref<Game::WeaponShot> second = (*m_Flow->weapons)[1]->GetComponent<Game::WeaponShot>();
+    EXPECT_EQ(level->playerController->weapon.Get(), second.Get());
+    EXPECT_FALSE(second->isNew);
+    EXPECT_FALSE(level->newBadge->get_activeSelf());
+    EXPECT_FALSE((*level->weaponSlots)[1]->get_transform()->GetChild(0)->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(level->paused);
+    EXPECT_EQ(TestTime::Scale(), 1.0f);
+    EXPECT_GE(Plays(panel, "Close"), 1u);
+    EXPECT_GE(Count(level->pauseClip.Get(), sounds), 1u);
+    EXPECT_EQ(Count(level->refusedClip.Get(), sounds), 0u);
+    ASSERT_FALSE(SnapshotTransitions().empty());
+    EXPECT_EQ(SnapshotTransitions().back(), level->normalMix.Get());
+    EXPECT_TRUE(level->controlA->get_enabled());
+    EXPECT_TRUE(level->controlPad->GetComponent<TolvaEngine::UI::Button>()->get_interactable());
+    // Two shots: sprites 1 and 2, then the empty one; the marker on the second icon.
+    EXPECT_EQ(Sprites(level), (std::vector<System::Object*>{(*second->shotSprites)[1].Get(), (*second->shotSprites)[2].Get(), level->emptyShotSprite.Get()}));
+    EXPECT_TRUE(level->shotMarker->get_position() == Vector3(20.0f, 5.0f, 0.0f));
+    // Running on: the next frame does not pause again.
+    level->Update();
+    EXPECT_EQ(TestTime::Scale(), 1.0f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(LevelStartTest, TheHintsShowTheTextAndSpriteOfTheirStyleAndTheSecondFadesInTwoSecondsLaterTable)
+{
+    const struct
+    {
+        bool a, b;
+        const char* text;
+        const char* source;
+    } rows[] = {{true, true, "BEST", "HintA"}, {false, true, "-", "HintB"}, {false, false, "hint", nullptr}};
+    for (const auto& row : rows)
+    {
+        Ref<LevelManager> level = NewReadyLevel();
+        level->hintAFlag = row.a;
+        level->hintBFlag = row.b;
+        level->Start();
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<Game::HintEntry> entry = (*level->hintEntries)[i];
+            EXPECT_EQ(Text(entry->text->get_text()), row.text) << i;
+            Ref<TolvaEngine::Sprite> expected;
+            if (row.source != nullptr)
+                expected = TolvaEngine::GameObject::Find(Str(row.source))->GetComponent<TolvaEngine::SpriteRenderer>()->get_sprite();
+            EXPECT_EQ(entry->image->get_sprite().Get(), expected.Get()) << row.text << i;
+        }
+        // The second entry's fader (of duration 0) turns its graphics red once 2 s have gone.
+        Ref<Game::HintEntry> fading = (*level->hintEntries)[1];
+        RunFor(1.9f);
+        EXPECT_TRUE(fading->text->get_color() == Color::get_white()) << row.text;
+        RunFor(0.2f);
+        EXPECT_TRUE(fading->text->get_color() == Color::get_red()) << row.text;
+        EXPECT_TRUE(fading->image->get_color() == Color::get_red()) << row.text;
+        EXPECT_TRUE((*level->hintEntries)[0]->text->get_color() == Color::get_white()) << "only the second fades";
+        TolvaEngine::Object::DestroyImmediate(level->get_gameObject());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(LevelStartTest, TheTimeRunningOutTellsThePlayerOnce)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->Start();
+    level->timerRunning = true;
+    level->timeLeft = 0.05f;
+    EngineTests::Record().messages.clear();
+    Play(level, 0.2f);
+    size_t told = 0;
+    for (const auto& message : EngineTests::Record().messages)
+        told += message.first == "TimeUpDeath" && message.second == 1;
+    EXPECT_EQ(told, 1u);
+    EXPECT_TRUE(level->ended);
 }
 } // namespace GameTests

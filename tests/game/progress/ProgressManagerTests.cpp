@@ -459,6 +459,8 @@ TEST_F(ProgressTest, StartLoadsAndASecondSaveManagerGoes)
     WriteSave(12, 13, LevelsOf({1}), NewTable(), LevelsOf({1}), 2);
     Ref<GameObject> hud = NewGameObject("HUD");
     Ref<Game::LevelManager> level = hud->AddComponent<Game::LevelManager>();
+    // Its operations are called directly; the engine's start would want a whole level.
+    level->set_enabled(false);
     NewProgress();
     Ref<PersistentSaveManager> saves = NewSaves({chain[0]}, {Ref<GameObject>()});
     EXPECT_EQ(saves->hud.Get(), level.Get());

@@ -24,6 +24,7 @@
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -103,6 +104,15 @@ void FlowProbe::Update()
     flow->UnlockWeaponSet(1);
     flow->levelCompleted->Set(System::String::New("Level1"), true);
     flow->StartCoroutine(System::String::New("LoadSceneRoutine"), System::String::New("Hub"));
+}
+
+void TimeUpProbe::TimeUpDeath() { Invoke(System::String::New("ReportResults"), 0.5f); }
+
+void TimeUpProbe::ReportResults()
+{
+    Ref<TolvaEngine::GameObject> hud = TolvaEngine::GameObject::Find(System::String::New("HUD"));
+    if (hud != nullptr)
+        hud->GetComponent<Game::LevelManager>()->ShowResults();
 }
 
 void FireProbe::Update()
@@ -395,6 +405,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<HitterProbe>("", "HitterProbe");
     image.Class<FlowProbe>("", "FlowProbe");
+    image.Class<TimeUpProbe>("", "TimeUpProbe");
     image.Class<FireProbe>("", "FireProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");

@@ -268,6 +268,17 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// Stands in for the player's time-up death on a level's player: told "TimeUpDeath" by the level
+// manager, it reports the results 0.5 s later as the player's death animation event does.
+class TimeUpProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(TimeUpProbe, TolvaEngine::MonoBehaviour)
+public:
+    TimeUpProbe() {}
+    CIL_METHOD(public, void, TimeUpDeath, ());
+    CIL_METHOD(public, void, ReportResults, ());
+};
+
 // Fires a copy of `shot` from the muzzle each time the F key goes down, turned toward
 // `firstTarget` for the first two shots and toward `secondTarget` after, and lets it eject its
 // casing, as the player does.
