@@ -121,6 +121,7 @@ TEST_F(PopUpLeaperTest, RisingItLeapsWhenThePlayerIsAsFarAboveAsBesideOrTooHigh)
         {"|dx| just beyond |dy| rises on", 1.0f, Vector3(-30.0f, 29.5f, 0.0f), 64.0f, false},
         {"risen beyond its height", 1.0f, Vector3(-50.0f, 0.0f, 0.0f), 0.1f, true},
         {"facing +x", -1.0f, Vector3(30.0f, 30.0f, 0.0f), 64.0f, true},
+        {"scale 0 throws the right-hand projectile", 0.0f, Vector3(30.0f, 30.0f, 0.0f), 64.0f, true},
     };
     for (const auto& c : cases)
     {
