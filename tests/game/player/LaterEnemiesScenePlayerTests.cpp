@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,16 +20,7 @@ namespace GameTests::LaterEnemiesScene
 {
 namespace
 {
-class LaterEnemiesScenePlayer : public GamePlayerTest
-{
-protected:
-    void SetUp() override
-    {
-        GamePlayerTest::SetUp();
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        m_NullDevice = false;
-    }
-};
+using LaterEnemiesScenePlayer = DrawingPlayerTest;
 
 constexpr int kFrames = 600;
 constexpr int kReleaseFrame = 227;
@@ -47,22 +37,7 @@ struct Sample
     int32_t state = 0;
 };
 
-struct Frame
-{
-    std::map<std::string, Sample> objects;
-    std::map<std::string, int> clones;
-    const Sample& operator[](const char* name) const
-    {
-        static const Sample none;
-        const auto it = objects.find(name);
-        return it == objects.end() ? none : it->second;
-    }
-    int Clones(const char* name) const
-    {
-        const auto it = clones.find(std::string(name) + "(Clone)");
-        return it == clones.end() ? 0 : it->second;
-    }
-};
+using Frame = TracedFrame<Sample>;
 
 const char* const kTraced[] = {"Player", "DroppingWalker", "ShootingWalker", "PacingThrower", "PopUpLeaper", "PatrolAttacker",
                                "LoopingWalker"};
@@ -87,8 +62,7 @@ Frame FrameOf(const rapidjson::Document& frame)
             s.state = state->GetInt();
         f.objects[name] = s;
     }
-    for (const auto& clone : frame["clones"].GetObject())
-        f.clones[clone.name.GetString()] = clone.value.GetInt();
+    f.clones = TracedClones(frame);
     return f;
 }
 
