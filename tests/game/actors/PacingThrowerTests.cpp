@@ -111,6 +111,11 @@ TEST_F(PacingThrowerTest, TheRayAheadStopsItOnlyAtGroundWithinTen)
         EXPECT_EQ(StatesOf(pacer, kPacerStates), c.blocks ? std::vector<std::string>{"PacerBlocked"} : std::vector<std::string>{})
             << c.name;
         EXPECT_EQ(Logged(3).size(), c.logged) << c.name;
+        // Cleared as the blocked state's animation does, the flag is set again while the ray
+        // still meets the ground.
+        pacer->blockedLeft = pacer->blockedRight = false;
+        pacer->Update();
+        EXPECT_EQ(left ? pacer->blockedLeft : pacer->blockedRight, c.blocks) << c.name;
         TearDown();
         SetUp();
     }
