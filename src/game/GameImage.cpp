@@ -34,6 +34,14 @@
 #include "game/actors/PatrolThrower.h"
 #include "game/actors/RollingBomb.h"
 #include "game/actors/SightCharger.h"
+// The enemies of the later levels.
+#include "game/actors/ArenaFollower.h"
+#include "game/actors/GroupCycler.h"
+#include "game/actors/LoopingWalker.h"
+#include "game/actors/PacingThrower.h"
+#include "game/actors/PatrolAttacker.h"
+#include "game/actors/PatrollingWalkers.h"
+#include "game/actors/PopUpLeaper.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -145,6 +153,20 @@ void RegisterOrdinaryEnemies(cilnat::ImageBuilder& image)
     image.Class<Boomerang>("", "Boomerang");
     image.Class<BoomerangThrower>("", "BoomerangThrower");
     image.Class<DashCharger>("", "DashCharger");
+}
+
+// The enemies of the later levels.
+void RegisterLaterEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<DroppingWalker>("", "DroppingWalker");
+    image.Class<ShootingWalker>("", "ShootingWalker");
+    image.Class<PacingThrower>("", "PacingThrower");
+    image.Class<PopUpLeaper>("", "PopUpLeaper");
+    image.Class<PatrolAttacker>("", "PatrolAttacker");
+    image.Class<LoopingWalker>("", "LoopingWalker");
+    image.Class<ArenaFollower>("", "ArenaFollower");
+    image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
+    image.Class<GroupCycler>("", "GroupCycler");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -298,6 +320,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
+    RegisterLaterEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);

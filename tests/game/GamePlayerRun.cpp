@@ -1,5 +1,6 @@
 #include "GamePlayerRun.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,21 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
         result.frames.back().Parse(line.c_str());
     }
     return result;
+}
+
+void DrawingPlayerTest::SetUp()
+{
+    GamePlayerTest::SetUp();
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    m_NullDevice = false;
+}
+
+std::map<std::string, int> TracedClones(const rapidjson::Document& frame)
+{
+    std::map<std::string, int> clones;
+    for (const auto& clone : frame["clones"].GetObject())
+        clones[clone.name.GetString()] = clone.value.GetInt();
+    return clones;
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)

@@ -2,6 +2,7 @@
 // The game's end-to-end runs: a Data folder the data builder makes from a description of
 // tests/game/data, run by the player headless on the null device with the test options, and
 // the run's trace read back one frame a line.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,36 @@ protected:
     // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
     bool m_NullDevice = true;
 };
+
+// Runs on the default device (Mesa's software rasterizer), presenting frames.
+class DrawingPlayerTest : public GamePlayerTest
+{
+protected:
+    void SetUp() override;
+};
+
+// One traced frame as a test reads it: its own samples of the traced objects by name (a default
+// sample for a name not traced that frame) and the live clones per prefab name.
+template<class Sample>
+struct TracedFrame
+{
+    std::map<std::string, Sample> objects;
+    std::map<std::string, int> clones;
+    const Sample& operator[](const char* name) const
+    {
+        static const Sample none;
+        const auto it = objects.find(name);
+        return it == objects.end() ? none : it->second;
+    }
+    int Clones(const char* name) const
+    {
+        const auto it = clones.find(std::string(name) + "(Clone)");
+        return it == clones.end() ? 0 : it->second;
+    }
+};
+
+// The frame's "clones" member: live game objects per name ending in "(Clone)".
+std::map<std::string, int> TracedClones(const rapidjson::Document& frame);
 
 // The lines of a run's output that start with the prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);

@@ -477,4 +477,34 @@ inline constexpr const char* kCameraZoneLayer = "CameraZone";
 inline constexpr const char* kCameraWallLayer = "CameraWall";
 // Its index is also the length of the probe for a spring under the player.
 inline constexpr const char* kSpringProbeLayer = "SpringProbe";
+// The enemies of the later levels: the walkers', pacing thrower's, leaper's, attacker's,
+// follower's and group's states, the layers and methods they name, and their logs.
+inline constexpr const char* kWalkerFirstPhaseState = "WalkerPhaseOne";
+inline constexpr const char* kWalkerSecondPhaseState = "WalkerPhaseTwo";
+inline constexpr const char* kWalkerTurnState = "WalkerTurn";
+inline constexpr const char* kWalkerAttackState = "WalkerAttack";
+inline constexpr const char* kWalkerMissingAnimatorText = "The walker has no animator";
+inline constexpr const char* kPacerAttackState = "PacerAttack";
+inline constexpr const char* kPacerBlockedState = "PacerBlocked";
+inline constexpr const char* kPacerApproachState = "PacerApproach";
+inline constexpr const char* kPacerRetreatState = "PacerRetreat";
+inline constexpr const char* kLeaperActionState = "LeaperAction";
+inline constexpr const char* kLeaperRiseState = "LeaperRise";
+inline constexpr const char* kLeaperLeapState = "LeaperLeap";
+inline constexpr const char* kLeaperLandingState = "LeaperLand";
+inline constexpr const char* kLeaperLeapLayer = "Leaping";
+inline constexpr const char* kLeaperTurnMethod = "FacePlayerAndRise";
+inline constexpr const char* kContactNormalLogPrefix = "Contact normal x: ";
+inline constexpr const char* kAttackerAttackState = "AttackerAttack";
+inline constexpr const char* kLoopingStartMethod = "PausePlayback";
+inline constexpr const char* kLoopingReturnMethod = "ReturnToStart";
+inline constexpr const char* kLoopingResumeMethod = "ResumeAnimation";
+inline constexpr const char* kFollowerActivationState = "FollowerActivate";
+inline constexpr const char* kCycleCheckState = "CycleReady";
+inline constexpr const char* kCycleOpeningState = "CycleOpen";
+inline constexpr const char* kCyclePhaseAState = "CyclePhaseA";
+inline constexpr const char* kCyclePhaseBState = "CyclePhaseB";
+inline constexpr const char* kCyclePhaseAMethod = "StartPhaseA";
+inline constexpr const char* kCyclePhaseBMethod = "StartPhaseB";
+inline constexpr const char* kGroupSoundLogPrefix = "Group sound from ";
 } // namespace Game::Text
