@@ -93,11 +93,11 @@ void PacingThrower::DecideDirection()
     if (attacking)
         return;
     const float d = player->get_position().x - get_transform()->get_position().x;
-    // Toward negative x unless blocked on the right, toward positive x unless blocked on the
-    // left (the flags as the blocked state leaves them).
+    // No walk into the side the ray found ground on; the way back stays open, so a thrower
+    // stopped at a wall can still walk away from it (the flags as the blocked state leaves them).
     const bool playerLeft = d < 0.0f;
     const bool walkLeft = playerLeft ? d < -approachRange : d < approachRange;
-    if (walkLeft ? blockedRight : blockedLeft)
+    if (walkLeft ? blockedLeft : blockedRight)
         return;
     speed = walkLeft ? -baseSpeed : baseSpeed;
     const bool approach = playerLeft == walkLeft;

@@ -55,9 +55,10 @@ TEST_F(PacingThrowerTest, ItApproachesAFarPlayerAndBacksAwayFromANearOne)
         {"exactly the range to the left retreats", -30.0f, false, false, 10.0f, {"PacerRetreat"}},
         {"farther on the left approaches", -31.0f, false, false, -10.0f, {"PacerApproach"}},
         {"level with the player counts as the right", 0.0f, false, false, -10.0f, {"PacerRetreat"}},
-        {"a walk toward -x waits while blocked on the right", -31.0f, false, true, 99.0f, {}},
-        {"a walk toward +x waits while blocked on the left", 30.0f, true, false, 99.0f, {}},
-        {"the other flag does not stop it", 30.0f, false, true, 10.0f, {"PacerApproach"}},
+        {"a walk toward -x waits while blocked on the left", -31.0f, true, false, 99.0f, {}},
+        {"a walk toward +x waits while blocked on the right", 30.0f, false, true, 99.0f, {}},
+        {"blocked on the left it still walks away toward +x", 30.0f, true, false, 10.0f, {"PacerApproach"}},
+        {"blocked on the right it still walks away toward -x", -31.0f, false, true, -10.0f, {"PacerApproach"}},
     };
     for (const auto& c : cases)
     {
