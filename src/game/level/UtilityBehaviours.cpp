@@ -108,7 +108,8 @@ void SpriteTextureCache::ClassConstructor()
 
 Ref<SpriteTextureCache> SpriteTextureCache::get_Instance()
 {
-    if (instance == nullptr)
+    // The reference itself: a cache made here has no engine object and would test as absent.
+    if (Ref<SpriteTextureCache>(instance).Get() == nullptr)
         instance = cilnat::NewObject<SpriteTextureCache>();
     return instance;
 }
@@ -122,7 +123,7 @@ void SpriteTextureCache::LoadSprites()
     for (int32_t i = 0; i < loaded->Length(); ++i)
         all->Add(cilnat::Cast<TolvaEngine::Sprite>((*loaded)[i]));
     for (int32_t i = 0; i < all->Count(); ++i)
-        (*index)[i] = (*all)[i];
+        index->Set(i, (*all)[i]);
     for (int32_t i = first; i < all->Count(); ++i)
     {
         Ref<TolvaEngine::Sprite> sprite = (*all)[i];

@@ -1,11 +1,13 @@
 // The loading screen, the title presentation, the result sign and the message relay in this
 // process, on the flow test world (held scene loads and the active scene stood in for).
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
+#include "api/math/Quaternion.h"
 #include "api/objects/Object.h"
 #include "api/rendering/Renderer.h"
 #include "api/transforms/Transform.h"
@@ -255,6 +257,67 @@ TEST_F(ScreensTest, TheTitleTapsCountSwapAndMoveTheStageOnlyWhileItWaitsTable)
         EXPECT_EQ(std::vector<int32_t>(stage.begin() + 1, stage.end()), row.stageStates) << row.stageState;
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(ScreensTest, EachCuePlaysItsSoundAtItsVolumeWithItsStateTable)
+{
+    Ref<GameObject> go = NewInactive("Cues", 0, Vector3(0, 0, 0));
+    GiveAnimator(go);
+    Ref<TitleScreenDirector> director = go->AddComponent<TitleScreenDirector>();
+    go->SetActive(true);
+    director->Start();
+    director->sfxSource = go->AddComponent<TolvaEngine::AudioSource>();
+    director->stageAnimator = GiveAnimator(NewGameObject("CueStage"));
+    TitleScreenDirector::Clip* clips[] = {&director->cueSound1, &director->cueSound2, &director->cueSound3, &director->cueSound4, &director->cueSound5,
+                                          &director->cueSound6, &director->cueSound7, &director->cueSound8, &director->cueSound9};
+    for (int i = 0; i < 9; ++i)
+        *clips[i] = Clip(("Cue" + std::to_string(i + 1)).c_str(), 0.1f);
+    const struct
+    {
+        void (TitleScreenDirector::*cue)();
+        int sound;          // 1 to 9
+        float volume;
+        bool onStage;       // the state plays on the stage animator, else on the director's own
+        const char* state;  // or null
+    } rows[] = {
+        {&TitleScreenDirector::PlayCue1, 1, 0.5f, false, nullptr},
+        {&TitleScreenDirector::PlayCue2, 2, 0.5f, false, nullptr},
+        {&TitleScreenDirector::PlayCue3, 3, 0.5f, false, nullptr},
+        {&TitleScreenDirector::PlayCue4, 4, 0.5f, false, nullptr},
+        {&TitleScreenDirector::PlayCue6, 6, 1.0f, false, nullptr},
+        {&TitleScreenDirector::PlayCue7, 7, 0.5f, false, nullptr},
+        {&TitleScreenDirector::PlayTitleCue, 5, 0.5f, false, "TitleCue"},
+        {&TitleScreenDirector::PlayFirstStageCue, 8, 0.5f, true, "StageCueFirst"},
+        {&TitleScreenDirector::PlaySecondStageCue, 9, 0.5f, true, "StageCueSecond"},
+    };
+    for (const auto& row : rows)
+    {
+        OneShots().clear();
+        PlayedStates().clear();
+        (director.Get()->*row.cue)();
+        ASSERT_EQ(OneShots().size(), 1u) << row.sound;
+        EXPECT_EQ(OneShots()[0].clip, clips[row.sound - 1]->Get()) << row.sound;
+        EXPECT_EQ(OneShots()[0].volumeScale, row.volume) << row.sound;
+        const std::vector<int32_t> expected = row.state != nullptr ? std::vector<int32_t>{ScreensHash(row.state)} : std::vector<int32_t>{};
+        EXPECT_EQ(ScreensStatesOf(row.onStage ? director->stageAnimator : director->animator), expected) << row.sound;
+        EXPECT_EQ(PlayedStates().size(), expected.size()) << row.sound;
+    }
+    OneShots().clear();
+    director->PlayCueSound(*clips[0]);
+    ASSERT_EQ(OneShots().size(), 1u);
+    EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+
+    // The prop: at the spawn point, turned half a turn about y.
+    director->propSpawnPoint = NewGameObject("PropPoint");
+    director->propSpawnPoint->get_transform()->set_position(Vector3(7.0f, 8.0f, 9.0f));
+    director->propPrefab = NewGameObject("TitleProp");
+    director->SpawnProp();
+    Ref<GameObject> prop = GameObject::Find(Str("TitleProp(Clone)"));
+    ASSERT_NE(prop.Get(), nullptr);
+    const Vector3 at = prop->get_transform()->get_position();
+    EXPECT_TRUE(at.x == 7.0f && at.y == 8.0f && at.z == 9.0f);
+    const TolvaEngine::Quaternion turn = prop->get_transform()->get_rotation();
+    EXPECT_NEAR(std::fabs(turn.y), 1.0f, 1e-5f);
 }
 
 TEST_F(ScreensTest, TheIntroPlaysOnceForItsLengthThenTheLoopTable)

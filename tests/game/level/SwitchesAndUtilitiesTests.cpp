@@ -18,6 +18,7 @@
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/PersistentSaveManager.h"
 #include "graphics/renderer/Renderer.h"
+#include "audio/clips/AudioClip.h"
 #include "graphics/sprites/Sprite.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
@@ -250,6 +251,45 @@ TEST_F(SwitchesTest, AmbientSoundsStayBetweenATenthAndFourTenthsAndComeEveryFive
         EXPECT_LE(shot.volumeScale, 0.4f) << i;
         EXPECT_TRUE(shot.clip == (*ambience->ambientClips)[0].Get() || shot.clip == (*ambience->ambientClips)[1].Get());
     }
+}
+
+TEST_F(SwitchesTest, TheMusicShuffleStopsThenPlaysOneOfItsClips)
+{
+    Ref<GameObject> go = NewGameObject("Jukebox");
+    Ref<TolvaEngine::AudioSource> source = go->AddComponent<TolvaEngine::AudioSource>();
+    Ref<Game::AmbientSoundPlayer> jukebox = go->AddComponent<Game::AmbientSoundPlayer>();
+    jukebox->audioSource = source;
+    jukebox->musicClips = Game::AmbientSoundPlayer::Clips::New(1);
+    (*jukebox->musicClips)[0] = EngineObject<::AudioClip, TolvaEngine::AudioClip>();
+    SourceCalls().clear();
+    jukebox->PlayRandomMusic();
+    ASSERT_FALSE(SourceCalls().empty());
+    EXPECT_EQ(SourceCalls()[0].call, "Stop");
+    EXPECT_EQ(source->get_clip().Get(), (*jukebox->musicClips)[0].Get());
+
+    // An empty list fails at the pick, which ends the cycle.
+    jukebox->ambientClips = Game::AmbientSoundPlayer::Clips::New(0);
+    EXPECT_EQ(EngineTests::Catch([&] { jukebox->PlayAmbient(); }).className, "System.IndexOutOfRangeException");
+}
+
+TEST_F(SwitchesTest, TheSpriteCacheIsOneClassWideInstanceWhoseListsClearTogether)
+{
+    Ref<Game::SpriteTextureCache> cache = Game::SpriteTextureCache::get_Instance();
+    ASSERT_NE(cache.Get(), nullptr);
+    EXPECT_EQ(Game::SpriteTextureCache::get_Instance().Get(), cache.Get());
+    Ref<Game::SpriteTextureCache::Sprites> sprites = Game::SpriteTextureCache::sprites;
+    Ref<Game::SpriteTextureCache::SpriteIndex> index = Game::SpriteTextureCache::spriteIndex;
+    ASSERT_NE(sprites.Get(), nullptr);
+    ASSERT_NE(index.Get(), nullptr);
+    EXPECT_EQ(EngineTests::Catch([&] {
+                  sprites->Add(EngineObject<::Sprite, TolvaEngine::Sprite>());
+                  index->Set(0, (*sprites)[0]);
+                  Game::SpriteTextureCache::ClearAll();
+              }).className,
+              "");
+    EXPECT_EQ(sprites->Count(), 0);
+    EXPECT_EQ(index->Count(), 0);
+    EXPECT_EQ(Ref<Game::SpriteTextureCache::Textures>(Game::SpriteTextureCache::textures)->Count(), 0);
 }
 
 TEST_F(SwitchesTest, AClickRequestsItsSceneOnlyFromAProgressManager)

@@ -1,10 +1,11 @@
 // The web texture storage's own steps in this process: its settings and the upload mode's
 // refusal without a texture. The web requests, the texture put on the material and the
-// deletes run end to end (tests/game/player/WebTexturePlayerTests.cpp).
+// deletes run end to end (tests/game/player/WebTexturePlayerTests.cpp). The flow world starts the
+// save kit.
 #include <string>
 #include <vector>
 
-#include "GameTestWorld.h"
+#include "flow/FlowTestWorld.h"
 #include "api/rendering/Renderer.h"
 #include "game/level/WebTextureStorage.h"
 
@@ -15,7 +16,7 @@ namespace
 using Game::WebTextureStorage;
 using TolvaEngine::GameObject;
 
-class WebTextureTest : public GameTest
+class WebTextureTest : public FlowTest
 {
 protected:
     // A storage on a sprite renderer without a material of its own.
