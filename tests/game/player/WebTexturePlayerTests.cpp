@@ -121,7 +121,7 @@ class WebTexturePlayer : public GamePlayerTest
 {
 protected:
     // The data description with the storage in the mode, pointed at the server.
-    std::string Description(int mode)
+    std::string Description(int mode, const char* mainTexture = "Stored")
     {
         const std::string text = R"({
  "managers": [
@@ -137,8 +137,10 @@ protected:
   {"name": "WebTextureStorage", "class": "MonoScript", "fields": {"m_ClassName": "WebTextureStorage", "m_AssemblyName": "GameScripts.dll"}},
   {"name": "Stored", "class": "Texture2D", "fields": {"m_TextureSettings": {"m_FilterMode": 0}},
    "image": {"width": 4, "height": 4, "checker": 2, "colors": [[200, 40, 40, 255], [40, 40, 200, 255]]}},
+  {"name": "Target", "class": "RenderTexture", "fields": {"m_Width": 4, "m_Height": 4}},
   {"name": "WebMat", "class": "Material", "fields": {"m_Shader": {"builtin": "Sprites/Default"},
-   "m_SavedProperties": {"m_TexEnvs": [{"first": "_MainTex", "second": {"m_Texture": "Stored", "m_Scale": {"x": 1, "y": 1}}}]}}}],
+   "m_SavedProperties": {"m_TexEnvs": [{"first": "_MainTex", "second": {"m_Texture": ")" +
+                                 std::string(mainTexture) + R"(", "m_Scale": {"x": 1, "y": 1}}}]}}}],
  "prefabs": [{"name": "SaveKitInit", "components": [{"class": "MonoBehaviour", "script": "SaveKitInitScript"},
    {"class": "MonoBehaviour", "script": "SaveKitPlatformSettings", "fields": {"saveLocation": 1, "bufferMode": 0, "bufferSize": 4098}}]}],
  "scenes": [{"objects": [
@@ -176,6 +178,16 @@ TEST_F(WebTexturePlayer, AnUploadSendsTheTextureUnderItsTag)
     ASSERT_GE(form["data"].size(), 8u);
     EXPECT_EQ(form["data"].substr(1, 3), "PNG") << "the 4 x 4 texture as PNG";
     EXPECT_EQ(Lines(run, "The texture was uploaded"), 1u);
+}
+
+TEST_F(WebTexturePlayer, ARenderTextureIsNotUploaded)
+{
+    const TracedRun run = BuildAndRun(Description(0, "Target"), kWebFrames, "");
+    ASSERT_EQ(run.build.status, 0) << run.build.err;
+    ASSERT_EQ(run.run.status, 0) << run.run.err;
+    EXPECT_TRUE(m_Server.Forms().empty());
+    EXPECT_EQ(Lines(run, "There is no texture to upload: the material's main texture is missing or not a Texture2D"), 1u);
+    EXPECT_EQ(Lines(run, "The texture was uploaded"), 0u);
 }
 
 TEST_F(WebTexturePlayer, DownloadsApplyThenDeleteOrEndQuietlyTable)
