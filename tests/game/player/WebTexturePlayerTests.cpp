@@ -86,9 +86,17 @@ class WebTextureServer
 public:
     WebTextureServer() : m_Server([this](const LoopbackHTTPServer::Request& r) { return Answer(r); }) {}
     std::string URL() const { return m_Server.URL("/savekit.php"); }
-    void SetDownload(const std::string& bytes) { m_Download = bytes; }
+    void SetDownload(const std::string& bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Download = bytes;
+    }
     // An empty body takes the mode's answer back.
-    void AnswerMode(const std::string& mode, const std::string& body) { m_Answers[mode] = body; }
+    void AnswerMode(const std::string& mode, const std::string& body)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Answers[mode] = body;
+    }
     std::vector<std::map<std::string, std::string>> Forms() const
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -99,12 +107,14 @@ private:
     LoopbackHTTPServer::Response Answer(const LoopbackHTTPServer::Request& request)
     {
         std::map<std::string, std::string> fields = WebFormFields(request);
+        std::string body;
         {
+            // The connection threads answer while the test sets the next answers.
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Forms.push_back(fields);
+            const std::string own = m_Answers[fields["mode"]];
+            body = !own.empty() ? own : (fields["mode"] == "download" ? m_Download : "OK");
         }
-        const std::string own = m_Answers[fields["mode"]];
-        std::string body = !own.empty() ? own : (fields["mode"] == "download" ? m_Download : "OK");
         LoopbackHTTPServer::Response response;
         response.bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
                          "\r\nConnection: close\r\n\r\n" + body;
