@@ -1,5 +1,6 @@
 #include "GamePlayerRun.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,25 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
         result.frames.back().Parse(line.c_str());
     }
     return result;
+}
+
+void FreshDataHomeTest::SetUp()
+{
+    GamePlayerTest::SetUp();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    m_HadHome = old != nullptr;
+    if (m_HadHome)
+        m_OldHome = old;
+    setenv("XDG_DATA_HOME", P("home").c_str(), 1);
+}
+
+void FreshDataHomeTest::TearDown()
+{
+    if (m_HadHome)
+        setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    GamePlayerTest::TearDown();
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)

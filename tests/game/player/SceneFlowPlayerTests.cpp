@@ -6,7 +6,6 @@
 // the whole screen, the timed hint "Hint" at alpha 0 and the player with its controller.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -20,28 +19,8 @@ constexpr int kSceneFlowFrames = 800;
 constexpr int kSecondTap = 40;
 constexpr int kSwipeEnd = 706;
 
-class SceneFlowPlayer : public GamePlayerTest
+class SceneFlowPlayer : public FreshDataHomeTest
 {
-protected:
-    void SetUp() override
-    {
-        GamePlayerTest::SetUp();
-        const char* old = std::getenv("XDG_DATA_HOME");
-        m_HadHome = old != nullptr;
-        if (m_HadHome)
-            m_OldHome = old;
-        setenv("XDG_DATA_HOME", P("home").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_HadHome)
-            setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        GamePlayerTest::TearDown();
-    }
-    bool m_HadHome = false;
-    std::string m_OldHome;
 };
 
 std::string SceneFlowTouch(int frame, const char* phase, int x, int y)
