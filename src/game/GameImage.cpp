@@ -105,6 +105,16 @@
 #include "game/util/ThreadRandom.h"
 #include "game/util/TypeScan.h"
 #include "game/util/VectorUtility.h"
+// The screens around the levels and small utilities.
+#include "game/input/SwipePad.h"
+#include "game/level/LoadingScreen.h"
+#include "game/level/ResultSign.h"
+#include "game/level/SceneSwitches.h"
+#include "game/level/TimedHint.h"
+#include "game/level/TitleScreenDirector.h"
+#include "game/level/TutorialDialogue.h"
+#include "game/level/UtilityBehaviours.h"
+#include "game/level/WebTextureStorage.h"
 
 namespace Game
 {
@@ -314,6 +324,35 @@ void RegisterUtilities(cilnat::ImageBuilder& image)
     image.Class<LiveObjectSequenceBase>("", "LiveObjectSequence`1", cilnat::kTypeAttrPublic, {"T"});
     image.Class<LiveObjectSequenceBase::Enumerator>("", "Enumerator", cilnat::kTypeAttrNestedPrivate).NestedIn<LiveObjectSequenceBase>();
 }
+
+// The screens around the levels: loading, title, results, tutorial, swipe pad, web texture,
+// scene switches and small utilities.
+void RegisterScreens(cilnat::ImageBuilder& image)
+{
+    image.Class<LoadingScreen>("", "LoadingScreen");
+    image.Class<TitleScreenDirector>("", "TitleScreenDirector");
+    image.Class<ResultSign>("", "ResultSign");
+    image.Class<MessageRelay>("", "MessageRelay");
+    image.Class<MarkerBehaviourA>("", "MarkerBehaviourA");
+    image.Class<MarkerBehaviourB>("", "MarkerBehaviourB");
+    image.Class<MarkerBehaviourC>("", "MarkerBehaviourC");
+    image.Class<PlainRecord>("", "PlainRecord");
+    image.Class<TutorialDialogue>("", "TutorialDialogue");
+    image.Class<TimedHint>("", "TimedHint");
+    image.Class<SwipePad>("", "SwipePad");
+    api::EnumWithValues<WebTextureMode>(image, "", "WebTextureMode", {{"Upload", 0}, {"Download", 1}});
+    image.Class<WebTextureStorage>("", "WebTextureStorage");
+    image.Class<BehaviourSwap>("", "BehaviourSwap");
+    image.Class<ColliderOffReskin>("", "ColliderOffReskin");
+    image.Class<LandingFreeze>("", "LandingFreeze");
+    image.Class<AmbientSoundPlayer>("", "AmbientSoundPlayer");
+    image.Class<KeyLogBuffer>("", "KeyLogBuffer");
+    image.Class<SpriteTextureCache>("", "SpriteTextureCache");
+    image.Class<ClickSceneRequest>("", "ClickSceneRequest");
+    image.Class<EmptyBehaviourA>("", "EmptyBehaviourA");
+    image.Class<EmptyBehaviourB>("", "EmptyBehaviourB");
+    image.Class<EmptyBehaviourC>("", "EmptyBehaviourC");
+}
 } // namespace
 
 void RegisterGameClasses(cilnat::ImageBuilder& image)
@@ -330,6 +369,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterSceneUtilities(image);
     RegisterProgress(image);
     RegisterUtilities(image);
+    RegisterScreens(image);
 }
 
 void RegisterGameScriptsImage()

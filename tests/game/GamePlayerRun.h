@@ -66,6 +66,19 @@ struct TracedFrame
 // The frame's "clones" member: live game objects per name ending in "(Clone)".
 std::map<std::string, int> TracedClones(const rapidjson::Document& frame);
 
+// Runs whose saves go to a data home of the test's own (XDG_DATA_HOME is the temporary
+// folder's "home" during the test, then as it was).
+class FreshDataHomeTest : public GamePlayerTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    bool m_HadHome = false;
+    std::string m_OldHome;
+};
+
 // The lines of a run's output that start with the prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
 

@@ -263,9 +263,9 @@ void PlayerController::InputStep()
     rightHeld = forceRight || rightKeyHeld;
     leftHeld = forceLeft || leftKeyHeld;
 
-    fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch;
-    fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch;
-    fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch;
+    fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch || rightPressed;
+    fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch || leftPressed;
+    fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch || upPressed;
     inputRight = fireRight;
     inputLeft = fireLeft;
     inputUp = fireUp;

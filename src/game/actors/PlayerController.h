@@ -45,6 +45,10 @@ public:
     CIL_FIELD(public, bool, inputRight, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, inputLeft, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, inputUp, System::NonSerializedAttribute) = false;
+    // The swipe pad's directions, taken like the D, A and W keys.
+    CIL_FIELD(public, bool, leftPressed, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, rightPressed, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, upPressed, System::NonSerializedAttribute) = false;
 
     // Health and motion settings.
     CIL_FIELD(public, float, maxHealth) = 16.0f;

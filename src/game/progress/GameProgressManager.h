@@ -6,6 +6,7 @@
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/MultiArray.h"
 #include "cilnat/System/String.h"
+#include "ui/core/Image.h"
 
 namespace Game
 {
@@ -40,6 +41,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<Levels>, stageProgress);
     CIL_FIELD(public, int32_t, mapCounter) = 0;
     CIL_FIELD(public, cilnat::Ref<LevelSelectManager>, levelSelect);
+    // The load's progress bar; the loading screen fades it out when it shows.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, progressImage);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

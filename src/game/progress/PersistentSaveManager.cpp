@@ -59,6 +59,18 @@ void PersistentSaveManager::Update()
         GameProgressManager::instance->ResetProgress();
 }
 
+void PersistentSaveManager::OpenLevelSelect()
+{
+    GameObject::Find(Named(Text::kMapCoverObjectName))->SetActive(false);
+    // Scripts of the cover may have destroyed this manager.
+    if (IsGone(this) || levelSelectObject != nullptr)
+        return;
+    if (hud != nullptr && hud->levelSelectScreen != nullptr)
+        levelSelectObject = hud->levelSelectScreen;
+    TolvaEngine::Debug::Log(levelSelectObject->get_name());
+    levelSelectObject->SetActive(true);
+}
+
 void PersistentSaveManager::CloseLevelSelect()
 {
     if (levelSelectObject != nullptr)

@@ -39,6 +39,8 @@ public:
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
 
+    // Hides the map's cover and, the first time, shows the HUD's level-select screen.
+    CIL_METHOD(public, void, OpenLevelSelect, ());
     CIL_METHOD(public, void, CloseLevelSelect, ());
     // Copies the loaded progress into the map's entries and stage nodes.
     CIL_METHOD(public, void, ApplySavedProgress, ());

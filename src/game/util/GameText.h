@@ -507,4 +507,56 @@ inline constexpr const char* kCyclePhaseBState = "CyclePhaseB";
 inline constexpr const char* kCyclePhaseAMethod = "StartPhaseA";
 inline constexpr const char* kCyclePhaseBMethod = "StartPhaseB";
 inline constexpr const char* kGroupSoundLogPrefix = "Group sound from ";
+// Screens around the levels: the loading screen, the title, result signs and the message
+// relay, the tutorial and its hint, the swipe pad, the web texture storage and small utilities.
+inline constexpr const char* kLoadingScreenShownText = "Loading screen shown";
+inline constexpr const char* kLoadingShowState = "LoadingShow";
+inline constexpr const char* kTitleTapState = "TitleTap";
+inline constexpr const char* kTitleCueState = "TitleCue";
+inline constexpr const char* kStageWaitingState = "StageWaiting";
+inline constexpr const char* kStageTapState = "StageTap";
+inline constexpr const char* kStageNextState = "StageNext";
+inline constexpr const char* kFirstStageCueState = "StageCueFirst";
+inline constexpr const char* kSecondStageCueState = "StageCueSecond";
+// The flow manager's operation the title's continue invokes: the hub with the saved progress,
+// or the first-play scene.
+inline constexpr const char* kContinueGameMethod = "Play";
+inline constexpr const char* kSignLogText = "Result sign shown";
+inline constexpr const char* kSignFollowUpMethod = "ContinueToLevelSelect";
+inline constexpr const char* kSignHiddenObjectName = "ResultCover";
+inline constexpr const char* kRelayMessage = "OnRelay";
+inline constexpr const char* kTypeLineMethod = "TypeLine";
+inline constexpr const char* kTutorialMoveMethod = "MoveTo";
+inline constexpr const char* kTypingLogText = "Typing the tutorial line";
+inline constexpr const char* kSpeakerRestState = "SpeakerRest";
+inline constexpr const char* kSpeakerWakeState = "SpeakerWake";
+inline constexpr const char* kSpeakerTalkState = "SpeakerTalk";
+inline constexpr const char* kSpeakerDoneState = "SpeakerDone";
+inline constexpr const char* kDialogueLinePrefix = "> ";
+// The scene the new game leads to after its own.
+inline constexpr const char* kDestinationScene = "Destination";
+inline constexpr const char* kFadeInHintMethod = "FadeInHint";
+inline constexpr const char* kHintPromptState = "HintPrompt";
+inline constexpr const char* kSwipePressText = "Swipe pad pressed";
+inline constexpr const char* kSwipeRightText = "Swipe right";
+inline constexpr const char* kSwipeLeftText = "Swipe left";
+inline constexpr const char* kSwipeUpText = "Swipe up";
+inline constexpr const char* kSwipeDownText = "Swipe down";
+inline constexpr const char* kSwipePressState = "SwipePress";
+inline constexpr const char* kSwipePulseState = "SwipePulse";
+inline constexpr const char* kWebStorageURL = "http://127.0.0.1/savekit.php";
+inline constexpr const char* kWebTextureFile = "textures.sav";
+inline constexpr const char* kWebTextureTag = "texture";
+inline constexpr const char* kNoTextureToUploadText = "There is no texture to upload: the material's main texture is missing or not a Texture2D";
+inline constexpr const char* kNoMaterialText = "The downloaded texture was not applied: the renderer has no material; the stored copy is kept";
+inline constexpr const char* kWebErrorSeparator = ": ";
+inline constexpr const char* kTextureUploadedText = "The texture was uploaded";
+inline constexpr const char* kTextureDownloadedText = "The texture was downloaded";
+inline constexpr const char* kAmbientSoundMethod = "PlayAmbient";
+inline constexpr const char* kLogStartEntry = "Log started";
+inline constexpr const char* kJoystickButtonEntry = "Joystick button 4 pressed";
+inline constexpr const char* kUKeyEntry = "U pressed";
+inline constexpr const char* kLogLineSeparator = "\n";
+inline constexpr const char* kSpriteResourcesPath = "Sprites";
+inline constexpr const char* kClickTargetScene = kHubScene;
 } // namespace Game::Text

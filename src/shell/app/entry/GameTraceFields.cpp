@@ -11,6 +11,7 @@
 #include "cilnat/Runtime.h"
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
+#include "game/actors/PlayerController.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/StagedBoss.h"
@@ -390,6 +391,21 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
             out.Transfer(count, cloneName.c_str());
     });
 }
+// The player controller's swipe flags; nothing without one.
+void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* player = FindScript<Game::PlayerController>(object, "PlayerController");
+    if (player == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        bool left = player->leftPressed;
+        bool right = player->rightPressed;
+        bool up = player->upPressed;
+        out.Transfer(left, "leftPressed");
+        out.Transfer(right, "rightPressed");
+        out.Transfer(up, "upPressed");
+    });
+}
 } // namespace
 
 void RegisterGameTraceFields()
@@ -415,4 +431,6 @@ void RegisterGameTraceFields()
     RegisterTraceField("value", kTraceObjectField, &WriteSliderValue);
     RegisterTraceField("on", kTraceObjectField, &WriteToggleOn);
     RegisterTraceField("image", kTraceObjectField, &WriteImageSprite);
+    // The swipe pad's flags on the player.
+    RegisterTraceField("pressedInput", kTraceObjectField, &WritePressedInput);
 }
