@@ -31,8 +31,18 @@ protected:
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
 
+    // From here on the runs keep their saves under P("home") (XDG_DATA_HOME), as a fresh install
+    // has it; the earlier data home comes back at the end of the test.
+    void UseFreshDataHome();
+    void TearDown() override;
+
     // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
     bool m_NullDevice = true;
+
+private:
+    bool m_HomeSet = false;
+    bool m_HadHome = false;
+    std::string m_OldHome;
 };
 
 // The lines of a run's output that start with the prefix, in order.
