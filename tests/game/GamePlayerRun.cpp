@@ -17,6 +17,31 @@ bool ReportsProblem(const std::string& line)
 }
 } // namespace
 
+void GamePlayerTest::UseFreshDataHome()
+{
+    if (!m_HomeSet)
+    {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_HadHome = old != nullptr;
+        if (m_HadHome)
+            m_OldHome = old;
+        m_HomeSet = true;
+    }
+    setenv("XDG_DATA_HOME", P("home").c_str(), 1);
+}
+
+void GamePlayerTest::TearDown()
+{
+    if (m_HomeSet)
+    {
+        if (m_HadHome)
+            setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    TempFolderFixture::TearDown();
+}
+
 TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                                       const std::vector<std::string>& extra)
 {
@@ -60,23 +85,12 @@ std::map<std::string, int> TracedClones(const rapidjson::Document& frame)
     for (const auto& clone : frame["clones"].GetObject())
         clones[clone.name.GetString()] = clone.value.GetInt();
     return clones;
+}
+
 void FreshDataHomeTest::SetUp()
 {
     GamePlayerTest::SetUp();
-    const char* old = std::getenv("XDG_DATA_HOME");
-    m_HadHome = old != nullptr;
-    if (m_HadHome)
-        m_OldHome = old;
-    setenv("XDG_DATA_HOME", P("home").c_str(), 1);
-}
-
-void FreshDataHomeTest::TearDown()
-{
-    if (m_HadHome)
-        setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-    GamePlayerTest::TearDown();
+    UseFreshDataHome();
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)

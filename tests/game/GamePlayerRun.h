@@ -32,8 +32,18 @@ protected:
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
 
+    // From here on the runs keep their saves under P("home") (XDG_DATA_HOME), as a fresh install
+    // has it; the earlier data home comes back at the end of the test.
+    void UseFreshDataHome();
+    void TearDown() override;
+
     // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
     bool m_NullDevice = true;
+
+private:
+    bool m_HomeSet = false;
+    bool m_HadHome = false;
+    std::string m_OldHome;
 };
 
 // Runs on the default device (Mesa's software rasterizer), presenting frames.
@@ -66,17 +76,11 @@ struct TracedFrame
 // The frame's "clones" member: live game objects per name ending in "(Clone)".
 std::map<std::string, int> TracedClones(const rapidjson::Document& frame);
 
-// Runs whose saves go to a data home of the test's own (XDG_DATA_HOME is the temporary
-// folder's "home" during the test, then as it was).
+// Runs whose saves go to a data home of the test's own from the start (UseFreshDataHome).
 class FreshDataHomeTest : public GamePlayerTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-private:
-    bool m_HadHome = false;
-    std::string m_OldHome;
 };
 
 // The lines of a run's output that start with the prefix, in order.
