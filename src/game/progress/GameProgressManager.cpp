@@ -72,43 +72,19 @@ bool ProgressFileExists()
     }
 }
 
-// Everything a load reads, applied only once all of it has been read.
-struct ReadProgress
+bool ReadAll(MapProgressRecords& read)
 {
-    int32_t first = 0;
-    int32_t second = 0;
-    int32_t map = 0;
-    Ref<GameProgressManager::Table> table;
-    Ref<GameProgressManager::Levels> stages;
-    Ref<GameProgressManager::Levels> items;
-};
-
-bool ReadAll(ReadProgress& read)
-{
+    Ref<SaveKitReader> reader;
     try
     {
-        SaveKit::Reading(SaveKit::SettingsFor(Named(Text::kMapProgressFile)), [&](Ref<SaveKitReader> reader) {
-            read.first = reader->Read<int32_t>(Named(Text::kFirstCounterTag));
-            read.second = reader->Read<int32_t>(Named(Text::kSecondCounterTag));
-            read.map = reader->Read<int32_t>(Named(Text::kMapCounterTag));
-            read.table = reader->Read2DArray<int32_t>(Named(Text::kProgressTableTag));
-            if (reader->TagExists(Named(Text::kStageProgressTag)))
-                read.stages = reader->ReadArray<int32_t>(Named(Text::kStageProgressTag));
-            read.items = reader->ReadArray<int32_t>(Named(Text::kItemLevelsTag));
-            return true;
-        });
+        reader = SaveKitReader::Create(SaveKit::SettingsFor(Named(Text::kMapProgressFile)));
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
         LogFailure(Text::kMapProgressUnreadablePrefix, raised);
         return false;
     }
-    if (read.table == nullptr || read.items == nullptr || read.table->GetLength(0) != kTableRows || read.table->GetLength(1) != kTableColumns)
-    {
-        TolvaEngine::Debug::LogError(String::New(std::string(Text::kMapProgressUnreadablePrefix) + Text::kBadProgressTableText));
-        return false;
-    }
-    return true;
+    return ReadMapProgressFrom(reader, read);
 }
 
 // The slot's item after a load: level 0 keeps a starter item and empties a slot holding any
@@ -129,6 +105,35 @@ Ref<GameObject> LoadedItem(Ref<GameObject> held, Ref<GameObject> base, int32_t l
 
 Ref<GameProgressManager::Levels> Zeros(int32_t length) { return GameProgressManager::Levels::New(length); }
 } // namespace
+
+bool ReadMapProgressFrom(Ref<SaveKitReader> reader, MapProgressRecords& out)
+{
+    MapProgressRecords read;
+    try
+    {
+        read.first = reader->Read<int32_t>(Named(Text::kFirstCounterTag));
+        read.second = reader->Read<int32_t>(Named(Text::kSecondCounterTag));
+        read.map = reader->Read<int32_t>(Named(Text::kMapCounterTag));
+        read.table = reader->Read2DArray<int32_t>(Named(Text::kProgressTableTag));
+        if (reader->TagExists(Named(Text::kStageProgressTag)))
+            read.stages = reader->ReadArray<int32_t>(Named(Text::kStageProgressTag));
+        read.items = reader->ReadArray<int32_t>(Named(Text::kItemLevelsTag));
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        reader->Dispose();
+        LogFailure(Text::kMapProgressUnreadablePrefix, raised);
+        return false;
+    }
+    reader->Dispose();
+    if (read.table == nullptr || read.items == nullptr || read.table->GetLength(0) != kTableRows || read.table->GetLength(1) != kTableColumns)
+    {
+        TolvaEngine::Debug::LogError(String::New(std::string(Text::kMapProgressUnreadablePrefix) + Text::kBadProgressTableText));
+        return false;
+    }
+    out = read;
+    return true;
+}
 
 void GameProgressManager::Awake()
 {
@@ -199,7 +204,7 @@ void GameProgressManager::LoadProgress()
         TolvaEngine::Debug::Log(Named(Text::kProgressLoadedText));
         return;
     }
-    ReadProgress read;
+    MapProgressRecords read;
     if (!ReadAll(read))
         return;
     saves->firstCounter = read.first;
