@@ -103,7 +103,16 @@ Ref<GameObject> LoadedItem(Ref<GameObject> held, Ref<GameObject> base, int32_t l
     return item;
 }
 
-Ref<GameProgressManager::Levels> Zeros(int32_t length) { return GameProgressManager::Levels::New(length); }
+// The values, followed by zeros up to the length; the values themselves when long enough.
+Ref<GameProgressManager::Levels> ZeroExtended(const Ref<GameProgressManager::Levels>& values, int32_t length)
+{
+    if (values != nullptr && values->Length() >= length)
+        return values;
+    Ref<GameProgressManager::Levels> extended = GameProgressManager::Levels::New(length);
+    for (int32_t k = 0; values != nullptr && k < values->Length(); ++k)
+        (*extended)[k] = (*values)[k];
+    return extended;
+}
 } // namespace
 
 bool ReadMapProgressFrom(Ref<SaveKitReader> reader, MapProgressRecords& out)
@@ -260,18 +269,12 @@ void GameProgressManager::SaveProgress()
         (*progressTable)(i, 1) = entry != nullptr && entry->get_isActiveAndEnabled() ? 1 : 0;
         (*progressTable)(i, 2) = entry != nullptr ? entry->entryValue : 0;
     }
-    // A first save has nothing loaded: the levels and the stage entries start at zero.
+    // A first save has nothing loaded (scene data gives empty lists): the levels and the stage
+    // entries start at zero.
     Ref<PersistentSaveManager::Objects> slots = saves->itemSlots;
     const int32_t slotCount = slots != nullptr ? slots->Length() : 0;
-    if (itemLevels == nullptr || itemLevels->Length() < slotCount)
-    {
-        Ref<Levels> levels = Zeros(slotCount);
-        for (int32_t k = 0; itemLevels != nullptr && k < itemLevels->Length(); ++k)
-            (*levels)[k] = (*itemLevels)[k];
-        itemLevels = levels;
-    }
-    if (stageProgress == nullptr)
-        stageProgress = Zeros(map->stageNodes != nullptr ? map->stageNodes->Length() : 0);
+    itemLevels = ZeroExtended(itemLevels, slotCount);
+    stageProgress = ZeroExtended(stageProgress, map->stageNodes != nullptr ? map->stageNodes->Length() : 0);
     for (int32_t k = 0; k < slotCount; ++k)
     {
         Ref<GameObject> item = (*slots)[k];
