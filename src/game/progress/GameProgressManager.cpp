@@ -15,6 +15,7 @@
 #include "game/progress/UpgradeItem.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReader.h"
@@ -47,16 +48,9 @@ bool SameName(const Ref<GameObject>& object, const char* name)
 
 void LogNumber(int32_t value) { TolvaEngine::Debug::Log(String::New(std::to_string(value))); }
 
-std::string RaisedText(const cilnat::CilnatExceptionWrapper& raised)
-{
-    System::Exception* exception = raised.GetException();
-    Ref<String> message = exception != nullptr ? exception->get_Message() : nullptr;
-    return message != nullptr ? message->ToUtf8() : std::string();
-}
-
 void LogFailure(const char* prefix, const cilnat::CilnatExceptionWrapper& raised)
 {
-    TolvaEngine::Debug::LogError(String::New(std::string(prefix) + RaisedText(raised)));
+    TolvaEngine::Debug::LogError(String::New(std::string(prefix) + RaisedMessage(raised)));
 }
 
 bool ProgressFileExists()

@@ -8,6 +8,7 @@
 #include "game/progress/SpawnRegistry.h"
 #include "game/progress/UniqueId.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/format/SaveKitFormat.h"
@@ -36,13 +37,6 @@ Ref<String> TagOf(const std::string& base, const char* suffix, int32_t index)
 }
 
 Ref<String> TagOf(const std::string& base, const char* suffix) { return String::New(base + suffix); }
-
-std::string RaisedMessage(const cilnat::CilnatExceptionWrapper& raised)
-{
-    System::Exception* exception = raised.GetException();
-    Ref<String> message = exception != nullptr ? exception->get_Message() : nullptr;
-    return message != nullptr ? message->ToUtf8() : std::string();
-}
 
 std::string TagBaseOf(const Ref<String>& key) { return SaveKit::SettingsFor(key)->GetTag()->ToUtf8(); }
 
