@@ -245,6 +245,43 @@ TEST_F(ObjectStateTest, ShufflerPassesTable)
     EXPECT_LE(s.x * s.x + s.y * s.y + s.z * s.z, 1.0f + 1e-5f) << "a scale inside the unit sphere";
 }
 
+TEST_F(ObjectStateTest, TheShufflersLoopsWaitThreeSecondsThenPassEverySecond)
+{
+    TestTime::Delta() = 0.02f;
+    Ref<GameObject> scene = NewSaveable("Scaled", Vector3(0, 0, 0))->get_gameObject();
+    // Run on a host of their own, so that only these loops run.
+    Ref<Game::RandomObjectShuffler> shuffler = NewInactive("Shuffler", 0, Vector3(0, 0, 0))->AddComponent<Game::RandomObjectShuffler>();
+    Ref<SpawnRegistry> host = NewRegistry({scene}, {NewPrefab("Crate")});
+    host->StartCoroutine(shuffler->SpawnOrDestroyLoop(3.0f, 1.0f));
+    host->StartCoroutine(shuffler->RescaleLoop(3.0f, 1.0f));
+    RunFor(2.96f);
+    EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 0);
+    EXPECT_EQ(scene->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    RunFor(0.06f);
+    EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 1);
+    EXPECT_NE(scene->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    RunFor(0.9f);
+    EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 1);
+    RunFor(0.12f);
+    EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 2);
+}
+
+TEST_F(ObjectStateTest, QuittingAndPausingBothSave)
+{
+    for (int way = 0; way < 3; ++way)
+    {
+        NewRegistry({NewSaveable("Kept", Vector3(0, 0, 0))->get_gameObject()}, {});
+        Ref<ObjectStateSaver> saver = NewInactive("Saver", 0, Vector3(0, 0, 0))->AddComponent<ObjectStateSaver>();
+        if (way == 0)
+            saver->OnApplicationQuit();
+        else
+            saver->OnApplicationPause(way == 1);
+        EXPECT_EQ(savekit::SaveKit::Load<int32_t>(Str("objects.sav?tag=scene")), 1) << way;
+        EXPECT_EQ(savekit::SaveKit::Load<int32_t>(Str("objects.sav?tag=spawned")), 0) << way;
+        savekit::SaveKit::Delete(Str("objects.sav"));
+    }
+}
+
 class SavedSceneTest : public ObjectStateTest
 {
 protected:
