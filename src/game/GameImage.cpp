@@ -73,6 +73,13 @@
 #include "game/progress/PersistentSaveManager.h"
 #include "game/progress/StageNode.h"
 #include "game/progress/UpgradeItem.h"
+#include "game/progress/ObjectStateSaver.h"
+#include "game/progress/RandomObjectShuffler.h"
+#include "game/progress/SingleEntryNode.h"
+#include "game/progress/SpawnRegistry.h"
+#include "game/progress/StageUnlockIndicator.h"
+#include "game/progress/TapToContinue.h"
+#include "game/progress/UniqueId.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
 #include "game/hub/SpawnedPiece.h"
@@ -283,6 +290,18 @@ void RegisterProgress(cilnat::ImageBuilder& image)
     image.Class<UpgradeItem>("", "UpgradeItem");
 }
 
+// The level-select map's nodes and screens, unique ids and object-state saving.
+void RegisterMapAndObjectStates(cilnat::ImageBuilder& image)
+{
+    image.Class<SingleEntryNode>("", "SingleEntryNode");
+    image.Class<TapToContinue>("", "TapToContinue");
+    image.Class<StageUnlockIndicator>("", "StageUnlockIndicator");
+    image.Class<UniqueId>("", "UniqueId");
+    image.Class<SpawnRegistry>("", "SpawnRegistry");
+    image.Class<ObjectStateSaver>("", "ObjectStateSaver");
+    image.Class<RandomObjectShuffler>("", "RandomObjectShuffler");
+}
+
 void RegisterHub(cilnat::ImageBuilder& image)
 {
     image.Class<HubController>("", "HubController");
@@ -368,6 +387,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterHub(image);
     RegisterSceneUtilities(image);
     RegisterProgress(image);
+    RegisterMapAndObjectStates(image);
     RegisterUtilities(image);
     RegisterScreens(image);
 }

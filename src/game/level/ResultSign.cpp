@@ -3,6 +3,7 @@
 #include "api/logging/Debug.h"
 #include "api/objects/GameObject.h"
 #include "api/rendering/Renderer.h"
+#include "game/progress/LevelSelectManager.h"
 #include "game/progress/PersistentSaveManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
@@ -41,6 +42,10 @@ void ResultSign::ContinueToLevelSelect()
     if (IsGone(this))
         return;
     TolvaEngine::GameObject::Find(Named(Text::kSignHiddenObjectName))->SetActive(false);
+    if (IsGone(this))
+        return;
+    // Once more after the refresh the opening made.
+    PersistentSaveManager::instance->levelSelectObject->GetComponent<LevelSelectManager>()->RefreshMap();
 }
 
 void MessageRelay::Relay()

@@ -62,13 +62,18 @@ void PersistentSaveManager::Update()
 void PersistentSaveManager::OpenLevelSelect()
 {
     GameObject::Find(Named(Text::kMapCoverObjectName))->SetActive(false);
-    // Scripts of the cover may have destroyed this manager.
-    if (IsGone(this) || levelSelectObject != nullptr)
+    if (IsGone(this))
         return;
-    if (hud != nullptr && hud->levelSelectScreen != nullptr)
-        levelSelectObject = hud->levelSelectScreen;
-    TolvaEngine::Debug::Log(levelSelectObject->get_name());
-    levelSelectObject->SetActive(true);
+    if (levelSelectObject == nullptr)
+    {
+        if (hud->levelSelectScreen != nullptr)
+            levelSelectObject = hud->levelSelectScreen;
+        TolvaEngine::Debug::Log(levelSelectObject);
+        levelSelectObject->SetActive(true);
+        if (IsGone(this))
+            return;
+    }
+    levelSelectObject->GetComponent<LevelSelectManager>()->RefreshMap();
 }
 
 void PersistentSaveManager::CloseLevelSelect()

@@ -559,4 +559,39 @@ inline constexpr const char* kUKeyEntry = "U pressed";
 inline constexpr const char* kLogLineSeparator = "\n";
 inline constexpr const char* kSpriteResourcesPath = "Sprites";
 inline constexpr const char* kClickTargetScene = kHubScene;
+// The level-select map and its nodes: animator states, the camera and final node names, the
+// methods reached by name, the logs; the continue scene is the map scene.
+inline constexpr const char* kMainCameraName = "Main Camera";
+inline constexpr const char* kMapSelectState = "MapSelect";
+inline constexpr const char* kMapDeselectState = "MapDeselect";
+inline constexpr const char* kNodeCompletedState = "NodeCompleted";
+inline constexpr const char* kFinalRevealState = "FinalReveal";
+inline constexpr const char* kStageSelectShowState = "StageSelectShow";
+inline constexpr const char* kStageSelectUnlockedState = "StageSelectUnlocked";
+inline constexpr const char* kFinalNodeName = "FinalStage";
+inline constexpr const char* kEndSlowMotionMethod = "EndSlowMotion";
+inline constexpr const char* kStartCelebrationMethod = "StartCelebration";
+inline constexpr const char* kMapRoutineMethod = "MapRoutine";
+inline constexpr const char* kEntryAdvancedText = "Stage entry advanced";
+inline constexpr const char* kFinalNodeRevealText = "Final stage revealed";
+// Object states: the two group keys (a file and a tag each) and the record suffixes. The count
+// sits under the key's own tag, so that the key's existence tells whether the group was saved.
+inline constexpr const char* kSceneObjectsKey = "objects.sav?tag=scene";
+inline constexpr const char* kSpawnedObjectsKey = "objects.sav?tag=spawned";
+inline constexpr const char* kObjectCountSuffix = "";
+inline constexpr const char* kObjectIdSuffix = "Id";
+inline constexpr const char* kObjectPrefabSuffix = "Prefab";
+inline constexpr const char* kObjectActiveSuffix = "Active";
+inline constexpr const char* kObjectTransformSuffix = "Transform";
+inline constexpr const char* kObjectParentSuffix = "Parent";
+inline constexpr const char* kObjectStateScratchName = "ObjectStateCheck";
+inline constexpr const char* kMissingPrefabPrefix = "No prefab to spawn is named ";
+inline constexpr const char* kPrefabWithoutIdPrefix = "The prefab to spawn has no unique id: ";
+inline constexpr const char* kMissingRecordPrefix = "No saved record ";
+inline constexpr const char* kOtherTypeRecordPrefix = "A saved record holds another type: ";
+inline constexpr const char* kNegativeObjectCountText = "a saved object count is negative";
+inline constexpr const char* kObjectStatesUnreadablePrefix = "The saved object states could not be read; the scene is left as it is: ";
+inline constexpr const char* kObjectStatesUnwrittenPrefix = "The object states could not be saved: ";
+inline constexpr const char* kObjectSkippedPrefix = "A saved object is not restored: ";
+inline constexpr const char* kUnknownSavedIdPrefix = "A saved object is not restored: no object in the scene has the id ";
 } // namespace Game::Text

@@ -18,6 +18,8 @@
 #include "game/actors/WaypointBoss.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/progress/GameProgressManager.h"
+#include "game/progress/PersistentSaveManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
 #include "player/time/TimeManager.h"
@@ -280,6 +282,18 @@ void WriteImageSprite(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
+void WriteNumbers(JSONWrite& out, const char* name, const cilnat::Ref<cilnat::Array<int32_t>>& numbers)
+{
+    out.TransferNode(name, 0, [&] {
+        out.MakeCurrentArray();
+        for (int32_t i = 0; numbers != nullptr && i < numbers->Length(); ++i)
+        {
+            int32_t number = (*numbers)[i];
+            out.Transfer(number, "data");
+        }
+    });
+}
+
 // The flow manager's progress; nothing while there is none.
 void WriteFlow(GameObject*, JSONWrite& out, const char* name)
 {
@@ -293,14 +307,7 @@ void WriteFlow(GameObject*, JSONWrite& out, const char* name)
         int32_t weapons = flow->weapons != nullptr ? flow->weapons->Count() : 0;
         out.Transfer(coins, "coins");
         out.Transfer(progressLevel, "progressLevel");
-        out.TransferNode("weaponLevels", 0, [&] {
-            out.MakeCurrentArray();
-            for (int32_t i = 0; flow->weaponLevels != nullptr && i < flow->weaponLevels->Length(); ++i)
-            {
-                int32_t level = (*flow->weaponLevels)[i];
-                out.Transfer(level, "data");
-            }
-        });
+        WriteNumbers(out, "weaponLevels", flow->weaponLevels);
         out.Transfer(weapons, "weapons");
         out.TransferNode("completed", 0, [&] {
             out.MakeCurrentArray();
@@ -332,6 +339,35 @@ void WriteLevel(GameObject* object, JSONWrite& out, const char* name)
         out.Transfer(paused, "paused");
         out.Transfer(goalReached, "goalReached");
         out.Transfer(totalShown, "totalShown");
+    });
+}
+
+// The object's progress manager's map and item progress, with the save manager's counters.
+void WriteProgress(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* progress = FindScript<Game::GameProgressManager>(object, "GameProgressManager");
+    if (progress == nullptr)
+        return;
+    cilnat::Ref<Game::PersistentSaveManager> saves = Game::PersistentSaveManager::instance;
+    out.TransferNode(name, 0, [&] {
+        int32_t first = saves != nullptr ? saves->firstCounter : 0;
+        int32_t second = saves != nullptr ? saves->secondCounter : 0;
+        int32_t map = progress->mapCounter;
+        out.Transfer(first, "firstCounter");
+        out.Transfer(second, "secondCounter");
+        WriteNumbers(out, "itemLevels", progress->itemLevels);
+        out.TransferNode("progressTable", 0, [&] {
+            out.MakeCurrentArray();
+            const cilnat::Ref<Game::GameProgressManager::Table>& table = progress->progressTable;
+            for (int32_t row = 0; table != nullptr && row < table->GetLength(0); ++row)
+                for (int32_t column = 0; column < table->GetLength(1); ++column)
+                {
+                    int32_t cell = (*table)(row, column);
+                    out.Transfer(cell, "data");
+                }
+        });
+        WriteNumbers(out, "stageProgress", progress->stageProgress);
+        out.Transfer(map, "mapCounter");
     });
 }
 
@@ -433,4 +469,5 @@ void RegisterGameTraceFields()
     RegisterTraceField("image", kTraceObjectField, &WriteImageSprite);
     // The swipe pad's flags on the player.
     RegisterTraceField("pressedInput", kTraceObjectField, &WritePressedInput);
+    RegisterTraceField("progress", kTraceObjectField, &WriteProgress);
 }
