@@ -34,6 +34,10 @@ public:
     CIL_FIELD(public, bool, finishOnGoal) = false;
     CIL_FIELD(public, int32_t, goalCount) = 0;
     CIL_FIELD(public, int32_t, goalTarget) = 0;
+    // The collectible counter the player keeps.
+    CIL_FIELD(public, bool, countCollectibles) = false;
+    CIL_FIELD(public, int32_t, collectTarget) = 0;
+    CIL_FIELD(public, int32_t, collectCount) = 0;
     // Seconds left while the timer runs.
     CIL_FIELD(public, bool, timerRunning) = false;
     CIL_FIELD(public, float, timeLeft) = 0.0f;
@@ -97,6 +101,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, totalAnimator);
     // A locked weapon slot; also the empty bonus of the results.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, refusedClip);
+    // The player plays it at the goal.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, goalClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeUpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, pauseClip);
     // Intro and loop of each music cue.
