@@ -211,7 +211,7 @@ public:
     // Contacts: the controller's trigger events and the engine's own exit message.
     CIL_METHOD(public, void, TouchBegan, (cilnat::Ref<TolvaEngine::Collider2D> other));
     CIL_METHOD(public, void, TouchEnded, (cilnat::Ref<TolvaEngine::Collider2D> other));
-    CIL_METHOD(private, void, OnTriggerExit2D, (cilnat::Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(public, void, OnTriggerExit2D, (cilnat::Ref<TolvaEngine::Collider2D> other));
     CIL_METHOD(public, void, TakeDamage, (int32_t amount));
     // The level manager calls it when the time runs out.
     CIL_METHOD(public, void, TimeUpDeath, ());
