@@ -12,6 +12,9 @@ using audiomixer::AudioMixerConstant;
 void AudioMixer::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixer", "", kAudioMixerClassID, false, false, nullptr, nullptr, nullptr};
+    // Its script class is in the audio module; under another module scripts would get no wrapper
+    // of its type and their fields naming it would stay empty.
+    description.module = "Audio";
     RegisterObjectClass<AudioMixer>(description);
     InstallAudioMixerGroupRouting();
 }

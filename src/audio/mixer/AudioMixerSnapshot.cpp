@@ -8,6 +8,9 @@
 void AudioMixerSnapshot::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixerSnapshot", "", kAudioMixerSnapshotClassID, false, false, nullptr, nullptr, nullptr};
+    // Its script class is in the audio module; under another module scripts would get no wrapper
+    // of its type and their fields naming it would stay empty.
+    description.module = "Audio";
     RegisterObjectClass<AudioMixerSnapshot>(description);
 }
 
