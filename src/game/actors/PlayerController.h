@@ -1,8 +1,9 @@
 #pragma once
 // The player character: turns the input kit's actions and a few keys into runs, sprints, jumps,
 // dashes and wall jumps of its ray-cast mover, plays its animator states and sounds, and leads
-// a separate camera target ahead of itself. Update reads input; FixedUpdate places the camera
-// target and then moves.
+// a separate camera target ahead of itself. Update reads input and fires; FixedUpdate places the
+// camera target and then moves. What it touches hurts, heals or rewards it (PlayerContacts.cpp);
+// shots and the animation events' effects are in PlayerShooting.cpp.
 #include "api/animation/Animator.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"

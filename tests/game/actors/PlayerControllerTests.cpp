@@ -489,6 +489,7 @@ void Steering(PlayerControllerTest& t, float startY, float damping, float want)
 void SprintAndSkid(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t, [](PlayerController& c) { c.weaponReady = true; });
+    p->skidPrefab->GetComponent<Game::BulletMover>()->speed = 4.0f;
     t.Frames(20, {kRightKey});
     EXPECT_FALSE(p->sprinting);
     EXPECT_EQ(p->moveInput, 1.0f);
@@ -505,6 +506,8 @@ void SprintAndSkid(PlayerControllerTest& t)
     EXPECT_EQ(st->get_parent().Get(), p->get_transform().Get());
     EXPECT_NEAR(st->get_position().x - t.Position().x, 5.0f, 1e-3f);
     EXPECT_EQ(st->get_localScale().x, -1.0f);
+    // Facing right the dust moves back along the player's way.
+    EXPECT_EQ(skid->GetComponent<Game::BulletMover>()->speed, -4.0f);
 }
 
 void Knockback(PlayerControllerTest& t, float scaleX, Vector3 step)

@@ -1,10 +1,12 @@
 // The player controller end to end (tests/game/data/player.json): ground whose top is at y 0
 // with a spring pad (bounce height 2) set into it over x 16 to 24, a wall and a one-way
-// platform to the left, the level manager on "HUD" with its mixer snapshots, a flow manager
+// platform to the left, the level manager on "HUD" with its mixer snapshots, health bar and
+// face, a flow manager
 // with three start weapons, and the player at (0, 1.5) with the controller's defaults (a 0.5 s
 // sprint delay, a 0.2 s entrance run). Keys: a jump at frame 40, "right" held for 60 frames
 // from frame 100 (a sprint and a skid), a jump at 180, "right" for 30 frames from 240 onto
-// the pad and a jump from the pad at 290.
+// the pad and a jump from the pad at 290, then "right" from 370 into a hazard ("Spikes",
+// damage 2, at x 30) whose hurt clip ends 0.3 s later with the event that gives control back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +33,7 @@ struct PlayerSceneSample
     bool locked = false;
     double moveInput = NAN;
     int32_t health = 0;
+    bool vulnerable = false;
 };
 
 PlayerSceneSample PlayerSceneAt(const rapidjson::Document& frame)
@@ -50,6 +53,7 @@ PlayerSceneSample PlayerSceneAt(const rapidjson::Document& frame)
         s.locked = (*player)["inputLocked"].GetBool();
         s.moveInput = (*player)["moveInput"].GetDouble();
         s.health = (*player)["health"].GetInt();
+        s.vulnerable = (*player)["vulnerable"].GetBool();
     }
     return s;
 }
@@ -67,12 +71,14 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
         {"frame": 240, "key": {"name": "right", "down": true}},
         {"frame": 270, "key": {"name": "right", "down": false}},
         {"frame": 290, "key": {"name": "space", "down": true}},
-        {"frame": 340, "key": {"name": "space", "down": false}}]})");
-    const TracedRun r = BuildAndRun("player.json", 400, "Player", {"-input-script", P("run.json")});
+        {"frame": 340, "key": {"name": "space", "down": false}},
+        {"frame": 370, "key": {"name": "right", "down": true}},
+        {"frame": 460, "key": {"name": "right", "down": false}}]})");
+    const TracedRun r = BuildAndRun("player.json", 480, "Player", {"-input-script", P("run.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-    ASSERT_EQ(r.frames.size(), 400u);
+    ASSERT_EQ(r.frames.size(), 480u);
     std::vector<PlayerSceneSample> at(1);
     for (const rapidjson::Document& frame : r.frames)
         at.push_back(PlayerSceneAt(frame));
@@ -114,6 +120,17 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
     EXPECT_LE(sprintFrom, 128);
     EXPECT_NEAR(at[150].x - at[145].x, 1.2, 1e-3);
 
+    // The coins on the way: each adds its amount through the flow manager as it is touched.
+    const auto coins = [&](int f) { return r.frames[size_t(f - 1)]["flow"]["coins"].GetInt(); };
+    EXPECT_EQ(coins(100), 0);
+    EXPECT_EQ(coins(160), 3);
+    EXPECT_EQ(coins(480), 3);
+    int firstCoin = 0;
+    for (int f = 100; f <= 160 && firstCoin == 0; ++f)
+        if (coins(f) == 1)
+            firstCoin = f;
+    EXPECT_NEAR(at[size_t(firstCoin)].x, 3.25, 0.25);
+
     // The pad: set into the ground, the jump from it is a bounce of twice the height.
     EXPECT_GT(at[289].x, 16.5);
     EXPECT_LT(at[289].x, 23.5);
@@ -121,16 +138,37 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
     for (int f = 290; f <= 400; ++f)
         highest = std::max(highest, at[size_t(f)].y);
     EXPECT_NEAR(highest - 0.5, 5.83, 0.2);
-    EXPECT_TRUE(at[400].grounded);
+    EXPECT_TRUE(at[370].grounded);
 
-    // The animator's states in the order they came.
+    // The hazard: 16 to 14, invulnerable and locked at the touch, control back at the end of
+    // the 0.3 s hurt clip, and no second hit on leaving it.
+    int touched = 0;
+    for (int f = 370; f <= 480 && touched == 0; ++f)
+        if (at[size_t(f)].health != 16)
+            touched = f;
+    ASSERT_GT(touched, 0);
+    EXPECT_NEAR(at[size_t(touched)].x, 29.0, 0.5);
+    EXPECT_EQ(at[size_t(touched)].health, 14);
+    EXPECT_FALSE(at[size_t(touched)].vulnerable);
+    EXPECT_TRUE(at[size_t(touched)].locked);
+    EXPECT_EQ(at[size_t(touched)].state, PlayerSceneStateHash("Hurt"));
+    int back = 0;
+    for (int f = touched; f <= 480 && back == 0; ++f)
+        if (!at[size_t(f)].locked && at[size_t(f)].vulnerable)
+            back = f;
+    ASSERT_GT(back, 0);
+    EXPECT_NEAR(double(back - touched) * 0.02, 0.3, 0.041);
+    for (int f = touched; f <= 480; ++f)
+        EXPECT_EQ(at[size_t(f)].health, 14) << f;
+
+    // The animator's states in the order they came, up to the hazard.
     std::vector<int32_t> states;
-    for (size_t f = 1; f < at.size(); ++f)
+    for (size_t f = 1; f < size_t(touched); ++f)
         if (states.empty() || states.back() != at[f].state)
             states.push_back(at[f].state);
     std::vector<int32_t> expected;
     for (const char* name : {"Jump", "Idle", "Jump", "Idle", "Run", "SprintStart", "Skid", "Jump", "Idle", "Run", "SprintStart", "Skid",
-                             "Jump", "Idle"})
+                             "Jump", "Idle", "Run", "SprintStart"})
         expected.push_back(PlayerSceneStateHash(name));
     EXPECT_EQ(states, expected);
 }
