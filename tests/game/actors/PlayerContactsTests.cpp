@@ -582,6 +582,31 @@ void PtBlink(PlayerContactTest& t, const char* method, int32_t cycles, int32_t h
     EXPECT_EQ(p->vulnerable, restores);
 }
 
+// At 1 or 2 health the movement step starts the low-health blink once a second.
+void PtLowHealthStart(PlayerContactTest& t, int32_t health, bool blinks)
+{
+    Ref<PlayerController> p = t.Ready();
+    p->health = health;
+    Ref<TolvaEngine::Material> look = p->spriteRenderer->get_material();
+    int32_t firstTint = 0;
+    for (int32_t frame = 1; frame <= 80 && firstTint == 0; ++frame)
+    {
+        t.Frame();
+        if (look->get_color() == p->blinkColor)
+            firstTint = frame;
+    }
+    if (!blinks)
+    {
+        EXPECT_EQ(firstTint, 0);
+        return;
+    }
+    // 1.0 s of the timer, then the blink's first 0.04 s of white.
+    EXPECT_GE(firstTint, 51);
+    EXPECT_LE(firstTint, 54);
+    // Set back to the interval when the blink started, a few frames ago.
+    EXPECT_GT(p->lowHealthTimer, p->lowHealthInterval - 0.1f);
+}
+
 void PtRestoreControl(PlayerContactTest& t)
 {
     Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.dashEnabled = true; });
@@ -641,6 +666,8 @@ const PtRow kDamageRows[] = {
     {"TheLowHealthBlinkRunsSixteenAndRestoresTheLivingPlayer", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 1, true); }},
     {"TheLowHealthBlinkLeavesTheDeadPlayerLocked", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 0, false); }},
     {"RestoreControlEndsTheDashAndSwitchesTheKitOn", PtRestoreControl},
+    {"AtTwoHealthTheMovementStepStartsTheLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 2, true); }},
+    {"AtThreeHealthThereIsNoLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 3, false); }},
 };
 
 class PlayerContacts : public PlayerContactTest, public testing::WithParamInterface<PtRow>
