@@ -208,7 +208,7 @@ void PtHealth(PlayerContactTest& t)
         Ref<TolvaEngine::GameObject> spark = TolvaEngine::GameObject::Find(Str("HealSpark(Clone)"));
         ASSERT_NE(spark.Get(), nullptr);
         sparks.push_back(spark->get_transform()->get_position());
-        spark->set_name(Str("Seen"));
+        spark->set_name(Str("Seen(Clone)"));
     }
     for (const Vector3& place : {Vector3(at.x - 2.0f, at.y + 16.0f, 0.0f), Vector3(at.x + 2.0f, at.y + 18.0f, 0.0f), at})
         EXPECT_EQ(std::count(sparks.begin(), sparks.end(), place), 1);

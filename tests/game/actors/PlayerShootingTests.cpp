@@ -324,7 +324,7 @@ void PsSparks(PlayerControllerTest& t, const char* method, const char* prefabNam
         EXPECT_EQ(at.y, std::floor(at.y));
         low = Vector2(std::min(low.x, at.x), std::min(low.y, at.y));
         high = Vector2(std::max(high.x, at.x), std::max(high.y, at.y));
-        spark->set_name(Str("Read"));
+        spark->set_name(Str("Read(Clone)"));
     }
     EXPECT_EQ(low.x, -10.0f);
     EXPECT_EQ(low.y, -10.0f);
