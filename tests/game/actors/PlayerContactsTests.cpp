@@ -446,6 +446,25 @@ void PtLeaving(PlayerContactTest& t, const char* tag, const char* name, bool spr
     EXPECT_EQ(t.Destroyed(zone), !spring);
 }
 
+// A spring named as the lever arm, under a switch that is on, left in the air: only released.
+void PtSpringLever(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready();
+    Ref<TolvaEngine::GameObject> lever = t.NewGameObject(Game::Text::kSwitchName);
+    lever->AddComponent<TolvaEngine::AudioSource>();
+    lever->AddComponent<TolvaEngine::Animator>();
+    Ref<Game::TopSwitch> top = lever->AddComponent<Game::TopSwitch>();
+    top->on = true;
+    Ref<TolvaEngine::BoxCollider2D> arm = t.Touched(Game::Text::kLeverArmName, Game::Text::kSpringTag);
+    Ref<TolvaEngine::Animator> look = arm->get_gameObject()->AddComponent<TolvaEngine::Animator>();
+    arm->get_gameObject()->AddComponent<Game::SpringPad>();
+    arm->get_transform()->SetParent(lever->get_transform());
+    p->controller->collisionState->below = false;
+    p->OnTriggerExit2D(arm);
+    EXPECT_EQ(t.PlaysOn(look, Game::Text::kSpringReleaseState), 1);
+    EXPECT_TRUE(top->on);
+}
+
 void PtRelease(PlayerContactTest& t)
 {
     Ref<PlayerController> p = t.Ready();
@@ -649,6 +668,7 @@ const PtRow kContactRows[] = {
     {"ALockedExitOnlyKeepsTheWeapon", [](PlayerContactTest& t) { PtExit(t, true); }},
     {"LeavingASpringSkipsTheMusicZoneRule",
      [](PlayerContactTest& t) { PtLeaving(t, Game::Text::kSpringTag, Game::Text::kMusicZoneName, true); }},
+    {"LeavingASpringSkipsTheLeverRule", PtSpringLever},
     {"LeavingTheMusicZoneChangesTheMusic", [](PlayerContactTest& t) { PtLeaving(t, "Untagged", Game::Text::kMusicZoneName, false); }},
     {"LeavingAnEnemyReleaseWakesAndLetsTheEnemyLoose", PtRelease},
     {"LeavingTheLeverArmInTheAirTurnsTheSwitchOff", [](PlayerContactTest& t) { PtLever(t, true, true); }},
