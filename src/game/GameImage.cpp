@@ -93,6 +93,13 @@
 #include "game/level/SoundRelay.h"
 #include "game/level/SpinningBulletEmitter.h"
 #include "game/level/SpringPad.h"
+// The level pieces the player touches.
+#include "game/level/parts/Activator.h"
+#include "game/level/parts/BulletMover.h"
+#include "game/level/parts/CameraZones.h"
+#include "game/level/parts/LevelMarkers.h"
+#include "game/level/parts/Pickup.h"
+#include "game/level/parts/Switches.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
 // The level's off-screen indicators, viewport follower and colour fader.
@@ -262,6 +269,22 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<BreakableBlock>("", "BreakableBlock");
     image.Class<SplitBreakable>("", "SplitBreakable");
     image.Class<SpringPad>("", "SpringPad");
+    // The level pieces the player touches.
+    image.Class<BulletMover>("", "BulletMover");
+    image.Class<CameraRig>("", "CameraRig");
+    image.Class<CameraZone>("", "CameraZone");
+    image.Class<PlatformSwitch>("", "PlatformSwitch");
+    image.Class<TopSwitch>("", "TopSwitch");
+    image.Class<Activator>("", "Activator");
+    image.Class<ExitDoor>("", "ExitDoor");
+    image.Class<Pickup>("", "Pickup");
+    image.Class<TimeBonus>("", "TimeBonus");
+    image.Class<GoalMarker>("", "GoalMarker");
+    image.Class<GoalFlag>("", "GoalFlag");
+    image.Class<MusicZone>("", "MusicZone");
+    image.Class<EnemyRelease>("", "EnemyRelease");
+    image.Class<HitReceiver>("", "HitReceiver");
+    image.Class<FlagHolder>("", "FlagHolder");
     image.Class<PressurePlatform>("", "PressurePlatform");
     image.Class<ArenaLock>("", "ArenaLock");
     image.Class<ExplosiveObject>("", "ExplosiveObject");

@@ -594,4 +594,46 @@ inline constexpr const char* kObjectStatesUnreadablePrefix = "The saved object s
 inline constexpr const char* kObjectStatesUnwrittenPrefix = "The object states could not be saved: ";
 inline constexpr const char* kObjectSkippedPrefix = "A saved object is not restored: ";
 inline constexpr const char* kUnknownSavedIdPrefix = "A saved object is not restored: no object in the scene has the id ";
+// The player's contacts, shots and effects: the tags of what it touches, the names and layers
+// it compares, the messages it sends, the methods it invokes or starts by name, and the states
+// of the level pieces it drives.
+inline constexpr const char* kEnemyShotTag = "EnemyShot";
+inline constexpr const char* kActivatorTag = "Activator";
+inline constexpr const char* kLevelExitTag = "LevelExit";
+inline constexpr const char* kBreakableTag = "Breakable";
+inline constexpr const char* kCollectibleTag = "Collectible";
+inline constexpr const char* kCoinPickupTag = "Coin";
+inline constexpr const char* kHealthPickupTag = "HealthPickup";
+inline constexpr const char* kFlagHolderTag = "FlagHolder";
+inline constexpr const char* kTargetTag = "Target";
+inline constexpr const char* kGoalTag = "Goal";
+inline constexpr const char* kEnemyReleaseTag = "EnemyRelease";
+// The object carrying the camera rig.
+inline constexpr const char* kCameraTag = "MainCamera";
+inline constexpr const char* kTimeBonusName = "TimeBonus";
+inline constexpr const char* kTimeBonusName2 = "TimeBonus2";
+inline constexpr const char* kBonusDoorName = "BonusDoor";
+inline constexpr const char* kMusicZoneName = "MusicZone";
+inline constexpr const char* kLeverArmName = "LeverArm";
+// Levers and collectibles of this name are switches, not pick-ups.
+inline constexpr const char* kSwitchName = "Switch";
+inline constexpr const char* kSmashMessage = "Break";
+inline constexpr const char* kActorReleaseMethod = "Release";
+inline constexpr const char* kReportResultsMethod = "ReportResults";
+inline constexpr const char* kApplyAlternateMixMethod = "ApplyAlternateMix";
+inline constexpr const char* kClearLevelMethod = "ClearLevel";
+inline constexpr const char* kHealFlashMethod = "HealFlash";
+inline constexpr const char* kHurtBlinkMethod = "HurtBlink";
+inline constexpr const char* kLowHealthBlinkMethod = "LowHealthBlink";
+inline constexpr const char* kTouchedPrefix = "Touched ";
+// An exit plays the state named after itself with this suffix.
+inline constexpr const char* kExitOpenSuffix = "Open";
+inline constexpr const char* kSwitchOnState = "On";
+inline constexpr const char* kSwitchOffState = "Off";
+inline constexpr const char* kFlagRaiseState = "Raise";
+inline constexpr const char* kHealFlashLog = "Heal flash";
+inline constexpr const char* kBlastLog = "Blast";
+inline constexpr const char* kFlungBodyLog = "Body flung";
+inline constexpr const char* kFlungRightLog = "Flung right";
+inline constexpr const char* kFlungLeftLog = "Flung left";
 } // namespace Game::Text

@@ -20,6 +20,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/PersistentSaveManager.h"
+#include "game/actors/PlayerController.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
 #include "player/time/TimeManager.h"
@@ -371,6 +372,30 @@ void WriteProgress(GameObject* object, JSONWrite& out, const char* name)
     });
 }
 
+// The player's health, whether hazards hurt it, its input lock, movement factor, dash and weapon.
+void WritePlayer(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* player = FindScript<Game::PlayerController>(object, "PlayerController");
+    if (player == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        int32_t health = player->health;
+        bool vulnerable = player->vulnerable;
+        float lockTimer = player->lockTimer;
+        bool inputLocked = player->inputLocked;
+        float moveInput = player->moveInput;
+        bool dashing = player->dashing;
+        int32_t weaponIndex = player->weaponIndex;
+        out.Transfer(health, "health");
+        out.Transfer(vulnerable, "vulnerable");
+        out.Transfer(lockTimer, "lockTimer");
+        out.Transfer(inputLocked, "inputLocked");
+        out.Transfer(moveInput, "moveInput");
+        out.Transfer(dashing, "dashing");
+        out.Transfer(weaponIndex, "weaponIndex");
+    });
+}
+
 void WriteScripts(GameObject* object, JSONWrite& out, const char* name)
 {
     if (object == nullptr)
@@ -463,6 +488,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
     RegisterTraceField("flow", kTraceFrameField, &WriteFlow);
     RegisterTraceField("level", kTraceObjectField, &WriteLevel);
+    RegisterTraceField("player", kTraceObjectField, &WritePlayer);
     RegisterTraceField("text", kTraceObjectField, &WriteText);
     RegisterTraceField("value", kTraceObjectField, &WriteSliderValue);
     RegisterTraceField("on", kTraceObjectField, &WriteToggleOn);
