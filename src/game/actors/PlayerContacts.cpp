@@ -51,7 +51,6 @@ constexpr float kBlastShakeMagnitude = 2.0f;
 constexpr float kBlastShakeDuration = 0.5f;
 constexpr float kFlingX = 160.0f;
 constexpr float kFlingY = 80.0f;
-constexpr float kGroundCameraHeight = 37.7f;
 // Rising slower than this, the player lands on a switch rather than passing it.
 constexpr float kSwitchFallSpeed = 1.0f;
 constexpr float kHealFlashTime = 0.3f;

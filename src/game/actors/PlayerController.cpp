@@ -30,7 +30,6 @@ using TolvaEngine::Transform;
 namespace
 {
 constexpr float kLeadDistance = 32.0f;
-constexpr float kGroundCameraHeight = 37.7f;
 constexpr float kLookUpHeight = 16.0f;
 constexpr float kFallCameraHeight = -16.0f;
 constexpr float kCameraHold = 0.99f;

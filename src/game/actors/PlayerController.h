@@ -242,6 +242,8 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, LowHealthBlink, ());
 
 private:
+    // The camera's height above the player while it stands on the ground.
+    static constexpr float kGroundCameraHeight = 37.7f;
     void InputStep();
     void FireStep();
     void PlaceShot(int32_t direction);
