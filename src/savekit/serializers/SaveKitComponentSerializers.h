@@ -39,6 +39,9 @@ SAVEKIT_COMPONENT_SERIALIZER(SaveKitBoxColliderSerializer)
 SAVEKIT_COMPONENT_SERIALIZER(SaveKitCapsuleColliderSerializer)
 // Center, radius.
 SAVEKIT_COMPONENT_SERIALIZER(SaveKitSphereColliderSerializer)
+// The shared mesh (always without tangents: the write turns them off in the writer's
+// settings, for what it writes afterwards too), convex, an unused flag, is-trigger.
+SAVEKIT_COMPONENT_SERIALIZER(SaveKitMeshColliderSerializer)
 // A presence byte (0: nothing follows, the collider stays), is-trigger, offset,
 // used-by-effector, the path count and each path's points. Paths are set one by one; an index
 // the collider does not take is the engine's logged error.
