@@ -25,6 +25,7 @@
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitSettings.h"
+#include "SaveKitFuzzRuntime.h"
 #include "support/SaveKitScriptWorld.h"
 
 namespace
@@ -49,18 +50,6 @@ Ref<SaveKitSettings> Memory()
     Ref<SaveKitSettings> settings = cilnat::NewObject<SaveKitSettings>(SaveKitSettings::kMemory);
     settings->encrypt = false;
     return settings;
-}
-
-template<class F>
-void Quietly(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper&)
-    {
-    }
 }
 
 using savekitworld::AddScript;
@@ -179,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ref<SaveKitSceneSaver> saver = BuildScene();
     if (saver.Get() == nullptr)
         Fail("the saver was not added");
-    Quietly([&] {
+    fuzz::TryManaged([&] {
         Ref<SaveKitReader> reader = cilnat::NewObject<SaveKitReader>(SceneRecord(body), Memory());
         reader->ReadInto<Ref<SaveKitSceneSaver>>(String::New(savekit::text::kSceneTag), saver);
     });

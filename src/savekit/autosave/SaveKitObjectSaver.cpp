@@ -50,44 +50,39 @@ Ref<String> SaveKitObjectSaver::StoredIdentifier(const char* suffix)
     return SaveKit::Exists(identifier, settings) ? identifier : nullptr;
 }
 
+namespace
+{
+// Each property: its flag, its save and its load, in the order saves and loads run.
+struct SaverProperty
+{
+    bool SaveKitObjectSaver::*flag;
+    void (SaveKitObjectSaver::*save)();
+    void (SaveKitObjectSaver::*load)();
+};
+constexpr SaverProperty kProperties[] = {
+    {&SaveKitObjectSaver::savePosition, &SaveKitObjectSaver::SavePosition, &SaveKitObjectSaver::LoadPosition},
+    {&SaveKitObjectSaver::saveRotation, &SaveKitObjectSaver::SaveRotation, &SaveKitObjectSaver::LoadRotation},
+    {&SaveKitObjectSaver::saveScale, &SaveKitObjectSaver::SaveScale, &SaveKitObjectSaver::LoadScale},
+    {&SaveKitObjectSaver::saveMesh, &SaveKitObjectSaver::SaveMesh, &SaveKitObjectSaver::LoadMesh},
+    {&SaveKitObjectSaver::saveSphereCollider, &SaveKitObjectSaver::SaveSphereCollider, &SaveKitObjectSaver::LoadSphereCollider},
+    {&SaveKitObjectSaver::saveBoxCollider, &SaveKitObjectSaver::SaveBoxCollider, &SaveKitObjectSaver::LoadBoxCollider},
+    {&SaveKitObjectSaver::saveCapsuleCollider, &SaveKitObjectSaver::SaveCapsuleCollider, &SaveKitObjectSaver::LoadCapsuleCollider},
+    {&SaveKitObjectSaver::saveMeshCollider, &SaveKitObjectSaver::SaveMeshCollider, &SaveKitObjectSaver::LoadMeshCollider},
+};
+} // namespace
+
 void SaveKitObjectSaver::SaveAll()
 {
-    if (savePosition)
-        SavePosition();
-    if (saveRotation)
-        SaveRotation();
-    if (saveScale)
-        SaveScale();
-    if (saveMesh)
-        SaveMesh();
-    if (saveSphereCollider)
-        SaveSphereCollider();
-    if (saveBoxCollider)
-        SaveBoxCollider();
-    if (saveCapsuleCollider)
-        SaveCapsuleCollider();
-    if (saveMeshCollider)
-        SaveMeshCollider();
+    for (const SaverProperty& property : kProperties)
+        if (this->*property.flag)
+            (this->*property.save)();
 }
 
 void SaveKitObjectSaver::LoadAll()
 {
-    if (savePosition)
-        LoadPosition();
-    if (saveRotation)
-        LoadRotation();
-    if (saveScale)
-        LoadScale();
-    if (saveMesh)
-        LoadMesh();
-    if (saveSphereCollider)
-        LoadSphereCollider();
-    if (saveBoxCollider)
-        LoadBoxCollider();
-    if (saveCapsuleCollider)
-        LoadCapsuleCollider();
-    if (saveMeshCollider)
-        LoadMeshCollider();
+    for (const SaverProperty& property : kProperties)
+        if (this->*property.flag)
+            (this->*property.load)();
 }
 
 void SaveKitObjectSaver::SavePosition() { SaveKit::Save(get_transform()->get_position(), GetIdentifier(String::New(text::kPositionSuffix)), settings); }

@@ -68,19 +68,6 @@ void SaveKitTransformSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object>
     }
 }
 
-namespace
-{
-
-// The numbered reading loop: steps past the last known one end the body.
-template<class F>
-void ReadSteps(Ref<SaveKitReader> reader, int32_t known, F step)
-{
-    const int32_t count = reader->binaryReader->ReadByte();
-    for (int32_t i = 0; i < count && i < known; ++i)
-        step(i);
-}
-} // namespace
-
 #define SAVEKIT_COMPONENT_READ(Name, Class, Code)                                         \
     Name::Name() : SaveKitTypeSerializer(System::TypeOps::Of<Class>()) { typeCode = Code; } \
     Ref<Object> Name::Read(Ref<SaveKitReader> reader)                         \
@@ -108,7 +95,7 @@ void SaveKitBoxColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> w
 void SaveKitBoxColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<BoxCollider> box = ExactlyOf<BoxCollider>(target);
-    ReadSteps(reader, 3, [&](int32_t step) {
+    ReadPropertySteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             box->set_center(reader->Read<Vector3>());
         else if (step == 1)
@@ -132,7 +119,7 @@ void SaveKitCapsuleColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWrite
 void SaveKitCapsuleColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<CapsuleCollider> capsule = ExactlyOf<CapsuleCollider>(target);
-    ReadSteps(reader, 5, [&](int32_t step) {
+    ReadPropertySteps(reader, 5, [&](int32_t step) {
         switch (step)
         {
         case 0:
@@ -165,7 +152,7 @@ void SaveKitSphereColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter
 void SaveKitSphereColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<SphereCollider> sphere = ExactlyOf<SphereCollider>(target);
-    ReadSteps(reader, 3, [&](int32_t step) {
+    ReadPropertySteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             sphere->set_center(reader->Read<Vector3>());
         else if (step == 1)
@@ -192,7 +179,7 @@ void SaveKitMeshColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> 
 void SaveKitMeshColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<MeshCollider> collider = ExactlyOf<MeshCollider>(target);
-    ReadSteps(reader, 4, [&](int32_t step) {
+    ReadPropertySteps(reader, 4, [&](int32_t step) {
         switch (step)
         {
         case 0:

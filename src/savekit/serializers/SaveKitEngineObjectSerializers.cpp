@@ -32,16 +32,6 @@ using namespace TolvaEngine;
 
 namespace
 {
-// The numbered reading loop of a body that starts with its property count: steps past the
-// last known one end the body.
-template<class F>
-void ReadObjectSteps(Ref<SaveKitReader> reader, int32_t known, F step)
-{
-    const int32_t count = reader->binaryReader->ReadByte();
-    for (int32_t i = 0; i < count && i < known; ++i)
-        step(i);
-}
-
 Ref<String> Named(const char* name) { return String::New(name); }
 } // namespace
 
@@ -74,7 +64,7 @@ void SaveKitTexture2DSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object>
 {
     Ref<Texture2D> texture = ExactlyOf<Texture2D>(target);
     auto* in = reader->binaryReader.Get();
-    ReadObjectSteps(reader, 5, [&](int32_t step) {
+    ReadPropertySteps(reader, 5, [&](int32_t step) {
         switch (step)
         {
         case 0:
@@ -239,7 +229,7 @@ void SaveKitMaterialSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> 
     Ref<Material> material = cilnat::Cast<Material>(target);
     auto* in = reader->binaryReader.Get();
     material->set_shader(Shader::Find(reader->ReadText()));
-    ReadObjectSteps(reader, 3, [&](int32_t step) {
+    ReadPropertySteps(reader, 3, [&](int32_t step) {
         if (step == 0)
         {
             if (in->ReadBoolean())

@@ -7,27 +7,16 @@
 
 namespace savekit
 {
-#define SAVEKIT_OBJECT_SERIALIZER(Name)                                                                          \
-    class Name : public SaveKitTypeSerializer                                                                    \
-    {                                                                                                            \
-        CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
-    public:                                                                                                      \
-        Name();                                                                                                  \
-        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
-        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
-        CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));   \
-    };
-
 // A property count (6, though five follow), the PNG bytes, filter mode, anisotropic level,
 // wrap mode and mip-map bias. A read starts from a 0 x 0 texture; the PNG gives the size.
-SAVEKIT_OBJECT_SERIALIZER(SaveKitTexture2DSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitTexture2DSerializer)
 // The mesh flags of the writer's settings, then vertices, triangles and the parts the flags
 // choose. A read takes the stored flags into the reader's settings; without stored normals
 // the mesh recalculates them.
-SAVEKIT_OBJECT_SERIALIZER(SaveKitMeshSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitMeshSerializer)
 // The shader's name, then three property groups over fixed property names: the main colour,
 // the 2D textures with offset and scale, and further colours and floats.
-SAVEKIT_OBJECT_SERIALIZER(SaveKitMaterialSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitMaterialSerializer)
 // Texture, rectangle, pivot and pixels per unit (both worked out from the bounds), then the name.
 SAVEKIT_VALUE_SERIALIZER(SaveKitSpriteSerializer)
 // The colour keys, then the alpha keys, each as a typed array.

@@ -38,4 +38,26 @@ protected:
     SaveKitTypeSerializer() {}
     explicit SaveKitTypeSerializer(Ref<System::Type> handled);
 };
+
+// A serializer that reads a new value and also into one the caller has.
+#define SAVEKIT_READ_INTO_SERIALIZER(Name)                                                                       \
+    class Name : public SaveKitTypeSerializer                                                                    \
+    {                                                                                                            \
+        CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
+    public:                                                                                                      \
+        Name();                                                                                                  \
+        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
+        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
+        CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));   \
+    };
+
+// The numbered reading loop of a body that starts with its property count: steps past the
+// last known one end the body (the reader finds the next record by its length).
+template<class Reader, class F>
+void ReadPropertySteps(const Reader& reader, int32_t known, F step)
+{
+    const int32_t count = reader->binaryReader->ReadByte();
+    for (int32_t i = 0; i < count && i < known; ++i)
+        step(i);
+}
 } // namespace savekit
