@@ -12,7 +12,6 @@
 #include "api/math/Vector3.h"
 #include "api/physics/Colliders.h"
 #include "api/transforms/Transform.h"
-#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "physics/settings/PhysicsManager.h"
 #include "savekit/api/SaveKit.h"
@@ -20,7 +19,6 @@
 #include "savekit/autosave/SaveKitObjectSaver.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
-#include "support/FrameClock.h"
 
 namespace EngineTests
 {
@@ -38,10 +36,7 @@ protected:
     {
         EngineTest::SetUp();
         Record().addsComponents = true;
-        m_Delayed = static_cast<DelayedCallManager*>(
-            ::Object::Produce(TypeOf<DelayedCallManager>(), TypeOf<DelayedCallManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        SetGameManagerByIndex(kDelayedCallManagerIndex, m_Delayed);
-        SetDelayedCallTimeSource(&m_Clock);
+        m_Frames.Open();
         m_Physics = static_cast<PhysicsManager*>(::Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
         m_Physics->Reset();
         SetGameManagerByIndex(kPhysicsManagerIndex, m_Physics);
@@ -49,11 +44,9 @@ protected:
     }
     void TearDown() override
     {
-        m_Delayed->ClearAll();
+        m_Frames.Clear();
         EngineTest::TearDown();
-        SetDelayedCallTimeSource(nullptr);
-        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
-        DestroySingleObject(m_Delayed);
+        m_Frames.Close();
         SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
         DestroySingleObject(m_Physics);
         m_Folder.Close();
@@ -78,12 +71,8 @@ protected:
     }
     void AdvanceTo(double time)
     {
-        while (m_Clock.time + 1e-9 < time)
-        {
-            ++m_Clock.frame;
-            m_Clock.time += 0.02;
-            m_Delayed->Update(kRunDynamicFrameRate);
-        }
+        while (m_Frames.clock.time + 1e-9 < time)
+            m_Frames.EndFrame();
     }
     std::string FilePath() const { return m_Folder.path + "/objects.sav"; }
     bool FileExists() const { return std::filesystem::exists(FilePath()); }
@@ -103,8 +92,7 @@ protected:
         return SaveKit::Load<Vector3>(Str((std::string("objects.sav?tag=") + key + "_position").c_str()));
     }
 
-    FrameClock m_Clock;
-    DelayedCallManager* m_Delayed = nullptr;
+    SaveKitEngineFrames m_Frames;
     PhysicsManager* m_Physics = nullptr;
     SaveKitEngineFolder m_Folder;
 };
