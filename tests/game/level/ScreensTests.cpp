@@ -20,6 +20,7 @@
 #include "game/level/ResultSign.h"
 #include "game/level/TitleScreenDirector.h"
 #include "game/progress/GameProgressManager.h"
+#include "game/progress/LevelSelectManager.h"
 #include "game/progress/PersistentSaveManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -403,6 +404,8 @@ TEST_F(ScreensTest, TheSignShowsTheChosenSpriteAndOnlyTheFirstChoiceOpensTheMapT
         Ref<GameObject> hudObject = NewInactive("LevelHud", 0, Vector3(0, 0, 0));
         saves->hud = hudObject->AddComponent<Game::LevelManager>();
         saves->hud->levelSelectScreen = NewInactive("LevelSelect", 0, Vector3(0, 0, 0));
+        // Opened, the map is refreshed by its manager.
+        saves->hud->levelSelectScreen->AddComponent<Game::LevelSelectManager>();
         Ref<GameObject> mapCover = NewGameObject("MapCover");
         Ref<GameObject> resultCover = NewGameObject("ResultCover");
 

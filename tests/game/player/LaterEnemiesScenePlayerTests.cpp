@@ -23,7 +23,7 @@ namespace
 using LaterEnemiesScenePlayer = DrawingPlayerTest;
 
 constexpr int kFrames = 600;
-constexpr int kReleaseFrame = 227;
+constexpr int kReleaseFrame = 231;
 constexpr double kHalfViewWidth = 40.0 * 1334.0 / 750.0;
 constexpr double kHalfSprite = 2.0;
 constexpr double kProbeAhead = 4.0;
