@@ -145,13 +145,13 @@ TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagers
     EXPECT_EQ(NumberAfter(lines[0], "time"), 0.0);
     // Every named object with its fields, in the order named, then the object fields of the
     // test driver (the player's sprite and its animator's state) and of the game (its
-    // scripts); the coin starts inactive.
+    // scripts, its child count); the coin starts inactive.
     // The sample's player is a kinematic 2D body whose animator holds it in place.
     const std::string player = lines[0].substr(lines[0].find("\"Player\":"));
     EXPECT_EQ(player.rfind("\"Player\":{\"active\":true,\"position\":{\"x\":-4.0,\"y\":0.0,\"z\":0.0},"
                            "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0},"
                            "\"sprite\":\"idle_0\",\"state\":2081823275,"
-                           "\"scripts\":[{\"class\":\"DelayedActivator\",\"enabled\":true},{\"class\":\"PositionLogger\",\"enabled\":true}]},"
+                           "\"scripts\":[{\"class\":\"DelayedActivator\",\"enabled\":true},{\"class\":\"PositionLogger\",\"enabled\":true}],\"children\":1},"
                            "\"Coin\":{\"active\":false,\"position\":{\"x\":-2.5,\"y\":0.5,\"z\":0.0},",
                            0),
               0u)
