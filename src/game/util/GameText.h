@@ -477,4 +477,16 @@ inline constexpr const char* kCameraZoneLayer = "CameraZone";
 inline constexpr const char* kCameraWallLayer = "CameraWall";
 // Its index is also the length of the probe for a spring under the player.
 inline constexpr const char* kSpringProbeLayer = "SpringProbe";
+// Level objects and hazards: the scene the relay changes to, the riser's exempt name and the
+// scene that tallies the results, the states, parameters and methods they reach by name.
+inline constexpr const char* kDestinationScene = kHubScene;
+inline constexpr const char* kRiserExemptName = "DemoRiser";
+inline constexpr const char* kTallyScene = kTrainingScene;
+inline constexpr const char* kRiserLinkedState = "RiserLinked";
+inline constexpr const char* kFallSpeedParameter = "FallSpeed";
+inline constexpr const char* kFallerBreakState = "FallerBreak";
+inline constexpr const char* kHazardAlternateState = "HazardAlt";
+inline constexpr const char* kHazardLandingParameter = "HazardLanding";
+inline constexpr const char* kHazardBlinkMethod = "BlinkRoutine";
+inline constexpr const char* kBlastDestroyMethod = "DestroySelf";
 } // namespace Game::Text
