@@ -1,4 +1,4 @@
-# The two commands a newcomer needs: `make run` and `make test`.
+# The commands a newcomer needs: `make run`, `make play` and `make test`.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -14,7 +14,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_DIR ?= $(HOME)/.cache/tolva-ccache
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps configure build test run bench fuzz clean
+.PHONY: deps configure build quiet-build test run play bench fuzz clean
 
 deps:
 	./scripts/install-deps
@@ -31,12 +31,18 @@ test: build
 # The build's own lines go to $(BUILD_DIR)/run-build.log (shown only when the build fails);
 # ARGS="..." passes options to the player.
 ARGS ?=
-run:
+quiet-build:
 	@echo "Building (log: $(BUILD_DIR)/run-build.log) ..."
 	@mkdir -p $(BUILD_DIR)
 	@$(MAKE) --no-print-directory build > $(BUILD_DIR)/run-build.log 2>&1 || \
 	  { tail -n 40 $(BUILD_DIR)/run-build.log; echo "The build failed: see $(BUILD_DIR)/run-build.log"; exit 1; }
+
+run: quiet-build
 	@./scripts/run-player $(BUILD_DIR) $(ARGS)
+
+# The game in a window, with sound, keyboard, mouse and game controllers.
+play: quiet-build
+	@./scripts/run-player $(BUILD_DIR) --windowed $(ARGS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done

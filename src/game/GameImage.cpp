@@ -34,6 +34,14 @@
 #include "game/actors/PatrolThrower.h"
 #include "game/actors/RollingBomb.h"
 #include "game/actors/SightCharger.h"
+// The enemies of the later levels.
+#include "game/actors/ArenaFollower.h"
+#include "game/actors/GroupCycler.h"
+#include "game/actors/LoopingWalker.h"
+#include "game/actors/PacingThrower.h"
+#include "game/actors/PatrolAttacker.h"
+#include "game/actors/PatrollingWalkers.h"
+#include "game/actors/PopUpLeaper.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -65,6 +73,13 @@
 #include "game/progress/PersistentSaveManager.h"
 #include "game/progress/StageNode.h"
 #include "game/progress/UpgradeItem.h"
+#include "game/progress/ObjectStateSaver.h"
+#include "game/progress/RandomObjectShuffler.h"
+#include "game/progress/SingleEntryNode.h"
+#include "game/progress/SpawnRegistry.h"
+#include "game/progress/StageUnlockIndicator.h"
+#include "game/progress/TapToContinue.h"
+#include "game/progress/UniqueId.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
 #include "game/hub/SpawnedPiece.h"
@@ -78,6 +93,13 @@
 #include "game/level/SoundRelay.h"
 #include "game/level/SpinningBulletEmitter.h"
 #include "game/level/SpringPad.h"
+// The level pieces the player touches.
+#include "game/level/parts/Activator.h"
+#include "game/level/parts/BulletMover.h"
+#include "game/level/parts/CameraZones.h"
+#include "game/level/parts/LevelMarkers.h"
+#include "game/level/parts/Pickup.h"
+#include "game/level/parts/Switches.h"
 #include "game/level/SpriteGroup.h"
 #include "game/level/TileGrid.h"
 // The level's off-screen indicators, viewport follower and colour fader.
@@ -110,6 +132,16 @@
 #include "game/util/ThreadRandom.h"
 #include "game/util/TypeScan.h"
 #include "game/util/VectorUtility.h"
+// The screens around the levels and small utilities.
+#include "game/input/SwipePad.h"
+#include "game/level/LoadingScreen.h"
+#include "game/level/ResultSign.h"
+#include "game/level/SceneSwitches.h"
+#include "game/level/TimedHint.h"
+#include "game/level/TitleScreenDirector.h"
+#include "game/level/TutorialDialogue.h"
+#include "game/level/UtilityBehaviours.h"
+#include "game/level/WebTextureStorage.h"
 
 namespace Game
 {
@@ -158,6 +190,20 @@ void RegisterOrdinaryEnemies(cilnat::ImageBuilder& image)
     image.Class<Boomerang>("", "Boomerang");
     image.Class<BoomerangThrower>("", "BoomerangThrower");
     image.Class<DashCharger>("", "DashCharger");
+}
+
+// The enemies of the later levels.
+void RegisterLaterEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<DroppingWalker>("", "DroppingWalker");
+    image.Class<ShootingWalker>("", "ShootingWalker");
+    image.Class<PacingThrower>("", "PacingThrower");
+    image.Class<PopUpLeaper>("", "PopUpLeaper");
+    image.Class<PatrolAttacker>("", "PatrolAttacker");
+    image.Class<LoopingWalker>("", "LoopingWalker");
+    image.Class<ArenaFollower>("", "ArenaFollower");
+    image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
+    image.Class<GroupCycler>("", "GroupCycler");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -236,6 +282,22 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<BreakableBlock>("", "BreakableBlock");
     image.Class<SplitBreakable>("", "SplitBreakable");
     image.Class<SpringPad>("", "SpringPad");
+    // The level pieces the player touches.
+    image.Class<BulletMover>("", "BulletMover");
+    image.Class<CameraRig>("", "CameraRig");
+    image.Class<CameraZone>("", "CameraZone");
+    image.Class<PlatformSwitch>("", "PlatformSwitch");
+    image.Class<TopSwitch>("", "TopSwitch");
+    image.Class<Activator>("", "Activator");
+    image.Class<ExitDoor>("", "ExitDoor");
+    image.Class<Pickup>("", "Pickup");
+    image.Class<TimeBonus>("", "TimeBonus");
+    image.Class<GoalMarker>("", "GoalMarker");
+    image.Class<GoalFlag>("", "GoalFlag");
+    image.Class<MusicZone>("", "MusicZone");
+    image.Class<EnemyRelease>("", "EnemyRelease");
+    image.Class<HitReceiver>("", "HitReceiver");
+    image.Class<FlagHolder>("", "FlagHolder");
     image.Class<PressurePlatform>("", "PressurePlatform");
     image.Class<ArenaLock>("", "ArenaLock");
     image.Class<ExplosiveObject>("", "ExplosiveObject");
@@ -288,6 +350,18 @@ void RegisterProgress(cilnat::ImageBuilder& image)
     image.Class<UpgradeItem>("", "UpgradeItem");
 }
 
+// The level-select map's nodes and screens, unique ids and object-state saving.
+void RegisterMapAndObjectStates(cilnat::ImageBuilder& image)
+{
+    image.Class<SingleEntryNode>("", "SingleEntryNode");
+    image.Class<TapToContinue>("", "TapToContinue");
+    image.Class<StageUnlockIndicator>("", "StageUnlockIndicator");
+    image.Class<UniqueId>("", "UniqueId");
+    image.Class<SpawnRegistry>("", "SpawnRegistry");
+    image.Class<ObjectStateSaver>("", "ObjectStateSaver");
+    image.Class<RandomObjectShuffler>("", "RandomObjectShuffler");
+}
+
 void RegisterHub(cilnat::ImageBuilder& image)
 {
     image.Class<HubController>("", "HubController");
@@ -329,12 +403,42 @@ void RegisterUtilities(cilnat::ImageBuilder& image)
     image.Class<LiveObjectSequenceBase>("", "LiveObjectSequence`1", cilnat::kTypeAttrPublic, {"T"});
     image.Class<LiveObjectSequenceBase::Enumerator>("", "Enumerator", cilnat::kTypeAttrNestedPrivate).NestedIn<LiveObjectSequenceBase>();
 }
+
+// The screens around the levels: loading, title, results, tutorial, swipe pad, web texture,
+// scene switches and small utilities.
+void RegisterScreens(cilnat::ImageBuilder& image)
+{
+    image.Class<LoadingScreen>("", "LoadingScreen");
+    image.Class<TitleScreenDirector>("", "TitleScreenDirector");
+    image.Class<ResultSign>("", "ResultSign");
+    image.Class<MessageRelay>("", "MessageRelay");
+    image.Class<MarkerBehaviourA>("", "MarkerBehaviourA");
+    image.Class<MarkerBehaviourB>("", "MarkerBehaviourB");
+    image.Class<MarkerBehaviourC>("", "MarkerBehaviourC");
+    image.Class<PlainRecord>("", "PlainRecord");
+    image.Class<TutorialDialogue>("", "TutorialDialogue");
+    image.Class<TimedHint>("", "TimedHint");
+    image.Class<SwipePad>("", "SwipePad");
+    api::EnumWithValues<WebTextureMode>(image, "", "WebTextureMode", {{"Upload", 0}, {"Download", 1}});
+    image.Class<WebTextureStorage>("", "WebTextureStorage");
+    image.Class<BehaviourSwap>("", "BehaviourSwap");
+    image.Class<ColliderOffReskin>("", "ColliderOffReskin");
+    image.Class<LandingFreeze>("", "LandingFreeze");
+    image.Class<AmbientSoundPlayer>("", "AmbientSoundPlayer");
+    image.Class<KeyLogBuffer>("", "KeyLogBuffer");
+    image.Class<SpriteTextureCache>("", "SpriteTextureCache");
+    image.Class<ClickSceneRequest>("", "ClickSceneRequest");
+    image.Class<EmptyBehaviourA>("", "EmptyBehaviourA");
+    image.Class<EmptyBehaviourB>("", "EmptyBehaviourB");
+    image.Class<EmptyBehaviourC>("", "EmptyBehaviourC");
+}
 } // namespace
 
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
+    RegisterLaterEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);
@@ -344,7 +448,9 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterHub(image);
     RegisterSceneUtilities(image);
     RegisterProgress(image);
+    RegisterMapAndObjectStates(image);
     RegisterUtilities(image);
+    RegisterScreens(image);
 }
 
 void RegisterGameScriptsImage()

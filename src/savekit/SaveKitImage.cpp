@@ -4,6 +4,7 @@
 
 #include "cilnat/Registration.h"
 #include "savekit/api/SaveKit.h"
+#include "savekit/autosave/SaveKitObjectSaver.h"
 #include "savekit/autosave/SaveKitSavedMember.h"
 #include "savekit/autosave/SaveKitSavedObject.h"
 #include "savekit/autosave/SaveKitSceneSaver.h"
@@ -109,6 +110,10 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitGradientColorKeySerializer>(space, "SaveKitGradientColorKeySerializer");
     image.Class<SaveKitGradientSerializer>(space, "SaveKitGradientSerializer");
     image.Class<SaveKitAudioClipSerializer>(space, "SaveKitAudioClipSerializer");
+    image.Class<SaveKitTexture2DSerializer>(space, "SaveKitTexture2DSerializer");
+    image.Class<SaveKitMeshSerializer>(space, "SaveKitMeshSerializer");
+    image.Class<SaveKitMaterialSerializer>(space, "SaveKitMaterialSerializer");
+    image.Class<SaveKitSpriteSerializer>(space, "SaveKitSpriteSerializer");
     image.Class<SaveKitObjectSerializer>(space, "SaveKitObjectSerializer");
     image.Class<SaveKitTextureSerializer>(space, "SaveKitTextureSerializer");
     image.Class<SaveKitTransformSerializer>(space, "SaveKitTransformSerializer");
@@ -117,6 +122,7 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitCapsuleColliderSerializer>(space, "SaveKitCapsuleColliderSerializer");
     image.Class<SaveKitSphereColliderSerializer>(space, "SaveKitSphereColliderSerializer");
     image.Class<SaveKitPolygonCollider2DSerializer>(space, "SaveKitPolygonCollider2DSerializer");
+    image.Class<SaveKitMeshColliderSerializer>(space, "SaveKitMeshColliderSerializer");
     image.Class<SaveKitWriter>(space, "SaveKitWriter");
     image.Class<SaveKitReader>(space, "SaveKitReader");
     image.Class<SaveKitLoadedData>(space, "SaveKitLoadedData");
@@ -128,6 +134,8 @@ void RegisterSaveKitClasses(cilnat::ImageBuilder& image)
     image.Class<SaveKitSavedObject>(space, "SaveKitSavedObject");
     image.Class<SaveKitPrefabList>(space, "SaveKitPrefabList");
     image.Class<SaveKitSceneSaver>(space, "SaveKitSceneSaver");
+    image.Class<SaveKitObjectSaver>(space, "SaveKitObjectSaver");
+    image.Class<SaveKitPeriodicSave>(space, "SaveKitPeriodicSave");
 
     // The static entry points.
     image.Class<SaveKit>(space, "SaveKit", staticClass);

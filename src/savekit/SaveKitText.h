@@ -167,6 +167,20 @@ inline constexpr const char* kWebNetworkPrefix = "Save kit: the web request fail
 inline constexpr const char* kWebRunningMessage = "Save kit: the web request has not finished yet";
 inline constexpr const char* kWebNoDataMessage = "Save kit: the web request brought no data";
 inline constexpr const char* kWebKeptLocalMessage = "Save kit: the download failed; the local save was left as it was: ";
+// Engine objects: the material serializer's property names (the last colour name is also a
+// texture name) and the shader a read material starts on; counts checked against the body.
+inline constexpr const char* kMaterialMainColor = "_Color";
+inline constexpr const char* kMaterialTextures[27] = {
+    "_MainTex",   "_BumpMap",     "_DetailNormalMap", "_ParallaxMap", "_OcclusionMap", "_EmissionMap", "_DetailMask",
+    "_DetailAlbedoMap", "_MetallicGlossMap", "_SpecGlossMap", "_Illum", "_DecalTex", "_LightMap", "_DetailTex",
+    "_ReflectionTex", "_Mask", "_AlphaTex", "_ShadowTex", "_FalloffTex", "_NoiseTex", "_RampTex",
+    "_GlowTex", "_SecondTex", "_ThirdTex", "_FourthTex", "_BlendTex", "_ToonShade"};
+inline constexpr const char* kMaterialColors[4] = {"_SpecColor", "_EmissionColor", "_ReflectColor", "_Illum"};
+inline constexpr const char* kMaterialFloats[2] = {"_Shininess", "_Cutoff"};
+inline constexpr const char* kDefaultShaderName = "Sprites/Default";
+inline constexpr const char* kPngLengthField = "PNG byte count";
+inline constexpr const char* kSubMeshCountField = "sub-mesh count";
+inline constexpr const char* kMaterialTextureCountField = "material texture count";
 // Auto-save of scene objects. The value marker is also the data field of web uploads.
 inline constexpr const char* kAutosaveFile = "autosave.sav";
 inline constexpr const char* kSceneTag = "scene";
@@ -190,6 +204,16 @@ inline constexpr const char* kComponentBlockField = "component block length";
 inline constexpr const char* kMemberBlockField = "member block length";
 inline constexpr const char* kBlockOverrunField = "block contents past the block's end";
 inline constexpr const char* kCreatedObjectName = "Save kit loaded object";
+// The object saver: its default file and the tag suffix of each property.
+inline constexpr const char* kObjectSaverFile = "objects.sav";
+inline constexpr const char* kPositionSuffix = "_position";
+inline constexpr const char* kRotationSuffix = "_rotation";
+inline constexpr const char* kScaleSuffix = "_scale";
+inline constexpr const char* kMeshSuffix = "_mesh";
+inline constexpr const char* kSphereColliderSuffix = "_sphereCollider";
+inline constexpr const char* kBoxColliderSuffix = "_boxCollider";
+inline constexpr const char* kCapsuleColliderSuffix = "_capsuleCollider";
+inline constexpr const char* kMeshColliderSuffix = "_meshCollider";
 
 // The cipher's salt: data encrypted by one build opens only in a build with the same salt.
 inline constexpr uint8_t kCipherSalt[15] = {0x54, 0x6f, 0x6c, 0x76, 0x61, 0x2d, 0x73, 0x61,

@@ -1,5 +1,6 @@
 #include "GamePlayerRun.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,31 @@ bool ReportsProblem(const std::string& line)
     return false;
 }
 } // namespace
+
+void GamePlayerTest::UseFreshDataHome()
+{
+    if (!m_HomeSet)
+    {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_HadHome = old != nullptr;
+        if (m_HadHome)
+            m_OldHome = old;
+        m_HomeSet = true;
+    }
+    setenv("XDG_DATA_HOME", P("home").c_str(), 1);
+}
+
+void GamePlayerTest::TearDown()
+{
+    if (m_HomeSet)
+    {
+        if (m_HadHome)
+            setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    TempFolderFixture::TearDown();
+}
 
 TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                                       const std::vector<std::string>& extra)
@@ -44,6 +70,27 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
         result.frames.back().Parse(line.c_str());
     }
     return result;
+}
+
+void DrawingPlayerTest::SetUp()
+{
+    GamePlayerTest::SetUp();
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    m_NullDevice = false;
+}
+
+std::map<std::string, int> TracedClones(const rapidjson::Document& frame)
+{
+    std::map<std::string, int> clones;
+    for (const auto& clone : frame["clones"].GetObject())
+        clones[clone.name.GetString()] = clone.value.GetInt();
+    return clones;
+}
+
+void FreshDataHomeTest::SetUp()
+{
+    GamePlayerTest::SetUp();
+    UseFreshDataHome();
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)

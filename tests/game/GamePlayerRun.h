@@ -2,6 +2,7 @@
 // The game's end-to-end runs: a Data folder the data builder makes from a description of
 // tests/game/data, run by the player headless on the null device with the test options, and
 // the run's trace read back one frame a line.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,55 @@ protected:
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
 
+    // From here on the runs keep their saves under P("home") (XDG_DATA_HOME), as a fresh install
+    // has it; the earlier data home comes back at the end of the test.
+    void UseFreshDataHome();
+    void TearDown() override;
+
     // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
     bool m_NullDevice = true;
+
+private:
+    bool m_HomeSet = false;
+    bool m_HadHome = false;
+    std::string m_OldHome;
+};
+
+// Runs on the default device (Mesa's software rasterizer), presenting frames.
+class DrawingPlayerTest : public GamePlayerTest
+{
+protected:
+    void SetUp() override;
+};
+
+// One traced frame as a test reads it: its own samples of the traced objects by name (a default
+// sample for a name not traced that frame) and the live clones per prefab name.
+template<class Sample>
+struct TracedFrame
+{
+    std::map<std::string, Sample> objects;
+    std::map<std::string, int> clones;
+    const Sample& operator[](const char* name) const
+    {
+        static const Sample none;
+        const auto it = objects.find(name);
+        return it == objects.end() ? none : it->second;
+    }
+    int Clones(const char* name) const
+    {
+        const auto it = clones.find(std::string(name) + "(Clone)");
+        return it == clones.end() ? 0 : it->second;
+    }
+};
+
+// The frame's "clones" member: live game objects per name ending in "(Clone)".
+std::map<std::string, int> TracedClones(const rapidjson::Document& frame);
+
+// Runs whose saves go to a data home of the test's own from the start (UseFreshDataHome).
+class FreshDataHomeTest : public GamePlayerTest
+{
+protected:
+    void SetUp() override;
 };
 
 // The lines of a run's output that start with the prefix, in order.

@@ -65,6 +65,12 @@ std::vector<OneShot>& OneShots()
     return played;
 }
 
+std::map<System::Object*, float>& ClipLengths()
+{
+    static std::map<System::Object*, float> lengths;
+    return lengths;
+}
+
 std::vector<SourceCall>& SourceCalls()
 {
     static std::vector<SourceCall> calls;
@@ -127,6 +133,12 @@ void GetAnimatorState(System::Object* animator, int32_t, TolvaEngine::AnimatorSt
     *info = TolvaEngine::AnimatorStateInfo::Make(state, state, state);
 }
 
+float ClipLength(System::Object* clip)
+{
+    const auto found = ClipLengths().find(clip);
+    return found != ClipLengths().end() ? found->second : 0.0f;
+}
+
 bool KeyHeld(int32_t key) { return TestKeys::Held().contains(key); }
 bool KeyDown(int32_t key) { return TestKeys::Down().contains(key); }
 bool KeyUp(int32_t key) { return TestKeys::Up().contains(key); }
@@ -164,6 +176,7 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyDownInt", reinterpret_cast<void*>(&KeyDown));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetKeyUpInt", reinterpret_cast<void*>(&KeyUp));
     ScriptingRegisterInternalCall("TolvaEngine.Input::GetMouseButtonDown(System.Int32)", reinterpret_cast<void*>(&MouseButtonDown));
+    ScriptingRegisterInternalCall("TolvaEngine.AudioClip::get_length()", reinterpret_cast<void*>(&ClipLength));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
@@ -199,6 +212,7 @@ void GameTest::SetUp()
     PlayedStates().clear();
     TestKeys::Held().clear();
     TestKeys::Down().clear();
+    ClipLengths().clear();
     TestKeys::Up().clear();
     AnimatorRecords().clear();
     // Scripts build objects with components (the trigger companion): the engine adds them.

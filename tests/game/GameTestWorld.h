@@ -56,6 +56,10 @@ struct OneShot
 };
 std::vector<OneShot>& OneShots();
 
+// What AudioClip.length reports for a clip: the length a test gave it, else 0 (a clip made in
+// this process has no sound); emptied at each test's start.
+std::map<System::Object*, float>& ClipLengths();
+
 // The audio sources the scripts stopped or paused, in order: the source's wrapper and "Stop" or
 // "Pause".
 struct SourceCall

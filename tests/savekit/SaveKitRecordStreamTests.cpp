@@ -1,6 +1,10 @@
 // The record stream: golden records, header reading, the registry, serializers, the writer's
 // merge, the reader's scans and copies, typed forms, damaged input and wrong passwords.
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SaveKitTestWorld.h"
 #include "api/math/Bounds.h"
@@ -231,6 +235,40 @@ TEST_F(SaveKitRecordTest, RegistryLookupsAndTheirCache)
         writer->Save();
     }
     EXPECT_EQ(SaveKitTypeRegistry::InitCount(), before);
+}
+
+// Every built-in serializer in registration order with its old code: the lookups by hash and
+// code walk this order, so a shared code finds the earlier row.
+TEST_F(SaveKitRecordTest, TheRegistryHoldsTheBuiltInRowsInOrder)
+{
+    struct Row
+    {
+        const char* type;
+        int32_t code;
+    };
+    const Row rows[] = {
+        {"TolvaEngine.Vector2", 10}, {"TolvaEngine.Vector3", 11}, {"TolvaEngine.Vector4", 12}, {"TolvaEngine.Texture2D", 17},
+        {"TolvaEngine.Quaternion", 14}, {"TolvaEngine.Mesh", 15}, {"TolvaEngine.Color", 13}, {"TolvaEngine.Color32", 26},
+        {"TolvaEngine.Material", 27}, {"TolvaEngine.Rect", 29}, {"TolvaEngine.Bounds", 30}, {"TolvaEngine.Transform", 16},
+        {"TolvaEngine.BoxCollider", 22}, {"TolvaEngine.CapsuleCollider", 23}, {"TolvaEngine.SphereCollider", 21},
+        {"TolvaEngine.MeshCollider", 24}, {"System.Boolean", 9}, {"System.Byte", 0}, {"System.Char", 19}, {"System.Decimal", 34},
+        {"System.Double", 8}, {"System.Single", 6}, {"System.Int32", 2}, {"System.Int64", 7}, {"System.Int16", 4},
+        {"System.String", 1}, {"System.UInt32", 3}, {"System.UInt64", 20}, {"System.UInt16", 5}, {"System.Enum", 32},
+        {"TolvaEngine.Matrix4x4", 32}, {"TolvaEngine.BoneWeight", 33}, {"System.SByte", 32}, {"TolvaEngine.GradientAlphaKey", 255},
+        {"TolvaEngine.GradientColorKey", 255}, {"TolvaEngine.Gradient", 255}, {"TolvaEngine.Sprite", 31},
+        {"SaveKitSceneSaver", 255}, {"System.DateTime", 255}, {"TolvaEngine.PolygonCollider2D", 21}, {"System.Object", 255},
+        {"TolvaEngine.Texture", 255}, {"TolvaEngine.AudioClip", 25},
+    };
+    std::vector<std::pair<std::string, int32_t>> registered;
+    for (const auto entry : *SaveKitTypeRegistry::types.Get())
+        registered.emplace_back(Utf8(entry.Value->type->ToString()), entry.Value->typeCode);
+    ASSERT_EQ(registered.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        EXPECT_EQ(registered[i].first, rows[i].type) << "row " << i + 1;
+        EXPECT_EQ(registered[i].second, rows[i].code) << "row " << i + 1;
+    }
+    EXPECT_EQ(Utf8(SaveKitTypeRegistry::GetTypeByCode(21)->type->ToString()), "TolvaEngine.SphereCollider");
 }
 
 // The body one argument-less write gives.

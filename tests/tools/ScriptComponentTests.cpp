@@ -219,14 +219,14 @@ TEST_F(ScriptComponentTest, BuiltInResourcesAreReferencedInTheirOwnFile)
                      "\"MonoBehaviour\"");
 }
 
-// What `make run ARGS="-frames 180"` shows: scripts/run-player starts the player on the bundled
-// sample, whose first scene starts when the engine splash's 2 s logo ends (its half-second fade
+// What `make run ARGS="-data build/sample/Data -frames 180"` shows: scripts/run-player starts the
+// player on the bundled sample, whose first scene starts when the engine splash's 2 s logo ends (its half-second fade
 // goes on over the scene) and whose scripts log the player's position
 // once a second and turn the coin on two seconds after the scene starts; the player idles in
 // place under its animator. 180 frames at 30 a second: 6 s, 4 of them the scene's.
 TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
 {
-    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "-frames", "180"});
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "-data", TOLVA_BUILD_DIR "/sample/Data", "-frames", "180"});
     ASSERT_EQ(run.status, 0) << run.err;
     size_t positions = 0;
     for (size_t at = run.err.find("Player position (-4.0, "); at != std::string::npos; at = run.err.find("Player position (-4.0, ", at + 1))

@@ -68,7 +68,10 @@ SoundHandle& SoundHandle::operator=(const SoundHandle& other)
 
 SoundHandle::~SoundHandle()
 {
-    AssertAudioMainThread("SoundHandle::~SoundHandle()");
+    // An empty handle touches no sound: a clip released on the main thread may have its
+    // destructor run on the batch-delete worker.
+    if (m_Data != nullptr)
+        AssertAudioMainThread("SoundHandle::~SoundHandle()");
     Drop();
 }
 

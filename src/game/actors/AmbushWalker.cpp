@@ -63,16 +63,8 @@ void AmbushWalker::Walk()
         const Vector3 forward = ScaleX(transform) > 0.0f ? Vector3::get_left() : Vector3::get_right();
         transform->Translate(forward * speed * TolvaEngine::Time::get_deltaTime());
     }
-    Ref<cilnat::Array<Ref<TolvaEngine::Collider2D>>> found = TolvaEngine::Physics2D::OverlapPointAll(Planar(turnProbe->get_position()));
-    for (const Ref<TolvaEngine::Collider2D>& collider : found)
-    {
-        Ref<GameObject> other = collider->get_gameObject();
-        if (HasTag(other, Text::kGroundTag) || HasTag(other, Text::kPlatformTag))
-        {
-            Flip();
-            return;
-        }
-    }
+    if (ProbeTouchesTagged(turnProbe, {Text::kGroundTag, Text::kPlatformTag}))
+        Flip();
 }
 
 void AmbushWalker::Watch()

@@ -1,6 +1,9 @@
 #pragma once
 // The small steps the ordinary enemies share: a state played by its name, facing by the sign
-// of the local scale x, tag tests of the objects they meet, and their one-shot sounds.
+// of the local scale x, tag tests of the objects they meet and of what a probe point touches,
+// and their one-shot sounds.
+#include <initializer_list>
+
 #include "api/animation/Animator.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
@@ -8,6 +11,7 @@
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
 #include "api/objects/Object.h"
+#include "api/physics2d/Physics2D.h"
 #include "api/transforms/Transform.h"
 #include "game/util/OwnMessages.h"
 
@@ -35,6 +39,22 @@ inline bool HasTag(const cilnat::Ref<TolvaEngine::GameObject>& object, const cha
 
 // The point a 2D query takes for a position.
 inline TolvaEngine::Vector2 Planar(TolvaEngine::Vector3 p) { return TolvaEngine::Vector2(p.x, p.y); }
+
+// Whether a collider at the probe's point carries one of the tags: the first such collider
+// ends the look, so a probe over two obstacles reports once.
+inline bool ProbeTouchesTagged(const cilnat::Ref<TolvaEngine::Transform>& probe, std::initializer_list<const char*> tags)
+{
+    cilnat::Ref<cilnat::Array<cilnat::Ref<TolvaEngine::Collider2D>>> found =
+        TolvaEngine::Physics2D::OverlapPointAll(Planar(probe->get_position()));
+    for (const cilnat::Ref<TolvaEngine::Collider2D>& collider : found)
+    {
+        cilnat::Ref<TolvaEngine::GameObject> other = collider->get_gameObject();
+        for (const char* tag : tags)
+            if (HasTag(other, tag))
+                return true;
+    }
+    return false;
+}
 
 // The object's own source plays the clip once at the volume.
 inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, const cilnat::Ref<TolvaEngine::AudioClip>& clip,

@@ -13,6 +13,7 @@
 #include "game/camera/FollowCamera2D.h"
 #include "game/input/PlayerInputMap.h"
 #include "game/level/SpringPad.h"
+#include "game/level/parts/BulletMover.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "inputmap/InputMap.h"
@@ -29,7 +30,6 @@ using TolvaEngine::Transform;
 namespace
 {
 constexpr float kLeadDistance = 32.0f;
-constexpr float kGroundCameraHeight = 37.7f;
 constexpr float kLookUpHeight = 16.0f;
 constexpr float kFallCameraHeight = -16.0f;
 constexpr float kCameraHold = 0.99f;
@@ -73,7 +73,11 @@ void PlayerController::Awake()
     if (level != nullptr && level->player == nullptr)
         level->player = get_gameObject();
     if (controller != nullptr)
+    {
         controller->collidedEvent.Add(CharacterController2D::HitHandler::New(this, &PlayerController::ControllerHit));
+        controller->triggerEnteredEvent.Add(CharacterController2D::TriggerHandler::New(this, &PlayerController::TouchBegan));
+        controller->triggerExitedEvent.Add(CharacterController2D::TriggerHandler::New(this, &PlayerController::TouchEnded));
+    }
     // The pool is kept for Start; only the weapon is chosen again below.
     weaponPrefab = nullptr;
     weapon = nullptr;
@@ -263,9 +267,9 @@ void PlayerController::InputStep()
     rightHeld = forceRight || rightKeyHeld;
     leftHeld = forceLeft || leftKeyHeld;
 
-    fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch;
-    fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch;
-    fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch;
+    fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch || rightPressed;
+    fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch || leftPressed;
+    fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch || upPressed;
     inputRight = fireRight;
     inputLeft = fireLeft;
     inputUp = fireUp;
@@ -317,6 +321,9 @@ void PlayerController::InputStep()
     if (IsGone(this))
         return;
 
+    FireStep();
+    if (IsGone(this))
+        return;
     if (lookUpApplied && !fireUp)
     {
         cameraHeightOffset -= kLookUpHeight;
@@ -376,7 +383,17 @@ void PlayerController::MoveStep()
     const float t = Time::get_fixedDeltaTime();
     const float dt = Time::get_deltaTime();
     velocity = controller->velocity;
-    // The low-health blink joins with the contact and damage rules.
+    if (health == 1 || health == 2)
+    {
+        lowHealthTimer -= dt;
+        if (lowHealthTimer <= 0.0f)
+        {
+            StartCoroutine(Named(Text::kLowHealthBlinkMethod));
+            if (IsGone(this))
+                return;
+            lowHealthTimer = lowHealthInterval;
+        }
+    }
 
     if (knockback)
     {
@@ -699,6 +716,8 @@ void PlayerController::ReleaseMove()
                 Ref<Transform> t = skid->get_transform();
                 if (right)
                 {
+                    Ref<BulletMover> mover = skid->GetComponent<BulletMover>();
+                    mover->speed = -mover->speed;
                     const Vector3 scale = t->get_localScale();
                     t->set_localScale(Vector3(-scale.x, scale.y, 0.0f));
                 }

@@ -1,8 +1,9 @@
 #pragma once
 // The player character: turns the input kit's actions and a few keys into runs, sprints, jumps,
 // dashes and wall jumps of its ray-cast mover, plays its animator states and sounds, and leads
-// a separate camera target ahead of itself. Update reads input; FixedUpdate places the camera
-// target and then moves.
+// a separate camera target ahead of itself. Update reads input and fires; FixedUpdate places the
+// camera target and then moves. What it touches hurts, heals or rewards it (PlayerContacts.cpp);
+// shots and the animation events' effects are in PlayerShooting.cpp.
 #include "api/animation/Animator.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
@@ -19,6 +20,7 @@
 #include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "cilnat/System/Collections/IEnumerator.h"
 
 namespace inputmap
 {
@@ -27,6 +29,8 @@ class Player;
 
 namespace Game
 {
+class CameraRig;
+
 class PlayerController : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(PlayerController, TolvaEngine::MonoBehaviour)
@@ -45,6 +49,10 @@ public:
     CIL_FIELD(public, bool, inputRight, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, inputLeft, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, inputUp, System::NonSerializedAttribute) = false;
+    // The swipe pad's directions, taken like the D, A and W keys.
+    CIL_FIELD(public, bool, leftPressed, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, rightPressed, System::NonSerializedAttribute) = false;
+    CIL_FIELD(public, bool, upPressed, System::NonSerializedAttribute) = false;
 
     // Health and motion settings.
     CIL_FIELD(public, float, maxHealth) = 16.0f;
@@ -92,7 +100,20 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, weaponPrefab);
     CIL_FIELD(public, cilnat::Ref<WeaponShot>, weapon, System::NonSerializedAttribute);
     CIL_FIELD(public, float, reloadTimer, System::NonSerializedAttribute) = 0.0f;
+    // A shot is launched only once it has run out.
+    CIL_FIELD(public, float, burstCooldown, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, bool, weaponReady, System::NonSerializedAttribute) = false;
+    // Where shots appear: the muzzle, moved along x for side shots and along y for up shots.
+    CIL_FIELD(public, float, muzzleOffsetRight) = 0.0f;
+    CIL_FIELD(public, float, muzzleOffsetLeft) = 0.0f;
+    CIL_FIELD(public, float, muzzleOffsetUp) = 0.0f;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, muzzle);
+    // Corpses, blasts and sparks appear here.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, spawnPoint);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, blastPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, sparkPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, flungBodyPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, corpsePrefab);
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
@@ -100,6 +121,15 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, deathClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, sprintClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, skidClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, hurtClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, footstepClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeBonusClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, coinClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, healthClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, goalClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, blastClip);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, stompClip);
     // Spawned when a pickup touches the player.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pickupEffect);
 
@@ -136,6 +166,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, landDustPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, skidPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, springEffectPrefab);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dustPrefab);
+    // Three, spawned around the player by the heal flash.
+    CIL_FIELD(public, cilnat::Ref<Prefabs>, healEffectPrefabs);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, swapPrefab);
+    // The last activator touched.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, activatorObject, System::NonSerializedAttribute);
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelObject, System::NonSerializedAttribute);
     CIL_FIELD(public, cilnat::Ref<LevelManager>, level);
@@ -177,8 +213,46 @@ public:
     CIL_METHOD(public, void, ResetWallJumpTimer, ());
     CIL_METHOD(public, void, ControllerHit, (TolvaEngine::RaycastHit2D hit)) { (void)hit; }
 
+    // Contacts: the controller's trigger events and the engine's own exit message.
+    CIL_METHOD(public, void, TouchBegan, (cilnat::Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(public, void, TouchEnded, (cilnat::Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(public, void, OnTriggerExit2D, (cilnat::Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(public, void, TakeDamage, (int32_t amount));
+    // The level manager calls it when the time runs out.
+    CIL_METHOD(public, void, TimeUpDeath, ());
+
+    // Reached by name from animation events.
+    CIL_METHOD(public, void, RestoreControl, ());
+    CIL_METHOD(public, void, LockInput, ());
+    CIL_METHOD(public, void, Footstep, ());
+    CIL_METHOD(public, void, PlayCue, ());
+    CIL_METHOD(public, void, PlayLand, ());
+    CIL_METHOD(public, void, PlaySound, (cilnat::Ref<TolvaEngine::AudioClip> clip));
+    CIL_METHOD(public, void, Stomp, ());
+    CIL_METHOD(public, void, SparkAtSpawn, ());
+    CIL_METHOD(public, void, SparkAtSpawnB, ());
+    CIL_METHOD(public, void, Blast, ());
+    CIL_METHOD(public, void, SwapOut, ());
+    CIL_METHOD(public, void, ReportTimeUp, ());
+    CIL_METHOD(public, void, ReportResults, ());
+
+    // Coroutines started by name.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, HealFlash, ());
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, HurtBlink, ());
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, LowHealthBlink, ());
+
 private:
+    // The camera's height above the player while it stands on the ground.
+    static constexpr float kGroundCameraHeight = 37.7f;
     void InputStep();
+    void FireStep();
+    void PlaceShot(int32_t direction);
+    void ThrowCorpse();
+    // A copy of the prefab near the spawn point, as sparks fly.
+    void SparkAt(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
+    void ShakeCamera(float magnitude, float duration);
+    // The rig of the camera-tagged object.
+    cilnat::Ref<CameraRig> FindCameraRig();
     void PlaceCameraTarget();
     void MoveStep();
     void HorizontalIntent(bool grounded);

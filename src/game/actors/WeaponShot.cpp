@@ -120,6 +120,11 @@ void WeaponShot::Start()
 
 void WeaponShot::Launch()
 {
+    // The player launches a shot right after making it, before its Start has taken the body.
+    if (body == nullptr)
+        body = GetComponent<TolvaEngine::Rigidbody2D>();
+    if (body == nullptr)
+        return;
     const float forward =
         FacesLeft() ? Random::Range(-launchForwardMin, -launchForwardMax) : Random::Range(launchForwardMin, launchForwardMax);
     const float upward = Random::Range(launchUpMin, launchUpMax);

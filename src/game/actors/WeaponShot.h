@@ -107,6 +107,8 @@ public:
     // A random throw within the launch ranges, forward along the x scale.
     CIL_FIELD(public, bool, randomThrow) = false;
     CIL_FIELD(public, bool, sideShot) = false;
+    // What an upward shot of this weapon is; without it the weapon itself, turned up.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, upShotPrefab);
 
     CIL_FIELD(public, float, age, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, float, baseSpeed, System::NonSerializedAttribute) = 0.0f;

@@ -129,6 +129,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<Images>, shotIcons);
     // Shown while any weapon is new.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, newBadge);
+    // The player plays it at the goal.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, goalClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeUpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, pauseClip);

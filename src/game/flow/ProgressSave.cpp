@@ -6,6 +6,7 @@
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Exception.h"
 #include "game/util/GameText.h"
+#include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/format/SaveKitFormatException.h"
 #include "savekit/io/SaveKitReader.h"
@@ -32,15 +33,6 @@ constexpr int32_t kProgressNotOwned = 4;
 Ref<String> ProgressTag(const char* tag) { return String::New(tag); }
 
 Ref<SaveKitSettings> ProgressSettings() { return cilnat::NewObject<SaveKitSettings>(String::New(Text::kProgressFile)); }
-
-std::string MessageOf(const cilnat::CilnatExceptionWrapper& raised)
-{
-    System::Exception* exception = raised.GetException();
-    if (exception == nullptr)
-        return std::string();
-    Ref<String> message = exception->get_Message();
-    return message != nullptr ? message->ToUtf8() : std::string();
-}
 
 void LogProgressError(const char* prefix, const std::string& detail)
 {
@@ -137,7 +129,7 @@ bool WriteProgress(const ProgressRecords& records)
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
-        LogProgressError(Text::kProgressUnwrittenPrefix, MessageOf(raised));
+        LogProgressError(Text::kProgressUnwrittenPrefix, RaisedMessage(raised));
         return false;
     }
 }
@@ -160,7 +152,7 @@ bool ReadProgressFrom(Ref<SaveKitReader> reader, ProgressRecords& records)
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
-        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        LogProgressError(Text::kProgressUnreadablePrefix, RaisedMessage(raised));
         return false;
     }
     if (!Whole(read))
@@ -181,7 +173,7 @@ bool ReadProgress(ProgressRecords& records)
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
-        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        LogProgressError(Text::kProgressUnreadablePrefix, RaisedMessage(raised));
         return false;
     }
     return ReadProgressFrom(reader, records);
@@ -195,7 +187,7 @@ bool ProgressExists()
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
-        LogProgressError(Text::kProgressUnreadablePrefix, MessageOf(raised));
+        LogProgressError(Text::kProgressUnreadablePrefix, RaisedMessage(raised));
         return false;
     }
 }
@@ -208,7 +200,7 @@ void DeleteProgress()
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
-        LogProgressError(Text::kProgressUndeletedPrefix, MessageOf(raised));
+        LogProgressError(Text::kProgressUndeletedPrefix, RaisedMessage(raised));
     }
 }
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "game/progress/UpgradeItem.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReader.h"
@@ -47,16 +48,9 @@ bool SameName(const Ref<GameObject>& object, const char* name)
 
 void LogNumber(int32_t value) { TolvaEngine::Debug::Log(String::New(std::to_string(value))); }
 
-std::string RaisedText(const cilnat::CilnatExceptionWrapper& raised)
-{
-    System::Exception* exception = raised.GetException();
-    Ref<String> message = exception != nullptr ? exception->get_Message() : nullptr;
-    return message != nullptr ? message->ToUtf8() : std::string();
-}
-
 void LogFailure(const char* prefix, const cilnat::CilnatExceptionWrapper& raised)
 {
-    TolvaEngine::Debug::LogError(String::New(std::string(prefix) + RaisedText(raised)));
+    TolvaEngine::Debug::LogError(String::New(std::string(prefix) + RaisedMessage(raised)));
 }
 
 bool ProgressFileExists()
@@ -72,43 +66,19 @@ bool ProgressFileExists()
     }
 }
 
-// Everything a load reads, applied only once all of it has been read.
-struct ReadProgress
+bool ReadAll(MapProgressRecords& read)
 {
-    int32_t first = 0;
-    int32_t second = 0;
-    int32_t map = 0;
-    Ref<GameProgressManager::Table> table;
-    Ref<GameProgressManager::Levels> stages;
-    Ref<GameProgressManager::Levels> items;
-};
-
-bool ReadAll(ReadProgress& read)
-{
+    Ref<SaveKitReader> reader;
     try
     {
-        SaveKit::Reading(SaveKit::SettingsFor(Named(Text::kMapProgressFile)), [&](Ref<SaveKitReader> reader) {
-            read.first = reader->Read<int32_t>(Named(Text::kFirstCounterTag));
-            read.second = reader->Read<int32_t>(Named(Text::kSecondCounterTag));
-            read.map = reader->Read<int32_t>(Named(Text::kMapCounterTag));
-            read.table = reader->Read2DArray<int32_t>(Named(Text::kProgressTableTag));
-            if (reader->TagExists(Named(Text::kStageProgressTag)))
-                read.stages = reader->ReadArray<int32_t>(Named(Text::kStageProgressTag));
-            read.items = reader->ReadArray<int32_t>(Named(Text::kItemLevelsTag));
-            return true;
-        });
+        reader = SaveKitReader::Create(SaveKit::SettingsFor(Named(Text::kMapProgressFile)));
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)
     {
         LogFailure(Text::kMapProgressUnreadablePrefix, raised);
         return false;
     }
-    if (read.table == nullptr || read.items == nullptr || read.table->GetLength(0) != kTableRows || read.table->GetLength(1) != kTableColumns)
-    {
-        TolvaEngine::Debug::LogError(String::New(std::string(Text::kMapProgressUnreadablePrefix) + Text::kBadProgressTableText));
-        return false;
-    }
-    return true;
+    return ReadMapProgressFrom(reader, read);
 }
 
 // The slot's item after a load: level 0 keeps a starter item and empties a slot holding any
@@ -127,8 +97,46 @@ Ref<GameObject> LoadedItem(Ref<GameObject> held, Ref<GameObject> base, int32_t l
     return item;
 }
 
-Ref<GameProgressManager::Levels> Zeros(int32_t length) { return GameProgressManager::Levels::New(length); }
+// The values, followed by zeros up to the length; the values themselves when long enough.
+Ref<GameProgressManager::Levels> ZeroExtended(const Ref<GameProgressManager::Levels>& values, int32_t length)
+{
+    if (values != nullptr && values->Length() >= length)
+        return values;
+    Ref<GameProgressManager::Levels> extended = GameProgressManager::Levels::New(length);
+    for (int32_t k = 0; values != nullptr && k < values->Length(); ++k)
+        (*extended)[k] = (*values)[k];
+    return extended;
+}
 } // namespace
+
+bool ReadMapProgressFrom(Ref<SaveKitReader> reader, MapProgressRecords& out)
+{
+    MapProgressRecords read;
+    try
+    {
+        read.first = reader->Read<int32_t>(Named(Text::kFirstCounterTag));
+        read.second = reader->Read<int32_t>(Named(Text::kSecondCounterTag));
+        read.map = reader->Read<int32_t>(Named(Text::kMapCounterTag));
+        read.table = reader->Read2DArray<int32_t>(Named(Text::kProgressTableTag));
+        if (reader->TagExists(Named(Text::kStageProgressTag)))
+            read.stages = reader->ReadArray<int32_t>(Named(Text::kStageProgressTag));
+        read.items = reader->ReadArray<int32_t>(Named(Text::kItemLevelsTag));
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        reader->Dispose();
+        LogFailure(Text::kMapProgressUnreadablePrefix, raised);
+        return false;
+    }
+    reader->Dispose();
+    if (read.table == nullptr || read.items == nullptr || read.table->GetLength(0) != kTableRows || read.table->GetLength(1) != kTableColumns)
+    {
+        TolvaEngine::Debug::LogError(String::New(std::string(Text::kMapProgressUnreadablePrefix) + Text::kBadProgressTableText));
+        return false;
+    }
+    out = read;
+    return true;
+}
 
 void GameProgressManager::Awake()
 {
@@ -199,7 +207,7 @@ void GameProgressManager::LoadProgress()
         TolvaEngine::Debug::Log(Named(Text::kProgressLoadedText));
         return;
     }
-    ReadProgress read;
+    MapProgressRecords read;
     if (!ReadAll(read))
         return;
     saves->firstCounter = read.first;
@@ -255,18 +263,12 @@ void GameProgressManager::SaveProgress()
         (*progressTable)(i, 1) = entry != nullptr && entry->get_isActiveAndEnabled() ? 1 : 0;
         (*progressTable)(i, 2) = entry != nullptr ? entry->entryValue : 0;
     }
-    // A first save has nothing loaded: the levels and the stage entries start at zero.
+    // A first save has nothing loaded (scene data gives empty lists): the levels and the stage
+    // entries start at zero.
     Ref<PersistentSaveManager::Objects> slots = saves->itemSlots;
     const int32_t slotCount = slots != nullptr ? slots->Length() : 0;
-    if (itemLevels == nullptr || itemLevels->Length() < slotCount)
-    {
-        Ref<Levels> levels = Zeros(slotCount);
-        for (int32_t k = 0; itemLevels != nullptr && k < itemLevels->Length(); ++k)
-            (*levels)[k] = (*itemLevels)[k];
-        itemLevels = levels;
-    }
-    if (stageProgress == nullptr)
-        stageProgress = Zeros(map->stageNodes != nullptr ? map->stageNodes->Length() : 0);
+    itemLevels = ZeroExtended(itemLevels, slotCount);
+    stageProgress = ZeroExtended(stageProgress, map->stageNodes != nullptr ? map->stageNodes->Length() : 0);
     for (int32_t k = 0; k < slotCount; ++k)
     {
         Ref<GameObject> item = (*slots)[k];

@@ -6,10 +6,32 @@
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/MultiArray.h"
 #include "cilnat/System/String.h"
+#include "ui/core/Image.h"
+
+namespace savekit
+{
+class SaveKitReader;
+}
 
 namespace Game
 {
 class LevelSelectManager;
+
+// Everything a progress load reads, applied only once all of it has been read.
+struct MapProgressRecords
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t map = 0;
+    cilnat::Ref<cilnat::MultiArray<int32_t, 2>> table;
+    // None when the save has no stage entry.
+    cilnat::Ref<cilnat::Array<int32_t>> stages;
+    cilnat::Ref<cilnat::Array<int32_t>> items;
+};
+
+// The six records from a reader of any storage, which it disposes. False, with the error logged
+// and `out` unchanged, when a record does not read or the table is not 10 by 3.
+bool ReadMapProgressFrom(cilnat::Ref<savekit::SaveKitReader> reader, MapProgressRecords& out);
 
 class GameProgressManager : public TolvaEngine::MonoBehaviour
 {
@@ -40,6 +62,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<Levels>, stageProgress);
     CIL_FIELD(public, int32_t, mapCounter) = 0;
     CIL_FIELD(public, cilnat::Ref<LevelSelectManager>, levelSelect);
+    // The load's progress bar; the loading screen fades it out when it shows.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, progressImage);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -59,6 +59,23 @@ void PersistentSaveManager::Update()
         GameProgressManager::instance->ResetProgress();
 }
 
+void PersistentSaveManager::OpenLevelSelect()
+{
+    GameObject::Find(Named(Text::kMapCoverObjectName))->SetActive(false);
+    if (IsGone(this))
+        return;
+    if (levelSelectObject == nullptr)
+    {
+        if (hud->levelSelectScreen != nullptr)
+            levelSelectObject = hud->levelSelectScreen;
+        TolvaEngine::Debug::Log(levelSelectObject);
+        levelSelectObject->SetActive(true);
+        if (IsGone(this))
+            return;
+    }
+    levelSelectObject->GetComponent<LevelSelectManager>()->RefreshMap();
+}
+
 void PersistentSaveManager::CloseLevelSelect()
 {
     if (levelSelectObject != nullptr)

@@ -39,6 +39,8 @@ public:
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
 
+    // Hides the map's cover, shows the map the first time (taken from the HUD) and refreshes it.
+    CIL_METHOD(public, void, OpenLevelSelect, ());
     CIL_METHOD(public, void, CloseLevelSelect, ());
     // Copies the loaded progress into the map's entries and stage nodes.
     CIL_METHOD(public, void, ApplySavedProgress, ());

@@ -477,9 +477,168 @@ inline constexpr const char* kCameraZoneLayer = "CameraZone";
 inline constexpr const char* kCameraWallLayer = "CameraWall";
 // Its index is also the length of the probe for a spring under the player.
 inline constexpr const char* kSpringProbeLayer = "SpringProbe";
-// Level objects and hazards: the scene the relay changes to, the riser's exempt name and the
-// scene that tallies the results, the states, parameters and methods they reach by name.
+// The enemies of the later levels: the walkers', pacing thrower's, leaper's, attacker's,
+// follower's and group's states, the layers and methods they name, and their logs.
+inline constexpr const char* kWalkerFirstPhaseState = "WalkerPhaseOne";
+inline constexpr const char* kWalkerSecondPhaseState = "WalkerPhaseTwo";
+inline constexpr const char* kWalkerTurnState = "WalkerTurn";
+inline constexpr const char* kWalkerAttackState = "WalkerAttack";
+inline constexpr const char* kWalkerMissingAnimatorText = "The walker has no animator";
+inline constexpr const char* kPacerAttackState = "PacerAttack";
+inline constexpr const char* kPacerBlockedState = "PacerBlocked";
+inline constexpr const char* kPacerApproachState = "PacerApproach";
+inline constexpr const char* kPacerRetreatState = "PacerRetreat";
+inline constexpr const char* kLeaperActionState = "LeaperAction";
+inline constexpr const char* kLeaperRiseState = "LeaperRise";
+inline constexpr const char* kLeaperLeapState = "LeaperLeap";
+inline constexpr const char* kLeaperLandingState = "LeaperLand";
+inline constexpr const char* kLeaperLeapLayer = "Leaping";
+inline constexpr const char* kLeaperTurnMethod = "FacePlayerAndRise";
+inline constexpr const char* kContactNormalLogPrefix = "Contact normal x: ";
+inline constexpr const char* kAttackerAttackState = "AttackerAttack";
+inline constexpr const char* kLoopingStartMethod = "PausePlayback";
+inline constexpr const char* kLoopingReturnMethod = "ReturnToStart";
+inline constexpr const char* kLoopingResumeMethod = "ResumeAnimation";
+inline constexpr const char* kFollowerActivationState = "FollowerActivate";
+inline constexpr const char* kCycleCheckState = "CycleReady";
+inline constexpr const char* kCycleOpeningState = "CycleOpen";
+inline constexpr const char* kCyclePhaseAState = "CyclePhaseA";
+inline constexpr const char* kCyclePhaseBState = "CyclePhaseB";
+inline constexpr const char* kCyclePhaseAMethod = "StartPhaseA";
+inline constexpr const char* kCyclePhaseBMethod = "StartPhaseB";
+inline constexpr const char* kGroupSoundLogPrefix = "Group sound from ";
+// Screens around the levels: the loading screen, the title, result signs and the message
+// relay, the tutorial and its hint, the swipe pad, the web texture storage and small utilities.
+inline constexpr const char* kLoadingScreenShownText = "Loading screen shown";
+inline constexpr const char* kLoadingShowState = "LoadingShow";
+inline constexpr const char* kTitleTapState = "TitleTap";
+inline constexpr const char* kTitleCueState = "TitleCue";
+inline constexpr const char* kStageWaitingState = "StageWaiting";
+inline constexpr const char* kStageTapState = "StageTap";
+inline constexpr const char* kStageNextState = "StageNext";
+inline constexpr const char* kFirstStageCueState = "StageCueFirst";
+inline constexpr const char* kSecondStageCueState = "StageCueSecond";
+// The flow manager's operation the title's continue invokes: the hub with the saved progress,
+// or the first-play scene.
+inline constexpr const char* kContinueGameMethod = "Play";
+inline constexpr const char* kSignLogText = "Result sign shown";
+inline constexpr const char* kSignFollowUpMethod = "ContinueToLevelSelect";
+inline constexpr const char* kSignHiddenObjectName = "ResultCover";
+inline constexpr const char* kRelayMessage = "OnRelay";
+inline constexpr const char* kTypeLineMethod = "TypeLine";
+inline constexpr const char* kTutorialMoveMethod = "MoveTo";
+inline constexpr const char* kTypingLogText = "Typing the tutorial line";
+inline constexpr const char* kSpeakerRestState = "SpeakerRest";
+inline constexpr const char* kSpeakerWakeState = "SpeakerWake";
+inline constexpr const char* kSpeakerTalkState = "SpeakerTalk";
+inline constexpr const char* kSpeakerDoneState = "SpeakerDone";
+inline constexpr const char* kDialogueLinePrefix = "> ";
+// The scene the first-play scene leads to: the hub.
 inline constexpr const char* kDestinationScene = kHubScene;
+inline constexpr const char* kFadeInHintMethod = "FadeInHint";
+inline constexpr const char* kHintPromptState = "HintPrompt";
+inline constexpr const char* kSwipePressText = "Swipe pad pressed";
+inline constexpr const char* kSwipeRightText = "Swipe right";
+inline constexpr const char* kSwipeLeftText = "Swipe left";
+inline constexpr const char* kSwipeUpText = "Swipe up";
+inline constexpr const char* kSwipeDownText = "Swipe down";
+inline constexpr const char* kSwipePressState = "SwipePress";
+inline constexpr const char* kSwipePulseState = "SwipePulse";
+inline constexpr const char* kWebStorageURL = "http://127.0.0.1/savekit.php";
+inline constexpr const char* kWebTextureFile = "textures.sav";
+inline constexpr const char* kWebTextureTag = "texture";
+inline constexpr const char* kNoTextureToUploadText = "There is no texture to upload: the material's main texture is missing or not a Texture2D";
+inline constexpr const char* kNoMaterialText = "The downloaded texture was not applied: the renderer has no material; the stored copy is kept";
+inline constexpr const char* kWebErrorSeparator = ": ";
+inline constexpr const char* kTextureUploadedText = "The texture was uploaded";
+inline constexpr const char* kTextureDownloadedText = "The texture was downloaded";
+inline constexpr const char* kAmbientSoundMethod = "PlayAmbient";
+inline constexpr const char* kLogStartEntry = "Log started";
+inline constexpr const char* kJoystickButtonEntry = "Joystick button 4 pressed";
+inline constexpr const char* kUKeyEntry = "U pressed";
+inline constexpr const char* kLogLineSeparator = "\n";
+inline constexpr const char* kSpriteResourcesPath = "Sprites";
+inline constexpr const char* kClickTargetScene = kHubScene;
+// The level-select map and its nodes: animator states, the camera and final node names, the
+// methods reached by name, the logs; the continue scene is the map scene.
+inline constexpr const char* kMainCameraName = "Main Camera";
+inline constexpr const char* kMapSelectState = "MapSelect";
+inline constexpr const char* kMapDeselectState = "MapDeselect";
+inline constexpr const char* kNodeCompletedState = "NodeCompleted";
+inline constexpr const char* kFinalRevealState = "FinalReveal";
+inline constexpr const char* kStageSelectShowState = "StageSelectShow";
+inline constexpr const char* kStageSelectUnlockedState = "StageSelectUnlocked";
+inline constexpr const char* kFinalNodeName = "FinalStage";
+inline constexpr const char* kEndSlowMotionMethod = "EndSlowMotion";
+inline constexpr const char* kStartCelebrationMethod = "StartCelebration";
+inline constexpr const char* kMapRoutineMethod = "MapRoutine";
+inline constexpr const char* kEntryAdvancedText = "Stage entry advanced";
+inline constexpr const char* kFinalNodeRevealText = "Final stage revealed";
+// Object states: the two group keys (a file and a tag each) and the record suffixes. The count
+// sits under the key's own tag, so that the key's existence tells whether the group was saved.
+inline constexpr const char* kSceneObjectsKey = "objects.sav?tag=scene";
+inline constexpr const char* kSpawnedObjectsKey = "objects.sav?tag=spawned";
+inline constexpr const char* kObjectCountSuffix = "";
+inline constexpr const char* kObjectIdSuffix = "Id";
+inline constexpr const char* kObjectPrefabSuffix = "Prefab";
+inline constexpr const char* kObjectActiveSuffix = "Active";
+inline constexpr const char* kObjectTransformSuffix = "Transform";
+inline constexpr const char* kObjectParentSuffix = "Parent";
+inline constexpr const char* kObjectStateScratchName = "ObjectStateCheck";
+inline constexpr const char* kMissingPrefabPrefix = "No prefab to spawn is named ";
+inline constexpr const char* kPrefabWithoutIdPrefix = "The prefab to spawn has no unique id: ";
+inline constexpr const char* kMissingRecordPrefix = "No saved record ";
+inline constexpr const char* kOtherTypeRecordPrefix = "A saved record holds another type: ";
+inline constexpr const char* kNegativeObjectCountText = "a saved object count is negative";
+inline constexpr const char* kObjectStatesUnreadablePrefix = "The saved object states could not be read; the scene is left as it is: ";
+inline constexpr const char* kObjectStatesUnwrittenPrefix = "The object states could not be saved: ";
+inline constexpr const char* kObjectSkippedPrefix = "A saved object is not restored: ";
+inline constexpr const char* kUnknownSavedIdPrefix = "A saved object is not restored: no object in the scene has the id ";
+// The player's contacts, shots and effects: the tags of what it touches, the names and layers
+// it compares, the messages it sends, the methods it invokes or starts by name, and the states
+// of the level pieces it drives.
+inline constexpr const char* kEnemyShotTag = "EnemyShot";
+inline constexpr const char* kActivatorTag = "Activator";
+inline constexpr const char* kLevelExitTag = "LevelExit";
+inline constexpr const char* kBreakableTag = "Breakable";
+inline constexpr const char* kCollectibleTag = "Collectible";
+inline constexpr const char* kCoinPickupTag = "Coin";
+inline constexpr const char* kHealthPickupTag = "HealthPickup";
+inline constexpr const char* kFlagHolderTag = "FlagHolder";
+inline constexpr const char* kTargetTag = "Target";
+inline constexpr const char* kGoalTag = "Goal";
+inline constexpr const char* kEnemyReleaseTag = "EnemyRelease";
+// The object carrying the camera rig.
+inline constexpr const char* kCameraTag = "MainCamera";
+inline constexpr const char* kTimeBonusName = "TimeBonus";
+inline constexpr const char* kTimeBonusName2 = "TimeBonus2";
+inline constexpr const char* kBonusDoorName = "BonusDoor";
+inline constexpr const char* kMusicZoneName = "MusicZone";
+inline constexpr const char* kLeverArmName = "LeverArm";
+// Levers and collectibles of this name are switches, not pick-ups.
+inline constexpr const char* kSwitchName = "Switch";
+inline constexpr const char* kSmashMessage = "Break";
+inline constexpr const char* kActorReleaseMethod = "Release";
+inline constexpr const char* kReportResultsMethod = "ReportResults";
+inline constexpr const char* kApplyAlternateMixMethod = "ApplyAlternateMix";
+inline constexpr const char* kClearLevelMethod = "ClearLevel";
+inline constexpr const char* kHealFlashMethod = "HealFlash";
+inline constexpr const char* kHurtBlinkMethod = "HurtBlink";
+inline constexpr const char* kLowHealthBlinkMethod = "LowHealthBlink";
+inline constexpr const char* kTouchedPrefix = "Touched ";
+// An exit plays the state named after itself with this suffix.
+inline constexpr const char* kExitOpenSuffix = "Open";
+inline constexpr const char* kSwitchOnState = "On";
+inline constexpr const char* kSwitchOffState = "Off";
+inline constexpr const char* kFlagRaiseState = "Raise";
+inline constexpr const char* kHealFlashLog = "Heal flash";
+inline constexpr const char* kBlastLog = "Blast";
+inline constexpr const char* kFlungBodyLog = "Body flung";
+inline constexpr const char* kFlungRightLog = "Flung right";
+inline constexpr const char* kFlungLeftLog = "Flung left";
+// Level objects and hazards: the riser's exempt name and the scene that tallies the results,
+// the states, parameters and methods they reach by name (the relay changes to the destination
+// scene).
 inline constexpr const char* kRiserExemptName = "DemoRiser";
 inline constexpr const char* kTallyScene = kTrainingScene;
 inline constexpr const char* kRiserLinkedState = "RiserLinked";

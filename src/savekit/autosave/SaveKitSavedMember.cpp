@@ -87,11 +87,15 @@ Ref<System::Type> SaveKitSavedMember::GetMemberType()
 {
     if (String::IsNullOrEmpty(typeName))
         return nullptr;
+    if (foundType.Get() != nullptr && foundFor.Get() == typeName.Get())
+        return foundType;
     Ref<System::Type> found;
     if (!typeName->Contains(String::New(",")))
         found = TypeOps::GetType(typeName + String::New(text::kKitAssemblySuffix));
     if (found.Get() == nullptr)
         found = TypeOps::GetType(typeName);
+    foundType = found;
+    foundFor = typeName;
     return found;
 }
 

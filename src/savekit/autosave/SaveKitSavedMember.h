@@ -46,6 +46,12 @@ public:
     CIL_FIELD(public, Ref<Ids>, children);
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, gameObject);
     CIL_FIELD(public, Ref<SaveKitSavedObject>, owner);
+
+private:
+    // The type last found for `typeName` (the very text object): every save asks for it, and a
+    // look-up by name takes the whole name apart each time.
+    CIL_FIELD(private, Ref<System::Type>, foundType);
+    CIL_FIELD(private, Ref<System::String>, foundFor);
 };
 
 class SaveKitSavedComponent : public SaveKitSavedMember

@@ -72,6 +72,11 @@ SaveKitSceneSaver::SaveKitSceneSaver()
 {
     file = String::New(text::kAutosaveFile);
     tag = String::New(text::kSceneTag);
+    rootText = String::New(text::kRootMarker);
+    trueText = String::New(text::kTrueText);
+    falseText = String::New(text::kFalseText);
+    valueText = String::New(text::kValueMarker);
+    membersText = String::New(text::kMembersMarker);
     encrypt = SaveKitDefaults::encrypt;
     encryptionPassword = SaveKitDefaults::encryptionPassword;
     encryptionType = SaveKitDefaults::encryptionType;
@@ -174,7 +179,7 @@ void SaveKitSceneSaver::WriteObjects(Ref<SaveKitWriter> writer)
             continue;
         WriteTree(writer, entry.Value);
     }
-    writer->binaryWriter->Write(String::New(text::kRootMarker));
+    writer->binaryWriter->Write(rootText);
 }
 
 void SaveKitSceneSaver::WriteTree(Ref<SaveKitWriter> writer, Ref<SaveKitSavedObject> saved)
@@ -220,12 +225,12 @@ void SaveKitSceneSaver::WriteObjectBlock(Ref<SaveKitWriter> writer, Ref<SaveKitS
         Ref<Transform> up = transform->get_parent();
         Ref<SaveKitSavedObject> upSaved;
         if (!Object::op_Implicit(up))
-            parent = String::New(text::kRootMarker);
+            parent = rootText;
         else if (objectsByTransform->TryGetValue(up, upSaved) && Alive(upSaved) && upSaved->id.Get() != nullptr)
             parent = upSaved->id;
     }
     out->Write(parent);
-    out->Write(wanted(saved->activeMember) ? String::New(gameObject->get_activeSelf() ? text::kTrueText : text::kFalseText) : String::Empty());
+    out->Write(wanted(saved->activeMember) ? (gameObject->get_activeSelf() ? trueText : falseText) : String::Empty());
     out->Write(wanted(saved->nameMember) ? gameObject->get_name() : String::Empty());
     out->Write(wanted(saved->tagMember) ? gameObject->get_tag() : String::Empty());
     out->Write(wanted(saved->layerMember) ? gameObject->get_layer() : int32_t(-1));
@@ -309,13 +314,13 @@ void SaveKitSceneSaver::WriteMemberBlock(Ref<SaveKitWriter> writer, Ref<SaveKitS
             if (child.Get() == nullptr || !child->save)
                 continue;
             if (!nested)
-                out->Write(String::New(text::kMembersMarker));
+                out->Write(membersText);
             nested = true;
             WriteMemberBlock(writer, child, SaveKitReflection::GetMemberValue(value, child->name, child->isProperty));
         }
     if (!nested)
     {
-        out->Write(String::New(text::kValueMarker));
+        out->Write(valueText);
         if (code == format::kSingle)
             writer->Write<Ref<System::Object>>(value, first);
         else if (code == format::kArray)

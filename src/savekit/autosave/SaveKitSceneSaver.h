@@ -61,6 +61,13 @@ public:
     CIL_STATIC_FIELD(public, Ref<SaveKitSceneSaver>, instance);
 
 private:
+    // The fixed texts every object block writes, made once rather than for each object.
+    CIL_FIELD(private, Ref<System::String>, rootText);
+    CIL_FIELD(private, Ref<System::String>, trueText);
+    CIL_FIELD(private, Ref<System::String>, falseText);
+    CIL_FIELD(private, Ref<System::String>, valueText);
+    CIL_FIELD(private, Ref<System::String>, membersText);
+
     void WriteTree(Ref<SaveKitWriter> writer, Ref<SaveKitSavedObject> saved);
     void WriteObjectBlock(Ref<SaveKitWriter> writer, Ref<SaveKitSavedObject> saved);
     void WriteMemberBlock(Ref<SaveKitWriter> writer, Ref<SaveKitSavedMember> member, Ref<System::Object> value);

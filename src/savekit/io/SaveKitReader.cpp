@@ -71,6 +71,8 @@ int64_t SaveKitReader::BytesLeft()
     return limit - position;
 }
 
+Ref<SaveKitReader::Bytes> SaveKitReader::ReadCountedBytes() { return binaryReader->ReadBytes(binaryReader->ReadByte()); }
+
 int32_t SaveKitReader::ReadCount(const char* field)
 {
     const int32_t count = binaryReader->ReadInt32();

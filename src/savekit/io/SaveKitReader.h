@@ -105,6 +105,8 @@ public:
     CIL_METHOD(public, Ref<System::Object>, ReadValue, (Ref<SaveKitTypeSerializer> serializer));
     // A text whose byte count is checked against the bytes left.
     CIL_METHOD(public, Ref<System::String>, ReadText, ());
+    // A count byte, then that many bytes (fewer at the end of the stream).
+    CIL_METHOD(public, Ref<Bytes>, ReadCountedBytes, ());
     // An int32 count of elements, each at least one byte: 0 up to the bytes left.
     int32_t ReadCount(const char* field);
     // An int32 upper bound, as a length (bound + 1): 1 up to the bytes left.

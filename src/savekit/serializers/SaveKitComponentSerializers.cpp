@@ -5,6 +5,7 @@
 #include "api/physics/Colliders.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "api/math/Vector3.h"
+#include "api/rendering/Mesh.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
@@ -15,6 +16,7 @@
 #include "savekit/serializers/SaveKitCreateComponent.h"
 #include "savekit/serializers/SaveKitEngineValueSerializers.h"
 #include "savekit/serializers/SaveKitExactClass.h"
+#include "savekit/settings/SaveKitSettings.h"
 
 namespace savekit
 {
@@ -66,19 +68,6 @@ void SaveKitTransformSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object>
     }
 }
 
-namespace
-{
-
-// The numbered reading loop: steps past the last known one end the body.
-template<class F>
-void ReadSteps(Ref<SaveKitReader> reader, int32_t known, F step)
-{
-    const int32_t count = reader->binaryReader->ReadByte();
-    for (int32_t i = 0; i < count && i < known; ++i)
-        step(i);
-}
-} // namespace
-
 #define SAVEKIT_COMPONENT_READ(Name, Class, Code)                                         \
     Name::Name() : SaveKitTypeSerializer(System::TypeOps::Of<Class>()) { typeCode = Code; } \
     Ref<Object> Name::Read(Ref<SaveKitReader> reader)                         \
@@ -92,6 +81,7 @@ SAVEKIT_COMPONENT_READ(SaveKitBoxColliderSerializer, BoxCollider, 22)
 SAVEKIT_COMPONENT_READ(SaveKitCapsuleColliderSerializer, CapsuleCollider, 23)
 SAVEKIT_COMPONENT_READ(SaveKitSphereColliderSerializer, SphereCollider, 21)
 SAVEKIT_COMPONENT_READ(SaveKitPolygonCollider2DSerializer, PolygonCollider2D, 21)
+SAVEKIT_COMPONENT_READ(SaveKitMeshColliderSerializer, MeshCollider, 24)
 
 void SaveKitBoxColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
@@ -105,7 +95,7 @@ void SaveKitBoxColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> w
 void SaveKitBoxColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<BoxCollider> box = ExactlyOf<BoxCollider>(target);
-    ReadSteps(reader, 3, [&](int32_t step) {
+    ReadPropertySteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             box->set_center(reader->Read<Vector3>());
         else if (step == 1)
@@ -129,7 +119,7 @@ void SaveKitCapsuleColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWrite
 void SaveKitCapsuleColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<CapsuleCollider> capsule = ExactlyOf<CapsuleCollider>(target);
-    ReadSteps(reader, 5, [&](int32_t step) {
+    ReadPropertySteps(reader, 5, [&](int32_t step) {
         switch (step)
         {
         case 0:
@@ -162,13 +152,49 @@ void SaveKitSphereColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter
 void SaveKitSphereColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
 {
     Ref<SphereCollider> sphere = ExactlyOf<SphereCollider>(target);
-    ReadSteps(reader, 3, [&](int32_t step) {
+    ReadPropertySteps(reader, 3, [&](int32_t step) {
         if (step == 0)
             sphere->set_center(reader->Read<Vector3>());
         else if (step == 1)
             sphere->set_radius(reader->binaryReader->ReadSingle());
         else
             sphere->set_isTrigger(reader->binaryReader->ReadBoolean());
+    });
+}
+
+void SaveKitMeshColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
+{
+    Ref<MeshCollider> collider = ExactlyOf<MeshCollider>(value);
+    Ref<Mesh> mesh = collider->get_sharedMesh();
+    if (mesh.Get() == nullptr)   // the typed write needs a value to find its type
+        cilnat::RaiseNullReferenceException();
+    writer->settings->saveTangents = false;
+    writer->binaryWriter->Write(uint8_t(4));
+    writer->Write<Ref<Mesh>>(mesh);
+    writer->binaryWriter->Write(collider->get_convex());
+    writer->binaryWriter->Write(false);   // a flag no longer used
+    writer->binaryWriter->Write(collider->get_isTrigger());
+}
+
+void SaveKitMeshColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Object> target)
+{
+    Ref<MeshCollider> collider = ExactlyOf<MeshCollider>(target);
+    ReadPropertySteps(reader, 4, [&](int32_t step) {
+        switch (step)
+        {
+        case 0:
+            collider->set_sharedMesh(nullptr);
+            collider->set_sharedMesh(reader->Read<Ref<Mesh>>());
+            break;
+        case 1:
+            collider->set_convex(reader->binaryReader->ReadBoolean());
+            break;
+        case 2:
+            reader->binaryReader->ReadBoolean();
+            break;
+        default:
+            collider->set_isTrigger(reader->binaryReader->ReadBoolean());
+        }
     });
 }
 

@@ -22,25 +22,17 @@ public:
 
 // The 3D colliders with shapes of their own: the shape's values, then is-trigger. A read by
 // value fills the collider of a new game object; a read into fills exactly that class.
-#define SAVEKIT_COMPONENT_SERIALIZER(Name)                                                                       \
-    class Name : public SaveKitTypeSerializer                                                                    \
-    {                                                                                                            \
-        CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
-    public:                                                                                                      \
-        Name();                                                                                                  \
-        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
-        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
-        CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));   \
-    };
-
 // Center, size.
-SAVEKIT_COMPONENT_SERIALIZER(SaveKitBoxColliderSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitBoxColliderSerializer)
 // Center, radius, height, direction.
-SAVEKIT_COMPONENT_SERIALIZER(SaveKitCapsuleColliderSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitCapsuleColliderSerializer)
 // Center, radius.
-SAVEKIT_COMPONENT_SERIALIZER(SaveKitSphereColliderSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitSphereColliderSerializer)
+// The shared mesh (always without tangents: the write turns them off in the writer's
+// settings, for what it writes afterwards too), convex, an unused flag, is-trigger.
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitMeshColliderSerializer)
 // A presence byte (0: nothing follows, the collider stays), is-trigger, offset,
 // used-by-effector, the path count and each path's points. Paths are set one by one; an index
 // the collider does not take is the engine's logged error.
-SAVEKIT_COMPONENT_SERIALIZER(SaveKitPolygonCollider2DSerializer)
+SAVEKIT_READ_INTO_SERIALIZER(SaveKitPolygonCollider2DSerializer)
 } // namespace savekit

@@ -6,16 +6,6 @@
 
 namespace savekit
 {
-#define SAVEKIT_VALUE_SERIALIZER(Name)                                                            \
-    class Name : public SaveKitTypeSerializer                                                     \
-    {                                                                                             \
-        CIL_CLASS(Name, SaveKitTypeSerializer)                                                    \
-    public:                                                                                       \
-        Name();                                                                                   \
-        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer)); \
-        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));      \
-    };
-
 SAVEKIT_VALUE_SERIALIZER(SaveKitBoolSerializer)
 SAVEKIT_VALUE_SERIALIZER(SaveKitByteSerializer)
 SAVEKIT_VALUE_SERIALIZER(SaveKitSByteSerializer)

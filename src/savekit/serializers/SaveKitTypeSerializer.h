@@ -38,4 +38,30 @@ protected:
     SaveKitTypeSerializer() {}
     explicit SaveKitTypeSerializer(Ref<System::Type> handled);
 };
+
+// A serializer class of the kit: its constructor, Write and Read, and the further members given.
+#define SAVEKIT_SERIALIZER_CLASS(Name, ...)                                                                      \
+    class Name : public SaveKitTypeSerializer                                                                    \
+    {                                                                                                            \
+        CIL_CLASS(Name, SaveKitTypeSerializer)                                                                   \
+    public:                                                                                                      \
+        Name();                                                                                                  \
+        CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object> value, Ref<SaveKitWriter> writer));       \
+        CIL_OVERRIDE_METHOD(public, Ref<System::Object>, Read, (Ref<SaveKitReader> reader));                    \
+        __VA_ARGS__                                                                                              \
+    };
+#define SAVEKIT_VALUE_SERIALIZER(Name) SAVEKIT_SERIALIZER_CLASS(Name)
+// One that also reads into an object the caller has.
+#define SAVEKIT_READ_INTO_SERIALIZER(Name) \
+    SAVEKIT_SERIALIZER_CLASS(Name, CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<SaveKitReader> reader, Ref<System::Object> target));)
+
+// The numbered reading loop of a body that starts with its property count: steps past the
+// last known one end the body (the reader finds the next record by its length).
+template<class Reader, class F>
+void ReadPropertySteps(const Reader& reader, int32_t known, F step)
+{
+    const int32_t count = reader->binaryReader->ReadByte();
+    for (int32_t i = 0; i < count && i < known; ++i)
+        step(i);
+}
 } // namespace savekit

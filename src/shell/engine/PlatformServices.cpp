@@ -180,11 +180,13 @@ void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value)
         input->SetJoystickAxisValue(joystick, axis, value);
 }
 
-void SetJoystickButtonState(int32_t keyCode, bool pressed)
+void SetKeyState(int32_t keyCode, bool pressed)
 {
     if (InputManager* input = GetInputManager())
         input->SetKeyState(keyCode, pressed);
 }
+
+void SetJoystickButtonState(int32_t keyCode, bool pressed) { SetKeyState(keyCode, pressed); }
 
 void SetRotationRate(float x, float y, float z) { gSensors.rotationRate = {x, y, z}; }
 void SetUnbiasedRotationRate(float x, float y, float z) { gSensors.unbiasedRotationRate = {x, y, z}; }

@@ -56,6 +56,8 @@ void GetJoystickNames(std::vector<core::string>& names);
 // none is loaded). The button is the key code of that controller's button.
 void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value);
 void SetJoystickButtonState(int32_t keyCode, bool pressed);
+// A key's state for the input manager (nothing while none is loaded): the window's keyboard.
+void SetKeyState(int32_t keyCode, bool pressed);
 
 // Sensor and location records, written by the shell's updates on the main thread.
 struct SensorVector

@@ -5,6 +5,8 @@
 #include "apple/Screen.h"
 #include "apple/UIView.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/engine/PlatformGlue.h"
+#include "shell/engine/PlatformServices.h"
 #include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/keyboard/KeyboardText.h"
 #include "shell/view/TolvaView.h"
@@ -23,20 +25,41 @@ void TypeIntoKeyboard(const char* text)
 }
 
 // Return and Escape are the keyboard's Done and Cancel; with no platform keyboard to hide,
-// its hide notice follows at once.
-void KeyboardKey(SDL_Keycode key)
+// its hide notice follows at once. True when the key ended the editing.
+bool KeyboardKey(SDL_Keycode key)
 {
     if (!TolvaKeyboardExists() || (key != SDLK_RETURN && key != SDLK_KP_ENTER && key != SDLK_ESCAPE))
-        return;
+        return false;
     KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
     const UITextInputView* input = keyboard->GetInputView();
     if (input == nullptr || !input->IsFirstResponder())
-        return;
+        return false;
     if (key == SDLK_ESCAPE)
         keyboard->TextInputCancel();
     else
         keyboard->TextInputDone();
     NotificationCenter::GetDefault().Post(kUIKeyboardWillHideNotification);
+    return true;
+}
+
+// The keys the game is played with, by the input manager's names.
+struct GameKey
+{
+    SDL_Keycode sdl;
+    const char* name;
+};
+constexpr GameKey kGameKeys[] = {
+    {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"}, {SDLK_UP, "up"},     {SDLK_SPACE, "space"}, {SDLK_RETURN, "return"},
+    {SDLK_p, "p"},       {SDLK_ESCAPE, "escape"}, {SDLK_q, "q"},     {SDLK_e, "e"},
+};
+
+// The input manager's code of a game key; 0 for other keys.
+int32_t GameKeyCode(SDL_Keycode key)
+{
+    for (const GameKey& entry : kGameKeys)
+        if (entry.sdl == key)
+            return TolvaKeyCodeForName(entry.name);
+    return 0;
 }
 } // namespace
 
@@ -81,7 +104,14 @@ void WindowedEventTranslator::Translate(const SDL_Event& event)
         TypeIntoKeyboard(event.text.text);
         return;
     case SDL_KEYDOWN:
-        KeyboardKey(event.key.keysym.sym);
+        // A key that ends the keyboard's editing is the keyboard's alone (Escape would pause too).
+        if (!KeyboardKey(event.key.keysym.sym))
+            if (const int32_t code = GameKeyCode(event.key.keysym.sym))
+                SetKeyState(code, true);
+        return;
+    case SDL_KEYUP:
+        if (const int32_t code = GameKeyCode(event.key.keysym.sym))
+            SetKeyState(code, false);
         return;
     case SDL_QUIT:
         Application::Deliver(Application::kWillTerminate);

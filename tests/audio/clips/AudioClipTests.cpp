@@ -7,6 +7,7 @@
 #include "audio/clips/AudioClip.h"
 #include "audio/manager/ScriptBufferCache.h"
 #include "audio/sounds/SoundTestSupport.h"
+#include "objects/lifecycle/BatchDelete.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
@@ -193,6 +194,37 @@ TEST_F(ClipFixture, AFileClipLoadsOnAwakeSharesItsSoundAndUnloadsOnDemand)
                             "lot, some scripts may be doing too many dynamic load/unload operations which will "
                             "negatively affect performance."),
               1u);
+}
+
+// A scene's unload deletes its clips in batches: the sound is released on the main thread and
+// the destructor runs on the worker, which must not count as touching the sound off the main
+// thread. A handle that still holds a sound does.
+TEST_F(ClipFixture, ABatchDeletedClipReleasesItsSoundOnTheMainThreadOnly)
+{
+    AudioClip* clip = NewClip();
+    clip->SetFormat(44100, 1, 16, 0.5f);
+    clip->SetResource(Wav("batch-clip.wav", 44100, 1, 0.5));
+    clip->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    LogCapture capture;
+    const bool started = !IsBatchDeleteThreadRunning();
+    StartBatchDeleteThread();
+    ASSERT_TRUE(IsBatchDeleteThreadRunning());
+    const int32_t id = clip->GetInstanceID();
+    BatchDeleteObjects(&id, 1);
+    if (started)
+        StopBatchDeleteThread();
+    EXPECT_FALSE(capture.Contains("may only be called from main thread")) << capture.Text();
+
+    AudioClip* kept = Clip();
+    kept->SetFormat(44100, 1, 16, 0.5f);
+    kept->SetResource(Wav("held-clip.wav", 44100, 1, 0.5));
+    kept->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_TRUE(kept->GetSound().IsValid());
+    // The clip keeps its own handle: dropping the copy leaves the sound open.
+    std::thread([copy = new SoundHandle(kept->GetSound())] { delete copy; }).join();
+    EXPECT_TRUE(kept->GetSound().IsValid());
+    EXPECT_TRUE(capture.Contains("Function SoundHandle::~SoundHandle() may only be called from main thread!")) << capture.Text();
 }
 
 TEST_F(ClipFixture, AScriptClipPlaysWhatItsManagedReaderWrites)

@@ -51,18 +51,6 @@ Ref<TolvaEngine::BoxCollider2D> BossTest::NewTaggedBox(const char* name, const c
     return box;
 }
 
-Ref<TolvaEngine::Collision2D> BossTest::CollisionWith(const Ref<TolvaEngine::Collider2D>& other, const std::vector<Vector2>& normals)
-{
-    Ref<TolvaEngine::Collision2D> collision = cilnat::NewObject<TolvaEngine::Collision2D>();
-    collision->m_Collider = other->GetInstanceID();
-    auto contacts = cilnat::Array<TolvaEngine::ContactPoint2D>::New(int32_t(normals.size()));
-    int32_t i = 0;
-    for (const Vector2& normal : normals)
-        (*contacts)[i++].m_Normal = normal;
-    collision->m_Contacts = contacts;
-    return collision;
-}
-
 std::vector<int32_t> BossTest::StatesOf(const Ref<TolvaEngine::Animator>& animator)
 {
     std::vector<int32_t> states;

@@ -29,10 +29,6 @@ protected:
     Ref<Game::LevelManager> NewHud();
     // An active object at the position, tagged and on the layer, with a box collider.
     Ref<TolvaEngine::BoxCollider2D> NewTaggedBox(const char* name, const char* tag, int32_t layer, Vector3 position, Vector2 size);
-    // What a collision with the box tells its receiver; the contacts' normals when given, none
-    // when the list is empty.
-    static Ref<TolvaEngine::Collision2D> CollisionWith(const Ref<TolvaEngine::Collider2D>& other,
-                                                       const std::vector<Vector2>& normals);
     // The states played on the animator, by hash, in order.
     static std::vector<int32_t> StatesOf(const Ref<TolvaEngine::Animator>& animator);
     static int32_t Hash(const char* state);

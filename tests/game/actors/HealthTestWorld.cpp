@@ -116,4 +116,15 @@ Ref<TolvaEngine::AudioClip> HealthTest::NewClip()
     return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
 }
 
+Ref<TolvaEngine::Collision2D> HealthTest::CollisionWith(const Ref<TolvaEngine::Collider2D>& other, const std::vector<Vector2>& normals)
+{
+    Ref<TolvaEngine::Collision2D> collision = cilnat::NewObject<TolvaEngine::Collision2D>();
+    collision->m_Collider = other->GetInstanceID();
+    auto contacts = cilnat::Array<TolvaEngine::ContactPoint2D>::New(int32_t(normals.size()));
+    int32_t i = 0;
+    for (const Vector2& normal : normals)
+        (*contacts)[i++].m_Normal = normal;
+    collision->m_Contacts = contacts;
+    return collision;
+}
 } // namespace GameTests

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/audio/AudioClip.h"
+#include "api/physics2d/Collision2D.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
 
@@ -41,5 +42,9 @@ protected:
     static void ClearMessages();
     // The seed the engine's draws start from.
     static void Seed(uint32_t seed);
+    // What a collision with the box tells its receiver; the contacts' normals when given, none
+    // when the list is empty.
+    static Ref<TolvaEngine::Collision2D> CollisionWith(const Ref<TolvaEngine::Collider2D>& other,
+                                                       const std::vector<Vector2>& normals);
 };
 } // namespace GameTests

@@ -2,198 +2,12 @@
 // 0.02 s: its start-up, the input step (keys through the input-mapping kit), the camera target
 // it leads, and the movement step (jumps, springs, wall jumps, dashes, steering, sprint, skid,
 // knockback, a dead landing and wall pushes).
-#include "camera/CameraTestWorld.h"
-#include "input/InputTestNatives.h"
-
-#include <cmath>
-#include <functional>
-#include <set>
-
-#include "api/audio/AudioSource.h"
-#include "game/actors/PlayerController.h"
-#include "game/flow/GameFlowManager.h"
-#include "game/flow/LevelManager.h"
-#include "game/level/SpringPad.h"
-#include "game/util/GameText.h"
-#include "inputmap/InputMap.h"
-#include "audio/clips/AudioClip.h"
-#include "objects/gameobject/GameObject.h"
-#include "objects/managers/TagManager.h"
-#include "scripting/runtime/ScriptingWrappers.h"
+#include "actors/PlayerTestWorld.h"
 
 namespace GameTests
 {
 namespace
 {
-using Game::PlayerController;
-using Keys = std::set<int32_t>;
-
-constexpr int32_t kPcGroundLayer = 8;
-constexpr int32_t kPcPadLayer = 9;
-constexpr int32_t kPcCameraWallLayer = 12;
-constexpr int32_t kPcSpringProbeLayer = 16;
-// The engine's ignore-raycast layer: the level's player is on it, so that the spring probe
-// cast from above it passes through its own box.
-constexpr int32_t kPcPlayerLayer = 2;
-// The player stands on the ground's top (y 0) with its 1 x 1 box.
-constexpr float kPcStandY = 0.5f;
-
-constexpr int32_t kLeftKey = 276;
-constexpr int32_t kRightKey = 275;
-constexpr int32_t kUpKey = 273;
-constexpr int32_t kSpaceKey = 32;
-constexpr int32_t kReturnKey = 13;
-constexpr int32_t kQKey = 113;
-constexpr int32_t kEKey = 101;
-
-class PlayerControllerTest : public CameraTest
-{
-public:
-    // The rows of the tables build their scenes through these.
-    using CameraTest::NewBoundary;
-    using CameraTest::NewFollowCamera;
-    using CameraTest::NewTarget;
-    using GameTest::NewAnimated;
-    using GameTest::NewBox;
-    using GameTest::NewInactive;
-    using EngineTest::NewGameObject;
-    using GameTest::Logged;
-
-    void SetUp() override
-    {
-        CameraTest::SetUp();
-        TestInput::Reset();
-        inputmap::Kit::Shutdown();
-        Game::GameFlowManager::Instance = nullptr;
-        GetTagManager()->RegisterTag(kFirstProjectTagID + 1, Game::Text::kSpringTag);
-        GetTagManager()->RegisterLayer(kPcCameraWallLayer, Game::Text::kCameraWallLayer);
-        GetTagManager()->RegisterLayer(kPcSpringProbeLayer, Game::Text::kSpringProbeLayer);
-        NewBox("Ground", kPcGroundLayer, Vector3(0.0f, -0.5f, 0.0f), Vector2(400.0f, 1.0f));
-    }
-    void TearDown() override
-    {
-        player = nullptr;
-        Game::GameFlowManager::Instance = nullptr;
-        inputmap::Kit::Shutdown();
-        CameraTest::TearDown();
-    }
-
-    // A weapon prefab (inactive) with `copies` as its pool size.
-    Ref<TolvaEngine::GameObject> NewWeapon(const char* name, int32_t copies = 1)
-    {
-        Ref<TolvaEngine::GameObject> go = NewInactive(name, 0, Vector3());
-        go->AddComponent<Game::WeaponShot>()->poolSize = copies;
-        return go;
-    }
-    // A flow manager that never woke (no save is looked for), owning three weapons, the first
-    // selected; it is the scene's instance.
-    Ref<Game::GameFlowManager> NewFlow()
-    {
-        Ref<Game::GameFlowManager> flow = NewInactive("Flow", 0, Vector3())->AddComponent<Game::GameFlowManager>();
-        if (flow->weapons == nullptr)
-            flow->weapons = Game::GameFlowManager::ObjectList::New();
-        for (const char* name : {"Blaster", "Spread", "Rocket"})
-            flow->weapons->Add(NewWeapon(name));
-        flow->selectedWeapon = (*flow->weapons)[0];
-        Game::GameFlowManager::Instance = flow;
-        return flow;
-    }
-    // The player at rest on the ground at x, facing right, its entrance run off, woken and
-    // started; `setUp` runs before it wakes.
-    Ref<PlayerController> NewPlayer(float x, const std::function<void(PlayerController&)>& setUp = {}, float y = kPcStandY)
-    {
-        Ref<TolvaEngine::Animator> animator = NewAnimated("Player");
-        Ref<TolvaEngine::GameObject> go = animator->get_gameObject();
-        go->SetActive(false);
-        go->set_layer(kPcPlayerLayer);
-        go->get_transform()->set_position(Vector3(x, y + 0.02f, 0.0f));
-        go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(1.0f, 1.0f));
-        Ref<Game::CharacterController2D> mover = go->AddComponent<Game::CharacterController2D>();
-        mover->collisionLayers.m_Mask = 1 << kPcGroundLayer;
-        go->AddComponent<TolvaEngine::AudioSource>();
-        Ref<PlayerController> made = go->AddComponent<PlayerController>();
-        made->cameraTarget = NewTarget("CameraTarget", Vector3(x, y, 0.0f));
-        made->introRun = false;
-        made->introJump = false;
-        made->sprintDelay = 0.5f;
-        made->skidPrefab = NewGameObject("Skid");
-        if (setUp)
-            setUp(*made);
-        go->SetActive(true);
-        EXPECT_EQ(CallMessage(made.Get(), "Start"), "");
-        player = made;
-        return made;
-    }
-    // One frame: the keys held (those not held before go down, those no longer held come up),
-    // Update, one fixed step, the end of the frame.
-    void Frame(const Keys& keys = {})
-    {
-        Keys& held = TestKeys::Held();
-        TestKeys::Down().clear();
-        TestKeys::Up().clear();
-        for (int32_t key : keys)
-            if (!held.contains(key))
-                TestKeys::Down().insert(key);
-        for (int32_t key : held)
-            if (!keys.contains(key))
-                TestKeys::Up().insert(key);
-        held = keys;
-        ++TestInput::frameCount;
-        EXPECT_EQ(CallMessage(player.Get(), "Update"), "");
-        EXPECT_EQ(CallMessage(player.Get(), "FixedUpdate"), "");
-        Step();
-    }
-    void Frames(int32_t count, const Keys& keys = {})
-    {
-        for (int32_t i = 0; i < count; ++i)
-            Frame(keys);
-    }
-    // Frames without keys until the start lock has run out on the ground.
-    void Settle()
-    {
-        for (int32_t i = 0; i < 60 && (player->inputLocked || !player->controller->get_isGrounded()); ++i)
-            Frame();
-        ASSERT_FALSE(player->inputLocked);
-        ASSERT_TRUE(player->controller->get_isGrounded());
-    }
-    Vector3 Position() const { return player->get_transform()->get_position(); }
-    void FaceLeft()
-    {
-        player->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 1.0f));
-    }
-    static int32_t Plays(const char* state)
-    {
-        int32_t count = 0;
-        for (const PlayedState& played : PlayedStates())
-            count += played.stateHash == TestInput::HashOf(state) ? 1 : 0;
-        return count;
-    }
-    bool InState(const char* state) const
-    {
-        return AnimatorRecordOf(player->animator.Get()).state == TestInput::HashOf(state);
-    }
-
-    Ref<PlayerController> player;
-};
-
-// Inactive copies of the named object in the scene.
-int PcInactiveCopies(const char* name)
-{
-    std::vector<::Object*> objects;
-    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
-    int count = 0;
-    for (::Object* object : objects)
-        count += std::string(object->GetName()) == name && !static_cast<::GameObject*>(object)->IsSelfActive() ? 1 : 0;
-    return count;
-}
-
-// A row of one table: it builds its player (or more), plays its frames and checks what they left.
-struct PcRow
-{
-    const char* id;
-    std::function<void(PlayerControllerTest&)> run;
-};
-std::string PcRowName(const testing::TestParamInfo<PcRow>& info) { return info.param.id; }
 
 class PlayerStartUp : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
 {
@@ -675,6 +489,7 @@ void Steering(PlayerControllerTest& t, float startY, float damping, float want)
 void SprintAndSkid(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t, [](PlayerController& c) { c.weaponReady = true; });
+    p->skidPrefab->GetComponent<Game::BulletMover>()->speed = 4.0f;
     t.Frames(20, {kRightKey});
     EXPECT_FALSE(p->sprinting);
     EXPECT_EQ(p->moveInput, 1.0f);
@@ -691,6 +506,8 @@ void SprintAndSkid(PlayerControllerTest& t)
     EXPECT_EQ(st->get_parent().Get(), p->get_transform().Get());
     EXPECT_NEAR(st->get_position().x - t.Position().x, 5.0f, 1e-3f);
     EXPECT_EQ(st->get_localScale().x, -1.0f);
+    // Facing right the dust moves back along the player's way.
+    EXPECT_EQ(skid->GetComponent<Game::BulletMover>()->speed, -4.0f);
 }
 
 void Knockback(PlayerControllerTest& t, float scaleX, Vector3 step)
@@ -723,12 +540,6 @@ void Knockback(PlayerControllerTest& t, float scaleX, Vector3 step)
     EXPECT_FALSE(p->knockback);
     EXPECT_EQ(p->knockbackTimer, p->knockbackDuration);
     EXPECT_NEAR(p->velocity.y, -kFrameGravity, 1e-4f);
-}
-
-Ref<TolvaEngine::AudioClip> PcNewClip()
-{
-    auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
-    return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
 }
 
 void DeadLanding(PlayerControllerTest& t)

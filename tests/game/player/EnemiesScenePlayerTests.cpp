@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -18,16 +17,7 @@ namespace GameTests::EnemiesScene
 {
 namespace
 {
-class EnemiesScenePlayer : public GamePlayerTest
-{
-protected:
-    void SetUp() override
-    {
-        GamePlayerTest::SetUp();
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        m_NullDevice = false;
-    }
-};
+using EnemiesScenePlayer = DrawingPlayerTest;
 
 constexpr int kFrames = 600;
 constexpr double kHalfViewWidth = 30.0 * 1334.0 / 750.0;
@@ -42,22 +32,7 @@ struct Sample
     double x = NAN, y = NAN;
 };
 
-struct Frame
-{
-    std::map<std::string, Sample> objects;
-    std::map<std::string, int> clones;
-    const Sample& operator[](const char* name) const
-    {
-        static const Sample none;
-        const auto it = objects.find(name);
-        return it == objects.end() ? none : it->second;
-    }
-    int Clones(const char* name) const
-    {
-        const auto it = clones.find(std::string(name) + "(Clone)");
-        return it == clones.end() ? 0 : it->second;
-    }
-};
+using Frame = TracedFrame<Sample>;
 
 const char* const kTraced[] = {"Player", "Main Camera", "HoppingSpawner", "SightCharger", "DivingChaser", "PatrolThrower",
                                "RollingBomb", "DashCharger", "BoomerangThrower", "Boomerang", "AmbushWalker", "HoveringDropper"};
@@ -78,8 +53,7 @@ Frame FrameOf(const rapidjson::Document& frame)
             s.active = active->GetBool();
         f.objects[name] = s;
     }
-    for (const auto& clone : frame["clones"].GetObject())
-        f.clones[clone.name.GetString()] = clone.value.GetInt();
+    f.clones = TracedClones(frame);
     return f;
 }
 

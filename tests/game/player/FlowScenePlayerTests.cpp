@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,28 +29,15 @@ namespace
 {
 constexpr int kFlowFrames = 150;
 
-class FlowScenePlayer : public GamePlayerTest
+class FlowScenePlayer : public FreshDataHomeTest
 {
 protected:
     void SetUp() override
     {
-        GamePlayerTest::SetUp();
-        const char* old = std::getenv("XDG_DATA_HOME");
-        m_HadHome = old != nullptr;
-        if (m_HadHome)
-            m_OldHome = old;
-        setenv("XDG_DATA_HOME", P("home").c_str(), 1);
+        FreshDataHomeTest::SetUp();
         // The save is read back here, where no engine resources hold the kit's start-up prefab.
         if (!savekit::SaveKitTypeRegistry::initialised)
             savekit::SaveKitInit::Init();
-    }
-    void TearDown() override
-    {
-        if (m_HadHome)
-            setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        GamePlayerTest::TearDown();
     }
     // The input script of taps at the frames, each in the middle of the screen for a frame.
     std::string Taps(std::initializer_list<int> frames, const char* name)
@@ -80,9 +66,6 @@ protected:
     }
     static const rapidjson::Value* Flow(const rapidjson::Document& frame) { return frame.HasMember("flow") ? &frame["flow"] : nullptr; }
     static std::string Scene(const rapidjson::Document& frame) { return frame["scene"].GetString(); }
-
-    bool m_HadHome = false;
-    std::string m_OldHome;
 };
 
 std::vector<int> Ints(const rapidjson::Value& array)

@@ -5,7 +5,6 @@
 // health bar at 50 on the player's 1334 x 750 screen, one unit a pixel.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include "GamePlayerRun.h"
@@ -17,16 +16,7 @@ namespace
 {
 const char kOverlayGolden[] = TOLVA_TEST_DATA_DIR "/../golden/overlay.png";
 
-class OverlayScenePlayer : public GamePlayerTest
-{
-protected:
-    void SetUp() override
-    {
-        GamePlayerTest::SetUp();
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        m_NullDevice = false;
-    }
-};
+using OverlayScenePlayer = DrawingPlayerTest;
 
 constexpr int kFrames = 30;
 // The bar's group starts at screen x 55 and is 3 pixels a health point wide; its rows are

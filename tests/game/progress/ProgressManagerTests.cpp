@@ -357,6 +357,20 @@ TEST_F(ProgressTest, AFreshInstallsFirstSaveWritesAllSixEntries)
     EXPECT_EQ(Text(map->saveNoticeText->get_text()), "Saving...");
 }
 
+TEST_F(ProgressTest, EmptyListsFromTheSceneDataCountAsAFreshInstall)
+{
+    Ref<GameProgressManager> progress = NewProgress();
+    // Scene data gives serialized lists as empty ones, never as none.
+    progress->itemLevels = Levels::New(0);
+    progress->stageProgress = LevelsOf({3});
+    NewSaves({NewChain("Whip", 2)[0], NewChain("Net", 1)[0]}, {Ref<GameObject>(), Ref<GameObject>()});
+    NewMap(1, 3);
+    progress->SaveProgress();
+    EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("items"))), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("stages"))), (std::vector<int32_t>{3, 0, 0})) << "kept, then zeros";
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ProgressTest, TheSaveNoticeCompletesAfterItsPause)
 {
     NewProgress();

@@ -12,6 +12,7 @@
 #include "api/math/Vector3.h"
 #include "api/physics/Colliders.h"
 #include "api/physics2d/Physics2DComponents.h"
+#include "api/rendering/Mesh.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "objects/managers/GameManager.h"
@@ -182,6 +183,70 @@ TEST_F(ColliderSerializerTest, APolygonKeepsItsPathAndFlagsAndAZeroFirstByteLeav
     EXPECT_EQ(left->get_offset(), offset);
     EXPECT_EQ(left->GetPath(0)->Length(), pointCount);
     EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+// A tetrahedron with tangents on every corner.
+Ref<TolvaEngine::Mesh> SaveKitTangentMesh()
+{
+    using TolvaEngine::Vector4;
+    Ref<TolvaEngine::Mesh> mesh = cilnat::NewObject<TolvaEngine::Mesh>();
+    auto vertices = cilnat::Array<Vector3>::New(4);
+    auto tangents = cilnat::Array<Vector4>::New(4);
+    const Vector3 corners[4] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        (*vertices)[i] = corners[i];
+        (*tangents)[i] = Vector4(1, 0, 0, 1);
+    }
+    auto triangles = cilnat::Array<int32_t>::New(12);
+    const int32_t indices[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    for (int32_t i = 0; i < 12; ++i)
+        (*triangles)[i] = indices[i];
+    mesh->set_vertices(vertices);
+    mesh->set_triangles(triangles);
+    mesh->set_tangents(tangents);
+    return mesh;
+}
+
+TEST_F(ColliderSerializerTest, AMeshColliderRoundTripsWithoutTangentsAndItsSettingsKeepThemOff)
+{
+    Ref<TolvaEngine::Mesh> mesh = SaveKitTangentMesh();
+    m_Made.push_back(mesh->GetInstanceID());
+    ASSERT_EQ(mesh->get_tangents()->Length(), 4);
+    Ref<TolvaEngine::MeshCollider> collider = Added<TolvaEngine::MeshCollider>("mesh collider");
+    collider->set_sharedMesh(mesh);
+    collider->set_convex(true);
+    collider->set_isTrigger(true);
+
+    Ref<SaveKitSettings> settings = Memory();
+    ASSERT_TRUE(settings->saveTangents);
+    Ref<SaveKitWriter> writer = SaveKitWriter::Create(settings);
+    SaveKitTypeRegistry::GetType(System::TypeOps::Of<TolvaEngine::MeshCollider>())->Write(Ref<System::Object>(collider), writer);
+    EXPECT_FALSE(settings->saveTangents);
+    Ref<TolvaEngine::MeshCollider> copy = Added<TolvaEngine::MeshCollider>("mesh collider copy");
+    ReadInto(writer->storage->GetBytes(), copy);
+    Ref<TolvaEngine::Mesh> readMesh = copy->get_sharedMesh();
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(readMesh));
+    m_Made.push_back(readMesh->GetInstanceID());
+    EXPECT_NE(readMesh.Get(), mesh.Get());
+    EXPECT_EQ(readMesh->get_vertices()->Length(), 4);
+    EXPECT_EQ(readMesh->get_triangles()->Length(), 12);
+    EXPECT_EQ(readMesh->get_tangents()->Length(), 0);
+    EXPECT_TRUE(copy->get_convex());
+    EXPECT_TRUE(copy->get_isTrigger());
+
+    // A plain mesh written afterwards with the same settings has no tangents either.
+    Ref<SaveKitWriter> next = SaveKitWriter::Create(settings);
+    SaveKitTypeRegistry::GetType(System::TypeOps::Of<TolvaEngine::Mesh>())->Write(Ref<System::Object>(mesh), next);
+    Ref<TolvaEngine::Mesh> plain = cilnat::Cast<TolvaEngine::Mesh>(
+        SaveKitTypeRegistry::GetType(System::TypeOps::Of<TolvaEngine::Mesh>())->Read(cilnat::NewObject<SaveKitReader>(next->storage->GetBytes(), Memory())));
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(plain));
+    m_Made.push_back(plain->GetInstanceID());
+    EXPECT_EQ(plain->get_vertices()->Length(), 4);
+    EXPECT_EQ(plain->get_tangents()->Length(), 0);
+
+    Ref<TolvaEngine::MeshCollider> empty = Added<TolvaEngine::MeshCollider>("no mesh");
+    EXPECT_EQ(Catch([&] { Written(empty); }).className, "System.NullReferenceException");
 }
 
 TEST_F(ColliderSerializerTest, LoadingIntoABoxFillsItInPlaceAndMakesNoObject)

@@ -8,10 +8,12 @@
 
 #include "EngineTestWorld.h"
 #include "api/objects/GameObject.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
+#include "support/FrameClock.h"
 
 namespace EngineTests
 {
@@ -44,6 +46,37 @@ struct SaveKitEngineFolder
 
     std::string path;
     TagManager* tags = nullptr;
+};
+
+// Delayed calls (coroutine waits, deferred destruction) on a test clock of 0.02 s frames.
+struct SaveKitEngineFrames
+{
+    void Open()
+    {
+        delayed = static_cast<DelayedCallManager*>(
+            ::Object::Produce(TypeOf<DelayedCallManager>(), TypeOf<DelayedCallManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+        SetGameManagerByIndex(kDelayedCallManagerIndex, delayed);
+        SetDelayedCallTimeSource(&clock);
+    }
+    // Before the engine world's own tear-down: nothing waiting runs on into it.
+    void Clear() { delayed->ClearAll(); }
+    // After it.
+    void Close()
+    {
+        SetDelayedCallTimeSource(nullptr);
+        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
+        DestroySingleObject(delayed);
+    }
+    // One frame: the clock steps, then the calls due run.
+    void EndFrame()
+    {
+        ++clock.frame;
+        clock.time += 0.02;
+        delayed->Update(kRunDynamicFrameRate);
+    }
+
+    FrameClock clock;
+    DelayedCallManager* delayed = nullptr;
 };
 
 // The texts of the errors logged so far.

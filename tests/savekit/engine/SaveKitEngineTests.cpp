@@ -2,11 +2,11 @@
 // own, records read into objects and into game objects' components, and the type registry
 // started by cloning its initialisation resource, whose behaviour removes its clone.
 #include "EngineTestWorld.h"
+#include "SaveKitEngineFolder.h"
 
 #include "api/transforms/Transform.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
-#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "player/resources/ResourceManager.h"
 #include "savekit/SaveKitImage.h"
@@ -18,7 +18,6 @@
 #include "savekit/serializers/SaveKitCreateComponent.h"
 #include "savekit/settings/SaveKitPlatformSettings.h"
 #include "savekit/settings/SaveKitSettings.h"
-#include "support/FrameClock.h"
 
 namespace SaveKitEngineTests
 {
@@ -86,10 +85,7 @@ protected:
     {
         EngineTest::SetUp();
         Record().addsComponents = true;
-        m_Delayed = static_cast<DelayedCallManager*>(
-            ::Object::Produce(TypeOf<DelayedCallManager>(), TypeOf<DelayedCallManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        SetGameManagerByIndex(kDelayedCallManagerIndex, m_Delayed);
-        SetDelayedCallTimeSource(&m_Clock);
+        m_Frames.Open();
         m_Resources = static_cast<ResourceManager*>(
             ::Object::Produce(TypeOf<ResourceManager>(), TypeOf<ResourceManager>(), 0, kMemBaseObject, kCreateObjectDefault));
         m_Resources->Reset();
@@ -104,11 +100,9 @@ protected:
     }
     void TearDown() override
     {
-        m_Delayed->ClearAll();
+        m_Frames.Clear();
         EngineTest::TearDown();
-        SetDelayedCallTimeSource(nullptr);
-        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
-        DestroySingleObject(m_Delayed);
+        m_Frames.Close();
         SetGameManagerByIndex(kResourceManagerIndex, nullptr);
         DestroySingleObject(m_Resources);
     }
@@ -118,12 +112,7 @@ protected:
         SaveKitTypeRegistry::cachedType = nullptr;
         SaveKitTypeRegistry::initialised = false;
     }
-    void EndFrame()
-    {
-        ++m_Clock.frame;
-        m_Clock.time += 0.02;
-        m_Delayed->Update(kRunDynamicFrameRate);
-    }
+    void EndFrame() { m_Frames.EndFrame(); }
     // Every live game object the kit made from the prefab.
     static std::vector<Ref<TolvaEngine::GameObject>> Clones()
     {
@@ -151,8 +140,7 @@ protected:
         return go;
     }
 
-    FrameClock m_Clock;
-    DelayedCallManager* m_Delayed = nullptr;
+    EngineTests::SaveKitEngineFrames m_Frames;
     ResourceManager* m_Resources = nullptr;
     Ref<TolvaEngine::GameObject> m_Prefab;
 };

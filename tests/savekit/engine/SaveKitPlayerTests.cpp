@@ -190,6 +190,48 @@ TEST_F(SaveKitPlayerTest, SceneObjectsSavedOnQuitComeBackAtTheNextStart)
     EXPECT_EQ(frame["clones"]["P(Clone)"].GetInt(), 2) << line;
 }
 
+// The same scene in a player that ends without the quit message (killed once the probe has
+// made its changes) leaves no save: the save above comes from the quit.
+TEST_F(SaveKitPlayerTest, APlayerEndedWithoutTheQuitMessageLeavesNoSceneSave)
+{
+    ASSERT_TRUE(Build(std::string(TOLVA_SAVEKIT_DATA_DIR) + "/autosave.json"));
+    const std::string home = P("home");
+    std::filesystem::create_directories(home);
+    const std::string trace = P("t.jsonl");
+    std::vector<std::string> arguments = PlayerArguments(1000000);
+    for (const char* extra : {"-fixed-frame-time", "0.02", "-trace", trace.c_str(), "-trace-objects", "A,B2,D"})
+        arguments.emplace_back(extra);
+    const pid_t pid = Start(arguments, home, P("run-err.txt"));
+    ASSERT_GT(pid, 0);
+    // The trace is written in blocks: 64 KiB of it is well past the probe's frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto traced = [&] {
+        std::error_code missing;
+        const uintmax_t size = std::filesystem::file_size(trace, missing);
+        return missing ? uintmax_t(0) : size;
+    };
+    while (traced() < 64 * 1024 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the player ended before the kill";
+
+    // The last whole frame shows the probe's changes: a quit there would have saved them.
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!in.eof())
+            last = line;
+    rapidjson::Document frame;
+    frame.Parse(last.c_str());
+    ASSERT_TRUE(frame.IsObject() && frame.HasMember("objects") && frame["objects"].HasMember("A")) << last;
+    EXPECT_GT(frame["frame"].GetInt(), 30);
+    EXPECT_NEAR(frame["objects"]["A"]["position"]["x"].GetDouble(), 3.0, 1e-5) << last;
+    EXPECT_TRUE(frame["objects"].HasMember("B2")) << last;
+    EXPECT_TRUE(FindFile(home, "autosave.sav").empty());
+}
+
 // The frame numbers the player logged as saved, in order.
 std::vector<int> SavedFrames(const std::string& errPath)
 {

@@ -116,6 +116,22 @@ protected:
     Ref<GameObject> m_C;
 };
 
+// A member's type is found once for its type name and again when the name changes.
+TEST_F(SceneSaverTest, AMemberFindsTheTypeItsCurrentTypeNameNames)
+{
+    Ref<SaveKitSavedMember> member = cilnat::NewObject<SaveKitSavedMember>();
+    EXPECT_EQ(member->GetMemberType().Get(), nullptr);
+    const Ref<System::Type> types[] = {System::TypeOps::Of<Transform>(), System::TypeOps::Of<GameObject>(), System::TypeOps::Of<SaveKitSceneSaver>()};
+    for (const Ref<System::Type>& type : types)
+    {
+        member->SetType(type);
+        EXPECT_EQ(member->GetMemberType().Get(), type.Get()) << Text(type->ToString());
+        EXPECT_EQ(member->GetMemberType().Get(), type.Get()) << Text(type->ToString());
+    }
+    member->typeName = Str("No.Such.Type");
+    EXPECT_EQ(member->GetMemberType().Get(), nullptr);
+}
+
 TEST_F(SceneSaverTest, SavedObjectsComeBackAndAnUnsavedParentIsWrittenForItsSavedChild)
 {
     m_B->get_transform()->set_localPosition(Vector3(1, 2, 3));

@@ -1,6 +1,9 @@
 // The windowed mode's translation of SDL events, on synthesized events: no window, SDL never
 // started. Typed text goes to the on-screen keyboard.
 #include "apple/RunLoop.h"
+#include "objects/managers/GameManager.h"
+#include "player/input/InputManager.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/windowed/WindowedEventTranslator.h"
 #include "shell/view/ViewTestSupport.h"
@@ -200,4 +203,93 @@ TEST_F(WindowedTranslation, TypedTextReachesTheKeyboardAndReturnAndEscapeFinishI
         EXPECT_EQ(TolvaKeyboardGetText(), text);
     }
     KeyboardDelegate::DestroyForTests();
+}
+
+namespace
+{
+SDL_Event WindowedKeyEvent(uint32_t type, SDL_Keycode code)
+{
+    SDL_Event e{};
+    e.key.type = type;
+    e.key.keysym.sym = code;
+    return e;
+}
+
+// A loaded input manager receives the window's keys.
+class WindowedKeys : public WindowedTranslation
+{
+protected:
+    void SetUp() override
+    {
+        WindowedTranslation::SetUp();
+        KeyboardDelegate::DestroyForTests();
+        input = static_cast<InputManager*>(
+            Object::Produce(TypeOf<InputManager>(), TypeOf<InputManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+        SetGameManagerByIndex(kInputManagerIndex, input);
+    }
+    void TearDown() override
+    {
+        SetGameManagerByIndex(kInputManagerIndex, nullptr);
+        DestroySingleObject(input);
+        KeyboardDelegate::DestroyForTests();
+        WindowedTranslation::TearDown();
+    }
+    int32_t Code(const char* name) const { return TolvaKeyCodeForName(name); }
+    InputManager* input = nullptr;
+};
+} // namespace
+
+TEST_F(WindowedKeys, TheGameKeysPressAndReleaseTheInputManagersKeys)
+{
+    const std::pair<SDL_Keycode, const char*> keys[] = {
+        {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"},   {SDLK_UP, "up"}, {SDLK_SPACE, "space"}, {SDLK_RETURN, "return"},
+        {SDLK_p, "p"},       {SDLK_ESCAPE, "escape"}, {SDLK_q, "q"},   {SDLK_e, "e"},
+    };
+    for (const auto& [sdl, name] : keys)
+    {
+        SCOPED_TRACE(name);
+        const int32_t code = Code(name);
+        ASSERT_GT(code, 0);
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl));
+        EXPECT_TRUE(input->GetKey(code));
+        EXPECT_TRUE(input->GetKeyDown(code));
+        input->NewFrame();
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl)); // a repeat keeps it held, not pressed again
+        EXPECT_TRUE(input->GetKey(code));
+        EXPECT_FALSE(input->GetKeyDown(code));
+        translator.Translate(WindowedKeyEvent(SDL_KEYUP, sdl));
+        EXPECT_FALSE(input->GetKey(code));
+        EXPECT_TRUE(input->GetKeyUp(code));
+        input->NewFrame();
+    }
+    // Keys the game does not use are not passed.
+    for (const auto& [sdl, name] : {std::pair{SDLK_a, "a"}, std::pair{SDLK_DOWN, "down"}})
+    {
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl));
+        EXPECT_FALSE(input->GetKey(Code(name))) << name;
+    }
+}
+
+TEST_F(WindowedKeys, ReturnAndEscapeEndTheKeyboardsEditingWithoutReachingTheGame)
+{
+    for (const auto& [finish, name, canceled] : {std::tuple{SDLK_RETURN, "return", false}, std::tuple{SDLK_ESCAPE, "escape", true}})
+    {
+        SCOPED_TRACE(name);
+        TolvaKeyboardSetParams(0, false, false, false, false, "a", nullptr);
+        TolvaKeyboardShow();
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, SDLK_LEFT)); // other game keys still move the game
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, finish));
+        EXPECT_TRUE(TolvaKeyboardIsFinished());
+        EXPECT_EQ(TolvaKeyboardWasCanceled(), canceled);
+        EXPECT_FALSE(input->GetKey(Code(name))) << "the key that ended the editing is the keyboard's";
+        EXPECT_TRUE(input->GetKey(Code("left")));
+        // Once the keyboard is done the same key reaches the game.
+        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, finish));
+        EXPECT_TRUE(input->GetKeyDown(Code(name)));
+        translator.Translate(WindowedKeyEvent(SDL_KEYUP, finish));
+        translator.Translate(WindowedKeyEvent(SDL_KEYUP, SDLK_LEFT));
+        EXPECT_FALSE(input->GetKey(Code(name)));
+        EXPECT_FALSE(input->GetKey(Code("left")));
+        input->NewFrame();
+    }
 }

@@ -25,6 +25,7 @@
 #include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/progress/SpawnRegistry.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 
@@ -391,6 +392,15 @@ void AutosaveProbe::Start()
         TolvaEngine::Object::Instantiate(prefab);
 }
 
+void MoverProbe::Update()
+{
+    if (TolvaEngine::Time::get_frameCount() != frame)
+        return;
+    mover->get_transform()->set_position(moveTo);
+    hidden->SetActive(false);
+    Game::SpawnRegistry::Spawn(spawnName, spawnAt, TolvaEngine::Quaternion::get_identity());
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AutosaveProbe>("", "AutosaveProbe");
@@ -415,5 +425,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<KitReadyProbe>("", "KitReadyProbe");
     image.Class<KitProbe>("", "KitProbe");
     image.Class<SaveLoopProbe>("", "SaveLoopProbe");
+    image.Class<MoverProbe>("", "MoverProbe");
 }
 } // namespace TestProbes

@@ -309,6 +309,23 @@ public:
     CIL_METHOD(private, void, OnBecameInvisible, ());
 };
 
+// On frame `frame` changes the saveable objects of the scene once: `mover` goes to `moveTo`,
+// `hidden` is deactivated and a copy of the prefab named `spawnName` is spawned through the
+// spawn registry at `spawnAt`.
+class MoverProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(MoverProbe, TolvaEngine::MonoBehaviour)
+public:
+    MoverProbe() {}
+    CIL_FIELD(public, int32_t, frame) = 30;
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, mover);
+    CIL_FIELD(public, TolvaEngine::Vector3, moveTo);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, hidden);
+    CIL_FIELD(public, Ref<System::String>, spawnName);
+    CIL_FIELD(public, TolvaEngine::Vector3, spawnAt);
+    CIL_METHOD(private, void, Update, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

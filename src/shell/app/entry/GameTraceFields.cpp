@@ -11,12 +11,16 @@
 #include "cilnat/Runtime.h"
 #include "inputmap/InputMap.h"
 #include "game/actors/Damageable.h"
+#include "game/actors/PlayerController.h"
 #include "game/actors/EnemyHealth.h"
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/StagedBoss.h"
 #include "game/actors/WaypointBoss.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/progress/GameProgressManager.h"
+#include "game/progress/PersistentSaveManager.h"
+#include "game/actors/PlayerController.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
 #include "player/time/TimeManager.h"
@@ -279,6 +283,18 @@ void WriteImageSprite(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
+void WriteNumbers(JSONWrite& out, const char* name, const cilnat::Ref<cilnat::Array<int32_t>>& numbers)
+{
+    out.TransferNode(name, 0, [&] {
+        out.MakeCurrentArray();
+        for (int32_t i = 0; numbers != nullptr && i < numbers->Length(); ++i)
+        {
+            int32_t number = (*numbers)[i];
+            out.Transfer(number, "data");
+        }
+    });
+}
+
 // The flow manager's progress; nothing while there is none.
 void WriteFlow(GameObject*, JSONWrite& out, const char* name)
 {
@@ -292,14 +308,7 @@ void WriteFlow(GameObject*, JSONWrite& out, const char* name)
         int32_t weapons = flow->weapons != nullptr ? flow->weapons->Count() : 0;
         out.Transfer(coins, "coins");
         out.Transfer(progressLevel, "progressLevel");
-        out.TransferNode("weaponLevels", 0, [&] {
-            out.MakeCurrentArray();
-            for (int32_t i = 0; flow->weaponLevels != nullptr && i < flow->weaponLevels->Length(); ++i)
-            {
-                int32_t level = (*flow->weaponLevels)[i];
-                out.Transfer(level, "data");
-            }
-        });
+        WriteNumbers(out, "weaponLevels", flow->weaponLevels);
         out.Transfer(weapons, "weapons");
         out.TransferNode("completed", 0, [&] {
             out.MakeCurrentArray();
@@ -331,6 +340,59 @@ void WriteLevel(GameObject* object, JSONWrite& out, const char* name)
         out.Transfer(paused, "paused");
         out.Transfer(goalReached, "goalReached");
         out.Transfer(totalShown, "totalShown");
+    });
+}
+
+// The object's progress manager's map and item progress, with the save manager's counters.
+void WriteProgress(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* progress = FindScript<Game::GameProgressManager>(object, "GameProgressManager");
+    if (progress == nullptr)
+        return;
+    cilnat::Ref<Game::PersistentSaveManager> saves = Game::PersistentSaveManager::instance;
+    out.TransferNode(name, 0, [&] {
+        int32_t first = saves != nullptr ? saves->firstCounter : 0;
+        int32_t second = saves != nullptr ? saves->secondCounter : 0;
+        int32_t map = progress->mapCounter;
+        out.Transfer(first, "firstCounter");
+        out.Transfer(second, "secondCounter");
+        WriteNumbers(out, "itemLevels", progress->itemLevels);
+        out.TransferNode("progressTable", 0, [&] {
+            out.MakeCurrentArray();
+            const cilnat::Ref<Game::GameProgressManager::Table>& table = progress->progressTable;
+            for (int32_t row = 0; table != nullptr && row < table->GetLength(0); ++row)
+                for (int32_t column = 0; column < table->GetLength(1); ++column)
+                {
+                    int32_t cell = (*table)(row, column);
+                    out.Transfer(cell, "data");
+                }
+        });
+        WriteNumbers(out, "stageProgress", progress->stageProgress);
+        out.Transfer(map, "mapCounter");
+    });
+}
+
+// The player's health, whether hazards hurt it, its input lock, movement factor, dash and weapon.
+void WritePlayer(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* player = FindScript<Game::PlayerController>(object, "PlayerController");
+    if (player == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        int32_t health = player->health;
+        bool vulnerable = player->vulnerable;
+        float lockTimer = player->lockTimer;
+        bool inputLocked = player->inputLocked;
+        float moveInput = player->moveInput;
+        bool dashing = player->dashing;
+        int32_t weaponIndex = player->weaponIndex;
+        out.Transfer(health, "health");
+        out.Transfer(vulnerable, "vulnerable");
+        out.Transfer(lockTimer, "lockTimer");
+        out.Transfer(inputLocked, "inputLocked");
+        out.Transfer(moveInput, "moveInput");
+        out.Transfer(dashing, "dashing");
+        out.Transfer(weaponIndex, "weaponIndex");
     });
 }
 
@@ -390,6 +452,21 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
             out.Transfer(count, cloneName.c_str());
     });
 }
+// The player controller's swipe flags; nothing without one.
+void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
+{
+    const auto* player = FindScript<Game::PlayerController>(object, "PlayerController");
+    if (player == nullptr)
+        return;
+    out.TransferNode(name, 0, [&] {
+        bool left = player->leftPressed;
+        bool right = player->rightPressed;
+        bool up = player->upPressed;
+        out.Transfer(left, "leftPressed");
+        out.Transfer(right, "rightPressed");
+        out.Transfer(up, "upPressed");
+    });
+}
 } // namespace
 
 void RegisterGameTraceFields()
@@ -411,8 +488,12 @@ void RegisterGameTraceFields()
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
     RegisterTraceField("flow", kTraceFrameField, &WriteFlow);
     RegisterTraceField("level", kTraceObjectField, &WriteLevel);
+    RegisterTraceField("player", kTraceObjectField, &WritePlayer);
     RegisterTraceField("text", kTraceObjectField, &WriteText);
     RegisterTraceField("value", kTraceObjectField, &WriteSliderValue);
     RegisterTraceField("on", kTraceObjectField, &WriteToggleOn);
     RegisterTraceField("image", kTraceObjectField, &WriteImageSprite);
+    // The swipe pad's flags on the player.
+    RegisterTraceField("pressedInput", kTraceObjectField, &WritePressedInput);
+    RegisterTraceField("progress", kTraceObjectField, &WriteProgress);
 }

@@ -1,0 +1,520 @@
+// What the player does with the triggers it touches and leaves (hazards, shots, pick-ups,
+// switches, exits, the goal, water and camera zones), how it is hurt, dies and is blasted, the
+// operations its animation events call around that, and its blinking and heal flash.
+#include "game/actors/PlayerController.h"
+
+#include <cmath>
+
+#include "api/components/Camera.h"
+#include "api/logging/Debug.h"
+#include "api/math/Mathf.h"
+#include "api/rendering/Material.h"
+#include "api/time/Time.h"
+#include "cilnat/Coroutine.h"
+#include "game/actors/ActorLife.h"
+#include "game/level/BreakableBlock.h"
+#include "game/level/SpringPad.h"
+#include "game/level/parts/Activator.h"
+#include "game/level/parts/BulletMover.h"
+#include "game/level/parts/CameraZones.h"
+#include "game/level/parts/LevelMarkers.h"
+#include "game/level/parts/Pickup.h"
+#include "game/level/parts/Switches.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+#include "game/util/Waits.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using System::Collections::IEnumerator;
+using TolvaEngine::Collider2D;
+using TolvaEngine::Color;
+using TolvaEngine::GameObject;
+using TolvaEngine::Object;
+using TolvaEngine::Transform;
+
+namespace
+{
+constexpr float kGoalMusicVolume = 0.75f;
+constexpr float kHurtVolume = 0.5f;
+constexpr float kDeathVolume = 0.5f;
+constexpr float kBlastVolume = 0.75f;
+constexpr float kCoinVolume = 0.5f;
+constexpr float kClearLevelDelay = 0.5f;
+constexpr float kResultsDelay = 0.5f;
+constexpr int32_t kHealAmount = 5;
+constexpr float kHurtCameraHold = 0.3f;
+constexpr float kDeadLock = 10.0f;
+constexpr float kCorpseThrow = 40.0f;
+constexpr float kBlastShakeMagnitude = 2.0f;
+constexpr float kBlastShakeDuration = 0.5f;
+constexpr float kFlingX = 160.0f;
+constexpr float kFlingY = 80.0f;
+// Rising slower than this, the player lands on a switch rather than passing it.
+constexpr float kSwitchFallSpeed = 1.0f;
+constexpr float kHealFlashTime = 0.3f;
+// The heal sparks rise above the player, one to each side.
+constexpr float kHealSparkSide = 2.0f;
+constexpr float kHealSparkLowRise = 16.0f;
+constexpr float kHealSparkHighRise = 18.0f;
+constexpr float kBlinkShift = 0.005f;
+constexpr float kBlinkStep = 0.04f;
+// The counter values after which the hurt and low-health blinks stop.
+constexpr int32_t kHurtBlinkLast = 2;
+constexpr int32_t kLowHealthBlinkLast = 15;
+
+bool Tagged(const Ref<GameObject>& object, const char* tag) { return object->get_tag() == Named(tag); }
+
+bool NamedAs(const Ref<GameObject>& object, const char* name) { return object->get_name() == Named(name); }
+
+bool OnLayer(const Ref<GameObject>& object, const char* layer)
+{
+    return object->get_layer() == TolvaEngine::LayerMask::NameToLayer(Named(layer));
+}
+
+// The object above the collider's in the hierarchy, or null.
+Ref<GameObject> ParentOf(const Ref<Collider2D>& other)
+{
+    Ref<Transform> parent = other->get_transform()->get_parent();
+    return parent == nullptr ? nullptr : parent->get_gameObject();
+}
+
+void Mirror(const Ref<GameObject>& object) { object->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 0.0f)); }
+
+void Throw(const Ref<GameObject>& object, float x, float y)
+{
+    object->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(x, y));
+}
+} // namespace
+
+Ref<CameraRig> PlayerController::FindCameraRig()
+{
+    return GameObject::FindGameObjectWithTag(Named(Text::kCameraTag))->GetComponent<CameraRig>();
+}
+
+// ---- contacts ----------------------------------------------------------------------------------
+
+void PlayerController::TouchBegan(Ref<Collider2D> other)
+{
+    // Every call out may remove the player or the touched object; what follows needs both.
+    const auto gone = [&] { return IsGone(this) || other == nullptr; };
+    if (gone())
+        return;
+    Ref<GameObject> touched = other->get_gameObject();
+    Ref<Collider2D> own = GetComponent<Collider2D>();
+
+    if (Tagged(touched, Text::kHazardTag) && vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    {
+        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        if (gone())
+            return;
+        vulnerable = false;
+        inputLocked = true;
+        sprinting = false;
+        sprintTimer = sprintDelay;
+        knockback = true;
+    }
+    if (Tagged(touched, Text::kEnemyShotTag) && vulnerable)
+    {
+        TakeDamage(touched->GetComponent<BulletMover>()->damage);
+        if (gone())
+            return;
+        vulnerable = false;
+        inputLocked = true;
+        PlayState(Text::kHurtState);
+        knockback = true;
+    }
+    if (Tagged(touched, Text::kPlatformTag))
+    {
+        lastPlatform = touched;
+        touched->GetComponent<PlatformSwitch>()->Enter(own);
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kActivatorTag))
+    {
+        activatorObject = touched;
+        Ref<Activator> activator = touched->GetComponent<Activator>();
+        activator->Activate();
+        if (gone() || activator == nullptr)
+            return;
+        activator->player = get_gameObject();
+    }
+    if (Tagged(touched, Text::kSpringTag))
+    {
+        touched->GetComponent<SpringPad>()->PlayerEntered(own);
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kLevelExitTag))
+    {
+        vulnerable = false;
+        if (flowManager != nullptr)
+            flowManager->selectedWeapon = weaponPrefab;
+        Ref<ExitDoor> exit = touched->GetComponent<ExitDoor>();
+        if (!exit->locked)
+        {
+            exit->animator->Play(TolvaEngine::Animator::StringToHash(touched->get_name() + Named(Text::kExitOpenSuffix)));
+            level->musicSource->Stop();
+            level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
+        }
+    }
+    if (Tagged(touched, Text::kBreakableTag) && sprinting)
+    {
+        PlayClip(touched->GetComponent<BreakableBlock>()->breakSound, 1.0f);
+        touched->SendMessage(Named(Text::kSmashMessage));
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kCollectibleTag) && !NamedAs(touched, Text::kSwitchName))
+    {
+        PlayClip(collectClip, 1.0f);
+        Object::Destroy(touched);
+        level->collectCount += 1;
+        if (level->countCollectibles && level->collectCount >= level->collectTarget)
+        {
+            level->goalReached = true;
+            if (level->finishOnGoal)
+            {
+                level->FinishLevel();
+                if (gone())
+                    return;
+            }
+        }
+    }
+    if (NamedAs(touched, Text::kTimeBonusName) || NamedAs(touched, Text::kTimeBonusName2))
+    {
+        level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
+        PlayClip(timeBonusClip, 1.0f);
+        Object::Destroy(touched);
+    }
+    if (Tagged(touched, Text::kCoinPickupTag))
+    {
+        Ref<Pickup> coin = touched->GetComponent<Pickup>();
+        if (flowManager != nullptr)
+        {
+            flowManager->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(coin->amount));
+            if (gone())
+                return;
+        }
+        PlayClip(coinClip, kCoinVolume);
+        coin->Collect();
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kHealthPickupTag))
+    {
+        touched->GetComponent<Pickup>()->Collect();
+        if (gone())
+            return;
+        health += kHealAmount;
+        if (float(health) > maxHealth)
+            health = int32_t(std::ceil(maxHealth));
+        PlayClip(healthClip, 1.0f);
+        level->SetHealth(health, true, maxHealth);
+        if (gone())
+            return;
+        StartCoroutine(Named(Text::kHealFlashMethod));
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kFlagHolderTag))
+        touched->GetComponent<FlagHolder>()->touched = true;
+    if (Tagged(touched, Text::kEnemyTag))
+    {
+        Ref<Transform> self = get_transform();
+        Ref<GameObject> parent = ParentOf(other);
+        if (self->get_position().x > touched->get_transform()->get_position().x && touched->GetComponent<HitReceiver>() != nullptr)
+            touched->SendMessage(Named(Text::kHitMessage), Ref<System::Object>(self));
+        else if (parent != nullptr && NamedAs(parent, Text::kSwitchName) && !introRun && velocity.y < kSwitchFallSpeed)
+            parent->GetComponent<TopSwitch>()->TurnOn();
+        if (gone())
+            return;
+    }
+    if (Tagged(touched, Text::kTargetTag))
+    {
+        touched->SendMessage(Named(Text::kHitMessage), cilnat::Box(get_transform()->get_position().x));
+        if (gone())
+            return;
+    }
+
+    if (Tagged(touched, Text::kGoalTag))
+    {
+        if (flowManager != nullptr)
+        {
+            flowManager->UnlockWeaponSet(touched->GetComponent<GoalMarker>()->weaponSet);
+            if (gone())
+                return;
+            flowManager->StartCoroutine(Named(Text::kCompleteLevelMethod));
+            if (gone())
+                return;
+        }
+        PlayClip(goalClip, 1.0f);
+        level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
+        level->Invoke(Named(Text::kClearLevelMethod), kClearLevelDelay);
+        touched->GetComponent<GoalFlag>()->Raise();
+        if (gone())
+            return;
+    }
+    if (OnLayer(touched, Text::kWaterLayer))
+        FindCameraRig()->inWater = true;
+    if (OnLayer(touched, Text::kCameraZoneLayer))
+    {
+        Ref<CameraRig> rig = FindCameraRig();
+        Ref<CameraZone> zone = touched->GetComponent<CameraZone>();
+        rig->zone = other->get_transform();
+        rig->left = zone->left;
+        rig->right = zone->right;
+        rig->up = zone->up;
+        rig->down = zone->down;
+    }
+}
+
+void PlayerController::TouchEnded(Ref<Collider2D> other)
+{
+    Ref<GameObject> touched = other->get_gameObject();
+    TolvaEngine::Debug::Log(Named(Text::kTouchedPrefix) + touched->get_name());
+    if (IsGone(this) || other == nullptr)
+        return;
+    if (Tagged(touched, Text::kHazardTag) && vulnerable)
+    {
+        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        if (IsGone(this))
+            return;
+        vulnerable = false;
+    }
+}
+
+void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
+{
+    const auto gone = [&] { return IsGone(this) || other == nullptr; };
+    if (gone())
+        return;
+    Ref<GameObject> left = other->get_gameObject();
+    if (Tagged(left, Text::kPlatformTag))
+    {
+        lastPlatform = left;
+        left->GetComponent<PlatformSwitch>()->Exit(GetComponent<Collider2D>());
+        if (gone())
+            return;
+    }
+    else if (OnLayer(left, Text::kWaterLayer))
+        cameraHeightOffset = kGroundCameraHeight;
+
+    // Leaving a spring skips the music zone, release and lever rules.
+    if (Tagged(left, Text::kSpringTag))
+    {
+        left->GetComponent<SpringPad>()->PlayerLeft(GetComponent<Collider2D>());
+        if (gone())
+            return;
+    }
+    else if (NamedAs(left, Text::kMusicZoneName))
+    {
+        Ref<TolvaEngine::AudioSource> music = level->musicSource;
+        music->Stop();
+        music->set_clip(left->GetComponent<MusicZone>()->music);
+        music->Play();
+        Object::Destroy(left);
+    }
+    else if (Tagged(left, Text::kEnemyReleaseTag))
+    {
+        Ref<EnemyRelease> release = left->GetComponent<EnemyRelease>();
+        Ref<GameObject> enemy = release->enemy;
+        const float delay = release->delay;
+        enemy->SetActive(true);
+        if (gone())
+            return;
+        enemy->GetComponent<ActorLife>()->Invoke(Named(Text::kActorReleaseMethod), delay);
+        Object::Destroy(left);
+        PlayState(controller->get_isGrounded() ? Text::kIdleState : Text::kJumpState);
+    }
+    else if (NamedAs(left, Text::kLeverArmName) && !introRun && !controller->get_isGrounded())
+    {
+        ParentOf(other)->GetComponent<TopSwitch>()->TurnOff();
+        if (gone())
+            return;
+    }
+
+    if (OnLayer(left, Text::kWaterLayer))
+        FindCameraRig()->inWater = false;
+}
+
+// ---- damage and death --------------------------------------------------------------------------
+
+void PlayerController::TakeDamage(int32_t amount)
+{
+    cameraHoldTimer = kHurtCameraHold;
+    PlayClip(hurtClip, kHurtVolume);
+    health -= amount;
+    level->SetHealth(health, false, maxHealth);
+    if (IsGone(this))
+        return;
+    if (health <= 0)
+    {
+        ThrowCorpse();
+        if (IsGone(this))
+            return;
+        PlayState(Text::kDeathState);
+        lockTimer = kDeadLock;
+        inputLocked = true;
+        return;
+    }
+    PlayState(Text::kHurtState);
+    StartCoroutine(Named(Text::kHurtBlinkMethod));
+}
+
+void PlayerController::ThrowCorpse()
+{
+    Ref<GameObject> corpse = Object::Instantiate(corpsePrefab, spawnPoint->get_transform()->get_position(), get_transform()->get_rotation());
+    if (IsGone(this) || corpse == nullptr)
+        return;
+    if (ScaleX() != -1.0f)
+        Throw(corpse, kCorpseThrow, kCorpseThrow);
+    else
+    {
+        Mirror(corpse);
+        Throw(corpse, -kCorpseThrow, kCorpseThrow);
+    }
+}
+
+void PlayerController::TimeUpDeath()
+{
+    ThrowCorpse();
+    if (IsGone(this))
+        return;
+    PlayClip(deathClip, kDeathVolume);
+    PlayState(Text::kLandDeathState);
+    lockDuration = kDeadLock;
+    inputLocked = true;
+}
+
+void PlayerController::Blast()
+{
+    TolvaEngine::Debug::Log(Named(Text::kBlastLog));
+    if (flowManager != nullptr)
+    {
+        flowManager->points = 0;
+        flowManager->selectedWeapon = weaponPrefab;
+    }
+    ShakeCamera(kBlastShakeMagnitude, kBlastShakeDuration);
+    if (IsGone(this))
+        return;
+    PlayClip(blastClip, kBlastVolume);
+    Ref<Transform> spawn = spawnPoint->get_transform();
+    Object::Instantiate(blastPrefab, spawn->get_position(), spawn->get_rotation());
+    if (IsGone(this))
+        return;
+    Ref<GameObject> body = SpawnHere(flungBodyPrefab);
+    if (IsGone(this))
+        return;
+    TolvaEngine::Debug::Log(Named(Text::kFlungBodyLog));
+    if (ScaleX() != -1.0f)
+    {
+        TolvaEngine::Debug::Log(Named(Text::kFlungRightLog));
+        Throw(body, kFlingX, kFlingY);
+    }
+    else
+    {
+        TolvaEngine::Debug::Log(Named(Text::kFlungLeftLog));
+        Mirror(body);
+        Throw(body, -kFlingX, kFlingY);
+    }
+    level->TimeUp();
+    if (IsGone(this))
+        return;
+    Invoke(Named(Text::kReportResultsMethod), kResultsDelay);
+    GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(nullptr);
+    get_gameObject()->SetActive(false);
+}
+
+void PlayerController::SwapOut()
+{
+    spriteRenderer->set_enabled(false);
+    animator->set_enabled(false);
+    Ref<GameObject> swap = Object::Instantiate(swapPrefab, get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
+    if (IsGone(this) || swap == nullptr)
+        return;
+    if (ScaleX() == -1.0f)
+        Mirror(swap);
+}
+
+void PlayerController::RestoreControl()
+{
+    vulnerable = true;
+    dashReady = true;
+    dashing = false;
+    inputLocked = false;
+    velocity.x = 0.0f;
+    SetInputEnabled(true);
+}
+
+void PlayerController::LockInput() { inputLocked = true; }
+
+void PlayerController::ReportTimeUp() { level->TimeUp(); }
+
+void PlayerController::ReportResults() { level->ShowResults(); }
+
+// ---- blinking and the heal flash ---------------------------------------------------------------
+
+Ref<IEnumerator> PlayerController::HealFlash()
+{
+    spriteRenderer->get_material()->set_shader(flashShader);
+    spriteRenderer->set_color(healColor);
+    const Vector3 at = get_transform()->get_position();
+    const TolvaEngine::Quaternion rotation = get_transform()->get_rotation();
+    const Vector3 places[] = {Vector3(at.x - kHealSparkSide, at.y + kHealSparkLowRise, 0.0f),
+                              Vector3(at.x + kHealSparkSide, at.y + kHealSparkHighRise, 0.0f), at};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Object::Instantiate((*healEffectPrefabs)[i], places[i], rotation);
+        if (IsGone(this))
+            co_return;
+    }
+    float elapsed = 0.0f;
+    do
+    {
+        elapsed += TolvaEngine::Time::get_deltaTime();
+        spriteRenderer->get_material()->set_color(Color::Lerp(healColor, Color::get_white(), elapsed / kHealFlashTime));
+        TolvaEngine::Debug::Log(Named(Text::kHealFlashLog));
+        co_yield nullptr;
+    } while (elapsed < kHealFlashTime);
+    spriteRenderer->get_material()->set_shader(normalShader);
+    spriteRenderer->set_color(Color::get_white());
+}
+
+Ref<IEnumerator> PlayerController::HurtBlink()
+{
+    Ref<TolvaEngine::Renderer> look = GetComponent<TolvaEngine::Renderer>();
+    for (int32_t counter = 0;; ++counter)
+    {
+        look->get_material()->set_color(Color::get_white());
+        if (counter > kHurtBlinkLast)
+            co_return;
+        get_transform()->Translate(Vector3(kBlinkShift, 0.0f, 0.0f));
+        co_yield WaitFor(kBlinkStep);
+        look->get_material()->set_color(blinkColor);
+        get_transform()->Translate(Vector3(-kBlinkShift, 0.0f, 0.0f));
+        co_yield WaitFor(kBlinkStep);
+    }
+}
+
+Ref<IEnumerator> PlayerController::LowHealthBlink()
+{
+    for (int32_t counter = 0; counter <= kLowHealthBlinkLast; ++counter)
+    {
+        spriteRenderer->get_material()->set_color(Color::get_white());
+        get_transform()->Translate(Vector3(kBlinkShift, 0.0f, 0.0f));
+        co_yield WaitFor(kBlinkStep);
+        spriteRenderer->get_material()->set_color(blinkColor);
+        get_transform()->Translate(Vector3(-kBlinkShift, 0.0f, 0.0f));
+        co_yield WaitFor(kBlinkStep);
+    }
+    GetComponent<TolvaEngine::Renderer>()->get_material()->set_color(Color::get_white());
+    if (health >= 1)
+    {
+        inputLocked = false;
+        vulnerable = true;
+    }
+}
+} // namespace Game

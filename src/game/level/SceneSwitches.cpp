@@ -1,0 +1,42 @@
+#include "game/level/SceneSwitches.h"
+
+#include "api/objects/Object.h"
+#include "api/physics/Colliders.h"
+#include "api/rendering/Renderer.h"
+#include "api/transforms/Transform.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+using cilnat::Ref;
+
+void BehaviourSwap::Swap()
+{
+    behaviourToDisable->set_enabled(false);
+    // The disabled script's message may have destroyed the swap.
+    if (IsGone(this))
+        return;
+    behaviourToEnable->set_enabled(true);
+}
+
+void ColliderOffReskin::Apply()
+{
+    GetComponent<TolvaEngine::Collider>()->set_enabled(false);
+    if (IsGone(this))
+        return;
+    GetComponent<TolvaEngine::Renderer>()->set_material(replacementMaterial);
+}
+
+void LandingFreeze::Start() { animator = GetComponent<TolvaEngine::Animator>(); }
+
+void LandingFreeze::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
+{
+    if (collision->get_gameObject()->get_tag() != Named(Text::kGroundTag))
+        return;
+    animator->set_enabled(false);
+    GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(landedSprite);
+    Ref<TolvaEngine::Transform> own = get_transform();
+    TolvaEngine::Object::Instantiate(landingEffect, own->get_position(), own->get_rotation());
+}
+} // namespace Game

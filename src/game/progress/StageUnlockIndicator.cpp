@@ -1,0 +1,26 @@
+#include "game/progress/StageUnlockIndicator.h"
+
+#include "api/animation/Animator.h"
+#include "game/progress/LevelSelectManager.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using TolvaEngine::Animator;
+
+namespace
+{
+constexpr int32_t kFourthStageButton = 3;
+} // namespace
+
+void StageUnlockIndicator::Update()
+{
+    Ref<LevelSelectManager> map = levelSelectObject->GetComponent<LevelSelectManager>();
+    if (!(*map->stageButtons)[kFourthStageButton]->get_interactable())
+        return;
+    panelObject->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kStageSelectShowState)));
+    markerObject->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kStageSelectUnlockedState)));
+}
+} // namespace Game

@@ -1,0 +1,231 @@
+// The game as a player gets it: `make run` (scripts/run-player) boots the game's Data folder,
+// which the build makes from tools/game/game.json, headless, and `make play` opens it in a
+// window; the scripted play on the description's Data folder, drawn on Mesa, from the title on
+// a fresh install to the first-play card, and with a save from the title to the hub, whose
+// second level's area opens once a level is done; the frames held against their goldens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "GamePlayerRun.h"
+#include "PlayerPictures.h"
+#include "game/flow/ProgressSave.h"
+#include "game/util/GameText.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace GameTests::Play
+{
+namespace
+{
+const char kTitleGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_title.png";
+const char kIntroGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_intro.png";
+const char kHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_open.png";
+
+// Each run on its own data home, as a fresh install has it.
+class GamePlay : public FreshDataHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        FreshDataHomeTest::TearDown();
+    }
+    // The progress a player would have saved, where the player keeps it: the flow manager's
+    // nine records with the first level done or not.
+    void SaveProgress(int progressLevel, int coins, bool firstLevelDone)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        std::filesystem::create_directories(P("home/tolva3d/Documents"));
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+        Game::ProgressRecords records;
+        records.areas = cilnat::Array<bool>::New(4);
+        records.weaponLevels = cilnat::Array<int32_t>::New(5);
+        for (int32_t set = 1; set < 5; ++set)
+            (*records.weaponLevels)[set] = 4;
+        records.completion = System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, bool>::New();
+        for (int level = 1; level <= Game::Text::kOrdinaryLevelCount; ++level)
+            records.completion->Add(System::String::New("Level" + std::to_string(level)), level == 1 && firstLevelDone);
+        for (const char* level : {Game::Text::kStageFiveLevel, Game::Text::kGateFourLevel, Game::Text::kGateThreeLevel,
+                                  Game::Text::kGateTwoLevel, Game::Text::kClosingScene})
+            records.completion->Add(System::String::New(level), false);
+        records.coins = coins;
+        records.progressLevel = progressLevel;
+        records.counts = cilnat::Array<int32_t>::New(0);
+        ASSERT_TRUE(Game::WriteProgress(records));
+        ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
+    }
+    // Any file the runs left in the data home.
+    bool SavedAnything()
+    {
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(P("home"), ignored); it != std::filesystem::recursive_directory_iterator();
+             it.increment(ignored))
+            if (it->is_regular_file())
+                return true;
+        return false;
+    }
+};
+
+// The lines of a run's output that report a problem; the device's extension list names
+// "GL_KHR_no_error" and is not one.
+std::vector<std::string> GamePlayProblems(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> problems;
+    for (const std::string& line : lines)
+        if (line.find("GL_") == std::string::npos)
+            problems.push_back(line);
+    return problems;
+}
+
+std::string GamePlayFrame(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
+} // namespace
+
+// `make run` with no arguments: the player on build/game/Data, headless on Mesa, its default
+// 120 frames. The title is the first scene: camera, canvas, event system, title music, title
+// text, the block under it and the Play button with its label; its flow manager, the ninth
+// object, leaves the scene for the objects kept across loads as it wakes.
+TEST_F(GamePlay, MakeRunBootsTheGameAtItsTitle)
+{
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
+    const std::string problems = ProblemLines(run.err, {"Error", "error", "Exception", "Warning", "warning"});
+    EXPECT_TRUE(problems.empty()) << problems;
+    EXPECT_FALSE(SavedAnything()) << "the title saves nothing";
+}
+
+// A fresh install: the splash's logo covers frames 1 to 101, the title comes in on frame 102;
+// Play, tapped on frame 140 (the button's middle, 40 screen pixels below the screen's), opens the
+// first-play card without a save.
+TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
+{
+    m_NullDevice = false;
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    WriteFile("play.json", R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 180;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText",
+                                    {"-input-script", P("play.json"), "-capture-frames", P("frames")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
+    // The card's scene activates within a few frames of the tap (the load runs in the background).
+    int intro = 0;
+    for (int f = 139; f < kFrames && intro == 0; ++f)
+        if (std::string(r.frames[f]["scene"].GetString()) == "Intro")
+            intro = f + 1;
+    ASSERT_NE(intro, 0);
+    EXPECT_LE(intro, 150);
+    const rapidjson::Value& flow = r.frames.back()["flow"];
+    EXPECT_EQ(flow["coins"].GetInt(), 0);
+    EXPECT_EQ(flow["progressLevel"].GetInt(), 0);
+    EXPECT_EQ(flow["weapons"].GetInt(), 1);
+    EXPECT_FALSE(SavedAnything());
+
+    Picture title, card;
+    ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), 130), title));
+    ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kFrames), card));
+    ExpectMatchesGolden(title, kTitleGolden, "the title");
+    ExpectMatchesGolden(card, kIntroGolden, "the first-play card");
+}
+
+// `make play`: the same folder in a window (SDL's offscreen video driver here), 120 frames.
+TEST_F(GamePlay, MakePlayOpensTheTitleInAWindow)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "--windowed", "-frames", "120"});
+    unsetenv("SDL_VIDEODRIVER");
+    if (run.err.find("gfx device intialization failed") != std::string::npos || run.err.find("windowed mode: ") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("The window shows the engine's frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
+}
+
+// With a save, Play loads it and opens the hub, whose start saves again. Level2's item sits behind
+// "Area2", which opens with the first completed level; tapping the item's button selects it for
+// the showcase. Without a finished level the area stays closed.
+TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
+{
+    m_NullDevice = false;
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    // Play on frame 140; Level2's button (94 canvas units right of the middle and 30 below, two
+    // screen pixels a unit) on frame 200.
+    WriteFile("play.json", R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 200, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
+        {"frame": 201, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 260;
+    struct Case
+    {
+        int progressLevel;
+        bool firstLevelDone;
+        const char* areaSprite;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0, false, "ClosedSprite", false}, Case{1, true, "OpenSprite", true}})
+    {
+        SCOPED_TRACE(c.areaSprite);
+        std::filesystem::remove_all(P("home"));
+        std::filesystem::remove_all(P("frames"));
+        ASSERT_NO_FATAL_FAILURE(SaveProgress(c.progressLevel, 3, c.firstLevelDone));
+        std::vector<std::string> extra = {"-input-script", P("play.json")};
+        if (c.drawn)
+            extra.insert(extra.end(), {"-capture-frames", P("frames")});
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText", extra);
+        ASSERT_EQ(r.build.status, 0) << r.build.err;
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+        ASSERT_EQ(r.frames.size(), size_t(kFrames));
+        const rapidjson::Document& last = r.frames.back();
+        ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
+        EXPECT_EQ(last["flow"]["coins"].GetInt(), 3);
+        EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), c.progressLevel);
+        const rapidjson::Value* sprite = TracedMember(last, "Area2", "sprite");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(std::string(sprite->GetString()), c.areaSprite);
+        // The showcase names the picked item and types its line.
+        const rapidjson::Value* name = TracedMember(last, "ItemName", "text");
+        const rapidjson::Value* tag = TracedMember(last, "ItemTag", "text");
+        const rapidjson::Value* line = TracedMember(last, "Dialogue", "text");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(tag, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(name->GetString()), "Level2");
+        EXPECT_EQ(std::string(tag->GetString()), "The boss");
+        EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        // The hub's start saved the progress it loaded.
+        bool saved = false;
+        for (const rapidjson::Document& frame : r.frames)
+            if (const rapidjson::Value* popup = TracedMember(frame, "PopupText", "text"))
+                saved = saved || std::string(popup->GetString()) == "Saved";
+        EXPECT_TRUE(saved);
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(Game::ReadProgress(reread));
+        EXPECT_EQ(reread.progressLevel, c.progressLevel);
+        bool done = false;
+        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
+        EXPECT_EQ(done, c.firstLevelDone);
+        if (c.drawn)
+        {
+            Picture hub;
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kFrames), hub));
+            ExpectMatchesGolden(hub, kHubGolden, "the hub with Level2's area open");
+        }
+    }
+}
+} // namespace GameTests::Play
