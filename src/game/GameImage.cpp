@@ -322,6 +322,7 @@ void RegisterLevelObjects(cilnat::ImageBuilder& image)
     image.Class<Blinker>("", "Blinker");
     image.Class<DestroyList>("", "DestroyList");
     image.Class<PlayerStunZone>("", "PlayerStunZone");
+    image.Class<HintTrigger>("", "HintTrigger");
     image.Class<NamedList>("", "NamedList");
     image.Class<PlaceholderBehaviourA>("", "PlaceholderBehaviourA");
     image.Class<PlaceholderBehaviourB>("", "PlaceholderBehaviourB");
@@ -443,7 +444,6 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterTouchInput(image);
     RegisterCamera(image);
     RegisterLevel(image);
-    RegisterLevelObjects(image);
     RegisterFlow(image);
     RegisterHub(image);
     RegisterSceneUtilities(image);
@@ -451,6 +451,8 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterMapAndObjectStates(image);
     RegisterUtilities(image);
     RegisterScreens(image);
+    // After the screens: the hint trigger names the timed hint.
+    RegisterLevelObjects(image);
 }
 
 void RegisterGameScriptsImage()

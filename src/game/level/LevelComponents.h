@@ -1,12 +1,29 @@
 #pragma once
 // Small types the scenes carry so that the data that names them loads and keeps its values: a
-// named list record and two behaviours with nothing to do.
+// trigger that re-arms the level's timed hint, a named list record and two behaviours with
+// nothing to do.
 #include "api/components/MonoBehaviour.h"
+#include "api/physics2d/Physics2DComponents.h"
 #include "cilnat/System/Collections/Generic/List.h"
 #include "cilnat/System/String.h"
 
 namespace Game
 {
+class TimedHint;
+
+// Anything entering the trigger, whatever its tag, asks the hint for its prompt; the hint acts
+// on the first request only.
+class HintTrigger : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(HintTrigger, TolvaEngine::MonoBehaviour)
+public:
+    HintTrigger() {}
+
+    CIL_FIELD(public, cilnat::Ref<TimedHint>, hint);
+
+    CIL_METHOD(public, void, OnTriggerEnter2D, (cilnat::Ref<TolvaEngine::Collider2D> other));
+};
+
 // A plain record of the game data; no script reads or writes it.
 class NamedList : public System::Object
 {
