@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GamePlayerRun.h"
 
@@ -29,32 +30,7 @@ constexpr int kVolleyFrames = 25;
 constexpr double kFollowX = 30.0;
 constexpr double kFollowY = 10.5;
 
-struct Sample
-{
-    bool present = false;
-    double x = NAN, y = NAN;
-};
-using Frame = TracedFrame<Sample>;
-
-const char* const kTraced[] = {"Player", "Hazard1", "Riser", "Follower"};
-
-Frame FrameOf(const rapidjson::Document& frame)
-{
-    Frame f;
-    for (const char* name : kTraced)
-    {
-        Sample s;
-        if (const rapidjson::Value* position = TracedMember(frame, name, "position"))
-        {
-            s.present = true;
-            s.x = (*position)["x"].GetDouble();
-            s.y = (*position)["y"].GetDouble();
-        }
-        f.objects[name] = s;
-    }
-    f.clones = TracedClones(frame);
-    return f;
-}
+const std::vector<const char*> kTraced = {"Player", "Hazard1", "Riser", "Follower"};
 
 constexpr const char* kWalkRight = R"({"events": [{"frame": 10, "key": {"name": "right", "down": true}}]})";
 } // namespace
@@ -69,11 +45,11 @@ TEST_F(LevelObjectsScenePlayer, TheHazardDropsLandsAndGoesTheSpawnersFireTogethe
     for (const std::string& line : r.problems)
         EXPECT_NE(line.find("GL_"), std::string::npos) << line;
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
-    std::vector<Frame> at;
+    std::vector<TracedFrame<TracedPosition>> at;
     for (const rapidjson::Document& frame : r.frames)
-        at.push_back(FrameOf(frame));
+        at.push_back(TracedPositions(frame, kTraced));
     // Frame n is at[n - 1].
-    auto F = [&](int frame) -> const Frame& { return at[size_t(frame - 1)]; };
+    auto F = [&](int frame) -> const TracedFrame<TracedPosition>& { return at[size_t(frame - 1)]; };
 
     // The hazard hangs until its countdown drops it 10 units, then falls.
     for (int frame = 1; frame < kDropFrame; ++frame)
