@@ -106,6 +106,19 @@
 #include "game/level/ColorFader.h"
 #include "game/level/OffscreenIndicators.h"
 #include "game/level/ViewportFollower.h"
+// Level objects and hazards.
+#include "game/level/BreakingFaller.h"
+#include "game/level/DriftingRiser.h"
+#include "game/level/ExitRiser.h"
+#include "game/level/FallingHazard.h"
+#include "game/level/LandingActivator.h"
+#include "game/level/LevelComponents.h"
+#include "game/level/LevelSwitches.h"
+#include "game/level/SceneFlowRelay.h"
+#include "game/level/SmoothFollower.h"
+#include "game/level/StepBlast.h"
+#include "game/level/SyncedSpawner.h"
+#include "game/level/TimedSlide.h"
 #include "game/util/DataCarriers.h"
 #include "game/util/DictionaryUtility.h"
 #include "game/util/EnumerableUtility.h"
@@ -290,6 +303,31 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<ExplosiveObject>("", "ExplosiveObject");
 }
 
+// Level objects and hazards.
+void RegisterLevelObjects(cilnat::ImageBuilder& image)
+{
+    image.Class<LandingActivator>("", "LandingActivator");
+    image.Class<ExitRiser>("", "ExitRiser");
+    image.Class<BreakingFaller>("", "BreakingFaller");
+    image.Class<FallingHazard>("", "FallingHazard");
+    image.Class<SmoothFollower>("", "SmoothFollower");
+    image.Class<TimedSlide>("", "TimedSlide");
+    image.Class<DriftingRiser>("", "DriftingRiser");
+    image.Class<StepBlast>("", "StepBlast");
+    image.Class<SyncedSpawner>("", "SyncedSpawner");
+    image.Class<GroupToggle>("", "GroupToggle");
+    image.Class<CameraSpeedSetter>("", "CameraSpeedSetter");
+    image.Class<BehaviourSwitch>("", "BehaviourSwitch");
+    image.Class<SceneFlowRelay>("", "SceneFlowRelay");
+    image.Class<Blinker>("", "Blinker");
+    image.Class<DestroyList>("", "DestroyList");
+    image.Class<PlayerStunZone>("", "PlayerStunZone");
+    image.Class<HintTrigger>("", "HintTrigger");
+    image.Class<NamedList>("", "NamedList");
+    image.Class<PlaceholderBehaviourA>("", "PlaceholderBehaviourA");
+    image.Class<PlaceholderBehaviourB>("", "PlaceholderBehaviourB");
+}
+
 void RegisterFlow(cilnat::ImageBuilder& image)
 {
     image.Class<GameFlowManager>("", "GameFlowManager");
@@ -413,6 +451,8 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterMapAndObjectStates(image);
     RegisterUtilities(image);
     RegisterScreens(image);
+    // After the screens: the hint trigger names the timed hint.
+    RegisterLevelObjects(image);
 }
 
 void RegisterGameScriptsImage()

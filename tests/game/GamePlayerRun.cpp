@@ -87,6 +87,24 @@ std::map<std::string, int> TracedClones(const rapidjson::Document& frame)
     return clones;
 }
 
+TracedFrame<TracedPosition> TracedPositions(const rapidjson::Document& frame, const std::vector<const char*>& names)
+{
+    TracedFrame<TracedPosition> f;
+    for (const char* name : names)
+    {
+        TracedPosition p;
+        if (const rapidjson::Value* position = TracedMember(frame, name, "position"))
+        {
+            p.present = true;
+            p.x = (*position)["x"].GetDouble();
+            p.y = (*position)["y"].GetDouble();
+        }
+        f.objects[name] = p;
+    }
+    f.clones = TracedClones(frame);
+    return f;
+}
+
 void FreshDataHomeTest::SetUp()
 {
     GamePlayerTest::SetUp();

@@ -2,6 +2,7 @@
 // The game's end-to-end runs: a Data folder the data builder makes from a description of
 // tests/game/data, run by the player headless on the null device with the test options, and
 // the run's trace read back one frame a line.
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,15 @@ struct TracedFrame
 
 // The frame's "clones" member: live game objects per name ending in "(Clone)".
 std::map<std::string, int> TracedClones(const rapidjson::Document& frame);
+
+// Where a traced object stands in a frame; not present when the frame does not trace it.
+struct TracedPosition
+{
+    bool present = false;
+    double x = NAN, y = NAN;
+};
+// The named objects' positions in a frame, and its clones.
+TracedFrame<TracedPosition> TracedPositions(const rapidjson::Document& frame, const std::vector<const char*>& names);
 
 // Runs whose saves go to a data home of the test's own from the start (UseFreshDataHome).
 class FreshDataHomeTest : public GamePlayerTest

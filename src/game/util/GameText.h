@@ -533,8 +533,8 @@ inline constexpr const char* kSpeakerWakeState = "SpeakerWake";
 inline constexpr const char* kSpeakerTalkState = "SpeakerTalk";
 inline constexpr const char* kSpeakerDoneState = "SpeakerDone";
 inline constexpr const char* kDialogueLinePrefix = "> ";
-// The scene the new game leads to after its own.
-inline constexpr const char* kDestinationScene = "Destination";
+// The scene the first-play scene leads to: the hub.
+inline constexpr const char* kDestinationScene = kHubScene;
 inline constexpr const char* kFadeInHintMethod = "FadeInHint";
 inline constexpr const char* kHintPromptState = "HintPrompt";
 inline constexpr const char* kSwipePressText = "Swipe pad pressed";
@@ -636,4 +636,16 @@ inline constexpr const char* kBlastLog = "Blast";
 inline constexpr const char* kFlungBodyLog = "Body flung";
 inline constexpr const char* kFlungRightLog = "Flung right";
 inline constexpr const char* kFlungLeftLog = "Flung left";
+// Level objects and hazards: the riser's exempt name and the scene that tallies the results,
+// the states, parameters and methods they reach by name (the relay changes to the destination
+// scene).
+inline constexpr const char* kRiserExemptName = "DemoRiser";
+inline constexpr const char* kTallyScene = kTrainingScene;
+inline constexpr const char* kRiserLinkedState = "RiserLinked";
+inline constexpr const char* kFallSpeedParameter = "FallSpeed";
+inline constexpr const char* kFallerBreakState = "FallerBreak";
+inline constexpr const char* kHazardAlternateState = "HazardAlt";
+inline constexpr const char* kHazardLandingParameter = "HazardLanding";
+inline constexpr const char* kHazardBlinkMethod = "BlinkRoutine";
+inline constexpr const char* kBlastDestroyMethod = "DestroySelf";
 } // namespace Game::Text

@@ -209,12 +209,13 @@ TEST_F(TutorialTest, TheMoveEasesInAndLandsExactlyOnTheTargetKeepingItsDepth)
 // ---- Timed hint ----------------------------------------------------------------------------------
 TEST_F(HintTest, OutsideItsTwoScenesTheHintRemovesItself)
 {
-    for (const char* scene : {"NewGame", "Destination", "Hub", "Title"})
+    // The first-play scene leads to the hub.
+    for (const char* scene : {"NewGame", "Hub", "Destination", "Title"})
     {
         ActiveSceneName() = scene;
         Ref<TimedHint> hint = NewHint();
         Step();
-        const bool stays = std::string(scene) == "NewGame" || std::string(scene) == "Destination";
+        const bool stays = std::string(scene) == "NewGame" || std::string(scene) == "Hub";
         EXPECT_EQ(hint != nullptr, stays) << scene;
         if (hint != nullptr)
             TolvaEngine::Object::DestroyImmediate(hint->get_gameObject());

@@ -1,0 +1,67 @@
+#include "game/level/ExitRiser.h"
+
+#include "api/audio/AudioSource.h"
+#include "api/math/Vector3.h"
+#include "api/scenes/SceneManager.h"
+#include "api/transforms/Transform.h"
+#include "game/flow/GameFlowManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/ProceduralFloatAnimator.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+using cilnat::Ref;
+
+namespace
+{
+constexpr float kRiserSoundVolume = 0.5f;
+} // namespace
+
+void ExitRiser::Awake() { animator = get_gameObject()->GetComponent<TolvaEngine::Animator>(); }
+
+void ExitRiser::Update()
+{
+    if (rising)
+        get_transform()->Translate(TolvaEngine::Vector3(0.0f, riseStep, 0.0f));
+}
+
+void ExitRiser::StartRising()
+{
+    rising = true;
+    PlaySound(riseSound);
+}
+
+void ExitRiser::TriggerLinked()
+{
+    GetComponent<ProceduralFloatAnimator>()->set_enabled(false);
+    linkedObject->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kRiserLinkedState)));
+    PlaySound(linkSound);
+}
+
+void ExitRiser::FinishExit()
+{
+    if (get_gameObject()->get_name() != Named(Text::kRiserExemptName))
+    {
+        Ref<GameFlowManager> flow = GameFlowManager::Instance;
+        flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
+        // The level's end may take this object with it.
+        if (IsGone(this))
+            return;
+    }
+    if (TolvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name() == Named(Text::kTallyScene))
+    {
+        TolvaEngine::GameObject::Find(Named(Text::kHudObjectName))->GetComponent<LevelManager>()->ShowResults();
+        if (IsGone(this))
+            return;
+    }
+    get_gameObject()->SetActive(false);
+    animator->set_enabled(false);
+}
+
+void ExitRiser::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
+{
+    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kRiserSoundVolume);
+}
+} // namespace Game

@@ -1,0 +1,37 @@
+#include "game/level/StepBlast.h"
+
+#include "api/math/Vector3.h"
+#include "api/objects/Object.h"
+#include "api/transforms/Transform.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using TolvaEngine::Vector3;
+
+namespace
+{
+constexpr float kBlastFireVolume = 0.5f;
+} // namespace
+
+void StepBlast::Fire()
+{
+    for (const Ref<TolvaEngine::GameObject>& effect : {firstEffectPrefab, secondEffectPrefab})
+    {
+        Ref<TolvaEngine::Transform> transform = get_transform();
+        TolvaEngine::Object::Instantiate(effect, transform->get_position(), transform->get_rotation());
+        // An effect's scripts may remove the blast as they wake.
+        if (IsGone(this))
+            return;
+    }
+    audioSource->PlayOneShot(fireClip, kBlastFireVolume);
+    // The jump's length is whole units; the product wraps as the script runtime's does.
+    const int32_t units = int32_t(uint32_t(stepDistance) * uint32_t(stepDirection));
+    get_transform()->Translate(Vector3::get_right() * float(units));
+    Invoke(Named(Text::kBlastDestroyMethod), lifeTime);
+}
+
+void StepBlast::DestroySelf() { TolvaEngine::Object::Destroy(get_gameObject()); }
+} // namespace Game
