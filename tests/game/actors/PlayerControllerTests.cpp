@@ -78,6 +78,13 @@ public:
         CameraTest::TearDown();
     }
 
+    // An empty audio clip, destroyed with the test's objects.
+    Ref<TolvaEngine::AudioClip> NewClip()
+    {
+        auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
+        m_Made.push_back(clip->GetInstanceID());
+        return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
+    }
     // A weapon prefab (inactive) with `copies` as its pool size.
     Ref<TolvaEngine::GameObject> NewWeapon(const char* name, int32_t copies = 1)
     {
@@ -725,17 +732,11 @@ void Knockback(PlayerControllerTest& t, float scaleX, Vector3 step)
     EXPECT_NEAR(p->velocity.y, -kFrameGravity, 1e-4f);
 }
 
-Ref<TolvaEngine::AudioClip> PcNewClip()
-{
-    auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
-    return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
-}
-
 void DeadLanding(PlayerControllerTest& t)
 {
     Ref<Game::LevelManager> level = t.NewGameObject(Game::Text::kLevelManagerName)->AddComponent<Game::LevelManager>();
     level->musicSource = t.NewGameObject("Music")->AddComponent<TolvaEngine::AudioSource>();
-    level->timeUpClip = PcNewClip();
+    level->timeUpClip = t.NewClip();
     t.NewFlow();
     Ref<PlayerController> p = t.NewPlayer(0.0f, [](PlayerController& c) { c.health = 0; }, 3.0f);
     EXPECT_EQ(p->level.Get(), level.Get());
