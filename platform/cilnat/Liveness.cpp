@@ -1,7 +1,7 @@
 // The reachability walk the unused-asset collection needs: a precise walk over the
 // registered field metadata (and, for storage no field describes, each class's storage
 // walker) from given roots and from the static fields, reporting every reachable object of
-// the filter class in batches.
+// the filter class in batches; and the release of the static fields at the domain's end.
 #include <unordered_set>
 #include <vector>
 
@@ -68,10 +68,16 @@ void Found(RuntimeLivenessState* state, System::Object* object)
     }
 }
 
-// The reference fields of a value or object of class klass laid out at base (whose byte 0
-// is the object's start: value types are read as if boxed, so base is 16 bytes before the
-// value).
-void ScanFields(RuntimeLivenessState* state, const ClassInfo* klass, const uint8_t* base)
+bool IsValueTypeWithFields(const TypeInfo* type)
+{
+    return type->typeCode == kTypeValueType && type->klass != nullptr && !type->klass->isEnum;
+}
+
+// Calls visit with the address of each reference field of a value or object of class klass
+// laid out at base (whose byte 0 is the object's start: value types are read as if boxed,
+// so base is 16 bytes before the value).
+template<class Visit>
+void ForEachReferenceField(const ClassInfo* klass, uint8_t* base, const Visit& visit)
 {
     for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
     {
@@ -79,14 +85,41 @@ void ScanFields(RuntimeLivenessState* state, const ClassInfo* klass, const uint8
         {
             if ((field->flags & kFieldAttrStatic) != 0 || field->type == nullptr)
                 continue;
-            const uint8_t* at = base + field->offset;
+            uint8_t* at = base + field->offset;
             if (IsReferenceType(field->type))
-                Found(state, *reinterpret_cast<System::Object* const*>(at));
-            else if (field->type->typeCode == kTypeValueType && field->type->klass && !field->type->klass->isEnum &&
-                     field->type->klass != klass)
-                ScanFields(state, field->type->klass, at - 16);
+                visit(reinterpret_cast<System::Object**>(at));
+            else if (IsValueTypeWithFields(field->type) && field->type->klass != klass)
+                ForEachReferenceField(field->type->klass, at - 16, visit);
         }
     }
+}
+
+// Calls visit with the address of each reference held by a static field, nested values'
+// included, of the classes whose statics are in use (set up, or set up without a class
+// constructor).
+template<class Visit>
+void ForEachStaticReference(const Visit& visit)
+{
+    for (const ClassInfo* klass : AllClasses())
+    {
+        if (klass->initState.load() != kClassInitDone && klass->classConstructor != nullptr)
+            continue;
+        for (const FieldInfo* field : klass->fields)
+        {
+            if ((field->flags & kFieldAttrStatic) == 0 || field->staticAddress == nullptr || field->type == nullptr ||
+                (field->flags & kFieldAttrLiteral) != 0)
+                continue;
+            if (IsReferenceType(field->type))
+                visit(static_cast<System::Object**>(field->staticAddress));
+            else if (IsValueTypeWithFields(field->type))
+                ForEachReferenceField(field->type->klass, static_cast<uint8_t*>(field->staticAddress) - 16, visit);
+        }
+    }
+}
+
+void ScanFields(RuntimeLivenessState* state, const ClassInfo* klass, const uint8_t* base)
+{
+    ForEachReferenceField(klass, const_cast<uint8_t*>(base), [state](System::Object** slot) { Found(state, *slot); });
 }
 
 // The storage walker of a class: its own, else the nearest ancestor's or its generic
@@ -230,21 +263,7 @@ void RuntimeApiLivenessFromStatics(RuntimeLivenessState* state)
 {
     if (state == nullptr)
         return;
-    for (const ClassInfo* klass : AllClasses())
-    {
-        if (klass->initState.load() != kClassInitDone && klass->classConstructor != nullptr)
-            continue;
-        for (const FieldInfo* field : klass->fields)
-        {
-            if ((field->flags & kFieldAttrStatic) == 0 || field->staticAddress == nullptr || field->type == nullptr ||
-                (field->flags & kFieldAttrLiteral) != 0)
-                continue;
-            if (IsReferenceType(field->type))
-                Found(state, *static_cast<System::Object* const*>(field->staticAddress));
-            else if (field->type->typeCode == kTypeValueType && field->type->klass && !field->type->klass->isEnum)
-                ScanFields(state, field->type->klass, static_cast<const uint8_t*>(field->staticAddress) - 16);
-        }
-    }
+    ForEachStaticReference([state](System::Object** slot) { Found(state, *slot); });
     // Thread statics carry no field records: their cells are scanned word by word.
     cilnat::ForEachThreadStaticCell(
         [](const void* memory, size_t size, void* userData) {
@@ -266,3 +285,15 @@ void RuntimeApiLivenessEnd(RuntimeLivenessState* state)
     if (onWorldStart)
         onWorldStart();
 }
+
+namespace cilnat
+{
+void ReleaseStatics()
+{
+    ForEachStaticReference([](System::Object** slot) { *slot = nullptr; });
+    // A later use of a class sets its statics up again, as in a new domain.
+    for (ClassInfo* klass : AllClasses())
+        if (klass->classConstructor != nullptr && klass->initState.load() == kClassInitDone)
+            klass->initState.store(kClassInitNotRun);
+}
+} // namespace cilnat

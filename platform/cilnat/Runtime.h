@@ -111,6 +111,10 @@ void CollectUntilNoFinalizers(int maxRounds);
 // Run by RuntimeApiUnloadDomain in the order added (a handler added twice runs once): a
 // managed module clears the statics that hold its run-long objects.
 void AddDomainUnloadHandler(void (*handler)());
+// Sets every reference a static field holds (nested values' included) to null and marks the
+// classes with class constructors as not set up, so that what only statics kept alive can be
+// finalised (RuntimeApiUnloadDomain, after the handlers).
+void ReleaseStatics();
 System::String* AllocateString(int32_t length);   // raises on failure
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
 uint32_t NewStrongHandle(System::Object* object);

@@ -99,6 +99,10 @@ void RuntimeApiUnloadDomain()
         return;
     for (void (*handler)() : cilnat::DomainUnloadHandlers())
         handler();
+    // The domain's statics go with it: the run-long objects no handler lets go of (a held
+    // scene load, the UI's registries of texts with their generators) are finalised too,
+    // so the native records they own are freed.
+    cilnat::ReleaseStatics();
     cilnat::CollectUntilNoFinalizers(cilnat::kUnloadCollections);
 }
 

@@ -33,8 +33,9 @@ typedef System::Exception RuntimeException;
 // written for a different set of classes.
 bool RuntimeApiInit(const char* domainName);
 // The domain's end, before the runtime stops: the unload handlers (AddDomainUnloadHandler)
-// let go of what managed statics hold for the whole run, then the collector runs with the
-// finalizers until none are waiting, so the native records of every object let go are freed.
+// let go of what managed statics hold for the whole run, every static field is cleared, then
+// the collector runs with the finalizers until none are waiting, so the native records of
+// every object let go are freed.
 // Main thread, outside any managed call.
 void RuntimeApiUnloadDomain();
 void RuntimeApiShutdown();

@@ -233,13 +233,8 @@ void GameTest::TearDown()
 {
     m_Delayed->ClearAll();
     EngineTest::TearDown();
-    // The copies renderer.material made for the test's renderers outlive them (nothing here
-    // unloads unused assets), and so would the default material they were copied from.
-    std::vector<::Object*> materials;
-    ::Object::FindObjectsOfType(TypeOf<Material>(), materials, true);
-    for (::Object* material : materials)
-        if (static_cast<Material*>(material)->GetOwnerRenderer() != 0)
-            DestroySingleObject(material);
+    // The default material the renderers' copies were made from would outlive them (nothing
+    // here unloads unused assets).
     Material::DestroyCachedMaterials();
     SetDelayedCallTimeSource(nullptr);
     SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);

@@ -3,6 +3,7 @@
 #include "support/ScriptingTestWorld.h"
 #include "cilnat/RuntimeApi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "scripting/init/ScriptingServices.h"
@@ -28,6 +30,7 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
 #include "shaders/init/RegisterShadersClasses.h"
+#include "shaders/material/Material.h"
 #include "text/init/RegisterTextClasses.h"
 
 namespace EngineTests
@@ -227,10 +230,30 @@ public:
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new EngineEnvironment());
 } // namespace
 
+namespace
+{
+// The instance IDs of the live objects of the kinds a test and its scripts make, sorted: game
+// objects (with their components) first, then materials, which their renderers use.
+std::vector<int32_t> EngineMadeKindIDs()
+{
+    std::vector<int32_t> ids;
+    for (const RuntimeTypeInfo* type : {TypeOf<::GameObject>(), TypeOf<Material>()})
+    {
+        std::vector<::Object*> objects;
+        ::Object::FindObjectsOfType(type, objects, true);
+        for (::Object* object : objects)
+            ids.push_back(object->GetInstanceID());
+    }
+    return ids;
+}
+} // namespace
+
 void EngineTest::SetUp()
 {
     Record().Clear();
     SetIsGameWorldRunning(true);
+    m_Before = EngineMadeKindIDs();
+    std::sort(m_Before.begin(), m_Before.end());
 }
 
 void EngineTest::TearDown()
@@ -238,6 +261,28 @@ void EngineTest::TearDown()
     for (int32_t id : m_Made)
         if (::Object* object = InstanceIDToLoadedObject(id))
             DestroyImmediateChecked(object, false);
+    // What else the test made goes too. Each object is looked up again by ID: destroying one
+    // destroys others (its children, what OnDestroy handlers destroy), and a handler may make
+    // new ones, which the next round finds.
+    for (int round = 0; round < 4; ++round)
+    {
+        bool destroyed = false;
+        for (int32_t id : EngineMadeKindIDs())
+        {
+            if (std::binary_search(m_Before.begin(), m_Before.end(), id))
+                continue;
+            if (::Object* object = InstanceIDToLoadedObject(id))
+            {
+                if (object->Is<::GameObject>())
+                    DestroyImmediateChecked(object, false);
+                else
+                    DestroySingleObject(object);
+                destroyed = true;
+            }
+        }
+        if (!destroyed)
+            break;
+    }
     SetIsGameWorldRunning(false);
 }
 

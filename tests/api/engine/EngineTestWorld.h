@@ -85,7 +85,9 @@ struct TestImage
     TestImage(const char* assembly, void (*registerImage)());
 };
 
-// A live game object made through the create binding; destroyed by the fixture's TearDown.
+// A live game object made through the create binding; destroyed by the fixture's TearDown,
+// as is every other game object and material made while the test ran (clones, pool copies,
+// objects built in code, material copies the scripts made).
 class EngineTest : public testing::Test
 {
 protected:
@@ -96,5 +98,9 @@ protected:
     Ref<TolvaEngine::RectTransform> NewRectTransform(const char* name);
 
     std::vector<int32_t> m_Made;
+
+private:
+    // The game objects and materials alive when the test began, by instance ID, sorted.
+    std::vector<int32_t> m_Before;
 };
 } // namespace EngineTests

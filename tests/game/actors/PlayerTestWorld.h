@@ -83,17 +83,19 @@ public:
         level = nullptr;
         Game::GameFlowManager::Instance = nullptr;
         inputmap::Kit::Shutdown();
-        // What the scripts instantiated goes with the test, so later tests count only their own.
-        std::vector<::Object*> objects;
-        ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
-        std::vector<int32_t> clones;
-        for (::Object* object : objects)
-            if (std::string(object->GetName()).ends_with("(Clone)"))
-                clones.push_back(object->GetInstanceID());
-        for (int32_t id : clones)
-            if (::Object* object = InstanceIDToLoadedObject(id))
-                DestroyImmediateChecked(object, false);
+        // The clips go with the test; the engine test world destroys every object it made.
+        for (int32_t id : MadeClips())
+            if (::Object* clip = InstanceIDToLoadedObject(id))
+                DestroySingleObject(clip);
+        MadeClips().clear();
         CameraTest::TearDown();
+    }
+
+    // The clips PcNewClip made during the test.
+    static std::vector<int32_t>& MadeClips()
+    {
+        static std::vector<int32_t> ids;
+        return ids;
     }
 
     // A weapon prefab (inactive) with `copies` as its pool size.
@@ -247,10 +249,11 @@ int PcInactiveCopies(const char* name)
     return count;
 }
 
-// A new clip, told apart from others by its object.
+// A new clip, told apart from others by its object; destroyed when the test ends.
 Ref<TolvaEngine::AudioClip> PcNewClip()
 {
     auto* clip = static_cast<::AudioClip*>(::Object::Produce(TypeOf<::AudioClip>(), TypeOf<::AudioClip>(), 0, kMemTest, kCreateObjectDefault));
+    PlayerControllerTest::MadeClips().push_back(clip->GetInstanceID());
     return Ref<TolvaEngine::AudioClip>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(clip)));
 }
 

@@ -1,6 +1,5 @@
 #include "FlowTestWorld.h"
 
-#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include "api/animation/Animator.h"
 #include "api/async/AsyncOperation.h"
 #include "objects/gameobject/GameObject.h"
-#include "shaders/material/Material.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -221,17 +219,6 @@ void FlowTest::SetUp()
 
 void FlowTest::TearDown()
 {
-    // Clones and the renderers' own material copies that the scripts made go with the test.
-    std::vector<::Object*> made;
-    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), made, true);
-    ::Object::FindObjectsOfType(TypeOf<Material>(), made, true);
-    for (::Object* object : made)
-    {
-        const std::string name(object->GetName());
-        for (const char* suffix : {"(Clone)", "(Instance)"})
-            if (name.size() >= std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
-                m_Made.push_back(object->GetInstanceID());
-    }
     Game::GameFlowManager::Instance = nullptr;
     TolvaEngine::SceneManagement::SceneManager::sceneLoaded = nullptr;
     GameTest::TearDown();

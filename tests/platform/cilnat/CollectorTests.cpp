@@ -53,6 +53,29 @@ TEST(CilnatCollector, TheDomainUnloadRunsItsHandlersOnceThenFinalizesWhatTheyLet
     EXPECT_TRUE(record.onMainThread.load());
 }
 
+TEST(CilnatCollector, TheDomainUnloadLetsGoOfWhatStaticsHoldAndTheirClassesSetUpAgainOnUse)
+{
+    const int id = gNextFinalizerId++;
+    const int32_t runs = StaticHolder::runs;
+    OnTemporaryThread([&] {
+        // Held by statics that no unload handler clears.
+        Ref<Finalizable> f = cilnat::NewObject<Finalizable>();
+        f->id = id;
+        StaticHolder::held = f;
+        Node::sharedPair.Get().label = System::String::New("shared");
+    });
+    FinalizerRecord& record = FinalizerRecordFor(id);
+    testsupport::CollectTwice();
+    ASSERT_EQ(record.count.load(), 0) << "held through the static";
+
+    RuntimeApiUnloadDomain();
+    EXPECT_EQ(record.count.load(), 1) << "what only a static held is finalised";
+    EXPECT_EQ(StaticHolder::held.Get().Get(), nullptr);
+    EXPECT_EQ(Node::sharedPair.Get().label.Get(), nullptr) << "a reference inside a static value too";
+    EXPECT_NE(StaticHolder::made.Get().Get(), nullptr) << "the next use runs the class constructor again";
+    EXPECT_EQ(StaticHolder::runs, runs + 1);
+}
+
 TEST(CilnatCollector, UnreachableIsCollectedAndStronglyHeldSurvives)
 {
     uint32_t weakToGarbage = 0, weakToHeld = 0, strong = 0;

@@ -233,6 +233,7 @@ void RegisterTestImage()
     image.Class<ThrowingFinalizer>("TestNs", "ThrowingFinalizer");
     image.Class<Broken>("TestNs", "Broken");
     image.Class<Counted>("TestNs", "Counted");
+    image.Class<StaticHolder>("TestNs", "StaticHolder");
     image.Class<AbstractThing>("TestNs", "AbstractThing");
     image.Interface<IEventReceiver>("TestNs", "IEventReceiver");
     image.Interface<IPointerEnterReceiver>("TestNs", "IPointerEnterReceiver");

@@ -183,6 +183,23 @@ public:
     CIL_STATIC_FIELD(public, int32_t, runs);
 };
 
+// Statics only: one its class constructor fills (counting its runs), one a test fills.
+class StaticHolder : public System::Object
+{
+    CIL_CLASS(StaticHolder, System::Object)
+    CIL_CLASS_CONSTRUCTOR()
+    {
+        ++runs;
+        made = cilnat::NewObject<Node>();
+    }
+
+public:
+    StaticHolder() {}
+    CIL_STATIC_FIELD(public, Ref<Node>, made);
+    CIL_STATIC_FIELD(public, Ref<Finalizable>, held);
+    CIL_STATIC_FIELD(public, int32_t, runs);
+};
+
 class AbstractThing : public System::Object
 {
     CIL_CLASS(AbstractThing, System::Object)
