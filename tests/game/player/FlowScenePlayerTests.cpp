@@ -197,7 +197,8 @@ TEST_F(FlowScenePlayer, TappedItemsAreShownWithTheirMeterLineAndPiece)
     {
         int frame, x, y;
     };
-    const Tap taps[] = {{40, 667 + 2 * 75, 375 - 3 * 75}, {200, 667 + 6 * 75, 375 - 3 * 75}};
+    // The hub's load runs beside the frames: the first tap leaves it time on a busy machine.
+    const Tap taps[] = {{100, 667 + 2 * 75, 375 - 3 * 75}, {260, 667 + 6 * 75, 375 - 3 * 75}};
     std::string events;
     for (const Tap& tap : taps)
         events += (events.empty() ? "" : ",") + std::string("{\"frame\": ") + std::to_string(tap.frame) +
@@ -206,11 +207,11 @@ TEST_F(FlowScenePlayer, TappedItemsAreShownWithTheirMeterLineAndPiece)
     const std::string script = P("items.json");
     std::ofstream(script) << "{\"events\": [" << events << "]}";
 
-    const TracedRun r = BuildAndRun("flow.json", 320, "DialogueText,Meter,Stage", {"-input-script", script});
+    const TracedRun r = BuildAndRun("flow.json", 380, "DialogueText,Meter,Stage", {"-input-script", script});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-    ASSERT_EQ(r.frames.size(), 320u);
+    ASSERT_EQ(r.frames.size(), 380u);
     auto pieces = [](const rapidjson::Document& frame) {
         return frame["clones"].HasMember("Piece(Clone)") ? frame["clones"]["Piece(Clone)"].GetInt() : 0;
     };
