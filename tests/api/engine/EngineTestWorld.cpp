@@ -11,6 +11,7 @@
 #include "api/runtime/RuntimeServices.h"
 #include "api/transforms/RectTransform.h"
 #include "animation/init/RegisterAnimationClasses.h"
+#include "audio/clips/AudioClip.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
@@ -233,11 +234,12 @@ testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new
 namespace
 {
 // The instance IDs of the live objects of the kinds a test and its scripts make, sorted: game
-// objects (with their components) first, then materials, which their renderers use.
+// objects (with their components) first, then materials, which their renderers use, and the
+// audio clips tests give the scripts to play.
 std::vector<int32_t> EngineMadeKindIDs()
 {
     std::vector<int32_t> ids;
-    for (const RuntimeTypeInfo* type : {TypeOf<::GameObject>(), TypeOf<Material>()})
+    for (const RuntimeTypeInfo* type : {TypeOf<::GameObject>(), TypeOf<Material>(), TypeOf<::AudioClip>()})
     {
         std::vector<::Object*> objects;
         ::Object::FindObjectsOfType(type, objects, true);
