@@ -8,6 +8,7 @@
 
 #include "api/audio/AudioSource.h"
 #include "api/objects/Object.h"
+#include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
 #include "api/rendering/Sprite.h"
 #include "api/transforms/Transform.h"
@@ -23,6 +24,7 @@
 #include "graphics/renderer/Renderer.h"
 #include "graphics/sprites/Sprite.h"
 #include "objects/managers/TagManager.h"
+#include "shaders/shader/Shader.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/controls/Button.h"
 #include "ui/core/Image.h"
@@ -42,6 +44,20 @@ protected:
         int32_t id = kFirstProjectTagID + 9;
         for (const char* tag : {"CartStop", "Lever"})
             GetTagManager()->RegisterTag(id++, tag);
+    }
+    // Shaders with engine objects behind them, to tell the flash from the normal look (this
+    // world finds none by name), and a material of the normal one on the renderer.
+    void GiveShaders(const Ref<TolvaEngine::Renderer>& renderer, Ref<TolvaEngine::Shader>& flash, Ref<TolvaEngine::Shader>& normal)
+    {
+        for (Ref<TolvaEngine::Shader>* shader : {&flash, &normal})
+        {
+            ::Object* made = ::Object::Produce(TypeOf<::Shader>(), TypeOf<::Shader>(), 0, kMemBaseObject, kCreateObjectDefault);
+            m_Made.push_back(made->GetInstanceID());
+            *shader = Ref<TolvaEngine::Shader>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(made)));
+        }
+        Ref<TolvaEngine::Material> material = cilnat::NewObject<TolvaEngine::Material>(normal);
+        m_Made.push_back(material->GetInstanceID());
+        renderer->set_material(material);
     }
     // A sprite with an engine object behind it, which renderers keep.
     Ref<TolvaEngine::Sprite> NewSprite()
@@ -536,5 +552,58 @@ TEST_F(SetPieceTest, BreakingSpawnsTheCountThenGoesAndBouncingKeepsTheVerticalSp
         EXPECT_EQ(after.x, 0.0f);
         EXPECT_EQ(after.y, before.y + 40.0f);
     }
+}
+
+TEST_F(SetPieceTest, CollectingShowsTheBoxTakenAndABounceFlashesWhiteThreeTimes)
+{
+    Ref<GameObject> go = NewBody("Box");
+    Ref<Game::RewardBox> box = go->AddComponent<Game::RewardBox>();
+    box->bounceBody = go->GetComponent<TolvaEngine::Rigidbody2D>();
+    box->flashRenderer = go->GetComponent<TolvaEngine::SpriteRenderer>();
+    box->rewardAnimator = go->GetComponent<TolvaEngine::Animator>();
+    box->orderRenderer = box->flashRenderer;
+    go->SetActive(true);
+    // The engine starts it, which finds the shaders by name; these replace them.
+    Step();
+    GiveShaders(box->flashRenderer, box->flashShader, box->normalShader);
+    box->Collect();
+    EXPECT_EQ(StatesOf(box->rewardAnimator), std::vector<int32_t>{Hash("RewardCollected")});
+    EXPECT_EQ(box->orderRenderer->get_sortingOrder(), 5);
+
+    // 0.01 s frames: the flashes and the pauses between them last three frames each.
+    TestTime::Delta() = 0.01f;
+    box->Bounce();
+    std::vector<bool> white;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        white.push_back(box->flashRenderer->get_material()->get_shader().Get() == box->flashShader.Get());
+        Step();
+    }
+    int flashes = 0;
+    for (size_t i = 1; i < white.size(); ++i)
+        flashes += white[i] && !white[i - 1];
+    EXPECT_FALSE(white.front()) << "it starts on the normal shader";
+    EXPECT_EQ(flashes, 3) << ::testing::PrintToString(white);
+    EXPECT_FALSE(white.back()) << "and ends on it";
+    EXPECT_EQ(box->flashRenderer->get_material()->get_shader().Get(), box->normalShader.Get());
+}
+
+TEST_F(SetPieceTest, TheBlockFlashesWhiteForOneFrameAndPlaysSoundsAtHalfVolume)
+{
+    Ref<GameObject> go = NewBody("Block");
+    Ref<Game::SwitchBlock> block = go->AddComponent<Game::SwitchBlock>();
+    go->SetActive(true);
+    Step();
+    GiveShaders(block->spriteRenderer, block->flashShader, block->normalShader);
+    ASSERT_NE(block->flashShader.Get(), block->normalShader.Get());
+    block->StartCoroutine(Str("FlashOnce"));
+    EXPECT_EQ(block->spriteRenderer->get_material()->get_shader().Get(), block->flashShader.Get());
+    Step();
+    Step();
+    EXPECT_EQ(block->spriteRenderer->get_material()->get_shader().Get(), block->normalShader.Get());
+    EXPECT_EQ(block->spriteRenderer->get_color().r, 1.0f);
+    Ref<TolvaEngine::AudioClip> clip = NewClip();
+    block->PlaySound(clip);
+    EXPECT_EQ(Played(clip, 0.5f), 1);
 }
 } // namespace GameTests
