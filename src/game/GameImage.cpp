@@ -132,6 +132,16 @@
 #include "game/util/ThreadRandom.h"
 #include "game/util/TypeScan.h"
 #include "game/util/VectorUtility.h"
+// The cart, switch blocks and damage stages, exit floater, pull zones, followers, levers and
+// reward boxes.
+#include "game/level/CameraPullZone.h"
+#include "game/level/DamageStageLook.h"
+#include "game/level/LevelExitFloater.h"
+#include "game/level/LeverLauncher.h"
+#include "game/level/PlayerFollower.h"
+#include "game/level/RewardBox.h"
+#include "game/level/RideableCart.h"
+#include "game/level/SwitchBlock.h"
 // The screens around the levels and small utilities.
 #include "game/input/SwipePad.h"
 #include "game/level/LoadingScreen.h"
@@ -326,6 +336,16 @@ void RegisterLevelObjects(cilnat::ImageBuilder& image)
     image.Class<NamedList>("", "NamedList");
     image.Class<PlaceholderBehaviourA>("", "PlaceholderBehaviourA");
     image.Class<PlaceholderBehaviourB>("", "PlaceholderBehaviourB");
+    // The cart, switch blocks and damage stages, exit floater, pull zones, followers, levers and
+    // reward boxes.
+    image.Class<RideableCart>("", "RideableCart");
+    image.Class<SwitchBlock>("", "SwitchBlock");
+    image.Class<DamageStageLook>("", "DamageStageLook");
+    image.Class<LevelExitFloater>("", "LevelExitFloater");
+    image.Class<CameraPullZone>("", "CameraPullZone");
+    image.Class<PlayerFollower>("", "PlayerFollower");
+    image.Class<LeverLauncher>("", "LeverLauncher");
+    image.Class<RewardBox>("", "RewardBox");
 }
 
 void RegisterFlow(cilnat::ImageBuilder& image)

@@ -648,4 +648,23 @@ inline constexpr const char* kHazardAlternateState = "HazardAlt";
 inline constexpr const char* kHazardLandingParameter = "HazardLanding";
 inline constexpr const char* kHazardBlinkMethod = "BlinkRoutine";
 inline constexpr const char* kBlastDestroyMethod = "DestroySelf";
+// The cart, switch blocks, damage stages, exit floater, pull zones, followers, lever launchers
+// and reward boxes: their tags, states, reached-by-name methods and reward names.
+inline constexpr const char* kCartStopTag = "CartStop";
+inline constexpr const char* kLeverTag = "Lever";
+inline constexpr const char* kCartStopState = "CartStop";
+inline constexpr const char* kCartBoardState = "CartBoard";
+inline constexpr const char* kCartEngageState = "CartEngage";
+inline constexpr const char* kCartReleaseState = "CartRelease";
+inline constexpr const char* kSwitchOnMethod = "SwitchOn";
+inline constexpr const char* kFlashOnceMethod = "FlashOnce";
+inline constexpr const char* kFloaterTimeoutState = "FloaterTimeout";
+inline constexpr const char* kFloaterFlyAwayState = "FloaterFlyAway";
+inline constexpr const char* kLeverPullState = "LeverPull";
+inline constexpr const char* kLeverGateState = "LeverGate";
+inline constexpr const char* kRewardCollectedState = "RewardCollected";
+inline constexpr const char* kFlashWhiteMethod = "FlashWhite";
+inline constexpr const char* kSecondRewardName = "RewardBox2";
+inline constexpr const char* kThirdRewardName = "RewardBox3";
+inline constexpr const char* kFourthRewardName = "RewardBox4";
 } // namespace Game::Text

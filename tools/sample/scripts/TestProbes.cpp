@@ -25,6 +25,7 @@
 #include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/actors/PlayerController.h"
 #include "game/progress/SpawnRegistry.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -401,8 +402,26 @@ void MoverProbe::Update()
     Game::SpawnRegistry::Spawn(spawnName, spawnAt, TolvaEngine::Quaternion::get_identity());
 }
 
+void CartProbe::Update()
+{
+    const int32_t frame = TolvaEngine::Time::get_frameCount();
+    if (frame == boardFrame)
+    {
+        cart->rider->GetComponent<Game::PlayerController>()->set_enabled(false);
+        cart->Board();
+    }
+    if (frame == finaleFrame)
+        cart->StartFinaleRun();
+    if (!placed && level->completed)
+    {
+        placed = true;
+        cart->PlaceRider();
+    }
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
+    image.Class<CartProbe>("", "CartProbe");
     image.Class<AutosaveProbe>("", "AutosaveProbe");
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
     image.Class<AnimationEventProbe>("", "AnimationEventProbe");

@@ -15,6 +15,8 @@
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
 #include "api/transforms/Transform.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/RideableCart.h"
 
 namespace cilnat
 {
@@ -323,6 +325,22 @@ public:
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, hidden);
     CIL_FIELD(public, Ref<System::String>, spawnName);
     CIL_FIELD(public, TolvaEngine::Vector3, spawnAt);
+    CIL_METHOD(private, void, Update, ());
+};
+
+// Rides the player in the cart as the player's own boarding does: at frame `boardFrame` turns
+// the player's controller off and boards, at `finaleFrame` starts the finale run, and puts the
+// rider out at the exit once the level manager reports the level finished.
+class CartProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(CartProbe, TolvaEngine::MonoBehaviour)
+public:
+    CartProbe() {}
+    CIL_FIELD(public, Ref<Game::RideableCart>, cart);
+    CIL_FIELD(public, Ref<Game::LevelManager>, level);
+    CIL_FIELD(public, int32_t, boardFrame) = 20;
+    CIL_FIELD(public, int32_t, finaleFrame) = 300;
+    CIL_FIELD(private, bool, placed) = false;
     CIL_METHOD(private, void, Update, ());
 };
 

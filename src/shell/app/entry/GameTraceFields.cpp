@@ -452,6 +452,21 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
             out.Transfer(count, cloneName.c_str());
     });
 }
+// The level's finish: the completed flag of the scene's level manager; nothing without one.
+void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
+{
+    std::vector<Object*> scripts;
+    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), scripts, true);
+    for (Object* object : scripts)
+    {
+        const auto* script = static_cast<const MonoBehaviour*>(object);
+        if (script->GetScriptClassName() != "LevelManager" || script->GetInstance() == nullptr)
+            continue;
+        bool finished = reinterpret_cast<const Game::LevelManager*>(script->GetInstance())->completed;
+        out.Transfer(finished, name);
+        return;
+    }
+}
 // The player controller's swipe flags; nothing without one.
 void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
 {
@@ -496,4 +511,6 @@ void RegisterGameTraceFields()
     // The swipe pad's flags on the player.
     RegisterTraceField("pressedInput", kTraceObjectField, &WritePressedInput);
     RegisterTraceField("progress", kTraceObjectField, &WriteProgress);
+    // The cart and the level exits.
+    RegisterTraceField("levelFinished", kTraceFrameField, &WriteLevelFinished);
 }

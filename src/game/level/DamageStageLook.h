@@ -1,0 +1,46 @@
+#pragma once
+// Gives an enemy a worn look in two steps as its hit points fall below 70 % and then 40 %, with
+// a sound each time, trails smoke around it and bursts it into three pieces at the end.
+#include "api/animation/Animator.h"
+#include "api/audio/AudioClip.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/objects/GameObject.h"
+#include "api/rendering/Renderer.h"
+#include "api/rendering/Sprite.h"
+#include "game/actors/EnemyHealth.h"
+#include "game/level/parts/BulletMover.h"
+
+namespace Game
+{
+class DamageStageLook : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(DamageStageLook, TolvaEngine::MonoBehaviour)
+public:
+    DamageStageLook() {}
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, stageOneSprite);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, stageTwoSprite);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, stageOneSound);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, stageTwoSound);
+    // Spawned every frame while set.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, smokeTrail);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPieceA);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPieceB);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPieceC);
+
+    CIL_FIELD(public, int32_t, stage, System::NonSerializedAttribute) = 0;
+    CIL_FIELD(public, cilnat::Ref<EnemyHealth>, enemyHealth, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
+    // The enemy's own mover, stopped when it bursts.
+    CIL_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour, System::NonSerializedAttribute);
+
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, Update, ());
+    // Reached by name: the enemy's death message fits it.
+    CIL_METHOD(public, void, BurstApart, ());
+
+private:
+    void NextStage(float hp, float max);
+};
+} // namespace Game

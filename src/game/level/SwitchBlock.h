@@ -1,0 +1,49 @@
+#pragma once
+// A block that switches off and back on: off, it shows its inactive sprite, stops its mover and
+// its animator and may come back on by itself after a delay. It also flashes white for a frame
+// and plays sounds on demand.
+#include "api/animation/Animator.h"
+#include "api/audio/AudioClip.h"
+#include "api/audio/AudioSource.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/objects/GameObject.h"
+#include "api/rendering/Renderer.h"
+#include "api/rendering/Shader.h"
+#include "api/rendering/Sprite.h"
+#include "cilnat/System/Collections/IEnumerator.h"
+#include "game/level/parts/BulletMover.h"
+
+namespace Game
+{
+class SwitchBlock : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SwitchBlock, TolvaEngine::MonoBehaviour)
+public:
+    SwitchBlock() {}
+
+    // Seconds from SwitchOff to SwitchOn; 0 or less stays off.
+    CIL_FIELD(public, float, reactivateDelay) = 0.0f;
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, activeSprite);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, inactiveSprite);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, switchEffect);
+
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    // The block's own mover, stopped while it is off.
+    CIL_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
+
+    CIL_METHOD(public, void, Start, ());
+    // Reached by name.
+    CIL_METHOD(public, void, SwitchOff, ());
+    CIL_METHOD(public, void, SwitchOn, ());
+    CIL_METHOD(public, void, WakeIfAbove, (cilnat::Ref<TolvaEngine::Transform> other));
+    CIL_METHOD(public, void, PlaySound, (cilnat::Ref<TolvaEngine::AudioClip> clip));
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, FlashOnce, ());
+
+private:
+    void SpawnEffect();
+};
+} // namespace Game
