@@ -28,7 +28,7 @@ constexpr float kSpawnButtonHeight = 100.0f;
 SavedSpawner::SavedSpawner()
 {
     saveBase = Named(Text::kSpawnerSaveBase);
-    instances = cilnat::NewObject<Copies>();
+    instances = Copies::New();
 }
 
 Ref<System::String> SavedSpawner::CountIdentifier() { return saveBase + Named(Text::kSpawnerCountSuffix); }
