@@ -455,7 +455,7 @@ void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
     image.Class<Respawner>("", "Respawner");
     image.Class<PatrolShooter>("", "PatrolShooter");
     image.Class<HittableTarget>("", "HittableTarget");
-    image.Class<DemoContactLog>("", "DemoContactLog");
+    image.Class<DemoCharacter>("", "DemoCharacter");
     image.Class<KeyboardCharacter>("", "KeyboardCharacter");
     image.Class<ArrowKeyController>("", "ArrowKeyController");
     image.Class<CameraOffsetFollower>("", "CameraOffsetFollower");

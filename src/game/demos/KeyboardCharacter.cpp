@@ -28,24 +28,26 @@ void PlayDemoState(const Ref<TolvaEngine::Animator>& animator, const char* state
 }
 } // namespace
 
-void DemoContactLog::TouchBegan(Ref<TolvaEngine::Collider2D> other)
+void DemoCharacter::TouchBegan(Ref<TolvaEngine::Collider2D> other)
 {
     TolvaEngine::Debug::Log(Named(Text::kDemoEnterPrefix) + other->get_gameObject()->get_name());
 }
 
-void DemoContactLog::TouchEnded(Ref<TolvaEngine::Collider2D> other)
+void DemoCharacter::TouchEnded(Ref<TolvaEngine::Collider2D> other)
 {
     TolvaEngine::Debug::Log(Named(Text::kDemoExitPrefix) + other->get_gameObject()->get_name());
 }
 
-void DemoContactLog::Listen(const Ref<CharacterController2D>& controller)
+void DemoCharacter::TakeParts()
 {
-    controller->collidedEvent.Add(CharacterController2D::HitHandler::New(this, &DemoContactLog::ControllerHit));
-    controller->triggerEnteredEvent.Add(CharacterController2D::TriggerHandler::New(this, &DemoContactLog::TouchBegan));
-    controller->triggerExitedEvent.Add(CharacterController2D::TriggerHandler::New(this, &DemoContactLog::TouchEnded));
+    animator = GetComponent<TolvaEngine::Animator>();
+    controller = GetComponent<CharacterController2D>();
+    controller->collidedEvent.Add(CharacterController2D::HitHandler::New(this, &DemoCharacter::ControllerHit));
+    controller->triggerEnteredEvent.Add(CharacterController2D::TriggerHandler::New(this, &DemoCharacter::TouchBegan));
+    controller->triggerExitedEvent.Add(CharacterController2D::TriggerHandler::New(this, &DemoCharacter::TouchEnded));
 }
 
-int32_t DemoContactLog::Steer(bool right, bool left)
+int32_t DemoCharacter::Steer(bool right, bool left)
 {
     if (!right && !left)
         return 0;
@@ -54,13 +56,6 @@ int32_t DemoContactLog::Steer(bool right, bool left)
     if ((right && scale.x < 0.0f) || (!right && scale.x > 0.0f))
         transform->set_localScale(Vector3(-scale.x, scale.y, scale.z));
     return right ? 1 : -1;
-}
-
-void KeyboardCharacter::Awake()
-{
-    animator = GetComponent<TolvaEngine::Animator>();
-    controller = GetComponent<CharacterController2D>();
-    Listen(controller);
 }
 
 void KeyboardCharacter::Update()
@@ -82,13 +77,6 @@ void KeyboardCharacter::Update()
     velocity.x = TolvaEngine::Mathf::Lerp(velocity.x, moveInput * runSpeed, dt * (grounded ? groundDamping : airDamping));
     velocity.y += gravity * dt;
     controller->Move(velocity * dt);
-}
-
-void ArrowKeyController::Awake()
-{
-    animator = GetComponent<TolvaEngine::Animator>();
-    controller = GetComponent<CharacterController2D>();
-    Listen(controller);
 }
 
 void ArrowKeyController::Update()

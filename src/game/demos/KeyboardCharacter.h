@@ -10,58 +10,53 @@
 
 namespace Game
 {
-// What both characters do with their controller's events.
-class DemoContactLog : public TolvaEngine::MonoBehaviour
+// What both characters share: the movement settings and state, and the logging of their
+// controller's events.
+class DemoCharacter : public TolvaEngine::MonoBehaviour
 {
-    CIL_CLASS(DemoContactLog, TolvaEngine::MonoBehaviour)
+    CIL_CLASS(DemoCharacter, TolvaEngine::MonoBehaviour)
 public:
-    DemoContactLog() {}
+    DemoCharacter() {}
+
+    CIL_FIELD(public, float, gravity) = -25.0f;
+    CIL_FIELD(public, float, runSpeed) = 8.0f;
+    CIL_FIELD(public, float, groundDamping) = 20.0f;
+    CIL_FIELD(public, float, airDamping) = 5.0f;
+    CIL_FIELD(public, float, jumpHeight) = 3.0f;
+    CIL_FIELD(public, float, moveInput) = 0.0f;
+    CIL_FIELD(public, cilnat::Ref<CharacterController2D>, controller);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_FIELD(public, TolvaEngine::Vector3, velocity);
+
 
     CIL_METHOD(public, void, ControllerHit, (TolvaEngine::RaycastHit2D hit)) { (void)hit; }
     CIL_METHOD(public, void, TouchBegan, (cilnat::Ref<TolvaEngine::Collider2D> other));
     CIL_METHOD(public, void, TouchEnded, (cilnat::Ref<TolvaEngine::Collider2D> other));
 
 protected:
-    void Listen(const cilnat::Ref<CharacterController2D>& controller);
+    // Takes the animator and the controller of the own object and listens to the controller.
+    void TakeParts();
     // Faces the way of the move and gives it: 1 right, -1 left, 0 neither (right wins).
     int32_t Steer(bool right, bool left);
 };
 
-class KeyboardCharacter : public DemoContactLog
+class KeyboardCharacter : public DemoCharacter
 {
-    CIL_CLASS(KeyboardCharacter, DemoContactLog)
+    CIL_CLASS(KeyboardCharacter, DemoCharacter)
 public:
     KeyboardCharacter() {}
 
-    CIL_FIELD(public, float, gravity) = -25.0f;
-    CIL_FIELD(public, float, runSpeed) = 8.0f;
-    CIL_FIELD(public, float, groundDamping) = 20.0f;
-    CIL_FIELD(public, float, airDamping) = 5.0f;
-    CIL_FIELD(public, float, jumpHeight) = 3.0f;
-    CIL_FIELD(public, float, moveInput) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<CharacterController2D>, controller);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
-    CIL_FIELD(public, TolvaEngine::Vector3, velocity);
 
-    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, Awake, ()) { TakeParts(); }
     CIL_METHOD(public, void, Update, ());
 };
 
-class ArrowKeyController : public DemoContactLog
+class ArrowKeyController : public DemoCharacter
 {
-    CIL_CLASS(ArrowKeyController, DemoContactLog)
+    CIL_CLASS(ArrowKeyController, DemoCharacter)
 public:
     ArrowKeyController() {}
 
-    CIL_FIELD(public, float, gravity) = -25.0f;
-    CIL_FIELD(public, float, runSpeed) = 8.0f;
-    CIL_FIELD(public, float, groundDamping) = 20.0f;
-    CIL_FIELD(public, float, airDamping) = 5.0f;
-    CIL_FIELD(public, float, jumpHeight) = 3.0f;
-    CIL_FIELD(public, float, moveInput) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<CharacterController2D>, controller);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
-    CIL_FIELD(public, TolvaEngine::Vector3, velocity);
     CIL_FIELD(public, bool, rightHeld) = false;
     CIL_FIELD(public, bool, leftHeld) = false;
     CIL_FIELD(public, bool, jumpPressed) = false;
@@ -71,7 +66,7 @@ public:
     CIL_FIELD(public, float, dashDuration) = 0.5f;
     CIL_FIELD(public, float, dashSpeed) = 6.0f;
 
-    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, Awake, ()) { TakeParts(); }
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, FixedUpdate, ());
 };
