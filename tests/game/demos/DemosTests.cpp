@@ -14,6 +14,12 @@
 #include "game/demos/HittableTarget.h"
 #include "game/demos/KeyboardCharacter.h"
 #include "game/demos/SavedSpawner.h"
+#include "game/demos/SpriteSheetWalker.h"
+#include "input/InputTestNatives.h"
+#include "api/rendering/Material.h"
+#include "objects/gameobject/GameObject.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "shaders/shader/Shader.h"
 
 namespace GameTests
 {
@@ -265,6 +271,126 @@ TEST_F(DemoTest, BothCharactersLogTheirTriggerContactsByTheOthersName)
     const std::vector<std::string> logged = Logged(3);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "Enter Door"), 1);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "Exit Door"), 1);
+}
+
+class WalkerTest : public ShotTest
+{
+protected:
+    void SetUp() override
+    {
+        ShotTest::SetUp();
+        TestInput::Reset();
+        TestTime::Delta() = 0.02f;
+    }
+    void TearDown() override
+    {
+        TestInput::Reset();
+        ShotTest::TearDown();
+    }
+
+    // A walker on a 4 x 4 sheet, a frame every 0.1 s, with a follower holding an offset object.
+    Ref<Game::SpriteSheetWalker> NewWalker(int32_t rightCells, bool mirrorLeft)
+    {
+        Ref<GameObject> go = NewBody("Walker");
+        go->AddComponent<TolvaEngine::CharacterController>();
+        Ref<Game::SpriteSheetWalker> walker = go->AddComponent<Game::SpriteSheetWalker>();
+        auto* shader = static_cast<::Shader*>(::Object::Produce(TypeOf<::Shader>(), TypeOf<::Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(shader->GetInstanceID());
+        Ref<TolvaEngine::Material> material = cilnat::NewObject<TolvaEngine::Material>(
+            Ref<TolvaEngine::Shader>(reinterpret_cast<TolvaEngine::Shader*>(GetScriptingWrapper(shader))));
+        m_Made.push_back(material->GetInstanceID());
+        Ref<TolvaEngine::SpriteRenderer> renderer = go->GetComponent<TolvaEngine::SpriteRenderer>();
+        renderer->set_material(material);
+        walker->sheetRenderer = renderer;
+        walker->sheetColumns = 4;
+        walker->sheetRows = 4;
+        walker->frameInterval = 0.1f;
+        walker->speed = 3.0f;
+        walker->lookAhead = 2.0f;
+        walker->smoothTime = 0.3f;
+        walker->mirrorLeft = mirrorLeft;
+        walker->rightFrames = cilnat::Array<Vector2>::New(rightCells);
+        for (int32_t i = 0; i < rightCells; ++i)
+            (*walker->rightFrames)[i] = Vector2(float(i), 0.0f);
+        walker->leftFrames = cilnat::Array<Vector2>::New(2);
+        (*walker->leftFrames)[0] = Vector2(1, 2);
+        (*walker->leftFrames)[1] = Vector2(2, 2);
+        walker->awayFrames = cilnat::Array<Vector2>::New(1);
+        walker->towardFrames = cilnat::Array<Vector2>::New(1);
+        Ref<GameObject> camera = NewGameObject("Follower");
+        walker->cameraFollower = camera->AddComponent<Game::CameraOffsetFollower>();
+        walker->cameraFollower->offsetTransform = NewTarget("Offset", Vector3(9, 9, 9));
+        go->SetActive(true);
+        walker->Start();
+        return walker;
+    }
+    static Vector2 Offset(const Ref<Game::SpriteSheetWalker>& w) { return w->sheetRenderer->get_material()->GetTextureOffset(Str("_MainTex")); }
+    static Vector2 Scale(const Ref<Game::SpriteSheetWalker>& w) { return w->sheetRenderer->get_material()->get_mainTextureScale(); }
+    // One frame of the walker, the clock moved on after it.
+    static void WalkFrame(const Ref<Game::SpriteSheetWalker>& w)
+    {
+        w->Update();
+        TestTime::Now() += 0.02f;
+    }
+};
+
+TEST_F(WalkerTest, WalkingRightShowsTheRightCellsInTurnAndStandingStillKeepsTheFrame)
+{
+    Ref<Game::SpriteSheetWalker> w = NewWalker(3, true);
+    EXPECT_EQ(w->cellSize, Vector2(0.25f, 0.25f));
+    TestInput::deviceAxes["Horizontal"] = 1.0f;
+    const float start = TestTime::Now();
+    w->nextFrameTime = start;
+    std::vector<int32_t> counters;
+    for (int frame = 0; frame < 31; ++frame)
+    {
+        WalkFrame(w);
+        // Row 0 is the top row: y = 1 - 0.25; the column follows the counter.
+        const Vector2 offset = Offset(w);
+        EXPECT_NEAR(offset.y, 0.75f, 1e-6f) << frame;
+        EXPECT_NEAR(offset.x, 0.25f * float(w->frameCounter % 3), 1e-6f) << frame;
+        if (counters.empty() || counters.back() != w->frameCounter)
+            counters.push_back(w->frameCounter);
+    }
+    // A frame every 0.1 s of 0.02 s frames, the first at once: 7 in 0.6 s (float steps may
+    // push the last one past the end), one at a time.
+    ASSERT_TRUE(counters.size() == 6u || counters.size() == 7u) << counters.size();
+    for (size_t i = 0; i < counters.size(); ++i)
+        EXPECT_EQ(counters[i], int32_t(i) + 1);
+    EXPECT_FALSE(w->mirrored);
+    // The look-ahead eases towards (2, 0, 0) and reaches the follower.
+    EXPECT_GT(w->lookOffset.x, 0.0f);
+    EXPECT_LT(w->lookOffset.x, 2.0f);
+    EXPECT_EQ(w->cameraFollower->offsetTransform->get_localPosition(), w->lookOffset);
+
+    TestInput::deviceAxes.clear();
+    const Vector2 kept = Offset(w);
+    const int32_t counter = w->frameCounter;
+    for (int frame = 0; frame < 20; ++frame)
+        WalkFrame(w);
+    EXPECT_EQ(w->frameCounter, counter);
+    EXPECT_EQ(Offset(w), kept);
+}
+
+TEST_F(WalkerTest, LeftWithMirroringNegatesTheScaleAndAnEmptyArrayRaisesTheRangeError)
+{
+    for (bool mirrorLeft : {true, false})
+    {
+        Ref<Game::SpriteSheetWalker> w = NewWalker(2, mirrorLeft);
+        w->sheetRenderer->get_material()->set_mainTextureScale(Vector2(0.25f, 0.25f));
+        TestInput::deviceAxes["Horizontal"] = -1.0f;
+        WalkFrame(w);
+        EXPECT_EQ(w->mirrored, mirrorLeft);
+        EXPECT_NEAR(Offset(w).y, 1.0f - 3.0f * 0.25f, 1e-6f);
+        w->nextFrameTime = 0.0f;
+        WalkFrame(w);
+        EXPECT_EQ(Scale(w), Vector2(mirrorLeft ? -0.25f : 0.25f, 0.25f)) << mirrorLeft;
+        TearDown();
+        SetUp();
+    }
+    Ref<Game::SpriteSheetWalker> w = NewWalker(0, false);
+    TestInput::deviceAxes["Horizontal"] = 1.0f;
+    EXPECT_EQ(CallMessage(w.Get(), "Update"), "System.IndexOutOfRangeException");
 }
 
 class SavedSpawnerTest : public FlowTest
