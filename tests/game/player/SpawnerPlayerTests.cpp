@@ -87,5 +87,20 @@ TEST_F(SpawnerScenePlayer, ThreeSpawnedCopiesComeBackInTheNextRunAndTheDeleteBut
     EXPECT_EQ(SpawnerClonesAt(second, 3), 3);
     EXPECT_EQ(SpawnerClonesAt(second, 9), 0);
     EXPECT_TRUE(SaveFile().empty());
+
+    // Without a save the delete button still removes the copies made since.
+    WriteFile("again.json", R"({"events": [
+        {"frame": 5, "touch": {"id": 0, "phase": "began", "x": 225, "y": 700}},
+        {"frame": 6, "touch": {"id": 0, "phase": "ended", "x": 225, "y": 700}},
+        {"frame": 10, "touch": {"id": 0, "phase": "began", "x": 225, "y": 600}},
+        {"frame": 11, "touch": {"id": 0, "phase": "ended", "x": 225, "y": 600}}
+    ]})");
+    const TracedRun third = BuildAndRun("spawner.json", 14, "Spawner", {"-input-script", P("again.json")});
+    ASSERT_EQ(third.run.status, 0) << third.run.err;
+    EXPECT_TRUE(third.problems.empty()) << third.problems.front();
+    EXPECT_TRUE(LinesStartingWith(third.run.err, "copy ").empty());
+    EXPECT_EQ(SpawnerClonesAt(third, 8), 1);
+    EXPECT_EQ(SpawnerClonesAt(third, 13), 0);
+    EXPECT_TRUE(SaveFile().empty());
 }
 } // namespace GameTests
