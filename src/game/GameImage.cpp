@@ -85,6 +85,16 @@
 #include "game/hub/SpawnedPiece.h"
 #include "game/hub/UnlockableArea.h"
 #include "game/level/BreakableBlock.h"
+#include "game/camera/CameraOffsetFollower.h"
+#include "game/demos/HittableTarget.h"
+#include "game/demos/SpriteSheetWalker.h"
+#include "game/demos/KeyboardCharacter.h"
+#include "game/demos/SavedSpawner.h"
+#include "game/level/props/BouncingBlob.h"
+#include "game/level/props/Crate.h"
+#include "game/level/props/PatrolShooter.h"
+#include "game/level/props/RemovableProp.h"
+#include "game/level/props/Respawner.h"
 #include "game/level/CollectibleFragment.h"
 #include "game/level/DroppedPickup.h"
 #include "game/level/ExplosiveObject.h"
@@ -455,6 +465,24 @@ void RegisterScreens(cilnat::ImageBuilder& image)
 }
 } // namespace
 
+// Level props and small enemies, the keyboard demos, the hittable target, the sprite-sheet
+// walker and the saved spawner.
+void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
+{
+    image.Class<Crate>("", "Crate");
+    image.Class<RemovableProp>("", "RemovableProp");
+    image.Class<BouncingBlob>("", "BouncingBlob");
+    image.Class<Respawner>("", "Respawner");
+    image.Class<PatrolShooter>("", "PatrolShooter");
+    image.Class<HittableTarget>("", "HittableTarget");
+    image.Class<DemoCharacter>("", "DemoCharacter");
+    image.Class<KeyboardCharacter>("", "KeyboardCharacter");
+    image.Class<ArrowKeyController>("", "ArrowKeyController");
+    image.Class<CameraOffsetFollower>("", "CameraOffsetFollower");
+    image.Class<SpriteSheetWalker>("", "SpriteSheetWalker");
+    image.Class<SavedSpawner>("", "SavedSpawner");
+}
+
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
@@ -473,6 +501,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterScreens(image);
     // After the screens: the hint trigger names the timed hint.
     RegisterLevelObjects(image);
+    RegisterPropsAndDemos(image);
 }
 
 void RegisterGameScriptsImage()

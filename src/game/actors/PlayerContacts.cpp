@@ -14,6 +14,7 @@
 #include "game/actors/ActorLife.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/SpringPad.h"
+#include "game/level/props/Crate.h"
 #include "game/level/parts/Activator.h"
 #include "game/level/parts/BulletMover.h"
 #include "game/level/parts/CameraZones.h"
@@ -104,16 +105,26 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
     Ref<GameObject> touched = other->get_gameObject();
     Ref<Collider2D> own = GetComponent<Collider2D>();
 
-    if (Tagged(touched, Text::kHazardTag) && vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    if (Tagged(touched, Text::kHazardTag))
     {
-        TakeDamage(touched->GetComponent<ActorLife>()->damage);
-        if (gone())
-            return;
-        vulnerable = false;
-        inputLocked = true;
-        sprinting = false;
-        sprintTimer = sprintDelay;
-        knockback = true;
+        if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+        {
+            TakeDamage(touched->GetComponent<ActorLife>()->damage);
+            if (gone())
+                return;
+            vulnerable = false;
+            inputLocked = true;
+            sprinting = false;
+            sprintTimer = sprintDelay;
+            knockback = true;
+        }
+        else if (Ref<Crate> crate = touched->GetComponent<Crate>(); crate != nullptr)
+        {
+            // A hazard that does not hurt now breaks when it is a crate.
+            crate->Break();
+            if (gone())
+                return;
+        }
     }
     if (Tagged(touched, Text::kEnemyShotTag) && vulnerable)
     {
@@ -188,6 +199,16 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
         level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
         PlayClip(timeBonusClip, 1.0f);
         Object::Destroy(touched);
+    }
+    if (NamedAs(touched, Text::kBonusDoorName))
+    {
+        Ref<Crate> door = touched->GetComponent<Crate>();
+        if (door->breakable)
+        {
+            door->Break();
+            if (gone())
+                return;
+        }
     }
     if (Tagged(touched, Text::kCoinPickupTag))
     {

@@ -667,4 +667,32 @@ inline constexpr const char* kFlashWhiteMethod = "FlashWhite";
 inline constexpr const char* kSecondRewardName = "RewardBox2";
 inline constexpr const char* kThirdRewardName = "RewardBox3";
 inline constexpr const char* kFourthRewardName = "RewardBox4";
+// Level props and small enemies: the bounce tag, the crate's invoked method, log texts and states.
+inline constexpr const char* kBounceTag = "Bounce";
+inline constexpr const char* kCrateRestoreMethod = "RestoreBehaviour";
+inline constexpr const char* kCrateHitPrefix = "Crate hit by ";
+inline constexpr const char* kCrateStartState = "CrateStart";
+inline constexpr const char* kCrateBreakState = "CrateBreak";
+inline constexpr const char* kBlobActivateLog = "Blob activated";
+inline constexpr const char* kBlobDeathState = "BlobDeath";
+inline constexpr const char* kBlobVerticalBounceState = "BlobBounceVertical";
+inline constexpr const char* kBlobSideBounceState = "BlobBounceSide";
+inline constexpr const char* kShooterWakeState = "ShooterWake";
+inline constexpr const char* kShooterForwardState = "ShooterAttackForward";
+inline constexpr const char* kShooterUpState = "ShooterAttackUp";
+// The keyboard demos and the hittable target: contact log prefixes, states and parameters.
+inline constexpr const char* kDemoEnterPrefix = "Enter ";
+inline constexpr const char* kDemoExitPrefix = "Exit ";
+inline constexpr const char* kDemoRunState = "DemoRun";
+inline constexpr const char* kDemoIdleState = "DemoIdle";
+inline constexpr const char* kDemoJumpState = "DemoJump";
+inline constexpr const char* kDemoDashState = "DemoDash";
+inline constexpr const char* kTargetHitState = "TargetHit";
+inline constexpr const char* kTargetIdleParameter = "IdleVariant";
+// The saved spawner: its save file, the tags of its count and of each copy, its button labels.
+inline constexpr const char* kSpawnerSaveBase = "spawner.sav";
+inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
+inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
+inline constexpr const char* kSpawnLabel = "Spawn ";
+inline constexpr const char* kDeleteLabel = "Delete ";
 } // namespace Game::Text

@@ -12,6 +12,7 @@
 #include "game/level/parts/CameraZones.h"
 #include "game/level/parts/LevelMarkers.h"
 #include "game/level/parts/Pickup.h"
+#include "game/level/props/Crate.h"
 #include "game/level/parts/Switches.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
@@ -644,7 +645,39 @@ void PtRestoreControl(PlayerContactTest& t)
     EXPECT_TRUE(p->inputPlayer->MapsEnabled());
 }
 
+
+// A crate the player touches: hazard-tagged or the bonus door. A hazard that does not hurt (the
+// player invulnerable) breaks it; the door breaks while its crate is breakable.
+void PtCrate(PlayerContactTest& t, const char* name, const char* tag, bool vulnerable, bool breakable, bool breaks)
+{
+    Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.hurtClip = PcNewClip(); });
+    p->vulnerable = vulnerable;
+    Ref<TolvaEngine::Animator> animator = t.NewAnimated(name);
+    Ref<TolvaEngine::GameObject> object = animator->get_gameObject();
+    object->get_transform()->set_position(Vector3(5.0f, 0.5f, 0.0f));
+    Ref<TolvaEngine::BoxCollider2D> box = object->AddComponent<TolvaEngine::BoxCollider2D>();
+    box->set_isTrigger(true);
+    object->set_tag(Str(tag));
+    object->AddComponent<Game::ActorLife>()->damage = 2;
+    object->AddComponent<TolvaEngine::AudioSource>();
+    Ref<Game::Crate> crate = object->AddComponent<Game::Crate>();
+    crate->animator = animator;
+    crate->breakable = breakable;
+    crate->debrisPrefabA = t.NewInactive("DebrisA", 0, Vector3());
+    crate->debrisPrefabB = t.NewInactive("DebrisB", 0, Vector3());
+    t.Touch(box);
+    EXPECT_EQ(PlayerContactTest::PlaysOn(crate->animator, Game::Text::kCrateBreakState), breaks ? 1 : 0) << name;
+    EXPECT_EQ(crate->breakable, breakable && !breaks) << name;
+    EXPECT_EQ(p->health, vulnerable && std::string(tag) == Game::Text::kHazardTag ? 14 : 16) << name;
+}
+
 const PtRow kContactRows[] = {
+    {"AHazardCrateTouchedInvulnerableBreaksAndDoesNotHurt",
+     [](PlayerContactTest& t) { PtCrate(t, "Barrel", Game::Text::kHazardTag, false, true, true); }},
+    {"AHazardCrateThatHurtsStaysWhole", [](PlayerContactTest& t) { PtCrate(t, "Barrel", Game::Text::kHazardTag, true, true, false); }},
+    {"TheBonusDoorBreaksWhileBreakable", [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, true, true); }},
+    {"TheBonusDoorStaysWhenNotBreakable",
+     [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, false, false); }},
     {"AHazardHurtsKnocksBackLocksAndLeavesThePlayerInvulnerable", PtHazard},
     {"AnEnemyShotHurtsByItsDamageAndPlaysHurt", PtEnemyShot},
     {"ABreakableTouchedWhileSprintingSoundsAndBreaks", [](PlayerContactTest& t) { PtBreakable(t, true); }},

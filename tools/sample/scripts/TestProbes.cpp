@@ -26,6 +26,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/actors/PlayerController.h"
+#include "game/demos/SavedSpawner.h"
 #include "game/progress/SpawnRegistry.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -419,8 +420,30 @@ void CartProbe::Update()
     }
 }
 
+void SpawnerProbe::Update()
+{
+    const int32_t now = TolvaEngine::Time::get_frameCount();
+    if (now != logFrame && now != pauseFrame)
+        return;
+    if (now == pauseFrame)
+        spawner->SendMessage(System::String::New("OnApplicationPause"), cilnat::Box(true), TolvaEngine::SendMessageOptions::RequireReceiver);
+    Ref<Game::SavedSpawner> saved = spawner->GetComponent<Game::SavedSpawner>();
+    for (int32_t i = 0; i < saved->instances->Count(); ++i)
+    {
+        Ref<TolvaEngine::Transform> t = (*saved->instances)[i]->get_transform();
+        const TolvaEngine::Vector3 p = t->get_position();
+        const TolvaEngine::Quaternion r = t->get_rotation();
+        const TolvaEngine::Vector3 s = t->get_localScale();
+        char line[256];
+        std::snprintf(line, sizeof line, "copy %d %.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f", i, p.x, p.y, p.z, r.x, r.y, r.z, r.w,
+                      s.x, s.y, s.z);
+        TolvaEngine::Debug::Log(System::String::New(line));
+    }
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
+    image.Class<SpawnerProbe>("", "SpawnerProbe");
     image.Class<CartProbe>("", "CartProbe");
     image.Class<AutosaveProbe>("", "AutosaveProbe");
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");

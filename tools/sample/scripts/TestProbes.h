@@ -344,6 +344,20 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// At frame `pauseFrame` sends the application pause (true) to `spawner`; at that frame and at
+// `logFrame` logs "copy <i> <position> <rotation> <scale>" for each copy its SavedSpawner keeps,
+// in list order.
+class SpawnerProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SpawnerProbe, TolvaEngine::MonoBehaviour)
+public:
+    SpawnerProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, spawner);
+    CIL_FIELD(public, int32_t, logFrame) = 2;
+    CIL_FIELD(public, int32_t, pauseFrame) = 60;
+    CIL_METHOD(private, void, Update, ());
+};
+
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
 // Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture

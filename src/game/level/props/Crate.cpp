@@ -1,0 +1,103 @@
+#include "game/level/props/Crate.h"
+
+#include "api/logging/Debug.h"
+#include "api/math/Vector3.h"
+#include "api/objects/Object.h"
+#include "api/transforms/Transform.h"
+#include "game/util/GameText.h"
+#include "game/util/OwnMessages.h"
+
+namespace Game
+{
+using cilnat::Ref;
+using TolvaEngine::GameObject;
+using TolvaEngine::Vector3;
+
+namespace
+{
+constexpr float kCrateRestoreDelay = 0.2f;
+constexpr float kCrateSoundVolume = 0.5f;
+constexpr float kCrateSpawnShiftX = 1.5f;
+constexpr float kCrateSpawnRise = 15.0f;
+constexpr int32_t kCrateBursts = 3;
+
+int32_t CrateState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
+} // namespace
+
+void Crate::Start()
+{
+    animator = GetComponent<TolvaEngine::Animator>();
+    if (!animatedStart)
+        return;
+    animator->Play(CrateState(Text::kCrateStartState));
+    delayedBehaviour->set_enabled(false);
+    Invoke(Named(Text::kCrateRestoreMethod), kCrateRestoreDelay);
+}
+
+void Crate::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> c)
+{
+    Ref<GameObject> other = c->get_gameObject();
+    TolvaEngine::Debug::Log(Named(Text::kCrateHitPrefix) + other->get_name());
+    Ref<System::String> tag = other->get_tag();
+    if (tag == Named(Text::kDestructibleTag) || tag == Named(Text::kPlayerTag) || (animatedStart && tag == Named(Text::kBounceTag)))
+        Break();
+}
+
+void Crate::Break()
+{
+    breakable = false;
+    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakClip, kCrateSoundVolume);
+    animator->Play(CrateState(Text::kCrateBreakState));
+    Ref<TolvaEngine::Transform> transform = get_transform();
+    TolvaEngine::Object::Instantiate(debrisPrefabA, transform->get_position(), transform->get_rotation());
+    // A copy's scripts wake inside Instantiate and may remove the crate.
+    if (IsGone(this))
+        return;
+    TolvaEngine::Object::Instantiate(debrisPrefabB, transform->get_position(), transform->get_rotation());
+    if (IsGone(this))
+        return;
+    if (body != nullptr)
+        body->set_simulated(false);
+}
+
+void Crate::CheckLife()
+{
+    if (life->currentLife != life->maxLife)
+        return;
+    life->finished = true;
+    Break();
+}
+
+void Crate::SpawnAbove()
+{
+    if (hasSpawned)
+        return;
+    Ref<TolvaEngine::Transform> transform = get_transform();
+    const Vector3 p = transform->get_position();
+    Ref<GameObject> copy = TolvaEngine::Object::Instantiate(spawnPrefab, Vector3(p.x + kCrateSpawnShiftX, p.y + kCrateSpawnRise, 0.0f),
+                                                            transform->get_rotation());
+    if (IsGone(this))
+        return;
+    spawned = copy;
+    hasSpawned = true;
+}
+
+void Crate::ReleaseSpawned()
+{
+    if (hasSpawned && spawned != nullptr)
+        GetComponent<ActorLife>()->Release();
+}
+
+void Crate::Burst()
+{
+    if (burstPrefab == nullptr)
+        return;
+    Ref<TolvaEngine::Transform> transform = get_transform();
+    for (int32_t i = 0; i < kCrateBursts && !IsGone(this); ++i)
+        TolvaEngine::Object::Instantiate(burstPrefab, transform->get_position(), transform->get_rotation());
+}
+
+void Crate::RestoreBehaviour() { delayedBehaviour->set_enabled(true); }
+
+void Crate::EnableAnimator() { animator->set_enabled(true); }
+} // namespace Game
