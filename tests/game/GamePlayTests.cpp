@@ -229,3 +229,39 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
     }
 }
 } // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+// The first-play card's button goes on to the hub (the card's middle 20 canvas units above the
+// screen's, the button 70 below that: 100 screen pixels below the middle), whose start saves the
+// fresh progress.
+TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
+{
+    WriteFile("play.json", R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 240;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    EXPECT_EQ(std::string(r.frames[178]["scene"].GetString()), "Intro");
+    int hub = 0;
+    for (int f = 180; f < kFrames && hub == 0; ++f)
+        if (std::string(r.frames[f]["scene"].GetString()) == "Hub")
+            hub = f + 1;
+    ASSERT_NE(hub, 0) << "the card's button left the card up";
+    EXPECT_LE(hub, 200);
+    EXPECT_TRUE(SavedAnything()) << "the hub saves as it starts";
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
+    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(Game::ReadProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 0);
+    EXPECT_EQ(reread.coins, 0);
+}
+} // namespace GameTests::Play

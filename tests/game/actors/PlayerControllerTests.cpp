@@ -548,7 +548,7 @@ void DeadLanding(PlayerControllerTest& t)
     // Its operations are called directly; the engine's start would want a whole level.
     level->set_enabled(false);
     level->musicSource = t.NewGameObject("Music")->AddComponent<TolvaEngine::AudioSource>();
-    level->timeUpClip = t.NewClip();
+    level->timeUpClip = PcNewClip();
     t.NewFlow();
     Ref<PlayerController> p = t.NewPlayer(0.0f, [](PlayerController& c) { c.health = 0; }, 3.0f);
     EXPECT_EQ(p->level.Get(), level.Get());
