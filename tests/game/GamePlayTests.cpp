@@ -265,3 +265,50 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
     EXPECT_EQ(reread.coins, 0);
 }
 } // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+// From the hub into the first level: its item's button picks it, the go button shows the loading
+// screen, whose clip lets the held level in (Level1's item 94 canvas units left of the middle
+// and 30 below; the go button 110 below). The level's HUD starts without a fault and the
+// player stands at its start.
+TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
+{
+    WriteFile("play.json", R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 400;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,LoadingScreen", {"-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    // The screen shows from the tap until the level replaces the hub.
+    const rapidjson::Value* shown = TracedMember(r.frames[238], "LoadingScreen", "active");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->GetBool());
+    int level = 0;
+    for (int f = 241; f < kFrames && level == 0; ++f)
+        if (std::string(r.frames[f]["scene"].GetString()) == "Level1")
+        {
+            level = f + 1;
+            const rapidjson::Value* during = TracedMember(r.frames[f - 1], "LoadingScreen", "active");
+            ASSERT_NE(during, nullptr);
+            EXPECT_TRUE(during->GetBool());
+        }
+    ASSERT_NE(level, 0) << "the held level never came in";
+    // The guide's walk in and the clip's turn: the level is in within two seconds of the tap.
+    EXPECT_LE(level, 241 + 100);
+    const rapidjson::Value* x = TracedMember(r.frames.back(), "Player", "position");
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR((*x)["x"].GetDouble(), -160.0, 0.5);
+    EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
+}
+} // namespace GameTests::Play
