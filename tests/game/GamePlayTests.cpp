@@ -232,16 +232,24 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
 
 namespace GameTests::Play
 {
+namespace
+{
+// On a fresh install: Play on frame 140, the first-play card's button on frame 180; the events
+// list is left open for more.
+const char kGamePlayToTheHub[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}}
+)";
+} // namespace
+
 // The first-play card's button goes on to the hub (the card's middle 20 canvas units above the
 // screen's, the button 70 below that: 100 screen pixels below the middle), whose start saves the
 // fresh progress.
 TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
 {
-    WriteFile("play.json", R"({"events": [
-        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
-        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
-        {"frame": 181, "touch": {"id": 0, "phase": "ended"}}]})");
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + "]}");
     constexpr int kFrames = 240;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
@@ -274,11 +282,7 @@ namespace GameTests::Play
 // player stands at its start.
 TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
 {
-    WriteFile("play.json", R"({"events": [
-        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
-        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
-        {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
         {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
         {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
