@@ -229,3 +229,91 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
     }
 }
 } // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+// On a fresh install: Play on frame 140, the first-play card's button on frame 180; the events
+// list is left open for more.
+const char kGamePlayToTheHub[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}}
+)";
+} // namespace
+
+// The first-play card's button goes on to the hub (the card's middle 20 canvas units above the
+// screen's, the button 70 below that: 100 screen pixels below the middle), whose start saves the
+// fresh progress.
+TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
+{
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + "]}");
+    constexpr int kFrames = 320;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    EXPECT_EQ(std::string(r.frames[178]["scene"].GetString()), "Intro");
+    int hub = 0;
+    for (int f = 180; f < kFrames && hub == 0; ++f)
+        if (std::string(r.frames[f]["scene"].GetString()) == "Hub")
+            hub = f + 1;
+    ASSERT_NE(hub, 0) << "the card's button left the card up";
+    // The load runs in the background: on a busy machine it may take a few more frames.
+    EXPECT_LE(hub, 260);
+    EXPECT_TRUE(SavedAnything()) << "the hub saves as it starts";
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
+    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(Game::ReadProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 0);
+    EXPECT_EQ(reread.coins, 0);
+}
+} // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+// From the hub into the first level: its item's button picks it, the go button shows the loading
+// screen, whose clip lets the held level in (Level1's item 94 canvas units left of the middle
+// and 30 below; the go button 110 below). The level's HUD starts without a fault and the
+// player stands at its start.
+TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
+{
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 480;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,LoadingScreen", {"-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    // The screen shows from the tap until the level replaces the hub.
+    const rapidjson::Value* shown = TracedMember(r.frames[238], "LoadingScreen", "active");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->GetBool());
+    int level = 0;
+    for (int f = 241; f < kFrames && level == 0; ++f)
+        if (std::string(r.frames[f]["scene"].GetString()) == "Level1")
+        {
+            level = f + 1;
+            const rapidjson::Value* during = TracedMember(r.frames[f - 1], "LoadingScreen", "active");
+            ASSERT_NE(during, nullptr);
+            EXPECT_TRUE(during->GetBool());
+        }
+    ASSERT_NE(level, 0) << "the held level never came in";
+    // The guide's walk in and the clip's turn (two seconds at most), and the background load.
+    EXPECT_LE(level, 241 + 160);
+    const rapidjson::Value* x = TracedMember(r.frames.back(), "Player", "position");
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR((*x)["x"].GetDouble(), -160.0, 0.5);
+    EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
+}
+} // namespace GameTests::Play

@@ -43,7 +43,7 @@ void ReportManaged(int32_t instanceID, void* collector)
 void DefaultBatchDelete(const int32_t* ids, int32_t count)
 {
     if (count > 0)
-        BatchDeleteObjects(ids, size_t(count));
+        BatchDeleteObjects(ids, size_t(count), true);
 }
 } // namespace
 

@@ -123,6 +123,7 @@ void BeginBatchDelete(BatchDelete& batch, size_t count)
     batch.count = 0;
     batch.objects = batch.localSlots;
     batch.inChannel = false;
+    batch.unloading = false;
     if (batch.reservedCount != 0)
         ReserveChannelRecord(batch);
 }
@@ -149,7 +150,7 @@ void CommitBatchDelete(BatchDelete& batch)
     PersistentManagerServices* persistent = GetPersistentManagerServices();
     for (size_t i = 0; i < filled; ++i)
         if (slots[i] != nullptr && slots[i]->IsPersistent() && persistent != nullptr)
-            persistent->MakeObjectUnpersistent(slots[i]->GetInstanceID(), true);
+            persistent->MakeObjectUnpersistent(slots[i]->GetInstanceID(), !batch.unloading);
 
     LockObjectCreation();
     for (size_t i = 0; i < filled; ++i)
@@ -182,7 +183,7 @@ void CommitBatchDelete(BatchDelete& batch)
     gCommittedBatches.fetch_add(1, std::memory_order_relaxed);
 }
 
-void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
+void BatchDeleteObjects(const int32_t* instanceIDs, size_t count, bool unloading)
 {
     if (instanceIDs == nullptr)
         return;
@@ -190,6 +191,7 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
     {
         BatchDelete batch;
         BeginBatchDelete(batch, count);
+        batch.unloading = unloading;
         const size_t n = batch.reservedCount;
         LockObjectCreation();
         for (size_t i = 0; i < n; ++i)

@@ -35,6 +35,9 @@ struct BatchDelete
     size_t count = 0;         // filled length
     Object** objects = nullptr;
     bool inChannel = false;
+    // Unloaded objects leave memory only: their files can read them again later. Destroyed
+    // ones are never read again.
+    bool unloading = false;
     Object* localSlots[kMaxBatchDeleteObjects];
 };
 
@@ -50,7 +53,7 @@ void CommitBatchDelete(BatchDelete& batch);
 
 // Deletes the objects of `count` instance IDs in batches of at most 256. IDs that are not
 // loaded are skipped (nothing is loaded); an ID given twice is deleted once.
-void BatchDeleteObjects(const int32_t* instanceIDs, size_t count);
+void BatchDeleteObjects(const int32_t* instanceIDs, size_t count, bool unloading = false);
 
 // The worker's life: started once at engine start-up, stopped at shutdown. Stopping
 // waits until every batch handed over before the stop has been deleted. Both are no-ops

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/preload/PreloadData.h"
 #include "files/unload/UnloadUnusedAssets.h"
@@ -174,4 +175,51 @@ TEST_F(UnloadUnusedAssetsTest, PrefabOfRectTransformsKeepsItsChildren)
         EXPECT_FALSE(Alive(id)) << "instance " << id;
     EXPECT_TRUE(Alive(holder->GetInstanceID()));
     DestroyObjectChecked(scene, true);
+}
+
+// An asset of a file that was unloaded as unused is read from its file again when a later load
+// refers to it (a scene's animator controller, say); one destroyed on purpose stays gone.
+TEST_F(UnloadUnusedAssetsTest, UnloadedAssetsCanBeReadAgainDestroyedOnesCannot)
+{
+    SerializedFileBuilder builder;
+    std::vector<SerTestNode*> written;
+    for (int32_t local = 1; local <= 2; ++local)
+    {
+        written.push_back(MakeTestObject<SerTestNode>());
+        written.back()->m_Value = 40 + local;
+        builder.AddObject(written.back(), local);
+    }
+    WriteBytes("shared.assets", BuildFileBytes(builder));
+    for (SerTestNode* node : written)
+        DestroySingleObject(node);
+
+    PathNamePersistentManager& pm = GetPersistentManager();
+    struct Row
+    {
+        int32_t local;
+        bool destroyed;
+        bool readAgain;
+    } rows[] = {{1, false, true}, {2, true, false}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.local);
+        const int32_t id = pm.GetInstanceIDFromPathAndLocalID("shared.assets", r.local);
+        Object* first = PPtrToObject(id);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(40 + r.local, static_cast<SerTestNode*>(first)->m_Value);
+        LogCapture log;
+        if (r.destroyed)
+            DestroySingleObject(first);
+        else
+            UnloadUnusedAssets(false);
+        EXPECT_FALSE(Alive(id));
+        // The next reference to the file's object is given its instance ID afresh.
+        const int32_t again = pm.GetInstanceIDFromPathAndLocalID("shared.assets", r.local);
+        Object* second = PPtrToObject(again);
+        EXPECT_EQ(r.readAgain, second != nullptr);
+        if (second != nullptr)
+        {
+            EXPECT_EQ(40 + r.local, static_cast<SerTestNode*>(second)->m_Value);
+        }
+    }
 }
