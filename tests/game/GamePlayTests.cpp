@@ -316,4 +316,63 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
     EXPECT_NEAR((*x)["x"].GetDouble(), -160.0, 0.5);
     EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
 }
+
+// A won first level: into Level1 as above, then Right held from frame 430. The player runs over
+// a coin and reaches the goal, which completes the level in the flow manager's progress; the
+// results panel's continue button (85 canvas units below the middle) leads back to the hub,
+// whose start saves it: "game.sav" reads back with the level done.
+TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
+{
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 430, "key": {"name": "right", "down": true}},
+        {"frame": 900, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
+        {"frame": 901, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 960, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
+        {"frame": 961, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 1150;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    int coin = 0, won = 0;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        const rapidjson::Document& frame = r.frames[size_t(f)];
+        if (!frame.HasMember("flow"))
+            continue;
+        const rapidjson::Value& flow = frame["flow"];
+        if (coin == 0 && flow["coins"].GetInt() == 1)
+        {
+            coin = f + 1;
+            EXPECT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << coin;
+            EXPECT_EQ(flow["progressLevel"].GetInt(), 0) << "the coin comes before the goal";
+        }
+        if (won == 0 && flow["progressLevel"].GetInt() == 1)
+        {
+            won = f + 1;
+            ASSERT_EQ(flow["completed"].Size(), 1u);
+            EXPECT_EQ(std::string(flow["completed"][0].GetString()), "Level1");
+        }
+    }
+    ASSERT_NE(coin, 0) << "no coin was taken";
+    ASSERT_NE(won, 0) << "the goal was not reached";
+    EXPECT_GT(won, coin);
+    EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub") << "continue leads back to the hub";
+    if (!savekit::SaveKitTypeRegistry::initialised)
+        savekit::SaveKitInit::Init();
+    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(Game::ReadProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 1);
+    EXPECT_EQ(reread.coins, 1);
+    bool done = false;
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
+    EXPECT_TRUE(done);
+}
 } // namespace GameTests::Play

@@ -151,8 +151,13 @@ void GameFlowManager::RefreshSceneHud()
     Ref<String> name = currentScene.get_name();
     if (SameText(name, Text::kHubScene) || SameText(name, Text::kNewGameScene) || SameText(name, Text::kClosingScene))
         return;
-    coinText = GameObject::Find(Named(Text::kCoinDisplayName))->GetComponent<TolvaEngine::UI::Text>();
-    levelManagerObject = GameObject::Find(Named(Text::kLevelManagerName));
+    // Screens without a level's HUD (the title, the first-play card) have nothing to refresh.
+    Ref<GameObject> coinDisplay = GameObject::Find(Named(Text::kCoinDisplayName));
+    Ref<GameObject> hud = GameObject::Find(Named(Text::kLevelManagerName));
+    if (coinDisplay == nullptr || hud == nullptr)
+        return;
+    coinText = coinDisplay->GetComponent<TolvaEngine::UI::Text>();
+    levelManagerObject = hud;
     levelManager = levelManagerObject->GetComponent<LevelManager>();
     coinText->set_text(Named(std::to_string(coins).c_str()));
 }

@@ -1,6 +1,8 @@
 #include "player/init/PlayerSceneServices.h"
 
 #include "player/init/PlayerStartup.h"
+#include "objects/managers/GameManager.h"
+#include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/RuntimeInitializeOnLoadManager.h"
 
@@ -43,6 +45,12 @@ void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
 
 void PlayerSceneServices::DestroyWorld() { DestroySceneObjectsForLoad(); }
 void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }
+
+void PlayerSceneServices::NotifySceneLoaded(int32_t sceneHandle, int32_t mode)
+{
+    if (IsGameManagerLoaded(kScriptManagerIndex))
+        GetPlayerManagedCalls().SceneLoaded(sceneHandle, mode);
+}
 
 void InstallPlayerSceneServices() { SetSceneServices(&gPlayerSceneServices); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What scene loading asks of the player: the scene list and build indices come from the
 // build settings, a single-mode load unloads the world with DestroySceneObjectsForLoad and
-// resets the frame state with ResetAfterSceneLoad, and a first-scene load runs the on-load
-// manager's after-lists once it has completed. Without build settings the list is empty.
+// resets the frame state with ResetAfterSceneLoad, a first-scene load runs the on-load
+// manager's after-lists once it has completed, and every load ends by telling the scripts'
+// scene-loaded subscribers. Without build settings the list is empty.
 #include "files/scenes/RuntimeSceneManager.h"
 
 class PlayerSceneServices : public SceneServices
@@ -16,6 +17,8 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
+    // Tells the scripts once the scene has woken, while scripts exist.
+    void NotifySceneLoaded(int32_t sceneHandle, int32_t mode) override;
 };
 
 // Installs the process's player scene services into the scene loader / puts the defaults

@@ -17,6 +17,9 @@ public:
     virtual void DoSendMouseEvents(int32_t skipRTCameras) = 0;
     // "InvokeOnBeforeRender" of "TolvaEngine.Application".
     virtual void InvokeOnBeforeRender() = 0;
+    // "Internal_SceneLoaded" of "TolvaEngine.SceneManagement.SceneManager" with the scene of
+    // the handle and the load mode: tells the scripts' scene-loaded subscribers.
+    virtual void SceneLoaded(int32_t sceneHandle, int32_t mode) = 0;
     // The class (assembly, namespace, name), then a static method of that name without
     // parameters in it or its bases, called without arguments; an exception it raises is
     // logged with its managed stack trace. False, silently, when either is missing (an
@@ -31,6 +34,7 @@ public:
     void ExecuteSynchronizationContextTasks() override {}
     void DoSendMouseEvents(int32_t) override {}
     void InvokeOnBeforeRender() override {}
+    void SceneLoaded(int32_t, int32_t) override {}
     bool CallStaticMethod(const char*, const char*, const char*, const char*) override { return false; }
 };
 

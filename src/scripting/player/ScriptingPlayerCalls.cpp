@@ -62,6 +62,15 @@ void ScriptingPlayerManagedCalls::InvokeOnBeforeRender()
     InvokeCoreMethod(CoreModuleClass::kApplication_InvokeOnBeforeRender, nullptr);
 }
 
+void ScriptingPlayerManagedCalls::SceneLoaded(int32_t sceneHandle, int32_t mode)
+{
+    // The managed scene is a value holding the handle alone.
+    ScriptingCallArguments arguments;
+    arguments.AddStruct(&sceneHandle);
+    arguments.AddEnum(mode);
+    InvokeCoreMethod(CoreModuleClass::kSceneManagement_SceneManager_Internal_SceneLoaded, &arguments);
+}
+
 bool ScriptingPlayerManagedCalls::CallStaticMethod(const char* assembly, const char* namespaze, const char* className,
                                                    const char* methodName)
 {

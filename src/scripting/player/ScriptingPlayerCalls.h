@@ -12,6 +12,7 @@ public:
     void ExecuteSynchronizationContextTasks() override;
     void DoSendMouseEvents(int32_t skipRTCameras) override;
     void InvokeOnBeforeRender() override;
+    void SceneLoaded(int32_t sceneHandle, int32_t mode) override;
     // Only a static method without parameters is called: anything else would run without
     // its object or its arguments, so it counts as missing.
     bool CallStaticMethod(const char* assembly, const char* namespaze, const char* className, const char* methodName) override;
