@@ -69,16 +69,6 @@ protected:
     }
 };
 
-// The lines of a run's output that report a problem; the device's extension list names
-// "GL_KHR_no_error" and is not one.
-std::vector<std::string> GamePlayProblems(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> problems;
-    for (const std::string& line : lines)
-        if (line.find("GL_") == std::string::npos)
-            problems.push_back(line);
-    return problems;
-}
 
 std::string GamePlayFrame(const std::string& folder, int frame)
 {
@@ -118,7 +108,7 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
                                     {"-input-script", P("play.json"), "-capture-frames", P("frames")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
     // The card's scene activates within a few frames of the tap (the load runs in the background).
@@ -189,7 +179,7 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText", extra);
         ASSERT_EQ(r.build.status, 0) << r.build.err;
         ASSERT_EQ(r.run.status, 0) << r.run.err;
-        EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
         ASSERT_EQ(r.frames.size(), size_t(kFrames));
         const rapidjson::Document& last = r.frames.back();
         ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
@@ -254,7 +244,7 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     EXPECT_EQ(std::string(r.frames[178]["scene"].GetString()), "Intro");
     int hub = 0;
@@ -292,7 +282,7 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,LoadingScreen", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
     EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     // The screen shows from the tap until the level replaces the hub.
@@ -337,7 +327,7 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(GamePlayProblems(r.problems), std::vector<std::string>{});
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
     EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     int coin = 0, won = 0;

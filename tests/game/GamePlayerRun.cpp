@@ -10,6 +10,9 @@ namespace
 {
 bool ReportsProblem(const std::string& line)
 {
+    // The drawing device's extension list names "GL_KHR_no_error", which is no problem.
+    if (line.find("GL_KHR_no_error") != std::string::npos)
+        return false;
     for (const char* word : {"Error", "error", "Warning", "warning", "Exception"})
         if (line.find(word) != std::string::npos)
             return true;

@@ -41,9 +41,7 @@ TEST_F(LevelObjectsScenePlayer, TheHazardDropsLandsAndGoesTheSpawnersFireTogethe
     const TracedRun r = BuildAndRun("level_objects.json", kFrames, "Player,Hazard1,Riser,Follower", {"-input-script", P("input.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    // The device's extension list names "GL_KHR_no_error"; it is no problem.
-    for (const std::string& line : r.problems)
-        EXPECT_NE(line.find("GL_"), std::string::npos) << line;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     std::vector<TracedFrame<TracedPosition>> at;
     for (const rapidjson::Document& frame : r.frames)

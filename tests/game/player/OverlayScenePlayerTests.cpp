@@ -46,9 +46,7 @@ TEST_F(OverlayScenePlayer, BulletsParkAndFireOnSpaceAndTheBarShowsHalfHealth)
                                     {"-input-script", P("input.json"), "-capture-frames", P("frames")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
-    // The device's extension list names "GL_KHR_no_error"; it is not a problem.
-    for (const std::string& line : r.problems)
-        EXPECT_NE(line.find("GL_"), std::string::npos) << line;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
 
     // Frames are numbered from 1; the trace's vector from 0.
