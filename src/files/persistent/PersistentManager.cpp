@@ -900,8 +900,9 @@ void PersistentManager::LoadIDsInOrder(const std::vector<int32_t>& ids, LoadProg
         {
             progress->doneCount = std::min(progress->doneCount + 1.0f, progress->totalCount);
             if (progress->progressValue != nullptr)
-                *progress->progressValue =
-                    progress->totalCount == 0.0f ? 1.0f : progress->progressScale * progress->doneCount / progress->totalCount;
+                progress->progressValue->store(
+                    progress->totalCount == 0.0f ? 1.0f : progress->progressScale * progress->doneCount / progress->totalCount,
+                    std::memory_order_relaxed);
         }
         if (id == 0)
             continue;

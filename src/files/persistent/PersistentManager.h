@@ -7,6 +7,7 @@
 //
 // Locks, always in this order: the loading lock (streams, file maps, remapper, every read
 // of object data), the integration lock (the thread-loaded map), the object-creation lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,7 +31,8 @@ typedef void (*LoadProgressCallback)(void* userData, Object* object);
 // What a load operation reports its progress through.
 struct LoadProgress
 {
-    float* progressValue = nullptr;
+    // Written by the loading thread while the main thread reads it.
+    std::atomic<float>* progressValue = nullptr;
     float progressScale = 1.0f;
     float totalCount = 0.0f;
     float doneCount = 0.0f;

@@ -39,7 +39,7 @@ public:
     virtual ~AsyncOperation();
 
     virtual bool IsDone() const { return GetState() == kAsyncOperationDone; }
-    virtual float GetProgress() const { return m_Progress; }
+    virtual float GetProgress() const { return m_Progress.load(std::memory_order_relaxed); }
     virtual int32_t GetPriority() const { return m_Priority; }
     virtual void SetPriority(int32_t priority) { m_Priority = priority; }
     virtual bool GetAllowSceneActivation() const { return true; }
@@ -76,8 +76,8 @@ public:
 
     int32_t GetState() const { return __atomic_load_n(&m_State, __ATOMIC_ACQUIRE); }
     void SetState(int32_t state) { __atomic_store_n(&m_State, state, __ATOMIC_RELEASE); }
-    void SetProgress(float progress) { m_Progress = progress; }
-    float* GetProgressField() { return &m_Progress; }
+    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
+    std::atomic<float>* GetProgressField() { return &m_Progress; }
 
     uint64_t m_StartTime = 0;
     uint64_t m_IntegrationTime = 0;
@@ -95,7 +95,8 @@ private:
     ScriptingGCHandle m_Wrapper;
     int32_t m_State = kAsyncOperationQueued;
     int32_t m_Priority = 0;
-    float m_Progress = 0.0f;
+    // The loading thread reports it while the main thread reads it.
+    std::atomic<float> m_Progress{0.0f};
 };
 typedef AsyncOperation PreloadManagerOperation;
 

@@ -235,14 +235,14 @@ TEST_F(PersistentManagerLoadTest, ThreadedLoadWithPlaceholders)
     int32_t ids[1] = {0};
     const int64_t locals[1] = {1};
     LoadProgress progress;
-    float value = 0;
+    std::atomic<float> value{0.0f};
     progress.progressValue = &value;
     progress.totalCount = 1;
     bool failed = true;
     std::thread loader([&] { failed = pm.LoadFileCompletelyThreaded("level0", locals, ids, 1, false, &progress); });
     loader.join();
     EXPECT_FALSE(failed);
-    EXPECT_EQ(1.0f, value);
+    EXPECT_EQ(1.0f, value.load());
     const int32_t idA = ids[0];
     ASSERT_NE(0, idA);
     EXPECT_EQ(2u, pm.GetThreadedObjectCount());
