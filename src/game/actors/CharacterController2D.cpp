@@ -129,6 +129,7 @@ void CharacterController2D::Move(Vector3 delta)
     else
     {
         ownTransform->Translate(delta, TolvaEngine::Space::World);
+        carryTriggerCompanion();
         const float frameTime = TolvaEngine::Time::get_deltaTime();
         if (frameTime > 0.0f)
             velocity = delta / frameTime;
@@ -272,6 +273,14 @@ void CharacterController2D::buildTriggerCompanion()
     Ref<TolvaEngine::DistanceJoint2D> joint = companion->AddComponent<TolvaEngine::DistanceJoint2D>();
     joint->set_connectedBody(GetComponent<TolvaEngine::Rigidbody2D>());
     joint->set_distance(0.0f);
+}
+
+// A body moved through its transform has its joints built again, their distance measured anew,
+// so the companion's joint alone would never pull it along: the move carries it.
+void CharacterController2D::carryTriggerCompanion()
+{
+    if (triggerCompanion != nullptr)
+        triggerCompanion->get_transform()->set_position(ownTransform->get_position());
 }
 
 void CharacterController2D::notifyTriggerEntered(Ref<TolvaEngine::Collider2D> other) { triggerEnteredEvent.Raise(other); }

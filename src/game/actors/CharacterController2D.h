@@ -91,6 +91,7 @@ private:
     bool stopAtHit(float distance, bool positive, float& move, bool& positiveSide, bool& negativeSide, float& length);
     void sweepVertical(Vector3& delta);
     void buildTriggerCompanion();
+    void carryTriggerCompanion();
     // Casts one ray into lastHit and draws it.
     bool castRay(Vector3 origin, TolvaEngine::Vector2 direction, float length, int32_t mask, TolvaEngine::Color color);
     void drawDebugRay(Vector3 start, Vector3 direction, TolvaEngine::Color color);

@@ -226,6 +226,18 @@ void AnimatorStateProbe::Update()
         animator->Play(TolvaEngine::Animator::StringToHash(state));
 }
 
+void ControllerDriverProbe::Start()
+{
+    Ref<Game::CharacterController2D> controller = GetComponent<Game::CharacterController2D>();
+    if (controller != nullptr)
+        controller->triggerEnteredEvent.Add(Game::CharacterController2D::TriggerHandler::New(this, &ControllerDriverProbe::TriggerEntered));
+}
+
+void ControllerDriverProbe::TriggerEntered(Ref<TolvaEngine::Collider2D> other)
+{
+    TolvaEngine::Debug::Log("Trigger entered " + other->get_name());
+}
+
 void ControllerDriverProbe::Update()
 {
     Ref<Game::CharacterController2D> controller = GetComponent<Game::CharacterController2D>();

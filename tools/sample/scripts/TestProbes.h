@@ -114,13 +114,16 @@ public:
 // Drives its game object's 2D character controller every frame the way the player character
 // does: x velocity walkSpeed (3) times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
 // space key goes down while grounded, and vertical speed 0 after a move that met something
-// above or below; moves by the velocity times the frame time.
+// above or below; moves by the velocity times the frame time. Logs "Trigger entered <name>"
+// for each trigger the controller reports.
 class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(ControllerDriverProbe, TolvaEngine::MonoBehaviour)
 public:
     ControllerDriverProbe() {}
+    CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, Update, ());
+    CIL_METHOD(private, void, TriggerEntered, (Ref<TolvaEngine::Collider2D> other));
     // The walking speed while "Horizontal" is held, in units a second.
     CIL_FIELD(public, float, walkSpeed) = 3.0f;
     CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
