@@ -118,6 +118,8 @@ void CharacterController2D::Move(Vector3 delta)
         sweepHorizontal(delta);
     if (delta.y != 0.0f)
         sweepVertical(delta);
+    else if (wasGrounded && delta.x != 0.0f)
+        probeGround(delta);
 
     if (moveByBodyVelocity)
     {
@@ -250,6 +252,22 @@ void CharacterController2D::sweepVertical(Vector3& delta)
             continue;
         if (stopAtHit(lastHit.get_point().y - origin.y, movingUp, delta.y, collisionState->above, collisionState->below, length))
             return;
+    }
+}
+
+void CharacterController2D::probeGround(const Vector3& delta)
+{
+    // The ground a grounded box stands on lies one skin below the ray origins; twice that
+    // allows for rounding. Like the slope probe, its hit is no collision of the move.
+    const float startX = bottomLeft.x + delta.x;
+    for (int32_t i = 0; i < verticalRayCount; ++i)
+    {
+        const Vector3 origin(startX + float(i) * verticalRaySpacing, bottomLeft.y, bottomLeft.z);
+        if (castRay(origin, Vector2(0.0f, -1.0f), 2.0f * _skinWidth, collisionLayers.m_Mask, Color::get_yellow()))
+        {
+            collisionState->below = true;
+            return;
+        }
     }
 }
 

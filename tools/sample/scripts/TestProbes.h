@@ -273,6 +273,19 @@ public:
     CIL_METHOD(private, void, Update, ());
 };
 
+// Stands in for the first-play card and the hub's choice of a level: as its scene starts it
+// starts the flow manager's scene-load routine with `levelName`, and each frame lets the held
+// load finish, as the hub's transition does at its end.
+class LevelEntryProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(LevelEntryProbe, TolvaEngine::MonoBehaviour)
+public:
+    LevelEntryProbe() {}
+    CIL_FIELD(public, Ref<System::String>, levelName);
+    CIL_METHOD(private, void, Start, ());
+    CIL_METHOD(private, void, Update, ());
+};
+
 // Stands in for the player's time-up death on a level's player: told "TimeUpDeath" by the level
 // manager, it reports the results 0.5 s later as the player's death animation event does.
 class TimeUpProbe : public TolvaEngine::MonoBehaviour
