@@ -246,17 +246,6 @@ TEST_F(SaveKitPlayerTest, APlayerEndedWithoutTheQuitMessageLeavesNoSceneSave)
     EXPECT_TRUE(FindFile(home, "autosave.sav").empty());
 }
 
-// The lines of the text that start with the prefix, in order.
-std::vector<std::string> SaveKitLinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
-
 // A material keeps its textures only on a shader the drawing device compiled, so this runs in
 // the player on that device: MaterialProbe writes two materials through the kit's material
 // serializer and reads each body into a new material. The 2D textures come back under their
@@ -292,7 +281,7 @@ TEST_F(SaveKitPlayerTest, MaterialTexturesRoundTripOnACompiledShader)
         "mat rendered k 0",
         "mat rendered shader Test/Layered",
     };
-    EXPECT_EQ(SaveKitLinesStartingWith(err, "mat "), expected) << err;
+    EXPECT_EQ(LinesStartingWith(err, "mat "), expected) << err;
 }
 
 // The frame numbers the player logged as saved, in order.
