@@ -7,6 +7,7 @@
 #include "api/animation/Animator.h"
 #include "api/curves/AnimationCurve.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/rendering/Material.h"
 #include "api/rendering/Texture.h"
 #include "api/input/Input.h"
 #include "api/physics2d/Collision2D.h"
@@ -222,6 +223,30 @@ public:
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, d);
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, prefab);
     CIL_METHOD(private, void, Start, ());
+};
+
+// At Start writes two materials on the shader `shaderName` finds through the kit's material
+// serializer and reads each body back into a new material. "textured" holds two 2D textures of
+// their own size and settings under "_MainTex" and "_DetailTex" (with offset and scale);
+// "rendered" holds only `renderTexture` under "_MainTex" and `cubemap` under "_ToonShade". Logs,
+// per case, "mat <case> set <property> <texture>" for each texture property of the kit's list
+// that holds a texture before the write, "mat <case> k <count>" (the body's stored texture
+// count), "mat <case> shader <name>" of the read material and "mat <case> got <property>
+// <texture>" for its textures; <texture> is "<class> <width>x<height> filter <f> aniso <a> wrap
+// <w> bias <b> offset <x> <y> scale <x> <y>", a 2D texture's followed by "pixels" and r,g,b,a
+// of each pixel in 0 to 255.
+class MaterialProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(MaterialProbe, TolvaEngine::MonoBehaviour)
+public:
+    MaterialProbe() {}
+    CIL_FIELD(public, Ref<System::String>, shaderName);
+    CIL_FIELD(public, Ref<TolvaEngine::Texture>, renderTexture);
+    CIL_FIELD(public, Ref<TolvaEngine::Texture>, cubemap);
+    CIL_METHOD(private, void, Start, ());
+
+private:
+    void RoundTrip(const char* name, Ref<TolvaEngine::Material> material);
 };
 
 // In its `frame`-th Update sends `message` to each object of `targets` (requiring a receiver),
