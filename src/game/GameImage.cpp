@@ -162,6 +162,8 @@
 #include "game/level/TutorialDialogue.h"
 #include "game/level/UtilityBehaviours.h"
 #include "game/level/WebTextureStorage.h"
+// The arena hazards: the spawner nest.
+#include "game/level/SpawnerNest.h"
 
 namespace Game
 {
@@ -483,6 +485,12 @@ void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
     image.Class<SavedSpawner>("", "SavedSpawner");
 }
 
+namespace
+{
+// The arena hazards: the spawner nest.
+void RegisterArenaHazards(cilnat::ImageBuilder& image) { image.Class<SpawnerNest>("", "SpawnerNest"); }
+} // namespace
+
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
@@ -502,6 +510,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     // After the screens: the hint trigger names the timed hint.
     RegisterLevelObjects(image);
     RegisterPropsAndDemos(image);
+    RegisterArenaHazards(image);
 }
 
 void RegisterGameScriptsImage()

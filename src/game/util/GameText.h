@@ -695,4 +695,9 @@ inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
 inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
+// The spawner nest: its test state and the methods it invokes by name after its death.
+inline constexpr const char* kNestTestState = "NestTest";
+inline constexpr const char* kNestDropMethod = "SpawnDrop";
+inline constexpr const char* kNestDeactivateMethod = "Deactivate";
+inline constexpr const char* kNestHitFlashMethod = "NestHitFlash";
 } // namespace Game::Text
