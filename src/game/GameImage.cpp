@@ -162,7 +162,8 @@
 #include "game/level/TutorialDialogue.h"
 #include "game/level/UtilityBehaviours.h"
 #include "game/level/WebTextureStorage.h"
-// The arena hazards: the spawner nest.
+// The arena hazards: the crusher trap and the spawner nest.
+#include "game/level/CrusherTrap.h"
 #include "game/level/SpawnerNest.h"
 
 namespace Game
@@ -487,8 +488,13 @@ void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
 
 namespace
 {
-// The arena hazards: the spawner nest.
-void RegisterArenaHazards(cilnat::ImageBuilder& image) { image.Class<SpawnerNest>("", "SpawnerNest"); }
+// The arena hazards: the crusher trap and the spawner nest.
+void RegisterArenaHazards(cilnat::ImageBuilder& image)
+{
+    image.Class<CrusherBlock>("", "CrusherBlock");
+    image.Class<CrusherTrap>("", "CrusherTrap");
+    image.Class<SpawnerNest>("", "SpawnerNest");
+}
 } // namespace
 
 void RegisterGameClasses(cilnat::ImageBuilder& image)

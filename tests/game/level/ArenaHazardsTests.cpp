@@ -1,6 +1,9 @@
-// The arena hazards in this process: the spawner nest in its arena.
+// The arena hazards in this process: the crusher trap over its ground, stepped with the 2D
+// physics, and the spawner nest in its arena.
 #include "actors/ShotTestWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,9 +12,14 @@
 #include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
 #include "api/transforms/Transform.h"
+#include "game/camera/ShakeEffect.h"
+#include "game/flow/LevelManager.h"
+#include "game/level/CrusherTrap.h"
 #include "game/level/PressurePlatform.h"
 #include "game/level/SpawnerNest.h"
+#include "game/progress/PersistentSaveManager.h"
 #include "objects/gameobject/GameObject.h"
+#include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 
 namespace GameTests
@@ -39,6 +47,105 @@ public:
     }
 };
 const EngineTests::TestScripts gNestTestScripts([](cilnat::ImageBuilder& image) { image.Class<NestRemoverTestScript>("", "NestRemoverTestScript"); });
+
+constexpr float kCrusherTestFrame = 0.02f;
+const Vector3 kCrusherAt(100.0f, 50.0f, 3.0f);
+constexpr float kCrusherBlockHeight = 30.0f;
+constexpr float kCrusherBlockGravity = 10.0f;
+
+class CrusherTest : public ShotTest
+{
+protected:
+    void SetUp() override
+    {
+        ShotTest::SetUp();
+        TestTime::Delta() = kCrusherTestFrame;
+        Game::PersistentSaveManager::instance = nullptr;
+    }
+    void TearDown() override
+    {
+        Game::PersistentSaveManager::instance = nullptr;
+        ShotTest::TearDown();
+    }
+
+    Ref<Game::ShakeEffect> NewShakenCamera()
+    {
+        Ref<GameObject> camera = NewCameraObject(Vector3(0, 0, -10));
+        Ref<Game::ShakeEffect> shake = camera->AddComponent<Game::ShakeEffect>();
+        camera->SetActive(true);
+        return shake;
+    }
+
+    // An inactive trap at (100, 50, 3) with its sounds and dust, and under it at 30 its block:
+    // a 16 x 16 kinematic body whose gravity scale is 10, out of the simulation until dropped.
+    Ref<Game::CrusherTrap> NewUnstartedTrap(const Ref<TolvaEngine::Transform>& target)
+    {
+        Ref<GameObject> go = NewInactive("Crusher", 0, kCrusherAt);
+        go->AddComponent<TolvaEngine::AudioSource>();
+        go->AddComponent<TolvaEngine::Animator>();
+        Ref<Game::CrusherTrap> trap = go->AddComponent<Game::CrusherTrap>();
+        trap->target = target;
+        trap->riseDelay = 100.0f;
+        trap->dustPrefab = NewPrefab("CrusherDust");
+        trap->cueSound = NewClip();
+        trap->impactSound = NewClip();
+        trap->resetSound = NewClip();
+        Ref<GameObject> block = NewGameObject("CrusherBlock");
+        block->get_transform()->set_position(Vector3(kCrusherAt.x, kCrusherBlockHeight, 0.0f));
+        Ref<TolvaEngine::Rigidbody2D> body = block->AddComponent<TolvaEngine::Rigidbody2D>();
+        body->set_isKinematic(true);
+        body->set_simulated(false);
+        body->set_gravityScale(kCrusherBlockGravity);
+        block->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(16.0f, 16.0f));
+        block->AddComponent<Game::CrusherBlock>();
+        block->get_transform()->SetParent(go->get_transform());
+        trap->block = block;
+        return trap;
+    }
+    // The same, started and on screen.
+    Ref<Game::CrusherTrap> NewTrap(const Ref<TolvaEngine::Transform>& target)
+    {
+        Ref<Game::CrusherTrap> trap = NewUnstartedTrap(target);
+        trap->get_gameObject()->SetActive(true);
+        Step();
+        trap->OnBecameVisible();
+        return trap;
+    }
+    // One frame of the scene: a physics step, the trap's update and the frame's end.
+    void CrusherFrame(const Ref<Game::CrusherTrap>& trap)
+    {
+        GetPhysicsManager2D()->Simulate(kCrusherTestFrame);
+        trap->Update();
+        Step();
+    }
+    static Ref<TolvaEngine::Rigidbody2D> BlockBody(const Ref<Game::CrusherTrap>& trap)
+    {
+        return trap->block->GetComponent<TolvaEngine::Rigidbody2D>();
+    }
+    static float BlockHeight(const Ref<Game::CrusherTrap>& trap) { return trap->block->get_transform()->get_position().y; }
+    static int CrusherSounds(const Ref<TolvaEngine::AudioClip>& clip)
+    {
+        int n = 0;
+        for (const OneShot& shot : OneShots())
+            n += shot.clip == clip.Object() && shot.volumeScale == 0.5f;
+        return n;
+    }
+    // Live dust puffs: their scale x, in the order made.
+    static std::vector<float> DustScales()
+    {
+        std::vector<::Object*> objects;
+        ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+        std::sort(objects.begin(), objects.end(), [](::Object* a, ::Object* b) { return a->GetInstanceID() > b->GetInstanceID(); });
+        std::vector<float> scales;
+        for (::Object* object : objects)
+            if (std::string(object->GetName()) == "CrusherDust(Clone)")
+                scales.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
+                                     ->get_transform()
+                                     ->get_localScale()
+                                     .x);
+        return scales;
+    }
+};
 
 constexpr float kNestTestFrame = 0.02f;
 const Vector3 kNestAt(40.0f, 10.0f, 0.0f);
@@ -166,6 +273,246 @@ protected:
     Ref<ArenaLock> m_Arena;
 };
 } // namespace
+
+// ---- Crusher trap -----------------------------------------------------------------------------
+TEST_F(CrusherTest, AWaitingTrapGoesOffOnlyForATargetCloserThanEightAndStaysPutMeanwhile)
+{
+    const struct
+    {
+        float offset;
+        bool triggers;
+    } cases[] = {{8.0f, false}, {-8.0f, false}, {7.9f, true}, {-7.9f, true}, {0.0f, true}, {8.1f, false}, {-30.0f, false}};
+    for (const auto& c : cases)
+    {
+        Ref<TolvaEngine::Transform> player = NewTarget("Player", Vector3(kCrusherAt.x + c.offset, 0.0f, 0.0f));
+        Ref<Game::CrusherTrap> trap = NewTrap(player);
+        trap->waitForTarget = true;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            trap->Update();
+            Step();
+        }
+        EXPECT_EQ(StatesOf(trap->animator), c.triggers ? std::vector<int32_t>{Hash("CrusherTrigger")} : std::vector<int32_t>{})
+            << c.offset;
+        EXPECT_EQ(trap->waitForTarget, !c.triggers) << c.offset;
+        // The frame that sets it off follows nobody; the later ones do.
+        const float moved = std::fabs(At(trap).x - kCrusherAt.x);
+        EXPECT_NEAR(moved, c.triggers ? std::min(std::fabs(c.offset), 2 * 80.0f * kCrusherTestFrame) : 0.0f, 1e-4f) << c.offset;
+        EXPECT_NEAR(trap->followTimer, c.triggers ? 2 * kCrusherTestFrame : 0.0f, 1e-6f) << c.offset;
+        PlayedStates().clear();
+        TearDown();
+        SetUp();
+    }
+    // Off screen it neither waits nor follows.
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
+    trap->waitForTarget = true;
+    trap->OnBecameInvisible();
+    trap->Update();
+    EXPECT_TRUE(trap->waitForTarget);
+    trap->StopWaiting();
+    trap->Update();
+    EXPECT_FALSE(trap->waitForTarget);
+    EXPECT_EQ(At(trap), kCrusherAt);
+    EXPECT_EQ(trap->followTimer, 0.0f);
+}
+
+TEST_F(CrusherTest, FollowingMovesAtMostEightyPerSecondAtItsHeightUntilTheRise)
+{
+    const struct
+    {
+        float targetX;
+        float frame;
+    } cases[] = {{300.0f, 0.02f}, {-100.0f, 0.02f}, {105.0f, 0.02f}, {100.0f, 0.02f}, {300.0f, 0.05f}, {-40.0f, 0.1f}};
+    for (const auto& c : cases)
+    {
+        TestTime::Delta() = c.frame;
+        Ref<TolvaEngine::Transform> player = NewTarget("Player", Vector3(c.targetX, -20.0f, 7.0f));
+        Ref<Game::CrusherTrap> trap = NewTrap(player);
+        trap->riseDelay = 1.0f;
+        int frames = 0;
+        float timerBefore = 0.0f;
+        while (!trap->rising && frames < 200)
+        {
+            const float before = At(trap).x;
+            timerBefore = trap->followTimer;
+            trap->Update();
+            Step();
+            ++frames;
+            const Vector3 now = At(trap);
+            const float step = std::min(80.0f * c.frame, std::fabs(c.targetX - before));
+            EXPECT_NEAR(std::fabs(now.x - before), step, 1e-3f) << c.targetX << " frame " << frames;
+            EXPECT_LE(std::fabs(now.x - c.targetX), std::fabs(before - c.targetX)) << c.targetX;
+            EXPECT_EQ(now.y, kCrusherAt.y) << c.targetX;
+            EXPECT_EQ(now.z, 0.0f) << c.targetX;
+        }
+        // The rise comes in the frame whose time reaches the delay.
+        EXPECT_LT(timerBefore, 1.0f) << c.targetX;
+        EXPECT_GE(trap->followTimer, 1.0f) << c.targetX;
+        EXPECT_NEAR(float(frames) * c.frame, 1.0f, c.frame + 1e-4f) << c.targetX;
+        EXPECT_EQ(StatesOf(trap->animator), std::vector<int32_t>{Hash("CrusherRise")}) << c.targetX;
+        // Risen, it stays until told to follow again.
+        const Vector3 held = At(trap);
+        player->set_position(Vector3(held.x + 500.0f, 0.0f, 0.0f));
+        trap->Update();
+        EXPECT_EQ(At(trap), held) << c.targetX;
+        trap->ResumeFollow();
+        EXPECT_EQ(trap->followTimer, 0.0f);
+        trap->Update();
+        EXPECT_NEAR(At(trap).x, held.x + 80.0f * c.frame, 1e-3f) << c.targetX;
+        EXPECT_EQ(trap->followTimer, c.frame) << c.targetX;
+        PlayedStates().clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CrusherTest, ABlockLandingOnTheGroundShakesTheCameraAndLeavesTwoPuffsTheSecondMirrored)
+{
+    Ref<Game::ShakeEffect> shake = NewShakenCamera();
+    NewTagged("Floor", "Ground", Vector3(kCrusherAt.x, 0.0f, 0.0f));
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
+    EXPECT_EQ(trap->blockPart->startHeight, kCrusherBlockHeight);
+    EXPECT_EQ(trap->blockPart->trap.Get(), trap.Get());
+    ASSERT_FALSE(Simulated(trap->block->GetComponent<TolvaEngine::Transform>()));
+    trap->DropBlock();
+    EXPECT_FALSE(BlockBody(trap)->get_isKinematic());
+    EXPECT_TRUE(Simulated(trap->block->GetComponent<TolvaEngine::Transform>()));
+    int frames = 0;
+    float landedAt = 0.0f;
+    while (Clones("CrusherDust") == 0 && frames < 200)
+    {
+        landedAt = TestTime::Now();
+        CrusherFrame(trap);
+        ++frames;
+    }
+    ASSERT_EQ(Clones("CrusherDust"), 2) << "landed after " << frames << " frames";
+    EXPECT_EQ(Logged(3), std::vector<std::string>{"Crusher impact"});
+    EXPECT_TRUE(shake->Shaking());
+    EXPECT_EQ(shake->Magnitude(), 1.0f);
+    EXPECT_EQ(DustScales(), (std::vector<float>{1.0f, -1.0f}));
+    EXPECT_EQ(trap->dustInstance->get_transform()->get_localScale().x, -1.0f);
+    // Both at the block where it met the ground (its top at 8), with the trap's turn.
+    const Vector3 puff = trap->dustInstance->get_transform()->get_position();
+    EXPECT_NEAR(puff.y, 16.0f, 1.0f);
+    EXPECT_EQ(puff.x, kCrusherAt.x);
+    EXPECT_EQ(CrusherSounds(trap->impactSound), 1);
+    RunUntil(landedAt + 0.1f);
+    EXPECT_TRUE(shake->Shaking());
+    RunUntil(landedAt + 0.14f);
+    EXPECT_FALSE(shake->Shaking()) << "the shake lasts 0.12 s";
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
+}
+
+TEST_F(CrusherTest, OnlyTheGroundIsAnImpact)
+{
+    NewShakenCamera();
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
+    const struct
+    {
+        const char* tag;
+        int puffs;
+    } cases[] = {{"Ground", 2}, {"Platform", 0}, {"Player", 0}, {"Enemy", 0}, {"Untagged", 0}};
+    int puffs = 0;
+    for (const auto& c : cases)
+    {
+        trap->blockPart->OnCollisionEnter2D(CollisionWith(NewTagged("Toucher", c.tag, Vector3(0, -100, 0))));
+        puffs += c.puffs;
+        EXPECT_EQ(Clones("CrusherDust"), puffs) << c.tag;
+        EXPECT_EQ(CrusherSounds(trap->impactSound), puffs / 2) << c.tag;
+    }
+}
+
+TEST_F(CrusherTest, TheFirstRiseAboveTheStartIsPutBackExactlyAndALaterOneIsNot)
+{
+    NewShakenCamera();
+    NewTagged("Floor", "Ground", Vector3(kCrusherAt.x, 0.0f, 0.0f));
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
+    Ref<TolvaEngine::Rigidbody2D> body = BlockBody(trap);
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        trap->DropBlock();
+        const int dust = Clones("CrusherDust");
+        for (int frames = 0; Clones("CrusherDust") == dust && frames < 200; ++frames)
+            CrusherFrame(trap);
+        ASSERT_EQ(Clones("CrusherDust"), dust + 2) << cycle;
+        trap->ReverseBlock();
+        EXPECT_EQ(body->get_gravityScale(), -kCrusherBlockGravity) << cycle;
+        // Up until the block passes its start, then the frame's update.
+        bool above = false;
+        for (int frames = 0; !above && frames < 200; ++frames)
+        {
+            GetPhysicsManager2D()->Simulate(kCrusherTestFrame);
+            above = BlockHeight(trap) > kCrusherBlockHeight;
+            trap->Update();
+            Step();
+        }
+        ASSERT_TRUE(above) << cycle;
+        if (cycle == 0)
+        {
+            EXPECT_EQ(BlockHeight(trap), kCrusherBlockHeight);
+            EXPECT_EQ(trap->block->get_transform()->get_position().x, kCrusherAt.x);
+            EXPECT_EQ(body->get_gravityScale(), kCrusherBlockGravity);
+            EXPECT_TRUE(body->get_isKinematic());
+            EXPECT_TRUE(trap->blockReset);
+        }
+        else
+        {
+            EXPECT_GT(BlockHeight(trap), kCrusherBlockHeight);
+            EXPECT_EQ(body->get_gravityScale(), -kCrusherBlockGravity);
+            EXPECT_FALSE(body->get_isKinematic());
+        }
+        EXPECT_EQ(CrusherSounds(trap->resetSound), 1) << cycle;
+    }
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
+}
+
+TEST_F(CrusherTest, WithoutATargetTheTrapFollowsTheHudsPlayer)
+{
+    // Kept asleep: only their references matter here.
+    Ref<Game::LevelManager> hud = NewInactive("Hud", 0, Vector3())->AddComponent<Game::LevelManager>();
+    Ref<Game::LevelManager> ownHud = NewInactive("OwnHud", 0, Vector3())->AddComponent<Game::LevelManager>();
+    hud->player = NewGameObject("Hero");
+    ownHud->player = NewGameObject("Other");
+    Ref<Game::PersistentSaveManager> saves = NewInactive("Saves", 0, Vector3())->AddComponent<Game::PersistentSaveManager>();
+    saves->hud = hud;
+    Ref<TolvaEngine::Transform> given = NewTarget("Given", Vector3());
+    const struct
+    {
+        const char* name;
+        bool withSaves;
+        bool withTarget;
+        Ref<TolvaEngine::Transform> expected;
+    } cases[] = {
+        {"the save manager's hud first", true, false, hud->player->get_transform()},
+        {"else the own health's hud", false, false, ownHud->player->get_transform()},
+        {"a set target stays", true, true, given},
+    };
+    for (const auto& c : cases)
+    {
+        Game::PersistentSaveManager::instance = c.withSaves ? saves : Ref<Game::PersistentSaveManager>();
+        Ref<Game::CrusherTrap> trap = NewUnstartedTrap(c.withTarget ? given : Ref<TolvaEngine::Transform>());
+        trap->get_gameObject()->AddComponent<Game::Damageable>()->hud = ownHud;
+        trap->Start();
+        EXPECT_EQ(trap->target.Get(), c.expected.Get()) << c.name;
+        EXPECT_EQ(trap->audioSource.Get(), trap->GetComponent<TolvaEngine::AudioSource>().Get()) << c.name;
+        EXPECT_EQ(trap->animator.Get(), trap->GetComponent<TolvaEngine::Animator>().Get()) << c.name;
+        EXPECT_EQ(trap->blockPart.Get(), trap->block->GetComponent<Game::CrusherBlock>().Get()) << c.name;
+    }
+    // With no HUD to ask, the look-up raises.
+    Game::PersistentSaveManager::instance = nullptr;
+    Ref<Game::CrusherTrap> bare = NewUnstartedTrap(Ref<TolvaEngine::Transform>());
+    EXPECT_EQ(EngineTests::Catch([&] { bare->Start(); }).className, "System.NullReferenceException");
+}
+
+TEST_F(CrusherTest, TheCueSoundsOnlyOnScreen)
+{
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3()));
+    trap->PlayIfVisible();
+    trap->OnBecameInvisible();
+    trap->PlayIfVisible();
+    EXPECT_EQ(CrusherSounds(trap->cueSound), 1);
+    EXPECT_EQ(OneShots().size(), 1u);
+}
 
 // ---- Spawner nest -----------------------------------------------------------------------------
 TEST_F(NestTest, HitsSoundAndFlashUntilTheOneThatEmptiesTheHitPointsKills)
