@@ -109,6 +109,20 @@ void FlowProbe::Update()
     flow->StartCoroutine(System::String::New("LoadSceneRoutine"), System::String::New("Hub"));
 }
 
+void LevelEntryProbe::Start()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (flow != nullptr)
+        flow->StartCoroutine(System::String::New("LoadSceneRoutine"), levelName);
+}
+
+void LevelEntryProbe::Update()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (flow != nullptr)
+        flow->AllowSceneActivation();
+}
+
 void TimeUpProbe::TimeUpDeath() { Invoke(System::String::New("ReportResults"), 0.5f); }
 
 void TimeUpProbe::ReportResults()
@@ -224,6 +238,18 @@ void AnimatorStateProbe::Update()
     Ref<TolvaEngine::Animator> animator = GetComponent<TolvaEngine::Animator>();
     if (animator != nullptr)
         animator->Play(TolvaEngine::Animator::StringToHash(state));
+}
+
+void ControllerDriverProbe::Start()
+{
+    Ref<Game::CharacterController2D> controller = GetComponent<Game::CharacterController2D>();
+    if (controller != nullptr)
+        controller->triggerEnteredEvent.Add(Game::CharacterController2D::TriggerHandler::New(this, &ControllerDriverProbe::TriggerEntered));
+}
+
+void ControllerDriverProbe::TriggerEntered(Ref<TolvaEngine::Collider2D> other)
+{
+    TolvaEngine::Debug::Log("Trigger entered " + other->get_name());
 }
 
 void ControllerDriverProbe::Update()
@@ -458,6 +484,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<HitterProbe>("", "HitterProbe");
     image.Class<FlowProbe>("", "FlowProbe");
     image.Class<TimeUpProbe>("", "TimeUpProbe");
+    image.Class<LevelEntryProbe>("", "LevelEntryProbe");
     image.Class<FireProbe>("", "FireProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");

@@ -114,13 +114,16 @@ public:
 // Drives its game object's 2D character controller every frame the way the player character
 // does: x velocity walkSpeed (3) times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
 // space key goes down while grounded, and vertical speed 0 after a move that met something
-// above or below; moves by the velocity times the frame time.
+// above or below; moves by the velocity times the frame time. Logs "Trigger entered <name>"
+// for each trigger the controller reports.
 class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(ControllerDriverProbe, TolvaEngine::MonoBehaviour)
 public:
     ControllerDriverProbe() {}
+    CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, Update, ());
+    CIL_METHOD(private, void, TriggerEntered, (Ref<TolvaEngine::Collider2D> other));
     // The walking speed while "Horizontal" is held, in units a second.
     CIL_FIELD(public, float, walkSpeed) = 3.0f;
     CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
@@ -267,6 +270,19 @@ class FlowProbe : public TolvaEngine::MonoBehaviour
 public:
     FlowProbe() {}
     CIL_FIELD(public, bool, started) = false;
+    CIL_METHOD(private, void, Update, ());
+};
+
+// Stands in for the first-play card and the hub's choice of a level: as its scene starts it
+// starts the flow manager's scene-load routine with `levelName`, and each frame lets the held
+// load finish, as the hub's transition does at its end.
+class LevelEntryProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(LevelEntryProbe, TolvaEngine::MonoBehaviour)
+public:
+    LevelEntryProbe() {}
+    CIL_FIELD(public, Ref<System::String>, levelName);
+    CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, Update, ());
 };
 
