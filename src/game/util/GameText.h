@@ -695,4 +695,13 @@ inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
 inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
+// The crusher trap: the states it plays and the text its block logs on landing.
+inline constexpr const char* kCrusherTriggerState = "CrusherTrigger";
+inline constexpr const char* kCrusherRiseState = "CrusherRise";
+inline constexpr const char* kCrusherImpactText = "Crusher impact";
+// The spawner nest: its test state and the methods it invokes by name after its death.
+inline constexpr const char* kNestTestState = "NestTest";
+inline constexpr const char* kNestDropMethod = "SpawnDrop";
+inline constexpr const char* kNestDeactivateMethod = "Deactivate";
+inline constexpr const char* kNestHitFlashMethod = "NestHitFlash";
 } // namespace Game::Text
