@@ -42,6 +42,8 @@
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
 #include "game/actors/PopUpLeaper.h"
+// The flying and lurking enemies.
+#include "game/actors/HelixEmitter.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -224,6 +226,12 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
     image.Class<ArenaFollower>("", "ArenaFollower");
     image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
     image.Class<GroupCycler>("", "GroupCycler");
+}
+
+// The flying and lurking enemies.
+void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HelixEmitter>("", "HelixEmitter");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -488,6 +496,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
+    RegisterFlyingAndLurkingEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);
