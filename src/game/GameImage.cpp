@@ -44,6 +44,7 @@
 #include "game/actors/PopUpLeaper.h"
 // The flying and lurking enemies.
 #include "game/actors/HelixEmitter.h"
+#include "game/actors/HoverCharger.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -232,6 +233,7 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
 void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
 {
     image.Class<HelixEmitter>("", "HelixEmitter");
+    image.Class<HoverCharger>("", "HoverCharger");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
