@@ -45,6 +45,7 @@
 // The flying and lurking enemies.
 #include "game/actors/HelixEmitter.h"
 #include "game/actors/HoverCharger.h"
+#include "game/actors/ChargingWalker.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -234,6 +235,7 @@ void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
 {
     image.Class<HelixEmitter>("", "HelixEmitter");
     image.Class<HoverCharger>("", "HoverCharger");
+    image.Class<ChargingWalker>("", "ChargingWalker");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
