@@ -46,6 +46,7 @@
 #include "game/actors/HelixEmitter.h"
 #include "game/actors/HoverCharger.h"
 #include "game/actors/ChargingWalker.h"
+#include "game/actors/VolleyShooter.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -236,6 +237,7 @@ void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
     image.Class<HelixEmitter>("", "HelixEmitter");
     image.Class<HoverCharger>("", "HoverCharger");
     image.Class<ChargingWalker>("", "ChargingWalker");
+    image.Class<VolleyShooter>("", "VolleyShooter");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
