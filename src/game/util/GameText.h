@@ -362,8 +362,8 @@ inline constexpr const char* kCatchState = "Catch";
 inline constexpr const char* kTrailMethod = "DropTrail";
 inline constexpr const char* kHoverResumeMethod = "Resume";
 // The flying and lurking enemies: the helix emitter's start state; the hover charger's states,
-// wobble parameter and the methods it invokes by name; the charging walker's, volley shooter's
-// and ceiling lurker's states.
+// wobble parameter and the methods it invokes by name; the charging walker's and the ceiling
+// lurker's states (the volley shooter names its attack state in its settings).
 inline constexpr const char* kHelixStartState = "HelixStart";
 inline constexpr const char* kHoverAlertState = "HoverAlert";
 inline constexpr const char* kHoverChargeState = "HoverCharge";
