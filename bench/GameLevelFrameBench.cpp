@@ -332,7 +332,7 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
