@@ -24,6 +24,8 @@ protected:
     {
         GameTest::SetUp();
         TestInput::Reset();
+        // Each case starts before the kit is ready, whatever ran before it.
+        inputmap::Kit::Shutdown();
     }
     void TearDown() override
     {
