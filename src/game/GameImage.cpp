@@ -38,6 +38,10 @@
 #include "game/actors/ArenaFollower.h"
 #include "game/actors/GroupCycler.h"
 #include "game/actors/LoopingWalker.h"
+// The pacers and flyers of the third enemy set.
+#include "game/actors/SwayingFloater.h"
+#include "game/actors/SwoopingFlyer.h"
+#include "game/actors/TargetPacer.h"
 #include "game/actors/PacingThrower.h"
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
@@ -224,6 +228,14 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
     image.Class<ArenaFollower>("", "ArenaFollower");
     image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
     image.Class<GroupCycler>("", "GroupCycler");
+}
+
+// The pacers and flyers of the third enemy set.
+void RegisterPacersAndFlyers(cilnat::ImageBuilder& image)
+{
+    image.Class<TargetPacer>("", "TargetPacer");
+    image.Class<SwayingFloater>("", "SwayingFloater");
+    image.Class<SwoopingFlyer>("", "SwoopingFlyer");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -488,6 +500,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
+    RegisterPacersAndFlyers(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);

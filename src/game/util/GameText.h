@@ -695,4 +695,15 @@ inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
 inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
+// The target pacer, shuttle flyer, swaying floater and swooping flyer: their states, the
+// shuttle's turning points and its attack method.
+inline constexpr const char* kTargetPacerAttackState = "TargetPacerAttack";
+inline constexpr const char* kShuttleFirstPoint = "PointA";
+inline constexpr const char* kShuttleSecondPoint = "PointB";
+inline constexpr const char* kShuttleAttackMethod = "Attack";
+inline constexpr const char* kShuttleAttackState = "ShuttleAttack";
+inline constexpr const char* kFloaterFirstState = "FloaterSwayA";
+inline constexpr const char* kFloaterSecondState = "FloaterSwayB";
+inline constexpr const char* kSwooperSwoopState = "SwooperSwoop";
+inline constexpr const char* kSwooperTakeOffState = "SwooperTakeOff";
 } // namespace Game::Text
