@@ -25,6 +25,9 @@
 #include "game/actors/WaypointBoss.h"
 #include "game/actors/SlowMotionEntrance.h"
 #include "game/actors/StagedBoss.h"
+// The stomp boss and its bomb minion.
+#include "game/actors/StompBoss.h"
+#include "game/actors/BossBomb.h"
 #include "game/actors/AmbushWalker.h"
 #include "game/actors/BoomerangThrower.h"
 #include "game/actors/DashCharger.h"
@@ -194,6 +197,9 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");
     image.Class<StagedBoss>("", "StagedBoss");
     image.Class<BossHitRelay>("", "BossHitRelay");
+    // The stomp boss and its bomb minion.
+    image.Class<StompBoss>("", "StompBoss");
+    image.Class<BossBomb>("", "BossBomb");
     image.Class<DormantTurret>("", "DormantTurret");
     image.Class<BouncingBall>("", "BouncingBall");
     image.Class<ActorLife>("", "ActorLife");
