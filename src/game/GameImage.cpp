@@ -42,6 +42,7 @@
 #include "game/actors/GroupCycler.h"
 #include "game/actors/LoopingWalker.h"
 // The pacers and flyers of the third enemy set.
+#include "game/actors/ShuttleFlyer.h"
 #include "game/actors/SwayingFloater.h"
 #include "game/actors/SwoopingFlyer.h"
 #include "game/actors/TargetPacer.h"
@@ -240,6 +241,7 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
 void RegisterPacersAndFlyers(cilnat::ImageBuilder& image)
 {
     image.Class<TargetPacer>("", "TargetPacer");
+    image.Class<ShuttleFlyer>("", "ShuttleFlyer");
     image.Class<SwayingFloater>("", "SwayingFloater");
     image.Class<SwoopingFlyer>("", "SwoopingFlyer");
 }

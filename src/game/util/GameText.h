@@ -696,12 +696,13 @@ inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
 // The target pacer, shuttle flyer, swaying floater and swooping flyer: their states, the
-// shuttle's turning points and its attack method.
+// shuttle's turning points, its attack method and the boss it reports its death to.
 inline constexpr const char* kTargetPacerAttackState = "TargetPacerAttack";
 inline constexpr const char* kShuttleFirstPoint = "PointA";
 inline constexpr const char* kShuttleSecondPoint = "PointB";
 inline constexpr const char* kShuttleAttackMethod = "Attack";
 inline constexpr const char* kShuttleAttackState = "ShuttleAttack";
+inline constexpr const char* kShuttleBossName = "StompBoss";
 inline constexpr const char* kFloaterFirstState = "FloaterSwayA";
 inline constexpr const char* kFloaterSecondState = "FloaterSwayB";
 inline constexpr const char* kSwooperSwoopState = "SwooperSwoop";
