@@ -50,6 +50,10 @@
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
 #include "game/actors/PopUpLeaper.h"
+// The flying and lurking enemies.
+#include "game/actors/HelixEmitter.h"
+#include "game/actors/HoverCharger.h"
+#include "game/actors/ChargingWalker.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -244,6 +248,14 @@ void RegisterPacersAndFlyers(cilnat::ImageBuilder& image)
     image.Class<ShuttleFlyer>("", "ShuttleFlyer");
     image.Class<SwayingFloater>("", "SwayingFloater");
     image.Class<SwoopingFlyer>("", "SwoopingFlyer");
+}
+
+// The flying and lurking enemies.
+void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HelixEmitter>("", "HelixEmitter");
+    image.Class<HoverCharger>("", "HoverCharger");
+    image.Class<ChargingWalker>("", "ChargingWalker");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -509,6 +521,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
     RegisterPacersAndFlyers(image);
+    RegisterFlyingAndLurkingEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);
