@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "GamePlayerRun.h"
-#include "core/hash/CRC32.h"
 
 namespace GameTests::ThirdEnemiesScene
 {
@@ -28,41 +26,10 @@ constexpr double kFrameTime = 0.02;
 constexpr double kPlayerStep = 30.0 * kFrameTime;
 constexpr double kSwooperRiseStep = 20.0 * kFrameTime;
 
-struct Sample
-{
-    double x = NAN, y = NAN, scaleX = NAN;
-    int32_t state = 0;
-    bool active = false;
-};
-
+using Sample = TracedPose;
 using Frame = TracedFrame<Sample>;
 
-const char* const kTraced[] = {"Player", "ShuttleFlyer", "SwoopingFlyer", "TargetPacer", "SwayingFloater", "PointA", "PointB"};
-
-int32_t StateHash(const char* name) { return int32_t(ComputeCRC32(name, std::strlen(name))); }
-
-Frame FrameOf(const rapidjson::Document& frame)
-{
-    Frame f;
-    for (const char* name : kTraced)
-    {
-        Sample s;
-        if (const rapidjson::Value* position = TracedMember(frame, name, "position"))
-        {
-            s.x = (*position)["x"].GetDouble();
-            s.y = (*position)["y"].GetDouble();
-        }
-        if (const rapidjson::Value* scale = TracedMember(frame, name, "scale"))
-            s.scaleX = (*scale)["x"].GetDouble();
-        if (const rapidjson::Value* state = TracedMember(frame, name, "state"))
-            s.state = state->GetInt();
-        if (const rapidjson::Value* active = TracedMember(frame, name, "active"))
-            s.active = active->GetBool();
-        f.objects[name] = s;
-    }
-    f.clones = TracedClones(frame);
-    return f;
-}
+const std::vector<const char*> kTraced = {"Player", "ShuttleFlyer", "SwoopingFlyer", "TargetPacer", "SwayingFloater", "PointA", "PointB"};
 
 double Distance(const Sample& a, const Sample& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 } // namespace
@@ -70,17 +37,14 @@ double Distance(const Sample& a, const Sample& b) { return std::hypot(a.x - b.x,
 TEST_F(ThirdEnemiesScenePlayer, EachEnemyFliesPacesOrLiesInWait)
 {
     WriteFile("input.json", R"({"events": [{"frame": 10, "key": {"name": "right", "down": true}}]})");
-    std::string traced;
-    for (const char* name : kTraced)
-        traced += (traced.empty() ? "" : ",") + std::string(name);
-    const TracedRun r = BuildAndRun("enemies_c.json", kFrames, traced, {"-input-script", P("input.json")});
+    const TracedRun r = BuildAndRun("enemies_c.json", kFrames, TraceObjectList(kTraced), {"-input-script", P("input.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
     std::vector<Frame> at(1);
     for (const rapidjson::Document& frame : r.frames)
-        at.push_back(FrameOf(frame));
+        at.push_back(TracedPoses(frame, kTraced));
 
     // The shuttle flyer turns where its direction of flight changes: first at "PointB" (the end
     // of the fast flight down to its height), then at "PointA" after the slow leg of about 8.3 s.
@@ -144,7 +108,7 @@ TEST_F(ThirdEnemiesScenePlayer, EachEnemyFliesPacesOrLiesInWait)
     for (size_t f = 2; f < at.size(); ++f)
     {
         const int32_t before = at[f - 1]["SwayingFloater"].state, now = at[f]["SwayingFloater"].state;
-        if (before != now && (now == StateHash("FloaterSwayA") || now == StateHash("FloaterSwayB")))
+        if (before != now && (now == TracedStateHash("FloaterSwayA") || now == TracedStateHash("FloaterSwayB")))
             ++switches;
         EXPECT_NEAR(at[f]["SwayingFloater"].x, 80.0, 12.0) << f;
     }
