@@ -54,6 +54,8 @@
 #include "game/actors/HelixEmitter.h"
 #include "game/actors/HoverCharger.h"
 #include "game/actors/ChargingWalker.h"
+#include "game/actors/VolleyShooter.h"
+#include "game/actors/CeilingLurker.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -256,6 +258,8 @@ void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
     image.Class<HelixEmitter>("", "HelixEmitter");
     image.Class<HoverCharger>("", "HoverCharger");
     image.Class<ChargingWalker>("", "ChargingWalker");
+    image.Class<VolleyShooter>("", "VolleyShooter");
+    image.Class<CeilingLurker>("", "CeilingLurker");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
