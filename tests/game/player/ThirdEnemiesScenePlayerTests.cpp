@@ -1,11 +1,15 @@
 // The flying, pacing and ambushing enemies end to end on the default device (tests/game/data/
 // enemies_c.json): the driven player walks right from x 0 at 30 units a second ("right" held from
 // frame 10) with the main camera on it (orthographic size 40). One of each enemy is named after
-// its class and drawn as a 4 x 4 sprite; the scene seeds the engine's draws. The shuttle flyer
-// starts 20 above "PointB" (250, 15) and shuttles to "PointA" (150, 25); the swooping flyer waits
-// at (100, 4) and climbs at 20 a second; the target pacer follows the player's x from x 50, then
-// paces between walls at x 10 and 45 (its probe 4 ahead), dropping every second; the swaying
-// floater sways from (80, 20).
+// its class and drawn as a 4 x 4 sprite; the scene seeds the engine's draws, and the enemies that
+// wait to be seen are told so by a visibility relay. The shuttle flyer starts 20 above "PointB"
+// (250, 15) and shuttles to "PointA" (150, 25); the swooping flyer waits at (100, 4) and climbs at
+// 20 a second; the target pacer follows the player's x from x 50, then paces between walls at x 10
+// and 45 (its probe 4 ahead), dropping every second; the swaying floater sways from (80, 20); the
+// helix emitter sends its pairs from (130, 30); the hover charger (chargeThreshold 3) hovers at
+// (180, 20); the charging walker walks between walls at 200 and 240; the ceiling lurker hangs
+// hidden at (280, 27) under a ceiling from 260 to 300 (revealRange 40, proximityDelay 0.5); the
+// volley shooter stands at (330, 2).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +33,16 @@ constexpr double kSwooperRiseStep = 20.0 * kFrameTime;
 using Sample = TracedPose;
 using Frame = TracedFrame<Sample>;
 
-const std::vector<const char*> kTraced = {"Player", "ShuttleFlyer", "SwoopingFlyer", "TargetPacer", "SwayingFloater", "PointA", "PointB"};
+const std::vector<const char*> kTraced = {"Player", "HoverCharger", "CeilingLurker", "ShuttleFlyer", "SwoopingFlyer", "PointA",
+                                          "PointB", "TargetPacer", "SwayingFloater", "VolleyShooter", "ChargingWalker", "HelixEmitter"};
+
+size_t FirstInState(const std::vector<Frame>& at, const char* name, const char* state, size_t from = 1)
+{
+    for (size_t f = from; f < at.size(); ++f)
+        if (at[f][name].state == TracedStateHash(state))
+            return f;
+    return 0;
+}
 
 double Distance(const Sample& a, const Sample& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 } // namespace
@@ -45,6 +58,40 @@ TEST_F(ThirdEnemiesScenePlayer, EachEnemyFliesPacesOrLiesInWait)
     std::vector<Frame> at(1);
     for (const rapidjson::Document& frame : r.frames)
         at.push_back(TracedPoses(frame, kTraced));
+
+    // The hover charger wakes with the player within 64 aside, winds up and charges 1 s later.
+    const size_t woke = FirstInState(at, "HoverCharger", "HoverAlert");
+    ASSERT_NE(woke, 0u);
+    EXPECT_LT(at[woke]["HoverCharger"].x - at[woke]["Player"].x, 64.0 + kPlayerStep);
+    EXPECT_GE(at[woke - 1]["HoverCharger"].x - at[woke - 1]["Player"].x, 64.0 - kPlayerStep);
+    const size_t woundUp = FirstInState(at, "HoverCharger", "HoverWindUp", woke);
+    const size_t charged = FirstInState(at, "HoverCharger", "HoverCharge", woke);
+    ASSERT_NE(charged, 0u);
+    EXPECT_GT(woundUp, woke);
+    EXPECT_LT(woundUp, charged);
+    EXPECT_NEAR(double(charged - woke), 1.0 / kFrameTime, 1.0);
+    EXPECT_NE(at.back()["HoverCharger"].x, 180.0) << "it charged";
+
+    // The ceiling lurker is revealed by the player passing below within 40 aside, wakes with the
+    // reveal, then drops 13 at once as the player stays near and lands on the ground.
+    const size_t revealed = FirstInState(at, "CeilingLurker", "LurkerReveal");
+    ASSERT_NE(revealed, 0u);
+    EXPECT_LE(at[revealed]["CeilingLurker"].x - at[revealed]["Player"].x, 40.0 + 1e-3);
+    EXPECT_GT(at[revealed - 1]["CeilingLurker"].x - at[revealed - 1]["Player"].x, 40.0 - kPlayerStep);
+    EXPECT_LT(at[revealed]["Player"].y, at[revealed]["CeilingLurker"].y);
+    const size_t dropped = FirstInState(at, "CeilingLurker", "LurkerDrop", revealed);
+    ASSERT_NE(dropped, 0u);
+    EXPECT_GT(dropped, revealed + 10) << "after the reveal's wake";
+    EXPECT_NEAR(at[dropped]["CeilingLurker"].y, 27.0 - 13.0, 0.5);
+    const size_t landed = FirstInState(at, "CeilingLurker", "LurkerLand", dropped);
+    ASSERT_NE(landed, 0u);
+    EXPECT_NEAR(at[landed]["CeilingLurker"].y, 2.0, 0.1);
+    EXPECT_NE(FirstInState(at, "CeilingLurker", "LurkerAttack", landed), 0u) << "the player stays within 60";
+
+    // The volley shooter fires while seen, the helix emitter throughout.
+    EXPECT_GE(at.back().Clones("VolleyShotA"), 1);
+    EXPECT_EQ(at.back().Clones("VolleyShotB"), at.back().Clones("VolleyShotA"));
+    EXPECT_GE(at.back().Clones("HelixShot"), 100);
 
     // The shuttle flyer turns where its direction of flight changes: first at "PointB" (the end
     // of the fast flight down to its height), then at "PointA" after the slow leg of about 8.3 s.
