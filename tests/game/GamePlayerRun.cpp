@@ -135,6 +135,14 @@ TracedFrame<TracedPose> TracedPoses(const rapidjson::Document& frame, const std:
     return f;
 }
 
+std::vector<TracedFrame<TracedPose>> TracedPosesByFrame(const TracedRun& run, const std::vector<const char*>& names)
+{
+    std::vector<TracedFrame<TracedPose>> at(1);
+    for (const rapidjson::Document& frame : run.frames)
+        at.push_back(TracedPoses(frame, names));
+    return at;
+}
+
 int32_t TracedStateHash(const char* name) { return int32_t(ComputeCRC32(name, std::strlen(name))); }
 
 std::string TraceObjectList(const std::vector<const char*>& names)

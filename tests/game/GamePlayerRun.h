@@ -95,6 +95,8 @@ struct TracedPose
     bool active = false;
 };
 TracedFrame<TracedPose> TracedPoses(const rapidjson::Document& frame, const std::vector<const char*>& names);
+// The run's poses frame by frame, frame 1 at index 1.
+std::vector<TracedFrame<TracedPose>> TracedPosesByFrame(const TracedRun& run, const std::vector<const char*>& names);
 // The state's hash as the trace writes it.
 int32_t TracedStateHash(const char* name);
 // The names as -trace-objects takes them.

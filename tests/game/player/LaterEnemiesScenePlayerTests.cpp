@@ -54,9 +54,7 @@ TEST_F(LaterEnemiesScenePlayer, EachEnemyPatrolsWatchesOrKeepsItsDistance)
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
-    std::vector<Frame> at(1);
-    for (const rapidjson::Document& frame : r.frames)
-        at.push_back(TracedPoses(frame, kTraced));
+    const std::vector<Frame> at = TracedPosesByFrame(r, kTraced);
 
     // No NaN reaches the world: every traced position stays finite.
     for (size_t f = 1; f < at.size(); ++f)

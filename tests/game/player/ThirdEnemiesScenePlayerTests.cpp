@@ -55,9 +55,7 @@ TEST_F(ThirdEnemiesScenePlayer, EachEnemyFliesPacesOrLiesInWait)
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
-    std::vector<Frame> at(1);
-    for (const rapidjson::Document& frame : r.frames)
-        at.push_back(TracedPoses(frame, kTraced));
+    const std::vector<Frame> at = TracedPosesByFrame(r, kTraced);
 
     // The hover charger wakes with the player within 64 aside, winds up and charges 1 s later.
     const size_t woke = FirstInState(at, "HoverCharger", "HoverAlert");
