@@ -362,8 +362,8 @@ inline constexpr const char* kCatchState = "Catch";
 inline constexpr const char* kTrailMethod = "DropTrail";
 inline constexpr const char* kHoverResumeMethod = "Resume";
 // The flying and lurking enemies: the helix emitter's start state; the hover charger's states,
-// wobble parameter and the methods it invokes by name; the charging walker's, volley shooter's
-// and ceiling lurker's states.
+// wobble parameter and the methods it invokes by name; the charging walker's and the ceiling
+// lurker's states (the volley shooter names its attack state in its settings).
 inline constexpr const char* kHelixStartState = "HelixStart";
 inline constexpr const char* kHoverAlertState = "HoverAlert";
 inline constexpr const char* kHoverChargeState = "HoverCharge";
@@ -725,4 +725,13 @@ inline constexpr const char* kFloaterFirstState = "FloaterSwayA";
 inline constexpr const char* kFloaterSecondState = "FloaterSwayB";
 inline constexpr const char* kSwooperSwoopState = "SwooperSwoop";
 inline constexpr const char* kSwooperTakeOffState = "SwooperTakeOff";
+// The crusher trap: the states it plays and the text its block logs on landing.
+inline constexpr const char* kCrusherTriggerState = "CrusherTrigger";
+inline constexpr const char* kCrusherRiseState = "CrusherRise";
+inline constexpr const char* kCrusherImpactText = "Crusher impact";
+// The spawner nest: its test state and the methods it invokes by name after its death.
+inline constexpr const char* kNestTestState = "NestTest";
+inline constexpr const char* kNestDropMethod = "SpawnDrop";
+inline constexpr const char* kNestDeactivateMethod = "Deactivate";
+inline constexpr const char* kNestHitFlashMethod = "NestHitFlash";
 } // namespace Game::Text
