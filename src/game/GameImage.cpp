@@ -165,6 +165,9 @@
 #include "game/level/TutorialDialogue.h"
 #include "game/level/UtilityBehaviours.h"
 #include "game/level/WebTextureStorage.h"
+// The arena hazards: the crusher trap and the spawner nest.
+#include "game/level/CrusherTrap.h"
+#include "game/level/SpawnerNest.h"
 
 namespace Game
 {
@@ -489,6 +492,17 @@ void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
     image.Class<SavedSpawner>("", "SavedSpawner");
 }
 
+namespace
+{
+// The arena hazards: the crusher trap and the spawner nest.
+void RegisterArenaHazards(cilnat::ImageBuilder& image)
+{
+    image.Class<CrusherBlock>("", "CrusherBlock");
+    image.Class<CrusherTrap>("", "CrusherTrap");
+    image.Class<SpawnerNest>("", "SpawnerNest");
+}
+} // namespace
+
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
@@ -508,6 +522,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     // After the screens: the hint trigger names the timed hint.
     RegisterLevelObjects(image);
     RegisterPropsAndDemos(image);
+    RegisterArenaHazards(image);
 }
 
 void RegisterGameScriptsImage()

@@ -728,4 +728,13 @@ inline constexpr const char* kHudBossIntroMethod = "BossIntro";
 inline constexpr const char* kHudSecondPhaseMethod = "BossSecondPhase";
 inline constexpr const char* kBombFallParameter = "BombFall";
 inline constexpr const char* kBombBurstMethod = "BurstSequence";
+// The crusher trap: the states it plays and the text its block logs on landing.
+inline constexpr const char* kCrusherTriggerState = "CrusherTrigger";
+inline constexpr const char* kCrusherRiseState = "CrusherRise";
+inline constexpr const char* kCrusherImpactText = "Crusher impact";
+// The spawner nest: its test state and the methods it invokes by name after its death.
+inline constexpr const char* kNestTestState = "NestTest";
+inline constexpr const char* kNestDropMethod = "SpawnDrop";
+inline constexpr const char* kNestDeactivateMethod = "Deactivate";
+inline constexpr const char* kNestHitFlashMethod = "NestHitFlash";
 } // namespace Game::Text
