@@ -43,5 +43,9 @@ public:
     CIL_METHOD(public, void, OnDefeat, ()) { Burst(); }
     // Started by name.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, BurstSequence, ());
+
+private:
+    // A puff where the part is, then the part goes; false when the bomb went.
+    bool RemovePart(const cilnat::Ref<TolvaEngine::Transform>& part);
 };
 } // namespace Game

@@ -88,7 +88,7 @@ void ShuttleFlyer::Die()
         StopCoroutine(flightRoutine);
     CancelInvoke();
     bodyAnimator->set_enabled(false);
-    Ref<StompBoss> boss = GameObject::Find(Named(Text::kShuttleBossName))->GetComponent<StompBoss>();
+    Ref<StompBoss> boss = GameObject::Find(Named(Text::kStompBossObjectName))->GetComponent<StompBoss>();
     boss->minionCount -= 1;
     TolvaEngine::Object::Destroy(get_gameObject(), kShuttleRemoveDelay);
 }

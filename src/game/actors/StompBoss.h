@@ -191,10 +191,11 @@ private:
     // The collision's parts.
     void HitByDebris(const cilnat::Ref<TolvaEngine::GameObject>& debris);
     void StartSecondPhase();
-    // False when the charge goes on (a floor contact, or none at all).
+    // False when the rest of the collision is skipped: it has no contact points, or the boss went.
     bool HitWall(const cilnat::Ref<TolvaEngine::Collision2D>& collision);
-    void Land(const cilnat::Ref<TolvaEngine::Transform>& other);
+    void Land();
     void LandFromEntrance();
-    void PushPillar();
+    // Two puffs of dust beside the pillar; false when the boss went.
+    bool PillarDust();
 };
 } // namespace Game

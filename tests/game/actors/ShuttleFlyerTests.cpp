@@ -213,7 +213,7 @@ TEST_F(ShuttleFlyerTest, ItAttacksFromTwoAndAHalfSecondsEveryThreeAndAHalf)
 
 TEST_F(ShuttleFlyerTest, DeathStopsEverythingLowersTheBossCountAndRemovesItASecondLater)
 {
-    Ref<TolvaEngine::GameObject> bossObject = NewGameObject("StompBoss");
+    Ref<TolvaEngine::GameObject> bossObject = NewGameObject("Boss");
     Ref<Game::StompBoss> boss = bossObject->AddComponent<Game::StompBoss>();
     bossObject->SetActive(true);
     boss->minionCount = 3;
