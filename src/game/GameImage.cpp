@@ -25,6 +25,9 @@
 #include "game/actors/WaypointBoss.h"
 #include "game/actors/SlowMotionEntrance.h"
 #include "game/actors/StagedBoss.h"
+// The stomp boss and its bomb minion.
+#include "game/actors/StompBoss.h"
+#include "game/actors/BossBomb.h"
 #include "game/actors/AmbushWalker.h"
 #include "game/actors/BoomerangThrower.h"
 #include "game/actors/DashCharger.h"
@@ -38,6 +41,11 @@
 #include "game/actors/ArenaFollower.h"
 #include "game/actors/GroupCycler.h"
 #include "game/actors/LoopingWalker.h"
+// The pacers and flyers of the third enemy set.
+#include "game/actors/ShuttleFlyer.h"
+#include "game/actors/SwayingFloater.h"
+#include "game/actors/SwoopingFlyer.h"
+#include "game/actors/TargetPacer.h"
 #include "game/actors/PacingThrower.h"
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
@@ -199,6 +207,9 @@ void RegisterActors(cilnat::ImageBuilder& image)
     image.Class<SlowMotionEntrance>("", "SlowMotionEntrance");
     image.Class<StagedBoss>("", "StagedBoss");
     image.Class<BossHitRelay>("", "BossHitRelay");
+    // The stomp boss and its bomb minion.
+    image.Class<StompBoss>("", "StompBoss");
+    image.Class<BossBomb>("", "BossBomb");
     image.Class<DormantTurret>("", "DormantTurret");
     image.Class<BouncingBall>("", "BouncingBall");
     image.Class<ActorLife>("", "ActorLife");
@@ -233,6 +244,15 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
     image.Class<ArenaFollower>("", "ArenaFollower");
     image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
     image.Class<GroupCycler>("", "GroupCycler");
+}
+
+// The pacers and flyers of the third enemy set.
+void RegisterPacersAndFlyers(cilnat::ImageBuilder& image)
+{
+    image.Class<TargetPacer>("", "TargetPacer");
+    image.Class<ShuttleFlyer>("", "ShuttleFlyer");
+    image.Class<SwayingFloater>("", "SwayingFloater");
+    image.Class<SwoopingFlyer>("", "SwoopingFlyer");
 }
 
 // The flying and lurking enemies.
@@ -518,6 +538,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
+    RegisterPacersAndFlyers(image);
     RegisterFlyingAndLurkingEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);

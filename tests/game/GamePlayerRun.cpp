@@ -1,8 +1,11 @@
 #include "GamePlayerRun.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "core/hash/CRC32.h"
 
 namespace GameTests
 {
@@ -106,6 +109,48 @@ TracedFrame<TracedPosition> TracedPositions(const rapidjson::Document& frame, co
     }
     f.clones = TracedClones(frame);
     return f;
+}
+
+TracedFrame<TracedPose> TracedPoses(const rapidjson::Document& frame, const std::vector<const char*>& names)
+{
+    TracedFrame<TracedPose> f;
+    for (const char* name : names)
+    {
+        TracedPose pose;
+        if (const rapidjson::Value* position = TracedMember(frame, name, "position"))
+        {
+            pose.x = (*position)["x"].GetDouble();
+            pose.y = (*position)["y"].GetDouble();
+            pose.z = (*position)["z"].GetDouble();
+        }
+        if (const rapidjson::Value* scale = TracedMember(frame, name, "scale"))
+            pose.scaleX = (*scale)["x"].GetDouble();
+        if (const rapidjson::Value* state = TracedMember(frame, name, "state"))
+            pose.state = state->GetInt();
+        if (const rapidjson::Value* active = TracedMember(frame, name, "active"))
+            pose.active = active->GetBool();
+        f.objects[name] = pose;
+    }
+    f.clones = TracedClones(frame);
+    return f;
+}
+
+std::vector<TracedFrame<TracedPose>> TracedPosesByFrame(const TracedRun& run, const std::vector<const char*>& names)
+{
+    std::vector<TracedFrame<TracedPose>> at(1);
+    for (const rapidjson::Document& frame : run.frames)
+        at.push_back(TracedPoses(frame, names));
+    return at;
+}
+
+int32_t TracedStateHash(const char* name) { return int32_t(ComputeCRC32(name, std::strlen(name))); }
+
+std::string TraceObjectList(const std::vector<const char*>& names)
+{
+    std::string list;
+    for (const char* name : names)
+        list += (list.empty() ? "" : ",") + std::string(name);
+    return list;
 }
 
 void FreshDataHomeTest::SetUp()

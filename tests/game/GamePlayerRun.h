@@ -86,6 +86,22 @@ struct TracedPosition
 // The named objects' positions in a frame, and its clones.
 TracedFrame<TracedPosition> TracedPositions(const rapidjson::Document& frame, const std::vector<const char*>& names);
 
+// How a traced object stands in a frame: its position, its scale's x, the hash of the animator
+// state it plays (0 for none) and whether it is active; NaN and false when not traced.
+struct TracedPose
+{
+    double x = NAN, y = NAN, z = NAN, scaleX = NAN;
+    int32_t state = 0;
+    bool active = false;
+};
+TracedFrame<TracedPose> TracedPoses(const rapidjson::Document& frame, const std::vector<const char*>& names);
+// The run's poses frame by frame, frame 1 at index 1.
+std::vector<TracedFrame<TracedPose>> TracedPosesByFrame(const TracedRun& run, const std::vector<const char*>& names);
+// The state's hash as the trace writes it.
+int32_t TracedStateHash(const char* name);
+// The names as -trace-objects takes them.
+std::string TraceObjectList(const std::vector<const char*>& names);
+
 // Runs whose saves go to a data home of the test's own from the start (UseFreshDataHome).
 class FreshDataHomeTest : public GamePlayerTest
 {

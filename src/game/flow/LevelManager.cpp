@@ -593,6 +593,8 @@ Ref<IEnumerator> LevelManager::FlashGraphic(Ref<TolvaEngine::UI::Graphic> target
 }
 
 Ref<IEnumerator> LevelManager::FoeBarIntro() { co_return; }
+Ref<IEnumerator> LevelManager::BossIntro() { co_return; }
+Ref<IEnumerator> LevelManager::BossSecondPhase() { co_return; }
 
 Ref<IEnumerator> LevelManager::PlayIntroThenLoop(Ref<AudioClip> intro, Ref<AudioClip> loop, bool introOptional)
 {

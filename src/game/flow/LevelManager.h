@@ -199,6 +199,9 @@ public:
                (cilnat::Ref<TolvaEngine::UI::Graphic> target, TolvaEngine::Color colour));
     // Started by name beside a boss's bar intro.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, FoeBarIntro, ());
+    // Started by name by the stomp boss as its bar comes up and as its second phase begins.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, BossIntro, ());
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, BossSecondPhase, ());
 
     // Music cues, each started by name.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, PlayCueA, ());

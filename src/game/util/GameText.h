@@ -713,6 +713,51 @@ inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
 inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
+// The target pacer, shuttle flyer, swaying floater and swooping flyer: their states, the
+// shuttle's turning points and its attack method (it reports its death to the stomp boss by
+// that boss's object name).
+inline constexpr const char* kTargetPacerAttackState = "TargetPacerAttack";
+inline constexpr const char* kShuttleFirstPoint = "PointA";
+inline constexpr const char* kShuttleSecondPoint = "PointB";
+inline constexpr const char* kShuttleAttackMethod = "Attack";
+inline constexpr const char* kShuttleAttackState = "ShuttleAttack";
+inline constexpr const char* kFloaterFirstState = "FloaterSwayA";
+inline constexpr const char* kFloaterSecondState = "FloaterSwayB";
+inline constexpr const char* kSwooperSwoopState = "SwooperSwoop";
+inline constexpr const char* kSwooperTakeOffState = "SwooperTakeOff";
+// The stomp boss (its bombs find it by its object name): its animator states and phase
+// parameter, the methods it invokes, the crumbling ground it breaks, its companion killed at its
+// defeat, and the level HUD's coroutines it starts. Its bomb minion: the fall parameter and the
+// burst coroutine.
+inline constexpr const char* kStompBossObjectName = "Boss";
+inline constexpr const char* kStompTauntState = "StompTaunt";
+inline constexpr const char* kStompTauntTwoState = "StompTaunt2";
+inline constexpr const char* kStompFireState = "StompFire";
+inline constexpr const char* kStompSummonPairState = "StompSummonPair";
+inline constexpr const char* kStompRecoverState = "StompRecover";
+inline constexpr const char* kStompRecoverTwoState = "StompRecover2";
+inline constexpr const char* kStompSlideEndState = "StompSlideEnd";
+inline constexpr const char* kStompSummonEndState = "StompSummonEnd";
+inline constexpr const char* kStompSummonEndTwoState = "StompSummonEnd2";
+inline constexpr const char* kStompChargeState = "StompCharge";
+inline constexpr const char* kStompChargeTwoState = "StompCharge2";
+inline constexpr const char* kStompJumpState = "StompJump";
+inline constexpr const char* kStompJumpTwoState = "StompJump2";
+inline constexpr const char* kStompEntranceState = "StompEntrance";
+inline constexpr const char* kStompDefeatedState = "StompDefeated";
+inline constexpr const char* kStompStunnedState = "StompStunned";
+inline constexpr const char* kStompLandingState = "StompLanding";
+inline constexpr const char* kStompEntranceLandingState = "StompEntranceLanding";
+inline constexpr const char* kStompPhaseParameter = "BossPhase";
+inline constexpr const char* kStompNextJumpMethod = "JumpToNextTarget";
+inline constexpr const char* kStompFinishSummonMethod = "FinishSummon";
+inline constexpr const char* kStompResumeMethod = "ResumeAfterPause";
+inline constexpr const char* kCrumblingGroundName = "CrumblingGround";
+inline constexpr const char* kStompCompanionName = "BossCompanion";
+inline constexpr const char* kHudBossIntroMethod = "BossIntro";
+inline constexpr const char* kHudSecondPhaseMethod = "BossSecondPhase";
+inline constexpr const char* kBombFallParameter = "BombFall";
+inline constexpr const char* kBombBurstMethod = "BurstSequence";
 // The crusher trap: the states it plays and the text its block logs on landing.
 inline constexpr const char* kCrusherTriggerState = "CrusherTrigger";
 inline constexpr const char* kCrusherRiseState = "CrusherRise";

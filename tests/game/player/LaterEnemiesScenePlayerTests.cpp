@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 
 #include "GamePlayerRun.h"
-#include "core/hash/CRC32.h"
 
 namespace GameTests::LaterEnemiesScene
 {
@@ -31,45 +29,16 @@ constexpr double kWallHalfWidth = 1.0;
 // The player's step a frame, and the most it and an enemy close on each other in one.
 constexpr double kPlayerStep = 30.0 * 0.02;
 
-struct Sample
-{
-    double x = NAN, y = NAN, z = NAN, scaleX = NAN;
-    int32_t state = 0;
-};
-
+using Sample = TracedPose;
 using Frame = TracedFrame<Sample>;
 
-const char* const kTraced[] = {"Player", "DroppingWalker", "ShootingWalker", "PacingThrower", "PopUpLeaper", "PatrolAttacker",
-                               "LoopingWalker"};
-
-int32_t StateHash(const char* name) { return int32_t(ComputeCRC32(name, std::strlen(name))); }
-
-Frame FrameOf(const rapidjson::Document& frame)
-{
-    Frame f;
-    for (const char* name : kTraced)
-    {
-        Sample s;
-        if (const rapidjson::Value* position = TracedMember(frame, name, "position"))
-        {
-            s.x = (*position)["x"].GetDouble();
-            s.y = (*position)["y"].GetDouble();
-            s.z = (*position)["z"].GetDouble();
-        }
-        if (const rapidjson::Value* scale = TracedMember(frame, name, "scale"))
-            s.scaleX = (*scale)["x"].GetDouble();
-        if (const rapidjson::Value* state = TracedMember(frame, name, "state"))
-            s.state = state->GetInt();
-        f.objects[name] = s;
-    }
-    f.clones = TracedClones(frame);
-    return f;
-}
+const std::vector<const char*> kTraced = {"Player", "DroppingWalker", "ShootingWalker", "PacingThrower", "PopUpLeaper", "PatrolAttacker",
+                                          "LoopingWalker"};
 
 size_t FirstInState(const std::vector<Frame>& at, const char* name, const char* state)
 {
     for (size_t f = 1; f < at.size(); ++f)
-        if (at[f][name].state == StateHash(state))
+        if (at[f][name].state == TracedStateHash(state))
             return f;
     return 0;
 }
@@ -80,17 +49,12 @@ TEST_F(LaterEnemiesScenePlayer, EachEnemyPatrolsWatchesOrKeepsItsDistance)
     WriteFile("input.json", R"({"events": [{"frame": 10, "key": {"name": "right", "down": true}},
                                           {"frame": )" + std::to_string(kReleaseFrame) +
                                 R"(, "key": {"name": "right", "down": false}}]})");
-    std::string traced;
-    for (const char* name : kTraced)
-        traced += (traced.empty() ? "" : ",") + std::string(name);
-    const TracedRun r = BuildAndRun("enemies_b.json", kFrames, traced, {"-input-script", P("input.json")});
+    const TracedRun r = BuildAndRun("enemies_b.json", kFrames, TraceObjectList(kTraced), {"-input-script", P("input.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     ASSERT_EQ(r.frames.size(), size_t(kFrames));
-    std::vector<Frame> at(1);
-    for (const rapidjson::Document& frame : r.frames)
-        at.push_back(FrameOf(frame));
+    const std::vector<Frame> at = TracedPosesByFrame(r, kTraced);
 
     // No NaN reaches the world: every traced position stays finite.
     for (size_t f = 1; f < at.size(); ++f)
@@ -144,7 +108,7 @@ TEST_F(LaterEnemiesScenePlayer, EachEnemyPatrolsWatchesOrKeepsItsDistance)
     EXPECT_NEAR(at[attacked]["PatrolAttacker"].x - at[attacked]["Player"].x, 65.0, 0.7);
     for (size_t f = attacked; f < at.size(); ++f)
     {
-        EXPECT_EQ(at[f]["PatrolAttacker"].state, StateHash("AttackerAttack")) << f;
+        EXPECT_EQ(at[f]["PatrolAttacker"].state, TracedStateHash("AttackerAttack")) << f;
         EXPECT_EQ(at[f]["PatrolAttacker"].x, at[attacked]["PatrolAttacker"].x) << f;
     }
 

@@ -16,6 +16,7 @@
 #include "game/actors/SideEntryBoss.h"
 #include "game/actors/StagedBoss.h"
 #include "game/actors/WaypointBoss.h"
+#include "game/actors/StompBoss.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/progress/GameProgressManager.h"
@@ -166,7 +167,7 @@ void WriteHitPoints(GameObject* object, JSONWrite& out, const char* name)
     }
 }
 
-// The phase of the object's side-entry or waypoint boss, else the stage of its staged boss.
+// The phase of the object's side-entry, waypoint or stomp boss, else the stage of its staged boss.
 void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
 {
     if (const auto* boss = FindScript<Game::SideEntryBoss>(object, "SideEntryBoss"))
@@ -182,6 +183,11 @@ void WriteBossPhase(GameObject* object, JSONWrite& out, const char* name)
     else if (const auto* flying = FindScript<Game::WaypointBoss>(object, "WaypointBoss"))
     {
         int32_t phase = flying->phase;
+        out.Transfer(phase, name);
+    }
+    else if (const auto* stomping = FindScript<Game::StompBoss>(object, "StompBoss"))
+    {
+        int32_t phase = stomping->phase;
         out.Transfer(phase, name);
     }
 }

@@ -1,0 +1,710 @@
+// The stomp boss in this process: its screen shake, the stunned window and its two ends, the
+// taunts before a jump sequence and the sequence's targets, the leap's air speed, the defeat's
+// slide and the time-scale recovery; its collisions (debris, walls, landings, a touch without
+// contacts); and its bomb minion's launch, facing, puffs and burst, at 0.02 s frames.
+#include "BossTestWorld.h"
+
+#include <cmath>
+
+#include "api/math/Quaternion.h"
+#include "api/math/Random.h"
+#include "api/objects/Object.h"
+#include "api/rendering/Renderer.h"
+#include "api/time/Time.h"
+#include "api/transforms/Transform.h"
+#include "game/actors/BossBomb.h"
+#include "game/actors/StompBoss.h"
+#include "game/level/BreakableBlock.h"
+#include "game/util/GameText.h"
+
+namespace GameTests
+{
+namespace
+{
+using TolvaEngine::GameObject;
+
+constexpr float kStompFrame = 0.02f;
+
+class StompBossTest : public BossTest
+{
+protected:
+    void SetUp() override
+    {
+        BossTest::SetUp();
+        TestTime::Delta() = kStompFrame;
+    }
+
+    // A shown, landed boss past its entrance with 100 health, standing at (100, 0), its spawn
+    // point at (300, 0), its pursuit target at (200, 0) and the HUD in the scene; its Damageable
+    // starts invulnerable.
+    Ref<Game::StompBoss> NewBoss(void (*setUp)(Game::StompBoss&) = nullptr)
+    {
+        m_Hud = NewHud();
+        NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
+        NewTarget(Game::Text::kPickupTargetName, Vector3(200.0f, 0.0f, 0.0f));
+        Ref<GameObject> go = NewBody(Game::Text::kStompBossObjectName, 32.0f);
+        go->get_transform()->set_position(Vector3(100.0f, 0.0f, 0.0f));
+        Ref<Game::Damageable> health = go->AddComponent<Game::Damageable>();
+        health->health = 100.0f;
+        health->invulnerable = true;
+        Ref<Game::StompBoss> boss = go->AddComponent<Game::StompBoss>();
+        boss->spawnPoint = NewTarget("SpawnPoint", Vector3(300.0f, 0.0f, 0.0f));
+        boss->attackSounds = Clips(2);
+        boss->rubbleSounds = Clips(1);
+        boss->impactSound = NewClip();
+        boss->landSound = NewClip();
+        boss->stunnedMusic = NewClip();
+        boss->vulnerableTime = 2.0f;
+        boss->rubblePrefabA = NewPrefab("RubbleA");
+        boss->rubblePrefabB = NewPrefab("RubbleB");
+        boss->rubblePrefabC = NewPrefab("RubbleC");
+        boss->leapEffect = NewPrefab("LeapEffect");
+        // Live, as a scene's prefab is: its copies run their shake.
+        Ref<GameObject> pillar = NewPrefab("Pillar");
+        pillar->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+        pillar->AddComponent<Game::BreakableBlock>()->blockRenderer = pillar->AddComponent<TolvaEngine::SpriteRenderer>();
+        pillar->get_transform()->set_position(Vector3(0.0f, -1000.0f, 0.0f));
+        pillar->SetActive(true);
+        boss->pillarPrefab = pillar;
+        Ref<GameObject> weakSpot = NewBody("WeakSpot");
+        weakSpot->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(false);
+        weakSpot->AddComponent<Game::Damageable>()->invulnerable = true;
+        boss->weakSpot = weakSpot;
+        boss->hudObject = m_Hud->get_gameObject();
+        if (setUp != nullptr)
+            setUp(*boss);
+        go->SetActive(true);
+        health->Start();
+        boss->Start();
+        boss->visible = true;
+        boss->entering = false;
+        PlayedStates().clear();
+        OneShots().clear();
+        return boss;
+    }
+
+    Game::StompBoss::Clips Clips(int32_t count)
+    {
+        auto clips = cilnat::Array<Ref<TolvaEngine::AudioClip>>::New(count);
+        for (int32_t i = 0; i < count; ++i)
+            (*clips)[i] = NewClip();
+        return clips;
+    }
+
+    // A loose debris piece above the boss: a breakable with a sprite, a sound and a body.
+    Ref<TolvaEngine::BoxCollider2D> NewDebris()
+    {
+        Ref<GameObject> debris = NewBody(Game::Text::kLooseDebrisFirst);
+        debris->get_transform()->set_position(Vector3(100.0f, 40.0f, 0.0f));
+        Ref<Game::BreakableBlock> block = debris->AddComponent<Game::BreakableBlock>();
+        for (Ref<GameObject>* chip : {&block->debrisPrefabA, &block->debrisPrefabB, &block->debrisPrefabC})
+            *chip = NewPrefab("Chip");
+        debris->SetActive(true);
+        return debris->GetComponent<TolvaEngine::BoxCollider2D>();
+    }
+
+    Ref<TolvaEngine::BoxCollider2D> NewGround(const char* name, Vector3 at)
+    {
+        return NewTaggedBox(name, Game::Text::kGroundTag, 0, at, Vector2(64.0f, 16.0f));
+    }
+
+    // One frame of the boss at the frame time scaled by the time scale, as the player has it.
+    void ScaledFrame(const Ref<Game::StompBoss>& boss)
+    {
+        TestTime::Delta() = kStompFrame * TestTime::Scale();
+        boss->Update();
+        Step();
+    }
+
+    bool Played(const Ref<Game::StompBoss>& boss, const char* state)
+    {
+        for (int32_t hash : StatesOf(boss->animator))
+            if (hash == Hash(state))
+                return true;
+        return false;
+    }
+
+    Ref<Game::LevelManager> m_Hud;
+};
+
+Vector3 StompScaleOf(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_localScale(); }
+
+} // namespace
+
+TEST_F(StompBossTest, TheScreenShakesAtLeastWithOneForAnEighthOfTheStrength)
+{
+    const struct
+    {
+        float strength, magnitude, duration;
+    } cases[] = {{0.5f, 1.0f, 0.125f}, {1.0f, 1.0f, 0.125f}, {0.0f, 1.0f, 0.125f}, {2.0f, 2.0f, 0.25f}};
+    TestTime::Delta() = 0.01f;
+    for (const auto& c : cases)
+    {
+        Game::StompBoss::ShakeScreen(c.strength);
+        EXPECT_TRUE(MainShake()->Shaking()) << c.strength;
+        EXPECT_EQ(MainShake()->Magnitude(), c.magnitude) << c.strength;
+        const float started = CameraTestTime::Now();
+        while (MainShake()->Shaking() && CameraTestTime::Now() < started + 2.0f)
+            Step();
+        EXPECT_NEAR(CameraTestTime::Now() - started, c.duration, 0.0101f) << c.strength;
+    }
+}
+
+TEST_F(StompBossTest, AStunnedWindowEndsAfterItsTimeOrOnceAQuarterOfTheHealthIsLost)
+{
+    const struct
+    {
+        const char* name;
+        float damagePerFrame;
+        int minFrames, maxFrames;
+    } cases[] = {
+        // The timer's float steps may leave a sliver for one frame more.
+        {"no hits: the window's 2 s", 0.0f, 100, 101},
+        // 5 a frame: the fifth leaves 75, a quarter below the 100 at the hit.
+        {"hits of 5", 5.0f, 5, 5},
+        {"hits of 2", 2.0f, 13, 13},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::StompBoss> boss = NewBoss();
+        boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+        ASSERT_TRUE(boss->vulnerable) << c.name;
+        EXPECT_FALSE(boss->damageable->invulnerable) << c.name;
+        // The window counts game time at the frame time the test sets.
+        TestTime::Scale() = 1.0f;
+        int frames = 0;
+        while (boss->vulnerable && frames < 200)
+        {
+            boss->damageable->health -= c.damagePerFrame;
+            boss->Update();
+            Step();
+            ++frames;
+        }
+        EXPECT_GE(frames, c.minFrames) << c.name;
+        EXPECT_LE(frames, c.maxFrames) << c.name;
+        EXPECT_TRUE(boss->damageable->invulnerable) << c.name;
+        EXPECT_TRUE(boss->jumping) << c.name << ": past the entrance the boss jumps again";
+        EXPECT_TRUE(Played(boss, Game::Text::kStompRecoverState)) << c.name;
+        EXPECT_TRUE(Played(boss, Game::Text::kStompJumpState)) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StompBossTest, TwoTauntsComeBeforeTheJumpSequenceWhoseLastTargetIsHome)
+{
+    Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
+    for (int taunt = 1; taunt <= 2; ++taunt)
+    {
+        boss->Update();
+        EXPECT_EQ(boss->tauntCount, taunt);
+        EXPECT_TRUE(boss->acting);
+        EXPECT_FALSE(boss->jumping);
+        // The taunt's end starts the charge; a wall ends it.
+        boss->acting = false;
+    }
+    EXPECT_EQ(StatesOf(boss->animator), (std::vector<int32_t>{Hash(Game::Text::kStompTauntState), Hash(Game::Text::kStompTauntState)}));
+    boss->Update();
+    EXPECT_TRUE(boss->jumping);
+    EXPECT_EQ(boss->tauntCount, 0);
+    EXPECT_EQ(boss->jumpCount, 0);
+    EXPECT_EQ(boss->homePosition, Vector3(100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(boss->jumpTarget, Vector3(200.0f, 0.0f, 0.0f));
+    EXPECT_EQ(StatesOf(boss->animator).back(), Hash(Game::Text::kStompJumpState));
+
+    const struct
+    {
+        int32_t jumpCount;
+        bool jumping;
+        Vector3 target;
+        bool jumps;
+    } cases[] = {
+        {1, true, Vector3(200.0f, 0.0f, 0.0f), true},
+        {2, true, Vector3(200.0f, 0.0f, 0.0f), true},
+        {3, true, Vector3(100.0f, 0.0f, 0.0f), true},
+        // Past the last landing the old target stays.
+        {4, true, Vector3(-5.0f, 0.0f, 0.0f), true},
+        {1, false, Vector3(-5.0f, 0.0f, 0.0f), false},
+    };
+    for (const auto& c : cases)
+    {
+        boss->jumpTarget = Vector3(-5.0f, 0.0f, 0.0f);
+        boss->jumpCount = c.jumpCount;
+        boss->jumping = c.jumping;
+        PlayedStates().clear();
+        boss->JumpToNextTarget();
+        EXPECT_EQ(boss->jumpTarget, c.target) << c.jumpCount;
+        EXPECT_EQ(StatesOf(boss->animator).size(), c.jumps ? 1u : 0u) << c.jumpCount;
+    }
+}
+
+TEST_F(StompBossTest, ALeapCrossesToItsTargetInTheLeapDuration)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    boss->jumpTarget = Vector3(137.0f, 0.0f, 0.0f);
+    boss->Leap();
+    EXPECT_FLOAT_EQ(boss->airSpeed, 20.0f);
+    EXPECT_FALSE(boss->grounded);
+    EXPECT_EQ(boss->body->get_velocity(), Vector2(0.0f, 100.0f));
+    EXPECT_EQ(boss->body->get_gravityScale(), 12.5f);
+    EXPECT_EQ(Clones("LeapEffect"), 1);
+    ASSERT_EQ(OneShots().size(), 1u);
+    EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+    // In the air it closes on the target's x at the air speed, and stops there.
+    boss->jumping = true;
+    boss->Update();
+    EXPECT_FLOAT_EQ(At(boss).x, 100.4f);
+    for (int i = 0; i < 150; ++i)
+        boss->Update();
+    EXPECT_EQ(At(boss).x, 137.0f);
+}
+
+TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
+{
+    const struct
+    {
+        float targetX;
+        float velocityX, facing;
+    } cases[] = {{50.0f, 50.0f, 1.0f}, {150.0f, -50.0f, -1.0f}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::StompBoss> boss = NewBoss();
+        Named(Game::Text::kPickupTargetName)->get_transform()->set_position(Vector3(c.targetX, 0.0f, 0.0f));
+        Ref<GameObject> companion = NewBody(Game::Text::kStompCompanionName);
+        Ref<Game::Damageable> companionHealth = companion->AddComponent<Game::Damageable>();
+        companion->SetActive(true);
+        companionHealth->Start();
+        Ref<GameObject> cover = NewBody("DefeatCover");
+        cover->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(false);
+        cover->get_transform()->SetParent(boss->get_transform());
+        boss->defeatCover = cover;
+        Ref<TolvaEngine::BoxCollider2D> crumbling = NewGround(Game::Text::kCrumblingGroundName, Vector3(0.0f, -40.0f, 0.0f));
+
+        boss->Defeat();
+        EXPECT_TRUE(boss->defeated);
+        EXPECT_EQ(boss->body->get_velocity(), Vector2(c.velocityX, 0.0f)) << c.targetX;
+        EXPECT_EQ(StompScaleOf(boss), Vector3(c.facing, 1.0f, 0.0f)) << c.targetX;
+        EXPECT_EQ(TestTime::Scale(), 0.25f);
+        EXPECT_EQ(boss->get_gameObject()->get_tag()->ToUtf8(), Game::Text::kDefeatedTag);
+        EXPECT_TRUE(companionHealth->isDead);
+        EXPECT_TRUE(Shown(cover->GetComponent<TolvaEngine::Renderer>()));
+        EXPECT_EQ(cover->get_transform()->get_parent(), nullptr);
+        EXPECT_EQ(At(cover->get_transform()), Vector3(0.0f, 0.0f, -10.0f)) << "at the main camera";
+        ASSERT_FALSE(SourceCalls().empty());
+        EXPECT_EQ(SourceCalls().back().source, m_Hud->musicSource.Object());
+        EXPECT_EQ(SourceCalls().back().call, "Pause");
+        EXPECT_EQ(Clones("RubbleA") + Clones("RubbleB") + Clones("RubbleC"), 3) << "the crumbling ground breaks";
+        EXPECT_EQ(StatesOf(boss->animator).front(), Hash(Game::Text::kStompDefeatedState));
+        EndFrame();
+        EXPECT_EQ(crumbling, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysThere)
+{
+    // After the defeat, and through a stunned window.
+    for (bool defeat : {true, false})
+    {
+        Ref<Game::StompBoss> boss = NewBoss();
+        if (defeat)
+        {
+            boss->defeated = true;
+            boss->sliding = false;
+        }
+        else
+        {
+            boss->vulnerable = true;
+            boss->vulnerableTimer = 100.0f;
+            boss->healthAtHit = 100.0f;
+        }
+        TolvaEngine::Time::set_timeScale(0.25f);
+        int frames = 0;
+        float previous = 0.25f;
+        while (TestTime::Scale() < 1.0f && frames < 200)
+        {
+            ScaledFrame(boss);
+            EXPECT_GT(TestTime::Scale(), previous) << frames;
+            previous = TestTime::Scale();
+            ++frames;
+        }
+        EXPECT_LE(frames, 77) << defeat;
+        EXPECT_LE(TestTime::Scale(), 1.0248f + 1e-4f) << defeat;
+        ScaledFrame(boss);
+        EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+        for (int i = 0; i < 50; ++i)
+        {
+            ScaledFrame(boss);
+            EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPhase)
+{
+    const struct
+    {
+        float health;
+        int32_t phaseBefore;
+        int32_t phaseAfter;
+        bool invulnerableAfter;
+        float timer;
+    } cases[] = {
+        {40.0f, 0, 0, false, 2.0f},
+        {35.0f, 0, 1, true, 2.0f},
+        {60.0f, 1, 1, true, 1.0f},
+        {30.0f, 1, 1, true, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::StompBoss> boss = NewBoss();
+        boss->damageable->health = c.health;
+        boss->phase = c.phaseBefore;
+        boss->jumping = true;
+        boss->charging = true;
+        Ref<TolvaEngine::BoxCollider2D> debris = NewDebris();
+        boss->OnCollisionEnter2D(CollisionWith(debris, {}));
+        EXPECT_EQ(boss->phase, c.phaseAfter) << c.health;
+        EXPECT_EQ(boss->damageable->invulnerable, c.invulnerableAfter) << c.health;
+        EXPECT_EQ(boss->vulnerableTimer, c.timer) << c.health;
+        EXPECT_TRUE(boss->vulnerable);
+        EXPECT_EQ(boss->healthAtHit, c.health);
+        EXPECT_FALSE(boss->jumping);
+        EXPECT_EQ(TestTime::Scale(), 0.25f);
+        EXPECT_EQ(StatesOf(boss->animator).front(), Hash(Game::Text::kStompStunnedState));
+        EXPECT_TRUE(debris->GetComponent<TolvaEngine::Rigidbody2D>()->get_isKinematic());
+        const bool secondPhaseBegins = c.phaseBefore == 0 && c.phaseAfter == 1;
+        EXPECT_EQ(Shown(boss->weakSpot->GetComponent<TolvaEngine::Renderer>()), secondPhaseBegins) << c.health;
+        EXPECT_EQ(boss->weakSpot->GetComponent<Game::Damageable>()->invulnerable, !secondPhaseBegins) << c.health;
+        EXPECT_EQ(boss->charging, !secondPhaseBegins) << c.health;
+        const auto& integers = AnimatorRecordOf(boss->animator.Object()).integers;
+        EXPECT_EQ(integers.count(Game::Text::kStompPhaseParameter), secondPhaseBegins ? 1u : 0u) << c.health;
+        EXPECT_TRUE(Logged(0).empty()) << "the HUD's second-phase coroutine starts";
+        // The piece goes a quarter second later.
+        RunUntil(CameraTestTime::Now() + 0.2f);
+        EXPECT_NE(debris, nullptr);
+        RunUntil(CameraTestTime::Now() + 0.1f);
+        EXPECT_EQ(debris, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StompBossTest, AWallEndsTheChargeAndDropsAPillarOnceTheTauntsAreDone)
+{
+    const struct
+    {
+        const char* name;
+        int32_t phase;
+        int32_t tauntCount;
+        std::vector<Vector2> normals;
+        bool stops;
+        bool pillar;
+        const char* state;
+    } cases[] = {
+        {"phase 0, taunts left", 0, 1, {Vector2(1.0f, 0.0f)}, true, false, Game::Text::kStompRecoverState},
+        {"phase 0, taunts done", 0, 2, {Vector2(-1.0f, 0.0f)}, true, true, Game::Text::kStompRecoverState},
+        {"phase 1", 1, 2, {Vector2(1.0f, 0.0f)}, true, false, Game::Text::kStompRecoverTwoState},
+        {"the floor", 0, 2, {Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f)}, false, false, nullptr},
+        {"no contacts", 0, 2, {}, false, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
+        boss->phase = c.phase;
+        boss->tauntCount = c.tauntCount;
+        boss->charging = true;
+        Ref<TolvaEngine::BoxCollider2D> wall = NewGround("Wall", Vector3(60.0f, 0.0f, 0.0f));
+        boss->OnCollisionEnter2D(CollisionWith(wall, c.normals));
+        EXPECT_EQ(!boss->charging, c.stops) << c.name;
+        EXPECT_EQ(StompScaleOf(boss).x, c.stops ? -1.0f : 1.0f) << c.name;
+        EXPECT_EQ(boss->paused, c.phase == 1) << c.name;
+        EXPECT_EQ(boss->pillar != nullptr, c.pillar) << c.name;
+        EXPECT_EQ(Clones("Pillar"), c.pillar ? 1 : 0) << c.name;
+        const std::vector<int32_t> states = c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{};
+        EXPECT_EQ(StatesOf(boss->animator), states) << c.name;
+        EXPECT_EQ(OneShots().size(), c.stops ? 1u : 0u) << c.name;
+        if (c.pillar)
+        {
+            const Vector3 at = At(boss->pillar->get_transform());
+            EXPECT_GE(at.x, 240.0f);
+            EXPECT_LT(at.x, 360.0f);
+            EXPECT_EQ(at.y, 0.0f);
+            EXPECT_EQ(boss->pillarBlock, boss->pillar->GetComponent<Game::BreakableBlock>());
+        }
+        // Charging and grounded, the collision never counts as a landing.
+        EXPECT_TRUE(boss->grounded) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StompBossTest, ASequenceOfThreeLandingsDrivesThePillarDownAndTheFourthEndsIt)
+{
+    Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.jumpsPerSequence = 3; });
+    boss->pillar = TolvaEngine::Object::Instantiate(boss->pillarPrefab, Vector3(300.0f, 0.0f, 0.0f), TolvaEngine::Quaternion::get_identity());
+    boss->pillar->SetActive(true);
+    boss->pillarBlock = boss->pillar->GetComponent<Game::BreakableBlock>();
+    Ref<GameObject> pillar = boss->pillar;
+    Ref<TolvaEngine::BoxCollider2D> floor = NewGround("Floor", Vector3(100.0f, -20.0f, 0.0f));
+    boss->jumping = true;
+    const struct
+    {
+        int shakes;
+        float pillarY;
+        bool released;
+        float nextJump;
+    } landings[] = {{4, -6.0f, false, 0.4f}, {20, -12.0f, false, 0.4f}, {0, -22.0f, true, 1.5f}, {0, -22.0f, true, 0.0f}};
+    int landing = 0;
+    for (const auto& l : landings)
+    {
+        ++landing;
+        boss->grounded = false;
+        boss->verticalSpeed = -10.0f;
+        PlayedStates().clear();
+        const int dustBefore = Clones("RubbleB");
+        float lastX = At(pillar->get_transform()).x;
+        boss->OnCollisionEnter2D(CollisionWith(floor, {Vector2(0.0f, 1.0f)}));
+        EXPECT_TRUE(boss->grounded) << landing;
+        EXPECT_EQ(boss->jumpCount, landing) << landing;
+        EXPECT_EQ(boss->jumping, landing < 4) << landing;
+        EXPECT_EQ(boss->body->get_gravityScale(), 0.0f);
+        EXPECT_EQ(At(pillar->get_transform()).y, l.pillarY) << landing;
+        EXPECT_EQ(pillar->GetComponent<TolvaEngine::Rigidbody2D>()->get_isKinematic(), !l.released) << landing;
+        EXPECT_EQ(boss->pillar == nullptr, l.released) << landing;
+        EXPECT_EQ(Clones("RubbleB") - dustBefore, landing < 4 ? 2 : 0) << landing;
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStompLandingState)}) << landing;
+        // The shake moves the pillar 2 to the left and back, 0.03 s apart; the next jump
+        // comes by its invoke.
+        TestTime::Delta() = 0.005f;
+        const float landed = CameraTestTime::Now();
+        int shakes = At(pillar->get_transform()).x < lastX ? 1 : 0;
+        lastX = At(pillar->get_transform()).x;
+        float jumpedAt = -1.0f;
+        while (CameraTestTime::Now() < landed + 2.0f)
+        {
+            Step();
+            const float x = At(pillar->get_transform()).x;
+            if (x < lastX)
+                ++shakes;
+            lastX = x;
+            if (jumpedAt < 0.0f && !StatesOf(boss->animator).empty() && StatesOf(boss->animator).back() == Hash(Game::Text::kStompJumpState))
+                jumpedAt = CameraTestTime::Now() - landed;
+        }
+        TestTime::Delta() = kStompFrame;
+        EXPECT_EQ(shakes, l.shakes) << landing;
+        if (l.nextJump > 0.0f)
+        {
+            EXPECT_NEAR(jumpedAt, l.nextJump, 0.0051f) << landing;
+        }
+        else
+        {
+            EXPECT_LT(jumpedAt, 0.0f) << landing;
+        }
+    }
+}
+
+TEST_F(StompBossTest, TheEntranceLandingEndsTheFallAndAHopDetachesTheCarriedObject)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    Ref<GameObject> carried = NewGameObject("Carried");
+    carried->get_transform()->SetParent(boss->get_transform());
+    boss->carriedObject = carried;
+    boss->hopEffect = NewPrefab("HopEffect");
+    boss->entering = true;
+    boss->Hop();
+    EXPECT_FALSE(boss->grounded);
+    EXPECT_EQ(boss->body->get_velocity(), Vector2(0.0f, 50.0f));
+    EXPECT_EQ(carried->get_transform()->get_parent(), nullptr);
+    EXPECT_EQ(Clones("HopEffect"), 1);
+    OneShots().clear();
+    boss->OnCollisionEnter2D(CollisionWith(NewGround("Floor", Vector3(100.0f, -20.0f, 0.0f)), {Vector2(0.0f, 1.0f)}));
+    EXPECT_TRUE(boss->grounded);
+    EXPECT_TRUE(boss->entering) << "EndEntrance ends it";
+    EXPECT_EQ(StatesOf(boss->animator),
+              (std::vector<int32_t>{Hash(Game::Text::kStompLandingState), Hash(Game::Text::kStompEntranceLandingState)}));
+    ASSERT_EQ(OneShots().size(), 2u);
+    EXPECT_EQ(OneShots()[1].clip, (*boss->attackSounds)[1].Object());
+}
+
+TEST_F(StompBossTest, TheHudPartsShowAndTheHudsBossIntroRuns)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    boss->hudPartA = NewInactive("HudPartA", 0, Vector3(0.0f, 0.0f, 0.0f));
+    boss->hudPartB = NewInactive("HudPartB", 0, Vector3(0.0f, 0.0f, 0.0f));
+    boss->ShowBossHud();
+    EXPECT_TRUE(boss->hudPartA->get_activeSelf());
+    EXPECT_TRUE(boss->hudPartB->get_activeSelf());
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
+    // The health-bar intro's entrance plays the entrance state.
+    boss->BeginEntrance(boss->damageable);
+    EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStompEntranceState)});
+}
+
+namespace
+{
+class BossBombTest : public BossTest
+{
+protected:
+    void SetUp() override
+    {
+        BossTest::SetUp();
+        TestTime::Delta() = kStompFrame;
+    }
+
+    Ref<Game::BossBomb> NewBomb(void (*setUp)(Game::BossBomb&) = nullptr)
+    {
+        Ref<GameObject> go = NewBody("Bomb");
+        go->GetComponent<TolvaEngine::Rigidbody2D>()->set_mass(1.0f);
+        Ref<Game::BossBomb> bomb = go->AddComponent<Game::BossBomb>();
+        bomb->body = go->GetComponent<TolvaEngine::Rigidbody2D>();
+        bomb->animator = go->GetComponent<TolvaEngine::Animator>();
+        bomb->audioSource = go->GetComponent<TolvaEngine::AudioSource>();
+        bomb->bounceSound = NewClip();
+        bomb->burstEffect = NewPrefab("Puff");
+        for (const char* part : {"PartA", "PartB"})
+        {
+            Ref<GameObject> child = NewGameObject(part);
+            child->get_transform()->SetParent(go->get_transform());
+            (part[4] == 'A' ? bomb->partA : bomb->partB) = child->get_transform();
+        }
+        if (setUp != nullptr)
+            setUp(*bomb);
+        go->SetActive(true);
+        return bomb;
+    }
+};
+} // namespace
+
+TEST_F(BossBombTest, TheLaunchIsAnImpulseUpAndToTheLeft)
+{
+    const struct
+    {
+        float force;
+        int32_t lift;
+        Vector2 velocity;
+    } cases[] = {{10.0f, 1, Vector2(-10.0f, 10.0f)}, {5.0f, 2, Vector2(-5.0f, 10.0f)}, {8.0f, 0, Vector2(-8.0f, 0.0f)}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::BossBomb> bomb = NewBomb();
+        bomb->launchForce = c.force;
+        bomb->launchLift = c.lift;
+        bomb->Start();
+        EXPECT_EQ(bomb->body->get_velocity(), c.velocity) << c.force;
+    }
+    Ref<Game::BossBomb> defaults = NewBomb();
+    defaults->Start();
+    EXPECT_EQ(defaults->body->get_velocity(), Vector2(-10.0f, 10.0f)) << "the defaults";
+}
+
+TEST_F(BossBombTest, TheBombFacesWhereItTravelsAndItsAnimatorShowsItsFall)
+{
+    const struct
+    {
+        float scaleX;
+        Vector2 velocity;
+        float after;
+    } cases[] = {
+        {1.0f, Vector2(5.0f, -3.0f), -1.0f},
+        {-1.0f, Vector2(5.0f, 2.0f), -1.0f},
+        {-1.0f, Vector2(-5.0f, 0.0f), 1.0f},
+        {1.0f, Vector2(-5.0f, 1.0f), 1.0f},
+        {1.0f, Vector2(0.0f, 1.0f), 1.0f},
+        {0.5f, Vector2(5.0f, 1.0f), 0.5f},
+    };
+    Ref<Game::BossBomb> bomb = NewBomb();
+    for (const auto& c : cases)
+    {
+        bomb->get_transform()->set_localScale(Vector3(c.scaleX, 1.0f, 1.0f));
+        bomb->body->set_velocity(c.velocity);
+        bomb->Update();
+        EXPECT_EQ(StompScaleOf(bomb).x, c.after) << c.scaleX << " " << c.velocity.x;
+        EXPECT_EQ(AnimatorRecordOf(bomb->animator.Object()).floats[Game::Text::kBombFallParameter], c.velocity.y);
+    }
+    // Moving right it keeps facing -1.
+    bomb->get_transform()->set_localScale(Vector3(1.0f, 1.0f, 1.0f));
+    bomb->body->set_velocity(Vector2(3.0f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        bomb->Update();
+        EXPECT_EQ(StompScaleOf(bomb).x, -1.0f) << i;
+    }
+}
+
+TEST_F(BossBombTest, EveryContactLeavesAPuffAndOnlyTheGroundSounds)
+{
+    const struct
+    {
+        const char* name;
+        const char* tag;
+        std::vector<Vector2> normals;
+        bool sound;
+        int puffs;
+    } cases[] = {
+        {"ground", Game::Text::kGroundTag, {Vector2(0.0f, 1.0f)}, true, 1},
+        {"a wall of another tag", Game::Text::kEnemyTag, {Vector2(1.0f, 0.0f)}, false, 1},
+        {"ground without contacts", Game::Text::kGroundTag, {}, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Game::BossBomb> bomb = NewBomb();
+        OneShots().clear();
+        Ref<TolvaEngine::Collision2D> collision =
+            CollisionWith(NewTaggedBox("Other", c.tag, 0, Vector3(0.0f, -20.0f, 0.0f), Vector2(32.0f, 8.0f)), c.normals);
+        if (!c.normals.empty())
+            (*collision->m_Contacts)[0].m_Point = Vector2(4.0f, -12.0f);
+        bomb->OnCollisionEnter2D(collision);
+        EXPECT_EQ(OneShots().size(), c.sound ? 1u : 0u) << c.name;
+        ASSERT_EQ(Clones("Puff"), c.puffs) << c.name;
+        if (c.puffs == 1)
+        {
+            EXPECT_EQ(At(Named("Puff(Clone)")->get_transform()), Vector3(4.0f, -12.0f, 0.0f)) << c.name;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BossBombTest, TheBurstStopsTheBombRemovesItsPartsAndLowersTheBossCount)
+{
+    Ref<GameObject> bossObject = NewBody(Game::Text::kStompBossObjectName);
+    Ref<Game::StompBoss> boss = bossObject->AddComponent<Game::StompBoss>();
+    bossObject->SetActive(true);
+    boss->minionCount = 2;
+    Ref<Game::BossBomb> bomb = NewBomb();
+    bomb->body->set_velocity(Vector2(4.0f, 4.0f));
+    Ref<TolvaEngine::Transform> partA = bomb->partA;
+    Ref<TolvaEngine::Transform> partB = bomb->partB;
+    bomb->Burst();
+    EXPECT_EQ(boss->minionCount, 1);
+    EXPECT_EQ(bomb->body->get_velocity(), Vector2(0.0f, 0.0f));
+    EXPECT_FALSE(Simulated(bomb->body));
+    // A puff for each part, 0.1 s after the one before (the wait ends within a frame); each part
+    // goes at the end of its puff's frame.
+    const float burst = CameraTestTime::Now();
+    float firstPuff = -1.0f, secondPuff = -1.0f;
+    while (CameraTestTime::Now() < burst + 1.0f)
+    {
+        Step();
+        const float t = CameraTestTime::Now() - burst;
+        if (firstPuff < 0.0f && Clones("Puff") == 1)
+        {
+            firstPuff = t;
+            EXPECT_NE(partB, nullptr);
+        }
+        if (secondPuff < 0.0f && Clones("Puff") == 2)
+        {
+            secondPuff = t;
+            EXPECT_EQ(partA, nullptr);
+        }
+    }
+    EXPECT_NEAR(firstPuff, 0.1f + kStompFrame / 2.0f, kStompFrame / 2.0f + 1e-4f);
+    EXPECT_NEAR(secondPuff - firstPuff, 0.1f + kStompFrame / 2.0f, kStompFrame / 2.0f + 1e-4f);
+    EXPECT_EQ(partA, nullptr);
+    EXPECT_EQ(partB, nullptr);
+    EXPECT_NE(bomb, nullptr) << "the bomb itself stays";
+}
+} // namespace GameTests
