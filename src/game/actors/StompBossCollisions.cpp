@@ -94,6 +94,7 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     healthAtHit = damageable->health;
     vulnerable = true;
     TolvaEngine::Time::set_timeScale(kStompStunSlowMotion);
+    stunSlowMotion = true;
     if (damageable->health > kStompPhaseTwoShare * damageable->maxHealth)
     {
         if (phase == 0)

@@ -304,22 +304,30 @@ TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
 
 TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysThere)
 {
-    // After the defeat, and through a stunned window.
-    for (bool defeat : {true, false})
+    // After the defeat, through a stunned window, and on after a window that a quarter of the
+    // health lost at once ended in its first frame.
+    enum class Mode
+    {
+        defeat,
+        window,
+        endedEarly
+    };
+    for (Mode mode : {Mode::defeat, Mode::window, Mode::endedEarly})
     {
         Ref<Game::StompBoss> boss = NewBoss();
-        if (defeat)
+        if (mode == Mode::defeat)
         {
             boss->defeated = true;
             boss->sliding = false;
+            TolvaEngine::Time::set_timeScale(0.25f);
         }
         else
         {
-            boss->vulnerable = true;
-            boss->vulnerableTimer = 100.0f;
-            boss->healthAtHit = 100.0f;
+            boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+            ASSERT_EQ(TestTime::Scale(), 0.25f);
+            if (mode == Mode::endedEarly)
+                boss->damageable->health -= 25.0f;
         }
-        TolvaEngine::Time::set_timeScale(0.25f);
         int frames = 0;
         float previous = 0.25f;
         while (TestTime::Scale() < 1.0f && frames < 200)
@@ -329,14 +337,23 @@ TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysT
             previous = TestTime::Scale();
             ++frames;
         }
-        EXPECT_LE(frames, 77) << defeat;
-        EXPECT_LE(TestTime::Scale(), 1.0248f + 1e-4f) << defeat;
+        EXPECT_EQ(boss->vulnerable, mode == Mode::window) << int(mode);
+        EXPECT_LE(frames, 77) << int(mode);
+        EXPECT_GE(frames, 76) << int(mode);
+        EXPECT_LE(TestTime::Scale(), 1.0248f + 1e-4f) << int(mode);
         ScaledFrame(boss);
-        EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+        EXPECT_EQ(TestTime::Scale(), 1.0f) << int(mode);
+        // The boss's own slow motion is over: a scale another script sets is left alone.
         for (int i = 0; i < 50; ++i)
         {
             ScaledFrame(boss);
-            EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+            EXPECT_EQ(TestTime::Scale(), 1.0f) << int(mode);
+        }
+        if (mode == Mode::endedEarly)
+        {
+            TolvaEngine::Time::set_timeScale(0.5f);
+            ScaledFrame(boss);
+            EXPECT_EQ(TestTime::Scale(), 0.5f);
         }
         TearDown();
         SetUp();
