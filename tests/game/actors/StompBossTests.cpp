@@ -561,6 +561,65 @@ TEST_F(StompBossTest, TheHudPartsShowAndTheHudsBossIntroRuns)
     EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStompEntranceState)});
 }
 
+TEST_F(StompBossTest, ABombPairPausesTheBossAndItsResumeKillsTheBombsStillAlive)
+{
+    // The player may have beaten a bomb meanwhile: it is not killed again, nor counted twice.
+    enum class Bomb
+    {
+        alive,
+        dead,
+        gone
+    };
+    for (Bomb first : {Bomb::alive, Bomb::dead, Bomb::gone})
+    {
+        Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) {
+            b.bombPause = 0.5f;
+            b.smokePrefab = b.rubblePrefabA;
+        });
+        for (Ref<GameObject>* prefab : {&boss->bombPrefabA, &boss->bombPrefabB})
+        {
+            *prefab = NewBody("Bomb");
+            (*prefab)->AddComponent<Game::Damageable>()->health = 1.0f;
+            (*prefab)->SetActive(true);
+        }
+        boss->bombSpawnPoint = NewTarget("BombSpawn", Vector3(100.0f, 40.0f, 0.0f));
+        boss->phase = 1;
+        boss->bombPairActive = true;
+        boss->SummonBombPair();
+        const float summoned = CameraTestTime::Now();
+        EXPECT_EQ(boss->minionCount, 2);
+        EXPECT_TRUE(boss->paused);
+        ASSERT_EQ(Clones("Bomb"), 2);
+        EXPECT_EQ(At(boss->bombA->get_transform()), Vector3(100.0f, 40.0f, 0.0f));
+        Ref<Game::Damageable> a = boss->bombA->GetComponent<Game::Damageable>();
+        Ref<Game::Damageable> b = boss->bombB->GetComponent<Game::Damageable>();
+        a->Start();
+        b->Start();
+        if (first == Bomb::dead)
+            a->Die(nullptr, nullptr);
+        if (first == Bomb::gone)
+        {
+            TolvaEngine::Object::Destroy(boss->bombA);
+            Step();
+        }
+        ClearMessages();
+        RunUntil(summoned + 0.49f);
+        EXPECT_TRUE(boss->paused) << int(first);
+        RunUntil(summoned + 0.52f);
+        EXPECT_FALSE(boss->paused) << int(first);
+        EXPECT_FALSE(boss->bombPairActive) << int(first);
+        EXPECT_TRUE(b->isDead) << int(first);
+        // Each kill sends the defeat message that bursts the bomb.
+        int defeats = 0;
+        for (const std::string& message : Messages())
+            defeats += message == Game::Text::kDefeatMessage ? 1 : 0;
+        EXPECT_EQ(defeats, first == Bomb::alive ? 2 : 1) << int(first);
+        EXPECT_TRUE(Logged(0).empty()) << int(first);
+        TearDown();
+        SetUp();
+    }
+}
+
 namespace
 {
 class BossBombTest : public BossTest
