@@ -45,6 +45,12 @@
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
 #include "game/actors/PopUpLeaper.h"
+// The flying and lurking enemies.
+#include "game/actors/HelixEmitter.h"
+#include "game/actors/HoverCharger.h"
+#include "game/actors/ChargingWalker.h"
+#include "game/actors/VolleyShooter.h"
+#include "game/actors/CeilingLurker.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -233,6 +239,16 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
     image.Class<ArenaFollower>("", "ArenaFollower");
     image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
     image.Class<GroupCycler>("", "GroupCycler");
+}
+
+// The flying and lurking enemies.
+void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HelixEmitter>("", "HelixEmitter");
+    image.Class<HoverCharger>("", "HoverCharger");
+    image.Class<ChargingWalker>("", "ChargingWalker");
+    image.Class<VolleyShooter>("", "VolleyShooter");
+    image.Class<CeilingLurker>("", "CeilingLurker");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -508,6 +524,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
+    RegisterFlyingAndLurkingEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);

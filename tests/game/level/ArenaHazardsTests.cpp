@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
@@ -18,9 +17,7 @@
 #include "game/level/PressurePlatform.h"
 #include "game/level/SpawnerNest.h"
 #include "game/progress/PersistentSaveManager.h"
-#include "objects/gameobject/GameObject.h"
 #include "physics2d/world/PhysicsManager2D.h"
-#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace GameTests
 {
@@ -30,23 +27,6 @@ using Game::ArenaLock;
 using Game::SpawnerNest;
 using TolvaEngine::Color;
 using TolvaEngine::GameObject;
-
-// What a barrier's script may do as the barrier goes off: remove the nest.
-Ref<GameObject> gNestTestVictim;
-
-class NestRemoverTestScript : public TolvaEngine::MonoBehaviour
-{
-    CIL_CLASS(NestRemoverTestScript, TolvaEngine::MonoBehaviour)
-public:
-    NestRemoverTestScript() {}
-    CIL_METHOD(public, void, OnDisable, ())
-    {
-        if (gNestTestVictim != nullptr)
-            TolvaEngine::Object::DestroyImmediate(gNestTestVictim);
-        gNestTestVictim = nullptr;
-    }
-};
-const EngineTests::TestScripts gNestTestScripts([](cilnat::ImageBuilder& image) { image.Class<NestRemoverTestScript>("", "NestRemoverTestScript"); });
 
 constexpr float kCrusherTestFrame = 0.02f;
 const Vector3 kCrusherAt(100.0f, 50.0f, 3.0f);
@@ -133,16 +113,9 @@ protected:
     // Live dust puffs: their scale x, in the order made.
     static std::vector<float> DustScales()
     {
-        std::vector<::Object*> objects;
-        ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
-        std::sort(objects.begin(), objects.end(), [](::Object* a, ::Object* b) { return a->GetInstanceID() > b->GetInstanceID(); });
         std::vector<float> scales;
-        for (::Object* object : objects)
-            if (std::string(object->GetName()) == "CrusherDust(Clone)")
-                scales.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
-                                     ->get_transform()
-                                     ->get_localScale()
-                                     .x);
+        for (const Ref<GameObject>& puff : ClonesMade("CrusherDust"))
+            scales.push_back(puff->get_transform()->get_localScale().x);
         return scales;
     }
 };
@@ -159,21 +132,6 @@ enum class NestParent
     None
 };
 
-// Where the live "<name>(Clone)" objects stand.
-std::vector<Vector3> NestClonesAt(const char* name)
-{
-    std::vector<::Object*> objects;
-    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
-    const std::string wanted = std::string(name) + "(Clone)";
-    std::vector<Vector3> at;
-    for (::Object* object : objects)
-        if (std::string(object->GetName()) == wanted)
-            at.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
-                             ->get_transform()
-                             ->get_position());
-    return at;
-}
-
 class NestTest : public ShotTest
 {
 protected:
@@ -184,7 +142,6 @@ protected:
     }
     void TearDown() override
     {
-        gNestTestVictim = nullptr;
         m_Arena = nullptr;
         ShotTest::TearDown();
     }
@@ -589,11 +546,11 @@ TEST_F(NestTest, DeathClearsItsArenaLeavesItsEffectThenDropsAndSwitchesOff)
             EXPECT_TRUE(m_Arena->cleared) << c.name;
             EXPECT_TRUE(BarriersDown()) << c.name;
         }
-        EXPECT_EQ(NestClonesAt("NestBurst"), c.effect ? std::vector<Vector3>{kNestAt} : std::vector<Vector3>{}) << c.name;
+        EXPECT_EQ(ClonesMadeAt("NestBurst"), c.effect ? std::vector<Vector3>{kNestAt} : std::vector<Vector3>{}) << c.name;
         RunUntil(diedAt + 0.482f);
         EXPECT_EQ(Clones("NestDrop"), 0) << c.name;
         RunUntil(diedAt + 0.494f);
-        EXPECT_EQ(NestClonesAt("NestDrop"), std::vector<Vector3>{kNestMouth}) << c.name;
+        EXPECT_EQ(ClonesMadeAt("NestDrop"), std::vector<Vector3>{kNestMouth}) << c.name;
         EXPECT_TRUE(nest->get_gameObject()->get_activeSelf()) << c.name;
         RunUntil(diedAt + 0.506f);
         EXPECT_FALSE(nest->get_gameObject()->get_activeSelf()) << c.name;
@@ -619,9 +576,9 @@ TEST_F(NestTest, WithoutAParentTheDeathFailsAfterOrderingTheDropAndNeverSwitches
 TEST_F(NestTest, ANestRemovedByItsArenaClearingEndsItsDeathThere)
 {
     Ref<SpawnerNest> nest = NewNest(NestParent::Arena);
-    (*m_Arena->barriers)[0]->AddComponent<NestRemoverTestScript>();
+    (*m_Arena->barriers)[0]->AddComponent<RemoverTestScript>();
     const int32_t id = nest->get_gameObject()->GetInstanceID();
-    gNestTestVictim = nest->get_gameObject();
+    RemoverTestScript::Victim() = nest->get_gameObject();
     nest->TakeDamage(20);
     EXPECT_TRUE(Gone(id));
     EXPECT_EQ(Clones("NestBurst"), 0);
@@ -675,8 +632,8 @@ TEST_F(NestTest, SpawnsTenMinionsAtMostWhileOnScreenEvenWhenEarlierOnesAreGone)
             EXPECT_LE(gap, 0.3f + kNestTestFrame + 1e-4f) << seed << " spawn " << i;
         }
         // Five of either kind live on, all at the mouth.
-        std::vector<Vector3> live = NestClonesAt("NestMinionA");
-        for (const Vector3& at : NestClonesAt("NestMinionB"))
+        std::vector<Vector3> live = ClonesMadeAt("NestMinionA");
+        for (const Vector3& at : ClonesMadeAt("NestMinionB"))
             live.push_back(at);
         EXPECT_EQ(live, std::vector<Vector3>(5, kNestMouth)) << seed;
         // Each spawn logged the count before it.
