@@ -186,8 +186,12 @@ void StompBoss::UpdateMovement()
             damageable->invulnerable = true;
         }
         RecoverTimeScale();
+        return;
     }
-    else if (grounded && charging)
+    // A window that damage ended early leaves the slow motion short of 1: it recovers on.
+    if (!vulnerable && stunSlowMotion)
+        RecoverTimeScale();
+    if (grounded && charging)
     {
         const float step = chargeSpeed * dt;
         transform->Translate(Vector3(transform->get_localScale().x == 1.0f ? -step : step, 0.0f, 0.0f), TolvaEngine::Space::World);
@@ -204,9 +208,13 @@ void StompBoss::RecoverTimeScale()
 {
     const float ts = Time::get_timeScale();
     if (ts < 1.0f)
+    {
         Time::set_timeScale(ts + ts * 2.0f * Time::get_deltaTime());
-    else if (ts > 1.0f)
+        return;
+    }
+    if (ts > 1.0f)
         Time::set_timeScale(1.0f);
+    stunSlowMotion = false;
 }
 
 void StompBoss::BeginEntrance(Ref<TolvaEngine::MonoBehaviour>) { PlayEntrance(); }

@@ -126,6 +126,8 @@ public:
     CIL_FIELD(public, bool, vulnerable, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, float, vulnerableTimer, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, float, healthAtHit, System::NonSerializedAttribute) = 0.0f;
+    // From a stun until the time scale is back at 1.
+    CIL_FIELD(public, bool, stunSlowMotion, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, float, airSpeed, System::NonSerializedAttribute) = 0.0f;
     CIL_FIELD(public, bool, defeated, System::NonSerializedAttribute) = false;
     CIL_FIELD(public, bool, sliding, System::NonSerializedAttribute) = true;

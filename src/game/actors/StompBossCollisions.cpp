@@ -42,6 +42,8 @@ constexpr int32_t kStompPillarDustSpread = 10;
 constexpr float kStompPillarDustRise = 10.0f;
 constexpr float kStompNextJumpDelay = 0.4f;
 constexpr float kStompLastJumpDelay = 1.5f;
+// The second phase's pause after a wall hit.
+constexpr float kStompWallPause = 1.0f;
 } // namespace
 
 void StompBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
@@ -94,6 +96,7 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     healthAtHit = damageable->health;
     vulnerable = true;
     TolvaEngine::Time::set_timeScale(kStompStunSlowMotion);
+    stunSlowMotion = true;
     if (damageable->health > kStompPhaseTwoShare * damageable->maxHealth)
     {
         if (phase == 0)
@@ -149,7 +152,7 @@ bool StompBoss::HitWall(const Ref<TolvaEngine::Collision2D>& collision)
     charging = false;
     PlayClip(impactSound);
     if (phase == 1)
-        PauseFor(1.0f);
+        PauseFor(kStompWallPause);
     return true;
 }
 

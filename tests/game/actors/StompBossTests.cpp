@@ -304,22 +304,30 @@ TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
 
 TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysThere)
 {
-    // After the defeat, and through a stunned window.
-    for (bool defeat : {true, false})
+    // After the defeat, through a stunned window, and on after a window that a quarter of the
+    // health lost at once ended in its first frame.
+    enum class Mode
+    {
+        defeat,
+        window,
+        endedEarly
+    };
+    for (Mode mode : {Mode::defeat, Mode::window, Mode::endedEarly})
     {
         Ref<Game::StompBoss> boss = NewBoss();
-        if (defeat)
+        if (mode == Mode::defeat)
         {
             boss->defeated = true;
             boss->sliding = false;
+            TolvaEngine::Time::set_timeScale(0.25f);
         }
         else
         {
-            boss->vulnerable = true;
-            boss->vulnerableTimer = 100.0f;
-            boss->healthAtHit = 100.0f;
+            boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+            ASSERT_EQ(TestTime::Scale(), 0.25f);
+            if (mode == Mode::endedEarly)
+                boss->damageable->health -= 25.0f;
         }
-        TolvaEngine::Time::set_timeScale(0.25f);
         int frames = 0;
         float previous = 0.25f;
         while (TestTime::Scale() < 1.0f && frames < 200)
@@ -329,14 +337,23 @@ TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysT
             previous = TestTime::Scale();
             ++frames;
         }
-        EXPECT_LE(frames, 77) << defeat;
-        EXPECT_LE(TestTime::Scale(), 1.0248f + 1e-4f) << defeat;
+        EXPECT_EQ(boss->vulnerable, mode == Mode::window) << int(mode);
+        EXPECT_LE(frames, 77) << int(mode);
+        EXPECT_GE(frames, 76) << int(mode);
+        EXPECT_LE(TestTime::Scale(), 1.0248f + 1e-4f) << int(mode);
         ScaledFrame(boss);
-        EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+        EXPECT_EQ(TestTime::Scale(), 1.0f) << int(mode);
+        // The boss's own slow motion is over: a scale another script sets is left alone.
         for (int i = 0; i < 50; ++i)
         {
             ScaledFrame(boss);
-            EXPECT_EQ(TestTime::Scale(), 1.0f) << defeat;
+            EXPECT_EQ(TestTime::Scale(), 1.0f) << int(mode);
+        }
+        if (mode == Mode::endedEarly)
+        {
+            TolvaEngine::Time::set_timeScale(0.5f);
+            ScaledFrame(boss);
+            EXPECT_EQ(TestTime::Scale(), 0.5f);
         }
         TearDown();
         SetUp();
@@ -542,6 +559,65 @@ TEST_F(StompBossTest, TheHudPartsShowAndTheHudsBossIntroRuns)
     // The health-bar intro's entrance plays the entrance state.
     boss->BeginEntrance(boss->damageable);
     EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStompEntranceState)});
+}
+
+TEST_F(StompBossTest, ABombPairPausesTheBossAndItsResumeKillsTheBombsStillAlive)
+{
+    // The player may have beaten a bomb meanwhile: it is not killed again, nor counted twice.
+    enum class Bomb
+    {
+        alive,
+        dead,
+        gone
+    };
+    for (Bomb first : {Bomb::alive, Bomb::dead, Bomb::gone})
+    {
+        Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) {
+            b.bombPause = 0.5f;
+            b.smokePrefab = b.rubblePrefabA;
+        });
+        for (Ref<GameObject>* prefab : {&boss->bombPrefabA, &boss->bombPrefabB})
+        {
+            *prefab = NewBody("Bomb");
+            (*prefab)->AddComponent<Game::Damageable>()->health = 1.0f;
+            (*prefab)->SetActive(true);
+        }
+        boss->bombSpawnPoint = NewTarget("BombSpawn", Vector3(100.0f, 40.0f, 0.0f));
+        boss->phase = 1;
+        boss->bombPairActive = true;
+        boss->SummonBombPair();
+        const float summoned = CameraTestTime::Now();
+        EXPECT_EQ(boss->minionCount, 2);
+        EXPECT_TRUE(boss->paused);
+        ASSERT_EQ(Clones("Bomb"), 2);
+        EXPECT_EQ(At(boss->bombA->get_transform()), Vector3(100.0f, 40.0f, 0.0f));
+        Ref<Game::Damageable> a = boss->bombA->GetComponent<Game::Damageable>();
+        Ref<Game::Damageable> b = boss->bombB->GetComponent<Game::Damageable>();
+        a->Start();
+        b->Start();
+        if (first == Bomb::dead)
+            a->Die(nullptr, nullptr);
+        if (first == Bomb::gone)
+        {
+            TolvaEngine::Object::Destroy(boss->bombA);
+            Step();
+        }
+        ClearMessages();
+        RunUntil(summoned + 0.49f);
+        EXPECT_TRUE(boss->paused) << int(first);
+        RunUntil(summoned + 0.52f);
+        EXPECT_FALSE(boss->paused) << int(first);
+        EXPECT_FALSE(boss->bombPairActive) << int(first);
+        EXPECT_TRUE(b->isDead) << int(first);
+        // Each kill sends the defeat message that bursts the bomb.
+        int defeats = 0;
+        for (const std::string& message : Messages())
+            defeats += message == Game::Text::kDefeatMessage ? 1 : 0;
+        EXPECT_EQ(defeats, first == Bomb::alive ? 2 : 1) << int(first);
+        EXPECT_TRUE(Logged(0).empty()) << int(first);
+        TearDown();
+        SetUp();
+    }
 }
 
 namespace

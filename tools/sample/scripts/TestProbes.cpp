@@ -27,7 +27,10 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/actors/PlayerController.h"
+#include "game/actors/StompBoss.h"
 #include "game/demos/SavedSpawner.h"
+#include "game/level/SpawnerNest.h"
+#include "game/util/GameText.h"
 #include "game/progress/SpawnRegistry.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -84,8 +87,26 @@ void HitterProbe::HitEveryInterval()
     health->TakeDamage(get_gameObject(), nullptr, 1.0f);
 }
 
+void HitterProbe::HitWhileVulnerable()
+{
+    Ref<Game::StompBoss> stomping = boss->GetComponent<Game::StompBoss>();
+    Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
+    if (stomping->vulnerable && stomping->grounded && !health->invulnerable)
+        health->TakeDamage(get_gameObject(), nullptr, vulnerableHit);
+    if (nest == nullptr || TolvaEngine::Time::get_frameCount() < nestFrame)
+        return;
+    Ref<Game::SpawnerNest> target = nest->GetComponent<Game::SpawnerNest>();
+    if (target != nullptr && !target->isDead)
+        target->TakeDamage(nestHit);
+}
+
 void HitterProbe::Update()
 {
+    if (vulnerableHit > 0.0f)
+    {
+        HitWhileVulnerable();
+        return;
+    }
     if (hitInterval > 0.0f)
     {
         HitEveryInterval();
@@ -102,6 +123,23 @@ void HitterProbe::Update()
     Ref<Game::Damageable> health = boss->GetComponent<Game::Damageable>();
     health->TakeDamage(nullptr, nullptr, 1.0f);
     health->UpdateHealthBar();
+}
+
+void DebrisDropProbe::Update()
+{
+    if (m_Dropped >= frames->Length() || m_Dropped >= slots->Length() || TolvaEngine::Time::get_frameCount() < (*frames)[m_Dropped])
+        return;
+    Ref<Game::StompBoss> stomping = boss->GetComponent<Game::StompBoss>();
+    const TolvaEngine::AnimatorStateInfo state = stomping->animator->GetCurrentAnimatorStateInfo(0);
+    if (!stomping->grounded || state.IsName(System::String::New(Game::Text::kStompJumpState)) ||
+        state.IsName(System::String::New(Game::Text::kStompJumpTwoState)))
+        return;
+    Ref<TolvaEngine::GameObject> piece = (*slots)[m_Dropped]->get_transform()->GetChild(0)->get_gameObject();
+    const TolvaEngine::Vector3 above = boss->get_transform()->get_position();
+    piece->get_transform()->set_position(TolvaEngine::Vector3(above.x, above.y + height, 0.0f));
+    piece->SetActive(true);
+    piece->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, -fallSpeed));
+    ++m_Dropped;
 }
 
 void FlowProbe::Update()
@@ -602,6 +640,8 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<PrefabPartProbe>("", "PrefabPartProbe");
     image.Class<RandomSeedProbe>("", "RandomSeedProbe");
     image.Class<HitterProbe>("", "HitterProbe");
+    // The stomp boss's run.
+    image.Class<DebrisDropProbe>("", "DebrisDropProbe");
     image.Class<FlowProbe>("", "FlowProbe");
     image.Class<TimeUpProbe>("", "TimeUpProbe");
     image.Class<LevelEntryProbe>("", "LevelEntryProbe");

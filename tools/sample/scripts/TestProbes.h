@@ -268,7 +268,10 @@ public:
 // 40, 50 and 60, each boss hit followed by a foe bar update, as the weapon shots do. With a hit
 // interval it instead wakes the boss at the wake frame (the wake message of its health, or, with
 // `activate`, by activating the boss's object, for a boss that hides itself until its entrance)
-// and from then on takes 1 of its health every interval of game time, as the attacker.
+// and from then on takes 1 of its health every interval of game time, as the attacker. With a
+// vulnerable hit it instead takes that much of a stomp boss's health, as the attacker, every
+// frame its stunned window runs (stunned, on the ground and hurtable), and from the nest frame on
+// hits the nest's hit points by the nest hit every frame until the nest dies.
 class HitterProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(HitterProbe, TolvaEngine::MonoBehaviour)
@@ -279,11 +282,37 @@ public:
     CIL_FIELD(public, float, hitInterval) = 0.0f;
     CIL_FIELD(public, int32_t, wakeFrame) = 1;
     CIL_FIELD(public, bool, activate) = false;
+    CIL_FIELD(public, float, vulnerableHit) = 0.0f;
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, nest);
+    CIL_FIELD(public, int32_t, nestFrame) = 1;
+    CIL_FIELD(public, int32_t, nestHit) = 0;
     CIL_METHOD(private, void, Update, ());
 
 private:
     void HitEveryInterval();
+    void HitWhileVulnerable();
     CIL_FIELD(private, float, m_NextHit) = -1.0f;
+};
+
+// Drops debris on the boss: at the i-th of its frames places the inactive debris piece that the
+// i-th slot holds (its first child) `height` above the boss, falling at `fallSpeed`, and
+// activates it. The pieces share one name, so the scene names their slots instead. A stomp boss
+// on its way up would be held under the piece its hit stills, so a drop waits while the boss is
+// off the ground or winding up a leap (in a jump state).
+class DebrisDropProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(DebrisDropProbe, TolvaEngine::MonoBehaviour)
+public:
+    DebrisDropProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, boss);
+    CIL_FIELD(public, Ref<cilnat::Array<Ref<TolvaEngine::GameObject>>>, slots);
+    CIL_FIELD(public, Ref<cilnat::Array<int32_t>>, frames);
+    CIL_FIELD(public, float, height) = 40.0f;
+    CIL_FIELD(public, float, fallSpeed) = 100.0f;
+    CIL_METHOD(private, void, Update, ());
+
+private:
+    CIL_FIELD(private, int32_t, m_Dropped) = 0;
 };
 
 // On a fresh install only (the flow manager found no save): at frame 5 gives the player 23
