@@ -68,15 +68,20 @@ protected:
         ASSERT_TRUE(Game::WriteProgress(records));
         ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
     }
-    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): it ends in the hub with
-    // the saved coins and progress, "Area2" showing the sprite, Level2 picked for the showcase, and
-    // the hub's start saved the progress it loaded.
-    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int coins, int progressLevel, const char* areaSprite, bool firstLevelDone)
+    // The run built its data, ran to its end without a problem line and traced every frame.
+    void ExpectACleanRun(const TracedRun& r, int frames)
     {
         ASSERT_EQ(r.build.status, 0) << r.build.err;
         ASSERT_EQ(r.run.status, 0) << r.run.err;
         EXPECT_EQ(r.problems, std::vector<std::string>{});
         ASSERT_EQ(r.frames.size(), size_t(frames));
+    }
+    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): it ends in the hub with
+    // the saved coins and progress, "Area2" showing the sprite, Level2 picked for the showcase, and
+    // the hub's start saved the progress it loaded.
+    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int coins, int progressLevel, const char* areaSprite, bool firstLevelDone)
+    {
+        ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, frames));
         const rapidjson::Document& last = r.frames.back();
         ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
         EXPECT_EQ(last["flow"]["coins"].GetInt(), coins);
@@ -114,6 +119,17 @@ protected:
             savekit::SaveKitInit::Init();
         savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
         return Game::ReadProgress(out);
+    }
+    // "game.sav" reads back with the first level done, progress 1 and the coins.
+    void ExpectSavedWithTheFirstLevelDone(int coins)
+    {
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(ReadBackProgress(reread));
+        EXPECT_EQ(reread.progressLevel, 1);
+        EXPECT_EQ(reread.coins, coins);
+        bool done = false;
+        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
+        EXPECT_TRUE(done);
     }
     // Any file the runs left in the data home.
     bool SavedAnything()
@@ -164,10 +180,7 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
     constexpr int kFrames = 180;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText",
                                     {"-input-script", P("play.json"), "-capture-frames", P("frames")});
-    ASSERT_EQ(r.build.status, 0) << r.build.err;
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.problems, std::vector<std::string>{});
-    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
     // The card's scene activates within a few frames of the tap (the load runs in the background).
     int intro = 0;
@@ -262,10 +275,7 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
     WriteFile("play.json", std::string(kGamePlayToTheHub) + "]}");
     constexpr int kFrames = 320;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
-    ASSERT_EQ(r.build.status, 0) << r.build.err;
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.problems, std::vector<std::string>{});
-    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[178]["scene"].GetString()), "Intro");
     int hub = 0;
     for (int f = 180; f < kFrames && hub == 0; ++f)
@@ -371,13 +381,7 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
     ASSERT_NE(won, 0) << "the goal was not reached";
     EXPECT_GT(won, coin);
     EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub") << "continue leads back to the hub";
-    Game::ProgressRecords reread;
-    ASSERT_TRUE(ReadBackProgress(reread));
-    EXPECT_EQ(reread.progressLevel, 1);
-    EXPECT_EQ(reread.coins, 1);
-    bool done = false;
-    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
-    EXPECT_TRUE(done);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
 }
 } // namespace GameTests::Play
 
@@ -447,10 +451,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     constexpr int kFrames = 1250;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2",
                                     {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
-    ASSERT_EQ(r.build.status, 0) << r.build.err;
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.problems, std::vector<std::string>{});
-    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
     // The hub on a fresh install, well before Level1's item is tapped: Level2's area is closed.
     const int hub = GamePlayFirstFrameIn(r, "Hub", 181);
@@ -517,15 +518,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     ASSERT_NE(back, 0) << "continue did not lead back to the hub";
     EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub");
     ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
-    {
-        Game::ProgressRecords reread;
-        ASSERT_TRUE(ReadBackProgress(reread));
-        EXPECT_EQ(reread.progressLevel, 1);
-        EXPECT_EQ(reread.coins, 1);
-        bool done = false;
-        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
-        EXPECT_TRUE(done);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
 
     struct Shot
     {
@@ -562,9 +555,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         {"frame": 420, "key": {"name": "right", "down": true}}]})");
     constexpr int kLevel2Frames = 950;
     const TracedRun third = BuildAndRun(TOLVA_GAME_DESCRIPTION, kLevel2Frames, "Player", {"-input-script", P("play.json")});
-    ASSERT_EQ(third.run.status, 0) << third.run.err;
-    EXPECT_EQ(third.problems, std::vector<std::string>{});
-    ASSERT_EQ(third.frames.size(), size_t(kLevel2Frames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(third, kLevel2Frames));
     const int secondLevel = GamePlayFirstFrameIn(third, "Level2", 211);
     ASSERT_NE(secondLevel, 0);
     ASSERT_LE(secondLevel, kLevel2Frames - 600) << "Level2 came too late for 600 frames";
