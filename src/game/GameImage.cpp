@@ -42,6 +42,12 @@
 #include "game/actors/PatrolAttacker.h"
 #include "game/actors/PatrollingWalkers.h"
 #include "game/actors/PopUpLeaper.h"
+// The flying and lurking enemies.
+#include "game/actors/HelixEmitter.h"
+#include "game/actors/HoverCharger.h"
+#include "game/actors/ChargingWalker.h"
+#include "game/actors/VolleyShooter.h"
+#include "game/actors/CeilingLurker.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/camera/CameraBoundaryMarker.h"
@@ -162,6 +168,9 @@
 #include "game/level/TutorialDialogue.h"
 #include "game/level/UtilityBehaviours.h"
 #include "game/level/WebTextureStorage.h"
+// The arena hazards: the crusher trap and the spawner nest.
+#include "game/level/CrusherTrap.h"
+#include "game/level/SpawnerNest.h"
 
 namespace Game
 {
@@ -224,6 +233,16 @@ void RegisterLaterEnemies(cilnat::ImageBuilder& image)
     image.Class<ArenaFollower>("", "ArenaFollower");
     image.Class<ArenaFollowerEntry>("", "ArenaFollowerEntry", kSerializableClass);
     image.Class<GroupCycler>("", "GroupCycler");
+}
+
+// The flying and lurking enemies.
+void RegisterFlyingAndLurkingEnemies(cilnat::ImageBuilder& image)
+{
+    image.Class<HelixEmitter>("", "HelixEmitter");
+    image.Class<HoverCharger>("", "HoverCharger");
+    image.Class<ChargingWalker>("", "ChargingWalker");
+    image.Class<VolleyShooter>("", "VolleyShooter");
+    image.Class<CeilingLurker>("", "CeilingLurker");
 }
 
 void RegisterVirtualControls(cilnat::ImageBuilder& image)
@@ -483,11 +502,23 @@ void RegisterPropsAndDemos(cilnat::ImageBuilder& image)
     image.Class<SavedSpawner>("", "SavedSpawner");
 }
 
+namespace
+{
+// The arena hazards: the crusher trap and the spawner nest.
+void RegisterArenaHazards(cilnat::ImageBuilder& image)
+{
+    image.Class<CrusherBlock>("", "CrusherBlock");
+    image.Class<CrusherTrap>("", "CrusherTrap");
+    image.Class<SpawnerNest>("", "SpawnerNest");
+}
+} // namespace
+
 void RegisterGameClasses(cilnat::ImageBuilder& image)
 {
     RegisterActors(image);
     RegisterOrdinaryEnemies(image);
     RegisterLaterEnemies(image);
+    RegisterFlyingAndLurkingEnemies(image);
     RegisterVirtualControls(image);
     RegisterTouchInput(image);
     RegisterCamera(image);
@@ -502,6 +533,7 @@ void RegisterGameClasses(cilnat::ImageBuilder& image)
     // After the screens: the hint trigger names the timed hint.
     RegisterLevelObjects(image);
     RegisterPropsAndDemos(image);
+    RegisterArenaHazards(image);
 }
 
 void RegisterGameScriptsImage()

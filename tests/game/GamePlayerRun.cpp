@@ -114,15 +114,6 @@ void FreshDataHomeTest::SetUp()
     UseFreshDataHome();
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
 
 const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member)
 {

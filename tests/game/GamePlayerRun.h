@@ -93,8 +93,6 @@ protected:
     void SetUp() override;
 };
 
-// The lines of a run's output that start with the prefix, in order.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
 
 // The traced object's member in a frame, or null.
 const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -44,4 +45,14 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     unlink(outName);
     unlink(errName);
     return run;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
 }

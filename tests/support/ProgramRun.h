@@ -13,3 +13,6 @@ struct ProgramRun
 
 // Runs program with arguments (no shell); standard output and error captured apart.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// The lines of a run's output that start with the prefix, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);

@@ -939,7 +939,7 @@ TEST_F(DataToolsTest, TheInspectorShowsMaterialPropertyKeysByName)
 }
 
 // A shader whose program and pass count the description gives: every pass runs the described
-// program, its texture properties are listed, and a material of the same file keeps a texture
+// program, its texture properties (2D and cube) are listed, and a material of the same file keeps a texture
 // for one of them. Descriptions the builder cannot make a shader from are refused by path.
 TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
 {
@@ -949,7 +949,7 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         R"(#ifdef FRAGMENT\n#version 300 es\nuniform lowp sampler2D _SkyTex;\nin highp vec2 uv;\n)"
         R"(layout(location = 0) out mediump vec4 color;\nvoid main() { color = texture(_SkyTex, uv); }\n#endif\n)";
     const std::string shader = R"({"name": "Sky", "class": "Shader", "shader": {"program": ")" + program +
-                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"], "colors": ["_Tint"],
+                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"], "cubemaps": ["_Cube"], "colors": ["_Tint"],
                                "lightModes": ["", "META", ""]}})";
     const ProgramRun built = Build(R"({"managers": [], "assets": [)" + shader + R"(,
         {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
@@ -990,13 +990,16 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         else
             EXPECT_TRUE(lightMode == tags.end());
     }
-    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 3u);
-    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[2].m_Name.c_str()), "_Tint");
-    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_Type, 0) << "a colour property";
-    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_DefValue[3], 1.0f) << "white";
+    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 4u);
+    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[3].m_Name.c_str()), "_Tint");
+    EXPECT_EQ(form->m_PropInfo.m_Props[3].m_Type, 0) << "a colour property";
+    EXPECT_EQ(form->m_PropInfo.m_Props[3].m_DefValue[3], 1.0f) << "white";
     EXPECT_EQ(std::string(form->m_PropInfo.m_Props[0].m_Name.c_str()), "_SkyTex");
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_Type, 4) << "a texture property";
     EXPECT_EQ(form->m_PropInfo.m_Props[1].m_DefTexture.m_TexDim, 2);
+    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[2].m_Name.c_str()), "_Cube");
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_Type, 4) << "a texture property";
+    EXPECT_EQ(form->m_PropInfo.m_Props[2].m_DefTexture.m_TexDim, 4) << "of a cube";
     const Object* face = nullptr;
     for (Object* object : textures)
         if (std::string(object->GetName()) == "Face")
@@ -1030,6 +1033,8 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 17}})", "assets[0].shader.passes:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "textures": [3]}})", "assets[0].shader.textures[0]:"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "colors": [""]}})", "assets[0].shader.colors[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "cubemaps": "_Cube"}})",
+         "assets[0].shader.cubemaps: expected a list of property names"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 2, "lightModes": ["META"]}})",
          "assets[0].shader.lightModes: expected one LightMode tag for each of the 2 passes"},
         {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "lightModes": [1]}})", "assets[0].shader.lightModes[0]:"},

@@ -24,7 +24,7 @@ Shader* MakeDescribedShader(const std::string& name, const rapidjson::Value& des
         error = jp + ": expected an object";
         return nullptr;
     }
-    static const char* const kKeys[] = {"program", "programES2", "passes", "textures", "colors", "lightModes"};
+    static const char* const kKeys[] = {"program", "programES2", "passes", "textures", "cubemaps", "colors", "lightModes"};
     for (rapidjson::Value::ConstMemberIterator it = description.MemberBegin(); it != description.MemberEnd(); ++it)
     {
         bool known = false;
@@ -88,9 +88,15 @@ Shader* MakeDescribedShader(const std::string& name, const rapidjson::Value& des
         }
     }
 
-    // Texture properties (type 4) of dimension 2, colour properties (type 0) white.
-    for (const char* key : {"textures", "colors"})
+    // Texture properties (type 4) of dimension 2 or 4 (cube), colour properties (type 0) white.
+    struct PropertyList
     {
+        const char* key;
+        int dimension;
+    };
+    for (const PropertyList& list : {PropertyList{"textures", 2}, PropertyList{"cubemaps", 4}, PropertyList{"colors", 0}})
+    {
+        const char* key = list.key;
         const rapidjson::Value* names = DescribedMember(description, key);
         if (names == nullptr)
             continue;
@@ -111,10 +117,10 @@ Shader* MakeDescribedShader(const std::string& name, const rapidjson::Value& des
             SerializedProperty property;
             property.m_Name = name.GetString();
             property.m_Description = name.GetString();
-            if (key[0] == 't')
+            if (list.dimension != 0)
             {
                 property.m_Type = 4;
-                property.m_DefTexture.m_TexDim = 2;
+                property.m_DefTexture.m_TexDim = list.dimension;
             }
             else
                 std::fill(std::begin(property.m_DefValue), std::end(property.m_DefValue), 1.0f);

@@ -35,6 +35,7 @@ void RegisterCoreRendering(ImageBuilder& image)
     EnumWithValues<TextureFormat>(image, "TolvaEngine", "TextureFormat",
                           {{"Alpha8", 1}, {"ARGB4444", 2}, {"RGB24", 3}, {"RGBA32", 4}, {"ARGB32", 5}, {"RGB565", 7}});
     image.Class<Texture2D>("TolvaEngine", "Texture2D", kSealed);
+    image.Class<Cubemap>("TolvaEngine", "Cubemap", kSealed);
 
     // Shaders and materials.
     image.Class<Shader>("TolvaEngine", "Shader", kSealed);

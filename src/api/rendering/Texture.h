@@ -1,8 +1,9 @@
 #pragma once
 // The texture handles: TolvaEngine.Texture (size, sampling settings, texel size),
 // TolvaEngine.Texture2D (creation, the white texture, pixel reads and writes, upload,
-// resize) and TolvaEngine.RenderTexture (its own size). Width and height are virtual so that
-// each kind answers with its own binding; the whole-level pixel forms read them that way.
+// resize), TolvaEngine.RenderTexture (its own size) and TolvaEngine.Cubemap. Width and height
+// are virtual so that each kind answers with its own binding; the whole-level pixel forms read
+// them that way.
 // Pixels cross as Color arrays, a block of w x h pixels being w * h colours row after row.
 #include "api/math/Color.h"
 #include "api/math/Vector2.h"
@@ -71,6 +72,15 @@ public:
     CIL_OVERRIDE_METHOD(public, int32_t, get_height, ());
     CIL_STATIC_METHOD(private, int32_t, Internal_GetWidth, (cilnat::Ref<RenderTexture> rt));
     CIL_STATIC_METHOD(private, int32_t, Internal_GetHeight, (cilnat::Ref<RenderTexture> rt));
+};
+
+// Six square faces. The engine's cubemap builds on its 2D texture, but scripts see a class of
+// its own, so a cubemap never passes for a 2D texture.
+class Cubemap : public Texture
+{
+    CIL_CLASS(Cubemap, Texture)
+public:
+    Cubemap() {}
 };
 
 class Texture2D : public Texture

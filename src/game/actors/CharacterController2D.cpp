@@ -118,6 +118,8 @@ void CharacterController2D::Move(Vector3 delta)
         sweepHorizontal(delta);
     if (delta.y != 0.0f)
         sweepVertical(delta);
+    else if (wasGrounded && delta.x != 0.0f)
+        probeGround(delta);
 
     if (moveByBodyVelocity)
     {
@@ -129,6 +131,7 @@ void CharacterController2D::Move(Vector3 delta)
     else
     {
         ownTransform->Translate(delta, TolvaEngine::Space::World);
+        carryTriggerCompanion();
         const float frameTime = TolvaEngine::Time::get_deltaTime();
         if (frameTime > 0.0f)
             velocity = delta / frameTime;
@@ -252,6 +255,22 @@ void CharacterController2D::sweepVertical(Vector3& delta)
     }
 }
 
+void CharacterController2D::probeGround(const Vector3& delta)
+{
+    // The ground a grounded box stands on lies one skin below the ray origins; twice that
+    // allows for rounding. Like the slope probe, its hit is no collision of the move.
+    const float startX = bottomLeft.x + delta.x;
+    for (int32_t i = 0; i < verticalRayCount; ++i)
+    {
+        const Vector3 origin(startX + float(i) * verticalRaySpacing, bottomLeft.y, bottomLeft.z);
+        if (castRay(origin, Vector2(0.0f, -1.0f), 2.0f * _skinWidth, collisionLayers.m_Mask, Color::get_yellow()))
+        {
+            collisionState->below = true;
+            return;
+        }
+    }
+}
+
 void CharacterController2D::buildTriggerCompanion()
 {
     Ref<TolvaEngine::GameObject> companion = cilnat::NewObject<TolvaEngine::GameObject>(System::String::New(Text::kTriggerCompanionName));
@@ -272,6 +291,14 @@ void CharacterController2D::buildTriggerCompanion()
     Ref<TolvaEngine::DistanceJoint2D> joint = companion->AddComponent<TolvaEngine::DistanceJoint2D>();
     joint->set_connectedBody(GetComponent<TolvaEngine::Rigidbody2D>());
     joint->set_distance(0.0f);
+}
+
+// A body moved through its transform has its joints built again, their distance measured anew,
+// so the companion's joint alone would never pull it along: the move carries it.
+void CharacterController2D::carryTriggerCompanion()
+{
+    if (triggerCompanion != nullptr)
+        triggerCompanion->get_transform()->set_position(ownTransform->get_position());
 }
 
 void CharacterController2D::notifyTriggerEntered(Ref<TolvaEngine::Collider2D> other) { triggerEnteredEvent.Raise(other); }

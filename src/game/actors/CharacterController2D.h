@@ -90,7 +90,11 @@ private:
     // the hit is too near for later rays to find anything nearer.
     bool stopAtHit(float distance, bool positive, float& move, bool& positiveSide, bool& negativeSide, float& length);
     void sweepVertical(Vector3& delta);
+    // A level move of a grounded box: whether ground is still under the box where the move
+    // takes it, without changing the move, so a dash along the ground keeps it grounded.
+    void probeGround(const Vector3& delta);
     void buildTriggerCompanion();
+    void carryTriggerCompanion();
     // Casts one ray into lastHit and draws it.
     bool castRay(Vector3 origin, TolvaEngine::Vector2 direction, float length, int32_t mask, TolvaEngine::Color color);
     void drawDebugRay(Vector3 start, Vector3 direction, TolvaEngine::Color color);

@@ -56,6 +56,25 @@ inline bool ProbeTouchesTagged(const cilnat::Ref<TolvaEngine::Transform>& probe,
     return false;
 }
 
+// How many colliders at the probe's point carry one of the tags: each counts once.
+inline int ProbeTouchCount(const cilnat::Ref<TolvaEngine::Transform>& probe, std::initializer_list<const char*> tags)
+{
+    cilnat::Ref<cilnat::Array<cilnat::Ref<TolvaEngine::Collider2D>>> found =
+        TolvaEngine::Physics2D::OverlapPointAll(Planar(probe->get_position()));
+    int count = 0;
+    for (const cilnat::Ref<TolvaEngine::Collider2D>& collider : found)
+    {
+        cilnat::Ref<TolvaEngine::GameObject> other = collider->get_gameObject();
+        for (const char* tag : tags)
+            if (HasTag(other, tag))
+            {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
 // The object's own source plays the clip once at the volume.
 inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, const cilnat::Ref<TolvaEngine::AudioClip>& clip,
                            float volume)

@@ -122,6 +122,11 @@ void GameFlowManager::Start()
     sceneHandler = handler;
     SceneManager::sceneLoaded = Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>::FromObject(
         System::Delegate::Combine(SceneManager::sceneLoaded.Get(), handler).Object());
+    // The scene this manager starts in has loaded before it subscribed: a manager the player
+    // makes in a level needs that level's HUD before its first coin or its goal.
+    currentScene = SceneManager::GetActiveScene();
+    NoteHubScene();
+    RefreshSceneHud();
 }
 
 void GameFlowManager::OnDestroy()

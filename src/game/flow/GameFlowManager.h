@@ -75,7 +75,8 @@ public:
     CIL_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler, System::NonSerializedAttribute);
 
     CIL_METHOD(public, void, Awake, ());
-    // Subscribes NoteHubScene and RefreshSceneHud to the scene loads from now on.
+    // Subscribes NoteHubScene and RefreshSceneHud to the scene loads from now on, and runs
+    // both for the scene it starts in.
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, OnDestroy, ());
     CIL_METHOD(private, void, OnSceneLoaded, (TolvaEngine::SceneManagement::Scene scene, TolvaEngine::SceneManagement::LoadSceneMode mode));

@@ -361,6 +361,24 @@ inline constexpr const char* kThrowState = "Throw";
 inline constexpr const char* kCatchState = "Catch";
 inline constexpr const char* kTrailMethod = "DropTrail";
 inline constexpr const char* kHoverResumeMethod = "Resume";
+// The flying and lurking enemies: the helix emitter's start state; the hover charger's states,
+// wobble parameter and the methods it invokes by name; the charging walker's and the ceiling
+// lurker's states (the volley shooter names its attack state in its settings).
+inline constexpr const char* kHelixStartState = "HelixStart";
+inline constexpr const char* kHoverAlertState = "HoverAlert";
+inline constexpr const char* kHoverChargeState = "HoverCharge";
+inline constexpr const char* kHoverWindUpState = "HoverWindUp";
+inline constexpr const char* kHoverWobbleParameter = "Wobble";
+inline constexpr const char* kHoverAfterimageMethod = "SpawnAfterimage";
+inline constexpr const char* kHoverDeactivationMethod = "FinishDeactivation";
+inline constexpr const char* kChargingWalkerPatrolState = "ChargingWalkerPatrol";
+inline constexpr const char* kChargingWalkerChargeState = "ChargingWalkerCharge";
+inline constexpr const char* kChargingWalkerChargingState = "ChargingWalkerCharging";
+inline constexpr const char* kChargingWalkerRecoverState = "ChargingWalkerRecover";
+inline constexpr const char* kLurkerAttackState = "LurkerAttack";
+inline constexpr const char* kLurkerLandingState = "LurkerLand";
+inline constexpr const char* kLurkerRevealState = "LurkerReveal";
+inline constexpr const char* kLurkerDropState = "LurkerDrop";
 
 // Projectiles: the blink coroutine, the names of the projectiles that behave by name and the
 // states they play, the bomb's controller, and the method invoked after a break.
@@ -695,4 +713,13 @@ inline constexpr const char* kSpawnerCountSuffix = "?tag=count";
 inline constexpr const char* kSpawnerItemSeparator = "?tag=item";
 inline constexpr const char* kSpawnLabel = "Spawn ";
 inline constexpr const char* kDeleteLabel = "Delete ";
+// The crusher trap: the states it plays and the text its block logs on landing.
+inline constexpr const char* kCrusherTriggerState = "CrusherTrigger";
+inline constexpr const char* kCrusherRiseState = "CrusherRise";
+inline constexpr const char* kCrusherImpactText = "Crusher impact";
+// The spawner nest: its test state and the methods it invokes by name after its death.
+inline constexpr const char* kNestTestState = "NestTest";
+inline constexpr const char* kNestDropMethod = "SpawnDrop";
+inline constexpr const char* kNestDeactivateMethod = "Deactivate";
+inline constexpr const char* kNestHitFlashMethod = "NestHitFlash";
 } // namespace Game::Text

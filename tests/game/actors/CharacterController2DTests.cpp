@@ -98,6 +98,48 @@ TEST_F(ControllerTest, ZeroMoveCastsNothingAndClearsTheFlags)
     EXPECT_EQ(PositionOf(controller).y, before.y);
 }
 
+// A level move of a grounded box keeps the ground flag while ground is under where the move
+// takes it, raises no hit and leaves y alone; off a ledge, or without ground before, the flag
+// clears as for any move.
+TEST_F(ControllerTest, ALevelMoveKeepsTheGroundOnlyWhereThereIsGround)
+{
+    struct Row
+    {
+        const char* name;
+        float groundWidth;  // the ground's right edge is at half this from the start
+        bool settled;       // grounded by a falling move first
+        float deltaX;
+        bool below;
+    };
+    const Row rows[] = {
+        {"along the ground to the right", 20.0f, true, 0.3f, true},
+        {"along the ground to the left", 20.0f, true, -0.3f, true},
+        {"past the ledge", 1.2f, true, 1.5f, false},
+        {"not grounded before", 20.0f, false, 0.3f, false},
+    };
+    float x = 0.0f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        x += 100.0f;
+        NewBox(row.name, kGroundLayer, Vector3(x, -0.5f, 0.0f), Vector2(row.groundWidth, 1.0f));
+        Ref<CharacterController2D> controller = NewController(Vector3(x, 0.5f, 0.0f));
+        if (row.settled)
+        {
+            controller->Move(Vector3(0.0f, -0.1f, 0.0f));
+            ASSERT_TRUE(controller->get_isGrounded());
+        }
+        int hits = 0;
+        controller->collidedEvent.Add(CharacterController2D::HitHandler::New([&](TolvaEngine::RaycastHit2D) { ++hits; }));
+        const Vector3 before = PositionOf(controller);
+        controller->Move(Vector3(row.deltaX, 0.0f, 0.0f));
+        ExpectFlags(FlagsOf(*controller), {false, false, false, row.below, false, false}, row.name);
+        EXPECT_EQ(hits, 0);
+        EXPECT_NEAR(PositionOf(controller).x, before.x + row.deltaX, 1e-5f);
+        EXPECT_EQ(PositionOf(controller).y, before.y);
+    }
+}
+
 // A first horizontal ray meeting a slope while not rising: climbed below the limit, refused
 // at and above it; while rising the sweep ends with the move unchanged.
 TEST_F(ControllerTest, SlopesAreClimbedBelowTheLimitAndRefusedAbove)

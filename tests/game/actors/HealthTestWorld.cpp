@@ -1,5 +1,7 @@
 #include "HealthTestWorld.h"
 
+#include <algorithm>
+
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/transforms/Transform.h"
@@ -91,16 +93,28 @@ Ref<TolvaEngine::GameObject> HealthTest::NewPrefab(const char* name)
     return Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
 }
 
-int HealthTest::Clones(const char* name)
+int HealthTest::Clones(const char* name) { return int(ClonesMade(name).size()); }
+
+std::vector<Ref<TolvaEngine::GameObject>> HealthTest::ClonesMade(const char* name)
 {
     std::vector<::Object*> objects;
     ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
+    // Objects made at run time take ever lower instance IDs.
+    std::sort(objects.begin(), objects.end(), [](::Object* a, ::Object* b) { return a->GetInstanceID() > b->GetInstanceID(); });
     const std::string wanted = std::string(name) + "(Clone)";
-    int count = 0;
+    std::vector<Ref<TolvaEngine::GameObject>> clones;
     for (::Object* object : objects)
         if (std::string(object->GetName()) == wanted)
-            ++count;
-    return count;
+            clones.push_back(Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object))));
+    return clones;
+}
+
+std::vector<Vector3> HealthTest::ClonesMadeAt(const char* name)
+{
+    std::vector<Vector3> at;
+    for (const Ref<TolvaEngine::GameObject>& clone : ClonesMade(name))
+        at.push_back(clone->get_transform()->get_position());
+    return at;
 }
 
 void HealthTest::RunUntil(float seconds)

@@ -32,8 +32,11 @@ protected:
     Ref<TolvaEngine::GameObject> NewPrefab(const char* name);
     // An empty sound: enough for the one-shot recorder.
     Ref<TolvaEngine::AudioClip> NewClip();
-    // Live objects named "<name>(Clone)".
+    // Live objects named "<name>(Clone)"; those objects, and where they stand, in the order
+    // they were made.
     static int Clones(const char* name);
+    static std::vector<Ref<TolvaEngine::GameObject>> ClonesMade(const char* name);
+    static std::vector<Vector3> ClonesMadeAt(const char* name);
     // Steps until the clock reaches the time.
     void RunUntil(float seconds);
 

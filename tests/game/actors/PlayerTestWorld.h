@@ -239,7 +239,7 @@ public:
 };
 
 // Inactive copies of the named object in the scene.
-int PcInactiveCopies(const char* name)
+inline int PcInactiveCopies(const char* name)
 {
     std::vector<::Object*> objects;
     ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);

@@ -1,6 +1,7 @@
 #include "ShotTestWorld.h"
 
 #include "api/animation/Animator.h"
+#include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
 #include <algorithm>
 
@@ -16,6 +17,8 @@ namespace GameTests
 {
 namespace
 {
+const EngineTests::TestScripts gRemoverTestScripts([](cilnat::ImageBuilder& image) { image.Class<RemoverTestScript>("", "RemoverTestScript"); });
+
 std::vector<int32_t> ShotTestMaterials()
 {
     std::vector<::Object*> objects;
@@ -27,9 +30,23 @@ std::vector<int32_t> ShotTestMaterials()
 }
 } // namespace
 
+Ref<TolvaEngine::GameObject>& RemoverTestScript::Victim()
+{
+    static Ref<TolvaEngine::GameObject> victim;
+    return victim;
+}
+
+void RemoverTestScript::RemoveVictim()
+{
+    if (Victim() != nullptr)
+        TolvaEngine::Object::DestroyImmediate(Victim());
+    Victim() = nullptr;
+}
+
 void ShotTest::SetUp()
 {
     HealthTest::SetUp();
+    RemoverTestScript::Victim() = nullptr;
     m_MaterialsBefore = ShotTestMaterials();
     int32_t id = kFirstProjectTagID + 4;
     for (const char* tag : {"Ground", "Platform", "Hazard", "Foe2", "Destructible"})
@@ -38,6 +55,7 @@ void ShotTest::SetUp()
 
 void ShotTest::TearDown()
 {
+    RemoverTestScript::Victim() = nullptr;
     for (int32_t id : ShotTestMaterials())
         if (std::find(m_MaterialsBefore.begin(), m_MaterialsBefore.end(), id) == m_MaterialsBefore.end())
             m_Made.push_back(id);

@@ -7,12 +7,28 @@
 #include <functional>
 
 #include "api/animation/Animator.h"
+#include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Collision2D.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 
 namespace GameTests
 {
+// What a script that other scripts call out to may meet: as its own object wakes or goes off
+// it removes the victim a test names, once.
+class RemoverTestScript : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(RemoverTestScript, TolvaEngine::MonoBehaviour)
+public:
+    RemoverTestScript() {}
+    static Ref<TolvaEngine::GameObject>& Victim();
+    CIL_METHOD(public, void, Awake, ()) { RemoveVictim(); }
+    CIL_METHOD(public, void, OnDisable, ()) { RemoveVictim(); }
+
+private:
+    static void RemoveVictim();
+};
+
 class ShotTest : public HealthTest
 {
 protected:

@@ -238,9 +238,10 @@ TEST_F(DemoTest, HeldSpaceChainsDashesAndOnePressGivesOne)
     }
 }
 
-// The dash's level move leaves the controller's ground flag clear, so the jump press is spent
-// without a jump.
-TEST_F(DemoTest, AJumpPressedDuringADashIsSpentAndMovesNothingUp)
+// The dash moves along the ground and keeps the character grounded: a jump pressed during it
+// plays the jump, but with the dash's gravity of 0 it gives no rise, and the dash has already
+// made the step's move.
+TEST_F(DemoTest, AJumpPressedDuringADashPlaysJumpAndMovesNothing)
 {
     Ref<Game::ArrowKeyController> c = NewCharacter<Game::ArrowKeyController>();
     c->FixedUpdate();
@@ -248,16 +249,23 @@ TEST_F(DemoTest, AJumpPressedDuringADashIsSpentAndMovesNothingUp)
     TestKeys::Held() = {int32_t(KeyCode::Space)};
     c->Update();
     c->FixedUpdate();
-    const float y = c->get_transform()->get_position().y;
+    ASSERT_TRUE(c->dashing);
+    ASSERT_TRUE(c->controller->get_isGrounded());
+    const Vector3 before = c->get_transform()->get_position();
     TestKeys::Down() = {int32_t(KeyCode::UpArrow)};
     c->Update();
     TestKeys::Down().clear();
     c->FixedUpdate();
-    EXPECT_TRUE(c->jumpPressed == false);
+    EXPECT_EQ(DemoStates(c->animator).back(), Hash("DemoJump"));
+    EXPECT_FALSE(c->jumpPressed);
     EXPECT_TRUE(c->dashing);
+    EXPECT_EQ(c->velocity.y, 0.0f);
+    // Only the dash's own move: 6 units a second along x.
+    EXPECT_NEAR(c->get_transform()->get_position().x - before.x, 6.0f * 0.02f, 1e-4f);
+    EXPECT_NEAR(c->get_transform()->get_position().y, before.y, 1e-4f);
     c->Update();
     c->FixedUpdate();
-    EXPECT_NEAR(c->get_transform()->get_position().y, y, 1e-4f);
+    EXPECT_NEAR(c->get_transform()->get_position().y, before.y, 1e-4f);
     EXPECT_EQ(c->velocity.y, 0.0f);
 }
 

@@ -16,6 +16,7 @@
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemRack.h"
+#include "game/util/GameText.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "graphics/renderer/Renderer.h"
@@ -203,6 +204,52 @@ TEST_F(FlowManagerTest, CompletingCountsEveryTimeAndMarksOnlyKeys)
     EXPECT_EQ(logs[logs.size() - 22], "Level1: False");
     EXPECT_EQ(logs[logs.size() - 20], "Level3: True");
     EXPECT_EQ(logs.back(), "Ending: True");
+}
+
+// A manager that starts in a level (the one the player makes when none exists) missed that
+// level's load: its Start wires the level's coin text and level manager, so the first coin
+// shows; one that starts on a screen without a level's HUD, or in the hub, wires nothing.
+TEST_F(FlowManagerTest, AManagerStartedInASceneWiresThatScenesHud)
+{
+    const struct
+    {
+        const char* scene;
+        bool hud;
+        bool wired;
+        bool hub;
+    } rows[] = {{"Level1", true, true, false}, {"Title", false, false, false}, {"Hub", true, false, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.scene);
+        ActiveSceneName() = row.scene;
+        Ref<GameObject> coins, hud;
+        if (row.hud)
+        {
+            coins = NewRectTransform(Game::Text::kCoinDisplayName)->get_gameObject();
+            coins->AddComponent<TolvaEngine::UI::Text>()->set_text(Str("-"));
+            hud = NewGameObject(Game::Text::kLevelManagerName);
+            hud->AddComponent<Game::LevelManager>();
+        }
+        Ref<GameFlowManager> flow = NewFlowManager();
+        flow->Start();
+        EXPECT_EQ(flow->inHubScene, row.hub);
+        ASSERT_EQ(flow->coinText != nullptr, row.wired);
+        EXPECT_EQ(flow->levelManager != nullptr, row.wired);
+        if (row.wired)
+        {
+            EXPECT_EQ(Text(flow->coinText->get_text()), "0");
+            flow->StartCoroutine(flow->AddCoins(2));
+            EXPECT_EQ(Text(coins->GetComponent<TolvaEngine::UI::Text>()->get_text()), "2");
+        }
+        EXPECT_EQ(Errors(), std::vector<std::string>{});
+        flow->OnDestroy();
+        TolvaEngine::Object::DestroyImmediate(flow->get_gameObject());
+        if (row.hud)
+        {
+            TolvaEngine::Object::DestroyImmediate(coins);
+            TolvaEngine::Object::DestroyImmediate(hud);
+        }
+    }
 }
 
 TEST_F(FlowManagerTest, TheHubLoadsAtOnceAndALevelWaitsForTheTransition)

@@ -26,23 +26,6 @@ namespace
 using Game::BreakableBlock;
 using TolvaEngine::GameObject;
 
-// What a script may do as its object wakes: remove another object.
-Ref<GameObject> gArenaTestVictim;
-
-class ArenaRemoverTestScript : public TolvaEngine::MonoBehaviour
-{
-    CIL_CLASS(ArenaRemoverTestScript, TolvaEngine::MonoBehaviour)
-public:
-    ArenaRemoverTestScript() {}
-    CIL_METHOD(public, void, Awake, ())
-    {
-        if (gArenaTestVictim != nullptr)
-            TolvaEngine::Object::DestroyImmediate(gArenaTestVictim);
-        gArenaTestVictim = nullptr;
-    }
-};
-const EngineTests::TestScripts gArenaTestScripts([](cilnat::ImageBuilder& image) { image.Class<ArenaRemoverTestScript>("", "ArenaRemoverTestScript"); });
-
 class BlockTest : public ShotTest
 {
 protected:
@@ -89,20 +72,6 @@ protected:
         return block->blockRenderer->get_material()->get_shader().Get() == block->flashShader.Get();
     }
 
-    // Positions of the live clones of the prefab.
-    static std::vector<Vector3> ClonePositions(const char* name)
-    {
-        std::vector<::Object*> objects;
-        ::Object::FindObjectsOfType(TypeOf<::GameObject>(), objects, true);
-        const std::string wanted = std::string(name) + "(Clone)";
-        std::vector<Vector3> at;
-        for (::Object* object : objects)
-            if (std::string(object->GetName()) == wanted)
-                at.push_back(Ref<GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(object)))
-                                 ->get_transform()
-                                 ->get_position());
-        return at;
-    }
 
     // Steps the coroutine by hand; after each step calls back with the seconds waited so far.
     static float Walk(const Ref<System::Collections::IEnumerator>& routine, const std::function<void(float waited)>& after)
@@ -178,13 +147,13 @@ TEST_F(BlockTest, ABreakShakesTheCameraAndScattersThirteenPiecesInFiveWaves)
         Ref<BreakableBlock> block = NewBlock(Vector3(100, 50, 0));
         std::vector<std::vector<int>> waves;
         Walk(block->ScatterDebris(), [&](float) {
-            waves.push_back({int(ClonePositions("DebrisA").size()), int(ClonePositions("DebrisB").size()),
-                             int(ClonePositions("DebrisC").size())});
+            waves.push_back({int(ClonesMadeAt("DebrisA").size()), int(ClonesMadeAt("DebrisB").size()),
+                             int(ClonesMadeAt("DebrisC").size())});
         });
         const std::vector<std::vector<int>> expected = {{1, 1, 1}, {2, 2, 1}, {3, 3, 2}, {4, 4, 2}, {5, 5, 3}};
         EXPECT_EQ(waves, expected) << seed;
         for (const char* name : {"DebrisA", "DebrisB", "DebrisC"})
-            for (const Vector3& p : ClonePositions(name))
+            for (const Vector3& p : ClonesMadeAt(name))
             {
                 EXPECT_GE(p.x - 100.0f, -16.0f) << name;
                 EXPECT_LT(p.x - 100.0f, 16.0f) << name;
@@ -379,7 +348,7 @@ TEST_F(BlockTest, AnArenaRemovedByABarrierWakingStopsRaisingTheRest)
     arena->enemies = Objects::New(0);
     arena->barriers = Objects::New(2);
     Ref<GameObject> first = NewInactive("Barrier", 0, Vector3(0, 0, 0));
-    first->AddComponent<ArenaRemoverTestScript>();
+    first->AddComponent<RemoverTestScript>();
     (*arena->barriers)[0] = first;
     (*arena->barriers)[1] = NewInactive("Barrier", 0, Vector3(0, 0, 0));
     arena->arenaObjects = Objects::New(1);
@@ -388,9 +357,9 @@ TEST_F(BlockTest, AnArenaRemovedByABarrierWakingStopsRaisingTheRest)
     Ref<Objects> barriers = arena->barriers;
     Ref<Objects> props = arena->arenaObjects;
     const int32_t id = go->GetInstanceID();
-    gArenaTestVictim = go;
+    RemoverTestScript::Victim() = go;
     arena->EnterArena();
-    gArenaTestVictim = nullptr;
+    RemoverTestScript::Victim() = nullptr;
     EXPECT_TRUE(Gone(id));
     EXPECT_TRUE((*barriers)[0]->get_activeSelf());
     EXPECT_FALSE((*barriers)[1]->get_activeSelf());

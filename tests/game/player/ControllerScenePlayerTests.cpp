@@ -1,7 +1,8 @@
 // The character controller end to end (tests/game/data/controller.json): ground whose top is
 // at y 0, a wall whose face is at x 6, a one-way platform whose top is at y 2 over x 4 to 5.9,
-// and the 1 x 1 player at (2.5, 1.5) with the controller and its driver probe. "right" is held
-// in frames 40 to 99 and "space" goes down at frame 110.
+// a trigger coin at (4, 0.5) on the walk, and the 1 x 1 kinematic player at (2.5, 1.5) with the
+// controller, its trigger companion and its driver probe. "right" is held in frames 40 to 99 and
+// "space" goes down at frame 110.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,7 +45,7 @@ TEST_F(ControllerScenePlayer, FallsWalksToTheWallAndJumpsOntoThePlatform)
         {"frame": 100, "key": {"name": "right", "down": false}},
         {"frame": 110, "key": {"name": "space", "down": true}},
         {"frame": 111, "key": {"name": "space", "down": false}}]})");
-    const TracedRun r = BuildAndRun("controller.json", 150, "Player", {"-input-script", P("input.json")});
+    const TracedRun r = BuildAndRun("controller.json", 150, "Player,TriggerCompanion", {"-input-script", P("input.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
@@ -80,6 +81,20 @@ TEST_F(ControllerScenePlayer, FallsWalksToTheWallAndJumpsOntoThePlatform)
     EXPECT_GT(landed, 120);
     for (int f = landed; f <= 150; ++f)
         EXPECT_NEAR(at[size_t(f)].y, 2.5, 1e-4) << f;
+
+    // The trigger companion goes with every move, so the coin on the way reaches the controller
+    // once.
+    for (size_t f = 1; f < r.frames.size(); ++f)
+    {
+        const rapidjson::Value* companion = TracedMember(r.frames[f], "TriggerCompanion", "position");
+        ASSERT_NE(companion, nullptr) << f;
+        EXPECT_NEAR((*companion)["x"].GetDouble(), at[f + 1].x, 1e-4) << f;
+        EXPECT_NEAR((*companion)["y"].GetDouble(), at[f + 1].y, 1e-4) << f;
+    }
+    size_t entries = 0;
+    for (size_t from = r.run.err.find("Trigger entered Coin"); from != std::string::npos; from = r.run.err.find("Trigger entered Coin", from + 1))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << r.run.err;
 
     // The game's fields: the scripts of the player, the time scale and the active scene.
     const rapidjson::Document& last = r.frames.back();

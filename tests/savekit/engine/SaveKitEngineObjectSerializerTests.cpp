@@ -14,6 +14,7 @@
 #include "api/rendering/Sprite.h"
 #include "api/rendering/Texture.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/textures/Cubemap.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
@@ -27,6 +28,7 @@
 #include "savekit/io/SaveKitWriterTyped.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace EngineTests
 {
@@ -426,7 +428,8 @@ TEST_F(EngineObjectSerializerTest, AMeshWrittenWithoutNormalsReadsBackWithRecalc
 }
 
 // The shaders here have no compiled form, so their materials keep colours and floats but no
-// textures: the texture group is read from bodies written here.
+// textures: the texture group is read from bodies written here (the player run on the drawing
+// device, SaveKitPlayerTests, round-trips a material's textures).
 TEST_F(EngineObjectSerializerTest, AMaterialKeepsItsShaderColoursAndFloats)
 {
     Ref<Material> material = cilnat::NewObject<Material>(Shader::Find(Str("Custom/Tinted")));
@@ -568,6 +571,15 @@ TEST_F(EngineObjectSerializerTest, EngineObjectsOfAnotherClassAreRefused)
     EXPECT_EQ(Catch([&] { SerializerOf<Sprite>()->Write(Ref<System::Object>(mesh), writer); }).className, "System.InvalidCastException");
     EXPECT_EQ(Catch([&] { SerializerOf<Mesh>()->Write(nullptr, writer); }).className, "System.NullReferenceException");
     EXPECT_EQ(Catch([&] { SerializerOf<Material>()->Write(nullptr, writer); }).className, "System.NullReferenceException");
+
+    // The engine's cubemap builds on its 2D texture, but scripts get a cubemap of its own
+    // class: no 2D texture to the texture serializer, nor to a material's texture group.
+    ::Cubemap* native = static_cast<::Cubemap*>(::Object::Produce(TypeOf<::Cubemap>(), TypeOf<::Cubemap>(), 0, kMemTest, kCreateObjectDefault));
+    m_Made.push_back(native->GetInstanceID());
+    Ref<Texture> cube = Ref<Texture>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(native)));
+    ASSERT_TRUE(cube.Get() != nullptr);
+    EXPECT_EQ(cube->GetClass(), cilnat::ClassOf<TolvaEngine::Cubemap>());
+    EXPECT_EQ(Catch([&] { SerializerOf<Texture2D>()->Write(Ref<System::Object>(cube), writer); }).className, "System.InvalidCastException");
 }
 } // namespace
 } // namespace EngineTests

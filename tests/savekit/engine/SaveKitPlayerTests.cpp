@@ -58,12 +58,17 @@ std::vector<std::string> ProblemLines(const std::string& err)
     std::vector<std::string> problems;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);)
+    {
+        // The drawing device's extension list names "GL_KHR_no_error", which is no problem.
+        if (line.find("GL_KHR_no_error") != std::string::npos)
+            continue;
         for (const char* word : {"Error", "error", "Exception"})
             if (line.find(word) != std::string::npos)
             {
                 problems.push_back(line);
                 break;
             }
+    }
     return problems;
 }
 
@@ -86,16 +91,22 @@ protected:
     }
     std::vector<std::string> PlayerArguments(int frames) const
     {
-        return {TOLVA_PLAYER, "-data", P("Data"), "-batchmode", "-null-gfx-device", "-frames", std::to_string(frames)};
+        std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", P("Data"), "-batchmode", "-frames", std::to_string(frames)};
+        if (!m_Drawing)
+            arguments.push_back("-null-gfx-device");
+        return arguments;
     }
-    // The environment of this process with XDG_DATA_HOME set to the folder.
-    static std::vector<std::string> EnvironmentWith(const std::string& dataHome)
+    // The environment of this process with XDG_DATA_HOME set to the folder (and, for a run on
+    // the drawing device, Mesa's software rasterizer).
+    std::vector<std::string> EnvironmentWith(const std::string& dataHome) const
     {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0 && std::string(*e).rfind("GALLIUM_DRIVER=", 0) != 0)
                 env.emplace_back(*e);
         env.push_back("XDG_DATA_HOME=" + dataHome);
+        if (m_Drawing)
+            env.emplace_back("GALLIUM_DRIVER=llvmpipe");
         return env;
     }
     // Starts the player with its standard error going to errPath; the child's id.
@@ -133,6 +144,9 @@ protected:
         err.assign(bytes.begin(), bytes.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+
+    // Runs on the headless drawing device, where shaders compile, instead of the null device.
+    bool m_Drawing = false;
 };
 
 TEST_F(SaveKitPlayerTest, SavesSurviveARestartOfThePlayer)
@@ -230,6 +244,44 @@ TEST_F(SaveKitPlayerTest, APlayerEndedWithoutTheQuitMessageLeavesNoSceneSave)
     EXPECT_NEAR(frame["objects"]["A"]["position"]["x"].GetDouble(), 3.0, 1e-5) << last;
     EXPECT_TRUE(frame["objects"].HasMember("B2")) << last;
     EXPECT_TRUE(FindFile(home, "autosave.sav").empty());
+}
+
+// A material keeps its textures only on a shader the drawing device compiled, so this runs in
+// the player on that device: MaterialProbe writes two materials through the kit's material
+// serializer and reads each body into a new material. The 2D textures come back under their
+// property names with their size, pixels, sampling settings, offset and scale, all exact (PNG
+// keeps 8-bit pixels as they are, and the settings are stored as written); the render texture
+// and the cubemap the second material holds are not stored, its count is 0 and it reads back
+// with no texture.
+TEST_F(SaveKitPlayerTest, MaterialTexturesRoundTripOnACompiledShader)
+{
+    ASSERT_TRUE(Build(std::string(TOLVA_SAVEKIT_DATA_DIR) + "/material.json"));
+    const std::string home = P("home");
+    std::filesystem::create_directories(home);
+    m_Drawing = true;
+    std::string err;
+    ASSERT_EQ(Run(3, home, err), 0) << err;
+    // The cubemap asset has no pixels, which the loader reports without an error.
+    EXPECT_TRUE(ProblemLines(err).empty()) << err;
+    EXPECT_NE(err.find("Creating OpenGL ES"), std::string::npos) << err;
+
+    const std::string mainTex = "_MainTex Texture2D 2x2 filter 0 aniso 3 wrap 1 bias 0.5 offset 0.25 0.5 scale 2 3 pixels "
+                                "255,0,0,255 0,255,0,255 0,0,255,255 255,255,255,0";
+    const std::string detailTex = "_DetailTex Texture2D 3x1 filter 2 aniso 5 wrap 2 bias -1.5 offset 0 0.75 scale 1 0.5 pixels "
+                                  "51,102,153,255 0,0,0,255 255,255,255,255";
+    const std::vector<std::string> expected = {
+        "mat textured set " + mainTex,
+        "mat textured set " + detailTex,
+        "mat textured k 2",
+        "mat textured shader Test/Layered",
+        "mat textured got " + mainTex,
+        "mat textured got " + detailTex,
+        "mat rendered set _MainTex RenderTexture 4x4 filter 1 aniso 1 wrap 1 bias 0 offset 0 0 scale 1 1",
+        "mat rendered set _ToonShade Cubemap 0x0 filter 1 aniso 1 wrap 0 bias 0 offset 0 0 scale 1 1",
+        "mat rendered k 0",
+        "mat rendered shader Test/Layered",
+    };
+    EXPECT_EQ(LinesStartingWith(err, "mat "), expected) << err;
 }
 
 // The frame numbers the player logged as saved, in order.

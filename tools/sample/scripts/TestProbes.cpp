@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "api/imgui/GUI.h"
@@ -30,6 +31,12 @@
 #include "game/progress/SpawnRegistry.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
+#include "savekit/SaveKitText.h"
+#include "savekit/io/SaveKitReader.h"
+#include "savekit/io/SaveKitReaderTyped.h"
+#include "savekit/io/SaveKitWriter.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "cilnat/System/IO/BinaryStreams.h"
 
 namespace TestProbes
 {
@@ -107,6 +114,20 @@ void FlowProbe::Update()
     flow->UnlockWeaponSet(1);
     flow->levelCompleted->Set(System::String::New("Level1"), true);
     flow->StartCoroutine(System::String::New("LoadSceneRoutine"), System::String::New("Hub"));
+}
+
+void LevelEntryProbe::Start()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (flow != nullptr)
+        flow->StartCoroutine(System::String::New("LoadSceneRoutine"), levelName);
+}
+
+void LevelEntryProbe::Update()
+{
+    Ref<Game::GameFlowManager> flow = Game::GameFlowManager::Instance;
+    if (flow != nullptr)
+        flow->AllowSceneActivation();
 }
 
 void TimeUpProbe::TimeUpDeath() { Invoke(System::String::New("ReportResults"), 0.5f); }
@@ -224,6 +245,18 @@ void AnimatorStateProbe::Update()
     Ref<TolvaEngine::Animator> animator = GetComponent<TolvaEngine::Animator>();
     if (animator != nullptr)
         animator->Play(TolvaEngine::Animator::StringToHash(state));
+}
+
+void ControllerDriverProbe::Start()
+{
+    Ref<Game::CharacterController2D> controller = GetComponent<Game::CharacterController2D>();
+    if (controller != nullptr)
+        controller->triggerEnteredEvent.Add(Game::CharacterController2D::TriggerHandler::New(this, &ControllerDriverProbe::TriggerEntered));
+}
+
+void ControllerDriverProbe::TriggerEntered(Ref<TolvaEngine::Collider2D> other)
+{
+    TolvaEngine::Debug::Log("Trigger entered " + other->get_name());
 }
 
 void ControllerDriverProbe::Update()
@@ -394,6 +427,119 @@ void AutosaveProbe::Start()
         TolvaEngine::Object::Instantiate(prefab);
 }
 
+namespace
+{
+// A texture of the size, its pixels row after row, with the sampling settings given.
+Ref<TolvaEngine::Texture2D> MaterialProbeTexture(int32_t width, int32_t height, std::initializer_list<TolvaEngine::Color> pixels,
+                                                 TolvaEngine::FilterMode filter, int32_t aniso, TolvaEngine::TextureWrapMode wrap, float bias)
+{
+    Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(width, height);
+    Ref<cilnat::Array<TolvaEngine::Color>> colors = cilnat::Array<TolvaEngine::Color>::New(int32_t(pixels.size()));
+    std::copy(pixels.begin(), pixels.end(), colors->begin());
+    texture->SetPixels(colors);
+    texture->Apply();
+    texture->set_filterMode(filter);
+    texture->set_anisoLevel(aniso);
+    texture->set_wrapMode(wrap);
+    texture->set_mipMapBias(bias);
+    return texture;
+}
+
+std::string MaterialProbeDescribe(Ref<TolvaEngine::Material> material, Ref<System::String> property, Ref<TolvaEngine::Texture> texture)
+{
+    const TolvaEngine::Vector2 offset = material->GetTextureOffset(property);
+    const TolvaEngine::Vector2 scale = material->GetTextureScale(property);
+    char part[256];
+    std::snprintf(part, sizeof part, "%s %dx%d filter %d aniso %d wrap %d bias %g offset %g %g scale %g %g", texture->GetClass()->name.c_str(),
+                  texture->get_width(), texture->get_height(), int(texture->get_filterMode()), texture->get_anisoLevel(),
+                  int(texture->get_wrapMode()), double(texture->get_mipMapBias()), double(offset.x), double(offset.y), double(scale.x),
+                  double(scale.y));
+    std::string text = part;
+    if (texture->GetClass() != cilnat::ClassOf<TolvaEngine::Texture2D>())
+        return text;
+    text += " pixels";
+    Ref<cilnat::Array<TolvaEngine::Color>> pixels = cilnat::Cast<TolvaEngine::Texture2D>(Ref<System::Object>(texture))->GetPixels();
+    for (const TolvaEngine::Color& c : *pixels)
+    {
+        std::snprintf(part, sizeof part, " %ld,%ld,%ld,%ld", std::lround(c.r * 255.0f), std::lround(c.g * 255.0f), std::lround(c.b * 255.0f),
+                      std::lround(c.a * 255.0f));
+        text += part;
+    }
+    return text;
+}
+
+// "mat <case> <stage> <property> <texture>" for each property of the kit's texture list that
+// holds a texture.
+void MaterialProbeLogTextures(const char* name, const char* stage, Ref<TolvaEngine::Material> material)
+{
+    for (const char* listed : savekit::text::kMaterialTextures)
+    {
+        Ref<System::String> property = System::String::New(listed);
+        if (!material->HasProperty(property))
+            continue;
+        Ref<TolvaEngine::Texture> texture = material->GetTexture(property);
+        if (!TolvaEngine::Object::op_Implicit(texture))
+            continue;
+        TolvaEngine::Debug::Log(System::String::New(std::string("mat ") + name + " " + stage + " " + listed + " " +
+                                                    MaterialProbeDescribe(material, property, texture)));
+    }
+}
+} // namespace
+
+void MaterialProbe::Start()
+{
+    using TolvaEngine::Color;
+    using TolvaEngine::FilterMode;
+    using TolvaEngine::TextureWrapMode;
+    Ref<TolvaEngine::Shader> shader = TolvaEngine::Shader::Find(shaderName);
+    Ref<TolvaEngine::Material> textured = cilnat::NewObject<TolvaEngine::Material>(shader);
+    Ref<System::String> mainTex = System::String::New("_MainTex");
+    Ref<System::String> detailTex = System::String::New("_DetailTex");
+    textured->SetTexture(mainTex, MaterialProbeTexture(2, 2, {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1), Color(1, 1, 1, 0)},
+                                                       FilterMode::Point, 3, TextureWrapMode::Clamp, 0.5f));
+    textured->SetTextureOffset(mainTex, TolvaEngine::Vector2(0.25f, 0.5f));
+    textured->SetTextureScale(mainTex, TolvaEngine::Vector2(2, 3));
+    textured->SetTexture(detailTex, MaterialProbeTexture(3, 1, {Color(0.2f, 0.4f, 0.6f, 1), Color(0, 0, 0, 1), Color(1, 1, 1, 1)},
+                                                         FilterMode::Trilinear, 5, TextureWrapMode::Mirror, -1.5f));
+    textured->SetTextureOffset(detailTex, TolvaEngine::Vector2(0, 0.75f));
+    textured->SetTextureScale(detailTex, TolvaEngine::Vector2(1, 0.5f));
+    RoundTrip("textured", textured);
+
+    Ref<TolvaEngine::Material> rendered = cilnat::NewObject<TolvaEngine::Material>(shader);
+    rendered->SetTexture(mainTex, renderTexture);
+    rendered->SetTexture(System::String::New("_ToonShade"), cubemap);
+    RoundTrip("rendered", rendered);
+}
+
+void MaterialProbe::RoundTrip(const char* name, Ref<TolvaEngine::Material> material)
+{
+    MaterialProbeLogTextures(name, "set", material);
+    Ref<savekit::SaveKitSettings> settings = cilnat::NewObject<savekit::SaveKitSettings>(savekit::SaveKitSettings::kMemory);
+    settings->encrypt = false;
+    Ref<savekit::SaveKitTypeSerializer> serializer = savekit::SaveKitTypeRegistry::GetType(System::TypeOps::Of<TolvaEngine::Material>());
+    Ref<savekit::SaveKitWriter> writer = savekit::SaveKitWriter::Create(settings);
+    serializer->Write(Ref<System::Object>(material), writer);
+    Ref<cilnat::Array<uint8_t>> body = writer->storage->GetBytes();
+    writer->Dispose();
+
+    // The stored texture count follows the shader's name, the property count and the main colour.
+    Ref<savekit::SaveKitReader> counter = cilnat::NewObject<savekit::SaveKitReader>(body, settings);
+    counter->ReadText();
+    counter->binaryReader->ReadByte();
+    if (counter->binaryReader->ReadBoolean())
+        counter->Read<TolvaEngine::Color>();
+    TolvaEngine::Debug::Log(System::String::New(std::string("mat ") + name + " k " + std::to_string(counter->binaryReader->ReadInt32())));
+    counter->Dispose();
+
+    Ref<savekit::SaveKitReader> reader = cilnat::NewObject<savekit::SaveKitReader>(body, settings);
+    Ref<TolvaEngine::Material> read = cilnat::Cast<TolvaEngine::Material>(serializer->Read(reader));
+    reader->Dispose();
+    Ref<TolvaEngine::Shader> shader = read->get_shader();
+    const std::string shaderText = TolvaEngine::Object::op_Implicit(shader) ? shader->get_name()->ToUtf8() : std::string("null");
+    TolvaEngine::Debug::Log(System::String::New(std::string("mat ") + name + " shader " + shaderText));
+    MaterialProbeLogTextures(name, "got", read);
+}
+
 void MoverProbe::Update()
 {
     if (TolvaEngine::Time::get_frameCount() != frame)
@@ -458,6 +604,7 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<HitterProbe>("", "HitterProbe");
     image.Class<FlowProbe>("", "FlowProbe");
     image.Class<TimeUpProbe>("", "TimeUpProbe");
+    image.Class<LevelEntryProbe>("", "LevelEntryProbe");
     image.Class<FireProbe>("", "FireProbe");
     image.Class<ShaderFindProbe>("", "ShaderFindProbe");
     image.Class<SpawnProbe>("", "SpawnProbe");
@@ -468,5 +615,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<KitProbe>("", "KitProbe");
     image.Class<SaveLoopProbe>("", "SaveLoopProbe");
     image.Class<MoverProbe>("", "MoverProbe");
+    image.Class<MaterialProbe>("", "MaterialProbe");
 }
 } // namespace TestProbes

@@ -7,6 +7,7 @@
 #include "api/animation/Animator.h"
 #include "api/curves/AnimationCurve.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/rendering/Material.h"
 #include "api/rendering/Texture.h"
 #include "api/input/Input.h"
 #include "api/physics2d/Collision2D.h"
@@ -114,13 +115,16 @@ public:
 // Drives its game object's 2D character controller every frame the way the player character
 // does: x velocity walkSpeed (3) times the raw "Horizontal" axis, gravity -25, a jump speed of 11 when the
 // space key goes down while grounded, and vertical speed 0 after a move that met something
-// above or below; moves by the velocity times the frame time.
+// above or below; moves by the velocity times the frame time. Logs "Trigger entered <name>"
+// for each trigger the controller reports.
 class ControllerDriverProbe : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(ControllerDriverProbe, TolvaEngine::MonoBehaviour)
 public:
     ControllerDriverProbe() {}
+    CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, Update, ());
+    CIL_METHOD(private, void, TriggerEntered, (Ref<TolvaEngine::Collider2D> other));
     // The walking speed while "Horizontal" is held, in units a second.
     CIL_FIELD(public, float, walkSpeed) = 3.0f;
     CIL_FIELD(private, TolvaEngine::Vector3, m_Velocity);
@@ -221,6 +225,30 @@ public:
     CIL_METHOD(private, void, Start, ());
 };
 
+// At Start writes two materials on the shader `shaderName` finds through the kit's material
+// serializer and reads each body back into a new material. "textured" holds two 2D textures of
+// their own size and settings under "_MainTex" and "_DetailTex" (with offset and scale);
+// "rendered" holds only `renderTexture` under "_MainTex" and `cubemap` under "_ToonShade". Logs,
+// per case, "mat <case> set <property> <texture>" for each texture property of the kit's list
+// that holds a texture before the write, "mat <case> k <count>" (the body's stored texture
+// count), "mat <case> shader <name>" of the read material and "mat <case> got <property>
+// <texture>" for its textures; <texture> is "<class> <width>x<height> filter <f> aniso <a> wrap
+// <w> bias <b> offset <x> <y> scale <x> <y>", a 2D texture's followed by "pixels" and r,g,b,a
+// of each pixel in 0 to 255.
+class MaterialProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(MaterialProbe, TolvaEngine::MonoBehaviour)
+public:
+    MaterialProbe() {}
+    CIL_FIELD(public, Ref<System::String>, shaderName);
+    CIL_FIELD(public, Ref<TolvaEngine::Texture>, renderTexture);
+    CIL_FIELD(public, Ref<TolvaEngine::Texture>, cubemap);
+    CIL_METHOD(private, void, Start, ());
+
+private:
+    void RoundTrip(const char* name, Ref<TolvaEngine::Material> material);
+};
+
 // In its `frame`-th Update sends `message` to each object of `targets` (requiring a receiver),
 // so a run can change the scripts of other objects on a frame it chooses.
 class ParkProbe : public TolvaEngine::MonoBehaviour
@@ -267,6 +295,19 @@ class FlowProbe : public TolvaEngine::MonoBehaviour
 public:
     FlowProbe() {}
     CIL_FIELD(public, bool, started) = false;
+    CIL_METHOD(private, void, Update, ());
+};
+
+// Stands in for the first-play card and the hub's choice of a level: as its scene starts it
+// starts the flow manager's scene-load routine with `levelName`, and each frame lets the held
+// load finish, as the hub's transition does at its end.
+class LevelEntryProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(LevelEntryProbe, TolvaEngine::MonoBehaviour)
+public:
+    LevelEntryProbe() {}
+    CIL_FIELD(public, Ref<System::String>, levelName);
+    CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, Update, ());
 };
 

@@ -1,0 +1,338 @@
+// The game's first level as a player plays it, against the engine's share of the same frames.
+// Both sides are Data folders the data builder makes from tools/game/game.json with Level1 as
+// the first scene and the splash off (every frame is the level's); the baseline has every
+// component of a script of "GameScripts.dll" disabled, so it keeps the level's objects,
+// renderers, bodies and animators but runs none of the game's behaviours. Each side runs as the
+// player program for 600 frames with a fixed frame time (-fixed-frame-time 0.02) under the same
+// input script, once on the null graphics device and once on Mesa's OpenGL ES (llvmpipe); the
+// summary gives the mean and 99th-percentile main-thread time per frame. Reported per device:
+// the game's and the baseline's figures and their ratios, and the Mesa-to-null ratio of each
+// side; "game_exceptions" counts the exception lines of the game's runs (a fault of the play).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "ProgramRuns.h"
+
+namespace
+{
+using bench::ReadWholeFile;
+using bench::SpawnProgram;
+using bench::WaitForProgram;
+constexpr int kFrames = 600;
+constexpr const char* kLevel = "Assets/Scenes/Level1.tolva";
+constexpr const char* kGameImage = "GameScripts.dll";
+
+struct FrameCost
+{
+    double meanMs = -1;
+    double percentile99Ms = -1;
+    int exceptions = 0;
+};
+
+rapidjson::Value* Member(rapidjson::Value& object, const char* name)
+{
+    if (!object.IsObject())
+        return nullptr;
+    auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+// The object's "fields", made when missing.
+rapidjson::Value& Fields(rapidjson::Value& object, rapidjson::Document::AllocatorType& allocator)
+{
+    if (rapidjson::Value* fields = Member(object, "fields"); fields != nullptr && fields->IsObject())
+        return *fields;
+    object.RemoveMember("fields");
+    object.AddMember("fields", rapidjson::Value(rapidjson::kObjectType), allocator);
+    return object["fields"];
+}
+
+void SetFalse(rapidjson::Value& fields, const char* name, rapidjson::Document::AllocatorType& allocator)
+{
+    fields.RemoveMember(name);
+    fields.AddMember(rapidjson::Value(name, allocator), rapidjson::Value(false), allocator);
+}
+
+// Moves the array's entry at `index` to the front, keeping the others' order.
+void MoveToFront(rapidjson::Value& array, rapidjson::SizeType index)
+{
+    for (rapidjson::SizeType i = index; i > 0; --i)
+        array[i].Swap(array[i - 1]);
+}
+
+// The game's description with the level first in the build settings' scenes and in its scene
+// list (the player starts in the first), the splash off, the sounds found from wherever the
+// variant is written; with `behavioursOff` every game script component disabled. Empty and an
+// error when the description is not what this expects.
+std::string MakeVariant(bool behavioursOff, std::string& error)
+{
+    const std::string text = ReadWholeFile(TOLVA_GAME_DESCRIPTION);
+    rapidjson::Document d;
+    if (d.Parse(text.c_str()).HasParseError() || !d.IsObject())
+    {
+        error = "the game's description does not read";
+        return std::string();
+    }
+    auto& allocator = d.GetAllocator();
+    rapidjson::Value* managers = Member(d, "managers");
+    rapidjson::Value* scenes = Member(d, "scenes");
+    if (managers == nullptr || !managers->IsArray() || scenes == nullptr || !scenes->IsArray())
+    {
+        error = "the description has no managers or scenes";
+        return std::string();
+    }
+    bool moved = false;
+    for (rapidjson::Value& manager : managers->GetArray())
+    {
+        const rapidjson::Value* kind = Member(manager, "class");
+        if (kind == nullptr || !kind->IsString())
+            continue;
+        if (std::string(kind->GetString()) == "PlayerSettings")
+            SetFalse(Fields(manager, allocator), "m_ShowTolvaSplashScreen", allocator);
+        if (std::string(kind->GetString()) != "BuildSettings")
+            continue;
+        rapidjson::Value* paths = Member(Fields(manager, allocator), "scenes");
+        if (paths == nullptr || !paths->IsArray() || paths->Size() != scenes->Size())
+            break;
+        for (rapidjson::SizeType i = 0; i < paths->Size() && !moved; ++i)
+            if ((*paths)[i].IsString() && std::string((*paths)[i].GetString()) == kLevel)
+            {
+                MoveToFront(*paths, i);
+                MoveToFront(*scenes, i);
+                moved = true;
+            }
+    }
+    if (!moved)
+    {
+        error = std::string("the build settings do not list ") + kLevel + " once for each scene";
+        return std::string();
+    }
+    // Resource files are named from the description's folder.
+    const std::filesystem::path base = std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path();
+    if (rapidjson::Value* resources = Member(d, "resources"); resources != nullptr && resources->IsArray())
+        for (rapidjson::Value& resource : resources->GetArray())
+            if (rapidjson::Value* file = Member(resource, "file"); file != nullptr && file->IsString())
+                file->SetString((base / file->GetString()).string().c_str(), allocator);
+    if (behavioursOff)
+    {
+        std::set<std::string> gameScripts;
+        if (rapidjson::Value* assets = Member(d, "assets"); assets != nullptr && assets->IsArray())
+            for (rapidjson::Value& asset : assets->GetArray())
+            {
+                const rapidjson::Value* kind = Member(asset, "class");
+                const rapidjson::Value* name = Member(asset, "name");
+                rapidjson::Value* fields = Member(asset, "fields");
+                const rapidjson::Value* image = fields != nullptr ? Member(*fields, "m_AssemblyName") : nullptr;
+                if (kind != nullptr && kind->IsString() && std::string(kind->GetString()) == "MonoScript" && name != nullptr &&
+                    name->IsString() && image != nullptr && image->IsString() && std::string(image->GetString()) == kGameImage)
+                    gameScripts.insert(name->GetString());
+            }
+        int disabled = 0;
+        std::vector<rapidjson::Value*> lists;
+        for (rapidjson::Value& scene : scenes->GetArray())
+            lists.push_back(Member(scene, "objects"));
+        lists.push_back(Member(d, "prefabs"));
+        for (rapidjson::Value* objects : lists)
+            if (objects != nullptr && objects->IsArray())
+                for (rapidjson::Value& object : objects->GetArray())
+                    if (rapidjson::Value* components = Member(object, "components"); components != nullptr && components->IsArray())
+                        for (rapidjson::Value& component : components->GetArray())
+                        {
+                            const rapidjson::Value* script = Member(component, "script");
+                            if (script != nullptr && script->IsString() && gameScripts.count(script->GetString()) != 0)
+                            {
+                                SetFalse(Fields(component, allocator), "m_Enabled", allocator);
+                                ++disabled;
+                            }
+                        }
+        if (disabled == 0)
+        {
+            error = "the description has no game script components";
+            return std::string();
+        }
+    }
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    d.Accept(writer);
+    return out.GetString();
+}
+
+// The variant's Data folder in the bench's folder; empty on failure, with the reason.
+std::string BuildVariant(const std::string& folder, const char* name, bool behavioursOff, std::string& error)
+{
+    const std::string description = MakeVariant(behavioursOff, error);
+    if (description.empty())
+        return std::string();
+    const std::string path = folder + "/" + name + ".json";
+    std::ofstream(path, std::ios::binary) << description;
+    const std::string data = folder + "/" + name + "/Data";
+    const std::string errors = folder + "/build.err";
+    if (WaitForProgram(SpawnProgram({TOLVA_DATABUILD, "--metadata-tool", TOLVA_METADATA_TOOL, path, data}, errors)) != 0)
+    {
+        error = "the data builder failed on the " + std::string(name) + " variant: " + ReadWholeFile(errors);
+        return std::string();
+    }
+    return data;
+}
+
+// The run through the level: Right held from frame 2 to 360 (over the coins, the spring pad,
+// the hazard and the foe to the goal), Space pressed every 50 frames, Return pressed every 30
+// frames (the shots at the foe); after the goal the results tally runs without input.
+std::string PlayScript()
+{
+    std::string events = R"({"frame": 2, "key": {"name": "right", "down": true}})";
+    auto key = [&events](int frame, const char* name, bool down) {
+        events += ",\n  {\"frame\": " + std::to_string(frame) + ", \"key\": {\"name\": \"" + name + "\", \"down\": " +
+                  (down ? "true" : "false") + "}}";
+    };
+    for (int frame = 20; frame < 360; frame += 10)
+    {
+        if (frame % 50 == 0)
+            key(frame, "space", true);
+        if (frame % 50 == 10)
+            key(frame, "space", false);
+        if (frame % 30 == 0)
+            key(frame, "return", true);
+        if (frame % 30 == 10)
+            key(frame, "return", false);
+    }
+    key(360, "right", false);
+    return "{\"events\": [\n  " + events + "]}\n";
+}
+
+int CountLines(const std::string& log, const std::string& word)
+{
+    int count = 0;
+    for (size_t at = log.find(word); at != std::string::npos; at = log.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// One run of the level; the summary's ", CPU per frame: mean <m> ms, 99th percentile <p> ms".
+// Each run starts on an empty data home (no progress saved), as a fresh install has it.
+FrameCost RunLevel(const std::string& data, bool mesa, const std::string& folder, std::string& error)
+{
+    const std::string home = folder + "/home";
+    std::filesystem::remove_all(home);
+    std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", data, "-batchmode", "-fixed-frame-time", "0.02",
+                                          "-frames", std::to_string(kFrames), "-input-script", folder + "/play.json"};
+    if (!mesa)
+        arguments.push_back("-null-gfx-device");
+    const std::string errors = folder + "/player.err";
+    FrameCost cost;
+    const int status = WaitForProgram(SpawnProgram(arguments, errors, {"XDG_DATA_HOME=" + home, "GALLIUM_DRIVER=llvmpipe"}));
+    const std::string log = ReadWholeFile(errors);
+    const size_t at = log.find("CPU per frame: mean ");
+    if (status != 0 || log.find(std::string("First scene: ") + kLevel) == std::string::npos || at == std::string::npos ||
+        std::sscanf(log.c_str() + at, "CPU per frame: mean %lf ms, 99th percentile %lf ms", &cost.meanMs, &cost.percentile99Ms) != 2)
+    {
+        error = "a player run on " + data + (mesa ? " (Mesa)" : " (null device)") + " failed: " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        return FrameCost();
+    }
+    cost.exceptions = CountLines(log, "Exception: ");
+    return cost;
+}
+
+struct Totals
+{
+    double mean = 0, percentile99 = 0;
+    void Add(const FrameCost& cost)
+    {
+        mean += cost.meanMs;
+        percentile99 += cost.percentile99Ms;
+    }
+};
+
+void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
+{
+    char pattern[] = "/tmp/tolva-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string folder = pattern;
+    std::string error;
+    const std::string game = BuildVariant(folder, "game", false, error);
+    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, "baseline", true, error);
+    if (game.empty() || baseline.empty())
+    {
+        state.SkipWithError(error.c_str());
+        std::filesystem::remove_all(folder);
+        return;
+    }
+    std::ofstream(folder + "/play.json", std::ios::binary) << PlayScript();
+    // Per device (0 null, 1 Mesa): the game's and the baseline's totals.
+    Totals games[2], baselines[2];
+    int exceptions = 0;
+    long rounds = 0;
+    for (auto _ : state)
+    {
+        // Alternate which side runs first on each device.
+        FrameCost a[2], b[2];
+        bool failed = false;
+        for (int device = 0; device < 2 && !failed; ++device)
+        {
+            const bool mesa = device == 1;
+            if (rounds % 2 == 0)
+            {
+                a[device] = RunLevel(game, mesa, folder, error);
+                b[device] = a[device].meanMs < 0 ? FrameCost() : RunLevel(baseline, mesa, folder, error);
+            }
+            else
+            {
+                b[device] = RunLevel(baseline, mesa, folder, error);
+                a[device] = b[device].meanMs < 0 ? FrameCost() : RunLevel(game, mesa, folder, error);
+            }
+            failed = a[device].meanMs < 0 || b[device].meanMs < 0;
+        }
+        if (failed)
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        for (int device = 0; device < 2; ++device)
+        {
+            games[device].Add(a[device]);
+            baselines[device].Add(b[device]);
+            exceptions += a[device].exceptions;
+        }
+        ++rounds;
+    }
+    if (rounds > 0)
+    {
+        const double n = double(rounds);
+        const char* prefixes[2] = {"null_", "mesa_"};
+        for (int device = 0; device < 2; ++device)
+        {
+            const std::string p = prefixes[device];
+            const Totals& g = games[device];
+            const Totals& b = baselines[device];
+            state.counters[p + "game_us"] = g.mean * 1000.0 / n;
+            state.counters[p + "base_us"] = b.mean * 1000.0 / n;
+            state.counters[p + "ratio"] = b.mean > 0 ? g.mean / b.mean : 0;
+            state.counters[p + "game_p99_us"] = g.percentile99 * 1000.0 / n;
+            state.counters[p + "base_p99_us"] = b.percentile99 * 1000.0 / n;
+            state.counters[p + "p99_ratio"] = b.percentile99 > 0 ? g.percentile99 / b.percentile99 : 0;
+        }
+        state.counters["mesa_to_null_game"] = games[0].mean > 0 ? games[1].mean / games[0].mean : 0;
+        state.counters["mesa_to_null_base"] = baselines[0].mean > 0 ? baselines[1].mean / baselines[0].mean : 0;
+        state.counters["game_exceptions"] = double(exceptions) / (2.0 * n);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(5)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
