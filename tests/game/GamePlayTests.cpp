@@ -5,6 +5,8 @@
 // second level's area opens once a level is done; the frames held against their goldens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +24,15 @@ namespace
 const char kTitleGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_title.png";
 const char kIntroGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_intro.png";
 const char kHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_open.png";
+
+// With a save: Play on frame 140; Level2's button (94 canvas units right of the middle and 30
+// below, two screen pixels a unit) on frame 200; the events list is left open for more.
+const char kGamePlayPicksLevel2[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 200, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
+        {"frame": 201, "touch": {"id": 0, "phase": "ended"}}
+)";
 
 // Each run on its own data home, as a fresh install has it.
 class GamePlay : public FreshDataHomeTest
@@ -56,6 +67,69 @@ protected:
         records.counts = cilnat::Array<int32_t>::New(0);
         ASSERT_TRUE(Game::WriteProgress(records));
         ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
+    }
+    // The run built its data, ran to its end without a problem line and traced every frame.
+    void ExpectACleanRun(const TracedRun& r, int frames)
+    {
+        ASSERT_EQ(r.build.status, 0) << r.build.err;
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        ASSERT_EQ(r.frames.size(), size_t(frames));
+    }
+    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): it ends in the hub with
+    // the saved coins and progress, "Area2" showing the sprite, Level2 picked for the showcase, and
+    // the hub's start saved the progress it loaded.
+    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int coins, int progressLevel, const char* areaSprite, bool firstLevelDone)
+    {
+        ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, frames));
+        const rapidjson::Document& last = r.frames.back();
+        ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
+        EXPECT_EQ(last["flow"]["coins"].GetInt(), coins);
+        EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), progressLevel);
+        const rapidjson::Value* sprite = TracedMember(last, "Area2", "sprite");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(std::string(sprite->GetString()), areaSprite);
+        // The showcase names the picked item and types its line.
+        const rapidjson::Value* name = TracedMember(last, "ItemName", "text");
+        const rapidjson::Value* tag = TracedMember(last, "ItemTag", "text");
+        const rapidjson::Value* line = TracedMember(last, "Dialogue", "text");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(tag, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(name->GetString()), "Level2");
+        EXPECT_EQ(std::string(tag->GetString()), "The boss");
+        EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        // The hub's start saved the progress it loaded.
+        bool saved = false;
+        for (const rapidjson::Document& frame : r.frames)
+            if (const rapidjson::Value* popup = TracedMember(frame, "PopupText", "text"))
+                saved = saved || std::string(popup->GetString()) == "Saved";
+        EXPECT_TRUE(saved);
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(ReadBackProgress(reread));
+        EXPECT_EQ(reread.progressLevel, progressLevel);
+        bool done = false;
+        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
+        EXPECT_EQ(done, firstLevelDone);
+    }
+    // "game.sav" in the data home, read back with the kit.
+    bool ReadBackProgress(Game::ProgressRecords& out)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+        return Game::ReadProgress(out);
+    }
+    // "game.sav" reads back with the first level done, progress 1 and the coins.
+    void ExpectSavedWithTheFirstLevelDone(int coins)
+    {
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(ReadBackProgress(reread));
+        EXPECT_EQ(reread.progressLevel, 1);
+        EXPECT_EQ(reread.coins, coins);
+        bool done = false;
+        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
+        EXPECT_TRUE(done);
     }
     // Any file the runs left in the data home.
     bool SavedAnything()
@@ -106,10 +180,7 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
     constexpr int kFrames = 180;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText",
                                     {"-input-script", P("play.json"), "-capture-frames", P("frames")});
-    ASSERT_EQ(r.build.status, 0) << r.build.err;
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.problems, std::vector<std::string>{});
-    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
     // The card's scene activates within a few frames of the tap (the load runs in the background).
     int intro = 0;
@@ -152,13 +223,7 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
 {
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    // Play on frame 140; Level2's button (94 canvas units right of the middle and 30 below, two
-    // screen pixels a unit) on frame 200.
-    WriteFile("play.json", R"({"events": [
-        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
-        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 200, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
-        {"frame": 201, "touch": {"id": 0, "phase": "ended"}}]})");
+    WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
     constexpr int kFrames = 260;
     struct Case
     {
@@ -177,39 +242,7 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         if (c.drawn)
             extra.insert(extra.end(), {"-capture-frames", P("frames")});
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText", extra);
-        ASSERT_EQ(r.build.status, 0) << r.build.err;
-        ASSERT_EQ(r.run.status, 0) << r.run.err;
-        EXPECT_EQ(r.problems, std::vector<std::string>{});
-        ASSERT_EQ(r.frames.size(), size_t(kFrames));
-        const rapidjson::Document& last = r.frames.back();
-        ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
-        EXPECT_EQ(last["flow"]["coins"].GetInt(), 3);
-        EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), c.progressLevel);
-        const rapidjson::Value* sprite = TracedMember(last, "Area2", "sprite");
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(std::string(sprite->GetString()), c.areaSprite);
-        // The showcase names the picked item and types its line.
-        const rapidjson::Value* name = TracedMember(last, "ItemName", "text");
-        const rapidjson::Value* tag = TracedMember(last, "ItemTag", "text");
-        const rapidjson::Value* line = TracedMember(last, "Dialogue", "text");
-        ASSERT_NE(name, nullptr);
-        ASSERT_NE(tag, nullptr);
-        ASSERT_NE(line, nullptr);
-        EXPECT_EQ(std::string(name->GetString()), "Level2");
-        EXPECT_EQ(std::string(tag->GetString()), "The boss");
-        EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
-        // The hub's start saved the progress it loaded.
-        bool saved = false;
-        for (const rapidjson::Document& frame : r.frames)
-            if (const rapidjson::Value* popup = TracedMember(frame, "PopupText", "text"))
-                saved = saved || std::string(popup->GetString()) == "Saved";
-        EXPECT_TRUE(saved);
-        Game::ProgressRecords reread;
-        ASSERT_TRUE(Game::ReadProgress(reread));
-        EXPECT_EQ(reread.progressLevel, c.progressLevel);
-        bool done = false;
-        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
-        EXPECT_EQ(done, c.firstLevelDone);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, kFrames, 3, c.progressLevel, c.areaSprite, c.firstLevelDone));
         if (c.drawn)
         {
             Picture hub;
@@ -242,10 +275,7 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
     WriteFile("play.json", std::string(kGamePlayToTheHub) + "]}");
     constexpr int kFrames = 320;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "CardText,PopupText", {"-input-script", P("play.json")});
-    ASSERT_EQ(r.build.status, 0) << r.build.err;
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.problems, std::vector<std::string>{});
-    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[178]["scene"].GetString()), "Intro");
     int hub = 0;
     for (int f = 180; f < kFrames && hub == 0; ++f)
@@ -255,11 +285,8 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
     // The load runs in the background: on a busy machine it may take a few more frames.
     EXPECT_LE(hub, 260);
     EXPECT_TRUE(SavedAnything()) << "the hub saves as it starts";
-    if (!savekit::SaveKitTypeRegistry::initialised)
-        savekit::SaveKitInit::Init();
-    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
     Game::ProgressRecords reread;
-    ASSERT_TRUE(Game::ReadProgress(reread));
+    ASSERT_TRUE(ReadBackProgress(reread));
     EXPECT_EQ(reread.progressLevel, 0);
     EXPECT_EQ(reread.coins, 0);
 }
@@ -354,15 +381,192 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
     ASSERT_NE(won, 0) << "the goal was not reached";
     EXPECT_GT(won, coin);
     EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub") << "continue leads back to the hub";
-    if (!savekit::SaveKitTypeRegistry::initialised)
-        savekit::SaveKitInit::Init();
-    savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
-    Game::ProgressRecords reread;
-    ASSERT_TRUE(Game::ReadProgress(reread));
-    EXPECT_EQ(reread.progressLevel, 1);
-    EXPECT_EQ(reread.coins, 1);
-    bool done = false;
-    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
-    EXPECT_TRUE(done);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
+}
+} // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+const char kFreshHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub.png";
+const char kLevelStartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_start.png";
+const char kLevelHitGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_hit.png";
+const char kResultsGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_results.png";
+const char kHubAfterLevel1Golden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_level1_done.png";
+
+// The frames of tests/game/data/play_level1.json: Play on 140, the card's button on 180, Level1's
+// item on 260 and the go button on 270; Right held from 460 over the first coin, the health
+// pick-up and the hazard, let go on 635 before the foe; Return held from 640 to 710, Right again
+// from 720 to the goal; the results panel's continue button on 1030.
+constexpr int kPlayLevelItemTap = 260;
+constexpr int kPlayRightDown = 460;
+constexpr int kPlayContinueTap = 1030;
+
+// The level view at this 1334 x 750 screen: the HUD's fit narrows the level camera to the middle
+// 84 % and the upper three quarters, and the level's border camera clears the rest to
+// (0.08, 0.09, 0.14), so no earlier frame shows there.
+void ExpectGamePlayBorderCleared(const Picture& picture, const char* what)
+{
+    SCOPED_TRACE(what);
+    // Left of, right of and below the view, clear of the HUD's controls.
+    const int points[][2] = {{50, 400}, {1300, 450}, {667, 650}, {5, 745}};
+    for (const auto& point : points)
+    {
+        const uint8_t* pixel = PixelAt(picture, point[0], point[1]);
+        EXPECT_NEAR(pixel[0], 20, 1) << point[0] << ", " << point[1];
+        EXPECT_NEAR(pixel[1], 23, 1) << point[0] << ", " << point[1];
+        EXPECT_NEAR(pixel[2], 36, 1) << point[0] << ", " << point[1];
+    }
+}
+
+// The first frame (counted from 1) at or after `from` whose scene is the name, or 0.
+int GamePlayFirstFrameIn(const TracedRun& r, const char* scene, int from)
+{
+    for (int f = from; f <= int(r.frames.size()); ++f)
+        if (std::string(r.frames[size_t(f - 1)]["scene"].GetString()) == scene)
+            return f;
+    return 0;
+}
+
+// The traced player's health in a frame (1-based), or -1 where it is not traced.
+int GamePlayHealth(const TracedRun& r, int frame)
+{
+    const rapidjson::Value* player = TracedMember(r.frames[size_t(frame - 1)], "Player", "player");
+    return player == nullptr ? -1 : (*player)["health"].GetInt();
+}
+} // namespace
+
+// The first play on a fresh install, drawn on Mesa. Run 1 (play_level1.json) goes from the title
+// through the first-play card to the hub, where Level2's area is closed, and into Level1: the
+// player takes a coin, the hazard's hit, shoots the foe until it is beaten and reaches the goal;
+// after the tally continue leads back to the hub, which saves "game.sav". Run 2 on that data home
+// finds the save: Play opens the hub with Level2's area open and its item picks Level2. Run 3
+// enters Level2 and plays 600 frames of it. Background loads take a machine's own time, so
+// frames are found in the trace rather than counted across loads.
+TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
+{
+    m_NullDevice = false;
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    constexpr int kFrames = 1250;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2",
+                                    {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+
+    // The hub on a fresh install, well before Level1's item is tapped: Level2's area is closed.
+    const int hub = GamePlayFirstFrameIn(r, "Hub", 181);
+    ASSERT_NE(hub, 0);
+    ASSERT_LE(hub, kPlayLevelItemTap - 20) << "the hub came too late for the script";
+    const rapidjson::Value* area = TracedMember(r.frames[size_t(kPlayLevelItemTap - 3)], "Area2", "sprite");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(std::string(area->GetString()), "ClosedSprite");
+
+    // Level1 comes in through the loading screen; its start is looked at a second later, before
+    // Right is held and before the level's hints fade in.
+    const int level = GamePlayFirstFrameIn(r, "Level1", kPlayLevelItemTap);
+    ASSERT_NE(level, 0);
+    ASSERT_LE(level, 400) << "the level came too late for the script";
+    const int levelStart = level + 50;
+    EXPECT_EQ(GamePlayHealth(r, level), 16);
+    EXPECT_EQ(r.frames[size_t(level - 1)]["flow"]["coins"].GetInt(), 0);
+    const rapidjson::Value* foeAtStart = TracedMember(r.frames[size_t(level - 1)], "Foe", "hitPoints");
+    ASSERT_NE(foeAtStart, nullptr);
+    EXPECT_EQ(foeAtStart->GetInt(), 3);
+
+    // Through the level: the coin, the hit, the beaten foe and the goal, in that order.
+    int coin = 0, hit = 0, beaten = 0, won = 0, fewestHitPoints = 3;
+    for (int f = level; f <= kFrames && won == 0; ++f)
+    {
+        const rapidjson::Document& frame = r.frames[size_t(f - 1)];
+        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << f;
+        const rapidjson::Value& flow = frame["flow"];
+        if (coin == 0 && flow["coins"].GetInt() == 1)
+            coin = f;
+        const int health = GamePlayHealth(r, f);
+        if (hit == 0 && health != 16)
+        {
+            hit = f;
+            EXPECT_EQ(health, 14) << "the hazard takes 2";
+            const rapidjson::Value* at = TracedMember(frame, "Player", "position");
+            ASSERT_NE(at, nullptr);
+            EXPECT_NEAR((*at)["x"].GetDouble(), 560.0, 48.0) << "the player stands at the hazard";
+        }
+        const rapidjson::Value* foe = TracedMember(frame, "Foe", "active");
+        if (const rapidjson::Value* points = TracedMember(frame, "Foe", "hitPoints"); points != nullptr)
+            fewestHitPoints = std::min(fewestHitPoints, points->GetInt());
+        if (beaten == 0 && (foe == nullptr || !foe->GetBool()))
+            beaten = f;
+        if (flow["progressLevel"].GetInt() == 1)
+        {
+            won = f;
+            ASSERT_EQ(flow["completed"].Size(), 1u);
+            EXPECT_EQ(std::string(flow["completed"][0].GetString()), "Level1");
+            EXPECT_EQ(flow["coins"].GetInt(), 1);
+            EXPECT_EQ(health, 14) << "one hit only";
+        }
+    }
+    ASSERT_GT(coin, kPlayRightDown) << "no coin was taken";
+    ASSERT_GT(hit, coin) << "the hazard's hit comes after the coin";
+    ASSERT_GT(beaten, hit) << "the foe was not beaten after the hit";
+    EXPECT_LE(fewestHitPoints, 0) << "the shots beat the foe";
+    ASSERT_GT(won, beaten) << "the goal was not reached after the foe";
+
+    // The tally stands until continue is tapped; then the hub comes back and saves.
+    const int results = kPlayContinueTap - 2;
+    EXPECT_EQ(std::string(r.frames[size_t(results - 1)]["scene"].GetString()), "Level1");
+    const int back = GamePlayFirstFrameIn(r, "Hub", kPlayContinueTap);
+    ASSERT_NE(back, 0) << "continue did not lead back to the hub";
+    EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub");
+    ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
+
+    struct Shot
+    {
+        int frame;
+        const char* golden;
+        const char* what;
+        bool level;
+    };
+    for (const Shot& shot : {Shot{130, kTitleGolden, "the title", false}, Shot{kPlayLevelItemTap - 2, kFreshHubGolden, "the hub", false},
+                             Shot{levelStart, kLevelStartGolden, "Level1's start", true}, Shot{hit + 2, kLevelHitGolden, "the hit", true},
+                             Shot{results, kResultsGolden, "the results panel", true}})
+    {
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames1"), shot.frame), picture)) << shot.what;
+        ExpectMatchesGolden(picture, shot.golden, shot.what);
+        if (shot.level)
+            ExpectGamePlayBorderCleared(picture, shot.what);
+    }
+
+    // Run 2: the save opens the hub with Level2's area open.
+    WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
+    constexpr int kHubFrames = 260;
+    const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText",
+                                         {"-input-script", P("play.json"), "-capture-frames", P("frames2")});
+    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, 1, 1, "OpenSprite", true));
+    Picture open;
+    ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
+    ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2's area open");
+
+    // Run 3: the go button enters Level2, played with Right held for 600 frames and more.
+    WriteFile("play.json", std::string(kGamePlayPicksLevel2) + R"(,
+        {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 211, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 420, "key": {"name": "right", "down": true}}]})");
+    constexpr int kLevel2Frames = 950;
+    const TracedRun third = BuildAndRun(TOLVA_GAME_DESCRIPTION, kLevel2Frames, "Player", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(third, kLevel2Frames));
+    const int secondLevel = GamePlayFirstFrameIn(third, "Level2", 211);
+    ASSERT_NE(secondLevel, 0);
+    ASSERT_LE(secondLevel, kLevel2Frames - 600) << "Level2 came too late for 600 frames";
+    for (int f = secondLevel; f <= kLevel2Frames; ++f)
+    {
+        const rapidjson::Document& frame = third.frames[size_t(f - 1)];
+        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
+        ASSERT_NE(TracedMember(frame, "Player", "player"), nullptr) << "frame " << f;
+    }
+    const rapidjson::Value* end = TracedMember(third.frames.back(), "Player", "position");
+    ASSERT_NE(end, nullptr);
+    EXPECT_GT((*end)["x"].GetDouble(), 500.0) << "the player ran through the level";
 }
 } // namespace GameTests::Play
