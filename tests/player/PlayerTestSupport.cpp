@@ -3,6 +3,7 @@
 #include "core/config/CommandLine.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/endofframe/EndOfFrameCallbacks.h"
 #include "player/init/RegisterPlayerClasses.h"
@@ -46,6 +47,27 @@ void CountingBehaviour::RegisterClass()
     RegisterObjectClass<CountingBehaviour>(ObjectClassDescription{"CountingBehaviour", "", 90600, false, false, nullptr, nullptr, nullptr});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(CountingBehaviour)
+
+std::vector<SiblingCountingComponent::Cleanup> SiblingCountingComponent::cleanups;
+
+void SiblingCountingComponent::MainThreadCleanup()
+{
+    Cleanup cleanup;
+    if (GameObject* go = GetGameObjectPtr())
+        cleanup.entries = go->GetComponentCount();
+    for (int32_t id : siblings)
+        if (PPtrToObject(id) != nullptr)
+            ++cleanup.alive;
+    cleanups.push_back(cleanup);
+    Super::MainThreadCleanup();
+}
+
+void SiblingCountingComponent::RegisterClass()
+{
+    RegisterObjectClass<SiblingCountingComponent>(ObjectClassDescription{"SiblingCountingComponent", "", 90605, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(SiblingCountingComponent)
+
 void CountingNetworkManager::RegisterClass()
 {
     RegisterObjectClass<CountingNetworkManager>(
@@ -186,6 +208,7 @@ void RegisterPlayerTestClasses()
     CountingNetworkManager::RegisterClass();
     MonoManager::RegisterClass();
     AwakeRecorder::RegisterClass();
+    SiblingCountingComponent::RegisterClass();
     TestAsset::RegisterClass();
     Font::RegisterClass();
     Material::RegisterClass();

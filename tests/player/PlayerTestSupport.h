@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/behaviour/Behaviour.h"
+#include "objects/gameobject/Component.h"
 #include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -72,6 +73,24 @@ public:
             log->push_back("Awake");
     }
     static std::vector<std::string>* log;
+};
+
+// A component whose cleanup counts the entries of its game object's component list and how
+// many of the components named in `siblings` are still alive then, into `cleanups`.
+class SiblingCountingComponent : public Tolva::Component
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SiblingCountingComponent, Tolva::Component)
+public:
+    SiblingCountingComponent(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+    void MainThreadCleanup() override;
+
+    std::vector<int32_t> siblings;
+    struct Cleanup
+    {
+        int entries = 0;
+        int alive = 0;
+    };
+    static std::vector<Cleanup> cleanups;
 };
 
 // Stand-ins under the names of asset classes the settings managers name (built-in resources,

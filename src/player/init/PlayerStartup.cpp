@@ -108,6 +108,43 @@ std::vector<int32_t> CollectAllObjects()
 
 bool IsGameManagerObject(Object& o) { return o.Is<GameManager>(); }
 
+// A component's cleanup may walk its game object's component list (an audio source looks
+// for filters there), so a destroy pass must never leave a freed component in a list: each
+// game object goes whole, its components from the last, each taken off the list once gone.
+void DestroyGameObjectWhole(GameObject& go)
+{
+    ComponentList& list = go.GetComponentContainerInternal();
+    while (!list.empty())
+    {
+        const size_t count = list.size();
+        Tolva::Component* component = list[count - 1].component;
+        DestroySingleObject(component);
+        if (list.size() == count && list[count - 1].component == component)
+            list.erase(list.begin() + (count - 1));
+    }
+    DestroySingleObject(&go);
+}
+
+// One destroy pass over what is left: game objects whole first, then everything else.
+void DestroyLeftObjects(bool (*included)(Object&))
+{
+    for (int32_t id : CollectAllObjects())
+    {
+        GameObject* go = dynamic_instanceID_cast<GameObject>(id);
+        if (go != nullptr && included(*go))
+            DestroyGameObjectWhole(*go);
+    }
+    for (int32_t id : CollectAllObjects())
+    {
+        Object* o = InstanceIDToLoadedObject(id);
+        if (o != nullptr && included(*o))
+            DestroySingleObject(o);
+    }
+}
+
+bool UnloadsAtShutdown(Object& o) { return !IsGameManagerObject(o) && (o.GetHideFlags() & kHideFlagDontUnload) == 0; }
+bool IsNoGameManager(Object& o) { return !IsGameManagerObject(o); }
+
 void UnloadScriptInstances()
 {
     PlayerScripting& scripting = GetPlayerScripting();
@@ -369,19 +406,9 @@ void DestroyAllObjectsAtShutdown()
         }
     }
     LockObjectCreation();
-    for (int32_t id : CollectAllObjects())
-    {
-        Object* o = InstanceIDToLoadedObject(id);
-        if (o != nullptr && !IsGameManagerObject(*o) && (o->GetHideFlags() & kHideFlagDontUnload) == 0)
-            DestroySingleObject(o);
-    }
+    DestroyLeftObjects(&UnloadsAtShutdown);
     callbacks.afterShutdownSceneObjectsDestroyed.Invoke();
-    for (int32_t id : CollectAllObjects())
-    {
-        Object* o = InstanceIDToLoadedObject(id);
-        if (o != nullptr && !IsGameManagerObject(*o))
-            DestroySingleObject(o);
-    }
+    DestroyLeftObjects(&IsNoGameManager);
     // The managers from the last entry down (already detached from their file); the player
     // settings stay for the final pass.
     for (int index = kManagerCount - 1; index >= 1; --index)

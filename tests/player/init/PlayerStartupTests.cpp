@@ -158,3 +158,27 @@ TEST_F(PlayerStartupTest, ShutdownNotifiesScriptsInExecutionOrderAndDestroysEver
     Object::FindObjectsOfType(TypeOf<Object>(), left, false);
     EXPECT_TRUE(left.empty());
 }
+
+// A game object the scene passes leave (a loaded asset's) goes whole in the final passes, its
+// components from the last: no component's cleanup meets a freed one still in the list.
+TEST_F(PlayerStartupTest, ShutdownDestroysALeftGameObjectWholeSoNoCleanupMeetsAFreedComponent)
+{
+    GameObject* go = CreateGameObjectWithComponents("Asset", true, {"Transform", "CountingBehaviour", "SiblingCountingComponent"});
+    ASSERT_NE(go, nullptr);
+    ASSERT_EQ(go->GetComponentCount(), 3);
+    const int32_t goID = go->GetInstanceID();
+    auto* counting = static_cast<SiblingCountingComponent*>(&go->GetComponentAtIndex(2));
+    ASSERT_TRUE(counting->Is<SiblingCountingComponent>());
+    counting->siblings = {go->GetComponentAtIndex(0).GetInstanceID(), go->GetComponentAtIndex(1).GetInstanceID()};
+    go->SetIsPersistent(true);
+    SiblingCountingComponent::cleanups.clear();
+
+    DestroyAllObjectsAtShutdown();
+    ASSERT_EQ(SiblingCountingComponent::cleanups.size(), 1u);
+    EXPECT_EQ(SiblingCountingComponent::cleanups[0].entries, 3);
+    EXPECT_EQ(SiblingCountingComponent::cleanups[0].alive, 2);
+    EXPECT_EQ(PPtrToObject(goID), nullptr);
+    std::vector<Object*> left;
+    Object::FindObjectsOfType(TypeOf<Object>(), left, false);
+    EXPECT_TRUE(left.empty());
+}
