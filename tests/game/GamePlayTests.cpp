@@ -435,8 +435,14 @@ constexpr double kGamePlayLevel1Walls[2] = {-224.0, 992.0};
 constexpr double kGamePlayLevel2Walls[2] = {-224.0, 1632.0};
 constexpr double kGamePlayHalfWidth = 14.4;
 constexpr double kGamePlayLowestY = -130.0;
-// A coin's scale, and the goal flag's height down the pole and raised.
-constexpr double kGamePlayCoinScale = 19.2;
+// The pick-ups the run collects with their scales, and the goal flag's height down the pole and
+// raised.
+struct GamePlayPickup
+{
+    const char* name;
+    double scale;
+};
+constexpr GamePlayPickup kGamePlayPickups[] = {{"Coin1", 19.2}, {"HealthPickup", 22.4}};
 constexpr double kGamePlayFlagLowY = -80.0 - 0.4 * 96.0;
 constexpr double kGamePlayFlagHighY = -80.0 + 0.4 * 96.0;
 
@@ -475,7 +481,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     constexpr int kFrames = 1250;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2,FoeBar,Coin1,GoalFlag,HintImage1",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
                                     {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
@@ -509,19 +515,21 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     // Through the level: the coin, the hit, the beaten foe and the goal, in that order.
     int coin = 0, hit = 0, beaten = 0, won = 0, partlyFilled = 0;
     double fewestFoeHealth = 3.0;
-    double coinScale = kGamePlayCoinScale, coinShrunkTo = kGamePlayCoinScale;
+    double pickupScale[2] = {kGamePlayPickups[0].scale, kGamePlayPickups[1].scale};
+    double pickupShrunkTo[2] = {pickupScale[0], pickupScale[1]};
     for (int f = level; f <= kFrames && won == 0; ++f)
     {
         const rapidjson::Document& frame = r.frames[size_t(f - 1)];
         ASSERT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << f;
-        // The collected coin shrinks away before it is removed, never growing on the way.
-        if (const rapidjson::Value* scale = TracedMember(frame, "Coin1", "scale"); scale != nullptr)
-        {
-            const double x = (*scale)["x"].GetDouble();
-            EXPECT_LE(x, coinScale + 1e-4) << "frame " << f;
-            coinScale = x;
-            coinShrunkTo = std::min(coinShrunkTo, x);
-        }
+        // A collected pick-up shrinks away before it is removed, never growing on the way.
+        for (int i = 0; i < 2; ++i)
+            if (const rapidjson::Value* scale = TracedMember(frame, kGamePlayPickups[i].name, "scale"); scale != nullptr)
+            {
+                const double x = (*scale)["x"].GetDouble();
+                EXPECT_LE(x, pickupScale[i] + 1e-4) << kGamePlayPickups[i].name << " frame " << f;
+                pickupScale[i] = x;
+                pickupShrunkTo[i] = std::min(pickupShrunkTo[i], x);
+            }
         // The foe bar shows the foe's share of its health, and nothing once it is beaten.
         const rapidjson::Value* fill = TracedMember(frame, "FoeBar", "fillAmount");
         ASSERT_NE(fill, nullptr) << "frame " << f;
@@ -567,7 +575,8 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     EXPECT_LE(fewestFoeHealth, 0.0) << "the shots beat the foe";
     EXPECT_GT(partlyFilled, hit) << "the foe bar never showed a hurt foe";
     EXPECT_LT(partlyFilled, beaten);
-    EXPECT_LT(coinShrunkTo, 0.01) << "the coin was removed before it had shrunk away";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(pickupShrunkTo[i], 0.01) << kGamePlayPickups[i].name << " was removed before it had shrunk away";
     ASSERT_GT(won, beaten) << "the goal was not reached after the foe";
 
     // The tally stands until continue is tapped; then the hub comes back and saves.
