@@ -429,6 +429,38 @@ int GamePlayFirstFrameIn(const TracedRun& r, const char* scene, int from)
     return 0;
 }
 
+// The inner faces of the levels' end walls, the player's half width, and the lowest a player
+// standing on the ground is traced at (the ground's top is at -128).
+constexpr double kGamePlayLevel1Walls[2] = {-224.0, 992.0};
+constexpr double kGamePlayLevel2Walls[2] = {-224.0, 1632.0};
+constexpr double kGamePlayHalfWidth = 14.4;
+constexpr double kGamePlayLowestY = -130.0;
+// The pick-ups the run collects with their scales, and the goal flag's height down the pole and
+// raised.
+struct GamePlayPickup
+{
+    const char* name;
+    double scale;
+};
+constexpr GamePlayPickup kGamePlayPickups[] = {{"Coin1", 19.2}, {"HealthPickup", 22.4}};
+constexpr double kGamePlayFlagLowY = -80.0 - 0.4 * 96.0;
+constexpr double kGamePlayFlagHighY = -80.0 + 0.4 * 96.0;
+
+// Every traced frame from `from` to `to` (1-based) has the player between the walls and not
+// fallen below the ground.
+void ExpectGamePlayWithinWalls(const TracedRun& r, int from, int to, const double (&walls)[2])
+{
+    for (int f = from; f <= to; ++f)
+    {
+        const rapidjson::Value* at = TracedMember(r.frames[size_t(f - 1)], "Player", "position");
+        ASSERT_NE(at, nullptr) << "frame " << f;
+        const double x = (*at)["x"].GetDouble();
+        ASSERT_GE(x, walls[0] + kGamePlayHalfWidth - 0.5) << "frame " << f;
+        ASSERT_LE(x, walls[1] - kGamePlayHalfWidth + 0.5) << "frame " << f;
+        ASSERT_GE((*at)["y"].GetDouble(), kGamePlayLowestY) << "frame " << f;
+    }
+}
+
 // The traced player's health in a frame (1-based), or -1 where it is not traced.
 int GamePlayHealth(const TracedRun& r, int frame)
 {
@@ -449,7 +481,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     constexpr int kFrames = 1250;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
                                     {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
@@ -469,16 +501,48 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     const int levelStart = level + 50;
     EXPECT_EQ(GamePlayHealth(r, level), 16);
     EXPECT_EQ(r.frames[size_t(level - 1)]["flow"]["coins"].GetInt(), 0);
-    const rapidjson::Value* foeAtStart = TracedMember(r.frames[size_t(level - 1)], "Foe", "hitPoints");
+    const rapidjson::Value* foeAtStart = TracedMember(r.frames[size_t(level - 1)], "Foe", "health");
     ASSERT_NE(foeAtStart, nullptr);
-    EXPECT_EQ(foeAtStart->GetInt(), 3);
+    EXPECT_EQ(foeAtStart->GetDouble(), 3.0);
+    // The fading hint shows the coin's sprite, not a blank image.
+    const rapidjson::Value* hintImage = TracedMember(r.frames[size_t(levelStart - 1)], "HintImage1", "image");
+    ASSERT_NE(hintImage, nullptr);
+    EXPECT_EQ(std::string(hintImage->GetString()), "CoinSprite");
+    const rapidjson::Value* flagAtStart = TracedMember(r.frames[size_t(level - 1)], "GoalFlag", "position");
+    ASSERT_NE(flagAtStart, nullptr);
+    EXPECT_NEAR((*flagAtStart)["y"].GetDouble(), kGamePlayFlagLowY, 0.5) << "the flag starts down";
 
     // Through the level: the coin, the hit, the beaten foe and the goal, in that order.
-    int coin = 0, hit = 0, beaten = 0, won = 0, fewestHitPoints = 3;
+    int coin = 0, hit = 0, beaten = 0, won = 0, partlyFilled = 0;
+    double fewestFoeHealth = 3.0;
+    double pickupScale[2] = {kGamePlayPickups[0].scale, kGamePlayPickups[1].scale};
+    double pickupShrunkTo[2] = {pickupScale[0], pickupScale[1]};
     for (int f = level; f <= kFrames && won == 0; ++f)
     {
         const rapidjson::Document& frame = r.frames[size_t(f - 1)];
         ASSERT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << f;
+        // A collected pick-up shrinks away before it is removed, never growing on the way.
+        for (int i = 0; i < 2; ++i)
+            if (const rapidjson::Value* scale = TracedMember(frame, kGamePlayPickups[i].name, "scale"); scale != nullptr)
+            {
+                const double x = (*scale)["x"].GetDouble();
+                EXPECT_LE(x, pickupScale[i] + 1e-4) << kGamePlayPickups[i].name << " frame " << f;
+                pickupScale[i] = x;
+                pickupShrunkTo[i] = std::min(pickupShrunkTo[i], x);
+            }
+        // The foe bar shows the foe's share of its health, and nothing once it is beaten.
+        const rapidjson::Value* fill = TracedMember(frame, "FoeBar", "fillAmount");
+        ASSERT_NE(fill, nullptr) << "frame " << f;
+        if (const rapidjson::Value* foeHealth = TracedMember(frame, "Foe", "health"); foeHealth != nullptr && foeHealth->GetDouble() > 0.0)
+        {
+            EXPECT_NEAR(fill->GetDouble(), foeHealth->GetDouble() / 3.0, 1e-4) << "frame " << f;
+        }
+        else if (beaten != 0 || foeHealth != nullptr)
+        {
+            EXPECT_EQ(fill->GetDouble(), 0.0) << "frame " << f;
+        }
+        if (partlyFilled == 0 && fill->GetDouble() > 0.0 && fill->GetDouble() < 1.0)
+            partlyFilled = f;
         const rapidjson::Value& flow = frame["flow"];
         if (coin == 0 && flow["coins"].GetInt() == 1)
             coin = f;
@@ -492,8 +556,8 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
             EXPECT_NEAR((*at)["x"].GetDouble(), 560.0, 48.0) << "the player stands at the hazard";
         }
         const rapidjson::Value* foe = TracedMember(frame, "Foe", "active");
-        if (const rapidjson::Value* points = TracedMember(frame, "Foe", "hitPoints"); points != nullptr)
-            fewestHitPoints = std::min(fewestHitPoints, points->GetInt());
+        if (const rapidjson::Value* points = TracedMember(frame, "Foe", "health"); points != nullptr)
+            fewestFoeHealth = std::min(fewestFoeHealth, points->GetDouble());
         if (beaten == 0 && (foe == nullptr || !foe->GetBool()))
             beaten = f;
         if (flow["progressLevel"].GetInt() == 1)
@@ -508,11 +572,20 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     ASSERT_GT(coin, kPlayRightDown) << "no coin was taken";
     ASSERT_GT(hit, coin) << "the hazard's hit comes after the coin";
     ASSERT_GT(beaten, hit) << "the foe was not beaten after the hit";
-    EXPECT_LE(fewestHitPoints, 0) << "the shots beat the foe";
+    EXPECT_LE(fewestFoeHealth, 0.0) << "the shots beat the foe";
+    EXPECT_GT(partlyFilled, hit) << "the foe bar never showed a hurt foe";
+    EXPECT_LT(partlyFilled, beaten);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(pickupShrunkTo[i], 0.01) << kGamePlayPickups[i].name << " was removed before it had shrunk away";
     ASSERT_GT(won, beaten) << "the goal was not reached after the foe";
 
     // The tally stands until continue is tapped; then the hub comes back and saves.
     const int results = kPlayContinueTap - 2;
+    // Right stays held to the end: the player stays on the ground between the level's walls.
+    ASSERT_NO_FATAL_FAILURE(ExpectGamePlayWithinWalls(r, level, results, kGamePlayLevel1Walls));
+    const rapidjson::Value* flagAtEnd = TracedMember(r.frames[size_t(results - 1)], "GoalFlag", "position");
+    ASSERT_NE(flagAtEnd, nullptr);
+    EXPECT_NEAR((*flagAtEnd)["y"].GetDouble(), kGamePlayFlagHighY, 0.5) << "the goal raised its flag";
     EXPECT_EQ(std::string(r.frames[size_t(results - 1)]["scene"].GetString()), "Level1");
     const int back = GamePlayFirstFrameIn(r, "Hub", kPlayContinueTap);
     ASSERT_NE(back, 0) << "continue did not lead back to the hub";
@@ -548,11 +621,14 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
     ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2's area open");
 
-    // Run 3: the go button enters Level2, played with Right held for 600 frames and more.
+    // Run 3: the go button enters Level2, played with Left held against the level's left wall
+    // for a second, then Right held for 600 frames and more.
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + R"(,
         {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
         {"frame": 211, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 420, "key": {"name": "right", "down": true}}]})");
+        {"frame": 420, "key": {"name": "left", "down": true}},
+        {"frame": 470, "key": {"name": "left", "down": false}},
+        {"frame": 480, "key": {"name": "right", "down": true}}]})");
     constexpr int kLevel2Frames = 950;
     const TracedRun third = BuildAndRun(TOLVA_GAME_DESCRIPTION, kLevel2Frames, "Player", {"-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(third, kLevel2Frames));
@@ -565,6 +641,11 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
         ASSERT_NE(TracedMember(frame, "Player", "player"), nullptr) << "frame " << f;
     }
+    // Left held runs into the level's left wall, which stops the player on the ground.
+    ASSERT_NO_FATAL_FAILURE(ExpectGamePlayWithinWalls(third, secondLevel, kLevel2Frames, kGamePlayLevel2Walls));
+    const rapidjson::Value* atWall = TracedMember(third.frames[size_t(470 - 1)], "Player", "position");
+    ASSERT_NE(atWall, nullptr);
+    EXPECT_LT((*atWall)["x"].GetDouble(), kGamePlayLevel2Walls[0] + kGamePlayHalfWidth + 4.0) << "the player ran to the wall";
     const rapidjson::Value* end = TracedMember(third.frames.back(), "Player", "position");
     ASSERT_NE(end, nullptr);
     EXPECT_GT((*end)["x"].GetDouble(), 500.0) << "the player ran through the level";
