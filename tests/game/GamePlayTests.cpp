@@ -420,6 +420,27 @@ void ExpectGamePlayBorderCleared(const Picture& picture, const char* what)
     }
 }
 
+// The length of the longest horizontal run of pure magenta (255, 0, 255) pixels: the look the
+// engine gives a draw whose shader is missing or does not run.
+int GamePlayLongestMagentaRun(const Picture& picture)
+{
+    int longest = 0;
+    for (int y = 0; y < picture.height; ++y)
+    {
+        int run = 0;
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const uint8_t* pixel = PixelAt(picture, x, y);
+            run = pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The health bar's fill on the level HUD, well inside the part a hurt player still has.
+constexpr int kGamePlayHealthBarPoint[2] = {150, 45};
+
 // The first frame (counted from 1) at or after `from` whose scene is the name, or 0.
 int GamePlayFirstFrameIn(const TracedRun& r, const char* scene, int from)
 {
@@ -513,7 +534,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     EXPECT_NEAR((*flagAtStart)["y"].GetDouble(), kGamePlayFlagLowY, 0.5) << "the flag starts down";
 
     // Through the level: the coin, the hit, the beaten foe and the goal, in that order.
-    int coin = 0, hit = 0, beaten = 0, won = 0, partlyFilled = 0;
+    int coin = 0, hit = 0, foeHit = 0, beaten = 0, won = 0, partlyFilled = 0;
     double fewestFoeHealth = 3.0;
     double pickupScale[2] = {kGamePlayPickups[0].scale, kGamePlayPickups[1].scale};
     double pickupShrunkTo[2] = {pickupScale[0], pickupScale[1]};
@@ -557,7 +578,11 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         }
         const rapidjson::Value* foe = TracedMember(frame, "Foe", "active");
         if (const rapidjson::Value* points = TracedMember(frame, "Foe", "health"); points != nullptr)
+        {
             fewestFoeHealth = std::min(fewestFoeHealth, points->GetDouble());
+            if (foeHit == 0 && points->GetDouble() < 3.0)
+                foeHit = f;
+        }
         if (beaten == 0 && (foe == nullptr || !foe->GetBool()))
             beaten = f;
         if (flow["progressLevel"].GetInt() == 1)
@@ -609,6 +634,21 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         ExpectMatchesGolden(picture, shot.golden, shot.what);
         if (shot.level)
             ExpectGamePlayBorderCleared(picture, shot.what);
+    }
+
+    // The hit flashes the health bar white for a frame (the flash shader over the HUD's image);
+    // no level frame shows the missing-shader magenta, on the HUD or on the flashing sprites.
+    ASSERT_GT(foeHit, hit) << "the shots never hurt the foe";
+    for (int f = level; f <= results; ++f)
+    {
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames1"), f), picture)) << "frame " << f;
+        ASSERT_LT(GamePlayLongestMagentaRun(picture), 4) << "frame " << f;
+        if (f == hit)
+        {
+            const uint8_t* bar = PixelAt(picture, kGamePlayHealthBarPoint[0], kGamePlayHealthBarPoint[1]);
+            EXPECT_GE(std::min({bar[0], bar[1], bar[2]}), 240) << "the health bar did not flash white on the hit";
+        }
     }
 
     // Run 2: the save opens the hub with Level2's area open.
