@@ -153,9 +153,9 @@ std::string TraceObjectList(const std::vector<const char*>& names)
     return list;
 }
 
-void FreshDataHomeTest::SetUp()
+void GamePlayerTest::SetUp()
 {
-    GamePlayerTest::SetUp();
+    TempFolderFixture::SetUp();
     UseFreshDataHome();
 }
 

@@ -36,6 +36,9 @@ protected:
     // From here on the runs keep their saves under P("home") (XDG_DATA_HOME), as a fresh install
     // has it; the earlier data home comes back at the end of the test.
     void UseFreshDataHome();
+    // Every run gets a data home of the test's own: what a player on this machine saved
+    // never reaches a test.
+    void SetUp() override;
     void TearDown() override;
 
     // Cleared by runs that draw: they run on the default device (Mesa), presenting frames.
@@ -102,12 +105,9 @@ int32_t TracedStateHash(const char* name);
 // The names as -trace-objects takes them.
 std::string TraceObjectList(const std::vector<const char*>& names);
 
-// Runs whose saves go to a data home of the test's own from the start (UseFreshDataHome).
-class FreshDataHomeTest : public GamePlayerTest
-{
-protected:
-    void SetUp() override;
-};
+// Runs whose saves go to a data home of the test's own from the start (every game player
+// test's do).
+using FreshDataHomeTest = GamePlayerTest;
 
 
 // The traced object's member in a frame, or null.

@@ -505,6 +505,8 @@ GlslShaderSource GetSpriteShaderSource()
     source.name = "Sprites/Default";
     source.spriteBlending = true;
     source.properties.push_back(MakeProperty("_MainTex", "Sprite Texture", 4));
+    // The material's tint, white unless a script sets it.
+    source.properties.push_back(MakeProperty("_Color", "Tint", 0));
     source.properties.push_back(MakeProperty("_RendererColor", "RendererColor", 0));
     SerializedProperty flip = MakeProperty("_Flip", "Flip", 1);
     flip.m_DefValue[2] = flip.m_DefValue[3] = 0.0f;
@@ -513,6 +515,7 @@ GlslShaderSource GetSpriteShaderSource()
                      "#version 300 es\n"
                      "uniform highp mat4 tolva_ObjectToWorld;\n"
                      "uniform highp mat4 tolva_MatrixVP;\n"
+                     "uniform lowp vec4 _Color;\n"
                      "uniform lowp vec4 _RendererColor;\n"
                      "uniform highp vec4 _Flip;\n"
                      "in highp vec4 in_POSITION0;\n"
@@ -524,7 +527,7 @@ GlslShaderSource GetSpriteShaderSource()
                      "{\n"
                      "    highp vec4 position = vec4(in_POSITION0.xy * _Flip.xy, in_POSITION0.zw);\n"
                      "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * position);\n"
-                     "    vs_COLOR0 = in_COLOR0 * _RendererColor;\n"
+                     "    vs_COLOR0 = in_COLOR0 * _Color * _RendererColor;\n"
                      "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
                      "}\n"
                      "#endif\n"
