@@ -281,6 +281,34 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
               "{\"component\": \"<class>\", \"of\": \"<name>\"} or null for the \"PPtr<MonoBehaviour>\" field\n");
 }
 
+// README's "What the system does not do" names what a described scene cannot hold: the engine
+// registers no class for these, and the builder says so. The 2D distance joint and the 2D
+// physics material it names as there are.
+TEST_F(DataToolsTest, TheClassesTheReadmeSaysAreMissingAreUnknownToTheBuilder)
+{
+    const char* const missingComponents[] = {"Light", "ReflectionProbe", "LightProbeGroup", "Projector", "ParticleSystem",
+                                             "LineRenderer", "TrailRenderer", "SkinnedMeshRenderer", "SortingGroup",
+                                             "VideoPlayer", "Terrain", "TerrainCollider", "Tree", "WindZone", "FixedJoint",
+                                             "HingeJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint", "FixedJoint2D",
+                                             "HingeJoint2D", "SpringJoint2D", "SliderJoint2D", "WheelJoint2D",
+                                             "FrictionJoint2D", "RelativeJoint2D", "TargetJoint2D", "CapsuleCollider2D",
+                                             "CompositeCollider2D"};
+    for (const char* name : missingComponents)
+    {
+        const ProgramRun run = Build(std::string(R"({"scenes": [{"objects": [{"name": "A", "components": [{"class": ")") + name + "\"}]}]}]}");
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, std::string("scenes[0].objects[0].components[0].class: unknown class \"") + name + "\"\n");
+    }
+    for (const char* name : {"Avatar", "PhysicMaterial"})
+    {
+        const ProgramRun run = Build(std::string(R"({"assets": [{"name": "X", "class": ")") + name + "\"}]}");
+        EXPECT_EQ(run.err, std::string("assets[0].class: unknown class \"") + name + "\"\n");
+    }
+    const ProgramRun present = Build(R"({"assets": [{"name": "Bouncy", "class": "PhysicsMaterial2D"}],
+        "scenes": [{"objects": [{"name": "A", "components": [{"class": "Rigidbody2D"}, {"class": "DistanceJoint2D"}]}]}]})");
+    EXPECT_EQ(present.status, 0) << present.err;
+}
+
 TEST_F(DataToolsTest, DeepNestingIsRefusedNamingTheDepth)
 {
     // Deep enough to overflow any reader that recurses per level.
