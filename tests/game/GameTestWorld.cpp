@@ -7,6 +7,8 @@
 #include "api/math/Quaternion.h"
 #include "animation/module/AnimationModule.h"
 #include "game/GameImage.h"
+#include "game/actors/PlayerController.h"
+#include "game/actors/WeaponShot.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
@@ -251,6 +253,17 @@ Ref<TolvaEngine::GameObject> GameTest::NewInactive(const char* name, int32_t lay
     go->set_layer(layer);
     go->get_transform()->set_position(position);
     return go;
+}
+
+Ref<Game::PlayerController> GameTest::AddPlayerController(const Ref<TolvaEngine::GameObject>& go)
+{
+    const bool active = go->get_activeSelf();
+    go->SetActive(false);
+    Ref<Game::PlayerController> controller = go->AddComponent<Game::PlayerController>();
+    controller->weaponPrefab = NewInactive("SceneWeapon", 0, Vector3(0, 0, 0));
+    controller->weaponPrefab->AddComponent<Game::WeaponShot>();
+    go->SetActive(active);
+    return controller;
 }
 
 Ref<TolvaEngine::BoxCollider2D> GameTest::NewBox(const char* name, int32_t layer, Vector3 position, Vector2 size, float angle)

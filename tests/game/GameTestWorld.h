@@ -18,6 +18,11 @@
 class DelayedCallManager;
 class TagManager;
 
+namespace Game
+{
+class PlayerController;
+}
+
 namespace GameTests
 {
 using cilnat::Ref;
@@ -107,6 +112,9 @@ protected:
                                            float angle = 0.0f);
     // An active game object with an animator; the animator.
     Ref<TolvaEngine::Animator> NewAnimated(const char* name);
+    // A player controller added to the object, woken (with the object's activity kept) with a
+    // weapon prefab as scene data gives every player: without one it would wake no further.
+    Ref<Game::PlayerController> AddPlayerController(const Ref<TolvaEngine::GameObject>& go);
     // Runs the delayed calls due (deferred destruction included) and steps the clock.
     void EndFrame();
     // The texts logged at the level (0 error, 2 warning, 3 log) since the test began.

@@ -2,43 +2,13 @@
 // TolvaEngine.Input: the input state of the current frame as the engine's input manager and
 // touch input keep it. Almost every member is a binding; the managed side passes key codes as
 // integers, copies struct values through cleared locals and builds the touch array.
+#include "api/input/KeyCode.h"
 #include "api/input/Touch.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/String.h"
 
 namespace TolvaEngine
 {
-// Key codes travel as their integers: 0 is no key, the bindings accept 1 to 669, and the
-// mouse buttons 0 to 6 share the key state as 323 to 329.
-enum class KeyCode : int32_t
-{
-    None = 0,
-    Backspace = 8,
-    Tab = 9,
-    Return = 13,
-    Escape = 27,
-    Space = 32,
-    Alpha0 = 48,
-    Alpha1 = 49,
-    A = 97,
-    D = 100,
-    P = 112,
-    S = 115,
-    W = 119,
-    UpArrow = 273,
-    DownArrow = 274,
-    RightArrow = 275,
-    LeftArrow = 276,
-    LeftShift = 304,
-    Mouse0 = 323,
-    Mouse1 = 324,
-    Mouse2 = 325,
-    Mouse3 = 326,
-    Mouse4 = 327,
-    Mouse5 = 328,
-    Mouse6 = 329,
-};
-
 // Stored and returned by the engine unchanged.
 enum class IMECompositionMode : int32_t
 {

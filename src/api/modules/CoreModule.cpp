@@ -119,11 +119,10 @@ void RegisterEngineObjects(ImageBuilder& image)
 void RegisterInputAndDisplays(ImageBuilder& image)
 {
     using namespace TolvaEngine;
-    EnumWithValues<KeyCode>(image, "TolvaEngine", "KeyCode",
-                            {{"None", 0}, {"Backspace", 8}, {"Tab", 9}, {"Return", 13}, {"Escape", 27}, {"Space", 32},
-                             {"Alpha0", 48}, {"Alpha1", 49}, {"A", 97}, {"D", 100}, {"S", 115}, {"W", 119}, {"UpArrow", 273},
-                             {"DownArrow", 274}, {"RightArrow", 275}, {"LeftArrow", 276}, {"LeftShift", 304}, {"Mouse0", 323},
-                             {"Mouse1", 324}, {"Mouse2", 325}, {"Mouse3", 326}, {"Mouse4", 327}, {"Mouse5", 328}, {"Mouse6", 329}});
+    cilnat::ClassInfo* keyCode = image.Enum<KeyCode>("TolvaEngine", "KeyCode");
+#define TOLVA_KEY_CODE_VALUE(name, code) cilnat::AddEnumValue(keyCode, #name, code);
+    TOLVA_KEY_CODES(TOLVA_KEY_CODE_VALUE)
+#undef TOLVA_KEY_CODE_VALUE
     EnumWithValues<IMECompositionMode>(image, "TolvaEngine", "IMECompositionMode", {{"Auto", 0}, {"On", 1}, {"Off", 2}});
     EnumWithValues<TouchPhase>(image, "TolvaEngine", "TouchPhase",
                                {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});

@@ -47,9 +47,6 @@ constexpr float kSpringProbeRise = 10.0f;
 constexpr float kDeathLock = 10.0f;
 constexpr float kSkidAhead = 5.0f;
 constexpr int32_t kDefaultWeaponEntry = 2;
-// Engine key codes of the keyboard's fire and weapon keys.
-constexpr int32_t kKeyQ = 113;
-constexpr int32_t kKeyE = 101;
 
 int32_t Hash(const char* state) { return TolvaEngine::Animator::StringToHash(Named(state)); }
 } // namespace
@@ -59,6 +56,8 @@ int32_t Hash(const char* state) { return TolvaEngine::Animator::StringToHash(Nam
 void PlayerController::Awake()
 {
     inputPlayer = MapPlayerInput(playerId);
+    // The scene's prefab: without one the wake-up stops here, with the null reference reported.
+    weapon = weaponPrefab->GetComponent<WeaponShot>();
     if (cameraTarget != nullptr)
         cameraTarget->set_parent(nullptr);
     animator = GetComponent<TolvaEngine::Animator>();
@@ -330,7 +329,7 @@ void PlayerController::InputStep()
         lookUpApplied = false;
     }
 
-    if (TolvaEngine::Input::GetKeyDown(KeyCode(kKeyQ)))
+    if (TolvaEngine::Input::GetKeyDown(KeyCode::Q))
     {
         // Below the first weapon the choice wraps to the last one there is.
         --weaponIndex;
@@ -338,7 +337,7 @@ void PlayerController::InputStep()
             weaponIndex = flowManager->weapons->Count() - 1;
         SelectWeapon(weaponIndex);
     }
-    if (TolvaEngine::Input::GetKeyDown(KeyCode(kKeyE)))
+    if (TolvaEngine::Input::GetKeyDown(KeyCode::E))
     {
         TolvaEngine::Debug::Log(cilnat::Box(weaponIndex));
         weaponIndex = weaponIndex < flowManager->weapons->Count() - 1 ? weaponIndex + 1 : 0;

@@ -97,6 +97,8 @@ public:
     // Pre-instantiated at start, poolSize inactive copies of each.
     CIL_FIELD(public, cilnat::Ref<Prefabs>, poolPrefabs);
     CIL_FIELD(public, int32_t, weaponIndex) = 0;
+    // The current weapon. Scene data must give one: the wake-up takes its weapon first, then
+    // arms the flow manager's choice.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, weaponPrefab);
     CIL_FIELD(public, cilnat::Ref<WeaponShot>, weapon, System::NonSerializedAttribute);
     CIL_FIELD(public, float, reloadTimer, System::NonSerializedAttribute) = 0.0f;

@@ -11,8 +11,6 @@ namespace
 {
 using TolvaEngine::KeyCode;
 
-// Game controller buttons travel as key codes from 330 on (button 0 of any controller).
-constexpr int32_t kControllerButton = 330;
 // The touch bridge's three buttons.
 constexpr int32_t kTouchButtons = 3;
 
@@ -20,16 +18,16 @@ struct ActionRow
 {
     const char* name;
     KeyCode key;
-    int32_t controllerButton;
+    KeyCode controllerButton;  // of any controller
     int32_t touchButton;  // -1: none
 };
 
 const ActionRow kActionTable[] = {
-    {Text::kLeftAction, KeyCode::LeftArrow, 4, -1},
-    {Text::kRightAction, KeyCode::RightArrow, 5, -1},
-    {Text::kUpAction, KeyCode::UpArrow, 3, 2},
-    {Text::kJumpAction, KeyCode::Space, 0, 0},
-    {Text::kFireAction, KeyCode::Return, 2, 1},
+    {Text::kLeftAction, KeyCode::LeftArrow, KeyCode::JoystickButton4, -1},
+    {Text::kRightAction, KeyCode::RightArrow, KeyCode::JoystickButton5, -1},
+    {Text::kUpAction, KeyCode::UpArrow, KeyCode::JoystickButton3, 2},
+    {Text::kJumpAction, KeyCode::Space, KeyCode::JoystickButton0, 0},
+    {Text::kFireAction, KeyCode::Return, KeyCode::JoystickButton2, 1},
 };
 } // namespace
 
@@ -39,7 +37,7 @@ inputmap::Player* MapPlayerInput(int32_t playerId)
     player->AddCustomController(Text::kTouchControllerName, kTouchButtons);
     for (const ActionRow& row : kActionTable)
         if (!player->HasAction(row.name))
-            player->MapAction({row.name, {int32_t(row.key), kControllerButton + row.controllerButton},
+            player->MapAction({row.name, {int32_t(row.key), int32_t(row.controllerButton)},
                                row.touchButton < 0 ? "" : Text::kTouchControllerName, row.touchButton});
     inputmap::Kit::SetReady(true);
     return player;

@@ -29,7 +29,7 @@ constexpr float kNestHurtVolume = 0.5f;
 constexpr float kNestDeathVolume = 1.0f;
 // The drop comes just before the switch-off.
 constexpr float kNestDropLead = 0.01f;
-constexpr int32_t kNestTestKey = 116;
+constexpr TolvaEngine::KeyCode kNestTestKey = TolvaEngine::KeyCode::T;
 constexpr int32_t kNestFlashPasses = 3;
 constexpr float kNestFlashShift = 0.005f;
 constexpr float kNestFlashStep = 0.04f;
@@ -59,7 +59,7 @@ void SpawnerNest::Update()
         if (IsGone(this))
             return;
     }
-    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode(kNestTestKey)))
+    if (TolvaEngine::Input::GetKeyDown(kNestTestKey))
         animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kNestTestState)));
 }
 

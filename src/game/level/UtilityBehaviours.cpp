@@ -25,8 +25,6 @@ constexpr int32_t kAmbientWaitEnd = 15;
 constexpr float kAmbientQuietest = 0.1f;
 constexpr float kAmbientLoudest = 0.4f;
 constexpr int32_t kKeyLogKeptEntries = 30;
-constexpr int32_t kKeyLogJoystickButton4 = 334;
-constexpr int32_t kKeyLogUKey = 117;
 constexpr int32_t kClickPrimaryButton = 0;
 
 template<class T>
@@ -92,9 +90,9 @@ void KeyLogBuffer::AddEntry(Ref<String> text)
 
 void KeyLogBuffer::Update()
 {
-    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode(kKeyLogJoystickButton4)))
+    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::JoystickButton4))
         AddEntry(Named(Text::kJoystickButtonEntry));
-    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode(kKeyLogUKey)))
+    if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::U))
         AddEntry(Named(Text::kUKeyEntry));
 }
 

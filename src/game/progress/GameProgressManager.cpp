@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/assets/Resources.h"
 #include "api/components/Camera.h"
 #include "api/logging/Debug.h"
 #include "api/objects/GameObject.h"
@@ -10,6 +11,7 @@
 #include "api/runtime/Application.h"
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/Console.h"
+#include "game/level/LoadingScreen.h"
 #include "game/progress/LevelSelectManager.h"
 #include "game/progress/PersistentSaveManager.h"
 #include "game/progress/UpgradeItem.h"
@@ -40,10 +42,21 @@ constexpr int32_t kProgressFrameRate = 60;
 constexpr int32_t kTableRows = 10;
 constexpr int32_t kTableColumns = 3;
 constexpr int32_t kStateSteps = 7;
+// Below this the load is still reading; from it on it waits to activate its scene.
+constexpr float kLoadReadProgress = 0.89f;
+constexpr float kSnapshotSeconds = 0.1f;
 
 bool SameName(const Ref<GameObject>& object, const char* name)
 {
     return String::CilEquals(object->get_name().Get(), String::New(name).Get());
+}
+
+// Ordinal equality; none equals only none.
+bool SameText(const Ref<String>& a, const Ref<String>& b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == nullptr && b == nullptr;
+    return String::CilEquals(a.Get(), b.Get());
 }
 
 void LogNumber(int32_t value) { TolvaEngine::Debug::Log(String::New(std::to_string(value))); }
@@ -157,6 +170,11 @@ void GameProgressManager::Start()
     stateSteps = Steps::New(kStateSteps);
     (*stateSteps)[0] = SceneStateStep::New(this, &GameProgressManager::CollectBeforeLoad);
     (*stateSteps)[1] = SceneStateStep::New(this, &GameProgressManager::AwaitLoad);
+    (*stateSteps)[2] = SceneStateStep::New(this, &GameProgressManager::TrackLoad);
+    (*stateSteps)[3] = SceneStateStep::New(this, &GameProgressManager::UnloadUnused);
+    (*stateSteps)[4] = SceneStateStep::New(this, &GameProgressManager::AdoptScene);
+    (*stateSteps)[5] = SceneStateStep::New(this, &GameProgressManager::CollectAfterLoad);
+    (*stateSteps)[6] = SceneStateStep::New(this, &GameProgressManager::WatchRequest);
     requestedScene = Named(Text::kTitleScene);
     sceneState = 0;
     Ref<TolvaEngine::Camera> camera = GetComponent<TolvaEngine::Camera>();
@@ -190,12 +208,75 @@ void GameProgressManager::CollectBeforeLoad()
 
 void GameProgressManager::AwaitLoad() {}
 
+void GameProgressManager::TrackLoad()
+{
+    Ref<TolvaEngine::AsyncOperation> load = loadOperation;
+    if (load->get_allowSceneActivation())
+        activationSnapshot->TransitionTo(kSnapshotSeconds);
+    if (load->get_isDone())
+    {
+        sceneState = 3;
+        return;
+    }
+    const float progress = load->get_progress();
+    if (progress >= kLoadReadProgress)
+    {
+        // The loading screen's first frame filled the bar: it stays full.
+        if (progressImage->get_fillAmount() != 1.0f)
+            progressImage->set_fillAmount(progress);
+        return;
+    }
+    if (progressDelayFrames < 0)
+    {
+        ++progressDelayFrames;
+        return;
+    }
+    if (!firstProgressFrame)
+        return;
+    if (loadingScreen == nullptr)
+        loadingScreen = GameObject::Find(Named(Text::kLoadingScreenObjectName));
+    loadingScreen->GetComponent<LoadingScreen>()->ShowLoadingScreen();
+    // The screen's scripts may have destroyed this manager.
+    if (IsGone(this))
+        return;
+    progressImage->set_fillAmount(1.0f);
+    firstProgressFrame = false;
+}
+
+void GameProgressManager::UnloadUnused()
+{
+    if (unloadOperation == nullptr)
+        unloadOperation = TolvaEngine::Resources::UnloadUnusedAssets();
+    if (!unloadOperation->get_isDone())
+        return;
+    unloadOperation = nullptr;
+    sceneState = 4;
+}
+
+void GameProgressManager::AdoptScene()
+{
+    currentScene = requestedScene;
+    sceneState = 5;
+    loadedSnapshot->TransitionTo(kSnapshotSeconds);
+}
+
+void GameProgressManager::CollectAfterLoad()
+{
+    System::GC::Collect();
+    sceneState = 6;
+}
+
+void GameProgressManager::WatchRequest()
+{
+    if (!SameText(requestedScene, currentScene))
+        sceneState = 0;
+}
+
 void GameProgressManager::RequestScene(Ref<String> name)
 {
     if (instance == nullptr)
         return;
-    Ref<String> current = instance->currentScene;
-    if (current == nullptr || name == nullptr || !String::CilEquals(current.Get(), name.Get()))
+    if (!SameText(instance->currentScene, name))
         instance->requestedScene = name;
 }
 

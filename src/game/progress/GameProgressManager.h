@@ -1,7 +1,10 @@
 #pragma once
 // The game's display set-up, its scene state table, and the map's and items' progress in
 // "progress.sav": loaded whole or not at all, saved in one commit, deleted on request.
+#include "api/async/AsyncOperation.h"
+#include "api/audio/AudioMixer.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/objects/GameObject.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/MultiArray.h"
@@ -64,6 +67,18 @@ public:
     CIL_FIELD(public, cilnat::Ref<LevelSelectManager>, levelSelect);
     // The load's progress bar; the loading screen fades it out when it shows.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, progressImage);
+    // Frames of a load to wait (counted up from a negative value) before the loading screen shows.
+    CIL_FIELD(public, int32_t, progressDelayFrames) = 0;
+    // Entered while the load may activate its scene, and once the scene is adopted.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, activationSnapshot);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, loadedSnapshot);
+    // The scene load that states 2 to 6 follow, and the unload of unused assets after it.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, loadOperation, System::NonSerializedAttribute);
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, unloadOperation, System::NonSerializedAttribute);
+    // Set until the first frame of a load that shows the loading screen.
+    CIL_FIELD(public, bool, firstProgressFrame, System::NonSerializedAttribute) = true;
+    // The loading screen's object, found by name once.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, loadingScreen, System::NonSerializedAttribute);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());
@@ -76,8 +91,18 @@ public:
     CIL_METHOD(public, void, SaveProgress, ());
     CIL_METHOD(public, void, ResetProgress, ());
 
+    // The state table. 0 collects and moves to 1, where the machine rests: no operation of the
+    // game puts a load in `loadOperation` and moves it to 2. What follows 2 is there for such a
+    // load all the same, each step choosing the next state: 2 follows the load (the loading
+    // screen, the progress bar) until it is done, 3 unloads the assets left unused, 4 adopts the
+    // requested scene, 5 collects, and 6 watches for a request of another scene, which starts
+    // over at 0.
     CIL_METHOD(public, void, CollectBeforeLoad, ());
-    // Rests here: nothing in the game starts a scene load through the table.
     CIL_METHOD(public, void, AwaitLoad, ());
+    CIL_METHOD(public, void, TrackLoad, ());
+    CIL_METHOD(public, void, UnloadUnused, ());
+    CIL_METHOD(public, void, AdoptScene, ());
+    CIL_METHOD(public, void, CollectAfterLoad, ());
+    CIL_METHOD(public, void, WatchRequest, ());
 };
 } // namespace Game

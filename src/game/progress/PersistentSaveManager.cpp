@@ -20,8 +20,8 @@ using TolvaEngine::GameObject;
 
 namespace
 {
-constexpr int32_t kSaveKey = 104;
-constexpr int32_t kResetKey = 106;
+constexpr TolvaEngine::KeyCode kSaveKey = TolvaEngine::KeyCode::H;
+constexpr TolvaEngine::KeyCode kResetKey = TolvaEngine::KeyCode::J;
 
 Ref<LevelManager> FoundHud()
 {
@@ -53,9 +53,9 @@ void PersistentSaveManager::Start()
 
 void PersistentSaveManager::Update()
 {
-    if (TolvaEngine::Input::GetKeyUp(TolvaEngine::KeyCode(kSaveKey)) && GameProgressManager::instance != nullptr)
+    if (TolvaEngine::Input::GetKeyUp(kSaveKey) && GameProgressManager::instance != nullptr)
         GameProgressManager::instance->SaveProgress();
-    if (TolvaEngine::Input::GetKeyUp(TolvaEngine::KeyCode(kResetKey)) && GameProgressManager::instance != nullptr)
+    if (TolvaEngine::Input::GetKeyUp(kResetKey) && GameProgressManager::instance != nullptr)
         GameProgressManager::instance->ResetProgress();
 }
 

@@ -386,35 +386,35 @@ KeyResult InputField::HandleKey(Ref<Event> evt)
     const bool alternate = (modifiers & int32_t(EventModifiers::Alt)) != 0;
     const bool controlOnly = control && !shift && !alternate;
 
-    switch (int32_t(evt->get_keyCode()))
+    switch (evt->get_keyCode())
     {
-    case 8: // backspace
+    case KeyCode::Backspace:
         EraseBack();
         return KeyResult::KeepEditing;
-    case 127: // delete
+    case KeyCode::Delete:
         EraseForward();
         return KeyResult::KeepEditing;
-    case 13:  // return
-    case 271: // enter
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
         if (m_LineMode != LineMode::ReturnBreaks)
             return KeyResult::EndEditing;
         break;
-    case 27: // escape
+    case KeyCode::Escape:
         m_Cancelled = true;
         return KeyResult::EndEditing;
-    case 97: // a
+    case KeyCode::A:
         if (controlOnly)
         {
             SelectEverything();
             return KeyResult::KeepEditing;
         }
         break;
-    case 99:  // c
-    case 120: // x
+    case KeyCode::C:
+    case KeyCode::X:
         if (controlOnly)
         {
             set_clipboardText(m_EntryMode == EntryMode::Masked ? System::String::Empty() : get_SelectedText());
-            if (int32_t(evt->get_keyCode()) == 120)
+            if (evt->get_keyCode() == KeyCode::X)
             {
                 DeleteSelection();
                 NotifyTextChanged();
@@ -423,29 +423,29 @@ KeyResult InputField::HandleKey(Ref<Event> evt)
             return KeyResult::KeepEditing;
         }
         break;
-    case 118: // v
+    case KeyCode::V:
         if (controlOnly)
         {
             TypeText(get_clipboardText());
             return KeyResult::KeepEditing;
         }
         break;
-    case 273: // up
+    case KeyCode::UpArrow:
         StepUp(shift, true);
         return KeyResult::KeepEditing;
-    case 274: // down
+    case KeyCode::DownArrow:
         StepDown(shift, true);
         return KeyResult::KeepEditing;
-    case 275: // right
+    case KeyCode::RightArrow:
         StepRight(shift, control);
         return KeyResult::KeepEditing;
-    case 276: // left
+    case KeyCode::LeftArrow:
         StepLeft(shift, control);
         return KeyResult::KeepEditing;
-    case 278: // home
+    case KeyCode::Home:
         JumpToStart(shift);
         return KeyResult::KeepEditing;
-    case 279: // end
+    case KeyCode::End:
         JumpToEnd(shift);
         return KeyResult::KeepEditing;
     default:

@@ -40,7 +40,7 @@ Ref<Game::LevelManager> BossTest::NewHud()
     // Its operations are called directly; the engine's start would want a whole level.
     hud->set_enabled(false);
     hud->musicSource = go->AddComponent<TolvaEngine::AudioSource>();
-    hud->playerController = go->AddComponent<Game::PlayerController>();
+    hud->playerController = AddPlayerController(go);
     return hud;
 }
 

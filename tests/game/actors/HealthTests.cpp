@@ -362,7 +362,7 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         Ref<Game::LevelManager> hud = NewGameObject(Game::Text::kHudObjectName)->AddComponent<Game::LevelManager>();
         // Its operations are called directly; the engine's start would want a whole level.
         hud->set_enabled(false);
-        Ref<Game::PlayerController> player = NewGameObject("Player")->AddComponent<Game::PlayerController>();
+        Ref<Game::PlayerController> player = AddPlayerController(NewGameObject("Player"));
         player->rightHeld = true;
         player->leftHeld = true;
         hud->player = player->get_gameObject();

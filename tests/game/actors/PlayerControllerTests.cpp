@@ -4,6 +4,8 @@
 // knockback, a dead landing and wall pushes).
 #include "actors/PlayerTestWorld.h"
 
+#include "support/LogCapture.h"
+
 namespace GameTests
 {
 namespace
@@ -19,6 +21,9 @@ class PlayerCameraTarget : public PlayerControllerTest, public testing::WithPara
 {
 };
 class PlayerMovement : public PlayerControllerTest, public testing::WithParamInterface<PcRow>
+{
+};
+class PlayerWakeUp : public PlayerControllerTest
 {
 };
 } // namespace
@@ -600,4 +605,52 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerStartUp, testing::ValuesIn(kStartUpRows), 
 INSTANTIATE_TEST_SUITE_P(Table, PlayerInputStep, testing::ValuesIn(kInputRows), PcRowName);
 INSTANTIATE_TEST_SUITE_P(Table, PlayerCameraTarget, testing::ValuesIn(kCameraRows), PcRowName);
 INSTANTIATE_TEST_SUITE_P(Table, PlayerMovement, testing::ValuesIn(kMovementRows), PcRowName);
+
+// The scene's weapon prefab is taken first; a player without one wakes no further.
+TEST_F(PlayerWakeUp, TheScenesWeaponPrefabTable)
+{
+    const struct
+    {
+        const char* name;
+        bool prefab;
+        bool weaponData;   // the prefab carries a weapon
+        bool wakes;        // the wake-up runs to its end
+    } rows[] = {
+        {"a prefab with its weapon", true, true, true},
+        {"a prefab without a weapon", true, false, true},
+        {"no prefab: a null reference", false, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        Ref<Game::GameFlowManager> flow = NewFlow();
+        Ref<TolvaEngine::GameObject> go = NewInactive("Player", kPcPlayerLayer, Vector3());
+        go->AddComponent<TolvaEngine::BoxCollider2D>();
+        go->AddComponent<Game::CharacterController2D>();
+        go->AddComponent<TolvaEngine::AudioSource>();
+        Ref<PlayerController> made = go->AddComponent<PlayerController>();
+        Ref<TolvaEngine::Transform> rig = NewTarget("Rig", Vector3());
+        made->cameraTarget = NewTarget("CameraTarget", Vector3());
+        made->cameraTarget->SetParent(rig);
+        if (row.prefab)
+            made->weaponPrefab = row.weaponData ? NewWeapon("SceneWeapon") : NewInactive("NotAWeapon", 0, Vector3());
+        Ref<Game::LevelManager> hud = FurnishLevel();
+        hud->player = nullptr;
+        LogCapture log;
+        go->SetActive(true);
+        EXPECT_EQ(log.Count("NullReferenceException"), row.wakes ? 0u : 1u) << row.name;
+        EXPECT_TRUE(made->inputPlayer != nullptr) << row.name << ": the input player comes first";
+        EXPECT_EQ(made->cameraTarget->get_parent() == nullptr, row.wakes) << row.name;
+        EXPECT_EQ(made->controller != nullptr, row.wakes) << row.name;
+        EXPECT_EQ(hud->player.Get(), row.wakes ? go.Get() : nullptr) << row.name;
+        EXPECT_EQ(made->flowManager.Get(), row.wakes ? flow.Get() : nullptr) << row.name;
+        // Woken, it arms the flow manager's choice whatever the scene gave.
+        Ref<TolvaEngine::GameObject> armed = row.wakes ? flow->selectedWeapon : Ref<TolvaEngine::GameObject>();
+        EXPECT_EQ(made->weaponPrefab.Get(), armed.Get()) << row.name;
+        EXPECT_EQ(made->weapon.Get(), armed != nullptr ? armed->GetComponent<Game::WeaponShot>().Get() : nullptr) << row.name;
+        TolvaEngine::Object::Destroy(go);
+        TolvaEngine::Object::Destroy(hud->get_gameObject());
+        Game::GameFlowManager::Instance = nullptr;
+        EndFrame();
+    }
+}
 } // namespace GameTests

@@ -133,6 +133,8 @@ public:
         go->AddComponent<TolvaEngine::AudioSource>();
         Ref<PlayerController> made = go->AddComponent<PlayerController>();
         made->cameraTarget = NewTarget("CameraTarget", Vector3(x, y, 0.0f));
+        // Scene data gives every player a weapon prefab; the wake-up arms another.
+        made->weaponPrefab = NewWeapon("SceneWeapon");
         made->introRun = false;
         made->introJump = false;
         made->sprintDelay = 0.5f;

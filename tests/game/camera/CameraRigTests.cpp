@@ -36,7 +36,7 @@ protected:
         go->set_tag(Str(Game::Text::kPlayerTag));
         go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(1, 1));
         go->AddComponent<Game::CharacterController2D>();
-        controller = go->AddComponent<Game::PlayerController>();
+        controller = AddPlayerController(go);
         player = go->get_transform();
         rig = NewGameObject("Camera")->AddComponent<Game::PlayerCameraRig>();
         if (setUp != nullptr)

@@ -74,7 +74,13 @@ bool IsDoneNative(System::Object* operation)
     const SceneLoad& load = LoadOf(operation);
     return load.finished && load.allowed;
 }
-float ProgressNative(System::Object* operation) { return LoadOf(operation).finished ? 0.9f : 0.5f; }
+float ProgressNative(System::Object* operation)
+{
+    const SceneLoad& load = LoadOf(operation);
+    if (load.progress >= 0.0f)
+        return load.progress;
+    return load.finished ? 0.9f : 0.5f;
+}
 bool AllowedNative(System::Object* operation) { return LoadOf(operation).allowed; }
 void SetAllowedNative(System::Object* operation, bool allowed) { LoadOf(operation).allowed = allowed; }
 void DestroyOperationNative(System::Object*) {}

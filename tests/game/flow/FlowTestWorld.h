@@ -23,6 +23,8 @@ struct SceneLoad
     bool immediate = false;
     bool allowed = true;
     bool finished = false;
+    // What the progress reads when set (0 or more); else 0.9 once finished and 0.5 before.
+    float progress = -1.0f;
 };
 
 // Every load the scripts asked for, in order.

@@ -75,7 +75,7 @@ protected:
         level->musicSource = Ui("Music")->AddComponent<TolvaEngine::AudioSource>();
         level->flow = m_Flow;
         level->player = NewGameObject("Player");
-        level->playerController = level->player->AddComponent<Game::PlayerController>();
+        level->playerController = AddPlayerController(level->player);
         level->player->AddComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(3.0f, -2.0f));
         GiveAnimator(level->player);
         level->timerTextA = NewText("TimerA");

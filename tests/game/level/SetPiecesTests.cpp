@@ -89,7 +89,7 @@ protected:
         Ref<Game::LevelManager> level = NewGameObject("HUD")->AddComponent<Game::LevelManager>();
         level->set_enabled(false);
         level->player = NewGameObject("LevelPlayer");
-        level->playerController = level->player->AddComponent<Game::PlayerController>();
+        level->playerController = AddPlayerController(level->player);
         level->player->AddComponent<TolvaEngine::Rigidbody2D>();
         level->player->AddComponent<TolvaEngine::Animator>();
         level->controlA = NewGameObject("ControlA")->AddComponent<TolvaEngine::UI::Image>();
@@ -241,7 +241,7 @@ TEST_F(SetPieceTest, BoardThenPlaceRiderLeavesTheRiderInactiveAtTheExitWithItsRe
     Ref<Game::RideableCart> cart = NewCart();
     cart->rider = NewGameObject("Rider");
     Ref<TolvaEngine::SpriteRenderer> sprite = cart->rider->AddComponent<TolvaEngine::SpriteRenderer>();
-    Ref<Game::PlayerController> controller = cart->rider->AddComponent<Game::PlayerController>();
+    Ref<Game::PlayerController> controller = AddPlayerController(cart->rider);
     sprite->set_enabled(false);
     controller->set_enabled(false);
     cart->exitPoint = NewGameObject("Exit");

@@ -318,9 +318,9 @@ TEST_F(SpawnerTest, TheStunZoneSwitchesThePlayerOffForItsSecondsAndIgnoresOthers
     for (const auto& row : rows)
     {
         Ref<TolvaEngine::BoxCollider2D> player = NewTagged("Player", "Player", Vector3(0, 0, 0));
-        Ref<Game::PlayerController> controller = player->get_gameObject()->AddComponent<Game::PlayerController>();
+        Ref<Game::PlayerController> controller = AddPlayerController(player->get_gameObject());
         Ref<TolvaEngine::BoxCollider2D> walker = NewTagged("Walker", "Enemy", Vector3(0, 0, 0));
-        Ref<Game::PlayerController> notPlayer = walker->get_gameObject()->AddComponent<Game::PlayerController>();
+        Ref<Game::PlayerController> notPlayer = AddPlayerController(walker->get_gameObject());
         Ref<Game::PlayerStunZone> zone = NewGameObject("Zone")->AddComponent<Game::PlayerStunZone>();
         zone->stunDuration = row.duration;
         zone->OnTriggerEnter2D(walker);
@@ -344,7 +344,7 @@ TEST_F(SpawnerTest, TheStunZoneSwitchesThePlayerOffForItsSecondsAndIgnoresOthers
 TEST_F(SpawnerTest, TheFirstStunToEndSwitchesThePlayerOnAndAGonePlayerIsLeftAlone)
 {
     Ref<TolvaEngine::BoxCollider2D> player = NewTagged("Player", "Player", Vector3(0, 0, 0));
-    Ref<Game::PlayerController> controller = player->get_gameObject()->AddComponent<Game::PlayerController>();
+    Ref<Game::PlayerController> controller = AddPlayerController(player->get_gameObject());
     Ref<Game::PlayerStunZone> zone = NewGameObject("Zone")->AddComponent<Game::PlayerStunZone>();
     zone->stunDuration = 1.0f;
     zone->OnTriggerEnter2D(player);

@@ -215,7 +215,7 @@ TEST_F(SwitchesTest, TheKeyLogStartsFromTheHudsPlayerAndFailsWithoutASaveManager
     Ref<Game::PersistentSaveManager> saves = NewGameObject("Saves")->AddComponent<Game::PersistentSaveManager>();
     saves->hud = NewInactive("LevelHud", 0, Vector3(0, 0, 0))->AddComponent<Game::LevelManager>();
     saves->hud->player = NewInactive("Player", 0, Vector3(0, 0, 0));
-    Ref<Game::PlayerController> player = saves->hud->player->AddComponent<Game::PlayerController>();
+    Ref<Game::PlayerController> player = AddPlayerController(saves->hud->player);
     Ref<Game::KeyLogBuffer> log = NewGameObject("Log")->AddComponent<Game::KeyLogBuffer>();
     log->Start();
     EXPECT_EQ(log->playerController.Get(), player.Get());

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "api/components/Camera.h"
+#include "api/scenes/SceneManager.h"
+#include "game/level/LoadingScreen.h"
 #include "game/flow/LevelManager.h"
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/LevelEntry.h"
@@ -19,6 +21,7 @@
 #include "savekit/api/SaveKitTyped.h"
 #include "cilnat/RuntimeApi.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "ui/core/Image.h"
 #include "ui/core/Text.h"
 
 namespace GameTests
@@ -42,18 +45,24 @@ struct ProgressScreen
     int32_t height = 640;
     std::vector<std::vector<int32_t>> resolutions;
     std::vector<int32_t> keysUp;
+    // The unloads of unused assets started, each an operation the flow world answers for.
+    std::vector<Ref<TolvaEngine::AsyncOperation>> unloads;
+    bool unloadGivesNone = false;
 };
 ProgressScreen gProgressScreen;
 
 constexpr const char* kProgressResolutionCall = "TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)";
 constexpr const char* kProgressHeightCall = "TolvaEngine.Screen::get_height()";
 constexpr const char* kProgressKeyUpCall = "TolvaEngine.Input::GetKeyUpInt(System.Int32)";
+constexpr const char* kProgressUnloadCall = "TolvaEngine.Resources::UnloadUnusedAssets()";
 using ProgressResolutionFn = void (*)(int32_t, int32_t, bool, int32_t);
 using ProgressHeightFn = int32_t (*)();
 using ProgressKeyUpFn = bool (*)(int32_t);
+using ProgressUnloadFn = System::Object* (*)();
 ProgressResolutionFn gEngineResolution = nullptr;
 ProgressHeightFn gEngineHeight = nullptr;
 ProgressKeyUpFn gEngineKeyUp = nullptr;
+ProgressUnloadFn gEngineUnload = nullptr;
 
 void ProgressSetResolution(int32_t width, int32_t height, bool fullscreen, int32_t rate)
 {
@@ -75,13 +84,27 @@ bool ProgressKeyUp(int32_t key)
     return gEngineKeyUp != nullptr && gEngineKeyUp(key);
 }
 
+// An unload is a load of "UnusedAssets" in the flow world: done once a test finishes it.
+System::Object* ProgressUnloadUnused()
+{
+    if (!gProgressScreen.active)
+        return gEngineUnload != nullptr ? gEngineUnload() : nullptr;
+    if (gProgressScreen.unloadGivesNone)
+        return nullptr;
+    Ref<TolvaEngine::AsyncOperation> unload = TolvaEngine::SceneManagement::SceneManager::LoadSceneAsync(Str("UnusedAssets"));
+    gProgressScreen.unloads.push_back(unload);
+    return unload.Object();
+}
+
 const EngineTests::TestNatives gProgressNatives([] {
     gEngineResolution = reinterpret_cast<ProgressResolutionFn>(RuntimeResolveInternalCall(kProgressResolutionCall));
     gEngineHeight = reinterpret_cast<ProgressHeightFn>(RuntimeResolveInternalCall(kProgressHeightCall));
     gEngineKeyUp = reinterpret_cast<ProgressKeyUpFn>(RuntimeResolveInternalCall(kProgressKeyUpCall));
+    gEngineUnload = reinterpret_cast<ProgressUnloadFn>(RuntimeResolveInternalCall(kProgressUnloadCall));
     ScriptingRegisterInternalCall(kProgressResolutionCall, reinterpret_cast<void*>(&ProgressSetResolution));
     ScriptingRegisterInternalCall(kProgressHeightCall, reinterpret_cast<void*>(&ProgressScreenHeight));
     ScriptingRegisterInternalCall(kProgressKeyUpCall, reinterpret_cast<void*>(&ProgressKeyUp));
+    ScriptingRegisterInternalCall(kProgressUnloadCall, reinterpret_cast<void*>(&ProgressUnloadUnused));
 });
 
 constexpr int32_t kProgressSaveKey = 104;
@@ -199,6 +222,32 @@ protected:
             savekit::SaveKit::Save(stages, ProgressId("stages"));
         savekit::SaveKit::Save(map, ProgressId("map"));
     }
+    // A started manager in the given state, with the two snapshots, a progress image filled to
+    // the fill and (unless `withScreen` is false) the scene's loading screen.
+    Ref<GameProgressManager> NewLoadingProgress(int32_t state, float fill, bool withScreen = true)
+    {
+        Ref<GameProgressManager> progress = NewProgress();
+        progress->Start();
+        progress->sceneState = state;
+        progress->activationSnapshot = cilnat::NewObject<TolvaEngine::Audio::AudioMixerSnapshot>();
+        progress->loadedSnapshot = cilnat::NewObject<TolvaEngine::Audio::AudioMixerSnapshot>();
+        Ref<GameObject> imageObject = NewRectTransform("ProgressImage")->get_gameObject();
+        if (imageObject->GetComponent<TolvaEngine::CanvasRenderer>() == nullptr)
+            imageObject->AddComponent<TolvaEngine::CanvasRenderer>();
+        progress->progressImage = imageObject->AddComponent<TolvaEngine::UI::Image>();
+        progress->progressImage->set_fillAmount(fill);
+        if (withScreen)
+        {
+            Ref<GameObject> screen = NewInactive("LoadingScreen", 0, Vector3(0, 0, 0));
+            GiveAnimator(screen);
+            screen->AddComponent<Game::LoadingScreen>();
+            screen->SetActive(true);
+        }
+        return progress;
+    }
+    // The scene load the table follows: SceneLoads().back() is its record.
+    static Ref<TolvaEngine::AsyncOperation> NewLoad() { return TolvaEngine::SceneManagement::SceneManager::LoadSceneAsync(Str("Level1")); }
+
     static Ref<Table> NewTable() { return Table::New({10, 3}); }
     static bool SaveExists() { return savekit::SaveKit::Exists(Str("progress.sav")); }
 };
@@ -533,6 +582,208 @@ TEST_F(ProgressTest, ApplySavedProgressTable)
             indexes.push_back((*map->stageNodes)[j]->entryIndex);
         EXPECT_EQ(indexes, row.indexes) << row.name;
     }
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Nothing in the game puts a load in place and moves the table to state 2: these drive the
+// table there directly, as a step that starts a load would.
+TEST_F(ProgressTest, TrackingALoadTable)
+{
+    const struct
+    {
+        const char* name;
+        float progress;         // what the load reports
+        bool allowed;           // its scene activation
+        bool finished;          // done once finished and allowed
+        int32_t delayFrames;    // progressDelayFrames before the frame
+        bool firstFrame;        // firstProgressFrame before the frame
+        float fill;             // the progress image's fill before the frame
+        int32_t state;          // after the frame
+        int32_t delayAfter;
+        bool firstAfter;
+        float fillAfter;
+        size_t shown;           // "Loading screen shown" lines
+        bool activation;        // the activation snapshot entered
+    } rows[] = {
+        {"reading: the delay counts up first", 0.5f, false, false, -2, true, 0.25f, 2, -1, true, 0.25f, 0, false},
+        {"reading: the first frame shows the screen and fills the bar", 0.5f, false, false, 0, true, 0.25f, 2, 0, false, 1.0f, 1, false},
+        {"reading: later frames change nothing", 0.5f, false, false, 0, false, 0.25f, 2, 0, false, 0.25f, 0, false},
+        {"read: the bar follows the progress", 0.95f, false, false, -3, true, 0.25f, 2, -3, true, 0.95f, 0, false},
+        {"read: a full bar stays full", 0.95f, false, false, 0, false, 1.0f, 2, 0, false, 1.0f, 0, false},
+        {"read at exactly 0.89: the bar follows", 0.89f, false, false, 0, true, 0.5f, 2, 0, true, 0.89f, 0, false},
+        {"allowed to activate: the activation mix each frame", 0.95f, true, false, 0, false, 1.0f, 2, 0, false, 1.0f, 0, true},
+        {"done: on to the unload", 0.95f, true, true, -1, true, 0.25f, 3, -1, true, 0.25f, 0, true},
+        {"done while held: never, the load waits for activation", 0.95f, false, true, 0, false, 1.0f, 2, 0, false, 1.0f, 0, false},
+    };
+    for (const auto& row : rows)
+    {
+        GameProgressManager::instance = nullptr;
+        Ref<GameProgressManager> progress = NewLoadingProgress(2, row.fill);
+        progress->loadOperation = NewLoad();
+        SceneLoads().back().progress = row.progress;
+        SceneLoads().back().allowed = row.allowed;
+        SceneLoads().back().finished = row.finished;
+        progress->progressDelayFrames = row.delayFrames;
+        progress->firstProgressFrame = row.firstFrame;
+        SnapshotTransitions().clear();
+        const size_t shownBefore = CountOf(Logged(3), "Loading screen shown");
+        progress->Update();
+        EXPECT_EQ(progress->sceneState, row.state) << row.name;
+        EXPECT_EQ(progress->progressDelayFrames, row.delayAfter) << row.name;
+        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter) << row.name;
+        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), row.fillAfter) << row.name;
+        EXPECT_EQ(CountOf(Logged(3), "Loading screen shown") - shownBefore, row.shown) << row.name;
+        EXPECT_EQ(SnapshotTransitions(), row.activation ? std::vector<System::Object*>{progress->activationSnapshot.Get()} : std::vector<System::Object*>{})
+            << row.name;
+        if (row.shown != 0)
+        {
+            EXPECT_EQ(Text(progress->loadingScreen->get_name()), "LoadingScreen") << row.name << ": found by name and kept";
+        }
+        EXPECT_TRUE(Errors().empty()) << row.name;
+        GameObject::Destroy(progress->get_gameObject());
+        GameObject::Destroy(GameObject::Find(Str("LoadingScreen")));
+        EndFrame();
+    }
+}
+
+TEST_F(ProgressTest, TrackingALoadFailsAtWhatIsMissingTable)
+{
+    const struct
+    {
+        const char* name;
+        bool load;         // a load in place
+        bool screen;       // a loading screen in the scene
+        bool activation;   // an activation snapshot set
+        bool allowed;
+        bool firstAfter;   // firstProgressFrame after the frame: a failed show is tried again
+    } rows[] = {
+        {"no load in place", false, true, true, false, true},
+        {"no loading screen in the scene", true, false, true, false, true},
+        {"no activation snapshot while allowed", true, true, false, true, true},
+    };
+    for (const auto& row : rows)
+    {
+        GameProgressManager::instance = nullptr;
+        Ref<GameProgressManager> progress = NewLoadingProgress(2, 0.25f, row.screen);
+        if (row.load)
+        {
+            progress->loadOperation = NewLoad();
+            SceneLoads().back().allowed = row.allowed;
+        }
+        if (!row.activation)
+            progress->activationSnapshot = nullptr;
+        EXPECT_EQ(EngineTests::Catch([&] { progress->Update(); }).className, "System.NullReferenceException") << row.name;
+        EXPECT_EQ(progress->sceneState, 2) << row.name;
+        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter) << row.name;
+        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), 0.25f) << row.name;
+        GameObject::Destroy(progress->get_gameObject());
+        if (row.screen)
+            GameObject::Destroy(GameObject::Find(Str("LoadingScreen")));
+        EndFrame();
+    }
+}
+
+TEST_F(ProgressTest, TheLaterStepsEachChooseTheNextStateTable)
+{
+    const struct
+    {
+        const char* name;
+        int32_t state;
+        const char* current;     // currentScene before the frame
+        const char* requested;   // requestedScene before the frame
+        bool unloadDone;         // the unload this frame starts reports done
+        int32_t after;
+        const char* currentAfter;
+        size_t unloads;          // unloads started
+        bool loadedMix;          // the loaded snapshot entered
+    } rows[] = {
+        {"3 starts the unload and waits for it", 3, nullptr, "Level1", false, 3, nullptr, 1, false},
+        {"3 goes on to 4 once the unload is done", 3, nullptr, "Level1", true, 4, nullptr, 1, false},
+        {"4 adopts the requested scene", 4, "Title", "Level1", false, 5, "Level1", 0, true},
+        {"5 collects", 5, "Level1", "Level1", false, 6, "Level1", 0, false},
+        {"6 rests while the request is the current scene", 6, "Level1", "Level1", false, 6, "Level1", 0, false},
+        {"6 starts over on a request for another scene", 6, "Level1", "Map", false, 0, "Level1", 0, false},
+        {"6 starts over on a request when no scene is adopted", 6, nullptr, "Map", false, 0, nullptr, 0, false},
+    };
+    for (const auto& row : rows)
+    {
+        GameProgressManager::instance = nullptr;
+        gProgressScreen.unloads.clear();
+        Ref<GameProgressManager> progress = NewLoadingProgress(row.state, 1.0f);
+        progress->currentScene = row.current != nullptr ? Str(row.current) : Ref<System::String>();
+        progress->requestedScene = Str(row.requested);
+        SnapshotTransitions().clear();
+        const size_t loadsBefore = SceneLoads().size();
+        progress->Update();
+        if (row.unloadDone && !gProgressScreen.unloads.empty())
+        {
+            SceneLoads().at(loadsBefore).finished = true;
+            progress->Update();
+        }
+        EXPECT_EQ(progress->sceneState, row.after) << row.name;
+        EXPECT_EQ(progress->currentScene == nullptr ? std::string("(none)") : Text(progress->currentScene),
+                  row.currentAfter != nullptr ? row.currentAfter : "(none)")
+            << row.name;
+        EXPECT_EQ(gProgressScreen.unloads.size(), row.unloads) << row.name << ": one unload, however many frames";
+        EXPECT_EQ(progress->unloadOperation != nullptr, row.state == 3 && !row.unloadDone) << row.name << ": held until done, then dropped";
+        EXPECT_EQ(SnapshotTransitions(), row.loadedMix ? std::vector<System::Object*>{progress->loadedSnapshot.Get()} : std::vector<System::Object*>{})
+            << row.name;
+        EXPECT_TRUE(Errors().empty()) << row.name;
+        GameObject::Destroy(progress->get_gameObject());
+        EndFrame();
+    }
+}
+
+TEST_F(ProgressTest, AdoptingWithoutALoadedSnapshotOrUnloadingWithoutAnOperationFails)
+{
+    Ref<GameProgressManager> progress = NewLoadingProgress(4, 1.0f);
+    progress->loadedSnapshot = nullptr;
+    progress->requestedScene = Str("Map");
+    EXPECT_EQ(EngineTests::Catch([&] { progress->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Text(progress->currentScene), "Map");
+    EXPECT_EQ(progress->sceneState, 5);
+
+    progress->sceneState = 3;
+    gProgressScreen.unloadGivesNone = true;
+    EXPECT_EQ(EngineTests::Catch([&] { progress->Update(); }).className, "System.NullReferenceException") << "no unload to wait for";
+    EXPECT_EQ(progress->sceneState, 3);
+}
+
+TEST_F(ProgressTest, ALoadRunsTheTableFromTwoBackToRestAtOne)
+{
+    Ref<GameProgressManager> progress = NewLoadingProgress(2, 0.0f);
+    progress->requestedScene = Str("Level1");
+    progress->progressDelayFrames = -1;
+    progress->loadOperation = NewLoad();
+    const size_t load = SceneLoads().size() - 1;
+    SceneLoads()[load].allowed = false;
+    std::vector<int32_t> states;
+    std::vector<float> fills;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        if (frame == 2)
+            SceneLoads()[load].progress = 0.9f;
+        if (frame == 3)
+            SceneLoads()[load].allowed = SceneLoads()[load].finished = true;
+        if (frame == 5 && !gProgressScreen.unloads.empty())
+            SceneLoads()[load + 1].finished = true;
+        if (frame == 9)
+            GameProgressManager::RequestScene(Str("Map"));
+        progress->Update();
+        states.push_back(progress->sceneState);
+        fills.push_back(progress->progressImage->get_fillAmount());
+    }
+    // Frame 0 waits out the delay, 1 shows the screen, 2 keeps the full bar, 3 is done, 4 and 5
+    // unload, 6 adopts, 7 collects, 8 rests, 9 sees the request, 10 collects, 11 rests at 1.
+    EXPECT_EQ(states, (std::vector<int32_t>{2, 2, 2, 3, 3, 4, 5, 6, 6, 0, 1, 1}));
+    EXPECT_EQ(fills[0], 0.0f);
+    EXPECT_EQ(fills[1], 1.0f);
+    EXPECT_EQ(fills[2], 1.0f);
+    EXPECT_EQ(Text(progress->currentScene), "Level1");
+    EXPECT_EQ(Text(progress->requestedScene), "Map");
+    EXPECT_EQ(gProgressScreen.unloads.size(), 1u);
+    EXPECT_EQ(CountOf(Logged(3), "Loading screen shown"), 1u);
+    EXPECT_EQ(SnapshotTransitions(), (std::vector<System::Object*>{progress->activationSnapshot.Get(), progress->loadedSnapshot.Get()}));
     EXPECT_TRUE(Errors().empty());
 }
 } // namespace GameTests

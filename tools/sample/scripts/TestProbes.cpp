@@ -179,9 +179,7 @@ void TimeUpProbe::ReportResults()
 
 void FireProbe::Update()
 {
-    // The engine's key code of F.
-    constexpr int32_t kFireKey = 102;
-    if (!TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode(kFireKey)))
+    if (!TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::F))
         return;
     Ref<TolvaEngine::GameObject> target = fired < 2 ? firstTarget : secondTarget;
     ++fired;
