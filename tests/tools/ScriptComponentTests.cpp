@@ -4,6 +4,8 @@
 // leave no Data folder; the bundled sample shows its scripts at work through scripts/run-player.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -238,12 +240,14 @@ TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
          at = run.err.find("Player position (-4.0, 0.0, 0.0)\n", at + 1))
         ++idle;
     EXPECT_EQ(idle, positions) << run.err;
-    // The scene's first frame's line, then one a second.
+    // The scene's first frame's line, then one a second of the run's real time (a busy machine
+    // runs the 180 frames in more seconds).
+    const size_t summary = run.err.rfind("Ran 180 frames in ");
+    ASSERT_NE(summary, std::string::npos) << run.err;
+    const double seconds = std::atof(run.err.c_str() + summary + std::strlen("Ran 180 frames in "));
     EXPECT_GE(positions, 3u) << run.err;
-    EXPECT_LE(positions, 5u) << run.err;
+    EXPECT_LE(double(positions), seconds + 2.0) << run.err;
     EXPECT_NE(run.err.find("Coin turned on\n"), std::string::npos) << run.err;
-    // The run ends with the frame summary.
-    EXPECT_NE(run.err.rfind("Ran 180 frames in "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Exception"), std::string::npos) << run.err;
 }
 
