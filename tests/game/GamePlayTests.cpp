@@ -691,3 +691,128 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     EXPECT_GT((*end)["x"].GetDouble(), 500.0) << "the player ran through the level";
 }
 } // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+// A fresh install's way through the menus: Play on 140, the first-play card's button on 180;
+// in the hub Level2's button (locked) on 250 and Go on 260, the new-game button twice on 340
+// and 350 (130 canvas units right of the middle and 110 below, at two screen pixels a unit);
+// the new-game screen's Begin (40 below the middle) on 420, the first-play card's button on
+// 480, Level1's button on 560 and Go on 570; in Level1 P on 760 and 810, then Right held.
+const char kGamePlayNewGameRoute[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 250, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
+        {"frame": 251, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 260, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 261, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 340, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 341, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 350, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 351, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 420, "touch": {"id": 0, "phase": "began", "x": 667, "y": 295}},
+        {"frame": 421, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 480, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 481, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 560, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 561, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 570, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 571, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 760, "key": {"name": "p", "down": true}},
+        {"frame": 761, "key": {"name": "p", "down": false}},
+        {"frame": 810, "key": {"name": "p", "down": true}},
+        {"frame": 811, "key": {"name": "p", "down": false}},
+        {"frame": 830, "key": {"name": "right", "down": true}}]})";
+
+// The text a traced object shows in a frame (1-based), or "(none)".
+std::string GamePlayText(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* text = TracedMember(r.frames[size_t(frame - 1)], object, "text");
+    return text == nullptr ? "(none)" : text->GetString();
+}
+
+// Seconds from the start of the run to the start of a frame (1-based) at the runs' 0.02 s.
+double GamePlayFrameTime(int frame) { return 0.02 * (frame - 1); }
+} // namespace
+
+// One fresh install through the menus on the null device, its sound captured: the title's, the
+// hub's, the new-game screen's and Level1's music are heard; in the hub Level2's locked button
+// picks nothing and Go, grey until a level is picked, enters nothing; the new-game button asks
+// once ("Sure?") and then opens "A new game begins" with the progress back at its start, whose
+// Begin leads through the first-play card to the hub and into Level1, where the player runs;
+// pausing there lowers the sound by the paused mix's 10 dB and resuming brings it back.
+TEST_F(GamePlay, TheNewGameRouteLeadsToAPlayableLevelWithMusicInEveryScene)
+{
+    WriteFile("play.json", kGamePlayNewGameRoute);
+    constexpr int kFrames = 900;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "ItemName,NewGameLabel,NewGameText,Player",
+                                    {"-input-script", P("play.json"), "-capture-audio", P("sound.wav")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    EXPECT_EQ(std::string(r.frames[135]["scene"].GetString()), "Title");
+
+    // The locked level: its button picks nothing and Go enters nothing.
+    const int hub = GamePlayFirstFrameIn(r, "Hub", 181);
+    ASSERT_NE(hub, 0);
+    ASSERT_LE(hub, 240) << "the hub came too late for the script";
+    for (int f = 252; f <= 339; ++f)
+    {
+        ASSERT_EQ(std::string(r.frames[size_t(f - 1)]["scene"].GetString()), "Hub") << "frame " << f;
+        ASSERT_EQ(GamePlayText(r, f, "ItemName"), "") << "frame " << f;
+    }
+
+    // New game: the first press asks, the second opens the new-game screen with a fresh progress.
+    EXPECT_EQ(GamePlayText(r, 345, "NewGameLabel"), "Sure?");
+    EXPECT_EQ(std::string(r.frames[348]["scene"].GetString()), "Hub");
+    const int newGame = GamePlayFirstFrameIn(r, "NewGame", 350);
+    ASSERT_NE(newGame, 0);
+    ASSERT_LE(newGame, 360);
+    EXPECT_EQ(GamePlayText(r, newGame + 5, "NewGameText"), "A new game begins");
+    const rapidjson::Value& fresh = r.frames[size_t(newGame)]["flow"];
+    EXPECT_EQ(fresh["coins"].GetInt(), 0);
+    EXPECT_EQ(fresh["progressLevel"].GetInt(), 0);
+    EXPECT_EQ(fresh["weapons"].GetInt(), 1);
+    EXPECT_EQ(fresh["completed"].Size(), 0u);
+    EXPECT_EQ(std::string(r.frames[418]["scene"].GetString()), "NewGame") << "the screen waits for Begin";
+
+    // Begin: the first-play card, the hub, and Level1, where the player runs.
+    const int card = GamePlayFirstFrameIn(r, "Intro", 421);
+    ASSERT_NE(card, 0);
+    ASSERT_LE(card, 470);
+    const int back = GamePlayFirstFrameIn(r, "Hub", 481);
+    ASSERT_NE(back, 0);
+    ASSERT_LE(back, 550);
+    const int level = GamePlayFirstFrameIn(r, "Level1", 571);
+    ASSERT_NE(level, 0);
+    ASSERT_LE(level, 720) << "the level came too late for the script";
+    EXPECT_EQ(GamePlayHealth(r, level), 16);
+    EXPECT_EQ(r.frames[780]["timeScale"].GetDouble(), 0.0) << "P pauses";
+    EXPECT_EQ(r.frames[825]["timeScale"].GetDouble(), 1.0) << "P resumes";
+    const rapidjson::Value* before = TracedMember(r.frames[828], "Player", "position");
+    const rapidjson::Value* after = TracedMember(r.frames.back(), "Player", "position");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT((*after)["x"].GetDouble(), (*before)["x"].GetDouble() + 50.0) << "Right runs";
+
+    // The music of each scene, well above -40 dBFS; the paused mix 10 dB under the running one.
+    CapturedSound sound;
+    ASSERT_TRUE(ReadCapturedSound(P("sound.wav"), sound));
+    ASSERT_GT(sound.rate, 0u);
+    struct Window
+    {
+        const char* what;
+        int from, to;
+    };
+    const double running = SoundLevel(sound, GamePlayFrameTime(level + 30), GamePlayFrameTime(755));
+    for (const Window& w : {Window{"the title", 110, 136}, Window{"the hub", hub + 10, 335}, Window{"the new-game screen", newGame + 10, 415},
+                            Window{"Level1", level + 30, 755}})
+        EXPECT_GT(SoundLevel(sound, GamePlayFrameTime(w.from), GamePlayFrameTime(w.to)), -40.0) << w.what;
+    const double paused = SoundLevel(sound, GamePlayFrameTime(765), GamePlayFrameTime(808));
+    const double resumed = SoundLevel(sound, GamePlayFrameTime(814), GamePlayFrameTime(829));
+    EXPECT_NEAR(paused - running, -10.0, 1.5) << "running " << running << " dBFS, paused " << paused;
+    EXPECT_NEAR(resumed, running, 1.5) << "resumed " << resumed;
+}
+} // namespace GameTests::Play

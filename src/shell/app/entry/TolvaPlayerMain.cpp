@@ -32,6 +32,7 @@
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "files/scenes/LoadSceneOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
@@ -134,7 +135,17 @@ public:
     {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
         if (!m_FirstSceneReported && !IsPlayerShutDown())
-            PrintConsole("First scene: not started; the run ended while the splash showed\n");
+        {
+            // Behind the splash the scene's file may already have failed to read: the run still
+            // ends with a failure status.
+            if (const std::string error = FirstSceneLoadError(); !error.empty())
+            {
+                gFirstSceneFailed = true;
+                PrintConsole("First scene: not started; the run ended while the splash showed, and the scene could not be loaded\n");
+            }
+            else
+                PrintConsole("First scene: not started; the run ended while the splash showed\n");
+        }
         gTestDriver.Finish();
         if (!IsPlayerShutDown())
             PrintConsole("Ran %llu frames in %.2f s%s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds,
@@ -143,6 +154,15 @@ public:
     }
 
 private:
+    // The first scene's load error once its loading thread has read the file, else empty.
+    static std::string FirstSceneLoadError()
+    {
+        const auto* load = dynamic_cast<const LoadSceneOperation*>(GetFirstSceneOperation());
+        if (load == nullptr || load->GetState() < kAsyncOperationPerformed || load->GetScene() == nullptr)
+            return std::string();
+        return load->GetScene()->GetLoadError().c_str();
+    }
+
     void ReportFirstScene()
     {
         m_FirstSceneReported = true;
