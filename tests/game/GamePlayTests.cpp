@@ -216,6 +216,42 @@ TEST_F(GamePlay, MakePlayOpensTheTitleInAWindow)
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
 }
 
+// The title's file cut short: the failure is known behind the splash, and a run that ends there
+// ends with status 1, where the whole file's run ends with 0.
+TEST_F(GamePlay, AFirstSceneThatFailedToLoadEndsARunDuringTheSplashWithAFailure)
+{
+    const TracedRun whole = BuildAndRun(TOLVA_GAME_DESCRIPTION, 2, "");
+    ASSERT_EQ(whole.build.status, 0) << whole.build.err;
+    EXPECT_EQ(whole.run.status, 0) << whole.run.err;
+    EXPECT_NE(whole.run.err.find("First scene: not started; the run ended while the splash showed\n"), std::string::npos) << whole.run.err;
+    const std::filesystem::path level0 = P("Data/level0");
+    std::filesystem::resize_file(level0, std::filesystem::file_size(level0) / 2);
+    const ProgramRun cut = RunProgram(TOLVA_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_NE(cut.err.find("Failed to load '"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("the scene could not be loaded"), std::string::npos) << cut.err;
+}
+
+// `make play` where there is no display to open a window on: one line says so and how to run
+// headless, and the run ends with status 1 instead of running on unseen.
+TEST_F(GamePlay, MakePlayWithoutADisplaySaysHowToRunHeadless)
+{
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name))
+        {
+            kept.emplace_back(name, value);
+            unsetenv(name);
+        }
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "--windowed", "-frames", "2"});
+    for (const auto& [name, value] : kept)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("windowed mode: there is no display to open a window on"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Run the game headless with scripts/run-player"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Ran 2 frames"), std::string::npos) << run.err;
+}
+
 // With a save, Play loads it and opens the hub, whose start saves again. Level2's item sits behind
 // "Area2", which opens with the first completed level; tapping the item's button selects it for
 // the showcase. Without a finished level the area stays closed.

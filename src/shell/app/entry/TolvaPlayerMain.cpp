@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/imgui/layout/GUILayoutUtility.h"
@@ -154,11 +155,17 @@ public:
     }
 
 private:
-    // The first scene's load error once its loading thread has read the file, else empty.
+    // The first scene's load error, else empty. A run that ends behind the splash may end while
+    // the loading thread still reads the file: it is given a few seconds to finish reading.
     static std::string FirstSceneLoadError()
     {
         const auto* load = dynamic_cast<const LoadSceneOperation*>(GetFirstSceneOperation());
-        if (load == nullptr || load->GetState() < kAsyncOperationPerformed || load->GetScene() == nullptr)
+        if (load == nullptr)
+            return std::string();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (load->GetState() < kAsyncOperationPerformed && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (load->GetState() < kAsyncOperationPerformed || load->GetScene() == nullptr)
             return std::string();
         return load->GetScene()->GetLoadError().c_str();
     }
