@@ -24,6 +24,7 @@ namespace
 const char kTitleGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_title.png";
 const char kIntroGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_intro.png";
 const char kHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_open.png";
+const char kNewGameGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_new_game.png";
 
 // With a save: Play on frame 140; Level2's button (94 canvas units right of the middle and 30
 // below, two screen pixels a unit) on frame 200; the events list is left open for more.
@@ -76,13 +77,15 @@ protected:
         EXPECT_EQ(r.problems, std::vector<std::string>{});
         ASSERT_EQ(r.frames.size(), size_t(frames));
     }
-    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): it ends in the hub with
-    // the saved coins and progress, "Area2" showing the sprite, Level2 picked for the showcase, and
-    // the hub's start saved the progress it loaded.
-    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int coins, int progressLevel, const char* areaSprite, bool firstLevelDone)
+    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): on frame `at` it is in
+    // the hub with the saved coins and progress, "Area2" showing the sprite, Level2 picked for the
+    // showcase when its area is open and nothing picked while it is closed, and the hub's start
+    // saved the progress it loaded (read back from "game.sav" unless the run went on to delete it).
+    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int at, int coins, int progressLevel, const char* areaSprite,
+                                 bool firstLevelDone, bool readBack = true)
     {
         ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, frames));
-        const rapidjson::Document& last = r.frames.back();
+        const rapidjson::Document& last = r.frames[size_t(at - 1)];
         ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
         EXPECT_EQ(last["flow"]["coins"].GetInt(), coins);
         EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), progressLevel);
@@ -96,15 +99,26 @@ protected:
         ASSERT_NE(name, nullptr);
         ASSERT_NE(tag, nullptr);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(std::string(name->GetString()), "Level2");
-        EXPECT_EQ(std::string(tag->GetString()), "The boss");
-        EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        if (firstLevelDone)
+        {
+            EXPECT_EQ(std::string(name->GetString()), "Level2");
+            EXPECT_EQ(std::string(tag->GetString()), "The boss");
+            EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        }
+        else
+        {
+            // The closed area's lock takes the tap: nothing is picked.
+            EXPECT_EQ(std::string(name->GetString()), "");
+            EXPECT_EQ(std::string(line->GetString()), "");
+        }
         // The hub's start saved the progress it loaded.
         bool saved = false;
         for (const rapidjson::Document& frame : r.frames)
             if (const rapidjson::Value* popup = TracedMember(frame, "PopupText", "text"))
                 saved = saved || std::string(popup->GetString()) == "Saved";
         EXPECT_TRUE(saved);
+        if (!readBack)
+            return;
         Game::ProgressRecords reread;
         ASSERT_TRUE(ReadBackProgress(reread));
         EXPECT_EQ(reread.progressLevel, progressLevel);
@@ -154,13 +168,13 @@ std::string GamePlayFrame(const std::string& folder, int frame)
 
 // `make run` with no arguments: the player on build/game/Data, headless on Mesa, its default
 // 120 frames. The title is the first scene: camera, canvas, event system, title music, title
-// text, the block under it and the Play button with its label; its flow manager, the ninth
-// object, leaves the scene for the objects kept across loads as it wakes.
+// text and its line, the block under it and the Play button with its label; its flow manager,
+// the tenth object, leaves the scene for the objects kept across loads as it wakes.
 TEST_F(GamePlay, MakeRunBootsTheGameAtItsTitle)
 {
     const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (9 game objects)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
     const std::string problems = ProblemLines(run.err, {"Error", "error", "Exception", "Warning", "warning"});
     EXPECT_TRUE(problems.empty()) << problems;
@@ -212,7 +226,7 @@ TEST_F(GamePlay, MakePlayOpensTheTitleInAWindow)
         GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("The window shows the engine's frames"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (9 game objects)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
 }
 
@@ -254,13 +268,21 @@ TEST_F(GamePlay, MakePlayWithoutADisplaySaysHowToRunHeadless)
 
 // With a save, Play loads it and opens the hub, whose start saves again. Level2's item sits behind
 // "Area2", which opens with the first completed level; tapping the item's button selects it for
-// the showcase. Without a finished level the area stays closed.
+// the showcase. Without a finished level the area stays closed and its lock takes the tap;
+// with one, the new-game button pressed twice deletes the save and opens the new-game screen.
 TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
 {
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    // The drawn run goes on to the new-game button, pressed twice, and the new-game screen.
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
-    constexpr int kFrames = 260;
+    WriteFile("newgame.json", std::string(kGamePlayPicksLevel2) + R"(,
+        {"frame": 270, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 271, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 280, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 281, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kHubFrame = 260;
+    constexpr int kNewGameFrames = 320;
     struct Case
     {
         int progressLevel;
@@ -274,16 +296,24 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         std::filesystem::remove_all(P("home"));
         std::filesystem::remove_all(P("frames"));
         ASSERT_NO_FATAL_FAILURE(SaveProgress(c.progressLevel, 3, c.firstLevelDone));
-        std::vector<std::string> extra = {"-input-script", P("play.json")};
+        std::vector<std::string> extra = {"-input-script", P(c.drawn ? "newgame.json" : "play.json")};
         if (c.drawn)
             extra.insert(extra.end(), {"-capture-frames", P("frames")});
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText", extra);
-        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, kFrames, 3, c.progressLevel, c.areaSprite, c.firstLevelDone));
+        const int frames = c.drawn ? kNewGameFrames : kHubFrame;
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area2,ItemName,ItemTag,Dialogue,PopupText,NewGameText", extra);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, frames, kHubFrame, 3, c.progressLevel, c.areaSprite, c.firstLevelDone, !c.drawn));
         if (c.drawn)
         {
-            Picture hub;
-            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kFrames), hub));
+            Picture hub, newGame;
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kHubFrame), hub));
             ExpectMatchesGolden(hub, kHubGolden, "the hub with Level2's area open");
+            ASSERT_EQ(std::string(r.frames.back()["scene"].GetString()), "NewGame");
+            const rapidjson::Value* text = TracedMember(r.frames.back(), "NewGameText", "text");
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->GetString()), "A new game begins");
+            EXPECT_FALSE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav"))) << "the new game deleted the save";
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kNewGameFrames), newGame));
+            ExpectMatchesGolden(newGame, kNewGameGolden, "the new-game screen");
         }
     }
 }
@@ -692,7 +722,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     constexpr int kHubFrames = 260;
     const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText",
                                          {"-input-script", P("play.json"), "-capture-frames", P("frames2")});
-    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, 1, 1, "OpenSprite", true));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, kHubFrames, 1, 1, "OpenSprite", true));
     Picture open;
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
     ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2's area open");
