@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "support/CapturedSound.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -109,17 +110,6 @@ std::string TraceObjectList(const std::vector<const char*>& names);
 // test's do).
 using FreshDataHomeTest = GamePlayerTest;
 
-
-// A run's -capture-audio file: its rate and its samples, channels interleaved, as floats.
-struct CapturedSound
-{
-    uint32_t rate = 0, channels = 0;
-    std::vector<float> samples;
-};
-// False when the file is not a 16-bit or float PCM WAV file.
-bool ReadCapturedSound(const std::string& path, CapturedSound& out);
-// The RMS level in dBFS over all channels from `from` to `to` seconds (-inf for silence).
-double SoundLevel(const CapturedSound& sound, double from, double to);
 
 // The traced object's member in a frame, or null.
 const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member);
