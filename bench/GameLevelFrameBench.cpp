@@ -2,12 +2,15 @@
 // Both sides are Data folders the data builder makes from tools/game/game.json (its includes
 // taken in) with Level1 as the first scene and the splash off (every frame is the level's); the
 // baseline has every component of a script of "GameScripts.dll" disabled, so it keeps the
-// level's objects, renderers, bodies and animators but runs none of the game's behaviours. Each
-// side runs as the player program for 600 frames with a fixed frame time (-fixed-frame-time 0.02) under the same
-// input script, once on the null graphics device and once on Mesa's OpenGL ES (llvmpipe); the
-// summary gives the mean and 99th-percentile main-thread time per frame. Reported per device:
-// the game's and the baseline's figures and their ratios, and the Mesa-to-null ratio of each
-// side; "game_exceptions" counts the exception lines of the game's runs (a fault of the play).
+// level's objects, renderers, bodies and animators but runs none of the game's behaviours; the
+// default-quality side is the game without its quality levels (the engine's default level, with
+// 2x multisampling). Each side runs as the player program for 600 frames with a fixed frame time
+// (-fixed-frame-time 0.02) under the same input script, once on the null graphics device and
+// once on Mesa's OpenGL ES (llvmpipe, presenting every frame as a window would); the summary
+// gives the mean and 99th-percentile main-thread time per frame. Reported per device: the
+// game's, the baseline's and the default quality's figures, the game-to-baseline and
+// game-to-default-quality ratios, and the Mesa-to-null ratio of the game and the baseline;
+// "game_exceptions" counts the exception lines of the game's runs (a fault of the play).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -75,9 +78,10 @@ void MoveToFront(rapidjson::Value& array, rapidjson::SizeType index)
 
 // The game's description with the level first in the build settings' scenes and in its scene
 // list (the player starts in the first), the splash off, the sounds found from wherever the
-// variant is written; with `behavioursOff` every game script component disabled. Empty and an
-// error when the description is not what this expects.
-std::string MakeVariant(bool behavioursOff, std::string& error)
+// variant is written; with `behavioursOff` every game script component disabled, with
+// `defaultQuality` the quality settings left at the engine's defaults. Empty and an error when
+// the description is not what this expects.
+std::string MakeVariant(bool behavioursOff, bool defaultQuality, std::string& error)
 {
     const std::string text = ReadWholeFile(TOLVA_GAME_DESCRIPTION);
     rapidjson::Document d;
@@ -105,6 +109,8 @@ std::string MakeVariant(bool behavioursOff, std::string& error)
             continue;
         if (std::string(kind->GetString()) == "PlayerSettings")
             SetFalse(Fields(manager, allocator), "m_ShowTolvaSplashScreen", allocator);
+        if (defaultQuality && std::string(kind->GetString()) == "QualitySettings")
+            manager.RemoveMember("fields");
         if (std::string(kind->GetString()) != "BuildSettings")
             continue;
         rapidjson::Value* paths = Member(Fields(manager, allocator), "scenes");
@@ -174,9 +180,9 @@ std::string MakeVariant(bool behavioursOff, std::string& error)
 }
 
 // The variant's Data folder in the bench's folder; empty on failure, with the reason.
-std::string BuildVariant(const std::string& folder, const char* name, bool behavioursOff, std::string& error)
+std::string BuildVariant(const std::string& folder, const char* name, bool behavioursOff, bool defaultQuality, std::string& error)
 {
-    const std::string description = MakeVariant(behavioursOff, error);
+    const std::string description = MakeVariant(behavioursOff, defaultQuality, error);
     if (description.empty())
         return std::string();
     const std::string path = folder + "/" + name + ".json";
@@ -230,10 +236,11 @@ FrameCost RunLevel(const std::string& data, bool mesa, const std::string& folder
 {
     const std::string home = folder + "/home";
     std::filesystem::remove_all(home);
-    std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", data, "-batchmode", "-fixed-frame-time", "0.02",
+    std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", data, "-fixed-frame-time", "0.02",
                                           "-frames", std::to_string(kFrames), "-input-script", folder + "/play.json"};
+    // Batch mode presents no frames: on Mesa the frames are presented, so their drawing is paid.
     if (!mesa)
-        arguments.push_back("-null-gfx-device");
+        arguments.insert(arguments.end(), {"-batchmode", "-null-gfx-device"});
     const std::string errors = folder + "/player.err";
     FrameCost cost;
     const int status = WaitForProgram(SpawnProgram(arguments, errors, {"XDG_DATA_HOME=" + home, "GALLIUM_DRIVER=llvmpipe"}));
@@ -269,75 +276,73 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
     }
     const std::string folder = pattern;
     std::string error;
-    const std::string game = BuildVariant(folder, "game", false, error);
-    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, "baseline", true, error);
-    if (game.empty() || baseline.empty())
+    const std::string game = BuildVariant(folder, "game", false, false, error);
+    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, "baseline", true, false, error);
+    const std::string ultra = baseline.empty() ? std::string() : BuildVariant(folder, "default_quality", false, true, error);
+    if (game.empty() || baseline.empty() || ultra.empty())
     {
         state.SkipWithError(error.c_str());
         std::filesystem::remove_all(folder);
         return;
     }
     std::ofstream(folder + "/play.json", std::ios::binary) << PlayScript();
-    // Per device (0 null, 1 Mesa): the game's and the baseline's totals.
-    Totals games[2], baselines[2];
+    // Per device (0 null, 1 Mesa) and side (0 game, 1 baseline, 2 default quality): the totals.
+    const std::string sides[3] = {game, baseline, ultra};
+    Totals totals[2][3];
     int exceptions = 0;
     long rounds = 0;
     for (auto _ : state)
     {
-        // Alternate which side runs first on each device.
-        FrameCost a[2], b[2];
+        FrameCost cost[2][3];
         bool failed = false;
         for (int device = 0; device < 2 && !failed; ++device)
-        {
-            const bool mesa = device == 1;
-            if (rounds % 2 == 0)
+            // Each round starts with another side, so no side always runs first.
+            for (int k = 0; k < 3 && !failed; ++k)
             {
-                a[device] = RunLevel(game, mesa, folder, error);
-                b[device] = a[device].meanMs < 0 ? FrameCost() : RunLevel(baseline, mesa, folder, error);
+                const int side = int((rounds + k) % 3);
+                cost[device][side] = RunLevel(sides[side], device == 1, folder, error);
+                failed = cost[device][side].meanMs < 0;
             }
-            else
-            {
-                b[device] = RunLevel(baseline, mesa, folder, error);
-                a[device] = b[device].meanMs < 0 ? FrameCost() : RunLevel(game, mesa, folder, error);
-            }
-            failed = a[device].meanMs < 0 || b[device].meanMs < 0;
-        }
         if (failed)
         {
             state.SkipWithError(error.c_str());
             break;
         }
         for (int device = 0; device < 2; ++device)
-        {
-            games[device].Add(a[device]);
-            baselines[device].Add(b[device]);
-            exceptions += a[device].exceptions;
-        }
+            for (int side = 0; side < 3; ++side)
+                totals[device][side].Add(cost[device][side]);
+        exceptions += cost[0][0].exceptions + cost[1][0].exceptions;
         ++rounds;
     }
     if (rounds > 0)
     {
         const double n = double(rounds);
         const char* prefixes[2] = {"null_", "mesa_"};
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         for (int device = 0; device < 2; ++device)
         {
             const std::string p = prefixes[device];
-            const Totals& g = games[device];
-            const Totals& b = baselines[device];
+            const Totals& g = totals[device][0];
+            const Totals& b = totals[device][1];
+            const Totals& u = totals[device][2];
             state.counters[p + "game_us"] = g.mean * 1000.0 / n;
             state.counters[p + "base_us"] = b.mean * 1000.0 / n;
-            state.counters[p + "ratio"] = b.mean > 0 ? g.mean / b.mean : 0;
+            state.counters[p + "default_quality_us"] = u.mean * 1000.0 / n;
+            state.counters[p + "ratio"] = ratio(g.mean, b.mean);
+            state.counters[p + "quality_ratio"] = ratio(g.mean, u.mean);
             state.counters[p + "game_p99_us"] = g.percentile99 * 1000.0 / n;
             state.counters[p + "base_p99_us"] = b.percentile99 * 1000.0 / n;
-            state.counters[p + "p99_ratio"] = b.percentile99 > 0 ? g.percentile99 / b.percentile99 : 0;
+            state.counters[p + "default_quality_p99_us"] = u.percentile99 * 1000.0 / n;
+            state.counters[p + "p99_ratio"] = ratio(g.percentile99, b.percentile99);
+            state.counters[p + "quality_p99_ratio"] = ratio(g.percentile99, u.percentile99);
         }
-        state.counters["mesa_to_null_game"] = games[0].mean > 0 ? games[1].mean / games[0].mean : 0;
-        state.counters["mesa_to_null_base"] = baselines[0].mean > 0 ? baselines[1].mean / baselines[0].mean : 0;
+        state.counters["mesa_to_null_game"] = ratio(totals[1][0].mean, totals[0][0].mean);
+        state.counters["mesa_to_null_base"] = ratio(totals[1][1].mean, totals[0][1].mean);
         state.counters["game_exceptions"] = double(exceptions) / (2.0 * n);
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

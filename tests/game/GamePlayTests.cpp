@@ -24,6 +24,7 @@ namespace
 const char kTitleGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_title.png";
 const char kIntroGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_intro.png";
 const char kHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_open.png";
+const char kNewGameGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_new_game.png";
 
 // With a save: Play on frame 140; Level2's button (94 canvas units right of the middle and 30
 // below, two screen pixels a unit) on frame 200; the events list is left open for more.
@@ -76,13 +77,15 @@ protected:
         EXPECT_EQ(r.problems, std::vector<std::string>{});
         ASSERT_EQ(r.frames.size(), size_t(frames));
     }
-    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): it ends in the hub with
-    // the saved coins and progress, "Area2" showing the sprite, Level2 picked for the showcase, and
-    // the hub's start saved the progress it loaded.
-    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int coins, int progressLevel, const char* areaSprite, bool firstLevelDone)
+    // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): on frame `at` it is in
+    // the hub with the saved coins and progress, "Area2" showing the sprite, Level2 picked for the
+    // showcase when its area is open and nothing picked while it is closed, and the hub's start
+    // saved the progress it loaded (read back from "game.sav" unless the run went on to delete it).
+    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int at, int coins, int progressLevel, const char* areaSprite,
+                                 bool firstLevelDone, bool readBack = true)
     {
         ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, frames));
-        const rapidjson::Document& last = r.frames.back();
+        const rapidjson::Document& last = r.frames[size_t(at - 1)];
         ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
         EXPECT_EQ(last["flow"]["coins"].GetInt(), coins);
         EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), progressLevel);
@@ -96,15 +99,26 @@ protected:
         ASSERT_NE(name, nullptr);
         ASSERT_NE(tag, nullptr);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(std::string(name->GetString()), "Level2");
-        EXPECT_EQ(std::string(tag->GetString()), "The boss");
-        EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        if (firstLevelDone)
+        {
+            EXPECT_EQ(std::string(name->GetString()), "Level2");
+            EXPECT_EQ(std::string(tag->GetString()), "The boss");
+            EXPECT_EQ(std::string(line->GetString()).rfind("> The way to Level2", 0), 0u) << line->GetString();
+        }
+        else
+        {
+            // The closed area's lock takes the tap: nothing is picked.
+            EXPECT_EQ(std::string(name->GetString()), "");
+            EXPECT_EQ(std::string(line->GetString()), "");
+        }
         // The hub's start saved the progress it loaded.
         bool saved = false;
         for (const rapidjson::Document& frame : r.frames)
             if (const rapidjson::Value* popup = TracedMember(frame, "PopupText", "text"))
                 saved = saved || std::string(popup->GetString()) == "Saved";
         EXPECT_TRUE(saved);
+        if (!readBack)
+            return;
         Game::ProgressRecords reread;
         ASSERT_TRUE(ReadBackProgress(reread));
         EXPECT_EQ(reread.progressLevel, progressLevel);
@@ -154,13 +168,13 @@ std::string GamePlayFrame(const std::string& folder, int frame)
 
 // `make run` with no arguments: the player on build/game/Data, headless on Mesa, its default
 // 120 frames. The title is the first scene: camera, canvas, event system, title music, title
-// text, the block under it and the Play button with its label; its flow manager, the ninth
-// object, leaves the scene for the objects kept across loads as it wakes.
+// text and its line, the block under it and the Play button with its label; its flow manager,
+// the tenth object, leaves the scene for the objects kept across loads as it wakes.
 TEST_F(GamePlay, MakeRunBootsTheGameAtItsTitle)
 {
     const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (9 game objects)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
     const std::string problems = ProblemLines(run.err, {"Error", "error", "Exception", "Warning", "warning"});
     EXPECT_TRUE(problems.empty()) << problems;
@@ -212,19 +226,63 @@ TEST_F(GamePlay, MakePlayOpensTheTitleInAWindow)
         GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("The window shows the engine's frames"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (8 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Title.tolva (9 game objects)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
+}
+
+// The title's file cut short: the failure is known behind the splash, and a run that ends there
+// ends with status 1, where the whole file's run ends with 0.
+TEST_F(GamePlay, AFirstSceneThatFailedToLoadEndsARunDuringTheSplashWithAFailure)
+{
+    const TracedRun whole = BuildAndRun(TOLVA_GAME_DESCRIPTION, 2, "");
+    ASSERT_EQ(whole.build.status, 0) << whole.build.err;
+    EXPECT_EQ(whole.run.status, 0) << whole.run.err;
+    EXPECT_NE(whole.run.err.find("First scene: not started; the run ended while the splash showed\n"), std::string::npos) << whole.run.err;
+    const std::filesystem::path level0 = P("Data/level0");
+    std::filesystem::resize_file(level0, std::filesystem::file_size(level0) / 2);
+    const ProgramRun cut = RunProgram(TOLVA_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_NE(cut.err.find("Failed to load '"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("the scene could not be loaded"), std::string::npos) << cut.err;
+}
+
+// `make play` where there is no display to open a window on: one line says so and how to run
+// headless, and the run ends with status 1 instead of running on unseen.
+TEST_F(GamePlay, MakePlayWithoutADisplaySaysHowToRunHeadless)
+{
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name))
+        {
+            kept.emplace_back(name, value);
+            unsetenv(name);
+        }
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR, "--windowed", "-frames", "2"});
+    for (const auto& [name, value] : kept)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("windowed mode: there is no display to open a window on"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Run the game headless with scripts/run-player"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Ran 2 frames"), std::string::npos) << run.err;
 }
 
 // With a save, Play loads it and opens the hub, whose start saves again. Level2's item sits behind
 // "Area2", which opens with the first completed level; tapping the item's button selects it for
-// the showcase. Without a finished level the area stays closed.
+// the showcase. Without a finished level the area stays closed and its lock takes the tap;
+// with one, the new-game button pressed twice deletes the save and opens the new-game screen.
 TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
 {
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    // The drawn run goes on to the new-game button, pressed twice, and the new-game screen.
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
-    constexpr int kFrames = 260;
+    WriteFile("newgame.json", std::string(kGamePlayPicksLevel2) + R"(,
+        {"frame": 270, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 271, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 280, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 281, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kHubFrame = 260;
+    constexpr int kNewGameFrames = 320;
     struct Case
     {
         int progressLevel;
@@ -238,16 +296,24 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         std::filesystem::remove_all(P("home"));
         std::filesystem::remove_all(P("frames"));
         ASSERT_NO_FATAL_FAILURE(SaveProgress(c.progressLevel, 3, c.firstLevelDone));
-        std::vector<std::string> extra = {"-input-script", P("play.json")};
+        std::vector<std::string> extra = {"-input-script", P(c.drawn ? "newgame.json" : "play.json")};
         if (c.drawn)
             extra.insert(extra.end(), {"-capture-frames", P("frames")});
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText", extra);
-        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, kFrames, 3, c.progressLevel, c.areaSprite, c.firstLevelDone));
+        const int frames = c.drawn ? kNewGameFrames : kHubFrame;
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area2,ItemName,ItemTag,Dialogue,PopupText,NewGameText", extra);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, frames, kHubFrame, 3, c.progressLevel, c.areaSprite, c.firstLevelDone, !c.drawn));
         if (c.drawn)
         {
-            Picture hub;
-            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kFrames), hub));
+            Picture hub, newGame;
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kHubFrame), hub));
             ExpectMatchesGolden(hub, kHubGolden, "the hub with Level2's area open");
+            ASSERT_EQ(std::string(r.frames.back()["scene"].GetString()), "NewGame");
+            const rapidjson::Value* text = TracedMember(r.frames.back(), "NewGameText", "text");
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->GetString()), "A new game begins");
+            EXPECT_FALSE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav"))) << "the new game deleted the save";
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kNewGameFrames), newGame));
+            ExpectMatchesGolden(newGame, kNewGameGolden, "the new-game screen");
         }
     }
 }
@@ -656,7 +722,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     constexpr int kHubFrames = 260;
     const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText",
                                          {"-input-script", P("play.json"), "-capture-frames", P("frames2")});
-    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, 1, 1, "OpenSprite", true));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, kHubFrames, 1, 1, "OpenSprite", true));
     Picture open;
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
     ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2's area open");
@@ -689,5 +755,130 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     const rapidjson::Value* end = TracedMember(third.frames.back(), "Player", "position");
     ASSERT_NE(end, nullptr);
     EXPECT_GT((*end)["x"].GetDouble(), 500.0) << "the player ran through the level";
+}
+} // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+// A fresh install's way through the menus: Play on 140, the first-play card's button on 180;
+// in the hub Level2's button (locked) on 250 and Go on 260, the new-game button twice on 340
+// and 350 (130 canvas units right of the middle and 110 below, at two screen pixels a unit);
+// the new-game screen's Begin (40 below the middle) on 420, the first-play card's button on
+// 480, Level1's button on 560 and Go on 570; in Level1 P on 760 and 810, then Right held.
+const char kGamePlayNewGameRoute[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 250, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
+        {"frame": 251, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 260, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 261, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 340, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 341, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 350, "touch": {"id": 0, "phase": "began", "x": 1167, "y": 155}},
+        {"frame": 351, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 420, "touch": {"id": 0, "phase": "began", "x": 667, "y": 295}},
+        {"frame": 421, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 480, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 481, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 560, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 561, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 570, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 571, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 760, "key": {"name": "p", "down": true}},
+        {"frame": 761, "key": {"name": "p", "down": false}},
+        {"frame": 810, "key": {"name": "p", "down": true}},
+        {"frame": 811, "key": {"name": "p", "down": false}},
+        {"frame": 830, "key": {"name": "right", "down": true}}]})";
+
+// The text a traced object shows in a frame (1-based), or "(none)".
+std::string GamePlayText(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* text = TracedMember(r.frames[size_t(frame - 1)], object, "text");
+    return text == nullptr ? "(none)" : text->GetString();
+}
+
+// Seconds from the start of the run to the start of a frame (1-based) at the runs' 0.02 s.
+double GamePlayFrameTime(int frame) { return 0.02 * (frame - 1); }
+} // namespace
+
+// One fresh install through the menus on the null device, its sound captured: the title's, the
+// hub's, the new-game screen's and Level1's music are heard; in the hub Level2's locked button
+// picks nothing and Go, grey until a level is picked, enters nothing; the new-game button asks
+// once ("Sure?") and then opens "A new game begins" with the progress back at its start, whose
+// Begin leads through the first-play card to the hub and into Level1, where the player runs;
+// pausing there lowers the sound by the paused mix's 10 dB and resuming brings it back.
+TEST_F(GamePlay, TheNewGameRouteLeadsToAPlayableLevelWithMusicInEveryScene)
+{
+    WriteFile("play.json", kGamePlayNewGameRoute);
+    constexpr int kFrames = 900;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "ItemName,NewGameLabel,NewGameText,Player",
+                                    {"-input-script", P("play.json"), "-capture-audio", P("sound.wav")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    EXPECT_EQ(std::string(r.frames[135]["scene"].GetString()), "Title");
+
+    // The locked level: its button picks nothing and Go enters nothing.
+    const int hub = GamePlayFirstFrameIn(r, "Hub", 181);
+    ASSERT_NE(hub, 0);
+    ASSERT_LE(hub, 240) << "the hub came too late for the script";
+    for (int f = 252; f <= 339; ++f)
+    {
+        ASSERT_EQ(std::string(r.frames[size_t(f - 1)]["scene"].GetString()), "Hub") << "frame " << f;
+        ASSERT_EQ(GamePlayText(r, f, "ItemName"), "") << "frame " << f;
+    }
+
+    // New game: the first press asks, the second opens the new-game screen with a fresh progress.
+    EXPECT_EQ(GamePlayText(r, 345, "NewGameLabel"), "Sure?");
+    EXPECT_EQ(std::string(r.frames[348]["scene"].GetString()), "Hub");
+    const int newGame = GamePlayFirstFrameIn(r, "NewGame", 350);
+    ASSERT_NE(newGame, 0);
+    ASSERT_LE(newGame, 360);
+    EXPECT_EQ(GamePlayText(r, newGame + 5, "NewGameText"), "A new game begins");
+    const rapidjson::Value& fresh = r.frames[size_t(newGame)]["flow"];
+    EXPECT_EQ(fresh["coins"].GetInt(), 0);
+    EXPECT_EQ(fresh["progressLevel"].GetInt(), 0);
+    EXPECT_EQ(fresh["weapons"].GetInt(), 1);
+    EXPECT_EQ(fresh["completed"].Size(), 0u);
+    EXPECT_EQ(std::string(r.frames[418]["scene"].GetString()), "NewGame") << "the screen waits for Begin";
+
+    // Begin: the first-play card, the hub, and Level1, where the player runs.
+    const int card = GamePlayFirstFrameIn(r, "Intro", 421);
+    ASSERT_NE(card, 0);
+    ASSERT_LE(card, 470);
+    const int back = GamePlayFirstFrameIn(r, "Hub", 481);
+    ASSERT_NE(back, 0);
+    ASSERT_LE(back, 550);
+    const int level = GamePlayFirstFrameIn(r, "Level1", 571);
+    ASSERT_NE(level, 0);
+    ASSERT_LE(level, 720) << "the level came too late for the script";
+    EXPECT_EQ(GamePlayHealth(r, level), 16);
+    EXPECT_EQ(r.frames[780]["timeScale"].GetDouble(), 0.0) << "P pauses";
+    EXPECT_EQ(r.frames[825]["timeScale"].GetDouble(), 1.0) << "P resumes";
+    const rapidjson::Value* before = TracedMember(r.frames[828], "Player", "position");
+    const rapidjson::Value* after = TracedMember(r.frames.back(), "Player", "position");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT((*after)["x"].GetDouble(), (*before)["x"].GetDouble() + 50.0) << "Right runs";
+
+    // The music of each scene, well above -40 dBFS; the paused mix 10 dB under the running one.
+    CapturedSound sound;
+    ASSERT_TRUE(ReadCapturedSound(P("sound.wav"), sound));
+    ASSERT_GT(sound.rate, 0u);
+    struct Window
+    {
+        const char* what;
+        int from, to;
+    };
+    const double running = SoundLevel(sound, GamePlayFrameTime(level + 30), GamePlayFrameTime(755));
+    for (const Window& w : {Window{"the title", 110, 136}, Window{"the hub", hub + 10, 335}, Window{"the new-game screen", newGame + 10, 415},
+                            Window{"Level1", level + 30, 755}})
+        EXPECT_GT(SoundLevel(sound, GamePlayFrameTime(w.from), GamePlayFrameTime(w.to)), -40.0) << w.what;
+    const double paused = SoundLevel(sound, GamePlayFrameTime(765), GamePlayFrameTime(808));
+    const double resumed = SoundLevel(sound, GamePlayFrameTime(814), GamePlayFrameTime(829));
+    EXPECT_NEAR(paused - running, -10.0, 1.5) << "running " << running << " dBFS, paused " << paused;
+    EXPECT_NEAR(resumed, running, 1.5) << "resumed " << resumed;
 }
 } // namespace GameTests::Play

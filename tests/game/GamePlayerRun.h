@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "support/CapturedSound.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 

@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "apple/Device.h"
@@ -182,6 +184,19 @@ bool StartWindowedMode(const char* title)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         std::fprintf(stderr, "windowed mode: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; unless that driver was
+    // asked for, the player says so instead of running on unseen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0))
+    {
+        std::fprintf(stderr, "windowed mode: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset). "
+                             "Run the game headless with scripts/run-player <build folder> (make run), or give it a display "
+                             "(for example xvfb-run make play).\n");
+        SDL_Quit();
         return false;
     }
     const Screen::Bounds bounds = Screen::GetMainBounds();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CapturedSound.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -126,37 +127,15 @@ protected:
     {
         std::string log;
         Play(name, musicDecibels, tone, frames, log);
-        const std::string wav = ReadFile(name + "/out.wav");
+        CapturedSound sound;
         Capture capture;
-        if (wav.size() < 44)
+        if (!ReadCapturedSound(P(name + "/out.wav"), sound))
             return capture;
-        auto le = [&](size_t at, int bytes) {
-            uint32_t v = 0;
-            for (int i = 0; i < bytes; ++i)
-                v |= uint32_t(uint8_t(wav[at + size_t(i)])) << (8 * i);
-            return v;
-        };
-        capture.channels = le(22, 2);
-        capture.rate = le(24, 4);
-        const uint32_t format = le(20, 2), bits = le(34, 2);
-        if (capture.channels == 0)
-            return capture;
+        capture.channels = sound.channels;
+        capture.rate = sound.rate;
         capture.samples.resize(capture.channels);
-        const size_t frameBytes = size_t(capture.channels) * bits / 8;
-        for (size_t at = 44; at + frameBytes <= wav.size(); at += frameBytes)
-            for (uint32_t c = 0; c < capture.channels; ++c)
-            {
-                const size_t s = at + c * bits / 8;
-                float value = 0.0f;
-                if (format == 3 && bits == 32)
-                {
-                    const uint32_t raw = le(s, 4);
-                    std::memcpy(&value, &raw, 4);
-                }
-                else if (bits == 16)
-                    value = float(int16_t(le(s, 2))) / 32768.0f;
-                capture.samples[c].push_back(value);
-            }
+        for (size_t i = 0; i < sound.samples.size(); ++i)
+            capture.samples[i % capture.channels].push_back(sound.samples[i]);
         return capture;
     }
 };

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/imgui/layout/GUILayoutUtility.h"
@@ -32,6 +33,7 @@
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "files/scenes/LoadSceneOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
@@ -134,7 +136,17 @@ public:
     {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
         if (!m_FirstSceneReported && !IsPlayerShutDown())
-            PrintConsole("First scene: not started; the run ended while the splash showed\n");
+        {
+            // Behind the splash the scene's file may already have failed to read: the run still
+            // ends with a failure status.
+            if (const std::string error = FirstSceneLoadError(); !error.empty())
+            {
+                gFirstSceneFailed = true;
+                PrintConsole("First scene: not started; the run ended while the splash showed, and the scene could not be loaded\n");
+            }
+            else
+                PrintConsole("First scene: not started; the run ended while the splash showed\n");
+        }
         gTestDriver.Finish();
         if (!IsPlayerShutDown())
             PrintConsole("Ran %llu frames in %.2f s%s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds,
@@ -143,6 +155,21 @@ public:
     }
 
 private:
+    // The first scene's load error, else empty. A run that ends behind the splash may end while
+    // the loading thread still reads the file: it is given a few seconds to finish reading.
+    static std::string FirstSceneLoadError()
+    {
+        const auto* load = dynamic_cast<const LoadSceneOperation*>(GetFirstSceneOperation());
+        if (load == nullptr)
+            return std::string();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (load->GetState() < kAsyncOperationPerformed && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (load->GetState() < kAsyncOperationPerformed || load->GetScene() == nullptr)
+            return std::string();
+        return load->GetScene()->GetLoadError().c_str();
+    }
+
     void ReportFirstScene()
     {
         m_FirstSceneReported = true;
