@@ -769,7 +769,8 @@ std::pair<double, double> GamePlayXRange(const TracedRun& r, int from, int to, c
 // The levels' foes move and hurt, and holding Right wins neither level. Run 1, a fresh install
 // into Level1 with Right held from its start: the flyer leaves its perch and dives, the walker
 // paces its ground, the charger rushes the player, the player is hurt, and the first block
-// stops the run short of the goal. Run 2, with Level1 done, into Level2 the same way: the
+// stops the run short of the goal. Run 2 jumps the hazard onto the charger's ground: its touch
+// hurts. Run 3, with Level1 done, into Level2 with Right held: the
 // player never gets past the blocks and the boss, and the level is never finished.
 TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
 {
@@ -812,7 +813,32 @@ TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
     EXPECT_GT(flyer.second - flyer.first, 20.0) << "the flyer never chased";
     EXPECT_LT(GamePlayXRange(r, level, kFrames, "Foe").first, 704.0 - 60.0) << "the charger never rushed";
 
-    // Run 2: Level2 with Right held.
+    // Run 2: a jump over the hazard let go short, onto the charger's ground: it rushes, and its
+    // touch costs the player 1 and throws it back.
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 430, "key": {"name": "right", "down": true}},
+        {"frame": 529, "key": {"name": "space", "down": true}},
+        {"frame": 548, "key": {"name": "right", "down": false}},
+        {"frame": 559, "key": {"name": "space", "down": false}}]})");
+    constexpr int kTouchFrames = 640;
+    const TracedRun touched = BuildAndRun(TOLVA_GAME_DESCRIPTION, kTouchFrames, "Player,Foe", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(touched, kTouchFrames));
+    int hurt = 0;
+    for (int f = GamePlayFirstFrameIn(touched, "Level1", 240); f > 0 && f <= kTouchFrames && hurt == 0; ++f)
+        if (GamePlayHealth(touched, f) != 16)
+            hurt = f;
+    ASSERT_NE(hurt, 0) << "the charger's touch did no harm";
+    EXPECT_EQ(GamePlayHealth(touched, hurt), 15) << "the charger's touch takes 1";
+    EXPECT_LT(GamePlayX(touched, hurt, "Foe"), 704.0) << "the charger had not rushed";
+    EXPECT_LT(std::fabs(GamePlayX(touched, hurt, "Foe") - GamePlayX(touched, hurt, "Player")), 28.8 / 2 + 12.0 + 5.0)
+        << "the player was hurt away from the charger";
+    EXPECT_LT(GamePlayX(touched, hurt + 5, "Player"), GamePlayX(touched, hurt, "Player")) << "the touch threw the player back";
+
+    // Run 3: Level2 with Right held.
     SaveProgress(1, 3, true);
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + R"(,
         {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
