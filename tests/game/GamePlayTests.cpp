@@ -736,7 +736,7 @@ std::string GamePlayKeyEvents(int start, std::initializer_list<GamePlayKey> keys
 // Level2 played to its end, from a start where the player stands still: Right up to the
 // charger's reach, shots that beat it, Right to the first block and a long jump over it and
 // the walker's path, shots at the walker, Right to the second block and a jump onto it and off
-// it under the flyer, shots at the flyer and then at the boss for eight seconds, clear of the
+// it under the flyer, shots at the flyer and then at the boss for five seconds, clear of the
 // hazards it drops; once it has burst, Right through where it stood to the goal.
 std::string GamePlayLevel2Play(int start)
 {
@@ -744,7 +744,7 @@ std::string GamePlayLevel2Play(int start)
                                      {205, "right", true},   {400, "space", true},   {430, "space", false}, {440, "right", false},
                                      {445, "return", true},  {540, "return", false}, {545, "right", true},  {580, "space", true},
                                      {598, "right", false},  {610, "space", false},  {620, "right", true},  {628, "right", false},
-                                     {630, "return", true},  {1030, "return", false}, {1035, "right", true}});
+                                     {630, "return", true},  {900, "return", false}, {905, "right", true}});
 }
 constexpr int kGamePlayLevel2Start = 420;
 
@@ -861,9 +861,10 @@ TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
     EXPECT_EQ(TracedMember(second.frames.back(), "Boss", "bossPhase")->GetInt(), 0) << "the boss was never hit";
 }
 
-// Level2 played to its end (GamePlayLevel2Play): every shot on the boss is a stage, one at a
-// time, until the ninth ends the fight: its hazards burst and no more come; the shots then beat
-// it, it bursts and is gone, the way to the goal opens and the level is finished.
+// Level2 played to its end (GamePlayLevel2Play) with the start weapon: every shot on the boss
+// is a stage, one at a time, until the ninth ends the fight: its hazards burst and no more come,
+// the same hit beats it, it bursts and is gone, the way to the goal opens and the level is
+// finished.
 TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
 {
     SaveProgress(1, 3, true);
