@@ -737,7 +737,8 @@ std::string GamePlayKeyEvents(int start, std::initializer_list<GamePlayKey> keys
 // charger's reach, shots that beat it, Right to the first block and a long jump over it and
 // the walker's path, shots at the walker, Right to the second block and a jump onto it and off
 // it under the flyer, shots at the flyer and then at the boss for five seconds, clear of the
-// hazards it drops; once it has burst, Right through where it stood to the goal.
+// hazards it drops and the thrower's rocks (the thrower falls to the first shots); once the
+// boss has burst, Right through where it stood to the goal.
 std::string GamePlayLevel2Play(int start)
 {
     return GamePlayKeyEvents(start, {{0, "right", true},     {100, "right", false},  {115, "return", true}, {200, "return", false},
@@ -872,18 +873,21 @@ TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
         {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
         {"frame": 211, "touch": {"id": 0, "phase": "ended"}})" + GamePlayLevel2Play(kGamePlayLevel2Start) + "]}");
     constexpr int kFrames = 1600;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss", {"-input-script", P("play.json")});
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss,Thrower", {"-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     const int level = GamePlayFirstFrameIn(r, "Level2", 211);
     ASSERT_NE(level, 0);
     ASSERT_LE(level, kGamePlayLevel2Start - 10) << "the level came too late for the script";
-    int stage = 0, finalStage = 0, gone = 0, finished = 0, hazardsBefore = 0;
+    int stage = 0, finalStage = 0, gone = 0, finished = 0, hazardsBefore = 0, rocks = 0, throwerBeaten = 0;
     for (int f = level; f <= kFrames && finished == 0; ++f)
     {
         const rapidjson::Document& frame = r.frames[size_t(f - 1)];
         ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
         const TracedFrame<TracedPosition> at = TracedPositions(frame, {"Boss"});
         const int hazards = at.Clones("Spike") + at.Clones("Shard") + at.Clones("Bomb");
+        rocks = std::max(rocks, at.Clones("Rock"));
+        if (throwerBeaten == 0 && TracedMember(frame, "Thrower", "position") == nullptr)
+            throwerBeaten = f;
         if (const rapidjson::Value* phase = TracedMember(frame, "Boss", "bossPhase"); phase != nullptr)
         {
             ASSERT_EQ(gone, 0) << "the boss came back at frame " << f;
@@ -903,6 +907,12 @@ TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
             finished = f;
     }
     EXPECT_GT(hazardsBefore, 0) << "the boss dropped no hazards";
+    // The thrower before the boss paces toward the player, throws at it and is shot down first.
+    EXPECT_GT(rocks, 0) << "the thrower threw nothing";
+    const auto thrower = GamePlayXRange(r, level, finished == 0 ? kFrames : finished, "Thrower");
+    EXPECT_GT(thrower.second - thrower.first, 40.0) << "the thrower stood still";
+    EXPECT_GT(throwerBeaten, level + 50) << "the thrower was gone from the start";
+    EXPECT_LT(throwerBeaten, finalStage) << "the thrower was not beaten before the boss";
     ASSERT_NE(finalStage, 0) << "the boss reached stage " << stage << " only";
     ASSERT_GT(gone, finalStage) << "the boss was not beaten after its last stage";
     ASSERT_GT(finished, gone) << "Level2 was not finished after the boss";
