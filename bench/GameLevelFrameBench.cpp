@@ -197,9 +197,10 @@ std::string BuildVariant(const std::string& folder, const char* name, bool behav
     return data;
 }
 
-// The run through the level: Right held from frame 2 to 360 (over the coins, the spring pad,
-// the hazard and the foe to the goal), Space pressed every 50 frames, Return pressed every 30
-// frames (the shots at the foe); after the goal the results tally runs without input.
+// The run through the level: Right held from frame 2 to 420 (over the coins, the spring pad,
+// the hazard and the foe, over the block to the goal), Space pressed every 50 frames up to 360,
+// Return pressed every 30 frames (the shots at the foe); after the goal the results tally runs
+// without input.
 std::string PlayScript()
 {
     std::string events = R"({"frame": 2, "key": {"name": "right", "down": true}})";
@@ -218,7 +219,7 @@ std::string PlayScript()
         if (frame % 30 == 10)
             key(frame, "return", false);
     }
-    key(360, "right", false);
+    key(420, "right", false);
     return "{\"events\": [\n  " + events + "]}\n";
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "GamePlayerRun.h"
 #include "PlayerPictures.h"
@@ -400,8 +403,9 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
     EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
 }
 
-// A won first level: into Level1 as above, then Right held from frame 430. The player runs over
-// a coin and reaches the goal, which completes the level in the flow manager's progress; the
+// A won first level: into Level1 as above, then Right from frame 430 over a coin to the
+// hazard, shots that beat the charger, Right again and a jump over the block onto the goal,
+// which completes the level in the flow manager's progress; the
 // results panel's continue button (85 canvas units below the middle) leads back to the hub,
 // whose start saves it: "game.sav" reads back with the level done.
 TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
@@ -412,11 +416,18 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
         {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
         {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 430, "key": {"name": "right", "down": true}},
-        {"frame": 900, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
-        {"frame": 901, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 960, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
-        {"frame": 961, "touch": {"id": 0, "phase": "ended"}}]})");
-    constexpr int kFrames = 1150;
+        {"frame": 605, "key": {"name": "right", "down": false}},
+        {"frame": 610, "key": {"name": "return", "down": true}},
+        {"frame": 680, "key": {"name": "return", "down": false}},
+        {"frame": 690, "key": {"name": "right", "down": true}},
+        {"frame": 725, "key": {"name": "space", "down": true}},
+        {"frame": 755, "key": {"name": "space", "down": false}},
+        {"frame": 765, "key": {"name": "right", "down": false}},
+        {"frame": 1000, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
+        {"frame": 1001, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 1060, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
+        {"frame": 1061, "touch": {"id": 0, "phase": "ended"}}]})");
+    constexpr int kFrames = 1250;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
@@ -458,16 +469,20 @@ namespace
 const char kFreshHubGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub.png";
 const char kLevelStartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_start.png";
 const char kLevelHitGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_hit.png";
+const char kLevelFoesGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_foes.png";
 const char kResultsGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_results.png";
 const char kHubAfterLevel1Golden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_level1_done.png";
 
 // The frames of tests/game/data/play_level1.json: Play on 140, the card's button on 180, Level1's
-// item on 260 and the go button on 270; Right held from 460 over the first coin, the health
-// pick-up and the hazard, let go on 635 before the foe; Return held from 640 to 710, Right again
-// from 720 to the goal; the results panel's continue button on 1030.
+// item on 260 and the go button on 270; Right held from 460 over the first coin and under the
+// flyer, which dives, the health pick-up and the hazard, let go on 635 before the charger sees
+// the player; Return held from 640 to 710, Right again from 720 to the block, a jump over it
+// from 755 onto the goal; the results panel's continue button on 1030.
 constexpr int kPlayLevelItemTap = 260;
 constexpr int kPlayRightDown = 460;
 constexpr int kPlayContinueTap = 1030;
+// Under way, a second and a half after Right: the flyer dives from its perch.
+constexpr int kPlayFoesMoving = kPlayRightDown + 80;
 
 // The level view at this 1334 x 750 screen: the HUD's fit narrows the level camera to the middle
 // 84 % and the upper three quarters, and the level's border camera clears the rest to
@@ -568,7 +583,7 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     constexpr int kFrames = 1250;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Area2,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Flyer,Area2,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
                                     {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
@@ -595,6 +610,11 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     const rapidjson::Value* hintImage = TracedMember(r.frames[size_t(levelStart - 1)], "HintImage1", "image");
     ASSERT_NE(hintImage, nullptr);
     EXPECT_EQ(std::string(hintImage->GetString()), "CoinSprite");
+    const rapidjson::Value* perched = TracedMember(r.frames[size_t(level - 1)], "Flyer", "position");
+    const rapidjson::Value* diving = TracedMember(r.frames[size_t(kPlayFoesMoving - 1)], "Flyer", "position");
+    ASSERT_NE(perched, nullptr);
+    ASSERT_NE(diving, nullptr);
+    EXPECT_LT((*diving)["y"].GetDouble(), (*perched)["y"].GetDouble() - 40.0) << "the flyer is not diving in the foes' picture";
     const rapidjson::Value* flagAtStart = TracedMember(r.frames[size_t(level - 1)], "GoalFlag", "position");
     ASSERT_NE(flagAtStart, nullptr);
     EXPECT_NEAR((*flagAtStart)["y"].GetDouble(), kGamePlayFlagLowY, 0.5) << "the flag starts down";
@@ -692,7 +712,8 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         bool level;
     };
     for (const Shot& shot : {Shot{130, kTitleGolden, "the title", false}, Shot{kPlayLevelItemTap - 2, kFreshHubGolden, "the hub", false},
-                             Shot{levelStart, kLevelStartGolden, "Level1's start", true}, Shot{hit + 2, kLevelHitGolden, "the hit", true},
+                             Shot{levelStart, kLevelStartGolden, "Level1's start", true},
+                             Shot{kPlayFoesMoving, kLevelFoesGolden, "Level1's foes under way", true}, Shot{hit + 2, kLevelHitGolden, "the hit", true},
                              Shot{results, kResultsGolden, "the results panel", true}})
     {
         Picture picture;
@@ -880,5 +901,214 @@ TEST_F(GamePlay, TheNewGameRouteLeadsToAPlayableLevelWithMusicInEveryScene)
     const double resumed = SoundLevel(sound, GamePlayFrameTime(814), GamePlayFrameTime(829));
     EXPECT_NEAR(paused - running, -10.0, 1.5) << "running " << running << " dBFS, paused " << paused;
     EXPECT_NEAR(resumed, running, 1.5) << "resumed " << resumed;
+}
+} // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+// A key held down or let go, at a frame counted from the script's start.
+struct GamePlayKey
+{
+    int frame;
+    const char* name;
+    bool down;
+};
+std::string GamePlayKeyEvents(int start, std::initializer_list<GamePlayKey> keys)
+{
+    std::string events;
+    for (const GamePlayKey& key : keys)
+        events += ",\n        {\"frame\": " + std::to_string(start + key.frame) + ", \"key\": {\"name\": \"" + key.name + "\", \"down\": " +
+                  (key.down ? "true" : "false") + "}}";
+    return events;
+}
+
+// Level2 played to its end, from a start where the player stands still: Right up to the
+// charger's reach, shots that beat it, Right to the first block and a long jump over it and
+// the walker's path, shots at the walker, Right to the second block and a jump onto it and off
+// it under the flyer, shots at the flyer and then at the boss for five seconds, clear of the
+// hazards it drops and the thrower's rocks (the thrower falls to the first shots); once the
+// boss has burst, Right through where it stood to the goal.
+std::string GamePlayLevel2Play(int start)
+{
+    return GamePlayKeyEvents(start, {{0, "right", true},     {100, "right", false},  {115, "return", true}, {200, "return", false},
+                                     {205, "right", true},   {400, "space", true},   {430, "space", false}, {440, "right", false},
+                                     {445, "return", true},  {540, "return", false}, {545, "right", true},  {580, "space", true},
+                                     {598, "right", false},  {610, "space", false},  {620, "right", true},  {628, "right", false},
+                                     {630, "return", true},  {900, "return", false}, {905, "right", true}});
+}
+constexpr int kGamePlayLevel2Start = 420;
+
+// The traced x of an object in a frame (1-based), or NaN.
+double GamePlayX(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* at = TracedMember(r.frames[size_t(frame - 1)], object, "position");
+    return at == nullptr ? NAN : (*at)["x"].GetDouble();
+}
+
+// The smallest and largest traced x of an object over frames [from, to].
+std::pair<double, double> GamePlayXRange(const TracedRun& r, int from, int to, const char* object)
+{
+    std::pair<double, double> range{INFINITY, -INFINITY};
+    for (int f = from; f <= to; ++f)
+        if (const double x = GamePlayX(r, f, object); !std::isnan(x))
+            range = {std::min(range.first, x), std::max(range.second, x)};
+    return range;
+}
+} // namespace
+
+// The levels' foes move and hurt, and holding Right wins neither level. Run 1, a fresh install
+// into Level1 with Right held from its start: the flyer leaves its perch and dives, the walker
+// paces its ground, the charger rushes the player, the player is hurt, and the first block
+// stops the run short of the goal. Run 2 jumps the hazard onto the charger's ground: its touch
+// hurts. Run 3, with Level1 done, into Level2 with Right held: the
+// player never gets past the blocks and the boss, and the level is never finished.
+TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
+{
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 430, "key": {"name": "right", "down": true}}]})");
+    constexpr int kFrames = 1100;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Foe,Walker,Flyer", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    const int level = GamePlayFirstFrameIn(r, "Level1", 240);
+    ASSERT_NE(level, 0);
+    ASSERT_LE(level, 420) << "the level came too late for the script";
+    int fewestHealth = 16;
+    for (int f = level; f <= kFrames; ++f)
+    {
+        const rapidjson::Document& frame = r.frames[size_t(f - 1)];
+        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << f;
+        ASSERT_EQ(frame["flow"]["progressLevel"].GetInt(), 0) << "holding Right won Level1 at frame " << f;
+        ASSERT_FALSE(frame["levelFinished"].GetBool()) << "frame " << f;
+        fewestHealth = std::min(fewestHealth, GamePlayHealth(r, f));
+    }
+    EXPECT_LT(fewestHealth, 16) << "nothing hurt the player";
+    // The first block (its left face at 784) holds the player back.
+    EXPECT_LT(GamePlayX(r, kFrames, "Player"), 784.0 - kGamePlayHalfWidth + 0.5);
+    // The foes moved: the walker to and fro, the flyer down from its perch and along, the
+    // charger toward the player.
+    const auto walker = GamePlayXRange(r, level, kFrames, "Walker");
+    EXPECT_GT(walker.second - walker.first, 100.0) << "the walker stood still";
+    const rapidjson::Value* perched = TracedMember(r.frames[size_t(level - 1)], "Flyer", "position");
+    ASSERT_NE(perched, nullptr);
+    double lowestFlyer = (*perched)["y"].GetDouble();
+    for (int f = level; f <= kFrames; ++f)
+        if (const rapidjson::Value* at = TracedMember(r.frames[size_t(f - 1)], "Flyer", "position"); at != nullptr)
+            lowestFlyer = std::min(lowestFlyer, (*at)["y"].GetDouble());
+    EXPECT_LT(lowestFlyer, (*perched)["y"].GetDouble() - 100.0) << "the flyer never dived";
+    const auto flyer = GamePlayXRange(r, level, kFrames, "Flyer");
+    EXPECT_GT(flyer.second - flyer.first, 20.0) << "the flyer never chased";
+    EXPECT_LT(GamePlayXRange(r, level, kFrames, "Foe").first, 704.0 - 60.0) << "the charger never rushed";
+
+    // Run 2: a jump over the hazard let go short, onto the charger's ground: it rushes, and its
+    // touch costs the player 1 and throws it back.
+    WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
+        {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 231, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 430, "key": {"name": "right", "down": true}},
+        {"frame": 529, "key": {"name": "space", "down": true}},
+        {"frame": 548, "key": {"name": "right", "down": false}},
+        {"frame": 559, "key": {"name": "space", "down": false}}]})");
+    constexpr int kTouchFrames = 640;
+    const TracedRun touched = BuildAndRun(TOLVA_GAME_DESCRIPTION, kTouchFrames, "Player,Foe", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(touched, kTouchFrames));
+    int hurt = 0;
+    for (int f = GamePlayFirstFrameIn(touched, "Level1", 240); f > 0 && f <= kTouchFrames && hurt == 0; ++f)
+        if (GamePlayHealth(touched, f) != 16)
+            hurt = f;
+    ASSERT_NE(hurt, 0) << "the charger's touch did no harm";
+    EXPECT_EQ(GamePlayHealth(touched, hurt), 15) << "the charger's touch takes 1";
+    EXPECT_LT(GamePlayX(touched, hurt, "Foe"), 704.0) << "the charger had not rushed";
+    EXPECT_LT(std::fabs(GamePlayX(touched, hurt, "Foe") - GamePlayX(touched, hurt, "Player")), 28.8 / 2 + 12.0 + 5.0)
+        << "the player was hurt away from the charger";
+    EXPECT_LT(GamePlayX(touched, hurt + 5, "Player"), GamePlayX(touched, hurt, "Player")) << "the touch threw the player back";
+
+    // Run 3: Level2 with Right held.
+    SaveProgress(1, 3, true);
+    WriteFile("play.json", std::string(kGamePlayPicksLevel2) + R"(,
+        {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 211, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 420, "key": {"name": "right", "down": true}}]})");
+    const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(second, kFrames));
+    const int secondLevel = GamePlayFirstFrameIn(second, "Level2", 211);
+    ASSERT_NE(secondLevel, 0);
+    ASSERT_LE(secondLevel, 410) << "the level came too late for the script";
+    for (int f = secondLevel; f <= kFrames; ++f)
+    {
+        const rapidjson::Document& frame = second.frames[size_t(f - 1)];
+        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
+        ASSERT_FALSE(frame["levelFinished"].GetBool()) << "holding Right finished Level2 at frame " << f;
+        ASSERT_EQ(frame["flow"]["completed"].Size(), 1u) << "frame " << f;
+        // Never past the boss's left face.
+        ASSERT_LT(GamePlayX(second, f, "Player"), 1312.0) << "frame " << f;
+    }
+    EXPECT_EQ(TracedMember(second.frames.back(), "Boss", "bossPhase")->GetInt(), 0) << "the boss was never hit";
+}
+
+// Level2 played to its end (GamePlayLevel2Play) with the start weapon: every shot on the boss
+// is a stage, one at a time, until the ninth ends the fight: its hazards burst and no more come,
+// the same hit beats it, it bursts and is gone, the way to the goal opens and the level is
+// finished.
+TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
+{
+    SaveProgress(1, 3, true);
+    WriteFile("play.json", std::string(kGamePlayPicksLevel2) + R"(,
+        {"frame": 210, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 211, "touch": {"id": 0, "phase": "ended"}})" + GamePlayLevel2Play(kGamePlayLevel2Start) + "]}");
+    constexpr int kFrames = 1600;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss,Thrower", {"-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    const int level = GamePlayFirstFrameIn(r, "Level2", 211);
+    ASSERT_NE(level, 0);
+    ASSERT_LE(level, kGamePlayLevel2Start - 10) << "the level came too late for the script";
+    int stage = 0, finalStage = 0, gone = 0, finished = 0, hazardsBefore = 0, rocks = 0, throwerBeaten = 0;
+    for (int f = level; f <= kFrames && finished == 0; ++f)
+    {
+        const rapidjson::Document& frame = r.frames[size_t(f - 1)];
+        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
+        const TracedFrame<TracedPosition> at = TracedPositions(frame, {"Boss"});
+        const int hazards = at.Clones("Spike") + at.Clones("Shard") + at.Clones("Bomb");
+        rocks = std::max(rocks, at.Clones("Rock"));
+        if (throwerBeaten == 0 && TracedMember(frame, "Thrower", "position") == nullptr)
+            throwerBeaten = f;
+        if (const rapidjson::Value* phase = TracedMember(frame, "Boss", "bossPhase"); phase != nullptr)
+        {
+            ASSERT_EQ(gone, 0) << "the boss came back at frame " << f;
+            ASSERT_GE(phase->GetInt(), stage) << "frame " << f;
+            ASSERT_LE(phase->GetInt(), stage + 1) << "a hit skipped a stage at frame " << f;
+            stage = phase->GetInt();
+            if (stage < 9)
+                hazardsBefore += hazards;
+            else if (finalStage == 0)
+                finalStage = f;
+            else
+                EXPECT_EQ(hazards, 0) << "the ended fight still drops hazards at frame " << f;
+        }
+        else if (gone == 0)
+            gone = f;
+        if (frame["levelFinished"].GetBool())
+            finished = f;
+    }
+    EXPECT_GT(hazardsBefore, 0) << "the boss dropped no hazards";
+    // The thrower before the boss paces toward the player, throws at it and is shot down first.
+    EXPECT_GT(rocks, 0) << "the thrower threw nothing";
+    const auto thrower = GamePlayXRange(r, level, finished == 0 ? kFrames : finished, "Thrower");
+    EXPECT_GT(thrower.second - thrower.first, 40.0) << "the thrower stood still";
+    EXPECT_GT(throwerBeaten, level + 50) << "the thrower was gone from the start";
+    EXPECT_LT(throwerBeaten, finalStage) << "the thrower was not beaten before the boss";
+    ASSERT_NE(finalStage, 0) << "the boss reached stage " << stage << " only";
+    ASSERT_GT(gone, finalStage) << "the boss was not beaten after its last stage";
+    ASSERT_GT(finished, gone) << "Level2 was not finished after the boss";
+    EXPECT_GT(GamePlayX(r, finished, "Player"), 1440.0) << "the player went through where the boss stood";
+    const rapidjson::Value& flow = r.frames[size_t(finished - 1)]["flow"];
+    ASSERT_EQ(flow["completed"].Size(), 2u);
 }
 } // namespace GameTests::Play

@@ -1,5 +1,7 @@
 #include "game/actors/Damageable.h"
 
+#include <string>
+
 #include "api/components/Component.h"
 #include "api/logging/Debug.h"
 #include "api/math/Quaternion.h"
@@ -160,8 +162,18 @@ void Damageable::PlayDeathState()
     playing->Play(TolvaEngine::Animator::StringToHash(deathState));
 }
 
+bool Damageable::HasDeathEffect()
+{
+    if (deathEffect != nullptr)
+        return true;
+    TolvaEngine::Debug::LogWarning(String::New(std::string(Text::kNoDeathEffectWarning) + get_gameObject()->get_name()->ToUtf8()));
+    return false;
+}
+
 void Damageable::SpawnDeathBurst()
 {
+    if (!HasDeathEffect())
+        return;
     const Vector3 p = get_transform()->get_position();
     const int32_t dx = TolvaEngine::Random::Range(-kDamageableBurstSpread, kDamageableBurstSpread);
     const int32_t dy = TolvaEngine::Random::Range(-kDamageableBurstSpread, kDamageableBurstSpread);
@@ -174,7 +186,10 @@ void Damageable::SpawnDeathDrops()
     TellOwnScripts(get_gameObject(), Text::kDropsMessage);
     if (IsGone(this))
         return;
-    SpawnAt(deathEffect);
+    if (HasDeathEffect())
+        SpawnAt(deathEffect);
+    if (IsGone(this))
+        return;
     if (commonDrop != nullptr)
         TryDrop(commonDrop, commonDropChance, false);
     if (rareDrop != nullptr)

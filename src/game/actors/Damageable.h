@@ -105,6 +105,8 @@ private:
     TolvaEngine::Vector3 Centre(float fallbackHeight);
     void ShowLook(cilnat::Ref<TolvaEngine::Shader> shader, TolvaEngine::Color color);
     void SpawnAt(cilnat::Ref<TolvaEngine::GameObject> prefab);
+    // A death with no effect to show skips it with a warning; the drops still come.
+    bool HasDeathEffect();
     void TryDrop(cilnat::Ref<TolvaEngine::GameObject> prefab, int32_t chance, bool rare);
     void PlayDeathState();
     void ReleaseFragment();

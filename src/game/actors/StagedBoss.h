@@ -62,8 +62,10 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dropPrefab);
 
     CIL_METHOD(public, void, Update, ());
-    // Reached by name: the hit message fits OnBossHit.
+    // Reached by name: messages and animation events.
     CIL_METHOD(public, void, OnBossHit, ());
+    // The hit message of the health component beside it: every hit is a stage.
+    CIL_METHOD(public, void, OnHit, ()) { OnBossHit(); }
     CIL_METHOD(public, void, DropBelow, ());
 };
 } // namespace Game

@@ -107,6 +107,8 @@ inline constexpr const char* kDeathSequenceMethod = "DeathSequence";
 inline constexpr const char* kFinishDeathMethod = "FinishDeath";
 inline constexpr const char* kPushText = "Pushed away";
 inline constexpr const char* kRareDropText = "Rare drop";
+// Logged, with the object's name, where a death has no effect to show.
+inline constexpr const char* kNoDeathEffectWarning = "No death effect on ";
 inline constexpr const char* kMissingDeathEffectFormat = "{0} has no death effect; it is removed without one";
 // The boss object of a level, and the HUD's coroutine that accompanies the bar intro.
 inline constexpr const char* kBossObjectName = "Boss";

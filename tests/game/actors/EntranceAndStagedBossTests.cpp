@@ -331,6 +331,21 @@ TEST_F(StagedBossTest, AHitAdvancesTheStageAndHurtsUnlessTheBossIsAttacking)
     }
 }
 
+// The relay sits beside the boss's health component and answers its hit message (the player
+// runs carry the message itself): each hit is a stage, and the ninth ends the fight.
+TEST_F(StagedBossTest, EachHitOnTheHealthBesideTheRelayIsAStage)
+{
+    Ref<Game::StagedBoss> boss = NewStaged();
+    Ref<Game::BossHitRelay> relay = boss->get_gameObject()->AddComponent<Game::BossHitRelay>();
+    relay->boss = boss;
+    for (int32_t hit = 1; hit <= 9; ++hit)
+    {
+        relay->OnHit();
+        EXPECT_EQ(boss->stage, hit);
+        EXPECT_EQ(boss->finished, hit == 9) << hit;
+    }
+}
+
 TEST_F(StagedBossTest, DropBelowSpawnsFiveUnitsDown)
 {
     Ref<GameObject> part = NewGameObject("Hittable");

@@ -222,6 +222,27 @@ TEST_F(DamageableTest, OnlyBodiesTallerThan16BurstBeforeTheyGo)
     }
 }
 
+// A body with no death effect still dies, drops and goes: each effect it would show (the two
+// bursts of a large body and the one with the drops) is skipped with a warning that names it.
+TEST_F(DamageableTest, ADeathWithoutAnEffectWarnsAndStillDropsAndGoes)
+{
+    Ref<Game::Damageable> target = NewDamageable(16.5f);
+    target->commonDrop = NewPrefab("Common");
+    target->commonDropChance = 99;
+    const int32_t id = target->get_gameObject()->GetInstanceID();
+    const float start = CameraTestTime::Now();
+    target->Die(nullptr, nullptr);
+    RunUntil(start + 0.56f);
+    EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+    EXPECT_EQ(Clones("Common"), 1);
+    const std::vector<std::string> warnings = Logged(2);
+    ASSERT_EQ(warnings.size(), 3u);
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(warning, "No death effect on Target");
+    EXPECT_TRUE(Logged(0).empty());
+    EXPECT_TRUE(Logged(4).empty()) << "no exception";
+}
+
 TEST_F(DamageableTest, DropsComeOnDrawsUpToTheirChance)
 {
     // The two draws after this seed, made again by the drops.
