@@ -283,8 +283,8 @@ inline constexpr const char* kProgressNotKeptAsidePrefix = "The saved progress t
 inline constexpr const char* kStoredProgressNotKeptText = "the stored progress does not read and could not be kept aside";
 // The first-play card's line when this run kept an unreadable save aside; the copy's file name
 // goes between the two.
-inline constexpr const char* kSaveKeptNoticeOpen = "Your saved progress could not be read. It was kept aside as ";
-inline constexpr const char* kSaveKeptNoticeClose = ".\nA new game begins.";
+inline constexpr const char* kSaveKeptNoticeOpen = "The saved progress could not be read.\nIt was kept aside as ";
+inline constexpr const char* kSaveKeptNoticeClose = "; a new game begins.";
 inline constexpr const char* kNoSaveNoticeText = "The first-play card's save notice has no text to show";
 inline constexpr const char* kProgressKeptAsPrefix = "The saved progress does not read; it is kept as ";
 inline constexpr const char* kSceneHeldText = "Scene loaded, waiting for the transition";
