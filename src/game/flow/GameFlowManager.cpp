@@ -282,6 +282,13 @@ void GameFlowManager::UnlockWeaponSet(int32_t set)
     weapons->Add((*WeaponSet(set))[0]);
 }
 
+Ref<String> GameFlowManager::TakeKeptSavePath()
+{
+    Ref<String> kept = keptSavePath;
+    keptSavePath = nullptr;
+    return kept;
+}
+
 bool GameFlowManager::IsLevelCompleted(Ref<String> levelName)
 {
     bool completed = false;

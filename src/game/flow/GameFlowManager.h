@@ -71,7 +71,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<ObjectList>, hubItems);
     CIL_FIELD(public, cilnat::Ref<cilnat::Array<bool>>, areaUnlocked);
     CIL_FIELD(public, cilnat::Ref<Completion>, levelCompleted);
-    // Where this run kept aside a save that did not read whole; null when it kept none.
+    // Where this run kept aside a save that did not read whole, until the player is told;
+    // null when it kept none.
     CIL_FIELD(public, cilnat::Ref<System::String>, keptSavePath, System::NonSerializedAttribute);
     // What Start subscribed to the scene loads, taken back when the manager goes.
     CIL_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler, System::NonSerializedAttribute);
@@ -106,6 +107,8 @@ public:
     CIL_METHOD(public, void, SetUpHub, ());
     // Sets 1 to 4 at their first upgrade; any other value does nothing.
     CIL_METHOD(public, void, UnlockWeaponSet, (int32_t set));
+    // The kept save's path for the one notice that tells the player; null afterwards.
+    CIL_METHOD(public, cilnat::Ref<System::String>, TakeKeptSavePath, ());
 
     // Weapon set 0 to 4; null for any other index.
     cilnat::Ref<Objects> WeaponSet(int32_t set);

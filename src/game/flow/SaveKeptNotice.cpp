@@ -19,7 +19,8 @@ void SaveKeptNotice::Start()
         return;
     }
     cilnat::Ref<GameFlowManager> flow = GameFlowManager::Instance;
-    cilnat::Ref<System::String> kept = flow != nullptr ? flow->keptSavePath : nullptr;
+    // Told once: a later visit to the card (a new game) has nothing to say.
+    cilnat::Ref<System::String> kept = flow != nullptr ? flow->TakeKeptSavePath() : nullptr;
     if (kept == nullptr)
     {
         notice->get_gameObject()->SetActive(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The first-play card's line for a run whose save did not read: it shows, naming the copy kept
-// aside, only when the flow manager kept one in this run; otherwise the line is hidden.
+// aside, the first time the card comes up after the flow manager kept one; otherwise the line
+// is hidden.
 #include "api/components/MonoBehaviour.h"
 #include "ui/core/Text.h"
 

@@ -2,8 +2,9 @@
 // SaveKitReader: walks the records of a save stream, finds a record by tag (through the tag
 // index when one was built), reads and checks headers, decrypts bodies, reads values by
 // their stored type and copies records into a writer. Every count, length and bound read
-// from the stream is checked against the bytes left before anything is allocated; a bad one
-// raises SaveKitFormatException. The typed reads are defined in SaveKitReaderTyped.h.
+// from the stream is checked against the bytes left in its record before anything is
+// allocated, and a body read that runs past its record is refused: either raises
+// SaveKitFormatException. The typed reads are defined in SaveKitReaderTyped.h.
 #include "cilnat/Class.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Collections/Generic/HashSet.h"

@@ -15,6 +15,7 @@
 #include "api/scenes/SceneManager.h"
 #include "game/actors/WeaponShot.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/SaveKeptNotice.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemRack.h"
@@ -550,6 +551,18 @@ TEST_F(FlowManagerTest, EverySaveThatDoesNotReadWholeIsKeptAsideAndTheRunStartsF
         EXPECT_FALSE(flow->IsLevelCompleted(Str("Level1")));
         ASSERT_EQ(SceneLoads().size(), 1u);
         EXPECT_EQ(SceneLoads()[0].scene, "Intro");
+        // The first-play card's line tells of the copy once.
+        Ref<TolvaEngine::UI::Text> line = NewRectTransform("SaveNotice")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
+        Ref<Game::SaveKeptNotice> notice = NewGameObject("Card")->AddComponent<Game::SaveKeptNotice>();
+        notice->notice = line;
+        notice->Start();
+        EXPECT_TRUE(line->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Text(line->get_text()), "The saved progress could not be read.\nIt was kept aside as game.sav.corrupt; a new game begins.");
+        EXPECT_EQ(flow->keptSavePath, nullptr);
+        notice->Start();
+        EXPECT_FALSE(line->get_gameObject()->get_activeSelf());
+        TolvaEngine::Object::DestroyImmediate(notice->get_gameObject());
+        TolvaEngine::Object::DestroyImmediate(line->get_gameObject());
 
         // The hub's first save writes the fresh progress beside the copy.
         Ref<Game::HubController> hub = NewHub();
