@@ -76,6 +76,7 @@
 #include "game/flow/HintEntry.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/OptionsPanel.h"
+#include "game/flow/SaveKeptNotice.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/HubReturnButton.h"
@@ -400,6 +401,7 @@ void RegisterLevelObjects(cilnat::ImageBuilder& image)
 void RegisterFlow(cilnat::ImageBuilder& image)
 {
     image.Class<GameFlowManager>("", "GameFlowManager");
+    image.Class<SaveKeptNotice>("", "SaveKeptNotice");
     image.Class<LevelManager>("", "LevelManager");
     image.Class<OptionsPanel>("", "OptionsPanel");
     // The level's hints, off-screen indicators, viewport follower and colour fader.

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -195,7 +199,7 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
         {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
         {"frame": 141, "touch": {"id": 0, "phase": "ended"}}]})");
     constexpr int kFrames = 180;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText,SaveNotice",
                                     {"-input-script", P("play.json"), "-capture-frames", P("frames")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
@@ -211,6 +215,10 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
     EXPECT_EQ(flow["progressLevel"].GetInt(), 0);
     EXPECT_EQ(flow["weapons"].GetInt(), 1);
     EXPECT_FALSE(SavedAnything());
+    // No save was kept aside: the card's line about one stays hidden.
+    const rapidjson::Value* notice = TracedMember(r.frames.back(), "SaveNotice", "active");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->GetBool());
 
     Picture title, card;
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), 130), title));
@@ -1110,5 +1118,152 @@ TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
     EXPECT_GT(GamePlayX(r, finished, "Player"), 1440.0) << "the player went through where the boss stood";
     const rapidjson::Value& flow = r.frames[size_t(finished - 1)]["flow"];
     ASSERT_EQ(flow["completed"].Size(), 2u);
+}
+} // namespace GameTests::Play
+
+namespace GameTests::Play
+{
+namespace
+{
+const char kSaveKeptGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_intro_save_kept.png";
+const char kSaveKeptNotice[] = "The saved progress could not be read.\nIt was kept aside as game.sav.corrupt; a new game begins.";
+// Play on frame 140.
+const char kGamePlayTapsPlay[] = R"({"events": [
+        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 141, "touch": {"id": 0, "phase": "ended"}}]})";
+
+std::vector<uint8_t> GamePlayFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void GamePlayWriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+} // namespace
+
+// A save that does not read whole, on the player's own data home: truncated, four bytes flipped
+// in its middle, empty, and random bytes. Play keeps it aside unchanged as game.sav.corrupt
+// before anything is written and opens the first-play card as on a fresh install, with the
+// start weapon only and the card's line saying the old progress could not be read and was
+// kept aside; the only problem lines are the load's error and the line naming the copy. The
+// empty file's run goes on through the card to the hub, whose save writes the fresh progress
+// beside the copy; the flipped one is drawn on Mesa and its card held against its golden.
+TEST_F(GamePlay, ADamagedSaveIsKeptAsideAndTheRunStartsAsAFreshInstall)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveProgress(1, 3, true));
+    const std::string save = P("home/tolva3d/Documents/game.sav");
+    const std::vector<uint8_t> good = GamePlayFileBytes(save);
+    ASSERT_GT(good.size(), 100u);
+    std::vector<uint8_t> flipped = good;
+    for (size_t i = good.size() / 2 - 2; i < good.size() / 2 + 2; ++i)
+        flipped[i] ^= 0xFF;
+    std::mt19937 noise(221);
+    std::vector<uint8_t> random(good.size());
+    for (uint8_t& b : random)
+        b = uint8_t(noise());
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool drawn;
+        bool onToTheHub;
+    };
+    const Case cases[] = {
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 3)), false, false},
+        {"four bytes flipped", flipped, true, false},
+        {"empty", {}, false, true},
+        {"random", random, false, false},
+    };
+    ProgramRun built;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(P("home/tolva3d/Documents"));
+        std::filesystem::create_directories(P("home/tolva3d/Documents"));
+        GamePlayWriteBytes(save, c.bytes);
+        // The run that goes on to the hub taps the card's button on frame 180.
+        WriteFile("play.json", c.onToTheHub ? std::string(kGamePlayToTheHub) + "]}" : std::string(kGamePlayTapsPlay));
+        const int frames = c.onToTheHub ? 280 : 160;
+        m_NullDevice = !c.drawn;
+        if (c.drawn)
+            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        std::vector<std::string> extra = {"-input-script", P("play.json")};
+        if (c.drawn)
+            extra.insert(extra.end(), {"-capture-frames", P("frames")});
+        // The Data folder is built once, for the first run.
+        const char* traced = "SaveNotice,CardText,PopupText";
+        const bool first = &c == &cases[0];
+        const TracedRun r = first ? BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced, extra) : RunAgain(built, frames, traced, extra);
+        if (first)
+            built = r.build;
+        ASSERT_EQ(r.build.status, 0) << r.build.err;
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        ASSERT_EQ(r.frames.size(), size_t(frames));
+
+        // The load's error (after the kit's own line for a missing record) and the line naming
+        // the copy; no exception, error or warning line besides.
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        int unreadable = 0, kept = 0, kit = 0;
+        std::istringstream log(r.run.err);
+        for (std::string line; std::getline(log, line);)
+        {
+            unreadable += line.rfind("The saved progress could not be read; ", 0) == 0 ? 1 : 0;
+            kept += line == "The saved progress does not read; it is kept as " + save + ".corrupt" ? 1 : 0;
+            kit += line.rfind("Save kit: ", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(unreadable, 1);
+        EXPECT_EQ(kept, 1);
+        EXPECT_LE(kit, 1);
+        EXPECT_EQ(GamePlayFileBytes(save + ".corrupt"), c.bytes) << "the damaged save is kept as it was";
+        EXPECT_FALSE(std::filesystem::exists(save + ".corrupt1"));
+
+        // The first-play card of a fresh install, with the start weapon and the notice.
+        const int intro = GamePlayFirstFrameIn(r, "Intro", 141);
+        ASSERT_NE(intro, 0);
+        EXPECT_LE(intro, 150);
+        const rapidjson::Document& onCard = r.frames[size_t(c.onToTheHub ? 178 : frames - 1)];
+        ASSERT_EQ(std::string(onCard["scene"].GetString()), "Intro");
+        const rapidjson::Value& flow = onCard["flow"];
+        EXPECT_EQ(flow["coins"].GetInt(), 0);
+        EXPECT_EQ(flow["progressLevel"].GetInt(), 0);
+        EXPECT_EQ(flow["weapons"].GetInt(), 1);
+        std::vector<int> levels;
+        for (const auto& level : flow["weaponLevels"].GetArray())
+            levels.push_back(level.GetInt());
+        EXPECT_EQ(levels, (std::vector<int>{0, 4, 4, 4, 4}));
+        EXPECT_EQ(flow["completed"].Size(), 0u);
+        const rapidjson::Value* shown = TracedMember(onCard, "SaveNotice", "active");
+        const rapidjson::Value* notice = TracedMember(onCard, "SaveNotice", "text");
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(shown->GetBool());
+        EXPECT_EQ(std::string(notice->GetString()), kSaveKeptNotice);
+
+        if (c.onToTheHub)
+        {
+            // The hub saves the fresh progress beside the copy, never over it.
+            ASSERT_NE(GamePlayFirstFrameIn(r, "Hub", 181), 0);
+            Game::ProgressRecords reread;
+            ASSERT_TRUE(ReadBackProgress(reread));
+            EXPECT_EQ(reread.progressLevel, 0);
+            EXPECT_EQ(reread.coins, 0);
+            EXPECT_EQ((*reread.weaponLevels)[0], 0);
+            EXPECT_EQ(GamePlayFileBytes(save + ".corrupt"), c.bytes);
+        }
+        else
+        {
+            EXPECT_FALSE(std::filesystem::exists(save)) << "nothing was saved on the card";
+        }
+        if (c.drawn)
+        {
+            Picture card;
+            ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), frames), card));
+            ExpectMatchesGolden(card, kSaveKeptGolden, "the first-play card with the kept save's notice");
+        }
+    }
 }
 } // namespace GameTests::Play

@@ -1,5 +1,6 @@
 #include "GamePlayerRun.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,15 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
     result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, source, data});
     if (result.build.status != 0)
         return result;
+    return RunAgain(result.build, frames, traceObjects, extra);
+}
+
+TracedRun GamePlayerTest::RunAgain(const ProgramRun& build, int frames, const std::string& traceObjects, const std::vector<std::string>& extra)
+{
+    TracedRun result;
+    result.build = build;
+    const std::string data = P("Data");
+    std::remove(P("t.jsonl").c_str());
     std::vector<std::string> arguments = {"-data", data, "-fixed-frame-time", "0.02", "-frames", std::to_string(frames)};
     // Batch mode presents no frames, so drawing runs leave it out.
     if (m_NullDevice)

@@ -1,6 +1,7 @@
 #include "game/flow/GameFlowManager.h"
 
 #include <string>
+#include <vector>
 
 #include "api/async/AsyncOperation.h"
 #include "api/logging/Debug.h"
@@ -46,6 +47,18 @@ bool SameText(const Ref<String>& a, const char* b)
 
 Ref<String> OrdinaryLevel(int n) { return Named((std::string(Text::kLevelScenePrefix) + std::to_string(n)).c_str()); }
 
+// The completion table's keys in their order: the ordinary levels, the stage-five level, the
+// three gate levels and the closing scene.
+std::vector<Ref<String>> CompletionKeys()
+{
+    std::vector<Ref<String>> keys;
+    for (int n = 1; n <= Text::kOrdinaryLevelCount; ++n)
+        keys.push_back(OrdinaryLevel(n));
+    for (const char* level : {Text::kStageFiveLevel, Text::kGateFourLevel, Text::kGateThreeLevel, Text::kGateTwoLevel, Text::kClosingScene})
+        keys.push_back(Named(level));
+    return keys;
+}
+
 Ref<GameObject> Gate(const char* prefix, int32_t gate) { return GameObject::Find(Named((std::string(prefix) + std::to_string(gate)).c_str())); }
 
 Ref<TolvaEngine::Collider2D> SelectionOf(const Ref<GameObject>& object) { return object->GetComponent<TolvaEngine::Collider2D>(); }
@@ -78,10 +91,8 @@ void GameFlowManager::ResetProgress()
 {
     weaponLevels = cilnat::Array<int32_t>::New(kFlowWeaponSets);
     levelCompleted = Completion::New();
-    for (int n = 1; n <= Text::kOrdinaryLevelCount; ++n)
-        levelCompleted->Add(OrdinaryLevel(n), false);
-    for (const char* level : {Text::kStageFiveLevel, Text::kGateFourLevel, Text::kGateThreeLevel, Text::kGateTwoLevel, Text::kClosingScene})
-        levelCompleted->Add(Named(level), false);
+    for (const Ref<String>& level : CompletionKeys())
+        levelCompleted->Add(level, false);
     for (int32_t i = 0; i < areaUnlocked->Length(); ++i)
         (*areaUnlocked)[i] = false;
     progressLevel = 0;
@@ -170,20 +181,18 @@ void GameFlowManager::RefreshSceneHud()
 void GameFlowManager::Play()
 {
     if (hasSave)
-    {
         LoadProgress();
-        SceneManager::LoadSceneAsync(Named(Text::kHubScene));
-        return;
-    }
-    SceneManager::LoadSceneAsync(Named(Text::kFirstPlayScene));
+    // A save that did not read was kept aside: the run starts as a fresh install's does.
+    SceneManager::LoadSceneAsync(Named(hasSave ? Text::kHubScene : Text::kFirstPlayScene));
 }
 
 void GameFlowManager::LoadProgress()
 {
+    bool unreadable = false;
     if (ProgressExists())
     {
         ProgressRecords records;
-        if (ReadProgress(records) && OwnsOnlyKnownWeapons(records.weaponLevels))
+        if (ReadProgress(records) && OwnsOnlyKnownWeapons(records.weaponLevels) && NamesEveryLevel(records.completion))
         {
             coins = records.coins;
             progressLevel = records.progressLevel;
@@ -199,11 +208,28 @@ void GameFlowManager::LoadProgress()
                 if ((*weaponLevels)[set] <= kFlowNotOwned - 1)
                     weapons->Add((*WeaponSet(set))[(*weaponLevels)[set]]);
         }
+        else
+        {
+            unreadable = true;
+            KeepUnreadableSave();
+        }
     }
     if (selectedWeapon == nullptr)
         selectedWeapon = (*weapons)[0];
     reachedStage = StageOf(CompletedNow(Text::kGateTwoLevel), CompletedNow(Text::kGateThreeLevel), CompletedNow(Text::kGateFourLevel), false, false);
-    LogLine(Text::kProgressLoadedText);
+    if (!unreadable)
+        LogLine(Text::kProgressLoadedText);
+}
+
+void GameFlowManager::KeepUnreadableSave()
+{
+    // Left in place, the hub's next save would write this run's progress over the only copy of
+    // the player's; kept aside, the first-play card says where it went.
+    keptSavePath = KeepProgressAside();
+    hasSave = false;
+    // A manager that woke over a save owns nothing until it loads: it starts as a fresh install.
+    if (weapons->Count() == 0)
+        GiveStartWeapon();
 }
 
 void GameFlowManager::SaveProgress()
@@ -256,6 +282,13 @@ void GameFlowManager::UnlockWeaponSet(int32_t set)
     weapons->Add((*WeaponSet(set))[0]);
 }
 
+Ref<String> GameFlowManager::TakeKeptSavePath()
+{
+    Ref<String> kept = keptSavePath;
+    keptSavePath = nullptr;
+    return kept;
+}
+
 bool GameFlowManager::IsLevelCompleted(Ref<String> levelName)
 {
     bool completed = false;
@@ -275,6 +308,19 @@ bool GameFlowManager::OwnsOnlyKnownWeapons(Ref<cilnat::Array<int32_t>> levels)
         }
     }
     return true;
+}
+
+bool GameFlowManager::NamesEveryLevel(Ref<Completion> completion)
+{
+    // A table that lost a level or gained another read damaged bytes: the lost level could
+    // never be recorded as done again.
+    const std::vector<Ref<String>> keys = CompletionKeys();
+    bool every = completion->Count() == int32_t(keys.size());
+    for (const Ref<String>& key : keys)
+        every = every && completion->ContainsKey(key);
+    if (!every)
+        TolvaEngine::Debug::LogError(String::New(std::string(Text::kProgressUnreadablePrefix) + Text::kUnknownLevelsText));
+    return every;
 }
 
 bool GameFlowManager::CompletedNow(const char* levelName) { return IsLevelCompleted(Named(levelName)); }

@@ -71,6 +71,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<ObjectList>, hubItems);
     CIL_FIELD(public, cilnat::Ref<cilnat::Array<bool>>, areaUnlocked);
     CIL_FIELD(public, cilnat::Ref<Completion>, levelCompleted);
+    // Where this run kept aside a save that did not read whole, until the player is told;
+    // null when it kept none.
+    CIL_FIELD(public, cilnat::Ref<System::String>, keptSavePath, System::NonSerializedAttribute);
     // What Start subscribed to the scene loads, taken back when the manager goes.
     CIL_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler, System::NonSerializedAttribute);
 
@@ -83,9 +86,12 @@ public:
     CIL_METHOD(public, void, NoteHubScene, ());
     CIL_METHOD(public, void, RefreshSceneHud, ());
 
-    // The play button: the hub with the saved progress, or the first-play scene.
+    // The play button: the hub with the saved progress, or the first-play scene, also when the
+    // save did not read.
     CIL_METHOD(public, void, Play, ());
-    // Reads every record first and changes nothing when one does not read.
+    // Reads every record first and changes nothing when one does not read; such a save is kept
+    // aside, the run goes on as a fresh install's (the start weapon given when none is owned)
+    // and hasSave is cleared.
     CIL_METHOD(public, void, LoadProgress, ());
     // Shows the hub's saving popup, writes the nine records in one commit and confirms.
     CIL_METHOD(public, void, SaveProgress, ());
@@ -101,6 +107,8 @@ public:
     CIL_METHOD(public, void, SetUpHub, ());
     // Sets 1 to 4 at their first upgrade; any other value does nothing.
     CIL_METHOD(public, void, UnlockWeaponSet, (int32_t set));
+    // The kept save's path for the one notice that tells the player; null afterwards.
+    CIL_METHOD(public, cilnat::Ref<System::String>, TakeKeptSavePath, ());
 
     // Weapon set 0 to 4; null for any other index.
     cilnat::Ref<Objects> WeaponSet(int32_t set);
@@ -111,9 +119,12 @@ private:
     // The constructor's and Awake's no-save state.
     void ResetProgress();
     void GiveStartWeapon();
+    void KeepUnreadableSave();
     bool CompletedNow(const char* levelName);
     // False, logged, when a saved level names no weapon of its set.
     bool OwnsOnlyKnownWeapons(cilnat::Ref<cilnat::Array<int32_t>> levels);
+    // False, logged, when a saved completion table does not hold exactly the game's levels.
+    bool NamesEveryLevel(cilnat::Ref<Completion> completion);
     void ShowItemsOfStage(std::initializer_list<int> levels);
     // Animator, selection and icon on; the stage's own opening also unlocks the gate's rack.
     void OpenGate(int32_t gate, bool unlockRack);

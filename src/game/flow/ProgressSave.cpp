@@ -8,7 +8,6 @@
 #include "game/util/GameText.h"
 #include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
-#include "savekit/format/SaveKitFormatException.h"
 #include "savekit/io/SaveKitReader.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriter.h"
@@ -54,25 +53,6 @@ void Disposing(Ref<System::IDisposable> disposable, F body)
     disposable->Dispose();
 }
 
-// True when the stored stream is malformed; an open or read failure of the file system is no
-// sign of damage and raises on.
-bool StoredStreamIsDamaged(Ref<SaveKitSettings> settings)
-{
-    try
-    {
-        Ref<SaveKitReader> reader = SaveKitReader::Create(settings);
-        Disposing(reader, [&] { reader->ReadHeaders(); });
-        return false;
-    }
-    catch (const cilnat::CilnatExceptionWrapper& raised)
-    {
-        Ref<System::Object> exception(raised.GetException());
-        if (cilnat::Is<savekit::SaveKitFormatException>(exception) || cilnat::Is<System::IO::EndOfStreamException>(exception))
-            return true;
-        throw;
-    }
-}
-
 // What the flow manager indexes without a check: five weapon levels of 0 to 4, the area flags
 // and the completion table.
 bool Whole(const ProgressRecords& read)
@@ -94,24 +74,40 @@ Ref<String> FreeCorruptPath(Ref<String> path)
         candidate = String::New(base + std::to_string(n));
     return candidate;
 }
-
-void KeepDamagedFile(Ref<SaveKitSettings> settings)
-{
-    Ref<String> path = settings->identifier.fullPath;
-    if (!SaveKitFileUtility::FileExists(path) || !StoredStreamIsDamaged(settings))
-        return;
-    Ref<String> kept = FreeCorruptPath(path);
-    SaveKitFileUtility::MoveFile(path, kept);
-    TolvaEngine::Debug::LogWarning(String::New(std::string(Text::kProgressKeptAsPrefix) + kept->ToUtf8()));
-}
 } // namespace
+
+Ref<String> KeepProgressAside()
+{
+    try
+    {
+        Ref<String> path = ProgressSettings()->identifier.fullPath;
+        if (!SaveKitFileUtility::FileExists(path))
+            return nullptr;
+        Ref<String> kept = FreeCorruptPath(path);
+        SaveKitFileUtility::MoveFile(path, kept);
+        TolvaEngine::Debug::LogWarning(String::New(std::string(Text::kProgressKeptAsPrefix) + kept->ToUtf8()));
+        return kept;
+    }
+    catch (const cilnat::CilnatExceptionWrapper& raised)
+    {
+        LogProgressError(Text::kProgressNotKeptAsidePrefix, RaisedMessage(raised));
+        return nullptr;
+    }
+}
 
 bool WriteProgress(const ProgressRecords& records)
 {
     try
     {
         Ref<SaveKitSettings> settings = ProgressSettings();
-        KeepDamagedFile(settings);
+        // A stored save that does not read whole is the player's only copy of that progress:
+        // it goes aside before anything replaces it, and without a copy nothing is written.
+        ProgressRecords stored;
+        if (SaveKitFileUtility::FileExists(settings->identifier.fullPath) && !ReadProgress(stored) && KeepProgressAside() == nullptr)
+        {
+            LogProgressError(Text::kProgressUnwrittenPrefix, Text::kStoredProgressNotKeptText);
+            return false;
+        }
         Ref<SaveKitWriter> writer = SaveKitWriter::Create(settings);
         Disposing(writer, [&] {
             writer->Write(records.areas, ProgressTag(Text::kAreasTag));
@@ -139,15 +135,21 @@ bool ReadProgressFrom(Ref<SaveKitReader> reader, ProgressRecords& records)
     ProgressRecords read = records;
     try
     {
+        // Each record ends at its terminator: a body that reads short or long is damaged even
+        // when what it gave looks like a value.
         Disposing(reader, [&] {
-            read.coins = reader->Read<int32_t>(ProgressTag(Text::kCoinsTag));
-            read.progressLevel = reader->Read<int32_t>(ProgressTag(Text::kProgressLevelTag));
-            read.groupIndex = reader->Read<int32_t>(ProgressTag(Text::kGroupIndexTag));
-            read.storedValue = reader->Read<int32_t>(ProgressTag(Text::kStoredValueTag));
-            read.specialBought = reader->Read<bool>(ProgressTag(Text::kSpecialBoughtTag));
-            read.areas = reader->ReadArray<bool>(ProgressTag(Text::kAreasTag));
-            read.completion = reader->ReadDictionary<Ref<String>, bool>(ProgressTag(Text::kCompletionTag));
-            read.weaponLevels = reader->ReadArray<int32_t>(ProgressTag(Text::kWeaponLevelsTag));
+            auto whole = [&](auto value) {
+                reader->CheckRecordEnd();
+                return value;
+            };
+            read.coins = whole(reader->Read<int32_t>(ProgressTag(Text::kCoinsTag)));
+            read.progressLevel = whole(reader->Read<int32_t>(ProgressTag(Text::kProgressLevelTag)));
+            read.groupIndex = whole(reader->Read<int32_t>(ProgressTag(Text::kGroupIndexTag)));
+            read.storedValue = whole(reader->Read<int32_t>(ProgressTag(Text::kStoredValueTag)));
+            read.specialBought = whole(reader->Read<bool>(ProgressTag(Text::kSpecialBoughtTag)));
+            read.areas = whole(reader->ReadArray<bool>(ProgressTag(Text::kAreasTag)));
+            read.completion = whole(reader->ReadDictionary<Ref<String>, bool>(ProgressTag(Text::kCompletionTag)));
+            read.weaponLevels = whole(reader->ReadArray<int32_t>(ProgressTag(Text::kWeaponLevelsTag)));
         });
     }
     catch (const cilnat::CilnatExceptionWrapper& raised)

@@ -28,12 +28,17 @@ struct ProgressRecords
 };
 
 // Replaces the stored records with these nine, in save order, without merging. A stored file
-// that does not read is first moved aside as "<file>.corrupt" (numbered when that name is
-// taken, never overwritten). False, with an error logged, when the file could not be written;
-// the stored file is then the one there was.
+// that does not read whole is first kept aside (KeepProgressAside). False, with an error
+// logged, when the file could not be written or a stored file that does not read could not be
+// kept aside; the stored file is then the one there was.
 bool WriteProgress(const ProgressRecords& records);
+// Moves the stored file aside as "<file>.corrupt" (numbered when that name is taken, never
+// overwritten), with a warning naming the copy. The copy's path; null when there was no file
+// or it could not be moved (logged).
+cilnat::Ref<System::String> KeepProgressAside();
 // Every record but the counts. False, with an error logged and `records` unchanged, when the
-// file or one record does not read.
+// file or one record does not read whole: a record missing, damaged, or not read exactly to
+// its end, or weapon levels, area flags or completion table missing or out of range.
 bool ReadProgress(ProgressRecords& records);
 // The same over a reader of any storage, which it disposes.
 bool ReadProgressFrom(cilnat::Ref<savekit::SaveKitReader> reader, ProgressRecords& records);

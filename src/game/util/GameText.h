@@ -276,10 +276,18 @@ inline constexpr const char* kProgressSavedText = "Progress saved";
 inline constexpr const char* kProgressUnreadablePrefix = "The saved progress could not be read; the progress in memory is kept: ";
 inline constexpr const char* kProgressUnwrittenPrefix = "The progress could not be saved; the earlier save is kept: ";
 inline constexpr const char* kProgressIncompleteText = "the weapon levels, area flags or completion table are missing or out of range";
+inline constexpr const char* kUnknownLevelsText = "the completion table does not name each of the game's levels once";
 inline constexpr const char* kUnknownWeaponText = "a weapon level names no weapon of its set";
 inline constexpr const char* kProgressUndeletedPrefix = "The saved progress could not be deleted: ";
 inline constexpr const char* kLevelUnreadablePrefix = "The saved audio level could not be read; the scene's level is kept: ";
 inline constexpr const char* kLevelUnwrittenPrefix = "The audio level could not be saved: ";
+inline constexpr const char* kProgressNotKeptAsidePrefix = "The saved progress that does not read could not be kept aside: ";
+inline constexpr const char* kStoredProgressNotKeptText = "the stored progress does not read and could not be kept aside";
+// The first-play card's line when this run kept an unreadable save aside; the copy's file name
+// goes between the two.
+inline constexpr const char* kSaveKeptNoticeOpen = "The saved progress could not be read.\nIt was kept aside as ";
+inline constexpr const char* kSaveKeptNoticeClose = "; a new game begins.";
+inline constexpr const char* kNoSaveNoticeText = "The first-play card's save notice has no text to show";
 inline constexpr const char* kProgressKeptAsPrefix = "The saved progress does not read; it is kept as ";
 inline constexpr const char* kSceneHeldText = "Scene loaded, waiting for the transition";
 inline constexpr const char* kSceneProgressPrefix = "Scene load progress: ";

@@ -55,6 +55,8 @@ Ref<SaveKitReader> SaveKitReader::Create(Ref<SaveKitSettings> readerSettings) { 
 
 Ref<SaveKitReader> SaveKitReader::Create(Ref<String> identifier) { return Create(cilnat::NewObject<SaveKitSettings>(identifier)); }
 
+Ref<SaveKitReader> SaveKitReader::Create(Ref<String> identifier, Ref<SaveKitSettings> base) { return Create(base->CloneWithIdentifier(identifier)); }
+
 void SaveKitReader::Dispose()
 {
     if (binaryReader.Get() != nullptr)
@@ -63,15 +65,43 @@ void SaveKitReader::Dispose()
 
 void SaveKitReader::RaiseBadField(const char* field) { SaveKitFormatException::Raise(field, storage->GetPosition()); }
 
+bool SaveKitReader::InCurrentRecord(int64_t position)
+{
+    return current.nextRecord > current.headerStart && position >= current.headerStart && current.nextRecord <= storage->GetLength();
+}
+
 int64_t SaveKitReader::BytesLeft()
 {
     const int64_t position = storage->GetPosition();
-    const int64_t length = storage->GetLength();
-    const int64_t limit = current.nextRecord > position && current.nextRecord <= length ? current.nextRecord : length;
-    return limit - position;
+    // The record's last byte is its terminator: a body ends before it.
+    if (InCurrentRecord(position))
+        return current.nextRecord - 1 - position;
+    return storage->GetLength() - position;
 }
 
-Ref<SaveKitReader::Bytes> SaveKitReader::ReadCountedBytes() { return binaryReader->ReadBytes(binaryReader->ReadByte()); }
+void SaveKitReader::CheckWithinRecord()
+{
+    const int64_t position = storage->GetPosition();
+    // At the next record's start is where a skipped body leaves the stream.
+    if (InCurrentRecord(position) && position > current.nextRecord)
+        SaveKitFormatException::RaiseForTag(text::kBodyOverrunProblem, current.tag);
+}
+
+void SaveKitReader::CheckRecordEnd()
+{
+    const int64_t position = storage->GetPosition();
+    if (!InCurrentRecord(position) || position != current.nextRecord - 1 || binaryReader->ReadByte() != format::kTerminator)
+        SaveKitFormatException::RaiseForTag(text::kRecordEndProblem, current.tag);
+}
+
+Ref<SaveKitReader::Bytes> SaveKitReader::ReadCountedBytes()
+{
+    const int64_t start = storage->GetPosition();
+    const uint8_t count = binaryReader->ReadByte();
+    if (count > BytesLeft())
+        SaveKitFormatException::Raise("counted bytes", start);
+    return binaryReader->ReadBytes(count);
+}
 
 int32_t SaveKitReader::ReadCount(const char* field)
 {
@@ -111,7 +141,8 @@ Ref<String> SaveKitReader::ReadText()
 {
     const int64_t start = storage->GetPosition();
     const int32_t length = binaryReader->Read7BitEncodedInt();
-    if (length < 0 || length > storage->GetLength() - storage->GetPosition())
+    // Against the record's end, not the stream's: a text must not take the next record's bytes.
+    if (length < 0 || length > BytesLeft())
         SaveKitFormatException::Raise("text length", start);
     storage->SetPosition(start);
     return binaryReader->ReadString();
@@ -138,6 +169,7 @@ bool SaveKitReader::NextRecord()
     // The positions are taken before anything else, so a failing record never leaves the
     // walk pointing back at itself.
     current.recordStart = start;
+    current.headerStart = start;
     current.nextRecord = length;
     current.tag = ReadText();
     const int64_t lengthField = storage->GetPosition();
@@ -179,6 +211,15 @@ bool SaveKitReader::TagExists(Ref<String> tag)
     if (GetLength() > 0)
         Reset();
     return found;
+}
+
+bool SaveKitReader::TagExists() { return TagExists(settings->GetTag()); }
+
+bool SaveKitReader::TagExists(bool rewind)
+{
+    if (rewind)
+        return TagExists();
+    return ScanToTag(settings->GetTag());
 }
 
 Ref<SaveKitReader::TagList> SaveKitReader::GetTags()
@@ -266,6 +307,11 @@ void SaveKitReader::ValidateHeader(uint8_t expectedCode, Ref<SaveKitTypeSerializ
         LogError(text::kValueTypeMessage, tag);
     if (header.settings->encrypt)
         settings->encrypt = true;
+}
+
+void SaveKitReader::ValidateHeader(uint8_t expectedCode, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer)
+{
+    ValidateHeader(expectedCode, valueSerializer, keySerializer, settings->GetTag());
 }
 
 Ref<SaveKitReader::Bytes> SaveKitReader::DecryptRecord()

@@ -2,8 +2,9 @@
 // SaveKitReader: walks the records of a save stream, finds a record by tag (through the tag
 // index when one was built), reads and checks headers, decrypts bodies, reads values by
 // their stored type and copies records into a writer. Every count, length and bound read
-// from the stream is checked against the bytes left before anything is allocated; a bad one
-// raises SaveKitFormatException. The typed reads are defined in SaveKitReaderTyped.h.
+// from the stream is checked against the bytes left in its record before anything is
+// allocated, and a body read that runs past its record is refused: either raises
+// SaveKitFormatException. The typed reads are defined in SaveKitReaderTyped.h.
 #include "cilnat/Class.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Collections/Generic/HashSet.h"
@@ -47,6 +48,8 @@ public:
     CIL_CONSTRUCTOR(public, SaveKitReader, (Ref<Bytes> bytes, Ref<SaveKitSettings> settings));
     CIL_STATIC_METHOD(public, Ref<SaveKitReader>, Create, (Ref<SaveKitSettings> settings));
     CIL_STATIC_METHOD(public, Ref<SaveKitReader>, Create, (Ref<System::String> identifier));
+    // A clone of the settings naming the identifier; the given settings do not change.
+    CIL_STATIC_METHOD(public, Ref<SaveKitReader>, Create, (Ref<System::String> identifier, Ref<SaveKitSettings> settings));
     CIL_OVERRIDE_METHOD(public, void, Dispose, ());
 
     CIL_METHOD(public, int64_t, GetLength, ()) { return storage->GetLength(); }
@@ -54,6 +57,10 @@ public:
     CIL_METHOD(public, bool, NextRecord, ());
     CIL_METHOD(public, bool, ScanToTag, (Ref<System::String> tag));
     CIL_METHOD(public, bool, TagExists, (Ref<System::String> tag));
+    // The settings' tag, rewound as above; without rewind the stream stays where the scan
+    // left it (at the record's header when found).
+    CIL_METHOD(public, bool, TagExists, ());
+    CIL_METHOD(public, bool, TagExists, (bool rewind));
     CIL_METHOD(public, Ref<TagList>, GetTags, ());
     CIL_METHOD(public, void, SkipToNextRecord, ()) { storage->SetPosition(current.nextRecord); }
 
@@ -61,6 +68,8 @@ public:
     // Logs each mismatch and reads on; a missing tag is logged and raises
     // SaveKitFormatException, as no header of that tag can be read.
     CIL_METHOD(public, void, ValidateHeader, (uint8_t expectedCode, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer, Ref<System::String> tag));
+    // The same for the settings' tag.
+    CIL_METHOD(public, void, ValidateHeader, (uint8_t expectedCode, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer));
 
     CIL_METHOD(public, Ref<Bytes>, DecryptRecord, ());
     // A reader over the decrypted body (memory, encrypt off); the caller disposes it.
@@ -103,9 +112,9 @@ public:
 
     // One value through the serializer, decrypting first when the settings say so.
     CIL_METHOD(public, Ref<System::Object>, ReadValue, (Ref<SaveKitTypeSerializer> serializer));
-    // A text whose byte count is checked against the bytes left.
+    // A text whose byte count is checked against the bytes left in its record.
     CIL_METHOD(public, Ref<System::String>, ReadText, ());
-    // A count byte, then that many bytes (fewer at the end of the stream).
+    // A count byte, then that many bytes, checked against the bytes left in the record.
     CIL_METHOD(public, Ref<Bytes>, ReadCountedBytes, ());
     // An int32 count of elements, each at least one byte: 0 up to the bytes left.
     int32_t ReadCount(const char* field);
@@ -114,8 +123,15 @@ public:
     // The lengths of rank dimensions, their product bounded by the bytes left (every element
     // takes at least one).
     void ReadLengths(int32_t* lengths, int32_t rank);
-    // Bytes from here to the end of the current record (or of the stream).
+    // Bytes from here to the end of the current record while the stream stands inside it (or
+    // past it: then negative), else to the end of the stream.
     int64_t BytesLeft();
+    // A body read that ran past the end of its record read the next record's bytes as its own:
+    // SaveKitFormatException.
+    void CheckWithinRecord();
+    // For callers whose records hold nothing they do not read: SaveKitFormatException unless
+    // the stream stands at the current record's terminator, which it then passes.
+    void CheckRecordEnd();
 
     // Runs op on this reader, or, when the settings say encrypt, on a reader over the
     // decrypted body, which op must read exactly to its end.
@@ -163,6 +179,8 @@ protected:
 
 private:
     void Open(Ref<SaveKitStorage> opened);
+    // The position lies in the current record, from its header on.
+    bool InCurrentRecord(int64_t position);
     void CopyRange(Ref<SaveKitWriter> writer, int64_t from, int64_t to);
     Ref<System::Object> ReadObjectBody(const SaveKitHeader& header);
     // The serializer a header's value hash names; SaveKitFormatException when none has it.

@@ -17,7 +17,11 @@ template<class F>
 auto SaveKitReader::Decrypting(F op)
 {
     if (!settings->encrypt)
-        return op(Ref<SaveKitReader>(this));
+    {
+        auto result = op(Ref<SaveKitReader>(this));
+        CheckWithinRecord();
+        return result;
+    }
     Ref<System::String> tag = current.tag;
     Ref<SaveKitReader> plain = ReadDecrypting();
     try

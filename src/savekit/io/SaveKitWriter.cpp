@@ -36,6 +36,13 @@ Ref<SaveKitWriter> SaveKitWriter::Create(Ref<String> identifier, Ref<SaveKitSett
 
 void SaveKitWriter::Commit(bool merge)
 {
+    if (mergeFailed)
+    {
+        // A caller that caught the merge's error must not store the records copied so far in
+        // place of the whole stored data.
+        TolvaEngine::Debug::LogError(String::New(text::kCommitAfterFailedMergeMessage));
+        return;
+    }
     if (merge && storage->HasExistingData())
         MergeExisting();
     storage->Commit();
@@ -45,6 +52,11 @@ void SaveKitWriter::Dispose()
 {
     if (binaryWriter.Get() != nullptr)
         binaryWriter->Close();
+}
+
+bool SaveKitWriter::WriteRecord(uint8_t code, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer)
+{
+    return WriteRecord(settings->GetTag(), code, valueSerializer, keySerializer);
 }
 
 bool SaveKitWriter::WriteRecord(Ref<String> tag, uint8_t code, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer)
@@ -146,6 +158,7 @@ void SaveKitWriter::MergeWith(Ref<SaveKitReader> reader)
     }
     catch (...)
     {
+        mergeFailed = true;
         reader->Dispose();
         throw;
     }
@@ -155,6 +168,13 @@ void SaveKitWriter::MergeWith(Ref<SaveKitReader> reader)
 void SaveKitWriter::MergeExisting() { MergeWith(SaveKitReader::Create(settings)); }
 
 void SaveKitWriter::MergeFromBytes(Ref<Bytes> bytes) { MergeWith(cilnat::NewObject<SaveKitReader>(bytes, settings)); }
+
+void SaveKitWriter::MergeFromBytes(Ref<Bytes> bytes, bool commit)
+{
+    MergeFromBytes(bytes);
+    if (commit)
+        storage->Commit();
+}
 
 bool SaveKitWriter::RenameTag(Ref<String> oldTag, Ref<String> newTag)
 {
@@ -172,6 +192,8 @@ bool SaveKitWriter::RenameTag(Ref<String> oldTag, Ref<String> newTag)
     reader->Dispose();
     return renamed;
 }
+
+bool SaveKitWriter::RenameTag(Ref<String> newTag) { return RenameTag(settings->GetTag(), newTag); }
 
 void SaveKitWriter::WriteValue(Ref<System::Object> value, Ref<SaveKitTypeSerializer> serializer)
 {

@@ -40,6 +40,8 @@ public:
 
     // Record start and header; false (logged, nothing written) without a value serializer.
     CIL_METHOD(public, bool, WriteRecord, (Ref<System::String> tag, uint8_t code, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer));
+    // The same under the settings' tag.
+    CIL_METHOD(public, bool, WriteRecord, (uint8_t code, Ref<SaveKitTypeSerializer> valueSerializer, Ref<SaveKitTypeSerializer> keySerializer));
     CIL_METHOD(public, void, WriteTerminator, ());
     CIL_METHOD(public, void, EndRecord, ());
     CIL_METHOD(public, void, MarkTagWritten, (Ref<System::String> tag));
@@ -53,10 +55,18 @@ public:
     CIL_METHOD(public, Ref<SaveKitWriter>, CreateMemoryWriter, ());
     CIL_METHOD(public, Ref<Bytes>, EncryptRecord, (Ref<SaveKitWriter> memoryWriter, Ref<System::String> password));
 
+    // Both append the records of the stored data (or of the bytes) whose tags this writer did
+    // not write. A malformed stream raises SaveKitFormatException; the writer then holds half a
+    // merge and refuses to commit, so the stored data stays as it was.
     CIL_METHOD(public, void, MergeExisting, ());
     CIL_METHOD(public, void, MergeFromBytes, (Ref<Bytes> bytes));
+    // The same, then the storage's commit when commit is set.
+    CIL_METHOD(public, void, MergeFromBytes, (Ref<Bytes> bytes, bool commit));
+    // The stored data with the first record of the old tag renamed; false when there is none.
     // The caller commits without merging.
     CIL_METHOD(public, bool, RenameTag, (Ref<System::String> oldTag, Ref<System::String> newTag));
+    // The same with the settings' tag as the old tag.
+    CIL_METHOD(public, bool, RenameTag, (Ref<System::String> newTag));
 
     // One value through its serializer; without one, logged and the open record is dropped.
     CIL_METHOD(public, void, WriteValue, (Ref<System::Object> value, Ref<SaveKitTypeSerializer> serializer));
@@ -88,6 +98,7 @@ public:
     CIL_FIELD(public, int64_t, lengthFieldPosition);
     CIL_FIELD(public, int64_t, recordStart);      // the open record's marker
     CIL_FIELD(public, bool, recordFailed);        // a value of the open record had no serializer
+    CIL_FIELD(public, bool, mergeFailed);         // a merge raised part way: nothing may be committed
 
 protected:
     SaveKitWriter() {}

@@ -3,6 +3,8 @@
 // saves, loads and forgets.
 #include "FlowTestWorld.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "api/scenes/SceneManager.h"
 #include "game/actors/WeaponShot.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/SaveKeptNotice.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
 #include "game/hub/ItemRack.h"
@@ -23,6 +26,7 @@
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReader.h"
+#include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitFileCommit.h"
 
 namespace GameTests
@@ -441,66 +445,211 @@ TEST_F(FlowManagerTest, TheProgressGoesIntoOneCommitAndComesBackWhole)
     EXPECT_EQ(Owned(next), (std::vector<std::string>{"W01", "W10"}));
 }
 
-TEST_F(FlowManagerTest, ADamagedSaveIsKeptAsideAndNeverCostsTheProgressInMemory)
+namespace
 {
+// Where the record of the tag begins its header in the bytes of a save.
+size_t HeaderOf(const std::vector<uint8_t>& bytes, const char* tag)
+{
+    Ref<cilnat::Array<uint8_t>> array = cilnat::Array<uint8_t>::New(int32_t(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        (*array)[int32_t(i)] = bytes[i];
+    Ref<savekit::SaveKitReader> reader =
+        cilnat::NewObject<savekit::SaveKitReader>(array, cilnat::NewObject<savekit::SaveKitSettings>(savekit::SaveKitSettings::kMemory));
+    EXPECT_TRUE(reader->ScanToTag(Str(tag))) << tag;
+    return size_t(reader->current.headerStart);
+}
+
+size_t IndexOf(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    return size_t(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) - bytes.begin());
+}
+
+void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+} // namespace
+
+// Every save that does not read whole is kept aside unchanged before anything is written, and
+// the run starts as a fresh install: Play opens the first-play card with the start weapon, and
+// the hub's first save writes the fresh progress beside the copy, never over it.
+TEST_F(FlowManagerTest, EverySaveThatDoesNotReadWholeIsKeptAsideAndTheRunStartsFresh)
+{
+    // A good save to damage: coins 23, Level1 done, sets 0 and 1 owned.
+    std::vector<uint8_t> good;
+    {
+        Ref<GameFlowManager> saving = NewFlowManager();
+        Ref<Game::HubController> hub = NewHub();
+        saving->coins = 23;
+        saving->UnlockWeaponSet(1);
+        Complete(saving, "Level1");
+        saving->SaveProgress();
+        good = FileBytes(ProgressPath());
+        TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
+        std::filesystem::remove(ProgressPath());
+    }
+    ASSERT_FALSE(good.empty());
+    auto damaged = [&](auto change) {
+        std::vector<uint8_t> bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    const size_t weaponCount = HeaderOf(good, "weaponLevels") + 1 + 1 + 4;   // code, 255, hash
+    const size_t ending = IndexOf(good, "Ending") - 1;
     const struct
     {
         const char* name;
         std::vector<uint8_t> bytes;
+        const char* logged;   // in the last error
     } rows[] = {
-        {"no record", {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'}},
-        {"cut length", {0x01, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"no record", {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'}, "malformed save stream"},
+        {"cut length", {0x01, 0xFF, 0xFF, 0xFF, 0x7F}, "malformed save stream"},
+        {"empty file", {}, "no record with the tag"},
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)), "malformed save stream"},
+        {"four flipped bytes in the middle", damaged([](std::vector<uint8_t>& b) {
+             for (size_t i = b.size() / 2 - 2; i < b.size() / 2 + 2; ++i)
+                 b[i] ^= 0xFF;
+         }),
+         "could not be read"},
+        {"weapon count 6", damaged([&](std::vector<uint8_t>& b) { PutInt32(b, weaponCount, 6); }), "malformed save stream"},
+        {"weapon count 4", damaged([&](std::vector<uint8_t>& b) { PutInt32(b, weaponCount, 4); }), "terminator"},
+        {"Ending's length into the next record", damaged([&](std::vector<uint8_t>& b) { b[ending] = 32; }), "text length"},
+        {"Ending's length one short", damaged([&](std::vector<uint8_t>& b) { b[ending] = 5; }), "terminator"},
+        {"weapon level 5", damaged([&](std::vector<uint8_t>& b) { PutInt32(b, weaponCount + 4 * 2, 5); }), "out of range"},
+        {"weapon level naming no weapon", damaged([&](std::vector<uint8_t>& b) { PutInt32(b, weaponCount + 4 * 2, 3); }),
+         "names no weapon"},
+        {"a level renamed", damaged([&](std::vector<uint8_t>& b) { b[IndexOf(b, "Level7")] = 'X'; }), "name each of the game's levels"},
+        {"a record's tag renamed", damaged([&](std::vector<uint8_t>& b) { b[IndexOf(b, "coins")] = 'x'; }), "no record with the tag"},
     };
-    int kept = 0;
     for (const auto& row : rows)
     {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder()))
+            std::filesystem::remove_all(entry.path());
         {
             std::ofstream out(ProgressPath(), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(row.bytes.data()), std::streamsize(row.bytes.size()));
         }
+        SceneLoads().clear();
         Ref<GameFlowManager> flow = NewFlowManager();
-        ASSERT_TRUE(flow->hasSave) << row.name;
-        flow->coins = 11;
-        flow->weapons->Add(Weapon(flow, 2, 0));
+        ASSERT_TRUE(flow->hasSave);
+        EXPECT_EQ(flow->weapons->Count(), 0);
         const size_t errorsBefore = Errors().size();
-        flow->LoadProgress();
-        EXPECT_EQ(Errors().size(), errorsBefore + 1) << row.name;
-        EXPECT_EQ(flow->coins, 11) << row.name;
-        EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W20"})) << row.name;
-        // Play still opens the hub.
+        const size_t warningsBefore = Logged(2).size();
         flow->Play();
-        EXPECT_EQ(SceneLoads().back().scene, "Hub") << row.name;
+        // Kept aside as it was, before anything was written; the run is a fresh install's.
+        EXPECT_FALSE(std::filesystem::exists(ProgressPath()));
+        EXPECT_EQ(FileBytes(ProgressPath() + ".corrupt"), row.bytes);
+        ASSERT_NE(flow->keptSavePath, nullptr);
+        EXPECT_EQ(Text(flow->keptSavePath), ProgressPath() + ".corrupt");
+        EXPECT_FALSE(flow->hasSave);
+        ASSERT_GT(Errors().size(), errorsBefore);
+        EXPECT_NE(Errors().back().find(row.logged), std::string::npos) << Errors().back();
+        ASSERT_EQ(Logged(2).size(), warningsBefore + 1);
+        EXPECT_EQ(Logged(2).back(), "The saved progress does not read; it is kept as " + ProgressPath() + ".corrupt");
+        EXPECT_EQ(Levels(flow), (std::vector<int32_t>{0, 4, 4, 4, 4}));
+        EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00"}));
+        EXPECT_EQ(flow->selectedWeapon.Get(), Weapon(flow, 0, 0).Get());
+        EXPECT_EQ(flow->coins, 0);
+        EXPECT_FALSE(flow->IsLevelCompleted(Str("Level1")));
+        ASSERT_EQ(SceneLoads().size(), 1u);
+        EXPECT_EQ(SceneLoads()[0].scene, "Intro");
+        // The first-play card's line tells of the copy once.
+        Ref<TolvaEngine::UI::Text> line = NewRectTransform("SaveNotice")->get_gameObject()->AddComponent<TolvaEngine::UI::Text>();
+        Ref<Game::SaveKeptNotice> notice = NewGameObject("Card")->AddComponent<Game::SaveKeptNotice>();
+        notice->notice = line;
+        notice->Start();
+        EXPECT_TRUE(line->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Text(line->get_text()), "The saved progress could not be read.\nIt was kept aside as game.sav.corrupt; a new game begins.");
+        EXPECT_EQ(flow->keptSavePath, nullptr);
+        notice->Start();
+        EXPECT_FALSE(line->get_gameObject()->get_activeSelf());
+        TolvaEngine::Object::DestroyImmediate(notice->get_gameObject());
+        TolvaEngine::Object::DestroyImmediate(line->get_gameObject());
 
+        // The hub's first save writes the fresh progress beside the copy.
         Ref<Game::HubController> hub = NewHub();
         flow->hub = hub;
         flow->SaveProgress();
-        const std::string keptPath = ProgressPath() + ".corrupt" + (kept == 0 ? "" : std::to_string(kept));
-        EXPECT_EQ(FileBytes(keptPath), row.bytes) << row.name;
-        ++kept;
+        EXPECT_EQ(FileBytes(ProgressPath() + ".corrupt"), row.bytes);
+        EXPECT_FALSE(std::filesystem::exists(ProgressPath() + ".corrupt1"));
         Ref<GameFlowManager> next = NewFlowManager();
-        next->LoadProgress();
-        EXPECT_EQ(next->coins, 11) << row.name;
+        next->Play();
+        EXPECT_EQ(SceneLoads().back().scene, "Hub");
+        EXPECT_EQ(Owned(next), (std::vector<std::string>{"W00"}));
+        EXPECT_EQ(next->keptSavePath, nullptr);
         TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
     }
-    EXPECT_FALSE(std::filesystem::exists(ProgressPath() + ".corrupt2"));
+
+    // An intact save loads; a second damaged one is kept under the next free name.
+    {
+        std::ofstream out(ProgressPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    }
+    Ref<GameFlowManager> intact = NewFlowManager();
+    intact->Play();
+    EXPECT_EQ(intact->coins, 23);
+    EXPECT_EQ(Owned(intact), (std::vector<std::string>{"W00", "W10"}));
+    EXPECT_EQ(intact->keptSavePath, nullptr);
+    EXPECT_EQ(SceneLoads().back().scene, "Hub");
+    std::filesystem::resize_file(ProgressPath(), 3);
+    Ref<GameFlowManager> again = NewFlowManager();
+    again->Play();
+    EXPECT_EQ(Text(again->keptSavePath), ProgressPath() + ".corrupt1");
+    EXPECT_TRUE(std::filesystem::exists(ProgressPath() + ".corrupt"));
+}
+
+// A manager with progress in memory keeps it when the save it loads does not read; the save is
+// kept aside all the same, so the next save cannot replace it.
+TEST_F(FlowManagerTest, ADamagedSaveNeverCostsTheProgressInMemory)
+{
+    const std::vector<uint8_t> bytes = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    {
+        std::ofstream out(ProgressPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Ref<GameFlowManager> flow = NewFlowManager();
+    flow->coins = 11;
+    flow->weapons->Add(Weapon(flow, 2, 0));
+    flow->LoadProgress();
+    EXPECT_EQ(flow->coins, 11);
+    EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W20"}));
+    EXPECT_EQ(FileBytes(ProgressPath() + ".corrupt"), bytes);
+    Ref<Game::HubController> hub = NewHub();
+    flow->hub = hub;
+    flow->SaveProgress();
+    Ref<GameFlowManager> next = NewFlowManager();
+    next->LoadProgress();
+    EXPECT_EQ(next->coins, 11);
+    EXPECT_EQ(FileBytes(ProgressPath() + ".corrupt"), bytes);
+
+    // A stored save that does not read, found only when the hub saves, is kept aside first.
+    {
+        std::ofstream out(ProgressPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), 3);
+    }
+    flow->SaveProgress();
+    EXPECT_EQ(FileBytes(ProgressPath() + ".corrupt1"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 3));
+    Ref<GameFlowManager> third = NewFlowManager();
+    third->LoadProgress();
+    EXPECT_EQ(third->coins, 11);
 }
 
 TEST_F(FlowManagerTest, ASaveMissingItsLastRecordChangesNothingInMemory)
 {
     // Seven of the eight loaded records, good ones: the weapon levels, read last, are missing.
-    savekit::SaveKit::Save(99, Str("game.sav?tag=coins"));
-    savekit::SaveKit::Save(7, Str("game.sav?tag=progressLevel"));
-    savekit::SaveKit::Save(2, Str("game.sav?tag=groupIndex"));
-    savekit::SaveKit::Save(1, Str("game.sav?tag=storedValue"));
-    savekit::SaveKit::Save(true, Str("game.sav?tag=specialBought"));
-    savekit::SaveKit::Save(cilnat::Array<bool>::New(4), Str("game.sav?tag=areas"));
-    Ref<GameFlowManager::Completion> completion = GameFlowManager::Completion::New();
-    completion->Add(Str("Level1"), true);
-    savekit::SaveKit::Save(completion, Str("game.sav?tag=completion"));
     Ref<GameFlowManager> flow = NewFlowManager();
-    ASSERT_TRUE(flow->hasSave);
+    auto savePartly = [&] {
+        savekit::SaveKit::Save(99, Str("game.sav?tag=coins"));
+        savekit::SaveKit::Save(7, Str("game.sav?tag=progressLevel"));
+        savekit::SaveKit::Save(2, Str("game.sav?tag=groupIndex"));
+        savekit::SaveKit::Save(1, Str("game.sav?tag=storedValue"));
+        savekit::SaveKit::Save(true, Str("game.sav?tag=specialBought"));
+        savekit::SaveKit::Save(cilnat::Array<bool>::New(4), Str("game.sav?tag=areas"));
+        Ref<GameFlowManager::Completion> completion = GameFlowManager::Completion::New();
+        for (auto entry : *flow->levelCompleted)
+            completion->Add(entry.Key, Text(entry.Key) == "Level1");
+        savekit::SaveKit::Save(completion, Str("game.sav?tag=completion"));
+    };
+    savePartly();
     flow->coins = 5;
-    flow->weapons->Add(Weapon(flow, 0, 0));
     flow->LoadProgress();
     // The kit's own line for the missing tag, then the manager's.
     ASSERT_EQ(Errors().size(), 2u);
@@ -511,8 +660,10 @@ TEST_F(FlowManagerTest, ASaveMissingItsLastRecordChangesNothingInMemory)
     EXPECT_EQ(flow->levelCompleted->Count(), 22);
     EXPECT_FALSE(flow->IsLevelCompleted(Str("Level1")));
     EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00"}));
+    EXPECT_TRUE(std::filesystem::exists(ProgressPath() + ".corrupt"));
 
     // With the weapon levels the same save loads whole.
+    savePartly();
     Ref<cilnat::Array<int32_t>> levels = cilnat::Array<int32_t>::New(5);
     for (int32_t i = 0; i < 5; ++i)
         (*levels)[i] = i == 4 ? 2 : 4;
@@ -532,6 +683,7 @@ TEST_F(FlowManagerTest, ASaveMissingItsLastRecordChangesNothingInMemory)
     EXPECT_EQ(flow->coins, 1);
     ASSERT_EQ(Errors().size(), 3u);
     EXPECT_NE(Errors()[2].find("a weapon level names no weapon of its set"), std::string::npos) << Errors()[2];
+    EXPECT_TRUE(std::filesystem::exists(ProgressPath() + ".corrupt1"));
 }
 
 TEST_F(FlowManagerTest, ANewGameForgetsTheSaveAndTheProgressInMemory)
