@@ -24,12 +24,13 @@ struct ActionRow
     int32_t touchButton;  // -1: none
 };
 
+// The touch buttons are the level's on-screen "<", ">" and "^".
 const ActionRow kActionTable[] = {
-    {Text::kLeftAction, KeyCode::LeftArrow, 4, -1},
-    {Text::kRightAction, KeyCode::RightArrow, 5, -1},
-    {Text::kUpAction, KeyCode::UpArrow, 3, 2},
-    {Text::kJumpAction, KeyCode::Space, 0, 0},
-    {Text::kFireAction, KeyCode::Return, 2, 1},
+    {Text::kLeftAction, KeyCode::LeftArrow, 4, 0},
+    {Text::kRightAction, KeyCode::RightArrow, 5, 1},
+    {Text::kUpAction, KeyCode::UpArrow, 3, -1},
+    {Text::kJumpAction, KeyCode::Space, 0, 2},
+    {Text::kFireAction, KeyCode::Return, 2, -1},
 };
 } // namespace
 
