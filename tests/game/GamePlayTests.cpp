@@ -334,8 +334,9 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
     EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
 }
 
-// A won first level: into Level1 as above, then Right held from frame 430. The player runs over
-// a coin and reaches the goal, which completes the level in the flow manager's progress; the
+// A won first level: into Level1 as above, then Right held from frame 430, with a jump (Space)
+// over the hazard on frame 533. The player runs over a coin and reaches the goal, which completes
+// the level in the flow manager's progress; the
 // results panel's continue button (85 canvas units below the middle) leads back to the hub,
 // whose start saves it: "game.sav" reads back with the level done.
 TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
@@ -346,6 +347,8 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
         {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
         {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 430, "key": {"name": "right", "down": true}},
+        {"frame": 533, "key": {"name": "space", "down": true}},
+        {"frame": 535, "key": {"name": "space", "down": false}},
         {"frame": 900, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
         {"frame": 901, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 960, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
@@ -397,8 +400,9 @@ const char kHubAfterLevel1Golden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_le
 
 // The frames of tests/game/data/play_level1.json: Play on 140, the card's button on 180, Level1's
 // item on 260 and the go button on 270; Right held from 460 over the first coin, the health
-// pick-up and the hazard, let go on 635 before the foe; Return held from 640 to 710, Right again
-// from 720 to the goal; the results panel's continue button on 1030.
+// pick-up and into the hazard, let go on 600 while its knock-back carries the player back; Return
+// held from 640 to 710 beats the foe; Right again from 720, with a jump (Space) on 727 over the
+// hazard, to the goal; the results panel's continue button on 1030.
 constexpr int kPlayLevelItemTap = 260;
 constexpr int kPlayRightDown = 460;
 constexpr int kPlayContinueTap = 1030;

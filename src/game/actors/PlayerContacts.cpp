@@ -475,6 +475,9 @@ void PlayerController::RestoreControl()
     dashReady = true;
     dashing = false;
     inputLocked = false;
+    // The next lock (a hit's, a dash's) lasts its whole duration again, so the hurt clip that
+    // gives vulnerability back is not cut short by the player's own running.
+    lockTimer = lockDuration;
     velocity.x = 0.0f;
     SetInputEnabled(true);
 }
