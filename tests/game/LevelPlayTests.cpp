@@ -18,16 +18,16 @@ const char kPauseGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_pause.pn
 const char kKnockedOutGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_knocked_out.png";
 const char kTimeUpGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_time_up.png";
 
-// tests/game/data/play_level1_hurt.json, after the way into Level1 of play_level1.json: P on 440
-// and 450; Escape on 460 and the pause panel's resume button (50 canvas units above the middle)
-// tapped on 470 and again on 480; a touch held on ">" from 490 to 540 and a tap on "^" on 550;
-// Right pressed on 600 and again on 607 (a dash); Right held from 680 into the hazard, hit
-// after hit; the results' continue button tapped on 1340.
-constexpr int kHurtFrames = 1450;
-constexpr int kFirstPause = 440, kFirstResume = 450, kSecondPause = 460, kResumeTapEnd = 471, kSecondTapEnd = 481;
-constexpr int kHoldRightFrom = 490, kHoldRightTo = 540, kJumpTap = 550;
-constexpr int kDashFirstPress = 600, kDashSecondPress = 607;
-constexpr int kHitsFrom = 680, kContinueTap = 1340;
+// tests/game/data/play_level1_hurt.json, played in 0.1 s frames: Play, the card's button,
+// Level1's item and the go button; P on 140 and 150; Escape on 160 and the pause panel's resume
+// button (50 canvas units above the middle) tapped on 170 and again on 180; a touch held on ">"
+// from 190 to 202 and a tap on "^" on 210; Right pressed on 220 and again on 222 (a dash); Right
+// held from 240 into the hazard, hit after hit; the results' continue button tapped on 385.
+constexpr int kHurtFrames = 430;
+constexpr int kFirstPause = 140, kFirstResume = 150, kSecondPause = 160, kResumeTapEnd = 171, kSecondTapEnd = 181;
+constexpr int kHoldRightFrom = 190, kHoldRightTo = 202, kJumpTap = 210;
+constexpr int kDashFirstPress = 220, kDashSecondPress = 222;
+constexpr int kHitsFrom = 240, kContinueTap = 385;
 // The kit's touch controller: "<", ">" and "^" are its buttons 0, 1 and 2.
 constexpr int kTouchRight = 1, kTouchJump = 2;
 
@@ -99,7 +99,7 @@ void ExpectCleanRun(const TracedRun& r, int frames)
 using LevelPlay = DrawingPlayerTest;
 } // namespace
 
-// One play of Level1 from a fresh install. Pausing stops the time and shows the "PAUSED" panel;
+// One play of Level1 from a fresh install, in 0.1 s frames (the Mesa run stays short). Pausing stops the time and shows the "PAUSED" panel;
 // resuming (P, or the panel's button) hides it on the very frame the time runs again, and a
 // second tap where the button was does not pause again. A touch held on ">" runs, a tap on "^"
 // jumps, a quick second press of Right dashes. Held Right then runs into the hazard again and
@@ -108,14 +108,15 @@ using LevelPlay = DrawingPlayerTest;
 TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
 {
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHurtFrames, "Player,HUD,PausePanel,Results,ResultsTitle",
-                                    {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1_hurt.json", "-capture-frames", P("frames")});
+                                    {"-fixed-frame-time", "0.1", "-input-script", TOLVA_TEST_DATA_DIR "/play_level1_hurt.json",
+                                     "-capture-frames", P("frames")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kHurtFrames));
-    const int level = FirstFrameIn(r, "Level1", 270);
+    const int level = FirstFrameIn(r, "Level1", 1);
     ASSERT_NE(level, 0);
-    ASSERT_LT(level, kFirstPause - 40) << "the level came too late for the script";
+    ASSERT_LT(level, kFirstPause - 10) << "the level came too late for the script";
 
     // Pause and resume: the panel is up exactly while the level is paused, and every resume
-    // (P on 450, the button's release on 471) hides it on its own frame.
+    // (P on 150, the button's release on 171) hides it on its own frame.
     int pauses = 0, resumes = 0;
     for (int f = level + 1; f < kHoldRightFrom; ++f)
     {
@@ -143,7 +144,7 @@ TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
     EXPECT_GT(PlayerX(r, kHoldRightTo) - PlayerX(r, kHoldRightFrom), 200.0) << "a held touch on \">\" did not run";
     bool jumpSeen = false;
     double highest = PlayerY(r, kJumpTap);
-    for (int f = kJumpTap; f < kJumpTap + 30; ++f)
+    for (int f = kJumpTap; f < kJumpTap + 8; ++f)
     {
         jumpSeen = jumpSeen || TouchButtonAt(r, f, kTouchJump);
         highest = std::max(highest, PlayerY(r, f));
@@ -160,7 +161,7 @@ TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
     ASSERT_NE(dash, 0) << "a quick second Right did not dash";
     EXPECT_GE(dash, kDashSecondPress);
     EXPECT_FALSE(PlayerOf(r, dash)["vulnerable"].GetBool());
-    EXPECT_GT(PlayerX(r, dash + 12) - PlayerX(r, dash), 60.0) << "the dash moved nothing";
+    EXPECT_GT(PlayerX(r, dash + 3) - PlayerX(r, dash), 60.0) << "the dash moved nothing";
     EXPECT_FALSE(PlayerOf(r, kHitsFrom - 1)["dashing"].GetBool());
     EXPECT_TRUE(PlayerOf(r, kHitsFrom - 1)["vulnerable"].GetBool());
 
@@ -201,7 +202,7 @@ TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
             screen = f;
     ASSERT_NE(screen, 0) << "no screen after the player was beaten";
     EXPECT_EQ(ResultsTitleAt(r, screen), "KNOCKED OUT");
-    EXPECT_LT(screen, kContinueTap - 40) << "the screen came too late for the script";
+    EXPECT_LT(screen, kContinueTap - 15) << "the screen came too late for the script";
     EXPECT_EQ(SceneAt(r, kContinueTap - 1), "Level1");
     ASSERT_NE(FirstFrameIn(r, "Hub", kContinueTap), 0) << "continue did not lead back to the hub";
 

@@ -422,10 +422,10 @@ void LevelManager::ShowResults()
 {
     // The results are tallied once: a death reports them from its clip and again from the
     // landing that follows.
-    Ref<TolvaEngine::GameObject> results = resultsPanel->get_transform()->get_parent()->get_gameObject();
-    if (results->get_activeSelf())
+    if (resultsReported)
         return;
-    results->SetActive(true);
+    resultsReported = true;
+    resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
     if (IsGone(this))
         return;
     resultsPanel->SetActive(true);
