@@ -420,9 +420,9 @@ void LevelManager::ShowNumber(const Ref<TolvaEngine::UI::Text>& text, int32_t va
 
 void LevelManager::ShowResults()
 {
-    // The results are tallied once: a death reports them from its clip and again from the
-    // landing that follows.
-    if (resultsReported)
+    // Results that are up are not tallied again: a death reports them from its clip and again
+    // from the landing that follows.
+    if (resultsReported && resultsPanel->get_activeInHierarchy())
         return;
     resultsReported = true;
     resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
