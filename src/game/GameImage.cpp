@@ -129,6 +129,7 @@
 #include "game/level/TileGrid.h"
 // The level's off-screen indicators, viewport follower and colour fader.
 #include "game/level/ColorFader.h"
+#include "game/level/PanelHider.h"
 #include "game/level/OffscreenIndicators.h"
 #include "game/level/ViewportFollower.h"
 // Level objects and hazards.
@@ -409,6 +410,7 @@ void RegisterFlow(cilnat::ImageBuilder& image)
     image.Class<OffscreenIndicators>("", "OffscreenIndicators");
     image.Class<ViewportFollower>("", "ViewportFollower");
     image.Class<ColorFader>("", "ColorFader");
+    image.Class<PanelHider>("", "PanelHider");
 }
 
 void RegisterProgress(cilnat::ImageBuilder& image)

@@ -411,9 +411,9 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
     EXPECT_EQ(r.frames.back()["flow"]["coins"].GetInt(), 0);
 }
 
-// A won first level: into Level1 as above, then Right from frame 430 over a coin to the
-// hazard, shots that beat the charger, Right again and a jump over the block onto the goal,
-// which completes the level in the flow manager's progress; the
+// A won first level: into Level1 as above, then Right from frame 430 over a coin, with a jump
+// (Space) over the hazard on frame 533, shots that beat the charger, Right again and a jump
+// over the block onto the goal, which completes the level in the flow manager's progress; the
 // results panel's continue button (85 canvas units below the middle) leads back to the hub,
 // whose start saves it: "game.sav" reads back with the level done.
 TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
@@ -424,6 +424,8 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
         {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
         {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 430, "key": {"name": "right", "down": true}},
+        {"frame": 533, "key": {"name": "space", "down": true}},
+        {"frame": 535, "key": {"name": "space", "down": false}},
         {"frame": 605, "key": {"name": "right", "down": false}},
         {"frame": 610, "key": {"name": "return", "down": true}},
         {"frame": 680, "key": {"name": "return", "down": false}},
@@ -483,9 +485,10 @@ const char kHubAfterLevel1Golden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_le
 
 // The frames of tests/game/data/play_level1.json: Play on 140, the card's button on 180, Level1's
 // item on 260 and the go button on 270; Right held from 460 over the first coin and under the
-// flyer, which dives, the health pick-up and the hazard, let go on 635 before the charger sees
-// the player; Return held from 640 to 710, Right again from 720 to the block, a jump over it
-// from 755 onto the goal; the results panel's continue button on 1030.
+// flyer, which dives, the health pick-up and into the hazard, let go on 600 while its knock-back
+// carries the player back; Return held from 640 to 710 beats the charger; Right again from 720,
+// with a jump (Space) on 727 over the hazard, to the block, a jump over it from 755 onto the
+// goal; the results panel's continue button on 1030.
 constexpr int kPlayLevelItemTap = 260;
 constexpr int kPlayRightDown = 460;
 constexpr int kPlayContinueTap = 1030;

@@ -133,7 +133,7 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
             return;
         vulnerable = false;
         inputLocked = true;
-        PlayState(Text::kHurtState);
+        RestartState(Text::kHurtState);
         knockback = true;
     }
     if (Tagged(touched, Text::kPlatformTag))
@@ -381,12 +381,21 @@ void PlayerController::TakeDamage(int32_t amount)
         inputLocked = true;
         return;
     }
-    PlayState(Text::kHurtState);
+    RestartState(Text::kHurtState);
     StartCoroutine(Named(Text::kHurtBlinkMethod));
 }
 
 void PlayerController::ThrowCorpse()
 {
+    // A player without its corpse still dies and ends the level; the data fault is named once.
+    const char* missing = spawnPoint == nullptr ? "spawnPoint" : corpsePrefab == nullptr ? "corpsePrefab" : nullptr;
+    if (missing != nullptr)
+    {
+        if (!corpseFaultLogged)
+            TolvaEngine::Debug::LogError(System::Concat(Named(Text::kNoCorpsePrefix), Named(missing)));
+        corpseFaultLogged = true;
+        return;
+    }
     Ref<GameObject> corpse = Object::Instantiate(corpsePrefab, spawnPoint->get_transform()->get_position(), get_transform()->get_rotation());
     if (IsGone(this) || corpse == nullptr)
         return;
@@ -466,6 +475,9 @@ void PlayerController::RestoreControl()
     dashReady = true;
     dashing = false;
     inputLocked = false;
+    // The next lock (a hit's, a dash's) lasts its whole duration again, so the hurt clip that
+    // gives vulnerability back is not cut short by the player's own running.
+    lockTimer = lockDuration;
     velocity.x = 0.0f;
     SetInputEnabled(true);
 }

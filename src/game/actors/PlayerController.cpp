@@ -742,6 +742,8 @@ void PlayerController::ResetWallJumpTimer()
 
 void PlayerController::PlayState(const char* state) { animator->Play(Hash(state)); }
 
+void PlayerController::RestartState(const char* state) { animator->Play(Hash(state), -1, 0.0f); }
+
 bool PlayerController::InState(const char* state)
 {
     return animator->GetCurrentAnimatorStateInfo(0).IsName(Named(state));

@@ -116,6 +116,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, sparkPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, flungBodyPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, corpsePrefab);
+    // A missing corpse reference is reported once per player.
+    CIL_FIELD(private, bool, corpseFaultLogged, System::NonSerializedAttribute) = false;
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
@@ -263,6 +265,9 @@ private:
     void Jump();
     void Arm(cilnat::Ref<TolvaEngine::GameObject> prefab);
     void PlayState(const char* state);
+    // From its start even when it is the state playing: a new hit plays the hurt clip, and its
+    // events, again.
+    void RestartState(const char* state);
     bool InState(const char* state);
     void PlayClip(const cilnat::Ref<TolvaEngine::AudioClip>& clip, float volume);
     cilnat::Ref<TolvaEngine::GameObject> SpawnHere(const cilnat::Ref<TolvaEngine::GameObject>& prefab);

@@ -356,7 +356,9 @@ void LevelManager::TimeUp()
         TolvaEngine::Debug::Log(Named(Text::kTimeUpLog));
         ended = true;
     }
-    statusText->set_text(Named(Text::kTimeUpText));
+    // A player beaten with time left is not told that the time ran out.
+    const bool outOfTime = timerRunning && timeLeft <= 0.0f;
+    statusText->set_text(Named(outOfTime ? Text::kTimeUpText : Text::kKnockedOutText));
     FreezePlayer();
     resultsPanel->SetActive(true);
 }
@@ -418,6 +420,11 @@ void LevelManager::ShowNumber(const Ref<TolvaEngine::UI::Text>& text, int32_t va
 
 void LevelManager::ShowResults()
 {
+    // Results that are up are not tallied again: a death reports them from its clip and again
+    // from the landing that follows.
+    if (resultsReported && resultsPanel->get_activeInHierarchy())
+        return;
+    resultsReported = true;
     resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
     if (IsGone(this))
         return;

@@ -152,6 +152,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
     CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flow);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);
+    // Set by ShowResults: a second report while the results are up does not tally them again.
+    CIL_FIELD(private, bool, resultsReported, System::NonSerializedAttribute) = false;
 
     // Fits the view to the screen, starts the level music, shows the weapons, hints, audio
     // levels and coins.

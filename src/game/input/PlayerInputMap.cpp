@@ -22,12 +22,15 @@ struct ActionRow
     int32_t touchButton;  // -1: none
 };
 
+// The touch buttons are the level's on-screen "<", ">" and "^". A gamepad reports its D-pad as
+// buttons 4 to 7 (up, right, down, left) and its A and X buttons as 14 and 15: the D-pad runs and
+// aims up, A jumps, X fires.
 const ActionRow kActionTable[] = {
-    {Text::kLeftAction, KeyCode::LeftArrow, KeyCode::JoystickButton4, -1},
-    {Text::kRightAction, KeyCode::RightArrow, KeyCode::JoystickButton5, -1},
-    {Text::kUpAction, KeyCode::UpArrow, KeyCode::JoystickButton3, 2},
-    {Text::kJumpAction, KeyCode::Space, KeyCode::JoystickButton0, 0},
-    {Text::kFireAction, KeyCode::Return, KeyCode::JoystickButton2, 1},
+    {Text::kLeftAction, KeyCode::LeftArrow, KeyCode::JoystickButton7, 0},
+    {Text::kRightAction, KeyCode::RightArrow, KeyCode::JoystickButton5, 1},
+    {Text::kUpAction, KeyCode::UpArrow, KeyCode::JoystickButton4, -1},
+    {Text::kJumpAction, KeyCode::Space, KeyCode::JoystickButton14, 2},
+    {Text::kFireAction, KeyCode::Return, KeyCode::JoystickButton15, -1},
 };
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The player's actions on the input-mapping kit: "Left", "Right", "Up", "Jump" and "Fire",
-// each from its arrow key, Space or Return, from a button of the game controller, and the
-// last three from the touch buttons' controller. The game maps them when the player wakes.
+// each from its arrow key, Space or Return, from a button of the game controller, and
+// "Left", "Right" and "Jump" from the touch buttons' controller (buttons 0, 1 and 2). The game
+// maps them when the player wakes.
 #include <cstdint>
 
 namespace inputmap

@@ -439,6 +439,8 @@ inline constexpr const char* kHideFoeIconMethod = "HideFoeIcon";
 inline constexpr const char* kRunTallyMethod = "RunTally";
 inline constexpr const char* kContinueToNextSceneMethod = "ContinueToNextScene";
 inline constexpr const char* kTimeUpText = "TIME UP";
+// The same screen after the player was beaten while time was left.
+inline constexpr const char* kKnockedOutText = "KNOCKED OUT";
 inline constexpr const char* kLevelClearedText = "LEVEL CLEAR";
 inline constexpr const char* kTimeUpLog = "The time ran out";
 inline constexpr const char* kLevelClearedLog = "The level was cleared";
@@ -466,6 +468,7 @@ inline constexpr const char* kStartHintCoroutineMethod = "StartHintCoroutine";
 inline constexpr const char* kCameraAspectLogPrefix = "The main camera's aspect ratio is ";
 inline constexpr const char* kNoCoinsTextWarning = "The HUD has no coin text";
 inline constexpr const char* kTimeUpDeathMessage = "TimeUpDeath";
+inline constexpr const char* kNoCorpsePrefix = "The player dies without a corpse: it has no ";
 // Off-screen indicators and the colour fader.
 inline constexpr const char* kIndicatorTag = "Indicator";
 inline constexpr const char* kFadeRoutineMethod = "FadeRoutine";

@@ -534,6 +534,26 @@ void PtDeath(PlayerContactTest& t, float scaleX, Vector2 throwVelocity, float co
     }
 }
 
+// A death whose corpse the data leaves out (no spawn point or no corpse prefab): one error names
+// the missing reference, however often the player dies, and the death goes on without a corpse.
+void PtDeathWithoutCorpse(PlayerContactTest& t, bool spawnPointToo)
+{
+    Ref<PlayerController> p = t.Ready([&](PlayerController& c) {
+        if (!spawnPointToo)
+            c.spawnPoint = t.NewTarget("Spawn", Vector3(3.0f, 7.0f, 0.0f))->get_gameObject();
+        c.deathClip = PcNewClip();
+    });
+    EXPECT_EQ(CallMessage(p.Get(), "TimeUpDeath"), "");
+    EXPECT_EQ(CallMessage(p.Get(), "TimeUpDeath"), "");
+    p->TakeDamage(16);
+    const std::string missing = spawnPointToo ? "spawnPoint" : "corpsePrefab";
+    EXPECT_EQ(t.Logged(0), std::vector<std::string>{std::string(Game::Text::kNoCorpsePrefix) + missing});
+    EXPECT_EQ(t.Plays(Game::Text::kLandDeathState), 2);
+    EXPECT_EQ(t.Plays(Game::Text::kDeathState), 1);
+    EXPECT_TRUE(p->inputLocked);
+    EXPECT_EQ(p->lockDuration, 10.0f);
+}
+
 void PtBlast(PlayerContactTest& t, float scaleX, Vector2 fling)
 {
     Ref<TolvaEngine::GameObject> camera = t.NewCameraObject(Vector3(0.0f, 0.0f, -10.0f));
@@ -643,6 +663,19 @@ void PtRestoreControl(PlayerContactTest& t)
     EXPECT_FALSE(p->inputLocked);
     EXPECT_EQ(p->velocity.x, 0.0f);
     EXPECT_TRUE(p->inputPlayer->MapsEnabled());
+    // The lock the next hit starts lasts its whole duration again.
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+}
+
+// Hit again while the hurt state still plays: the hurt state starts again from its beginning,
+// so its clip gives control back once more.
+void PtHurtTwice(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.hurtClip = PcNewClip(); });
+    p->TakeDamage(2);
+    p->TakeDamage(2);
+    EXPECT_EQ(p->health, 12);
+    EXPECT_EQ(t.Plays(kHurtState), 2);
 }
 
 
@@ -719,6 +752,7 @@ const PtRow kDamageRows[] = {
     {"TheLowHealthBlinkRunsSixteenAndRestoresTheLivingPlayer", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 1, true); }},
     {"TheLowHealthBlinkLeavesTheDeadPlayerLocked", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 0, false); }},
     {"RestoreControlEndsTheDashAndSwitchesTheKitOn", PtRestoreControl},
+    {"ASecondHitPlaysTheHurtStateAgain", PtHurtTwice},
     {"AtTwoHealthTheMovementStepStartsTheLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 2, true); }},
     {"AtThreeHealthThereIsNoLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 3, false); }},
 };
@@ -736,4 +770,8 @@ TEST_P(PlayerDamage, Row) { GetParam().run(*this); EXPECT_EQ(Logged(0), std::vec
 
 INSTANTIATE_TEST_SUITE_P(Table, PlayerContacts, testing::ValuesIn(kContactRows), PtRowName);
 INSTANTIATE_TEST_SUITE_P(Table, PlayerDamage, testing::ValuesIn(kDamageRows), PtRowName);
+
+// The rows above log no error; these two log exactly the one that names the missing reference.
+TEST_F(PlayerContactTest, ADeathWithoutItsCorpsePrefabLogsOneErrorAndStillEnds) { PtDeathWithoutCorpse(*this, false); }
+TEST_F(PlayerContactTest, ADeathWithoutItsSpawnPointLogsOneErrorAndStillEnds) { PtDeathWithoutCorpse(*this, true); }
 } // namespace GameTests

@@ -897,3 +897,37 @@ TEST_F(LevelStartTest, TheTimeRunningOutTellsThePlayerOnce)
     EXPECT_TRUE(level->ended);
 }
 } // namespace GameTests
+
+namespace GameTests
+{
+// The end screen says why the level ended: "TIME UP" once the timer ran out, "KNOCKED OUT" for a
+// player beaten with time left (or in a level without a timer). Reported twice (a death's clip
+// and its landing both report), the results are tallied once.
+TEST_F(LevelManagerTest, TheEndScreenSaysWhyAndTheResultsAreTalliedOnce)
+{
+    const struct
+    {
+        bool timerRunning;
+        float timeLeft;
+        const char* status;
+    } rows[] = {{true, 0.0f, "TIME UP"}, {true, -0.1f, "TIME UP"}, {true, 30.0f, "KNOCKED OUT"}, {false, 0.0f, "KNOCKED OUT"}};
+    for (const auto& row : rows)
+    {
+        Ref<LevelManager> level = NewLevel();
+        m_Flow->points = 2;
+        level->timerRunning = row.timerRunning;
+        level->timeLeft = row.timeLeft;
+        level->TimeUp();
+        EXPECT_EQ(Text(level->statusText->get_text()), row.status) << row.timeLeft;
+        EXPECT_TRUE(level->ended);
+        level->ShowResults();
+        level->ShowResults();
+        EXPECT_TRUE(level->tallyRunning);
+        for (int frame = 0; frame < 200 && level->tallyRunning; ++frame)
+            Step();
+        EXPECT_EQ(level->totalShown, 2) << "the two points are counted once";
+        TolvaEngine::Object::DestroyImmediate(level->get_gameObject());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+} // namespace GameTests
