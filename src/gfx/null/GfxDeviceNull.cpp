@@ -1,11 +1,14 @@
 #include "gfx/null/GfxDeviceNull.h"
 
 #include "core/memory/MemoryManager.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 
 namespace
 {
+constexpr int32_t kNullDeviceMaxTextureSize = 4096;
+
 // The null device's dynamic vertex buffer: there is no memory to write into, so every chunk
 // request is refused and its callers draw nothing.
 // The base keeps no chunk records, so it refuses every request.
@@ -17,6 +20,11 @@ class NullDynamicVBO final : public DynamicVBO
 GfxDeviceNull::GfxDeviceNull(MemLabelId label) : GfxThreadableDevice(label)
 {
     SetRenderer(kGfxRendererNull);
+    // A device that stores no pixels has no size limit of its own: it takes the largest sizes
+    // the engine asks of any device, so a headless run lays out fonts and render targets as a
+    // drawing one does instead of failing at the record's small defaults.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxTextureSize = caps.maxCubeMapSize = caps.maxRenderTextureSize = kNullDeviceMaxTextureSize;
 }
 
 GfxDeviceNull::~GfxDeviceNull()
