@@ -1,9 +1,9 @@
 // The game's first level as a player plays it, against the engine's share of the same frames.
-// Both sides are Data folders the data builder makes from tools/game/game.json with Level1 as
-// the first scene and the splash off (every frame is the level's); the baseline has every
-// component of a script of "GameScripts.dll" disabled, so it keeps the level's objects,
-// renderers, bodies and animators but runs none of the game's behaviours. Each side runs as the
-// player program for 600 frames with a fixed frame time (-fixed-frame-time 0.02) under the same
+// Both sides are Data folders the data builder makes from tools/game/game.json (its includes
+// taken in) with Level1 as the first scene and the splash off (every frame is the level's); the
+// baseline has every component of a script of "GameScripts.dll" disabled, so it keeps the
+// level's objects, renderers, bodies and animators but runs none of the game's behaviours. Each
+// side runs as the player program for 600 frames with a fixed frame time (-fixed-frame-time 0.02) under the same
 // input script, once on the null graphics device and once on Mesa's OpenGL ES (llvmpipe); the
 // summary gives the mean and 99th-percentile main-thread time per frame. Reported per device:
 // the game's and the baseline's figures and their ratios, and the Mesa-to-null ratio of each
@@ -23,6 +23,8 @@
 #include <rapidjson/writer.h>
 
 #include "ProgramRuns.h"
+#include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionParser.h"
 
 namespace
 {
@@ -79,9 +81,12 @@ std::string MakeVariant(bool behavioursOff, std::string& error)
 {
     const std::string text = ReadWholeFile(TOLVA_GAME_DESCRIPTION);
     rapidjson::Document d;
-    if (d.Parse(text.c_str()).HasParseError() || !d.IsObject())
+    DescriptionIncludes includes;
+    // The variant is written elsewhere, so its parts are taken in now.
+    if (!ParseDescription(text.data(), text.size(), d, error) ||
+        !includes.Expand(d, std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path().string(), error) || !d.IsObject())
     {
-        error = "the game's description does not read";
+        error = "the game's description does not read: " + error;
         return std::string();
     }
     auto& allocator = d.GetAllocator();

@@ -1266,3 +1266,80 @@ TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
         EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.to;
     }
 }
+
+// A description split into files makes the same Data folder as the one file it stands for.
+TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
+{
+    const ProgramRun whole = Build(kDescription);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const ProgramRun wholeScene = Inspect("Data/level0", true);
+    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
+    std::filesystem::remove_all(P("Data"));
+
+    std::filesystem::create_directories(P("parts/scene"));
+    WriteFile("parts/managers.json", R"([
+    {"class": "TimeManager", "fields": {"Fixed Timestep": 0.125, "m_TimeScale": 2}},
+    {"class": "TagManager", "fields": {"tags": ["Coin", "Door"]}}])");
+    WriteFile("parts/scene/level.json", R"({"objects": [{"name": "Root", "layer": 5}, {"include": "parts/scene/door.json"}]})");
+    WriteFile("parts/scene/door.json", R"([{"name": "Door", "tag": "Door", "parent": "Root", "active": false,
+     "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}])");
+    const ProgramRun split = Build(R"({
+  "managers": [
+    {"include": "parts/managers.json"},
+    {"class": "QualitySettings", "fields": {"m_CurrentQuality": 2,
+      "m_QualitySettings": [{"name": "Only", "shadowCascade4Split": [0.25, 0.5, 0.75], "softParticles": true}]}},
+    {"class": "GraphicsSettings", "fields": {"m_TransparencySortAxis": {"y": 1, "z": 0},
+      "m_LightHalo": {"m_Mode": 0}, "m_TierSettings_Tier2": {"hdrMode": 2, "useHDR": true}}}
+  ],
+  "scenes": [{"include": "parts/scene/level.json"}]})");
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
+    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+}
+
+TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
+{
+    std::filesystem::create_directories(P("parts"));
+    WriteFile("parts/objects.json", R"([{"name": "A"}, {"name": "B", "tag": "Nope"}])");
+    WriteFile("parts/scene.json", R"({"objects": [{"name": "Root"}, {"include": "parts/objects.json"}]})");
+    WriteFile("parts/self.json", R"([{"include": "parts/self.json"}])");
+    WriteFile("parts/broken.json", R"([{"name": )");
+    WriteFile("parts/number.json", "3");
+    WriteFile("parts/twice.json", R"([{"name": "A", "name": "B"}])");
+    struct Case
+    {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        // Faults inside an included file name the file and the path inside it.
+        {R"({"scenes": [{"include": "parts/scene.json"}]})", "parts/objects.json [1].tag: unknown tag \"Nope\"\n"},
+        {R"({"scenes": [{"objects": [{"include": "parts/objects.json"}]}]})", "parts/objects.json [1].tag: unknown tag \"Nope\"\n"},
+        {R"({"scenes": [{"objects": [{"name": "X"}, {"name": "Y", "tag": "Nope"}, {"include": "parts/objects.json"}]}]})",
+         "scenes[0].objects[1].tag: unknown tag \"Nope\"\n"},
+        {R"({"scenes": [{"include": "parts/broken.json"}]})",
+         "scenes[0].include: parts/broken.json: Invalid value. (at byte 10)\n"},
+        {R"({"scenes": [{"include": "parts/twice.json"}]})",
+         "scenes[0].include: parts/twice.json[0].name: the key \"name\" is given twice\n"},
+        {R"({"scenes": [{"include": "parts/number.json"}]})", "scenes[0].include: parts/number.json holds neither an array nor an object\n"},
+        // Paths stay inside the description's folder.
+        {R"({"scenes": [{"include": "/etc/passwd"}]})", "scenes[0].include: expected a relative path inside the description's folder\n"},
+        {R"({"scenes": [{"include": "parts/../../x.json"}]})", "scenes[0].include: expected a relative path inside the description's folder\n"},
+        {R"({"scenes": [{"include": "./parts/scene.json"}]})", "scenes[0].include: expected a relative path inside the description's folder\n"},
+        {R"({"scenes": [{"include": 3}]})", "scenes[0].include: expected a relative path inside the description's folder\n"},
+        {R"({"scenes": [{"include": "parts/none.json"}]})", "scenes[0].include: cannot read %ROOT%/parts/none.json\n"},
+        {R"({"scenes": [{"include": "parts"}]})", "scenes[0].include: cannot read %ROOT%/parts\n"},
+        {R"({"scenes": [{"objects": [{"include": "parts/self.json"}]}]})",
+         "scenes[0].objects[0].include: \"parts/self.json\" includes itself\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string expected = c.error;
+        if (const size_t at = expected.find("%ROOT%"); at != std::string::npos)
+            expected.replace(at, 6, m_Root);
+        const ProgramRun run = Build(c.json);
+        EXPECT_EQ(run.status, 1) << c.json;
+        EXPECT_EQ(run.err, expected) << c.json;
+        EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.json;
+    }
+}

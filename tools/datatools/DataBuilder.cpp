@@ -19,6 +19,7 @@
 #include "datatools/BuiltinShaders.h"
 #include "datatools/DataToolsEngine.h"
 #include "datatools/DataToolsScripting.h"
+#include "datatools/DescriptionIncludes.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
 #include "datatools/SavedCallCheck.h"
@@ -643,6 +644,8 @@ struct DataBuilder::State
     // The "m_EnlightenSceneMapping" of a scene's lightmap settings from its "gi" entry, and the
     // GI files it describes, placed by the scene's path in the build settings.
     bool AddGISceneMapping(size_t fileIndex, const MadeObject& made, rapidjson::Document& links, std::string& error);
+    // Everything after the text is read and its includes expanded.
+    bool ReadDescription(std::string& error);
     // "resources": [{"name": <file in the Data folder>, "file": <path from the description's
     // folder>}]; then a clip whose "m_Resource" names one without "m_Size" gets the file's size.
     bool ReadResources(const rapidjson::Value* list, std::string& error);
@@ -1489,6 +1492,18 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error, cons
     s.baseFolder = baseFolder;
     if (!ParseDescription(json, length, s.description, error))
         return false;
+    DescriptionIncludes includes;
+    if (!includes.Expand(s.description, baseFolder, error))
+        return false;
+    if (s.ReadDescription(error))
+        return true;
+    error = includes.WhereFrom(error);
+    return false;
+}
+
+bool DataBuilder::State::ReadDescription(std::string& error)
+{
+    State& s = *this;
     if (!CheckDescriptionKeys(s.description, {"managers", "assets", "prefabs", "scenes", "resources"}, "description", error))
         return false;
     if (!s.ReadResources(DescriptionMember(s.description, "resources"), error))
@@ -1661,7 +1676,8 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     StartDataToolsEngine();
     DataBuilder builder;
     const std::string json = text.str();
-    if (!builder.Read(json.data(), json.size(), error, std::filesystem::path(descriptionPath).parent_path().string()))
+    const fs::path folder = fs::path(descriptionPath).parent_path();
+    if (!builder.Read(json.data(), json.size(), error, folder.empty() ? std::string(".") : folder.string()))
         return false;
 
     std::error_code ec;

@@ -14,6 +14,9 @@
 //                    "assets": [ ... ]} ]
 //   }
 //
+// Any array element {"include": "<path>"} stands for the contents of that file, so a large
+// description is kept in one file per scene or part (datatools/DescriptionIncludes.h).
+//
 // "prefabs" lists game objects described like a scene's, in the file "prefabs.assets" (after
 // a PreloadData): hierarchies that scripts copy with Instantiate. A prefab's root is named
 // from any file by its name ("Bullet", or "Bullet/Child" for a child); its children's own

@@ -76,7 +76,10 @@ bool WritePNGGuarded(png_structp png, png_infop info, const ImageReference* imag
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    // Fast over small: one filter for every row instead of trying each one per row, which took
+    // most of the time of writing a frame (the test player writes one per frame it runs).
     png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, png_uint_32(image->GetWidth()), png_uint_32(image->GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

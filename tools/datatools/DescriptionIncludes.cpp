@@ -1,0 +1,162 @@
+#include "datatools/DescriptionIncludes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "datatools/DescriptionParser.h"
+
+namespace
+{
+// Includes nest no deeper than this; a deeper chain is a mistake, not a layout.
+constexpr size_t kMaxIncludeDepth = 8;
+
+bool IsIncludeEntry(const rapidjson::Value& value)
+{
+    return value.IsObject() && value.MemberCount() == 1 && value.MemberBegin()->name == "include";
+}
+
+// Relative, inside the description's folder: no root, no "." or ".." segment, no empty segment.
+bool IsSafeIncludePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/')
+        return false;
+    std::stringstream segments(path);
+    for (std::string segment; std::getline(segments, segment, '/');)
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+    return true;
+}
+} // namespace
+
+bool DescriptionIncludes::Expand(rapidjson::Document& document, const std::string& baseFolder, std::string& error)
+{
+    m_BaseFolder = baseFolder;
+    m_Chain.clear();
+    m_Origins.clear();
+    return ExpandValue(document, "", document, error);
+}
+
+bool DescriptionIncludes::ExpandValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document,
+                                      std::string& error)
+{
+    if (value.IsObject())
+    {
+        for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m)
+            if (!ExpandValue(m->value, path.empty() ? m->name.GetString() : path + "." + m->name.GetString(), document, error))
+                return false;
+        return true;
+    }
+    if (!value.IsArray())
+        return true;
+    rapidjson::Value expanded(rapidjson::kArrayType);
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+        if (!Append(value[i], path, "", expanded, document, error))
+            return false;
+    value = expanded;
+    return true;
+}
+
+bool DescriptionIncludes::Append(rapidjson::Value& element, const std::string& path, const std::string& origin,
+                                 rapidjson::Value& expanded, rapidjson::Document& document, std::string& error)
+{
+    const std::string placed = path + "[" + std::to_string(expanded.Size()) + "]";
+    if (!IsIncludeEntry(element))
+    {
+        if (!origin.empty())
+            m_Origins.emplace_back(placed, origin);
+        if (!ExpandValue(element, placed, document, error))
+            return false;
+        expanded.PushBack(element, document.GetAllocator());
+        return true;
+    }
+    rapidjson::Document included(&document.GetAllocator());
+    if (!ReadIncluded(element, placed, included, error))
+        return false;
+    const std::string file = element["include"].GetString();
+    m_Chain.push_back(file);
+    bool ok = true;
+    if (included.IsArray())
+        for (rapidjson::SizeType j = 0; ok && j < included.Size(); ++j)
+            ok = Append(included[j], path, file + " [" + std::to_string(j) + "]", expanded, document, error);
+    else
+        ok = Append(included, path, file, expanded, document, error);
+    m_Chain.pop_back();
+    return ok;
+}
+
+bool DescriptionIncludes::ReadIncluded(const rapidjson::Value& entry, const std::string& path, rapidjson::Document& into,
+                                       std::string& error)
+{
+    const rapidjson::Value& name = entry["include"];
+    const std::string at = path + ".include";
+    if (!name.IsString() || !IsSafeIncludePath(name.GetString()))
+    {
+        error = at + ": expected a relative path inside the description's folder";
+        return false;
+    }
+    const std::string file = name.GetString();
+    if (std::find(m_Chain.begin(), m_Chain.end(), file) != m_Chain.end())
+    {
+        error = at + ": \"" + file + "\" includes itself";
+        return false;
+    }
+    if (m_Chain.size() >= kMaxIncludeDepth)
+    {
+        error = at + ": includes nested more than " + std::to_string(kMaxIncludeDepth) + " deep";
+        return false;
+    }
+    // A description given as text alone (no folder) has nothing to include from.
+    if (m_BaseFolder.empty())
+    {
+        error = at + ": a description read without its folder cannot include files";
+        return false;
+    }
+    const std::filesystem::path full = std::filesystem::path(m_BaseFolder) / file;
+    std::ifstream in(full, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || !std::filesystem::is_regular_file(full))
+    {
+        error = at + ": cannot read " + full.string();
+        return false;
+    }
+    const std::string json = text.str();
+    std::string fault;
+    if (!ParseDescription(json.data(), json.size(), into, fault))
+    {
+        // The parser names its faults from "description"; here that is the included file.
+        if (fault.rfind("description", 0) == 0)
+            fault.erase(0, std::string("description").size());
+        error = at + ": " + file + fault;
+        return false;
+    }
+    if (!into.IsArray() && !into.IsObject())
+    {
+        error = at + ": " + file + " holds neither an array nor an object";
+        return false;
+    }
+    return true;
+}
+
+std::string DescriptionIncludes::WhereFrom(const std::string& error) const
+{
+    // The deepest include whose path begins the error names the file it came from.
+    const std::pair<std::string, std::string>* best = nullptr;
+    for (const auto& origin : m_Origins)
+    {
+        const std::string& p = origin.first;
+        if (error.compare(0, p.size(), p) != 0 || error.size() == p.size())
+            continue;
+        const char next = error[p.size()];
+        if ((next == '.' || next == '[' || next == ':') && (best == nullptr || p.size() > best->first.size()))
+            best = &origin;
+    }
+    if (best == nullptr)
+        return error;
+    std::string rest = error.substr(best->first.size());
+    if (!rest.empty() && rest.front() == '.' && best->second.find(' ') == std::string::npos)
+        rest.front() = ' ';
+    return best->second + rest;
+}

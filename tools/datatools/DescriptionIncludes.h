@@ -1,0 +1,41 @@
+#pragma once
+// A description too large for one file is split into several: an element of any array that is
+// {"include": "<path>"} stands for the contents of that file, read like the description itself
+// (its own includes too): an array's elements in its place, or a single object.
+//
+//   "scenes": [{"include": "scenes/title.json"}, {"include": "scenes/hub.json"}]
+//   "objects": [{"name": "Ground"}, {"include": "shared/level_hud.json"}]
+//
+// Paths are relative to the description's folder and stay inside it (no absolute path, no ".."
+// segment). The builder names faults by their path in the whole description; WhereFrom turns
+// such a path into the file and the path inside it, for errors people read.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+class DescriptionIncludes
+{
+public:
+    // Replaces every include in `document` (whose values use its allocator) by the file it names.
+    // False with an error naming the include's JSON path and the fault.
+    bool Expand(rapidjson::Document& document, const std::string& baseFolder, std::string& error);
+
+    // An error text that begins with a path inside an included file, rewritten to begin with
+    // that file's name and the path inside it; other texts are returned as they are.
+    std::string WhereFrom(const std::string& error) const;
+
+private:
+    bool ExpandValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document, std::string& error);
+    // Puts `element` at the end of `expanded`, or, for an include, the elements of its file;
+    // `origin` names where an included element was written.
+    bool Append(rapidjson::Value& element, const std::string& path, const std::string& origin, rapidjson::Value& expanded,
+                rapidjson::Document& document, std::string& error);
+    bool ReadIncluded(const rapidjson::Value& entry, const std::string& path, rapidjson::Document& into, std::string& error);
+
+    std::string m_BaseFolder;
+    std::vector<std::string> m_Chain; // the files being expanded, to refuse a file that includes itself
+    // Each included element's path in the whole description, and where it was written.
+    std::vector<std::pair<std::string, std::string>> m_Origins;
+};
