@@ -263,6 +263,6 @@ struct PcRow
     const char* id;
     std::function<void(PlayerControllerTest&)> run;
 };
-std::string PcRowName(const testing::TestParamInfo<PcRow>& info) { return info.param.id; }
+inline std::string PcRowName(const testing::TestParamInfo<PcRow>& info) { return info.param.id; }
 } // namespace
 } // namespace GameTests
