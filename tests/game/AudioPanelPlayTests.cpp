@@ -24,8 +24,8 @@ const char kHubPanelGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_audio_pa
 const char kOptionsPanelGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_options_panel.png";
 
 // A fresh install: Play (frame 140) and the first-play card's button (180) open the hub. There,
-// on a screen of two pixels a canvas unit: the sound slider (110 units wide at 215 left of the
-// middle and 90 below; its handle slides over 94 units) pressed at three quarters of its slide
+// on a screen of two pixels a canvas unit: the sound slider (100 units wide at 215 left of the
+// middle and 90 below; its handle slides over 84 units) pressed at three quarters of its slide
 // on frame 230 and dragged to the middle on 232; the music mute toggle (104 left, 114 below)
 // tapped on 236 (taps act as they end, a frame later); Level1's item and the go button as the
 // hub's other plays tap them. Level1 is in some 40 frames after the go button: P pauses on 350
@@ -38,7 +38,7 @@ const char kPlay[] = R"({"events": [
     {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
     {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
     {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
-    {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 284, "y": 195}},
+    {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 279, "y": 195}},
     {"frame": 232, "touch": {"id": 0, "phase": "moved", "x": 237, "y": 195}},
     {"frame": 233, "touch": {"id": 0, "phase": "ended"}},
     {"frame": 236, "touch": {"id": 0, "phase": "began", "x": 459, "y": 147}},

@@ -54,9 +54,9 @@ TEST_F(EventClassTest, EachControlsEventIsItsOwnClassOverTheGenericEvent)
         {cilnat::ClassOf<SelectionChangedEvent>(), cilnat::ClassOf<Dropdown>(), "m_OnSelectionChanged",
          "TolvaEngine.UI.SelectionChangedEvent", "TolvaEngine.Events.PersistentEvent`1[System.Int32]"},
         {cilnat::ClassOf<InputField::TextChangedEvent>(), cilnat::ClassOf<InputField>(), "m_TextChanged",
-         "TolvaEngine.UI.InputField/TextChangedEvent", "TolvaEngine.Events.PersistentEvent`1[System.String]"},
+         "TolvaEngine.UI.InputField+TextChangedEvent", "TolvaEngine.Events.PersistentEvent`1[System.String]"},
         {cilnat::ClassOf<InputField::EditEndedEvent>(), cilnat::ClassOf<InputField>(), "m_EditEnded",
-         "TolvaEngine.UI.InputField/EditEndedEvent", "TolvaEngine.Events.PersistentEvent`1[System.String]"},
+         "TolvaEngine.UI.InputField+EditEndedEvent", "TolvaEngine.Events.PersistentEvent`1[System.String]"},
         {cilnat::ClassOf<TriggerResponse>(), cilnat::ClassOf<TriggerEntry>(), "response", "TolvaEngine.UI.TriggerResponse",
          "TolvaEngine.Events.PersistentEvent`1[TolvaEngine.UI.BaseEventInfo]"},
     };
