@@ -631,6 +631,7 @@ struct DataBuilder::State
             DestroySingleObject(builtin.object);
         if (defaultTags != nullptr)
             DestroySingleObject(defaultTags);
+        CollectDataToolsScriptGarbage();
     }
 
     bool ReadManagers(const rapidjson::Value& list, std::string& error);
