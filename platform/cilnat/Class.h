@@ -119,10 +119,27 @@ ClassInfo*& ClassSlot()
 // The class of a C++ type as managed code names it. Typed facades of generic classes and
 // arrays (List<T>, Dictionary<K,V>, Action<T>, Array<T> ...) have no slot of their own:
 // they declare `static ClassInfo* CilClosedClass()`, which gives their class made on demand.
+// A named class derived from one of them (class SliderChangedEvent : PersistentEvent1<float>)
+// inherits that member but is a class of its own, with its own slot.
+namespace detail
+{
+template<class T>
+constexpr bool InheritsClosedClass()
+{
+    if constexpr (requires {
+                      typename T::CilBase;
+                      T::CilBase::CilClosedClass();
+                  })
+        return &T::CilClosedClass == &T::CilBase::CilClosedClass;
+    else
+        return false;
+}
+} // namespace detail
+
 template<class T>
 ClassInfo* ManagedClassOf()
 {
-    if constexpr (requires { T::CilClosedClass(); })
+    if constexpr (requires { T::CilClosedClass(); } && !detail::InheritsClosedClass<T>())
         return T::CilClosedClass();
     else
         return ClassSlot<T>();

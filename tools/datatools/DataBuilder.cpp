@@ -22,6 +22,7 @@
 #include "datatools/DescriptionIncludes.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/SavedCallCheck.h"
 #include "datatools/GIDescription.h"
 #include "datatools/LightProbesDescription.h"
 #include "datatools/ShaderDescription.h"
@@ -630,6 +631,7 @@ struct DataBuilder::State
             DestroySingleObject(builtin.object);
         if (defaultTags != nullptr)
             DestroySingleObject(defaultTags);
+        CollectDataToolsScriptGarbage();
     }
 
     bool ReadManagers(const rapidjson::Value& list, std::string& error);
@@ -1170,6 +1172,13 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 return false;
         }
     }
+    // Every saved call of a described event names a method that its target has.
+    for (const MadeFile& file : files)
+        for (const MadeObject& made : file.objects)
+            if (made.fields != nullptr && made.object->Is<MonoBehaviour>() &&
+                !CheckSavedCalls(static_cast<MonoBehaviour*>(made.object)->GetInstance(), *made.fields,
+                                 made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath, error))
+                return false;
     return AddShaderNameMap(error);
 }
 

@@ -8,6 +8,7 @@
 #include "imgui/dispatch/IMGUIModule.h"
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 
 namespace
 {
@@ -15,6 +16,12 @@ bool gStarted = false;
 }
 
 bool IsDataToolsScriptingStarted() { return gStarted; }
+
+void CollectDataToolsScriptGarbage()
+{
+    if (gStarted)
+        ScriptingGCCollect();
+}
 
 bool StartDataToolsScripting(std::string& error)
 {

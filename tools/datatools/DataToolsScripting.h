@@ -16,3 +16,8 @@ bool IsDataToolsScriptingStarted();
 // The assembly names of the registered images in registration order, without the class
 // library's: "TolvaEngine.dll" first, whose module assemblies answer for it.
 std::vector<core::string> BuildAssemblyNames();
+
+// Collects the managed objects a finished build let go of and runs their finalizers, which free
+// what some hold natively (an input field's event record): a process that builds again and
+// again, as the tools tests do, keeps none of it. Nothing when scripting is not started.
+void CollectDataToolsScriptGarbage();

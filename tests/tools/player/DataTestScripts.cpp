@@ -92,6 +92,20 @@ void NetworkProbe::OnDisconnectedFromServer(TolvaEngine::NetworkDisconnection re
     TolvaEngine::Debug::Log(String::New("NetworkProbe OnDisconnectedFromServer ") + int32_t(reason));
 }
 
+void ValueProbe::Show(const Ref<TolvaEngine::UI::Text>& label, Ref<String> line)
+{
+    TolvaEngine::Debug::Log(String::New("ValueProbe ") + line);
+    if (label != nullptr)
+        label->set_text(line);
+}
+
+void ValueProbe::SetLevel(float value) { Show(levelLabel, String::New("level=") + value); }
+void ValueProbe::SetMuted(bool on) { Show(muteLabel, String::New("muted=") + on); }
+void ValueProbe::SetName(Ref<String> text) { Show(noteLabel, String::New("name=") + Text(text)); }
+void ValueProbe::SetChoice(int32_t index) { Show(noteLabel, String::New("choice=") + index); }
+void ValueProbe::SetScroll(TolvaEngine::Vector2 position) { Show(noteLabel, String::New("scroll=") + position.x + "," + position.y); }
+void ValueProbe::Note(Ref<String> text) { Show(noteLabel, String::New("note=") + Text(text)); }
+
 void RegisterTestBuildScriptImages()
 {
     sample::RegisterBuildScriptImages();
@@ -103,6 +117,7 @@ void RegisterTestBuildScriptImages()
         image.Class<FieldKinds>("", "FieldKinds");
         image.Class<DefaultSkinProbe>("", "DefaultSkinProbe");
         image.Class<NetworkProbe>("", "NetworkProbe");
+        image.Class<ValueProbe>("", "ValueProbe");
     });
 }
 } // namespace DataTestScripts

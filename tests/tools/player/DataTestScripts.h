@@ -16,6 +16,7 @@
 #include "api/transforms/Transform.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/List.h"
+#include "ui/core/Text.h"
 
 namespace DataTestScripts
 {
@@ -85,6 +86,27 @@ public:
     CIL_METHOD(private, void, Start, ());
     CIL_METHOD(private, void, OnServerInitialized, (TolvaEngine::NetworkPlayer player));
     CIL_METHOD(private, void, OnDisconnectedFromServer, (TolvaEngine::NetworkDisconnection reason));
+};
+
+// Takes what UI controls hand the saved calls of their persistent events: each handler shows
+// what it was given on its label ("level=-30", "muted=True") and logs the same line.
+class ValueProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ValueProbe, TolvaEngine::MonoBehaviour)
+public:
+    ValueProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::UI::Text>, levelLabel);
+    CIL_FIELD(public, Ref<TolvaEngine::UI::Text>, muteLabel);
+    CIL_FIELD(public, Ref<TolvaEngine::UI::Text>, noteLabel);
+    CIL_METHOD(public, void, SetLevel, (float value));
+    CIL_METHOD(public, void, SetMuted, (bool on));
+    CIL_METHOD(public, void, SetName, (Ref<System::String> text));
+    CIL_METHOD(public, void, SetChoice, (int32_t index));
+    CIL_METHOD(public, void, SetScroll, (TolvaEngine::Vector2 position));
+    CIL_METHOD(public, void, Note, (Ref<System::String> text));
+
+private:
+    void Show(const Ref<TolvaEngine::UI::Text>& label, Ref<System::String> line);
 };
 
 // The build's images (the engine script API and the sample's), then "DataTestScripts.dll".

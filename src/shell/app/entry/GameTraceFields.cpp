@@ -3,6 +3,9 @@
 #include <map>
 #include <vector>
 
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerConstant.h"
+#include "audio/mixer/AudioMixerRuntime.h"
 #include "camera/gui/GUITexture.h"
 #include "files/scenes/RuntimeScene.h"
 #include "files/scenes/RuntimeSceneManager.h"
@@ -21,6 +24,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/progress/GameProgressManager.h"
 #include "game/progress/PersistentSaveManager.h"
+#include "game/util/GameText.h"
 #include "game/actors/PlayerController.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
@@ -433,6 +437,31 @@ void WriteTimeScale(GameObject*, JSONWrite& out, const char* name)
     out.Transfer(scale, name);
 }
 
+// Per loaded mixer by name, the value the mixer now gives the parameter each of the game's
+// two audio levels drives (after the mixer's update); nothing for a mixer without its graph.
+void WriteMixers(GameObject*, JSONWrite& out, const char* name)
+{
+    std::vector<Object*> mixers;
+    Object::FindObjectsOfType(TypeOf<AudioMixer>(), mixers, true);
+    out.TransferNode(name, 0, [&] {
+        for (Object* object : mixers)
+        {
+            const AudioMixerRuntime* runtime = static_cast<AudioMixer*>(object)->GetRuntime();
+            const audiomixer::AudioMixerConstant* constant = static_cast<AudioMixer*>(object)->GetConstant();
+            if (runtime == nullptr || constant == nullptr)
+                continue;
+            out.TransferNode(object->GetName(), 0, [&] {
+                for (const char* parameter : {Game::Text::kLevelAParameter, Game::Text::kLevelBParameter})
+                    if (const int32_t position = runtime->FindExposedParameter(parameter); position >= 0)
+                    {
+                        float value = runtime->GetCurrentValue(constant->exposedParameterIndices.Get()[position]);
+                        out.Transfer(value, parameter);
+                    }
+            });
+        }
+    });
+}
+
 void WriteScene(GameObject*, JSONWrite& out, const char* name)
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
@@ -505,6 +534,7 @@ void RegisterGameTraceFields()
     RegisterTraceField("waypointIndex", kTraceObjectField, &WriteWaypointIndex);
     RegisterTraceField("children", kTraceObjectField, &WriteChildren);
     RegisterTraceField("timeScale", kTraceFrameField, &WriteTimeScale);
+    RegisterTraceField("mixers", kTraceFrameField, &WriteMixers);
     RegisterTraceField("scene", kTraceFrameField, &WriteScene);
     RegisterTraceField("clones", kTraceFrameField, &WriteClones);
     RegisterTraceField("flow", kTraceFrameField, &WriteFlow);
