@@ -1331,6 +1331,8 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
     WriteFile("parts/objects.json", R"([{"name": "A"}, {"name": "B", "tag": "Nope"}])");
     WriteFile("parts/scene.json", R"({"objects": [{"name": "Root"}, {"include": "parts/objects.json"}]})");
     WriteFile("parts/self.json", R"([{"include": "parts/self.json"}])");
+    WriteFile("parts/two.json", R"([{"name": "A"}, {"name": "B"}])");
+    WriteFile("parts/after.json", R"({"objects": [{"include": "parts/two.json"}, {"name": "C", "tag": "Nope"}]})");
     WriteFile("parts/broken.json", R"([{"name": )");
     WriteFile("parts/number.json", "3");
     WriteFile("parts/twice.json", R"([{"name": "A", "name": "B"}])");
@@ -1344,6 +1346,10 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
         {R"({"scenes": [{"include": "parts/scene.json"}]})", "parts/objects.json [1].tag: unknown tag \"Nope\"\n"},
         {R"({"scenes": [{"objects": [{"include": "parts/objects.json"}]}]})", "parts/objects.json [1].tag: unknown tag \"Nope\"\n"},
         {R"({"scenes": [{"objects": [{"name": "X"}, {"name": "Y", "tag": "Nope"}, {"include": "parts/objects.json"}]}]})",
+         "scenes[0].objects[1].tag: unknown tag \"Nope\"\n"},
+        // After an include the indexes are the file's own.
+        {R"({"scenes": [{"include": "parts/after.json"}]})", "parts/after.json objects[1].tag: unknown tag \"Nope\"\n"},
+        {R"({"scenes": [{"objects": [{"include": "parts/two.json"}, {"name": "Y", "tag": "Nope"}]}]})",
          "scenes[0].objects[1].tag: unknown tag \"Nope\"\n"},
         {R"({"scenes": [{"include": "parts/broken.json"}]})",
          "scenes[0].include: parts/broken.json: Invalid value. (at byte 10)\n"},

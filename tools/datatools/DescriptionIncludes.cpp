@@ -35,53 +35,58 @@ bool DescriptionIncludes::Expand(rapidjson::Document& document, const std::strin
     m_BaseFolder = baseFolder;
     m_Chain.clear();
     m_Origins.clear();
-    return ExpandValue(document, "", document, error);
+    return ExpandValue(document, {"", "", ""}, document, error);
 }
 
-bool DescriptionIncludes::ExpandValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document,
-                                      std::string& error)
+bool DescriptionIncludes::ExpandValue(rapidjson::Value& value, const Place& at, rapidjson::Document& document, std::string& error)
 {
     if (value.IsObject())
     {
         for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m)
-            if (!ExpandValue(m->value, path.empty() ? m->name.GetString() : path + "." + m->name.GetString(), document, error))
+        {
+            const std::string key = m->name.GetString();
+            const Place member = {at.path.empty() ? key : at.path + "." + key, at.file,
+                                  at.inFile.empty() ? key : at.inFile + "." + key};
+            if (!ExpandValue(m->value, member, document, error))
                 return false;
+        }
         return true;
     }
     if (!value.IsArray())
         return true;
     rapidjson::Value expanded(rapidjson::kArrayType);
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
-        if (!Append(value[i], path, "", expanded, document, error))
+        if (!Append(value[i], at, at.file, at.inFile + "[" + std::to_string(i) + "]", expanded, document, error))
             return false;
     value = expanded;
     return true;
 }
 
-bool DescriptionIncludes::Append(rapidjson::Value& element, const std::string& path, const std::string& origin,
+bool DescriptionIncludes::Append(rapidjson::Value& element, const Place& array, const std::string& file, const std::string& inFile,
                                  rapidjson::Value& expanded, rapidjson::Document& document, std::string& error)
 {
-    const std::string placed = path + "[" + std::to_string(expanded.Size()) + "]";
+    const Place placed = {array.path + "[" + std::to_string(expanded.Size()) + "]", file, inFile};
     if (!IsIncludeEntry(element))
     {
-        if (!origin.empty())
-            m_Origins.emplace_back(placed, origin);
+        // Elements of included files, and those an include moved along, are named where written.
+        if (!file.empty() || placed.path != inFile)
+            m_Origins.emplace_back(placed.path, file.empty() ? inFile : inFile.empty() ? file : file + " " + inFile);
         if (!ExpandValue(element, placed, document, error))
             return false;
         expanded.PushBack(element, document.GetAllocator());
         return true;
     }
     rapidjson::Document included(&document.GetAllocator());
-    if (!ReadIncluded(element, placed, included, error))
+    if (!ReadIncluded(element, placed.path, included, error))
         return false;
-    const std::string file = element["include"].GetString();
-    m_Chain.push_back(file);
+    const std::string name = element["include"].GetString();
+    m_Chain.push_back(name);
     bool ok = true;
     if (included.IsArray())
         for (rapidjson::SizeType j = 0; ok && j < included.Size(); ++j)
-            ok = Append(included[j], path, file + " [" + std::to_string(j) + "]", expanded, document, error);
+            ok = Append(included[j], array, name, "[" + std::to_string(j) + "]", expanded, document, error);
     else
-        ok = Append(included, path, file, expanded, document, error);
+        ok = Append(included, array, name, "", expanded, document, error);
     m_Chain.pop_back();
     return ok;
 }
@@ -142,7 +147,7 @@ bool DescriptionIncludes::ReadIncluded(const rapidjson::Value& entry, const std:
 
 std::string DescriptionIncludes::WhereFrom(const std::string& error) const
 {
-    // The deepest include whose path begins the error names the file it came from.
+    // The deepest placed element whose path begins the error says where it was written.
     const std::pair<std::string, std::string>* best = nullptr;
     for (const auto& origin : m_Origins)
     {
@@ -156,7 +161,9 @@ std::string DescriptionIncludes::WhereFrom(const std::string& error) const
     if (best == nullptr)
         return error;
     std::string rest = error.substr(best->first.size());
-    if (!rest.empty() && rest.front() == '.' && best->second.find(' ') == std::string::npos)
+    // A file's own root object: "scenes/title.json objects[3]".
+    const std::string& where = best->second;
+    if (!rest.empty() && rest.front() == '.' && where.size() > 5 && where.compare(where.size() - 5, 5, ".json") == 0)
         rest.front() = ' ';
-    return best->second + rest;
+    return where + rest;
 }

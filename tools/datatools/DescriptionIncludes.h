@@ -27,15 +27,23 @@ public:
     std::string WhereFrom(const std::string& error) const;
 
 private:
-    bool ExpandValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document, std::string& error);
-    // Puts `element` at the end of `expanded`, or, for an include, the elements of its file;
-    // `origin` names where an included element was written.
-    bool Append(rapidjson::Value& element, const std::string& path, const std::string& origin, rapidjson::Value& expanded,
-                rapidjson::Document& document, std::string& error);
+    // Where a value goes in the whole description, and where it was written: its file (empty for
+    // the description itself) and its path inside that file.
+    struct Place
+    {
+        std::string path;
+        std::string file;
+        std::string inFile;
+    };
+    bool ExpandValue(rapidjson::Value& value, const Place& at, rapidjson::Document& document, std::string& error);
+    // Puts `element` (written at `inFile` of `file`) at the end of `expanded`, the array at
+    // `array`; for an include, the elements of its file instead.
+    bool Append(rapidjson::Value& element, const Place& array, const std::string& file, const std::string& inFile,
+                rapidjson::Value& expanded, rapidjson::Document& document, std::string& error);
     bool ReadIncluded(const rapidjson::Value& entry, const std::string& path, rapidjson::Document& into, std::string& error);
 
     std::string m_BaseFolder;
     std::vector<std::string> m_Chain; // the files being expanded, to refuse a file that includes itself
-    // Each included element's path in the whole description, and where it was written.
+    // Each placed element's path in the whole description, and where it was written.
     std::vector<std::pair<std::string, std::string>> m_Origins;
 };
