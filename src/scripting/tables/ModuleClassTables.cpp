@@ -1,7 +1,9 @@
 #include "scripting/tables/ModuleClassTables.h"
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "core/callbacks/CallbackArray.h"
 #include "core/memory/MemoryManager.h"
@@ -31,8 +33,20 @@ struct ModuleClassTableState
     const char* assembly;
     const ModuleClassEntry* entries;
     int count;
-    void** slots;   // the published table; null until first use
+    // The published table, null until first use. Published only once filled (a release
+    // store), so a thread that finds it (an acquire load) sees every slot.
+    std::atomic<void**> slots;
 };
+
+// The tables are reached from the main thread and from the loading thread (a script read
+// there rebinds its class and looks up the module classes). One lock orders the building,
+// the rebuilding and the releasing of every table and the two callback lists; it is
+// recursive because a lookup that fails logs, and the log may call through the core table.
+std::recursive_mutex& TablesMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 CallbackArray gBuildList;
 CallbackArray gReleaseList;
@@ -49,41 +63,48 @@ const void* LookUp(const char* assembly, const ModuleClassEntry& e)
     return nullptr;
 }
 
-// A rebuild replaces the published block; the previous one is freed rather than dropped.
+// A rebuild fills a new block, publishes it and frees the previous one rather than dropping
+// it. Rebuilds and releases come from the scripting manager on the main thread while no load
+// runs (start-up, its own end), so no reader holds the previous block then.
 const void* BuildModuleClassTable(ModuleClassTableState& table)
 {
-    void** previous = table.slots;
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     const size_t bytes = sizeof(void*) * size_t(table.count);
     void** slots = static_cast<void**>(TOLVA_MALLOC_ALIGNED(kMemScriptManager, bytes, 16));
     memset(slots, 0, bytes);
-    table.slots = slots;
-    if (previous != nullptr)
-        TOLVA_FREE(kMemScriptManager, previous);
     const void* last = nullptr;
     for (int i = 0; i < table.count; ++i)
     {
         last = LookUp(table.assembly, table.entries[i]);
         slots[i] = const_cast<void*>(last);
     }
+    void** previous = table.slots.exchange(slots, std::memory_order_acq_rel);
+    if (previous != nullptr)
+        TOLVA_FREE(kMemScriptManager, previous);
     return last;
 }
 
 void ReleaseModuleClassTable(ModuleClassTableState& table)
 {
-    if (table.slots != nullptr)
-        TOLVA_FREE(kMemScriptManager, table.slots);
-    table.slots = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    if (void** slots = table.slots.exchange(nullptr, std::memory_order_acq_rel))
+        TOLVA_FREE(kMemScriptManager, slots);
 }
 
+// Built once: the first user (on whichever thread) builds and registers under the lock, a
+// user racing it waits there and then finds the published table.
 const ModuleClassTable* GetModuleClassTable(ModuleClassTableState& table, ModuleClassTableBuilder builder,
                                             ModuleClassTableReleaser releaser)
 {
-    if (table.slots == nullptr)
+    if (void** slots = table.slots.load(std::memory_order_acquire))
+        return reinterpret_cast<const ModuleClassTable*>(slots);
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    if (table.slots.load(std::memory_order_acquire) == nullptr)
     {
         builder();
         RegisterModuleClassTableCallbacks(builder, releaser);
     }
-    return reinterpret_cast<const ModuleClassTable*>(table.slots);
+    return reinterpret_cast<const ModuleClassTable*>(table.slots.load(std::memory_order_acquire));
 }
 
 const ModuleClassEntry kCoreEntries[] = {
@@ -503,6 +524,7 @@ void CallBuilder(const void* builder) { reinterpret_cast<ModuleClassTableBuilder
 // up, which the list's plain functions cannot.
 void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser)
 {
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     const void* builderData = reinterpret_cast<const void*>(builder);
     if (!gBuildList.IsRegistered(&CallBuilder, builderData))
         gBuildList.Register(&CallBuilder, builderData);
@@ -512,14 +534,28 @@ void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleCl
 
 void UnregisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser)
 {
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     gBuildList.Unregister(&CallBuilder, reinterpret_cast<const void*>(builder));
     gReleaseList.Unregister(releaser);
 }
 
-int GetRegisteredModuleClassTableCount() { return int(gBuildList.GetNumRegistered()); }
+int GetRegisteredModuleClassTableCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    return int(gBuildList.GetNumRegistered());
+}
 
-void RebuildRegisteredModuleClassTables() { gBuildList.Invoke(); }
-void ReleaseRegisteredModuleClassTables() { gReleaseList.Invoke(); }
+void RebuildRegisteredModuleClassTables()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    gBuildList.Invoke();
+}
+
+void ReleaseRegisteredModuleClassTables()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    gReleaseList.Invoke();
+}
 
 // ---- Invokers ----------------------------------------------------------------------------
 namespace
