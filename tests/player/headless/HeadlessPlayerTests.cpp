@@ -130,7 +130,7 @@ TEST(HeadlessPlayer, EndingWhileTheFirstSceneLoadsShutsDownCleanly)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string log = WithoutHeapWindowReport(run.err);
     EXPECT_NE(log.find("Ran 30 frames in "), std::string::npos) << log;
-    EXPECT_EQ(log.find("First scene: "), std::string::npos) << "the run ended before the first scene came in: " << log;
+    EXPECT_NE(log.find("First scene: not started; the run ended while the splash showed\n"), std::string::npos) << log;
     const std::string terminate = "-> applicationWillTerminate()\n";
     EXPECT_EQ(run.out.find(terminate), run.out.size() - terminate.size()) << run.out;
     for (const char* report : {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error:"})
