@@ -2,6 +2,7 @@
 // registered field metadata (and, for storage no field describes, each class's storage
 // walker) from given roots and from the static fields, reporting every reachable object of
 // the filter class in batches; and the release of the static fields at the domain's end.
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -138,7 +139,10 @@ StorageWalker FindStorageWalker(const ClassInfo* klass)
 }
 
 // Whether p is the start of a managed object the collector holds, with a real class record
-// and room for what the walk would read of it. Used only for memory no record describes.
+// and room for what the walk would read of it. Used only for memory no record describes: a
+// word there may be anything, and the collector's blocks also hold buffers that are no
+// objects, so the header is read as plain words and checked against the collector's block
+// and the runtime's class records before anything treats p as an object.
 bool IsManagedObjectStart(const void* p)
 {
     if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & (sizeof(void*) - 1)) != 0)
@@ -149,8 +153,16 @@ bool IsManagedObjectStart(const void* p)
     size_t size = GC_size(base);
     if (size < sizeof(System::Object))
         return false;
-    const ClassInfo* klass = static_cast<const System::Object*>(p)->GetClass();
-    if (!IsClassRecord(klass))
+    // Word 0 the vtable, word 8 the class (the header the allocation wrote).
+    const void* vtable;
+    const ClassInfo* klass;
+    std::memcpy(&vtable, p, sizeof(vtable));
+    std::memcpy(&klass, static_cast<const char*>(p) + sizeof(void*), sizeof(klass));
+    if (!IsClassRecord(klass) || vtable == nullptr)
+        return false;
+    // Objects of closed generic classes are made by their C++ facade's constructor, whose
+    // vtable the class record does not keep; every other object carries its class's.
+    if (vtable != klass->vtable && klass->genericDefinition == nullptr)
         return false;
     if (klass->isArray)
     {

@@ -250,6 +250,10 @@ struct ClassInfo
     TypeInfo byvalType;
     TypeInfo byrefType;
     const void* vtable = nullptr;        // copied into word 0 of every new object
+    // Classes registered from C++: the vtable of cilnat::Array<E> for their C++ type E (Ref<T>
+    // for classes and interfaces), so the one-dimensional arrays of the class are objects of
+    // the type C++ code reaches them through. Null for classes only metadata knows.
+    const void* szArrayVTable = nullptr;
     std::vector<VTableWord> extraVTables;           // interface parts: their vtable words
     std::vector<InterfaceOffset> interfaceOffsets;  // every interface, inherited ones included
     std::vector<FieldInfo*> fields;      // declaration order

@@ -20,6 +20,7 @@
 #include "cilnat/Class.h"
 #include "cilnat/Invoker.h"
 #include "cilnat/Messages.h"
+#include "cilnat/System/Array.h"
 #include "cilnat/System/Attribute.h"
 
 namespace cilnat
@@ -591,6 +592,11 @@ private:
     {
         ClassInfo* klass = NewClassRecord(m_Image, namespaze, name, flags);
         klass->cppName = Registrar::CppName<T>();
+        // Arrays of reference types hold Ref<T>, of value types T itself.
+        if constexpr (std::is_base_of_v<System::Object, T> || std::is_base_of_v<::cilnat::Interface, T>)
+            klass->szArrayVTable = ArrayVTable<Ref<T>>();
+        else
+            klass->szArrayVTable = ArrayVTable<T>();
         ClassSlot<T>() = klass;
         return klass;
     }

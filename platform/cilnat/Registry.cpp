@@ -564,7 +564,11 @@ ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank)
     arrayClass->rank = int32_t(rank);
     arrayClass->elementClass = elementClass;
     arrayClass->instanceSize = int32_t(sizeof(System::Array));
-    arrayClass->vtable = ClassSlot<System::Array>() ? ClassSlot<System::Array>()->vtable : nullptr;
+    // Arrays of a class registered from C++ are objects of their typed facade.
+    if (rank == 1 && elementClass->szArrayVTable != nullptr)
+        arrayClass->vtable = elementClass->szArrayVTable;
+    else
+        arrayClass->vtable = ClassSlot<System::Array>() ? ClassSlot<System::Array>()->vtable : nullptr;
     arrayClass->runtimeLayout = true;
     arrayClass->byvalType.typeCode = rank == 1 ? kTypeSzArray : kTypeArray;
     SetTypes(arrayClass);

@@ -2,7 +2,15 @@
 // released with the MonoManager.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "ScriptingTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "core/memory/MemoryManager.h"
+#include "files/preload/AsyncOperation.h"
+#include "files/preload/PreloadManager.h"
+#include "scripting/scripts/MonoScript.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/tables/ModuleClassTables.h"
@@ -68,4 +76,92 @@ TEST(ModuleClassTables, InvokersCallTheirTableMethods)
     EXPECT_EQ(exception, nullptr);
     EXPECT_FALSE(InvokeGUIUtilityEndGUIFromException(nullptr, &exception));
     EXPECT_EQ(InvokeAudioSettingsOnAudioManagerUpdate(), nullptr);
+}
+
+namespace
+{
+// A scene load's threaded read as it reaches scripts: every script asset read is bound on
+// the loading thread (AwakeAfterRead), which builds its script cache there.
+class BindScriptsOperation : public AsyncOperation
+{
+public:
+    explicit BindScriptsOperation(std::vector<MonoScript*> scripts) : AsyncOperation(kMemDefault), m_Scripts(std::move(scripts)) {}
+    void Perform() override
+    {
+        for (MonoScript* script : m_Scripts)
+            script->AwakeAfterRead();
+    }
+    bool IntegrateTimeSliced(int32_t) override { return true; }
+    void IntegrateMainThread() override {}
+
+private:
+    std::vector<MonoScript*> m_Scripts;
+};
+
+// What the animation module does with each script cache built: it looks its classes up in the
+// animation module's class table to mark the script class.
+void MarkThroughAnimationTable(ScriptClassCacheMarks& marks)
+{
+    const ModuleClassTable* animation = GetAnimationModuleClassTable();
+    const void* behaviour = animation != nullptr ? animation->GetClass(AnimationModuleClass::kStateMachineBehaviour) : nullptr;
+    marks.isStateMachineBehaviour = behaviour != nullptr && marks.scriptClass == behaviour;
+}
+} // namespace
+
+// Both threads start every round with the core and animation tables unbuilt and unregistered,
+// as in a fresh process: the loading thread's script bindings and the main thread's lookups
+// race to build and register them. Each table is built and registered once and every user
+// sees its classes (the thread checker sees the order).
+TEST(ModuleClassTables, ScriptsBoundOnTheLoadingThreadWhileTheMainThreadLooksUpModuleClasses)
+{
+    GlobalCallbacks::Get().scriptCacheBuilt.Register(&MarkThroughAnimationTable);
+    const ScriptingClassPtr monoBehaviour = GetCoreModuleClass(CoreModuleClass::kMonoBehaviour);
+    const ScriptingClassPtr object = GetCoreModuleClass(CoreModuleClass::kObject);
+    ASSERT_NE(monoBehaviour, nullptr);
+    const ScriptingClassPtr stateMachineBehaviour =
+        GetAnimationModuleClassTable()->GetClass(AnimationModuleClass::kStateMachineBehaviour);
+    const int registered = GetRegisteredModuleClassTableCount();
+    const char* const classes[] = {"Recorder", "Settings", "Receiver", "PlainClass"};
+    constexpr int kRounds = 24;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ReleaseCoreModuleClassTable();
+        ReleaseAnimationModuleClassTable();
+        UnregisterModuleClassTableCallbacks(&BuildCoreModuleClassTable, &ReleaseCoreModuleClassTable);
+        UnregisterModuleClassTableCallbacks(&BuildAnimationModuleClassTable, &ReleaseAnimationModuleClassTable);
+        // Scripts not bound yet, of classes no cache exists for: binding builds each cache.
+        std::vector<MonoScript*> scripts;
+        for (const char* name : classes)
+        {
+            MonoScript* script = MakeNative<MonoScript>();
+            script->Init(core::string(kMemString), name, "", "TestScripts.dll", false);
+            scripts.push_back(script);
+        }
+        BindScriptsOperation* operation = TOLVA_NEW(BindScriptsOperation, kMemDefault)(scripts);
+        PreloadManager& preload = GetPreloadManager();
+        preload.AddToQueue(operation);
+        preload.UpdatePreloading(0, 0); // starts the loading thread
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int lookups = 0;
+        while (operation->GetState() != kAsyncOperationPerformed && std::chrono::steady_clock::now() < deadline)
+        {
+            ASSERT_EQ(GetCoreModuleClass(CoreModuleClass::kMonoBehaviour), monoBehaviour) << "round " << round;
+            ASSERT_EQ(GetCoreModuleClass(CoreModuleClass::kObject), object) << "round " << round;
+            ASSERT_EQ(GetAnimationModuleClassTable()->GetClass(AnimationModuleClass::kStateMachineBehaviour),
+                      stateMachineBehaviour) << "round " << round;
+            ++lookups;
+        }
+        preload.WaitForAllAsyncOperationsToComplete();
+        EXPECT_GT(lookups, 0) << "round " << round;
+        EXPECT_EQ(GetRegisteredModuleClassTableCount(), registered) << "each table registered once, round " << round;
+        for (MonoScript* script : scripts)
+        {
+            EXPECT_NE(script->GetScriptCache(), nullptr) << "bound on the loading thread";
+            DestroySingleObject(script);
+        }
+        operation->Release();
+    }
+    ReleasePreloadManager();
+    GlobalCallbacks::Get().scriptCacheBuilt.Unregister(&MarkThroughAnimationTable);
+    EXPECT_EQ(GetCoreModuleClass(CoreModuleClass::kMonoBehaviour), monoBehaviour);
 }

@@ -4,6 +4,8 @@
 // Ref<Array<Ref<GameObject>>> registers as GameObject[] (type code 0x1d, element class
 // GameObject), the form the engine's array transfer reads.
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "cilnat/Class.h"
 
@@ -55,11 +57,16 @@ public:
 namespace cilnat
 {
 // T[]: a one-dimensional managed array of T (a number, an enum, a value type or Ref<U>).
-// Objects are System.Array objects of the array class of T; this class only types them.
+// It adds nothing to System.Array but its type: the array class of an element class
+// registered from C++ writes this type's vtable into its objects (ArrayVTable below, kept by
+// the registration), so whoever makes such an array, it is an Array<T> and code that reaches
+// it through Ref<Array<T>> reaches an object of that type.
 template<class T>
 class Array : public System::Array
 {
 public:
+    explicit Array(PrototypeTag t) : System::Array(t) {}
+
     static ClassInfo* CilClosedClass() { return GetArrayClass(ClassOf<T>(), 1); }
     static Ref<Array> New(int32_t length)
     {
@@ -77,6 +84,20 @@ public:
 private:
     T* Items() { return reinterpret_cast<T*>(Data()); }
 };
+
+// The vtable of Array<T>, read from an object made once with the prototype constructor.
+template<class T>
+const void* ArrayVTable()
+{
+    static const void* const vtable = [] {
+        alignas(Array<T>) unsigned char storage[sizeof(Array<T>)];
+        ::new (static_cast<void*>(storage)) Array<T>(PrototypeTag{});
+        const void* word;
+        std::memcpy(&word, storage, sizeof(word));
+        return word;
+    }();
+    return vtable;
+}
 } // namespace cilnat
 
 CIL_ASSERT_OFFSET(System::Array, m_Bounds, 16)

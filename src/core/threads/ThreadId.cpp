@@ -16,6 +16,8 @@ void SetMainThreadID()
     gHasMainThread.store(true, std::memory_order_release);
 }
 
+bool HasMainThreadID() { return gHasMainThread.load(std::memory_order_acquire); }
+
 ThreadId GetMainThreadID() { return gMainThread; }
 
 bool CurrentThreadIsMainThread()

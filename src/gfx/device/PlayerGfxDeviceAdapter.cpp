@@ -72,6 +72,11 @@ void PlayerGfxDeviceAdapter::FinishPendingFrameWork()
     GetGfxDevice().SyncPendingJobs();
 }
 
+void PlayerGfxDeviceAdapter::FinishRendering()
+{
+    GetGfxDevice().FinishRendering();
+}
+
 bool PlayerGfxDeviceAdapter::ClosesGPUFrame()
 {
     return GetGfxDevice().SkipsFrameMaintenance();

@@ -23,6 +23,7 @@ public:
     void SetDeviceValue(int32_t value) override;
     // The device's pending jobs.
     void FinishPendingFrameWork() override;
+    void FinishRendering() override;
     // A device that skips the per-frame maintenance step closes its GPU frame in the render
     // step instead.
     bool ClosesGPUFrame() override;

@@ -69,6 +69,10 @@ GfxDeviceClient::~GfxDeviceClient()
         BeginCommand(kGfxCmdQuit);
         EndCommand(kGfxCmdQuit);
     }
+    // The worker's thread reads the streams and runs the concrete worker: it ends before
+    // either goes.
+    if (m_Worker != nullptr)
+        m_Worker->StopThread();
     for (RecordingContext& context : m_Contexts)
     {
         if (context.stream != nullptr)

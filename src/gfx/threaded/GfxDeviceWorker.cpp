@@ -38,15 +38,20 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream)
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
-    if (m_Thread != nullptr)
-    {
-        m_Thread->WaitForExit(true);
-        TOLVA_DELETE(m_Thread, kMemGfxDevice);
-    }
+    StopThread();
     // Requesters wait for their programs, so nothing is left unless a client died waiting.
     while (AtomicQueueNode* node = m_ProgramRequests->Dequeue())
         TOLVA_FREE(kMemThread, node);
     AtomicQueue::Destroy(m_ProgramRequests, kMemThread);
+}
+
+void GfxDeviceWorker::StopThread()
+{
+    if (m_Thread == nullptr)
+        return;
+    m_Thread->WaitForExit(true);
+    TOLVA_DELETE(m_Thread, kMemGfxDevice);
+    m_Thread = nullptr;
 }
 
 int32_t GfxDeviceWorker::GetThreadPriority() const

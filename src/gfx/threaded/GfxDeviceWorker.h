@@ -47,7 +47,7 @@ public:
     static constexpr size_t kThreadStackSize = 0x40000;
 
     explicit GfxDeviceWorker(ThreadedStreamBuffer* stream);
-    // Waits for the thread to end (the client has sent its quit command first).
+    // Stops the thread (StopThread) if the client has not.
     virtual ~GfxDeviceWorker();
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
@@ -70,6 +70,11 @@ public:
     // Starts the thread: the calling thread gives the real device up, the worker thread takes
     // it and runs the loop. False (reported) when the system cannot make the thread.
     bool StartThread();
+    // Waits for the thread to end and forgets it; the client has sent its quit command first.
+    // The client calls it before it frees the stream the thread reads and deletes the worker:
+    // the thread runs the concrete worker's loop, which must not outlive the stream or the
+    // concrete worker's part of the object.
+    void StopThread();
 
     // ---- What the client sleeps on
     Semaphore& GetReplySemaphore() { return m_ReplySemaphore; }

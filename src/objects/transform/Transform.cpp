@@ -349,6 +349,51 @@ void Transform::LinkIntoSceneIfRoot(RuntimeScene* scene)
     gSceneServices->AddRootTransform(scene, *this);
 }
 
+// The hierarchy and slot the public reads go through. A transform without a hierarchy (one
+// read from a damaged file that never woke, say) reads as a root with its stored local
+// values, through a one-slot stand-in, rather than through a null hierarchy.
+class Transform::ReadSlot
+{
+public:
+    explicit ReadSlot(const Transform& t)
+    {
+        if (t.m_Hierarchy != nullptr)
+        {
+            h = t.m_Hierarchy;
+            slot = int32_t(t.m_HierarchyIndex);
+            return;
+        }
+        m_TRS.t = FromVector3(t.m_LocalPosition);
+        m_TRS.q = FromQuaternion(t.m_LocalRotation);
+        m_TRS.s = FromVector3(t.m_LocalScale);
+        m_Type = ClassifyTransformScale(t.m_LocalScale.x, t.m_LocalScale.y, t.m_LocalScale.z);
+        m_Parent = -1;
+        m_Self = const_cast<Transform*>(&t);
+        m_Alone = TransformHierarchy{};
+        m_Alone.capacity = 1;
+        m_Alone.firstFree = -1;
+        m_Alone.localTRS = &m_TRS;
+        m_Alone.parentIndices = &m_Parent;
+        m_Alone.transforms = &m_Self;
+        m_Alone.transformTypes = &m_Type;
+        h = &m_Alone;
+        slot = 0;
+    }
+    ReadSlot(const ReadSlot&) = delete;
+    ReadSlot& operator=(const ReadSlot&) = delete;
+
+    const TransformHierarchy* h;
+    int32_t slot;
+
+private:
+    // Filled only for a transform without a hierarchy (the reads of the others stay cheap).
+    LocalTRS m_TRS;
+    int32_t m_Parent;
+    uint32_t m_Type;
+    Transform* m_Self;
+    TransformHierarchy m_Alone;
+};
+
 Transform& Transform::GetRoot()
 {
     Transform* t = this;
@@ -394,9 +439,10 @@ Transform* const* Transform::FindChild(const Transform* child) const
 
 uint32_t Transform::GetTransformType() const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    uint32_t type = h->transformTypes[m_HierarchyIndex];
-    for (int32_t a = h->parentIndices[m_HierarchyIndex]; a >= 0; a = h->parentIndices[a])
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    uint32_t type = h->transformTypes[r.slot];
+    for (int32_t a = h->parentIndices[r.slot]; a >= 0; a = h->parentIndices[a])
         type = CombineTransformTypes(type, h->transformTypes[a]);
     return FinishCombinedTransformType(type);
 }
@@ -577,9 +623,21 @@ void Transform::RemoveFromParentForDestroy(int mode)
 
 // ---------------------------------------------------------------------------------------
 // Local values.
-Vector3f Transform::GetLocalPosition() const { return ToVector3(m_Hierarchy->localTRS[m_HierarchyIndex].t); }
-Quaternionf Transform::GetLocalRotation() const { return ToQuaternion(m_Hierarchy->localTRS[m_HierarchyIndex].q); }
-Vector3f Transform::GetLocalScale() const { return ToVector3(m_Hierarchy->localTRS[m_HierarchyIndex].s); }
+Vector3f Transform::GetLocalPosition() const
+{
+    const ReadSlot r(*this);
+    return ToVector3(r.h->localTRS[r.slot].t);
+}
+Quaternionf Transform::GetLocalRotation() const
+{
+    const ReadSlot r(*this);
+    return ToQuaternion(r.h->localTRS[r.slot].q);
+}
+Vector3f Transform::GetLocalScale() const
+{
+    const ReadSlot r(*this);
+    return ToVector3(r.h->localTRS[r.slot].s);
+}
 
 uint64_t Transform::MarkAndQueue(uint64_t mask, bool queue)
 {
@@ -666,9 +724,10 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 // World values.
 Vector3f Transform::GetPosition() const
 {
-    if (const Transform* ahead = TransformAhead(m_Hierarchy, m_HierarchyIndex))
+    const ReadSlot r(*this);
+    if (const Transform* ahead = TransformAhead(r.h, r.slot))
         __builtin_prefetch(&ahead->m_Hierarchy, 0);
-    return WorldPositionOfSlot(m_Hierarchy, int32_t(m_HierarchyIndex));
+    return WorldPositionOfSlot(r.h, r.slot);
 }
 
 Vector3f GetWorldPosition(const TransformAccess& access) { return WorldPositionOfSlot(access.hierarchy, int32_t(access.index)); }
@@ -679,13 +738,18 @@ void GetWorldPositionAndRotation(const TransformAccess& access, Vector3f& positi
     rotation = WorldRotation(access.hierarchy, int32_t(access.index));
 }
 
-Quaternionf Transform::GetRotation() const { return WorldRotation(m_Hierarchy, int32_t(m_HierarchyIndex)); }
+Quaternionf Transform::GetRotation() const
+{
+    const ReadSlot r(*this);
+    return WorldRotation(r.h, r.slot);
+}
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
-    if (const Transform* ahead = TransformAhead(h, m_HierarchyIndex))
+    const ReadSlot read(*this);
+    const TransformHierarchy* h = read.h;
+    const int32_t slot = read.slot;
+    if (const Transform* ahead = TransformAhead(h, uint32_t(slot)))
         __builtin_prefetch(&ahead->m_Hierarchy, 0);
     tmath::Lanes v = tmath::Load(h->localTRS[slot].t);
     Quaternionf r = ToQuaternion(h->localTRS[slot].q);
@@ -701,8 +765,9 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    const int32_t slot = r.slot;
     Matrix3x3f w = RotationScale(h->localTRS[slot]);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
         tmath::MultiplyMatrices3x3(RotationScale(h->localTRS[a]), w, w);
@@ -774,8 +839,9 @@ void Transform::RotateAround(const Vector3f& worldAxis, float angle)
 // Matrices and conversions.
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    const int32_t slot = r.slot;
     Matrix4x4f m;
     const LocalTRS& own = h->localTRS[slot];
     tmath::SetTRS(m, ToVector3(own.t), ToQuaternion(own.q), ToVector3(own.s));
@@ -802,8 +868,9 @@ Matrix4x4f InverseTRSMatrix(const LocalTRS& trs)
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    const int32_t slot = r.slot;
     Matrix4x4f n = InverseTRSMatrix(h->localTRS[slot]);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
         MultiplyMatrices4x4(n, InverseTRSMatrix(h->localTRS[a]), n);
@@ -835,18 +902,21 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
 
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
-    return LocalToWorldPoint(m_Hierarchy, int32_t(m_HierarchyIndex), point);
+    const ReadSlot r(*this);
+    return LocalToWorldPoint(r.h, r.slot, point);
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
-    return WorldToLocalPoint(m_Hierarchy, int32_t(m_HierarchyIndex), point);
+    const ReadSlot r(*this);
+    return WorldToLocalPoint(r.h, r.slot, point);
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    const int32_t slot = r.slot;
     Vector3f d = RotateVectorByQuat(ToQuaternion(h->localTRS[slot].q), direction);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
         d = RotateVectorByQuat(ToQuaternion(h->localTRS[a].q), NegateByScale(d, h->localTRS[a].s));
@@ -855,8 +925,9 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 
 Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    SlotPath path(h, int32_t(m_HierarchyIndex));
+    const ReadSlot r(*this);
+    const TransformHierarchy* h = r.h;
+    SlotPath path(h, r.slot);
     Vector3f d = direction;
     for (size_t i = 0; i < path.size(); ++i)
     {

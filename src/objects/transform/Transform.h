@@ -206,6 +206,8 @@ private:
     };
     ReparentCheck CheckReparent(const Transform* newParent) const;
 
+    class ReadSlot;
+
     TransformHierarchy* m_Hierarchy;
     uint32_t m_HierarchyIndex;
     dynamic_array<Transform*> m_Children;

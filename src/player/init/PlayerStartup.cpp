@@ -200,7 +200,10 @@ void LoadDefaultResources(const char* dataFolder)
 
 bool InitializeEngine()
 {
-    SetMainThreadID();
+    // The static initialisation recorded the main thread before any engine thread existed;
+    // recording it again here would write what the background workers already read.
+    if (!HasMainThreadID())
+        SetMainThreadID();
     StartBatchDeleteThread();
     if (!IsObjectModelInitialized())
     {
@@ -359,8 +362,15 @@ bool PlayerCleanup(bool force)
 
 void ShutdownEngine()
 {
+    // The device's pending jobs, then everything it was sent: a threaded device's worker may
+    // still be uploading what a load read, through the texture services and the read manager
+    // that go below.
     if (IsPlayerGfxDeviceInstalled())
-        GetPlayerGfxDevice().FinishPendingFrameWork();
+    {
+        PlayerGfxDevice& device = GetPlayerGfxDevice();
+        device.FinishPendingFrameWork();
+        device.FinishRendering();
+    }
     DestroyAllObjectsAtShutdown();
     if (ModuleCallbacks* modules = GetModuleCallbacks())
         modules->cleanup.Invoke();

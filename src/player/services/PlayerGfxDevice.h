@@ -39,6 +39,10 @@ public:
 
     // Lets the device finish the frame's pending work.
     virtual void FinishPendingFrameWork() = 0;
+    // Submits what the device has queued and waits until it has executed it: on a threaded
+    // device, until the render worker has run every command sent so far (its uploads among
+    // them). Shutdown does it before it releases what that work uses.
+    virtual void FinishRendering() = 0;
     // Whether the device closes the GPU frame itself at the end of rendering (true on every
     // back end of this system); then the frame hands it the dynamic vertex buffers' frame.
     virtual bool ClosesGPUFrame() = 0;
@@ -68,6 +72,7 @@ public:
         int setStereoTarget = 0;
         int setDeviceValue = 0;
         int finishPendingFrameWork = 0;
+        int finishRendering = 0;
         int dynamicVBOFrameAdvance = 0;
         int processAsyncUploads = 0;
         int beginPluginEvent = 0;
@@ -103,6 +108,7 @@ public:
         m_DeviceValue = value;
     }
     void FinishPendingFrameWork() override { ++m_Calls.finishPendingFrameWork; }
+    void FinishRendering() override { ++m_Calls.finishRendering; }
     bool ClosesGPUFrame() override { return true; }
     void DynamicVBOFrameAdvance(uint32_t) override { ++m_Calls.dynamicVBOFrameAdvance; }
     void ProcessAsyncUploads(int32_t, int32_t) override { ++m_Calls.processAsyncUploads; }

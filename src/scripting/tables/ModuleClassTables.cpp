@@ -1,7 +1,9 @@
 #include "scripting/tables/ModuleClassTables.h"
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "core/callbacks/CallbackArray.h"
 #include "core/memory/MemoryManager.h"
@@ -31,8 +33,24 @@ struct ModuleClassTableState
     const char* assembly;
     const ModuleClassEntry* entries;
     int count;
-    void** slots;   // the published table; null until first use
+    // The published table, null until first use. Published only once filled (a release
+    // store), so a thread that finds it (an acquire load) sees every slot.
+    std::atomic<void**> slots;
+    // Under the lock: the block a build is filling. A lookup that fails while the table is
+    // built logs, and the log reaches the table again on the same thread (the other threads
+    // wait at the lock): it gets the block as far as it is filled.
+    void** building;
 };
+
+// The tables are reached from the main thread and from the loading thread (a script read
+// there rebinds its class and looks up the module classes). One lock orders the building,
+// the rebuilding and the releasing of every table and the two callback lists; it is
+// recursive because a lookup that fails logs, and the log may call through the core table.
+std::recursive_mutex& TablesMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 CallbackArray gBuildList;
 CallbackArray gReleaseList;
@@ -49,41 +67,53 @@ const void* LookUp(const char* assembly, const ModuleClassEntry& e)
     return nullptr;
 }
 
-// A rebuild replaces the published block; the previous one is freed rather than dropped.
+// A rebuild fills a new block, publishes it and frees the previous one rather than dropping
+// it. Rebuilds and releases come from the scripting manager on the main thread while no load
+// runs (start-up, its own end), so no reader holds the previous block then.
 const void* BuildModuleClassTable(ModuleClassTableState& table)
 {
-    void** previous = table.slots;
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     const size_t bytes = sizeof(void*) * size_t(table.count);
     void** slots = static_cast<void**>(TOLVA_MALLOC_ALIGNED(kMemScriptManager, bytes, 16));
     memset(slots, 0, bytes);
-    table.slots = slots;
-    if (previous != nullptr)
-        TOLVA_FREE(kMemScriptManager, previous);
+    void** outer = table.building;
+    table.building = slots;
     const void* last = nullptr;
     for (int i = 0; i < table.count; ++i)
     {
         last = LookUp(table.assembly, table.entries[i]);
         slots[i] = const_cast<void*>(last);
     }
+    table.building = outer;
+    void** previous = table.slots.exchange(slots, std::memory_order_acq_rel);
+    if (previous != nullptr)
+        TOLVA_FREE(kMemScriptManager, previous);
     return last;
 }
 
 void ReleaseModuleClassTable(ModuleClassTableState& table)
 {
-    if (table.slots != nullptr)
-        TOLVA_FREE(kMemScriptManager, table.slots);
-    table.slots = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    if (void** slots = table.slots.exchange(nullptr, std::memory_order_acq_rel))
+        TOLVA_FREE(kMemScriptManager, slots);
 }
 
+// Built once: the first user (on whichever thread) builds and registers under the lock, a
+// user racing it waits there and then finds the published table.
 const ModuleClassTable* GetModuleClassTable(ModuleClassTableState& table, ModuleClassTableBuilder builder,
                                             ModuleClassTableReleaser releaser)
 {
-    if (table.slots == nullptr)
+    if (void** slots = table.slots.load(std::memory_order_acquire))
+        return reinterpret_cast<const ModuleClassTable*>(slots);
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    if (table.building != nullptr)
+        return reinterpret_cast<const ModuleClassTable*>(table.building);
+    if (table.slots.load(std::memory_order_acquire) == nullptr)
     {
         builder();
         RegisterModuleClassTableCallbacks(builder, releaser);
     }
-    return reinterpret_cast<const ModuleClassTable*>(table.slots);
+    return reinterpret_cast<const ModuleClassTable*>(table.slots.load(std::memory_order_acquire));
 }
 
 const ModuleClassEntry kCoreEntries[] = {
@@ -401,7 +431,7 @@ static_assert(std::size(kTolvaWebRequestEntries) == TolvaWebRequestModuleClass::
 
 } // namespace
 
-ModuleClassTableState gCoreModuleClassTable{"TolvaEngine.CoreModule.dll", kCoreEntries, CoreModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gCoreModuleClassTable{"TolvaEngine.CoreModule.dll", kCoreEntries, CoreModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetCoreModuleClassTable()
 {
     return GetModuleClassTable(gCoreModuleClassTable, &BuildCoreModuleClassTable, &ReleaseCoreModuleClassTable);
@@ -414,7 +444,7 @@ ScriptingClassPtr GetCoreModuleClass(int slot)
 const void* BuildCoreModuleClassTable() { return BuildModuleClassTable(gCoreModuleClassTable); }
 void ReleaseCoreModuleClassTable() { ReleaseModuleClassTable(gCoreModuleClassTable); }
 
-ModuleClassTableState gPhysicsModuleClassTable{"TolvaEngine.PhysicsModule.dll", kPhysicsEntries, PhysicsModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gPhysicsModuleClassTable{"TolvaEngine.PhysicsModule.dll", kPhysicsEntries, PhysicsModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetPhysicsModuleClassTable()
 {
     return GetModuleClassTable(gPhysicsModuleClassTable, &BuildPhysicsModuleClassTable, &ReleasePhysicsModuleClassTable);
@@ -422,7 +452,7 @@ const ModuleClassTable* GetPhysicsModuleClassTable()
 const void* BuildPhysicsModuleClassTable() { return BuildModuleClassTable(gPhysicsModuleClassTable); }
 void ReleasePhysicsModuleClassTable() { ReleaseModuleClassTable(gPhysicsModuleClassTable); }
 
-ModuleClassTableState gAnimationModuleClassTable{"TolvaEngine.AnimationModule.dll", kAnimationEntries, AnimationModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gAnimationModuleClassTable{"TolvaEngine.AnimationModule.dll", kAnimationEntries, AnimationModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetAnimationModuleClassTable()
 {
     return GetModuleClassTable(gAnimationModuleClassTable, &BuildAnimationModuleClassTable, &ReleaseAnimationModuleClassTable);
@@ -430,7 +460,7 @@ const ModuleClassTable* GetAnimationModuleClassTable()
 const void* BuildAnimationModuleClassTable() { return BuildModuleClassTable(gAnimationModuleClassTable); }
 void ReleaseAnimationModuleClassTable() { ReleaseModuleClassTable(gAnimationModuleClassTable); }
 
-ModuleClassTableState gTextRenderingModuleClassTable{"TolvaEngine.TextRenderingModule.dll", kTextRenderingEntries, TextRenderingModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gTextRenderingModuleClassTable{"TolvaEngine.TextRenderingModule.dll", kTextRenderingEntries, TextRenderingModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetTextRenderingModuleClassTable()
 {
     return GetModuleClassTable(gTextRenderingModuleClassTable, &BuildTextRenderingModuleClassTable, &ReleaseTextRenderingModuleClassTable);
@@ -438,7 +468,7 @@ const ModuleClassTable* GetTextRenderingModuleClassTable()
 const void* BuildTextRenderingModuleClassTable() { return BuildModuleClassTable(gTextRenderingModuleClassTable); }
 void ReleaseTextRenderingModuleClassTable() { ReleaseModuleClassTable(gTextRenderingModuleClassTable); }
 
-ModuleClassTableState gUIModuleClassTable{"TolvaEngine.UIModule.dll", kUIEntries, UIModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gUIModuleClassTable{"TolvaEngine.UIModule.dll", kUIEntries, UIModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetUIModuleClassTable()
 {
     return GetModuleClassTable(gUIModuleClassTable, &BuildUIModuleClassTable, &ReleaseUIModuleClassTable);
@@ -446,7 +476,7 @@ const ModuleClassTable* GetUIModuleClassTable()
 const void* BuildUIModuleClassTable() { return BuildModuleClassTable(gUIModuleClassTable); }
 void ReleaseUIModuleClassTable() { ReleaseModuleClassTable(gUIModuleClassTable); }
 
-ModuleClassTableState gIMGUIModuleClassTable{"TolvaEngine.IMGUIModule.dll", kIMGUIEntries, IMGUIModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gIMGUIModuleClassTable{"TolvaEngine.IMGUIModule.dll", kIMGUIEntries, IMGUIModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetIMGUIModuleClassTable()
 {
     return GetModuleClassTable(gIMGUIModuleClassTable, &BuildIMGUIModuleClassTable, &ReleaseIMGUIModuleClassTable);
@@ -454,7 +484,7 @@ const ModuleClassTable* GetIMGUIModuleClassTable()
 const void* BuildIMGUIModuleClassTable() { return BuildModuleClassTable(gIMGUIModuleClassTable); }
 void ReleaseIMGUIModuleClassTable() { ReleaseModuleClassTable(gIMGUIModuleClassTable); }
 
-ModuleClassTableState gTolvaConnectModuleClassTable{"TolvaEngine.TolvaConnectModule.dll", kTolvaConnectEntries, TolvaConnectModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gTolvaConnectModuleClassTable{"TolvaEngine.TolvaConnectModule.dll", kTolvaConnectEntries, TolvaConnectModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetTolvaConnectModuleClassTable()
 {
     return GetModuleClassTable(gTolvaConnectModuleClassTable, &BuildTolvaConnectModuleClassTable, &ReleaseTolvaConnectModuleClassTable);
@@ -462,7 +492,7 @@ const ModuleClassTable* GetTolvaConnectModuleClassTable()
 const void* BuildTolvaConnectModuleClassTable() { return BuildModuleClassTable(gTolvaConnectModuleClassTable); }
 void ReleaseTolvaConnectModuleClassTable() { ReleaseModuleClassTable(gTolvaConnectModuleClassTable); }
 
-ModuleClassTableState gAudioModuleClassTable{"TolvaEngine.AudioModule.dll", kAudioEntries, AudioModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gAudioModuleClassTable{"TolvaEngine.AudioModule.dll", kAudioEntries, AudioModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetAudioModuleClassTable()
 {
     return GetModuleClassTable(gAudioModuleClassTable, &BuildAudioModuleClassTable, &ReleaseAudioModuleClassTable);
@@ -470,7 +500,7 @@ const ModuleClassTable* GetAudioModuleClassTable()
 const void* BuildAudioModuleClassTable() { return BuildModuleClassTable(gAudioModuleClassTable); }
 void ReleaseAudioModuleClassTable() { ReleaseModuleClassTable(gAudioModuleClassTable); }
 
-ModuleClassTableState gGameCenterModuleClassTable{"TolvaEngine.GameCenterModule.dll", kGameCenterEntries, GameCenterModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gGameCenterModuleClassTable{"TolvaEngine.GameCenterModule.dll", kGameCenterEntries, GameCenterModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetGameCenterModuleClassTable()
 {
     return GetModuleClassTable(gGameCenterModuleClassTable, &BuildGameCenterModuleClassTable, &ReleaseGameCenterModuleClassTable);
@@ -478,7 +508,7 @@ const ModuleClassTable* GetGameCenterModuleClassTable()
 const void* BuildGameCenterModuleClassTable() { return BuildModuleClassTable(gGameCenterModuleClassTable); }
 void ReleaseGameCenterModuleClassTable() { ReleaseModuleClassTable(gGameCenterModuleClassTable); }
 
-ModuleClassTableState gPhysics2DModuleClassTable{"TolvaEngine.Physics2DModule.dll", kPhysics2DEntries, Physics2DModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gPhysics2DModuleClassTable{"TolvaEngine.Physics2DModule.dll", kPhysics2DEntries, Physics2DModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetPhysics2DModuleClassTable()
 {
     return GetModuleClassTable(gPhysics2DModuleClassTable, &BuildPhysics2DModuleClassTable, &ReleasePhysics2DModuleClassTable);
@@ -486,7 +516,7 @@ const ModuleClassTable* GetPhysics2DModuleClassTable()
 const void* BuildPhysics2DModuleClassTable() { return BuildModuleClassTable(gPhysics2DModuleClassTable); }
 void ReleasePhysics2DModuleClassTable() { ReleaseModuleClassTable(gPhysics2DModuleClassTable); }
 
-ModuleClassTableState gTolvaWebRequestModuleClassTable{"TolvaEngine.TolvaWebRequestModule.dll", kTolvaWebRequestEntries, TolvaWebRequestModuleClass::kSlotCount, nullptr};
+ModuleClassTableState gTolvaWebRequestModuleClassTable{"TolvaEngine.TolvaWebRequestModule.dll", kTolvaWebRequestEntries, TolvaWebRequestModuleClass::kSlotCount, nullptr, nullptr};
 const ModuleClassTable* GetTolvaWebRequestModuleClassTable()
 {
     return GetModuleClassTable(gTolvaWebRequestModuleClassTable, &BuildTolvaWebRequestModuleClassTable, &ReleaseTolvaWebRequestModuleClassTable);
@@ -503,6 +533,7 @@ void CallBuilder(const void* builder) { reinterpret_cast<ModuleClassTableBuilder
 // up, which the list's plain functions cannot.
 void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser)
 {
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     const void* builderData = reinterpret_cast<const void*>(builder);
     if (!gBuildList.IsRegistered(&CallBuilder, builderData))
         gBuildList.Register(&CallBuilder, builderData);
@@ -512,14 +543,28 @@ void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleCl
 
 void UnregisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser)
 {
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
     gBuildList.Unregister(&CallBuilder, reinterpret_cast<const void*>(builder));
     gReleaseList.Unregister(releaser);
 }
 
-int GetRegisteredModuleClassTableCount() { return int(gBuildList.GetNumRegistered()); }
+int GetRegisteredModuleClassTableCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    return int(gBuildList.GetNumRegistered());
+}
 
-void RebuildRegisteredModuleClassTables() { gBuildList.Invoke(); }
-void ReleaseRegisteredModuleClassTables() { gReleaseList.Invoke(); }
+void RebuildRegisteredModuleClassTables()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    gBuildList.Invoke();
+}
+
+void ReleaseRegisteredModuleClassTables()
+{
+    std::lock_guard<std::recursive_mutex> lock(TablesMutex());
+    gReleaseList.Invoke();
+}
 
 // ---- Invokers ----------------------------------------------------------------------------
 namespace

@@ -233,4 +233,55 @@ TEST_F(TransformWorldReadTest, InterleavedReadsAcrossHierarchiesAfterRootsMove)
             EXPECT_TRUE(WorldReadSameBits(t->GetPosition(), WorldReadReference(*t)));
     }
 }
+
+bool SameBits(const void* a, const void* b, size_t size) { return memcmp(a, b, size) == 0; }
+
+// A transform that never got a hierarchy (read from data, never woken: what a damaged Data
+// folder leaves) reads as a root with its stored local values: every public read gives, to
+// the bit, what a woken root with the same values gives.
+TEST_F(TransformWorldReadTest, ATransformWithoutAHierarchyReadsAsARootOfItsStoredValues)
+{
+    for (int which = 0; which < kWorldReadLocalCount; ++which)
+    {
+        const WorldReadLocal& l = kWorldReadLocals[which];
+        Transform& root = factory.Make("Root").GetTransform();
+        root.SetLocalTRS(l.position, l.rotation, l.scale);
+        Transform* alone = ProduceComponent<Transform>();
+        ASSERT_EQ(alone->GetHierarchy(), nullptr);
+        alone->m_LocalPosition = l.position;
+        alone->m_LocalRotation = root.GetLocalRotation(); // as stored: normalised
+        alone->m_LocalScale = l.scale;
+        const Vector3f v(0.5f, -2, 3);
+#define EXPECT_SAME_READ(read)                                                                        \
+    {                                                                                                 \
+        const auto a = alone->read;                                                                   \
+        const auto b = root.read;                                                                     \
+        EXPECT_TRUE(SameBits(&a, &b, sizeof(a))) << #read << ", values " << which;                    \
+    }
+        EXPECT_SAME_READ(GetLocalPosition());
+        EXPECT_SAME_READ(GetLocalRotation());
+        EXPECT_SAME_READ(GetLocalScale());
+        EXPECT_SAME_READ(GetPosition());
+        EXPECT_SAME_READ(GetRotation());
+        EXPECT_SAME_READ(GetLossyScale());
+        EXPECT_SAME_READ(GetWorldRotationAndScale());
+        EXPECT_SAME_READ(GetLocalToWorldMatrix());
+        EXPECT_SAME_READ(GetWorldToLocalMatrix());
+        EXPECT_SAME_READ(GetLocalToWorldMatrixNoScale());
+        EXPECT_SAME_READ(GetWorldToLocalMatrixNoScale());
+        EXPECT_SAME_READ(TransformPoint(v));
+        EXPECT_SAME_READ(InverseTransformPoint(v));
+        EXPECT_SAME_READ(TransformDirection(v));
+        EXPECT_SAME_READ(InverseTransformDirection(v));
+        EXPECT_SAME_READ(GetTransformType());
+#undef EXPECT_SAME_READ
+        Vector3f p[2];
+        Quaternionf q[2];
+        alone->GetPositionAndRotation(p[0], q[0]);
+        root.GetPositionAndRotation(p[1], q[1]);
+        EXPECT_TRUE(SameBits(&p[0], &p[1], sizeof(Vector3f)) && SameBits(&q[0], &q[1], sizeof(Quaternionf))) << which;
+        EXPECT_EQ(alone->GetHierarchy(), nullptr) << "reading gives it none";
+        DestroySingleObject(alone);
+    }
+}
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <ostream>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -326,4 +327,21 @@ TEST(CilnatLiveness, CapturedInteriorPointersAndRawBuffersAreNotObjects)
     EXPECT_TRUE(Walk(d, Node::StaticClass()).empty());
     EXPECT_EQ(Walk(d, nullptr).size(), 1u) << "the delegate itself only";
     (void)node->value;
+}
+
+TEST(CilnatLiveness, ARawBufferHoldingAClassRecordIsNoObject)
+{
+    // A buffer's words may hold anything, a class record at word 8 among them: only the whole
+    // header an allocation writes (its class's vtable, then the class) makes an object of it.
+    void* buffer = cilnat::AllocateScanned(64);
+    cilnat::ClassInfo* nodeClass = Node::StaticClass();
+    std::memcpy(static_cast<char*>(buffer) + sizeof(void*), &nodeClass, sizeof(nodeClass));
+    const uintptr_t notAVTable = 0x5a5a5a5a5a5a5a50u;
+    std::memcpy(buffer, &notAVTable, sizeof(notAVTable));
+    auto d = System::Action<>::New([buffer] { (void)buffer; });
+    EXPECT_TRUE(Walk(d, Node::StaticClass()).empty());
+    // The same words in front of a real Node's class are an object again.
+    Ref<Node> node = cilnat::NewObject<Node>();
+    std::memcpy(buffer, reinterpret_cast<const void*>(node.Get()), 2 * sizeof(void*));
+    EXPECT_EQ(Walk(d, Node::StaticClass()).size(), 1u) << "a header as the allocation writes it";
 }

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "TestClasses.h"
+#include "cilnat/Runtime.h"
 #include "support/LogCapture.h"
 
 using namespace TestNs;
@@ -123,6 +126,49 @@ TEST(CilnatObjects, ArraysCheckLengthsAndIndices)
     e = Catch([&] { System::Array::NewOf<int32_t>(-1); });
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetClass()->fullName, "System.OverflowException");
+}
+
+namespace
+{
+// Arrays of E made every way the runtime makes them: through the typed facade, from the
+// element class, through the runtime's entry points and as a clone.
+template<class E>
+std::vector<System::Object*> ArraysMadeEveryWay()
+{
+    cilnat::ClassInfo* element = cilnat::ClassOf<E>();
+    return {cilnat::Array<E>::New(2).Object(), System::Array::New(element, 2).Object(),
+            reinterpret_cast<System::Object*>(RuntimeApiArrayNew(reinterpret_cast<RuntimeClass*>(element), 2)),
+            cilnat::CloneObject(System::Array::New(element, 3).Object())};
+}
+
+template<class E>
+void ExpectArraysOfTheirOwnType(const char* what)
+{
+    for (System::Object* array : ArraysMadeEveryWay<E>())
+    {
+        ASSERT_NE(array, nullptr) << what;
+        EXPECT_TRUE(typeid(*array) == typeid(cilnat::Array<E>)) << what << ": " << typeid(*array).name();
+        EXPECT_EQ(array->GetClass(), cilnat::Array<E>::CilClosedClass()) << what;
+    }
+}
+} // namespace
+
+// Code reaches a T[] through cilnat::Array<T>: whoever made it, the array is an object of
+// that type (its vtable is the facade's), not a System.Array seen as one.
+TEST(CilnatObjects, ArraysAreObjectsOfTheirTypedFacade)
+{
+    ExpectArraysOfTheirOwnType<int32_t>("int[]");
+    ExpectArraysOfTheirOwnType<float>("float[]");
+    ExpectArraysOfTheirOwnType<Vec3>("Vec3[]");
+    ExpectArraysOfTheirOwnType<Tint>("Tint[]");
+    ExpectArraysOfTheirOwnType<Ref<System::String>>("string[]");
+    ExpectArraysOfTheirOwnType<Ref<Node>>("Node[]");
+    ExpectArraysOfTheirOwnType<Ref<System::Object>>("object[]");
+    // The facade adds no virtual function: the object answers as a System.Array does.
+    Ref<cilnat::Array<int32_t>> numbers = cilnat::Array<int32_t>::New(3);
+    (*numbers)[2] = 7;
+    EXPECT_EQ(numbers->Length(), 3);
+    EXPECT_EQ(numbers->At<int32_t>(2), 7);
 }
 
 TEST(CilnatObjects, BoxingKeepsTheValueAtByte16)

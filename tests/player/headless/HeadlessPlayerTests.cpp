@@ -119,6 +119,25 @@ TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
     }
 }
 
+// Ended on frame 30, while the sample's first scene still loads behind the engine logo (it
+// comes in on frame 102): the shutdown finishes the load's threaded work, the device's queued
+// work and its reads before it releases what they use, and ends as a normal run does. A
+// sanitizer build runs its own player here: a report there fails the run.
+TEST(HeadlessPlayer, EndingWhileTheFirstSceneLoadsShutsDownCleanly)
+{
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-fixed-frame-time", "0.02", "-frames", "30",
+                                                     "-null-gfx-device"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = WithoutHeapWindowReport(run.err);
+    EXPECT_NE(log.find("Ran 30 frames in "), std::string::npos) << log;
+    EXPECT_NE(log.find("First scene: not started; the run ended while the splash showed\n"), std::string::npos) << log;
+    const std::string terminate = "-> applicationWillTerminate()\n";
+    EXPECT_EQ(run.out.find(terminate), run.out.size() - terminate.size()) << run.out;
+    for (const char* report : {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(log.find(report), std::string::npos) << log;
+    ExpectNoErrorOrWarning(run);
+}
+
 TEST_F(HeadlessPlayerTest, IncompleteDataFoldersEndStartUpWithStatusOne)
 {
     namespace fs = std::filesystem;
