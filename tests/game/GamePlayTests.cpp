@@ -941,8 +941,8 @@ std::string GamePlayKeyEvents(int start, std::initializer_list<GamePlayKey> keys
 // bomb it left to the second block and a jump over it that lands under the flyer, shots at the
 // thrower, the flyer and then the boss for five seconds, clear of the hazards it drops and the
 // thrower's rocks (the thrower falls to the first shots); once the boss has burst, Right
-// through where it stood to the goal. Every hit hurts, so the route touches nothing that
-// could be jumped.
+// through where it stood to the goal. Every hit hurts, so the route jumps the hazard and the
+// bomb rather than taking their hits.
 std::string GamePlayLevel2Play(int start)
 {
     return GamePlayKeyEvents(start, {{0, "right", true},    {100, "right", false}, {115, "return", true}, {200, "return", false},
