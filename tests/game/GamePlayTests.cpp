@@ -936,18 +936,21 @@ std::string GamePlayKeyEvents(int start, std::initializer_list<GamePlayKey> keys
 }
 
 // Level2 played to its end, from a start where the player stands still: Right up to the
-// charger's reach, shots that beat it, Right to the first block and a long jump over it and
-// the walker's path, shots at the walker, Right to the second block and a jump onto it and off
-// it under the flyer, shots at the flyer and then at the boss for five seconds, clear of the
-// hazards it drops and the thrower's rocks (the thrower falls to the first shots); once the
-// boss has burst, Right through where it stood to the goal.
+// charger's reach, shots that beat it, Right with a hop over the hazard to the first block and
+// a long jump over it and the walker's path, shots at the walker, Right with a hop over the
+// bomb it left to the second block and a jump over it that lands under the flyer, shots at the
+// thrower, the flyer and then the boss for five seconds, clear of the hazards it drops and the
+// thrower's rocks (the thrower falls to the first shots); once the boss has burst, Right
+// through where it stood to the goal. Every hit hurts, so the route jumps the hazard and the
+// bomb rather than taking their hits.
 std::string GamePlayLevel2Play(int start)
 {
-    return GamePlayKeyEvents(start, {{0, "right", true},     {100, "right", false},  {115, "return", true}, {200, "return", false},
-                                     {205, "right", true},   {400, "space", true},   {430, "space", false}, {440, "right", false},
-                                     {445, "return", true},  {540, "return", false}, {545, "right", true},  {580, "space", true},
-                                     {598, "right", false},  {610, "space", false},  {620, "right", true},  {628, "right", false},
-                                     {630, "return", true},  {900, "return", false}, {905, "right", true}});
+    return GamePlayKeyEvents(start, {{0, "right", true},    {100, "right", false}, {115, "return", true}, {200, "return", false},
+                                     {205, "right", true},  {210, "space", true},  {212, "space", false}, {400, "space", true},
+                                     {430, "space", false}, {440, "right", false}, {445, "return", true}, {540, "return", false},
+                                     {545, "right", true},  {550, "space", true},  {553, "space", false}, {580, "space", true},
+                                     {604, "right", false}, {610, "space", false}, {614, "return", true}, {900, "return", false},
+                                     {905, "right", true}});
 }
 constexpr int kGamePlayLevel2Start = 420;
 
@@ -970,11 +973,12 @@ std::pair<double, double> GamePlayXRange(const TracedRun& r, int from, int to, c
 } // namespace
 
 // The levels' foes move and hurt, and holding Right wins neither level. Run 1, a fresh install
-// into Level1 with Right held from its start: the flyer leaves its perch and dives, the walker
-// paces its ground, the charger rushes the player, the player is hurt, and the first block
-// stops the run short of the goal. Run 2 jumps the hazard onto the charger's ground: its touch
-// hurts. Run 3, with Level1 done, into Level2 with Right held: the
-// player never gets past the blocks and the boss, and the level is never finished.
+// into Level1 with Right held from its start: the flyer leaves its perch, dives and chases, the
+// walker paces its ground, the player is hurt again and again between the spring and the
+// hazard, and never gets past the first block to the goal. Run 2 jumps the hazard onto the
+// charger's ground: the charger rushes the player, and its touch hurts. Run 3, with Level1
+// done, into Level2 with Right held: the player never gets past the blocks and the boss, and
+// the level is never finished.
 TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
 {
     WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
@@ -1014,7 +1018,6 @@ TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
     EXPECT_LT(lowestFlyer, (*perched)["y"].GetDouble() - 100.0) << "the flyer never dived";
     const auto flyer = GamePlayXRange(r, level, kFrames, "Flyer");
     EXPECT_GT(flyer.second - flyer.first, 20.0) << "the flyer never chased";
-    EXPECT_LT(GamePlayXRange(r, level, kFrames, "Foe").first, 704.0 - 60.0) << "the charger never rushed";
 
     // Run 2: a jump over the hazard let go short, onto the charger's ground: it rushes, and its
     // touch costs the player 1 and throws it back.
@@ -1034,6 +1037,8 @@ TEST_F(GamePlay, TheFoesMoveAndHurtAndHoldingRightWinsNeitherLevel)
     for (int f = GamePlayFirstFrameIn(touched, "Level1", 240); f > 0 && f <= kTouchFrames && hurt == 0; ++f)
         if (GamePlayHealth(touched, f) != 16)
             hurt = f;
+    EXPECT_LT(GamePlayXRange(touched, std::max(1, GamePlayFirstFrameIn(touched, "Level1", 240)), kTouchFrames, "Foe").first, 704.0 - 60.0)
+        << "the charger never rushed";
     ASSERT_NE(hurt, 0) << "the charger's touch did no harm";
     EXPECT_EQ(GamePlayHealth(touched, hurt), 15) << "the charger's touch takes 1";
     EXPECT_LT(GamePlayX(touched, hurt, "Foe"), 704.0) << "the charger had not rushed";
