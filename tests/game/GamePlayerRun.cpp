@@ -17,7 +17,8 @@ bool ReportsProblem(const std::string& line)
     // The drawing device's extension list names "GL_KHR_no_error", which is no problem.
     if (line.find("GL_KHR_no_error") != std::string::npos)
         return false;
-    for (const char* word : {"Error", "error", "Warning", "warning", "Exception"})
+    // The engine's error lines do not all say "error" ("Failed to update dynamic font ...").
+    for (const char* word : {"Error", "error", "Warning", "warning", "Exception", "Failed", "failed"})
         if (line.find(word) != std::string::npos)
             return true;
     return false;
