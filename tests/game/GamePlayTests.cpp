@@ -799,11 +799,7 @@ namespace
 // and 350 (130 canvas units right of the middle and 110 below, at two screen pixels a unit);
 // the new-game screen's Begin (40 below the middle) on 420, the first-play card's button on
 // 480, Level1's button on 560 and Go on 570; in Level1 P on 760 and 810, then Right held.
-const char kGamePlayNewGameRoute[] = R"({"events": [
-        {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
-        {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
-        {"frame": 181, "touch": {"id": 0, "phase": "ended"}},
+const std::string kGamePlayNewGameRoute = std::string(kGamePlayToTheHub) + R"(,
         {"frame": 250, "touch": {"id": 0, "phase": "began", "x": 855, "y": 315}},
         {"frame": 251, "touch": {"id": 0, "phase": "ended"}},
         {"frame": 260, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
