@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "GamePlayerRun.h"
+#include "GameRoutes.h"
 #include "PlayerPictures.h"
 #include "game/flow/ProgressSave.h"
 #include "game/util/GameText.h"
@@ -55,25 +56,12 @@ protected:
     // nine records with the first level done or not.
     void SaveProgress(int progressLevel, int coins, bool firstLevelDone)
     {
-        if (!savekit::SaveKitTypeRegistry::initialised)
-            savekit::SaveKitInit::Init();
-        std::filesystem::create_directories(P("home/tolva3d/Documents"));
-        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
-        Game::ProgressRecords records;
-        records.areas = cilnat::Array<bool>::New(4);
-        records.weaponLevels = cilnat::Array<int32_t>::New(5);
-        for (int32_t set = 1; set < 5; ++set)
-            (*records.weaponLevels)[set] = 4;
-        records.completion = System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, bool>::New();
-        for (int level = 1; level <= Game::Text::kOrdinaryLevelCount; ++level)
-            records.completion->Add(System::String::New("Level" + std::to_string(level)), level == 1 && firstLevelDone);
-        for (const char* level : {Game::Text::kStageFiveLevel, Game::Text::kGateFourLevel, Game::Text::kGateThreeLevel,
-                                  Game::Text::kGateTwoLevel, Game::Text::kClosingScene})
-            records.completion->Add(System::String::New(level), false);
-        records.coins = coins;
-        records.progressLevel = progressLevel;
-        records.counts = cilnat::Array<int32_t>::New(0);
-        ASSERT_TRUE(Game::WriteProgress(records));
+        SavedProgress progress;
+        if (firstLevelDone)
+            progress.completedLevels = {"Level1"};
+        progress.coins = coins;
+        progress.progressLevel = progressLevel;
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
         ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
     }
     // The run built its data, ran to its end without a problem line and traced every frame.

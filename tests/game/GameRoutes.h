@@ -1,0 +1,47 @@
+#pragma once
+// The ways a scripted play reaches a level of the game's own Data: the progress a player would
+// have saved (so a level of a later stage is open), and the taps from the title through the hub
+// to a level's item and the go button. The hub's pick buttons are placed where kHubPicks says:
+// a layout change of the hub changes this table and nothing else.
+#include <string>
+#include <vector>
+
+namespace GameTests
+{
+// Screen pixels from the bottom left on the player's 1334 x 750 screen; the hub's canvas is
+// drawn at twice its units, its middle at (667, 375).
+struct HubPick
+{
+    const char* level;
+    int x, y;
+};
+inline constexpr HubPick kHubPicks[] = {
+    {"Level1", 479, 315}, {"Level2", 855, 315}, {"Level3", 547, 239}, {"Level4", 707, 239}, {"Level21", 867, 239},
+    {"Level5", 1217, 495}, {"Level6", 1217, 431}, {"Level20", 1217, 367},
+    {"Level7", 1057, 495}, {"Level8", 1057, 431}, {"Level19", 1057, 367},
+};
+// The title's Play button, the first-play card's button and the hub's go button.
+inline constexpr int kTitlePlayX = 667, kTitlePlayY = 335;
+inline constexpr int kFirstPlayCardX = 667, kFirstPlayCardY = 275;
+inline constexpr int kHubGoX = 667, kHubGoY = 155;
+
+// What the flow manager saves, as a player who got this far has it.
+struct SavedProgress
+{
+    std::vector<std::string> completedLevels;
+    int coins = 0;
+    int progressLevel = 0;
+    // Per weapon set the owned upgrade (0 to 3), 4 for a set not owned; set 0 is the start set.
+    std::vector<int> weaponLevels = {0, 4, 4, 4, 4};
+    std::vector<bool> areas = {false, false, false, false};
+};
+// Writes the flow manager's save under `documents` (the game's documents folder in the data
+// home, ".../home/tolva3d/Documents") through the game's own writer; false when it failed.
+bool SaveGameProgress(const std::string& documents, const SavedProgress& progress);
+
+// The input script's events (the JSON objects, comma separated, no brackets) that play from the
+// title to `level`: Play on frame 140, the first-play card's button on 180 when there is no
+// save, the level's pick button on 240 and go on 250 (0.1 s frames); the level starts some
+// frames later, when its load ends.
+std::string RouteToLevelEvents(const std::string& level, bool firstPlay);
+} // namespace GameTests
