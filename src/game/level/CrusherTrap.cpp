@@ -70,6 +70,9 @@ void CrusherTrap::Update()
         body->set_gravityScale(-body->get_gravityScale());
         if (!body->get_isKinematic())
             body->set_isKinematic(true);
+        // A kinematic body keeps the speed of its rise: without this the block put back would
+        // sail on up and out of the level.
+        body->set_velocity(Vector2(0.0f, 0.0f));
         audioSource->PlayOneShot(resetSound, kCrusherVolume);
         blockReset = true;
     }

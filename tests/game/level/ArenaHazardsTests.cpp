@@ -423,6 +423,34 @@ TEST_F(CrusherTest, TheFirstRiseAboveTheStartIsPutBackExactlyAndALaterOneIsNot)
     EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
 }
 
+// The block put back stays where it hangs: the speed of its rise goes with the reset.
+TEST_F(CrusherTest, TheBlockPutBackStaysAtItsStartUntilTheNextDrop)
+{
+    NewShakenCamera();
+    NewTagged("Floor", "Ground", Vector3(kCrusherAt.x, 0.0f, 0.0f));
+    Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
+    Ref<TolvaEngine::Rigidbody2D> body = BlockBody(trap);
+    trap->DropBlock();
+    for (int frames = 0; Clones("CrusherDust") == 0 && frames < 200; ++frames)
+        CrusherFrame(trap);
+    ASSERT_EQ(Clones("CrusherDust"), 2);
+    trap->ReverseBlock();
+    for (int frames = 0; !trap->blockReset && frames < 200; ++frames)
+        CrusherFrame(trap);
+    ASSERT_TRUE(trap->blockReset);
+    EXPECT_EQ(body->get_velocity().y, 0.0f);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        CrusherFrame(trap);
+        ASSERT_EQ(BlockHeight(trap), kCrusherBlockHeight) << "frame " << frame;
+    }
+    trap->DropBlock();
+    for (int frame = 0; frame < 10; ++frame)
+        CrusherFrame(trap);
+    EXPECT_LT(BlockHeight(trap), kCrusherBlockHeight) << "the next drop falls from where the block hangs";
+    EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
+}
+
 TEST_F(CrusherTest, WithoutATargetTheTrapFollowsTheHudsPlayer)
 {
     // Kept asleep: only their references matter here.
