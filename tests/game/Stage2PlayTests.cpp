@@ -4,8 +4,8 @@
 // charger and a stomper that drops in), and to Level6, the cliffs (a swooper, rising bubbles, a
 // dropper over the player, a boomerang thrower and a patrol thrower). Each level is won by a
 // scripted play on the null device, its own events kept in tests/game/data/win_level5.json and
-// win_level6.json (frames counted from the level's first frame); the same Data then runs on
-// Mesa to the level's start, and that picture is held against its golden.
+// win_level6.json (frames counted from the level's start); the same Data then runs on Mesa to
+// the level's start, and that picture is held against its golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ namespace GameTests::Stage2Play
 namespace
 {
 // The route from the title (RouteToLevelEvents, 0.1 s frames) brings a stage-two level up on
-// this frame; a level's own events count from it.
+// this frame: the level's own frame 0, from which its events count.
 constexpr int kLevelStart = 259;
 // The start picture: the screen's fade has cleared by then.
 constexpr int kStartPictureFrame = kLevelStart + 13;
@@ -48,8 +48,8 @@ std::string FrameFile(const std::string& folder, int frame)
     return folder + name;
 }
 
-// A level's own events (tests/game/data/<file>, frames counted from the level's first frame) as
-// events of the whole run, one JSON object each.
+// A level's own events (tests/game/data/<file>, each counted from the level's start by its
+// "scene" member), one JSON object each.
 std::vector<std::string> LevelEvents(const std::string& file)
 {
     std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
@@ -60,9 +60,8 @@ std::vector<std::string> LevelEvents(const std::string& file)
     std::vector<std::string> events;
     if (d.HasParseError() || !d.IsObject() || !d.HasMember("events"))
         return events;
-    for (rapidjson::Value& e : d["events"].GetArray())
+    for (const rapidjson::Value& e : d["events"].GetArray())
     {
-        e["frame"].SetInt(e["frame"].GetInt() + kLevelStart - 1);
         rapidjson::StringBuffer out;
         rapidjson::Writer<rapidjson::StringBuffer> writer(out);
         e.Accept(writer);
@@ -129,6 +128,15 @@ Seen Watch(const TracedRun& r, const char* object, int from, int to)
     return seen;
 }
 
+// The first frame the trace shows the level in; 0 when it never came.
+int LevelStartIn(const TracedRun& r, const char* level)
+{
+    for (size_t f = 0; f < r.frames.size(); ++f)
+        if (r.frames[f].HasMember("scene") && std::string(r.frames[f]["scene"].GetString()) == level)
+            return int(f + 1);
+    return 0;
+}
+
 class Stage2Play : public DrawingPlayerTest
 {
 protected:
@@ -186,10 +194,10 @@ protected:
         ExpectMatchesGolden(picture, golden, std::string(level) + "'s start");
     }
 
-    // The run ended cleanly, came to the level on kLevelStart and stayed in it until the results'
+    // The run ended cleanly, came to the level on `begin` and stayed in it until the results'
     // continue (the level's own frame `continueAt`) led to the hub; the level was finished in
     // between, with "LEVEL CLEAR" on the results, on the returned frame.
-    int ExpectWonAndBackInTheHub(const TracedRun& r, int frames, const char* level, int continueAt)
+    int ExpectWonAndBackInTheHub(const TracedRun& r, int frames, const char* level, int begin, int continueAt)
     {
         EXPECT_EQ(r.build.status, 0) << r.build.err;
         EXPECT_EQ(r.run.status, 0) << r.run.err;
@@ -199,10 +207,10 @@ protected:
             ADD_FAILURE() << "traced " << r.frames.size() << " frames of " << frames;
             return 0;
         }
-        const int tap = kLevelStart - 1 + continueAt;
-        EXPECT_NE(std::string(r.frames[size_t(kLevelStart - 2)]["scene"].GetString()), level);
+        const int tap = begin + continueAt;
+        EXPECT_NE(std::string(r.frames[size_t(begin - 2)]["scene"].GetString()), level);
         int finished = 0, hub = 0;
-        for (int f = kLevelStart; f <= frames; ++f)
+        for (int f = begin; f <= frames; ++f)
         {
             const rapidjson::Document& frame = r.frames[size_t(f - 1)];
             const std::string scene = frame["scene"].GetString();
@@ -267,8 +275,8 @@ protected:
     }
 };
 
-// Level5, tests/game/data/win_level5.json: Right held from the level's frame 5 to 125, the
-// results' continue tapped on 175. The player runs under the hover charger (it wakes, winds up
+// Level5, tests/game/data/win_level5.json: Right held from the level's frame 4 to 124, the
+// results' continue tapped on 174. The player runs under the hover charger (it wakes, winds up
 // and charges), passes under the crusher (its block drops to the ground behind the player),
 // steps into the cart's shed: the cart comes, takes the player in and runs over the sludge pit,
 // pulling the lever on its way (the lever's and the gate's states, the crate thrown), and halts
@@ -277,15 +285,17 @@ protected:
 // while the results come up.
 TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomper)
 {
-    constexpr int kFrames = 455, kContinue = 175;
+    constexpr int kFrames = 455, kContinue = 174;
     const TracedRun r = Win("Level5", "win_level5.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,HoverCharger,Crusher,CrusherBlock,Cart,YardLever,YardGate,YardCrate,"
                             "DashCharger,Stomper");
-    const int finished = ExpectWonAndBackInTheHub(r, kFrames, "Level5", kContinue);
+    const int begin = LevelStartIn(r, "Level5");
+    ASSERT_NE(begin, 0) << "the route never came to the level";
+    const int finished = ExpectWonAndBackInTheHub(r, kFrames, "Level5", begin, kContinue);
     ASSERT_NE(finished, 0);
     // The foes go on while the results come up, until the continue.
-    const int tap = kLevelStart - 1 + kContinue;
-    const rapidjson::Document& start = r.frames[size_t(kLevelStart - 1)];
+    const int tap = begin + kContinue;
+    const rapidjson::Document& start = r.frames[size_t(begin - 1)];
     const rapidjson::Document& end = r.frames[size_t(finished - 1)];
 
     // The five coins along the floor, no hit taken, time left.
@@ -295,20 +305,20 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     EXPECT_GT(TimeLeftAt(end), 25.0);
     EXPECT_LT(TimeLeftAt(end), 45.0);
 
-    const Seen hover = Watch(r, "HoverCharger", kLevelStart, finished);
+    const Seen hover = Watch(r, "HoverCharger", begin, finished);
     EXPECT_TRUE(hover.Played("HoverAlert") && hover.Played("HoverWindUp") && hover.Played("HoverCharge"));
     EXPECT_GT(hover.Travel(), 100.0) << "the hover charger never charged";
 
-    const Seen crusher = Watch(r, "Crusher", kLevelStart, finished);
+    const Seen crusher = Watch(r, "Crusher", begin, finished);
     EXPECT_TRUE(crusher.Played("CrusherTrigger"));
-    const Seen block = Watch(r, "CrusherBlock", kLevelStart, finished);
+    const Seen block = Watch(r, "CrusherBlock", begin, finished);
     EXPECT_LT(block.minY, -105.0) << "the crusher's block never reached the ground";
 
     // The ride: the cart comes when the player steps into the shed, the player is taken in for
     // the run, and the cart halts at its stop, where the player comes out at the exit.
     EXPECT_FALSE(ActiveIn(start, "Cart"));
     int boarded = 0, stopped = 0, out = 0;
-    for (int f = kLevelStart; f <= finished; ++f)
+    for (int f = begin; f <= finished; ++f)
     {
         const rapidjson::Document& frame = r.frames[size_t(f - 1)];
         if (boarded == 0 && StateOf(frame, "Cart") == TracedStateHash("CartBoard"))
@@ -327,9 +337,9 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     EXPECT_NEAR(CoordOf(r.frames[size_t(stopped - 1)], "Cart", "x"), 1760.0, 20.0);
     EXPECT_NEAR(CoordOf(r.frames[size_t(stopped - 1)], "Cart", "y"), -110.0, 1.0) << "the cart left its rail";
     EXPECT_NEAR(CoordOf(r.frames[size_t(out - 1)], "Player", "x"), 1870.0, 1.0);
-    EXPECT_TRUE(Watch(r, "YardLever", kLevelStart, finished).Played("LeverPull"));
-    EXPECT_TRUE(Watch(r, "YardGate", kLevelStart, finished).Played("LeverGate"));
-    EXPECT_GT(Watch(r, "YardCrate", kLevelStart, finished).Travel(), 50.0) << "the lever threw no crate";
+    EXPECT_TRUE(Watch(r, "YardLever", begin, finished).Played("LeverPull"));
+    EXPECT_TRUE(Watch(r, "YardGate", begin, finished).Played("LeverGate"));
+    EXPECT_GT(Watch(r, "YardCrate", begin, finished).Travel(), 50.0) << "the lever threw no crate";
 
     const Seen dasher = Watch(r, "DashCharger", out, tap);
     EXPECT_TRUE(dasher.Played("ChargerWindUp") && dasher.Played("ChargerCharge"));
@@ -343,21 +353,23 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     ExpectStartPicture(r.build, "Level5", kLevel5Golden);
 }
 
-// Level6, tests/game/data/win_level6.json: Right held from the level's frame 5, Space tapped on
-// 17, 19, 44, 52, 58, 73, 84 and 85, the results' continue on 140. The swooper takes off as the
+// Level6, tests/game/data/win_level6.json: Right held from the level's frame 4, Space tapped on
+// 16, 18, 43, 51, 57, 72, 83 and 84, the results' continue on 139. The swooper takes off as the
 // player comes by and swoops away (the one hit the win takes), the bubbles rise from the vent
 // and settle as steps, the dropper wakes over the player and drops its seeds, the boomerang
 // thrower's boomerang flies out and is caught, the patrol thrower walks its stretch, and the
 // goal comes with most of the 40 seconds left.
 TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
 {
-    constexpr int kFrames = 425, kContinue = 140;
+    constexpr int kFrames = 425, kContinue = 139;
     const TracedRun r = Win("Level6", "win_level6.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,Swooper,Bubble1,Bubble2,Bubble3,Dropper,CliffZoom,Boomer,Boomerang,Patroller");
-    const int finished = ExpectWonAndBackInTheHub(r, kFrames, "Level6", kContinue);
+    const int begin = LevelStartIn(r, "Level6");
+    ASSERT_NE(begin, 0) << "the route never came to the level";
+    const int finished = ExpectWonAndBackInTheHub(r, kFrames, "Level6", begin, kContinue);
     ASSERT_NE(finished, 0);
-    const int tap = kLevelStart - 1 + kContinue;
-    const rapidjson::Document& start = r.frames[size_t(kLevelStart - 1)];
+    const int tap = begin + kContinue;
+    const rapidjson::Document& start = r.frames[size_t(begin - 1)];
     const rapidjson::Document& end = r.frames[size_t(finished - 1)];
 
     ExpectFlow(start, kSavedCoins, kSavedProgress, "Level6", false);
@@ -366,22 +378,22 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
     EXPECT_GT(TimeLeftAt(end), 20.0);
     EXPECT_LT(TimeLeftAt(end), 40.0);
 
-    const Seen swooper = Watch(r, "Swooper", kLevelStart, tap);
+    const Seen swooper = Watch(r, "Swooper", begin, tap);
     EXPECT_TRUE(swooper.Played("SwooperPerch") && swooper.Played("SwooperTakeOff") && swooper.Played("SwooperSwoop"));
     EXPECT_GT(swooper.maxY - swooper.minY, 80.0) << "the swooper never climbed";
     for (const char* bubble : {"Bubble1", "Bubble2", "Bubble3"})
     {
-        const Seen seen = Watch(r, bubble, kLevelStart, tap);
+        const Seen seen = Watch(r, bubble, begin, tap);
         EXPECT_TRUE(seen.Played("BubbleRest")) << bubble;
         EXPECT_GT(seen.maxY - seen.minY, 5.0) << bubble << " never rose";
     }
     EXPECT_FALSE(ActiveIn(start, "Dropper"));
-    const Seen dropper = Watch(r, "Dropper", kLevelStart, tap);
+    const Seen dropper = Watch(r, "Dropper", begin, tap);
     EXPECT_TRUE(dropper.everActive);
     EXPECT_GT(dropper.Travel(), 100.0) << "the dropper never came after the player";
-    EXPECT_TRUE(Watch(r, "CliffZoom", kLevelStart, finished).everActive);
+    EXPECT_TRUE(Watch(r, "CliffZoom", begin, finished).everActive);
     int seeds = 0;
-    for (int f = kLevelStart; f <= tap; ++f)
+    for (int f = begin; f <= tap; ++f)
     {
         const std::map<std::string, int> clones = TracedClones(r.frames[size_t(f - 1)]);
         if (const auto it = clones.find("DropperSeed(Clone)"); it != clones.end())
@@ -389,12 +401,12 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
     }
     EXPECT_GT(seeds, 0) << "the dropper dropped nothing";
 
-    const Seen boomer = Watch(r, "Boomer", kLevelStart, tap);
+    const Seen boomer = Watch(r, "Boomer", begin, tap);
     EXPECT_TRUE(boomer.Played("Throw") && boomer.Played("Catch"));
-    const Seen boomerang = Watch(r, "Boomerang", kLevelStart, tap);
+    const Seen boomerang = Watch(r, "Boomerang", begin, tap);
     EXPECT_TRUE(boomerang.everActive && boomerang.everInactive);
     EXPECT_GT(boomerang.Travel(), 60.0) << "the boomerang never flew out";
-    const Seen patroller = Watch(r, "Patroller", kLevelStart, tap);
+    const Seen patroller = Watch(r, "Patroller", begin, tap);
     EXPECT_TRUE(patroller.Played("PatrolWalk"));
     EXPECT_GT(patroller.Travel(), 40.0) << "the patrol thrower never walked";
 
