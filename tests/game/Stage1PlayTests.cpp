@@ -70,7 +70,7 @@ double MaxCameraX(double rightBound) { return rightBound - kHalfBound - kHalfVie
 double MinCameraY(double floorBound) { return floorBound + kHalfBound + kHalfViewHeight; }
 
 const LevelWin kLevel3 = {
-    "Level3", TOLVA_TEST_DATA_DIR "/win_level3.json", 540, 7, 2, true, MinCameraX(-256), MaxCameraX(2530), MinCameraY(-250),
+    "Level3", TOLVA_TEST_DATA_DIR "/win_level3.json", 540, 7, 2, true, MinCameraX(-256), MaxCameraX(2530), MinCameraY(-205),
     {
         {"Charger", {"ChargingWalkerPatrol", "ChargingWalkerCharge", "ChargingWalkerCharging"}, 100, Leaves::Always},
         {"Lurker", {"LurkerHang", "LurkerReveal", "LurkerCrawl", "LurkerDrop", "LurkerLand"}, 60, Leaves::Never},
@@ -83,7 +83,7 @@ const LevelWin kLevel3 = {
     }};
 
 const LevelWin kLevel4 = {
-    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 560, 7, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-250),
+    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 560, 7, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-205),
     {
         {"Gunner", {"GunnerWalk", "WalkerAttack"}, 20, Leaves::Always},
         {"Icicle1", {}, 100, Leaves::MayBe},
@@ -248,8 +248,8 @@ void Stage1Play::ExpectAWin(const LevelWin& win)
             }
             seen.insert(p.state);
             farthest = std::max(farthest, std::hypot(p.x - start.x, p.y - start.y));
-            // A stroller walks toward negative x; a jump back the other way is its return.
-            returned = returned || p.x > lastX + 20.0;
+            // A stroller only walks toward negative x; any step the other way is a return.
+            returned = returned || p.x > lastX + 0.5;
             lastX = p.x;
         }
         for (const char* state : c.states)
