@@ -60,6 +60,9 @@ struct LevelWin
     bool unlockedBeforeGoal;
     double cameraMinX, cameraMaxX, cameraMinY;
     std::vector<CastCheck> cast;
+    // The x of a camera pull zone (reach 240) that lifts the view as the player runs the floor
+    // toward it (0 for none).
+    double pullX = 0.0;
 };
 
 // The view is 667 x 375 units; the level's bound colliders stand 16 wide at the level's ends
@@ -94,7 +97,8 @@ const LevelWin kLevel4 = {
         {"Boulder2", {"BoulderHang", "FallerBreak"}, 150, Leaves::MayBe},
         {"Sentry", {"SentrySleep", "ShooterWake", "SentryFollow", "ShooterAttackUp"}, 5, Leaves::Never},
         {"Stroller1", {"StrollerWalk"}, 10, Leaves::Never},
-    }};
+    },
+    2480};
 
 class Stage1Play : public FreshDataHomeTest
 {
@@ -227,6 +231,27 @@ void Stage1Play::ExpectAWin(const LevelWin& win)
         EXPECT_GE(camera.x, win.cameraMinX - 1.0) << "frame " << f;
         EXPECT_LE(camera.x, win.cameraMaxX + 1.0) << "frame " << f;
         EXPECT_GE(camera.y, win.cameraMinY - 1.0) << "frame " << f;
+    }
+
+    // Running the floor into the pull zone's reach, the view is drawn up as the player nears it.
+    if (win.pullX != 0.0)
+    {
+        constexpr double kFloorY = -110.0, kReach = 240.0, kNear = 60.0, kLift = 25.0;
+        double atEntry = NAN, highest = NAN;
+        for (int f = level + 1; f < won; ++f)
+        {
+            const TracedPose& player = poses[size_t(f)]["Player"];
+            const double cameraY = poses[size_t(f)]["Main Camera"].y;
+            const double dx = std::fabs(player.x - win.pullX);
+            if (player.y > kFloorY || dx > kReach)
+                continue;
+            if (std::isnan(atEntry))
+                atEntry = cameraY;
+            if (dx < kNear)
+                highest = std::isnan(highest) ? cameraY : std::max(highest, cameraY);
+        }
+        ASSERT_FALSE(std::isnan(highest)) << "the player never ran the floor near the pull zone";
+        EXPECT_GE(highest - atEntry, kLift) << "the pull zone did not draw the view up";
     }
 
     // The cast.
