@@ -13,6 +13,7 @@
 #include "cilnat/Coroutine.h"
 #include "game/actors/ActorLife.h"
 #include "game/level/BreakableBlock.h"
+#include "game/level/RewardBox.h"
 #include "game/level/SpringPad.h"
 #include "game/level/props/Crate.h"
 #include "game/level/parts/Activator.h"
@@ -193,6 +194,18 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
                     return;
             }
         }
+    }
+    // A reward box: its reward (the weapon set of its index) is unlocked once, then the box shows
+    // itself collected; its collider goes off so that a second touch takes nothing.
+    if (Ref<RewardBox> box = touched->GetComponent<RewardBox>(); box != nullptr && other->get_enabled())
+    {
+        other->set_enabled(false);
+        if (flowManager != nullptr)
+            flowManager->UnlockWeaponSet(box->rewardIndex);
+        PlayClip(collectClip, 1.0f);
+        box->Collect();
+        if (gone())
+            return;
     }
     if (NamedAs(touched, Text::kTimeBonusName) || NamedAs(touched, Text::kTimeBonusName2))
     {

@@ -1,12 +1,13 @@
 // The player's contacts on the flat scene of the player's test world, one touched object a row
-// (hazards, enemy shots, blocks, pick-ups, switches, enemies, targets, the goal, water and camera
-// zones), what leaving triggers does, and its damage, death, blast, blinks and heal flash.
+// (hazards, enemy shots, blocks, pick-ups, reward boxes, switches, enemies, targets, the goal,
+// water and camera zones), what leaving triggers does, and its damage, death, blast, blinks and heal flash.
 #include "actors/PlayerTestWorld.h"
 
 #include "api/rendering/Material.h"
 #include "game/actors/ActorLife.h"
 #include "game/camera/ShakeEffect.h"
 #include "game/level/BreakableBlock.h"
+#include "game/level/RewardBox.h"
 #include "game/level/parts/Activator.h"
 #include "game/level/parts/BulletMover.h"
 #include "game/level/parts/CameraZones.h"
@@ -329,6 +330,38 @@ void PtGoal(PlayerContactTest& t)
     EXPECT_FALSE(t.level->ended);
     t.For(0.06f);
     EXPECT_TRUE(t.level->ended);
+}
+
+// A reward box unlocks the weapon set of its index and shows itself collected; its collider
+// goes off, so a second touch unlocks nothing more.
+void PtRewardBox(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.collectClip = PcNewClip(); });
+    t.WakeFlow();
+    (*t.flow->weaponLevels)[2] = 4;
+    t.flow->weaponSet2 = Game::GameFlowManager::Objects::New(1);
+    (*t.flow->weaponSet2)[0] = t.NewWeapon("Set2");
+    const int32_t weapons = t.flow->weapons->Count();
+    Ref<TolvaEngine::Animator> look = t.NewAnimated("RewardBox2");
+    Ref<TolvaEngine::GameObject> boxObject = look->get_gameObject();
+    Ref<TolvaEngine::SpriteRenderer> sprite = boxObject->AddComponent<TolvaEngine::SpriteRenderer>();
+    Ref<Game::RewardBox> box = boxObject->AddComponent<Game::RewardBox>();
+    box->rewardIndex = 2;
+    box->rewardAnimator = look;
+    box->orderRenderer = sprite;
+    Ref<TolvaEngine::BoxCollider2D> collider = boxObject->AddComponent<TolvaEngine::BoxCollider2D>();
+    collider->set_isTrigger(true);
+    t.Touch(collider);
+    EXPECT_EQ((*t.flow->weaponLevels)[2], 0);
+    ASSERT_EQ(t.flow->weapons->Count(), weapons + 1);
+    EXPECT_EQ(t.PlaysOn(look, Game::Text::kRewardCollectedState), 1);
+    EXPECT_EQ(sprite->get_sortingOrder(), 5);
+    EXPECT_EQ(t.Sounds(p->collectClip, 1.0f), 1u);
+    EXPECT_FALSE(collider->get_enabled());
+    t.Touch(collider);
+    EXPECT_EQ(t.flow->weapons->Count(), weapons + 1);
+    EXPECT_EQ(t.PlaysOn(look, Game::Text::kRewardCollectedState), 1);
+    EXPECT_EQ(t.Sounds(p->collectClip, 1.0f), 1u);
 }
 
 void PtWaterAndZones(PlayerContactTest& t)
@@ -728,6 +761,7 @@ const PtRow kContactRows[] = {
     {"AnEnemyAheadWithAReceiverTurnsOnItsSwitch", [](PlayerContactTest& t) { PtEnemy(t, 2.0f, true, false, true); }},
     {"ATargetGetsTheHitWithThePlayersX", PtTarget},
     {"TheGoalUnlocksCompletesSoundsRaisesTheFlagAndClearsHalfASecondLater", PtGoal},
+    {"ARewardBoxUnlocksItsWeaponSetOnceAndShowsItselfCollected", PtRewardBox},
     {"WaterAndCameraZonesSetTheCameraRig", PtWaterAndZones},
     {"SwitchesActivatorsSpringsAndFlagHolders", PtSwitchesAndMarkers},
     {"AnOpenExitOpensAndPlaysTheGoalMusic", [](PlayerContactTest& t) { PtExit(t, false); }},
