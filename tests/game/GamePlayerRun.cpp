@@ -84,7 +84,13 @@ TracedRun GamePlayerTest::RunAgain(const ProgramRun& build, int frames, const st
     for (std::string line; std::getline(trace, line);)
     {
         result.frames.emplace_back();
-        result.frames.back().Parse(line.c_str());
+        rapidjson::Document& frame = result.frames.back();
+        frame.Parse(line.c_str());
+        // The reports the console prints without their type ("Animator.GotoState: State could
+        // not be found" is a warning) come with it in the trace.
+        if (frame.IsObject() && frame.HasMember("problems") && frame["problems"].IsArray())
+            for (const rapidjson::Value& problem : frame["problems"].GetArray())
+                result.problems.push_back(std::string(problem["type"].GetString()) + ": " + problem["message"].GetString());
     }
     return result;
 }

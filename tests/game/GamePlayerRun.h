@@ -21,7 +21,8 @@ struct TracedRun
     ProgramRun run;
     // One document per frame, frame 1 first.
     std::vector<rapidjson::Document> frames;
-    // The stderr lines that report an error, a warning or an exception.
+    // The stderr lines that report an error, a warning or an exception, and the traced frames'
+    // reports of those types ("Warning: <message>").
     std::vector<std::string> problems;
 };
 

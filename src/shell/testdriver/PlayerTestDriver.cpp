@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "audio/manager/AudioManager.h"
 #include "sound/System.h"
 #include "core/logging/Log.h"
+#include "core/logging/LogCallbacks.h"
 #include "files/preload/AsyncOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "gfx/shell/GfxShellHooks.h"
@@ -40,6 +43,50 @@
 namespace
 {
 const char* const kTouchPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+
+// The errors, assertions, warnings and exceptions reported since the last traced frame, by
+// type: the console prints them without saying which they are. Reports may come from any thread.
+struct ReportedProblem
+{
+    const char* type;
+    std::string message;
+};
+std::mutex gProblemsLock;
+std::vector<ReportedProblem> gProblems;
+
+void NoteProblem(const LogEntry& entry, LogType type, bool)
+{
+    const char* name = type == LogType_Error       ? "Error"
+                       : type == LogType_Assert    ? "Assert"
+                       : type == LogType_Warning   ? "Warning"
+                       : type == LogType_Exception ? "Exception"
+                                                   : nullptr;
+    if (name == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(gProblemsLock);
+    gProblems.push_back({name, entry.message != nullptr ? entry.message : ""});
+}
+
+// Frame field "problems": the reports noted since the last frame, left out when there were none.
+void WriteProblems(GameObject*, JSONWrite& out, const char* name)
+{
+    std::vector<ReportedProblem> reported;
+    {
+        std::lock_guard<std::mutex> hold(gProblemsLock);
+        reported.swap(gProblems);
+    }
+    if (reported.empty())
+        return;
+    out.TransferNode(name, 0, [&] {
+        out.MakeCurrentArray();
+        for (const ReportedProblem& problem : reported)
+            out.TransferNode("problem", 0, [&] {
+                core::string type(problem.type), message(problem.message.c_str());
+                out.Transfer(type, "type");
+                out.Transfer(message, "message");
+            });
+    });
+}
 
 // Frame field "touches": the touches scripts read this frame (Input.GetTouch), in order.
 void WriteTouches(GameObject*, JSONWrite& out, const char* name)
@@ -159,8 +206,11 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
         }
         trace->SetObjectNames(options.traceObjects);
         RegisterTraceField("touches", kTraceFrameField, &WriteTouches);
+        RegisterTraceField("problems", kTraceFrameField, &WriteProblems);
         RegisterTraceField("sprite", kTraceObjectField, &WriteSprite);
         RegisterTraceField("state", kTraceObjectField, &WriteAnimatorState);
+        if (!GetLogCallbacks().IsRegistered(&NoteProblem))
+            GetLogCallbacks().Register(&NoteProblem);
     }
     for (const std::string* folder : {&options.captureFrames, &options.captureWindow})
     {
@@ -300,8 +350,10 @@ void PlayerTestDriver::Finish()
         if (!m_Trace->Close())
             PrintConsoleError("-trace: the trace file could not be written completely\n");
         UnregisterTraceField("touches");
+        UnregisterTraceField("problems");
         UnregisterTraceField("sprite");
         UnregisterTraceField("state");
+        GetLogCallbacks().Unregister(&NoteProblem);
     }
     if (m_Frames != nullptr)
     {
