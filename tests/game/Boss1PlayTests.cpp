@@ -121,7 +121,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         out << ScriptWithRoute();
     }
     constexpr int kFrames = 1250;
-    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "Results", "ResultsTitle", "BossBanner", "BossOrb"};
+    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "Results", "ResultsTitle", "BossBanner", "BossOrb", "Arena", "ArenaEye", "PlateLeft", "PlateRight"};
     std::string names;
     for (const char* n : traced)
         names += std::string(names.empty() ? "" : ",") + n;
@@ -161,11 +161,15 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     EXPECT_EQ(Number(r, intro, "FoeBar", "fillAmount"), 1.0);
     EXPECT_TRUE(ActiveAt(r, intro + 5, "BossOrb")) << "the boss's wake did not show its companion";
     const int full = intro;
+    // The arena's lock came with the gate: its eye follows the player from above.
+    EXPECT_TRUE(ActiveAt(r, closed, "Arena"));
+    EXPECT_NEAR(PosX(r, intro + 15, "ArenaEye"), PosX(r, intro + 15, "Player"), 40.0) << "the arena's eye did not follow the player";
 
     // The fight: entries from both sides (the boss put at an entry point), each kind of action,
     // both minion kinds, health falling hit by hit, the second phase, the defeat.
     std::set<int> sides;
-    bool threw = false, walkers = false, hoppers = false, phaseTwo = false;
+    bool threw = false, walkers = false, hoppers = false, phaseTwo = false, platePressed = false;
+    const int32_t plateDown = TracedStateHash("PlatformEnter");
     int lastHealth = int(Number(r, full, "Boss", "health")), hits = 0, defeated = 0;
     EXPECT_EQ(lastHealth, 10);
     for (int f = full; f <= kFrames && defeated == 0; ++f)
@@ -179,6 +183,8 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         walkers = walkers || clones.Clones("Minion") > 0;
         hoppers = hoppers || clones.Clones("Hopper") > 0;
         phaseTwo = phaseTwo || Number(r, f, "Boss", "bossPhase") == 2.0;
+        const TracedFrame<TracedPose> plates = TracedPoses(At(r, f), {"PlateLeft", "PlateRight"});
+        platePressed = platePressed || plates["PlateLeft"].state == plateDown || plates["PlateRight"].state == plateDown;
         const int health = int(Number(r, f, "Boss", "health"));
         if (health < lastHealth)
         {
@@ -196,6 +202,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     EXPECT_TRUE(walkers) << "no walking minion came";
     EXPECT_TRUE(hoppers) << "no hopping minion came";
     EXPECT_TRUE(phaseTwo) << "the boss never reached its second phase";
+    EXPECT_TRUE(platePressed) << "the boss never pressed a floor plate at its stops";
     EXPECT_GE(hits, 4) << "the health did not fall hit by hit";
     ASSERT_NE(defeated, 0) << "the boss was not defeated";
     EXPECT_TRUE(ActiveAt(r, defeated - 1, "BossBanner")) << "the second phase did not show its banner";
