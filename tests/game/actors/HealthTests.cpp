@@ -443,7 +443,9 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         EXPECT_EQ(Text(boss->get_tag()), "Enemy") << c.name;
         const bool named = std::string(c.bossName) == Game::Text::kBossObjectName && c.controlled;
         if (c.controlled)
+        {
             EXPECT_EQ(controller->waiting, !named) << c.name;
+        }
         EXPECT_EQ(Text(target->get_gameObject()->get_tag()), named ? "Enemy" : "Untagged") << c.name;
         EXPECT_EQ(target->invulnerable, !named) << c.name;
         EXPECT_TRUE(Logged(0).empty()) << c.name;
