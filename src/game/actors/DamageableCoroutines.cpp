@@ -175,7 +175,10 @@ Ref<IEnumerator> Damageable::HealthBarIntro()
     boss->set_tag(Named(Text::kEnemyTag));
     if (boss->get_name() != Named(Text::kBossObjectName))
         co_return;
+    // A boss that holds nothing back (the side-entry boss) has no controller: the tag is all.
     Ref<IBossController> controller = FindRole<IBossController>(boss);
+    if (controller.Object() == nullptr)
+        co_return;
     controller->set_waiting(false);
     Ref<TolvaEngine::GameObject> target = controller->get_target();
     target->set_tag(Named(Text::kEnemyTag));

@@ -372,11 +372,13 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         float fill;  // before the intro
         const char* bossName;
         int ticks;
+        bool controlled;  // the boss object has a controller
     } cases[] = {
-        {"an empty bar fills in sixteen ticks", 0.0f, "Boss", 16},
-        {"a part-filled bar starts again from empty", 0.5f, "Boss", 16},
-        {"a full bar goes straight to the boss", 1.0f, "Boss", 0},
-        {"another boss object is only tagged", 1.0f, "Guard", 0},
+        {"an empty bar fills in sixteen ticks", 0.0f, "Boss", 16, true},
+        {"a part-filled bar starts again from empty", 0.5f, "Boss", 16, true},
+        {"a full bar goes straight to the boss", 1.0f, "Boss", 0, true},
+        {"another boss object is only tagged", 1.0f, "Guard", 0, true},
+        {"a boss without a controller is only tagged, without an error", 0.0f, "Boss", 16, false},
     };
     for (const auto& c : cases)
     {
@@ -394,8 +396,9 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         Ref<Game::Damageable> target = NewDamageable();
         target->invulnerable = true;
         Ref<GameObject> boss = NewGameObject(c.bossName);
-        Ref<IntroBossController> controller = boss->AddComponent<IntroBossController>();
-        controller->target = target->get_gameObject();
+        Ref<IntroBossController> controller = c.controlled ? boss->AddComponent<IntroBossController>() : nullptr;
+        if (c.controlled)
+            controller->target = target->get_gameObject();
         hud->bossObject = boss;
         Ref<Game::Damageable> intro = NewDamageable();
         Ref<IntroEntrance> entrance = intro->get_gameObject()->AddComponent<IntroEntrance>();
@@ -438,8 +441,11 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         }
         EXPECT_EQ(hud->foeBar->get_fillAmount(), 1.0f) << c.name;
         EXPECT_EQ(Text(boss->get_tag()), "Enemy") << c.name;
-        const bool named = std::string(c.bossName) == Game::Text::kBossObjectName;
-        EXPECT_EQ(controller->waiting, !named) << c.name;
+        const bool named = std::string(c.bossName) == Game::Text::kBossObjectName && c.controlled;
+        if (c.controlled)
+        {
+            EXPECT_EQ(controller->waiting, !named) << c.name;
+        }
         EXPECT_EQ(Text(target->get_gameObject()->get_tag()), named ? "Enemy" : "Untagged") << c.name;
         EXPECT_EQ(target->invulnerable, !named) << c.name;
         EXPECT_TRUE(Logged(0).empty()) << c.name;
