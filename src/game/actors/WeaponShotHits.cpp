@@ -15,6 +15,7 @@
 #include "game/actors/WeaponShot.h"
 #include "game/level/ExplosiveObject.h"
 #include "game/level/PressurePlatform.h"
+#include "game/level/SpawnerNest.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 
@@ -84,6 +85,15 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         if (explosive->armed)
             explosive->SetOff();
     }
+    else if (Ref<SpawnerNest> nest = target->GetComponent<SpawnerNest>(); nest != nullptr && isLive)
+    {
+        // A nest takes the shot's damage and ends it as a hit.
+        isLive = false;
+        nest->TakeDamage(damage);
+        if (IsGone(this))
+            return;
+        EndInHit(true);
+    }
 }
 
 void WeaponShot::Land()
@@ -144,6 +154,9 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
         return;
     if (other != nullptr)
         from = other->get_transform()->get_position();
+    // A weapon without a deflect effect only sounds and plays the deflected state.
+    if (deflectEffect == nullptr)
+        return;
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
     if (IsGone(this))
