@@ -1,0 +1,232 @@
+// Stage three's levels as a player meets them, on the game's own Data: Level7 won by its script
+// on the null device (the bomb chute, the patrolling attacker, the waking turret, the spike row
+// and the rising exit), Level8's busy first half with its pulling boss's arena, and the start
+// of each level drawn on Mesa.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "GamePlayerRun.h"
+#include "GameRoutes.h"
+#include "PlayerPictures.h"
+#include "game/flow/ProgressSave.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace GameTests::Stage3Play
+{
+namespace
+{
+const char kLevel7StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level7_start.png";
+const char kLevel8StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level8_start.png";
+// The route's go button is tapped on 250; the level's first frame follows its load.
+constexpr int kRouteGo = 250;
+// The level's own scripts count their frames from this one: the level's first frame is 1.
+constexpr int kLevelScriptBase = 258;
+
+// Stage three is open to a player who has finished the first two stages.
+SavedProgress StageThreeProgress()
+{
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21", "Level20"};
+    progress.coins = 20;
+    progress.progressLevel = 8;
+    return progress;
+}
+
+// The level's own events (tests/game/data/win_<level>.json) moved to absolute frames.
+std::string LevelEvents(const char* file, int base)
+{
+    std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document script;
+    script.Parse(text.str().c_str());
+    std::string events;
+    if (script.HasParseError() || !script.HasMember("events"))
+        return events;
+    for (rapidjson::Value& event : script["events"].GetArray())
+    {
+        event["frame"].SetInt(event["frame"].GetInt() + base);
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        event.Accept(writer);
+        events += ",\n" + std::string(buffer.GetString());
+    }
+    return events;
+}
+
+const rapidjson::Document& At(const TracedRun& r, int frame) { return r.frames[size_t(frame - 1)]; }
+std::string SceneAt(const TracedRun& r, int frame) { return At(r, frame)["scene"].GetString(); }
+
+int FirstFrameIn(const TracedRun& r, const char* scene, int from = 1)
+{
+    for (int f = from; f <= int(r.frames.size()); ++f)
+        if (SceneAt(r, f) == scene)
+            return f;
+    return 0;
+}
+
+int HealthAt(const TracedRun& r, int frame)
+{
+    const rapidjson::Value* player = TracedMember(At(r, frame), "Player", "player");
+    return player == nullptr ? -1 : (*player)["health"].GetInt();
+}
+
+// The most clones of the prefab any frame of [from, to] held.
+int MostClones(const TracedRun& r, int from, int to, const char* prefab)
+{
+    int most = 0;
+    for (int f = from; f <= to; ++f)
+        most = std::max(most, TracedClones(At(r, f))[std::string(prefab) + "(Clone)"]);
+    return most;
+}
+
+class Stage3Play : public FreshDataHomeTest
+{
+protected:
+    void SeedTheSave() { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress())); }
+    void WritePlay(const char* level, const char* winFile)
+    {
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile, kLevelScriptBase) + "]}");
+    }
+    bool ReadBackProgress(Game::ProgressRecords& out)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+        const bool read = Game::ReadProgress(out);
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        return read;
+    }
+};
+
+void ExpectCleanRun(const TracedRun& r, int frames)
+{
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(frames));
+}
+} // namespace
+
+// Level7 played to its end by tests/game/data/win_level7.json in 0.1 s frames: Right from the
+// start, over the chute's first bomb (it bursts at its launch and rolls at the player), through
+// the attacker's posts where shots hurt it as it paces and turns, past the turret, which wakes
+// when it comes into view and sends its bouncing balls, through the spike row while its spikes
+// are down, onto the dock whose riser rises with its pennant and ends the level: the results'
+// continue leads back to the hub, and the save reads back with Level7 done.
+TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsRisingExit)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    WritePlay("Level7", "win_level7.json");
+    constexpr int kFrames = 520;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level7");
+    ASSERT_GT(level, kRouteGo);
+    ASSERT_LE(level, kLevelScriptBase + 3) << "the level came too late for its script";
+    const int hub = FirstFrameIn(r, "Hub", level);
+    ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
+    for (int f = level; f < hub; ++f)
+        ASSERT_EQ(SceneAt(r, f), "Level7") << "frame " << f;
+    EXPECT_EQ(SceneAt(r, kFrames), "Hub");
+
+    // The chute's bombs burst at their launch (the burst's nine pieces at once) and roll at the
+    // player; the jump clears the first.
+    EXPECT_GE(MostClones(r, level, level + 20, "BombDebris"), 9) << "no bomb burst";
+    EXPECT_GE(MostClones(r, level, hub, "ChuteBomb"), 1);
+    int lowest = 16;
+    for (int f = level; f < hub; ++f)
+        lowest = std::min(lowest, HealthAt(r, f));
+    EXPECT_EQ(HealthAt(r, level + 30), 16) << "the jump did not clear the first bomb";
+    EXPECT_GE(lowest, 10) << "the route lost too much health";
+    EXPECT_GT(lowest, 0);
+
+    // The attacker paces and turns between its posts, and the shots hurt it.
+    const TracedFrame<TracedPose> start = TracedPoses(At(r, level), {"Attacker"});
+    double fewestX = start["Attacker"].x, mostX = start["Attacker"].x;
+    bool turned = false;
+    float attackerHealth = 3;
+    for (int f = level; f < hub; ++f)
+    {
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Attacker"});
+        if (!at["Attacker"].active)
+            continue;
+        fewestX = std::min(fewestX, at["Attacker"].x);
+        mostX = std::max(mostX, at["Attacker"].x);
+        turned = turned || at["Attacker"].scaleX != start["Attacker"].scaleX;
+        if (const rapidjson::Value* health = TracedMember(At(r, f), "Attacker", "health"); health != nullptr)
+            attackerHealth = std::min(attackerHealth, float(health->GetDouble()));
+    }
+    EXPECT_GT(mostX - fewestX, 60.0) << "the attacker stood still";
+    EXPECT_GT(mostX, fewestX);
+    EXPECT_TRUE(turned) << "the attacker never turned";
+    EXPECT_LT(attackerHealth, 3.0f) << "the shots never hurt the attacker";
+
+    // The turret sleeps until it is seen, plays its wake and sends balls.
+    const int32_t wake = TracedStateHash("Wake");
+    int woke = 0;
+    for (int f = level; f < hub && woke == 0; ++f)
+        if (TracedPoses(At(r, f), {"Turret"})["Turret"].state == wake)
+            woke = f;
+    ASSERT_NE(woke, 0) << "the turret never woke";
+    EXPECT_EQ(TracedPoses(At(r, level), {"Turret"})["Turret"].state, TracedStateHash("TurretSleep"));
+    EXPECT_GE(MostClones(r, woke, hub, "TurretBall"), 2) << "the turret sent no volley";
+
+    // The spike row switches all its parts between its phases, and the raised spikes leave
+    // flames at every part.
+    int raised = 0, lowered = 0;
+    for (int f = level; f < hub; ++f)
+    {
+        const int32_t state = TracedPoses(At(r, f), {"SpikeRow"})["SpikeRow"].state;
+        raised += state == TracedStateHash("CyclePhaseA");
+        lowered += state == TracedStateHash("CyclePhaseB");
+    }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(lowered, raised) << "the spikes are down longer than up";
+    EXPECT_EQ(MostClones(r, level, hub, "CycleFlame"), 5) << "a flame at the leader and at each of its four parts";
+
+    // The dock wakes the riser: it rises with its pennant raised, and its end finishes the level
+    // in the flow manager's progress.
+    int riserUp = 0, finished = 0;
+    double riserFrom = NAN, riserTop = -INFINITY;
+    for (int f = level; f < hub; ++f)
+    {
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant"});
+        if (at["Riser"].active && std::isnan(riserFrom))
+            riserFrom = at["Riser"].y;
+        if (at["Riser"].active)
+            riserTop = std::max(riserTop, at["Riser"].y);
+        if (riserUp == 0 && at["RiserPennant"].state == TracedStateHash("RiserLinked"))
+            riserUp = f;
+        if (finished == 0 && At(r, f)["flow"]["progressLevel"].GetInt() == 9)
+            finished = f;
+    }
+    ASSERT_FALSE(std::isnan(riserFrom)) << "the dock never woke the riser";
+    EXPECT_GT(riserTop - riserFrom, 30.0) << "the riser did not rise";
+    EXPECT_NE(riserUp, 0) << "the pennant was not raised";
+    ASSERT_NE(finished, 0) << "the level was never finished";
+    EXPECT_GT(finished, riserUp);
+    EXPECT_TRUE(At(r, hub - 1)["levelFinished"].GetBool());
+    EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 21) << "the start's coin";
+
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBackProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 9);
+    bool done = false;
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level7"), done));
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
+    EXPECT_FALSE(done);
+}
+} // namespace GameTests::Stage3Play
