@@ -90,6 +90,33 @@ int MostClones(const TracedRun& r, int from, int to, const char* prefab)
     return most;
 }
 
+// The object is traced as active in the frame.
+bool ActiveAt(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* active = TracedMember(At(r, frame), object, "active");
+    return active != nullptr && active->GetBool();
+}
+
+// The first frame of [from, to] where the object plays the state, or 0.
+int FirstInState(const TracedRun& r, int from, int to, const char* object, const char* state)
+{
+    const int32_t hash = TracedStateHash(state);
+    for (int f = from; f <= to; ++f)
+        if (TracedPoses(At(r, f), {object})[object].state == hash)
+            return f;
+    return 0;
+}
+
+// The last frame of [from, to] where the object is traced active, or 0.
+int LastActive(const TracedRun& r, int from, int to, const char* object)
+{
+    int last = 0;
+    for (int f = from; f <= to; ++f)
+        if (ActiveAt(r, f, object))
+            last = f;
+    return last;
+}
+
 class Stage3Play : public FreshDataHomeTest
 {
 protected:
@@ -228,5 +255,118 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_TRUE(done);
     ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
     EXPECT_FALSE(done);
+}
+
+// Level8, the busiest level, played by tests/game/data/win_level8.json in 0.1 s frames: shots
+// beat the hopping spawner after it has sent its young; the helix winds its stream above the
+// path; the watch post wakes the volley shooter behind the barrel, whose blast the first shot sets
+// off before the shooter falls; the flame row is crossed between its bursts; the attacker falls
+// between its posts. In the arena the door wakes the pulling boss: from the ledge the shots beat
+// the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
+// floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
+// staggers at a third of its health lost and at the last falls; the way past the gate leads to the
+// floater at the end. Its tap does not reach it (see the report: the tap's mouse event does not
+// arrive on this player), so the play ends there, with the level not finished.
+TEST_F(Stage3Play, Level8sCastActsAndThePullingBossAndItsNestFallInTheArena)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    WritePlay("Level8", "win_level8.json");
+    constexpr int kFrames = 930;
+    const TracedRun r =
+        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater",
+                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level8");
+    ASSERT_GT(level, kRouteGo);
+    ASSERT_LE(level, kLevelScriptBase + 3) << "the level came too late for its script";
+    for (int f = level; f <= kFrames; ++f)
+        ASSERT_EQ(SceneAt(r, f), "Level8") << "frame " << f;
+
+    // The hopping spawner sends its young before the shots beat it.
+    const int hopperGone = LastActive(r, level, kFrames, "Hopper") + 1;
+    EXPECT_GE(MostClones(r, level, hopperGone, "HopperChick"), 1) << "the hopper sent no young";
+    EXPECT_LT(hopperGone, level + 60) << "the hopper was not beaten";
+    EXPECT_NE(FirstInState(r, level, hopperGone, "Hopper", "HopperJump"), 0) << "the hopper never hopped";
+    // The helix keeps its stream going: pairs at every interval, their fuse ending each.
+    EXPECT_GE(MostClones(r, level, kFrames, "HelixSpark"), 16);
+    EXPECT_TRUE(ActiveAt(r, kFrames, "Helix"));
+
+    // The volley shooter sleeps until the watch post, fires its three bolts, and falls after the
+    // barrel's blast.
+    int woken = 0;
+    for (int f = level; f <= kFrames && woken == 0; ++f)
+        if (ActiveAt(r, f, "Volley"))
+            woken = f;
+    ASSERT_NE(woken, 0) << "the volley shooter never woke";
+    EXPECT_GT(woken, level + 50);
+    const int volleyGone = LastActive(r, woken, kFrames, "Volley") + 1;
+    for (const char* bolt : {"VolleyBolt", "VolleyBoltHigh", "VolleyBoltLow"})
+        EXPECT_GE(MostClones(r, woken, volleyGone, bolt), 1) << bolt;
+    const int blast = FirstInState(r, level, kFrames, "Explosive", "SetOff");
+    ASSERT_NE(blast, 0) << "the barrel never went off";
+    EXPECT_LT(blast, volleyGone);
+    EXPECT_GE(MostClones(r, blast, blast + 3, "BarrelBlast"), 1);
+    EXPECT_LT(volleyGone, kFrames) << "the volley shooter was not beaten";
+
+    // The flame row burns at its four parts; the attacker falls between its posts.
+    EXPECT_EQ(MostClones(r, level, kFrames, "CycleFlame"), 4);
+    EXPECT_LT(LastActive(r, level, kFrames, "Attacker"), kFrames) << "the attacker was not beaten";
+
+    // The arena: the nest's mites, its end and the gate it held.
+    int bossWoken = 0;
+    for (int f = level; f <= kFrames && bossWoken == 0; ++f)
+        if (ActiveAt(r, f, "Boss"))
+            bossWoken = f;
+    ASSERT_NE(bossWoken, 0) << "the arena's door never woke the boss";
+    const int nestGone = LastActive(r, level, kFrames, "Nest") + 1;
+    EXPECT_GE(MostClones(r, level, nestGone, "NestMite"), 1) << "the nest sent no mites";
+    ASSERT_LT(nestGone, kFrames) << "the nest was not beaten";
+    EXPECT_GT(nestGone, bossWoken);
+    // The death clears the gate at once; the nest itself goes its death delay (0.5 s) later.
+    const int gateGone = LastActive(r, level, kFrames, "ArenaGate") + 1;
+    EXPECT_LE(gateGone, nestGone) << "the nest's end did not clear the gate";
+    EXPECT_GE(gateGone, nestGone - 6) << "the gate went before the nest's end";
+
+    // The boss's rounds: a step, the leap, the landing open to hits, the pull and the grown head,
+    // the stagger, and the fall.
+    const int step = FirstInState(r, bossWoken, kFrames, "Boss", "Step");
+    const int leap = FirstInState(r, bossWoken, kFrames, "Boss", "Leap");
+    const int land = FirstInState(r, bossWoken, kFrames, "Boss", "Land");
+    const int grab = FirstInState(r, bossWoken, kFrames, "Boss", "Grab");
+    const int stagger = FirstInState(r, bossWoken, kFrames, "Boss", "Stagger");
+    ASSERT_NE(step, 0);
+    ASSERT_NE(leap, 0);
+    ASSERT_NE(land, 0);
+    ASSERT_NE(grab, 0);
+    EXPECT_LT(step, leap);
+    EXPECT_LT(leap, land);
+    EXPECT_LT(land, grab);
+    EXPECT_GE(MostClones(r, grab, kFrames, "PullerHeadGrown"), 1) << "no head grew at the grab";
+    EXPECT_NE(stagger, 0) << "the boss never staggered";
+    float bossHealth = 9;
+    int bossGone = 0;
+    for (int f = bossWoken; f <= kFrames; ++f)
+    {
+        if (!ActiveAt(r, f, "Boss"))
+        {
+            bossGone = f;
+            break;
+        }
+        const rapidjson::Value* health = TracedMember(At(r, f), "Boss", "health");
+        ASSERT_NE(health, nullptr);
+        ASSERT_LE(float(health->GetDouble()), bossHealth) << "frame " << f;
+        bossHealth = float(health->GetDouble());
+    }
+    EXPECT_EQ(bossHealth, 0.0f);
+    ASSERT_NE(bossGone, 0) << "the boss was never defeated";
+    EXPECT_GE(MostClones(r, bossGone - 40, bossGone, "PullerShell"), 1) << "the defeat launched no shell";
+
+    // Past the open gate to the level's end, the floater drifting there; health kept.
+    const rapidjson::Value* player = TracedMember(At(r, kFrames), "Player", "position");
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT((*player)["x"].GetDouble(), 2800.0);
+    EXPECT_TRUE(ActiveAt(r, kFrames, "Floater"));
+    EXPECT_GE(HealthAt(r, kFrames), 10);
+    EXPECT_EQ(At(r, kFrames)["flow"]["progressLevel"].GetInt(), 8);
 }
 } // namespace GameTests::Stage3Play
