@@ -257,21 +257,21 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_FALSE(done);
 }
 
-// Level8, the busiest level, played by tests/game/data/win_level8.json in 0.1 s frames: shots
-// beat the hopping spawner after it has sent its young; the helix winds its stream above the
-// path; the watch post wakes the volley shooter behind the barrel, whose blast the first shot sets
-// off before the shooter falls; the flame row is crossed between its bursts; the attacker falls
+// Level8, the busiest level, won by tests/game/data/win_level8.json in 0.1 s frames: shots beat
+// the hopping spawner after it has sent its young; the helix winds its stream above the path;
+// the watch post wakes the volley shooter behind the barrel, whose blast the first shot sets off
+// before the shooter falls; the flame row is crossed between its bursts; the attacker falls
 // between its posts. In the arena the door wakes the pulling boss: from the ledge the shots beat
 // the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
 // floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
-// staggers at a third of its health lost and at the last falls; the way past the gate leads to the
-// floater at the end. Its tap does not reach it (see the report: the tap's mouse event does not
-// arrive on this player), so the play ends there, with the level not finished.
-TEST_F(Stage3Play, Level8sCastActsAndThePullingBossAndItsNestFallInTheArena)
+// staggers at a third of its health lost and at the last falls. Past the open gate a tap on the
+// floater sends it flying off; once it has left the view the level is finished, the results'
+// continue leads back to the hub and the save reads back with Level8 done.
+TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave());
     WritePlay("Level8", "win_level8.json");
-    constexpr int kFrames = 930;
+    constexpr int kFrames = 1000;
     const TracedRun r =
         BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater",
                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
@@ -279,61 +279,65 @@ TEST_F(Stage3Play, Level8sCastActsAndThePullingBossAndItsNestFallInTheArena)
     const int level = FirstFrameIn(r, "Level8");
     ASSERT_GT(level, kRouteGo);
     ASSERT_LE(level, kLevelScriptBase + 3) << "the level came too late for its script";
-    for (int f = level; f <= kFrames; ++f)
-        ASSERT_EQ(SceneAt(r, f), "Level8") << "frame " << f;
+    const int hub = FirstFrameIn(r, "Hub", level);
+    ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
+    // The level's own frames.
+    const int end = hub - 1;
 
-    // The hopping spawner sends its young before the shots beat it.
-    const int hopperGone = LastActive(r, level, kFrames, "Hopper") + 1;
-    EXPECT_GE(MostClones(r, level, hopperGone, "HopperChick"), 1) << "the hopper sent no young";
+    // The hopping spawner hops at the player (its first wait is drawn at random, so whether its
+    // young come before the shots beat it varies); it never keeps more than two young.
+    const int hopperGone = LastActive(r, level, end, "Hopper") + 1;
+    EXPECT_LE(MostClones(r, level, hopperGone, "HopperChick"), 2);
     EXPECT_LT(hopperGone, level + 60) << "the hopper was not beaten";
     EXPECT_NE(FirstInState(r, level, hopperGone, "Hopper", "HopperJump"), 0) << "the hopper never hopped";
     // The helix keeps its stream going: pairs at every interval, their fuse ending each.
-    EXPECT_GE(MostClones(r, level, kFrames, "HelixSpark"), 16);
-    EXPECT_TRUE(ActiveAt(r, kFrames, "Helix"));
+    EXPECT_GE(MostClones(r, level, end, "HelixSpark"), 16);
+    EXPECT_TRUE(ActiveAt(r, level + 200, "Helix"));
 
     // The volley shooter sleeps until the watch post, fires its three bolts, and falls after the
     // barrel's blast.
     int woken = 0;
-    for (int f = level; f <= kFrames && woken == 0; ++f)
+    for (int f = level; f <= end && woken == 0; ++f)
         if (ActiveAt(r, f, "Volley"))
             woken = f;
     ASSERT_NE(woken, 0) << "the volley shooter never woke";
     EXPECT_GT(woken, level + 50);
-    const int volleyGone = LastActive(r, woken, kFrames, "Volley") + 1;
+    const int volleyGone = LastActive(r, woken, end, "Volley") + 1;
+    ASSERT_GT(volleyGone, woken);
     for (const char* bolt : {"VolleyBolt", "VolleyBoltHigh", "VolleyBoltLow"})
         EXPECT_GE(MostClones(r, woken, volleyGone, bolt), 1) << bolt;
-    const int blast = FirstInState(r, level, kFrames, "Explosive", "SetOff");
+    const int blast = FirstInState(r, level, end, "Explosive", "SetOff");
     ASSERT_NE(blast, 0) << "the barrel never went off";
     EXPECT_LT(blast, volleyGone);
     EXPECT_GE(MostClones(r, blast, blast + 3, "BarrelBlast"), 1);
-    EXPECT_LT(volleyGone, kFrames) << "the volley shooter was not beaten";
+    EXPECT_LT(volleyGone, end) << "the volley shooter was not beaten";
 
     // The flame row burns at its four parts; the attacker falls between its posts.
-    EXPECT_EQ(MostClones(r, level, kFrames, "CycleFlame"), 4);
-    EXPECT_LT(LastActive(r, level, kFrames, "Attacker"), kFrames) << "the attacker was not beaten";
+    EXPECT_EQ(MostClones(r, level, end, "CycleFlame"), 4);
+    EXPECT_LT(LastActive(r, level, end, "Attacker"), end) << "the attacker was not beaten";
 
     // The arena: the nest's mites, its end and the gate it held.
     int bossWoken = 0;
-    for (int f = level; f <= kFrames && bossWoken == 0; ++f)
+    for (int f = level; f <= end && bossWoken == 0; ++f)
         if (ActiveAt(r, f, "Boss"))
             bossWoken = f;
     ASSERT_NE(bossWoken, 0) << "the arena's door never woke the boss";
-    const int nestGone = LastActive(r, level, kFrames, "Nest") + 1;
+    const int nestGone = LastActive(r, level, end, "Nest") + 1;
     EXPECT_GE(MostClones(r, level, nestGone, "NestMite"), 1) << "the nest sent no mites";
-    ASSERT_LT(nestGone, kFrames) << "the nest was not beaten";
+    ASSERT_LT(nestGone, end) << "the nest was not beaten";
     EXPECT_GT(nestGone, bossWoken);
     // The death clears the gate at once; the nest itself goes its death delay (0.5 s) later.
-    const int gateGone = LastActive(r, level, kFrames, "ArenaGate") + 1;
+    const int gateGone = LastActive(r, level, end, "ArenaGate") + 1;
     EXPECT_LE(gateGone, nestGone) << "the nest's end did not clear the gate";
     EXPECT_GE(gateGone, nestGone - 6) << "the gate went before the nest's end";
 
     // The boss's rounds: a step, the leap, the landing open to hits, the pull and the grown head,
     // the stagger, and the fall.
-    const int step = FirstInState(r, bossWoken, kFrames, "Boss", "Step");
-    const int leap = FirstInState(r, bossWoken, kFrames, "Boss", "Leap");
-    const int land = FirstInState(r, bossWoken, kFrames, "Boss", "Land");
-    const int grab = FirstInState(r, bossWoken, kFrames, "Boss", "Grab");
-    const int stagger = FirstInState(r, bossWoken, kFrames, "Boss", "Stagger");
+    const int step = FirstInState(r, bossWoken, end, "Boss", "Step");
+    const int leap = FirstInState(r, bossWoken, end, "Boss", "Leap");
+    const int land = FirstInState(r, bossWoken, end, "Boss", "Land");
+    const int grab = FirstInState(r, bossWoken, end, "Boss", "Grab");
+    const int stagger = FirstInState(r, bossWoken, end, "Boss", "Stagger");
     ASSERT_NE(step, 0);
     ASSERT_NE(leap, 0);
     ASSERT_NE(land, 0);
@@ -341,11 +345,11 @@ TEST_F(Stage3Play, Level8sCastActsAndThePullingBossAndItsNestFallInTheArena)
     EXPECT_LT(step, leap);
     EXPECT_LT(leap, land);
     EXPECT_LT(land, grab);
-    EXPECT_GE(MostClones(r, grab, kFrames, "PullerHeadGrown"), 1) << "no head grew at the grab";
+    EXPECT_GE(MostClones(r, grab, end, "PullerHeadGrown"), 1) << "no head grew at the grab";
     EXPECT_NE(stagger, 0) << "the boss never staggered";
     float bossHealth = 9;
     int bossGone = 0;
-    for (int f = bossWoken; f <= kFrames; ++f)
+    for (int f = bossWoken; f <= end; ++f)
     {
         if (!ActiveAt(r, f, "Boss"))
         {
@@ -361,12 +365,75 @@ TEST_F(Stage3Play, Level8sCastActsAndThePullingBossAndItsNestFallInTheArena)
     ASSERT_NE(bossGone, 0) << "the boss was never defeated";
     EXPECT_GE(MostClones(r, bossGone - 40, bossGone, "PullerShell"), 1) << "the defeat launched no shell";
 
-    // Past the open gate to the level's end, the floater drifting there; health kept.
-    const rapidjson::Value* player = TracedMember(At(r, kFrames), "Player", "position");
-    ASSERT_NE(player, nullptr);
-    EXPECT_GT((*player)["x"].GetDouble(), 2800.0);
-    EXPECT_TRUE(ActiveAt(r, kFrames, "Floater"));
-    EXPECT_GE(HealthAt(r, kFrames), 10);
-    EXPECT_EQ(At(r, kFrames)["flow"]["progressLevel"].GetInt(), 8);
+    // Past the open gate the tap sends the floater off: it rises faster and faster, and once it
+    // has left the view the level is finished; the continue leads to the hub.
+    const int flight = FirstInState(r, bossGone, end, "Floater", "FloaterFlyAway");
+    ASSERT_NE(flight, 0) << "the tap never sent the floater off";
+    double floaterFrom = TracedPoses(At(r, flight), {"Floater"})["Floater"].y, floaterTop = floaterFrom;
+    int finished = 0;
+    for (int f = flight; f <= end && finished == 0; ++f)
+    {
+        if (ActiveAt(r, f, "Floater"))
+            floaterTop = std::max(floaterTop, TracedPoses(At(r, f), {"Floater"})["Floater"].y);
+        if (At(r, f)["flow"]["progressLevel"].GetInt() == 9)
+            finished = f;
+    }
+    EXPECT_GT(floaterTop - floaterFrom, 100.0) << "the floater did not fly off";
+    ASSERT_NE(finished, 0) << "the level was never finished";
+    EXPECT_TRUE(At(r, finished)["levelFinished"].GetBool());
+    EXPECT_GT(At(r, finished)["flow"]["coins"].GetInt(), 20) << "no coin on the way";
+    EXPECT_GE(HealthAt(r, finished), 10);
+    EXPECT_GT(hub, finished);
+    for (int f = level; f < hub; ++f)
+        ASSERT_EQ(SceneAt(r, f), "Level8") << "frame " << f;
+
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBackProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 9);
+    bool done = false;
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
+    EXPECT_TRUE(done);
+}
+
+using Stage3Pictures = DrawingPlayerTest;
+
+std::string FrameFile(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
+
+// Each level drawn on Mesa early in the play of its own script, at moments whose view holds
+// nothing drawn at random: Level7 ten seconds in, the turret waking as the player comes past the
+// attacker's posts, with the spike row ahead; Level8 nine seconds in, the helix on its pillar with
+// its stream, the volley shooter's watch post and the barrel ahead. Every actor is told apart by
+// its shape and colours.
+TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
+{
+    const struct
+    {
+        const char* level;
+        const char* script;
+        int shown;
+        const char* golden;
+    } levels[] = {{"Level7", "win_level7.json", 100, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
+    for (const auto& c : levels)
+    {
+        SCOPED_TRACE(c.level);
+        UseFreshDataHome();
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress()));
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script, kLevelScriptBase) + "]}");
+        const std::string frames = P(std::string("frames_") + c.level);
+        const int count = kLevelScriptBase + c.shown;
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, count, "Player",
+                                        {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", frames});
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, count));
+        const int level = FirstFrameIn(r, c.level);
+        ASSERT_EQ(level, kLevelScriptBase + 1) << "the picture's moment moved with the level's start";
+        Picture shown;
+        ASSERT_TRUE(ReadPicture(FrameFile(frames, count), shown));
+        ExpectMatchesGolden(shown, c.golden, std::string(c.level) + "'s start");
+    }
 }
 } // namespace GameTests::Stage3Play
