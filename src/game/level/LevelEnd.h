@@ -8,7 +8,8 @@
 
 namespace Game
 {
-// False when the clearing removed the caller; a scene without a level HUD has nothing to clear.
+// False when the clearing removed the caller; a scene without a running level HUD (none, or its
+// level manager switched off) has nothing to clear.
 template<class Caller>
 bool ClearLevelOfScene(Caller* caller)
 {
@@ -16,7 +17,7 @@ bool ClearLevelOfScene(Caller* caller)
     if (hud == nullptr)
         return true;
     cilnat::Ref<LevelManager> level = hud->GetComponent<LevelManager>();
-    if (level == nullptr)
+    if (level == nullptr || !level->get_enabled())
         return true;
     level->ClearLevel();
     return !IsGone(caller);
