@@ -29,8 +29,8 @@ const char kLevel7StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level7_st
 const char kLevel8StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level8_start.png";
 // The route's go button is tapped on 250; the level's first frame follows its load.
 constexpr int kRouteGo = 250;
-// The level's own scripts count their frames from this one: the level's first frame is 1.
-constexpr int kLevelScriptBase = 258;
+// The level comes within this many frames of the go button.
+constexpr int kLevelLoadFrames = 40;
 
 // Stage three is open to a player who has finished the first two stages.
 SavedProgress StageThreeProgress()
@@ -42,8 +42,8 @@ SavedProgress StageThreeProgress()
     return progress;
 }
 
-// The level's own events (tests/game/data/win_<level>.json) moved to absolute frames.
-std::string LevelEvents(const char* file, int base)
+// The level's own events (tests/game/data/win_<level>.json, counted from the level's start).
+std::string LevelEvents(const char* file)
 {
     std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
     std::stringstream text;
@@ -55,7 +55,6 @@ std::string LevelEvents(const char* file, int base)
         return events;
     for (rapidjson::Value& event : script["events"].GetArray())
     {
-        event["frame"].SetInt(event["frame"].GetInt() + base);
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         event.Accept(writer);
@@ -123,7 +122,7 @@ protected:
     void SeedTheSave() { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress())); }
     void WritePlay(const char* level, const char* winFile)
     {
-        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile, kLevelScriptBase) + "]}");
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile) + "]}");
     }
     bool ReadBackProgress(Game::ProgressRecords& out)
     {
@@ -161,7 +160,7 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level7");
     ASSERT_GT(level, kRouteGo);
-    ASSERT_LE(level, kLevelScriptBase + 3) << "the level came too late for its script";
+    ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
     const int hub = FirstFrameIn(r, "Hub", level);
     ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
     for (int f = level; f < hub; ++f)
@@ -278,7 +277,7 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level8");
     ASSERT_GT(level, kRouteGo);
-    ASSERT_LE(level, kLevelScriptBase + 3) << "the level came too late for its script";
+    ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
     const int hub = FirstFrameIn(r, "Hub", level);
     ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
     // The level's own frames.
@@ -423,16 +422,18 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         SCOPED_TRACE(c.level);
         UseFreshDataHome();
         ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress()));
-        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script, kLevelScriptBase) + "]}");
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script) + "]}");
         const std::string frames = P(std::string("frames_") + c.level);
-        const int count = kLevelScriptBase + c.shown;
+        const int count = kRouteGo + kLevelLoadFrames + c.shown;
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, count, "Player",
                                         {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", frames});
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, count));
         const int level = FirstFrameIn(r, c.level);
-        ASSERT_EQ(level, kLevelScriptBase + 1) << "the picture's moment moved with the level's start";
+        ASSERT_GT(level, kRouteGo);
+        ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
+        // The moment `shown` frames into the level (its first frame counting 1).
         Picture shown;
-        ASSERT_TRUE(ReadPicture(FrameFile(frames, count), shown));
+        ASSERT_TRUE(ReadPicture(FrameFile(frames, level + c.shown - 1), shown));
         ExpectMatchesGolden(shown, c.golden, std::string(c.level) + "'s start");
     }
 }
