@@ -11,6 +11,9 @@
 // game's, the baseline's and the default quality's figures, the game-to-baseline and
 // game-to-default-quality ratios, and the Mesa-to-null ratio of the game and the baseline;
 // "game_exceptions" counts the exception lines of the game's runs (a fault of the play).
+// The second benchmark does the same for Level8, the busiest level, under its scripted win
+// (tests/game/data/win_level8.json, 0.1 s frames, through the floater's flight), game against
+// baseline only, once per device.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,9 +37,17 @@ namespace
 using bench::ReadWholeFile;
 using bench::SpawnProgram;
 using bench::WaitForProgram;
-constexpr int kFrames = 600;
-constexpr const char* kLevel = "Assets/Scenes/Level1.tolva";
 constexpr const char* kGameImage = "GameScripts.dll";
+
+// A level played from the player's start: the scene, the frames, the fixed frame time and the
+// input script.
+struct LevelPlay
+{
+    const char* level;
+    int frames;
+    const char* frameTime;
+    std::string script;
+};
 
 struct FrameCost
 {
@@ -81,7 +92,7 @@ void MoveToFront(rapidjson::Value& array, rapidjson::SizeType index)
 // variant is written; with `behavioursOff` every game script component disabled, with
 // `defaultQuality` the quality settings left at the engine's defaults. Empty and an error when
 // the description is not what this expects.
-std::string MakeVariant(bool behavioursOff, bool defaultQuality, std::string& error)
+std::string MakeVariant(const char* level, bool behavioursOff, bool defaultQuality, std::string& error)
 {
     const std::string text = ReadWholeFile(TOLVA_GAME_DESCRIPTION);
     rapidjson::Document d;
@@ -117,7 +128,7 @@ std::string MakeVariant(bool behavioursOff, bool defaultQuality, std::string& er
         if (paths == nullptr || !paths->IsArray() || paths->Size() != scenes->Size())
             break;
         for (rapidjson::SizeType i = 0; i < paths->Size() && !moved; ++i)
-            if ((*paths)[i].IsString() && std::string((*paths)[i].GetString()) == kLevel)
+            if ((*paths)[i].IsString() && std::string((*paths)[i].GetString()) == level)
             {
                 MoveToFront(*paths, i);
                 MoveToFront(*scenes, i);
@@ -126,7 +137,7 @@ std::string MakeVariant(bool behavioursOff, bool defaultQuality, std::string& er
     }
     if (!moved)
     {
-        error = std::string("the build settings do not list ") + kLevel + " once for each scene";
+        error = std::string("the build settings do not list ") + level + " once for each scene";
         return std::string();
     }
     // Resource files are named from the description's folder.
@@ -180,9 +191,10 @@ std::string MakeVariant(bool behavioursOff, bool defaultQuality, std::string& er
 }
 
 // The variant's Data folder in the bench's folder; empty on failure, with the reason.
-std::string BuildVariant(const std::string& folder, const char* name, bool behavioursOff, bool defaultQuality, std::string& error)
+std::string BuildVariant(const std::string& folder, const char* level, const char* name, bool behavioursOff, bool defaultQuality,
+                         std::string& error)
 {
-    const std::string description = MakeVariant(behavioursOff, defaultQuality, error);
+    const std::string description = MakeVariant(level, behavioursOff, defaultQuality, error);
     if (description.empty())
         return std::string();
     const std::string path = folder + "/" + name + ".json";
@@ -201,6 +213,7 @@ std::string BuildVariant(const std::string& folder, const char* name, bool behav
 // the hazard and the foe, over the block to the goal), Space pressed every 50 frames up to 360,
 // Return pressed every 30 frames (the shots at the foe); after the goal the results tally runs
 // without input.
+constexpr const char* kFirstLevel = "Assets/Scenes/Level1.tolva";
 std::string PlayScript()
 {
     std::string events = R"({"frame": 2, "key": {"name": "right", "down": true}})";
@@ -233,12 +246,12 @@ int CountLines(const std::string& log, const std::string& word)
 
 // One run of the level; the summary's ", CPU per frame: mean <m> ms, 99th percentile <p> ms".
 // Each run starts on an empty data home (no progress saved), as a fresh install has it.
-FrameCost RunLevel(const std::string& data, bool mesa, const std::string& folder, std::string& error)
+FrameCost RunLevel(const LevelPlay& play, const std::string& data, bool mesa, const std::string& folder, std::string& error)
 {
     const std::string home = folder + "/home";
     std::filesystem::remove_all(home);
-    std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", data, "-fixed-frame-time", "0.02",
-                                          "-frames", std::to_string(kFrames), "-input-script", folder + "/play.json"};
+    std::vector<std::string> arguments = {TOLVA_PLAYER, "-data", data, "-fixed-frame-time", play.frameTime,
+                                          "-frames", std::to_string(play.frames), "-input-script", folder + "/play.json"};
     // Batch mode presents no frames: on Mesa the frames are presented, so their drawing is paid.
     if (!mesa)
         arguments.insert(arguments.end(), {"-batchmode", "-null-gfx-device"});
@@ -247,7 +260,7 @@ FrameCost RunLevel(const std::string& data, bool mesa, const std::string& folder
     const int status = WaitForProgram(SpawnProgram(arguments, errors, {"XDG_DATA_HOME=" + home, "GALLIUM_DRIVER=llvmpipe"}));
     const std::string log = ReadWholeFile(errors);
     const size_t at = log.find("CPU per frame: mean ");
-    if (status != 0 || log.find(std::string("First scene: ") + kLevel) == std::string::npos || at == std::string::npos ||
+    if (status != 0 || log.find(std::string("First scene: ") + play.level) == std::string::npos || at == std::string::npos ||
         std::sscanf(log.c_str() + at, "CPU per frame: mean %lf ms, 99th percentile %lf ms", &cost.meanMs, &cost.percentile99Ms) != 2)
     {
         error = "a player run on " + data + (mesa ? " (Mesa)" : " (null device)") + " failed: " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
@@ -277,16 +290,17 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
     }
     const std::string folder = pattern;
     std::string error;
-    const std::string game = BuildVariant(folder, "game", false, false, error);
-    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, "baseline", true, false, error);
-    const std::string ultra = baseline.empty() ? std::string() : BuildVariant(folder, "default_quality", false, true, error);
+    const LevelPlay play{kFirstLevel, 600, "0.02", PlayScript()};
+    const std::string game = BuildVariant(folder, play.level, "game", false, false, error);
+    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, play.level, "baseline", true, false, error);
+    const std::string ultra = baseline.empty() ? std::string() : BuildVariant(folder, play.level, "default_quality", false, true, error);
     if (game.empty() || baseline.empty() || ultra.empty())
     {
         state.SkipWithError(error.c_str());
         std::filesystem::remove_all(folder);
         return;
     }
-    std::ofstream(folder + "/play.json", std::ios::binary) << PlayScript();
+    std::ofstream(folder + "/play.json", std::ios::binary) << play.script;
     // Per device (0 null, 1 Mesa) and side (0 game, 1 baseline, 2 default quality): the totals.
     const std::string sides[3] = {game, baseline, ultra};
     Totals totals[2][3];
@@ -301,7 +315,7 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
             for (int k = 0; k < 3 && !failed; ++k)
             {
                 const int side = int((rounds + k) % 3);
-                cost[device][side] = RunLevel(sides[side], device == 1, folder, error);
+                cost[device][side] = RunLevel(play, sides[side], device == 1, folder, error);
                 failed = cost[device][side].meanMs < 0;
             }
         if (failed)
@@ -344,6 +358,77 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_GameLevelFramesAgainstEngineShare)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Level8 under its scripted win, its frames counted from the level's first, which is the
+// player's first here: the game against the baseline, on the null device and on Mesa.
+void BM_Level8FramesAgainstEngineShare(benchmark::State& state)
+{
+    char pattern[] = "/tmp/tolva-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string folder = pattern;
+    const LevelPlay play{"Assets/Scenes/Level8.tolva", 760, "0.1", ReadWholeFile(TOLVA_LEVEL_SCRIPTS "/win_level8.json")};
+    std::string error;
+    const std::string game = play.script.empty() ? std::string() : BuildVariant(folder, play.level, "game", false, false, error);
+    const std::string baseline = game.empty() ? std::string() : BuildVariant(folder, play.level, "baseline", true, false, error);
+    if (baseline.empty())
+    {
+        state.SkipWithError(play.script.empty() ? "no win_level8.json" : error.c_str());
+        std::filesystem::remove_all(folder);
+        return;
+    }
+    std::ofstream(folder + "/play.json", std::ios::binary) << play.script;
+    const std::string sides[2] = {game, baseline};
+    Totals totals[2][2];
+    int exceptions = 0;
+    long rounds = 0;
+    for (auto _ : state)
+    {
+        FrameCost cost[2][2];
+        bool failed = false;
+        for (int device = 0; device < 2 && !failed; ++device)
+            for (int k = 0; k < 2 && !failed; ++k)
+            {
+                const int side = int((rounds + k) % 2);
+                cost[device][side] = RunLevel(play, sides[side], device == 1, folder, error);
+                failed = cost[device][side].meanMs < 0;
+            }
+        if (failed)
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        for (int device = 0; device < 2; ++device)
+            for (int side = 0; side < 2; ++side)
+                totals[device][side].Add(cost[device][side]);
+        exceptions += cost[0][0].exceptions + cost[1][0].exceptions;
+        ++rounds;
+    }
+    if (rounds > 0)
+    {
+        const double n = double(rounds);
+        const char* prefixes[2] = {"null_", "mesa_"};
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        for (int device = 0; device < 2; ++device)
+        {
+            const std::string p = prefixes[device];
+            const Totals& g = totals[device][0];
+            const Totals& b = totals[device][1];
+            state.counters[p + "game_us"] = g.mean * 1000.0 / n;
+            state.counters[p + "base_us"] = b.mean * 1000.0 / n;
+            state.counters[p + "ratio"] = ratio(g.mean, b.mean);
+            state.counters[p + "game_p99_us"] = g.percentile99 * 1000.0 / n;
+            state.counters[p + "base_p99_us"] = b.percentile99 * 1000.0 / n;
+            state.counters[p + "p99_ratio"] = ratio(g.percentile99, b.percentile99);
+        }
+        state.counters["game_exceptions"] = double(exceptions) / (2.0 * n);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_Level8FramesAgainstEngineShare)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -159,6 +159,8 @@ void PullingBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     if (pulling || rising || dying)
         return;
     PlayState(Text::kBossLandState);
+    // The wait before the pull runs from the landing.
+    waitTimer = waitInterval;
     damageable->invulnerable = false;
     PlaySound(hitSound);
     GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(0.0f);
@@ -169,11 +171,15 @@ void PullingBoss::Leap()
 {
     healthMark = damageable->health;
     walking = false;
+    // No pull starts in the air: the first one would leave the boss falling while it rises.
+    waitTimer = waitInterval;
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_velocity(Vector2(0.0f, kPullingLeapSpeed));
     body->set_gravityScale(kPullingLeapGravity);
     PlayState(Text::kPullingLeapState);
-    head->get_transform()->set_parent(nullptr);
+    // The first leap comes before any pull has grown a head.
+    if (head != nullptr)
+        head->get_transform()->set_parent(nullptr);
     PlaySound(leapSound);
 }
 

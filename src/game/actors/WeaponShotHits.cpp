@@ -15,6 +15,7 @@
 #include "game/actors/WeaponShot.h"
 #include "game/level/ExplosiveObject.h"
 #include "game/level/PressurePlatform.h"
+#include "game/level/SpawnerNest.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 
@@ -83,6 +84,15 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         Ref<ExplosiveObject> explosive = target->GetComponent<ExplosiveObject>();
         if (explosive->armed)
             explosive->SetOff();
+    }
+    else if (Ref<SpawnerNest> nest = target->GetComponent<SpawnerNest>(); nest != nullptr && isLive)
+    {
+        // A nest takes the shot's damage and ends it as a hit.
+        isLive = false;
+        nest->TakeDamage(damage);
+        if (IsGone(this))
+            return;
+        EndInHit(true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/level/LevelEnd.h"
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
@@ -42,6 +43,7 @@ void ExitRiser::TriggerLinked()
 
 void ExitRiser::FinishExit()
 {
+    const bool tally = TolvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name() == Named(Text::kTallyScene);
     if (get_gameObject()->get_name() != Named(Text::kRiserExemptName))
     {
         Ref<GameFlowManager> flow = GameFlowManager::Instance;
@@ -49,8 +51,12 @@ void ExitRiser::FinishExit()
         // The level's end may take this object with it.
         if (IsGone(this))
             return;
+        // A level's results come up as after its goal: without them the finished level holds
+        // the player with no way back to the hub.
+        if (!tally && !ClearLevelOfScene(this))
+            return;
     }
-    if (TolvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name() == Named(Text::kTallyScene))
+    if (tally)
     {
         TolvaEngine::GameObject::Find(Named(Text::kHudObjectName))->GetComponent<LevelManager>()->ShowResults();
         if (IsGone(this))

@@ -8,6 +8,7 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/flow/GameFlowManager.h"
+#include "game/level/LevelEnd.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 
@@ -69,6 +70,9 @@ void LevelExitFloater::OnBecameInvisible()
     flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
     // The level's end may already have taken this object.
     if (IsGone(this))
+        return;
+    // The results come up as after the level's goal.
+    if (!ClearLevelOfScene(this))
         return;
     TolvaEngine::Object::Destroy(get_gameObject());
 }

@@ -256,4 +256,45 @@ TEST_F(PullingBossTest, TheWalkFollowsTheFacingAndStepsAtTheInterval)
         SetUp();
     }
 }
+
+// The first leap comes before any pull has grown a head: it leaps whole, with its sound. No pull
+// starts in the air: the wait runs from the landing, so the boss lands (its gravity off) before it
+// pulls, and pulls only once the wait is over.
+TEST_F(PullingBossTest, TheFirstLeapTakesNoHeadAndThePullWaitsForTheLanding)
+{
+    Ref<Game::PullingBoss> boss = NewBoss();
+    boss->waitInterval = 1.0f;
+    boss->leapSound = cilnat::NewObject<TolvaEngine::AudioClip>();
+    ASSERT_EQ(boss->head, nullptr);
+    PlayedStates().clear();
+    OneShots().clear();
+    boss->Leap();
+    EXPECT_FALSE(boss->walking);
+    EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kPullingLeapState)});
+    EXPECT_EQ(OneShots().size(), 1u) << "the leap's sound";
+    Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();
+    EXPECT_EQ(body->get_gravityScale(), 40.0f);
+    // Half a second in the air: no pull.
+    for (int frame = 0; frame < 25; ++frame)
+    {
+        boss->Update();
+        Step();
+    }
+    EXPECT_FALSE(boss->pulling) << "a pull started in the air";
+    Ref<TolvaEngine::BoxCollider2D> ground = NewTaggedBox("Ground", Game::Text::kGroundTag, 0, Vector3(0.0f, 0.0f, 0.0f), Vector2(16.0f, 16.0f));
+    boss->OnCollisionEnter2D(CollisionWith(ground, {Vector2(0.0f, 1.0f)}));
+    EXPECT_EQ(body->get_gravityScale(), 0.0f);
+    EXPECT_FALSE(boss->damageable->invulnerable);
+    int frames = 0;
+    while (!boss->pulling && frames < 200)
+    {
+        boss->Update();
+        Step();
+        ++frames;
+    }
+    // One second at 0.02 s frames after the landing (the frame times' sum may leave a sliver).
+    EXPECT_GE(frames, 50);
+    EXPECT_LE(frames, 51);
+    EXPECT_TRUE(boss->damageable->invulnerable);
+}
 } // namespace GameTests

@@ -16,6 +16,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/level/ExplosiveObject.h"
 #include "game/level/PressurePlatform.h"
+#include "game/level/SpawnerNest.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/core/Image.h"
@@ -210,6 +211,20 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
              EXPECT_EQ(StatesOf(shot->animator), std::vector<int32_t>{Hash("ShotDeflected")});
              EXPECT_EQ(Clones("Deflect"), 0);
              EXPECT_TRUE(Logged(0).empty());
+         }},
+        {"a live shot takes its damage from a spawner nest once and ends in a hit",
+         [](WeaponShot& s) { s.damage = 2; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             Ref<Game::SpawnerNest> nest = w.NewTarget<Game::SpawnerNest>("Nest", "Untagged", [](Game::SpawnerNest& n) { n.health = 5; });
+             nest->flashTarget = nest->get_gameObject();
+             nest->Start();
+             shot->OnTriggerEnter2D(nest->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(nest->health, 3);
+             EXPECT_FALSE(shot->isLive);
+             EXPECT_TRUE(shot->hasHit);
+             // A shot that has hit hurts no more.
+             shot->OnTriggerEnter2D(nest->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(nest->health, 3);
          }},
         {"a rocket blocked by an invulnerable target explodes",
          [](WeaponShot& s) { s.isRocket = true; },

@@ -1,0 +1,440 @@
+// Stage three's levels as a player meets them, on the game's own Data: Level7 won by its script
+// on the null device (the bomb chute, the patrolling attacker, the waking turret, the spike row
+// and the rising exit), Level8's busy first half with its pulling boss's arena, and the start
+// of each level drawn on Mesa.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "GamePlayerRun.h"
+#include "GameRoutes.h"
+#include "PlayerPictures.h"
+#include "game/flow/ProgressSave.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace GameTests::Stage3Play
+{
+namespace
+{
+const char kLevel7StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level7_start.png";
+const char kLevel8StartGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level8_start.png";
+// The route's go button is tapped on 250; the level's first frame follows its load.
+constexpr int kRouteGo = 250;
+// The level comes within this many frames of the go button.
+constexpr int kLevelLoadFrames = 40;
+
+// Stage three is open to a player who has finished the first two stages.
+SavedProgress StageThreeProgress()
+{
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21", "Level20"};
+    progress.coins = 20;
+    progress.progressLevel = 8;
+    return progress;
+}
+
+// The level's own events (tests/game/data/win_<level>.json, counted from the level's start).
+std::string LevelEvents(const char* file)
+{
+    std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document script;
+    script.Parse(text.str().c_str());
+    std::string events;
+    if (script.HasParseError() || !script.HasMember("events"))
+        return events;
+    for (rapidjson::Value& event : script["events"].GetArray())
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        event.Accept(writer);
+        events += ",\n" + std::string(buffer.GetString());
+    }
+    return events;
+}
+
+const rapidjson::Document& At(const TracedRun& r, int frame) { return r.frames[size_t(frame - 1)]; }
+std::string SceneAt(const TracedRun& r, int frame) { return At(r, frame)["scene"].GetString(); }
+
+int FirstFrameIn(const TracedRun& r, const char* scene, int from = 1)
+{
+    for (int f = from; f <= int(r.frames.size()); ++f)
+        if (SceneAt(r, f) == scene)
+            return f;
+    return 0;
+}
+
+int HealthAt(const TracedRun& r, int frame)
+{
+    const rapidjson::Value* player = TracedMember(At(r, frame), "Player", "player");
+    return player == nullptr ? -1 : (*player)["health"].GetInt();
+}
+
+// The most clones of the prefab any frame of [from, to] held.
+int MostClones(const TracedRun& r, int from, int to, const char* prefab)
+{
+    int most = 0;
+    for (int f = from; f <= to; ++f)
+        most = std::max(most, TracedClones(At(r, f))[std::string(prefab) + "(Clone)"]);
+    return most;
+}
+
+// The object is traced as active in the frame.
+bool ActiveAt(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* active = TracedMember(At(r, frame), object, "active");
+    return active != nullptr && active->GetBool();
+}
+
+// The first frame of [from, to] where the object plays the state, or 0.
+int FirstInState(const TracedRun& r, int from, int to, const char* object, const char* state)
+{
+    const int32_t hash = TracedStateHash(state);
+    for (int f = from; f <= to; ++f)
+        if (TracedPoses(At(r, f), {object})[object].state == hash)
+            return f;
+    return 0;
+}
+
+// The last frame of [from, to] where the object is traced active, or 0.
+int LastActive(const TracedRun& r, int from, int to, const char* object)
+{
+    int last = 0;
+    for (int f = from; f <= to; ++f)
+        if (ActiveAt(r, f, object))
+            last = f;
+    return last;
+}
+
+class Stage3Play : public FreshDataHomeTest
+{
+protected:
+    void SeedTheSave() { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress())); }
+    void WritePlay(const char* level, const char* winFile)
+    {
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile) + "]}");
+    }
+    bool ReadBackProgress(Game::ProgressRecords& out)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+        const bool read = Game::ReadProgress(out);
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        return read;
+    }
+};
+
+void ExpectCleanRun(const TracedRun& r, int frames)
+{
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(frames));
+}
+} // namespace
+
+// Level7 played to its end by tests/game/data/win_level7.json in 0.1 s frames: Right from the
+// start, over the chute's first bomb (it bursts at its launch and rolls at the player), through
+// the attacker's posts where shots hurt it as it paces and turns, past the turret, which wakes
+// when it comes into view and sends its bouncing balls, through the spike row while its spikes
+// are down, onto the dock whose riser rises with its pennant and ends the level: the results'
+// continue leads back to the hub, and the save reads back with Level7 done.
+TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsRisingExit)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    WritePlay("Level7", "win_level7.json");
+    constexpr int kFrames = 520;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level7");
+    ASSERT_GT(level, kRouteGo);
+    ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
+    const int hub = FirstFrameIn(r, "Hub", level);
+    ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
+    for (int f = level; f < hub; ++f)
+        ASSERT_EQ(SceneAt(r, f), "Level7") << "frame " << f;
+    EXPECT_EQ(SceneAt(r, kFrames), "Hub");
+
+    // The chute's bombs burst at their launch (the burst's nine pieces at once) and roll at the
+    // player; the jump clears the first.
+    EXPECT_GE(MostClones(r, level, level + 20, "BombDebris"), 9) << "no bomb burst";
+    EXPECT_GE(MostClones(r, level, hub, "ChuteBomb"), 1);
+    int lowest = 16;
+    for (int f = level; f < hub; ++f)
+        lowest = std::min(lowest, HealthAt(r, f));
+    EXPECT_EQ(HealthAt(r, level + 30), 16) << "the jump did not clear the first bomb";
+    EXPECT_GE(lowest, 10) << "the route lost too much health";
+    EXPECT_GT(lowest, 0);
+
+    // The attacker paces and turns between its posts, and the shots hurt it.
+    const TracedFrame<TracedPose> start = TracedPoses(At(r, level), {"Attacker"});
+    double fewestX = start["Attacker"].x, mostX = start["Attacker"].x;
+    bool turned = false;
+    float attackerHealth = 3;
+    for (int f = level; f < hub; ++f)
+    {
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Attacker"});
+        if (!at["Attacker"].active)
+            continue;
+        fewestX = std::min(fewestX, at["Attacker"].x);
+        mostX = std::max(mostX, at["Attacker"].x);
+        turned = turned || at["Attacker"].scaleX != start["Attacker"].scaleX;
+        if (const rapidjson::Value* health = TracedMember(At(r, f), "Attacker", "health"); health != nullptr)
+            attackerHealth = std::min(attackerHealth, float(health->GetDouble()));
+    }
+    EXPECT_GT(mostX - fewestX, 60.0) << "the attacker stood still";
+    EXPECT_GT(mostX, fewestX);
+    EXPECT_TRUE(turned) << "the attacker never turned";
+    EXPECT_LT(attackerHealth, 3.0f) << "the shots never hurt the attacker";
+
+    // The turret sleeps until it is seen, plays its wake and sends balls.
+    const int32_t wake = TracedStateHash("Wake");
+    int woke = 0;
+    for (int f = level; f < hub && woke == 0; ++f)
+        if (TracedPoses(At(r, f), {"Turret"})["Turret"].state == wake)
+            woke = f;
+    ASSERT_NE(woke, 0) << "the turret never woke";
+    EXPECT_EQ(TracedPoses(At(r, level), {"Turret"})["Turret"].state, TracedStateHash("TurretSleep"));
+    EXPECT_GE(MostClones(r, woke, hub, "TurretBall"), 2) << "the turret sent no volley";
+
+    // The spike row switches all its parts between its phases, and the raised spikes leave
+    // flames at every part.
+    int raised = 0, lowered = 0;
+    for (int f = level; f < hub; ++f)
+    {
+        const int32_t state = TracedPoses(At(r, f), {"SpikeRow"})["SpikeRow"].state;
+        raised += state == TracedStateHash("CyclePhaseA");
+        lowered += state == TracedStateHash("CyclePhaseB");
+    }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(lowered, raised) << "the spikes are down longer than up";
+    EXPECT_EQ(MostClones(r, level, hub, "CycleFlame"), 5) << "a flame at the leader and at each of its four parts";
+
+    // The dock wakes the riser: it rises with its pennant raised, and its end finishes the level
+    // in the flow manager's progress.
+    int riserUp = 0, finished = 0;
+    double riserFrom = NAN, riserTop = -INFINITY;
+    for (int f = level; f < hub; ++f)
+    {
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant"});
+        if (at["Riser"].active && std::isnan(riserFrom))
+            riserFrom = at["Riser"].y;
+        if (at["Riser"].active)
+            riserTop = std::max(riserTop, at["Riser"].y);
+        if (riserUp == 0 && at["RiserPennant"].state == TracedStateHash("RiserLinked"))
+            riserUp = f;
+        if (finished == 0 && At(r, f)["flow"]["progressLevel"].GetInt() == 9)
+            finished = f;
+    }
+    ASSERT_FALSE(std::isnan(riserFrom)) << "the dock never woke the riser";
+    EXPECT_GT(riserTop - riserFrom, 30.0) << "the riser did not rise";
+    EXPECT_NE(riserUp, 0) << "the pennant was not raised";
+    ASSERT_NE(finished, 0) << "the level was never finished";
+    EXPECT_GT(finished, riserUp);
+    EXPECT_TRUE(At(r, hub - 1)["levelFinished"].GetBool());
+    EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 21) << "the start's coin";
+
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBackProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 9);
+    bool done = false;
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level7"), done));
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
+    EXPECT_FALSE(done);
+}
+
+// Level8, the busiest level, won by tests/game/data/win_level8.json in 0.1 s frames: shots beat
+// the hopping spawner after it has sent its young; the helix winds its stream above the path;
+// the watch post wakes the volley shooter behind the barrel, whose blast the first shot sets off
+// before the shooter falls; the flame row is crossed between its bursts; the attacker falls
+// between its posts. In the arena the door wakes the pulling boss: from the ledge the shots beat
+// the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
+// floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
+// staggers at a third of its health lost and at the last falls. Past the open gate a tap on the
+// floater sends it flying off; once it has left the view the level is finished, the results'
+// continue leads back to the hub and the save reads back with Level8 done.
+TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    WritePlay("Level8", "win_level8.json");
+    constexpr int kFrames = 1000;
+    const TracedRun r =
+        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater",
+                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level8");
+    ASSERT_GT(level, kRouteGo);
+    ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
+    const int hub = FirstFrameIn(r, "Hub", level);
+    ASSERT_GT(hub, level) << "the results' continue never led back to the hub";
+    // The level's own frames.
+    const int end = hub - 1;
+
+    // The hopping spawner hops at the player (its first wait is drawn at random, so whether its
+    // young come before the shots beat it varies); it never keeps more than two young.
+    const int hopperGone = LastActive(r, level, end, "Hopper") + 1;
+    EXPECT_LE(MostClones(r, level, hopperGone, "HopperChick"), 2);
+    EXPECT_LT(hopperGone, level + 60) << "the hopper was not beaten";
+    EXPECT_NE(FirstInState(r, level, hopperGone, "Hopper", "HopperJump"), 0) << "the hopper never hopped";
+    // The helix keeps its stream going: pairs at every interval, their fuse ending each.
+    EXPECT_GE(MostClones(r, level, end, "HelixSpark"), 16);
+    EXPECT_TRUE(ActiveAt(r, level + 200, "Helix"));
+
+    // The volley shooter sleeps until the watch post, fires its three bolts, and falls after the
+    // barrel's blast.
+    int woken = 0;
+    for (int f = level; f <= end && woken == 0; ++f)
+        if (ActiveAt(r, f, "Volley"))
+            woken = f;
+    ASSERT_NE(woken, 0) << "the volley shooter never woke";
+    EXPECT_GT(woken, level + 50);
+    const int volleyGone = LastActive(r, woken, end, "Volley") + 1;
+    ASSERT_GT(volleyGone, woken);
+    for (const char* bolt : {"VolleyBolt", "VolleyBoltHigh", "VolleyBoltLow"})
+        EXPECT_GE(MostClones(r, woken, volleyGone, bolt), 1) << bolt;
+    const int blast = FirstInState(r, level, end, "Explosive", "SetOff");
+    ASSERT_NE(blast, 0) << "the barrel never went off";
+    EXPECT_LT(blast, volleyGone);
+    EXPECT_GE(MostClones(r, blast, blast + 3, "BarrelBlast"), 1);
+    EXPECT_LT(volleyGone, end) << "the volley shooter was not beaten";
+
+    // The flame row burns at its four parts; the attacker falls between its posts.
+    EXPECT_EQ(MostClones(r, level, end, "CycleFlame"), 4);
+    EXPECT_LT(LastActive(r, level, end, "Attacker"), end) << "the attacker was not beaten";
+
+    // The arena: the nest's mites, its end and the gate it held.
+    int bossWoken = 0;
+    for (int f = level; f <= end && bossWoken == 0; ++f)
+        if (ActiveAt(r, f, "Boss"))
+            bossWoken = f;
+    ASSERT_NE(bossWoken, 0) << "the arena's door never woke the boss";
+    const int nestGone = LastActive(r, level, end, "Nest") + 1;
+    EXPECT_GE(MostClones(r, level, nestGone, "NestMite"), 1) << "the nest sent no mites";
+    ASSERT_LT(nestGone, end) << "the nest was not beaten";
+    EXPECT_GT(nestGone, bossWoken);
+    // The death clears the gate at once; the nest itself goes its death delay (0.5 s) later.
+    const int gateGone = LastActive(r, level, end, "ArenaGate") + 1;
+    EXPECT_LE(gateGone, nestGone) << "the nest's end did not clear the gate";
+    EXPECT_GE(gateGone, nestGone - 6) << "the gate went before the nest's end";
+
+    // The boss's rounds: a step, the leap, the landing open to hits, the pull and the grown head,
+    // the stagger, and the fall.
+    const int step = FirstInState(r, bossWoken, end, "Boss", "Step");
+    const int leap = FirstInState(r, bossWoken, end, "Boss", "Leap");
+    const int land = FirstInState(r, bossWoken, end, "Boss", "Land");
+    const int grab = FirstInState(r, bossWoken, end, "Boss", "Grab");
+    const int stagger = FirstInState(r, bossWoken, end, "Boss", "Stagger");
+    ASSERT_NE(step, 0);
+    ASSERT_NE(leap, 0);
+    ASSERT_NE(land, 0);
+    ASSERT_NE(grab, 0);
+    EXPECT_LT(step, leap);
+    EXPECT_LT(leap, land);
+    EXPECT_LT(land, grab);
+    EXPECT_GE(MostClones(r, grab, end, "PullerHeadGrown"), 1) << "no head grew at the grab";
+    EXPECT_NE(stagger, 0) << "the boss never staggered";
+    float bossHealth = 9;
+    int bossGone = 0;
+    for (int f = bossWoken; f <= end; ++f)
+    {
+        if (!ActiveAt(r, f, "Boss"))
+        {
+            bossGone = f;
+            break;
+        }
+        const rapidjson::Value* health = TracedMember(At(r, f), "Boss", "health");
+        ASSERT_NE(health, nullptr);
+        ASSERT_LE(float(health->GetDouble()), bossHealth) << "frame " << f;
+        bossHealth = float(health->GetDouble());
+    }
+    EXPECT_EQ(bossHealth, 0.0f);
+    ASSERT_NE(bossGone, 0) << "the boss was never defeated";
+    EXPECT_GE(MostClones(r, bossGone - 40, bossGone, "PullerShell"), 1) << "the defeat launched no shell";
+
+    // Past the open gate the tap sends the floater off: it rises faster and faster, and once it
+    // has left the view the level is finished; the continue leads to the hub.
+    const int flight = FirstInState(r, bossGone, end, "Floater", "FloaterFlyAway");
+    ASSERT_NE(flight, 0) << "the tap never sent the floater off";
+    double floaterFrom = TracedPoses(At(r, flight), {"Floater"})["Floater"].y, floaterTop = floaterFrom;
+    int finished = 0;
+    for (int f = flight; f <= end && finished == 0; ++f)
+    {
+        if (ActiveAt(r, f, "Floater"))
+            floaterTop = std::max(floaterTop, TracedPoses(At(r, f), {"Floater"})["Floater"].y);
+        if (At(r, f)["flow"]["progressLevel"].GetInt() == 9)
+            finished = f;
+    }
+    EXPECT_GT(floaterTop - floaterFrom, 100.0) << "the floater did not fly off";
+    ASSERT_NE(finished, 0) << "the level was never finished";
+    EXPECT_TRUE(At(r, finished)["levelFinished"].GetBool());
+    EXPECT_GT(At(r, finished)["flow"]["coins"].GetInt(), 20) << "no coin on the way";
+    EXPECT_GE(HealthAt(r, finished), 10);
+    EXPECT_GT(hub, finished);
+    for (int f = level; f < hub; ++f)
+        ASSERT_EQ(SceneAt(r, f), "Level8") << "frame " << f;
+
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBackProgress(reread));
+    EXPECT_EQ(reread.progressLevel, 9);
+    bool done = false;
+    ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
+    EXPECT_TRUE(done);
+}
+
+using Stage3Pictures = DrawingPlayerTest;
+
+std::string FrameFile(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
+
+// Each level drawn on Mesa early in the play of its own script, at moments whose view holds
+// nothing drawn at random: Level7 ten seconds in, the turret waking as the player comes past the
+// attacker's posts, with the spike row ahead; Level8 nine seconds in, the helix on its pillar with
+// its stream, the volley shooter's watch post and the barrel ahead. Every actor is told apart by
+// its shape and colours.
+TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
+{
+    const struct
+    {
+        const char* level;
+        const char* script;
+        int shown;
+        const char* golden;
+    } levels[] = {{"Level7", "win_level7.json", 100, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
+    for (const auto& c : levels)
+    {
+        SCOPED_TRACE(c.level);
+        UseFreshDataHome();
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress()));
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script) + "]}");
+        const std::string frames = P(std::string("frames_") + c.level);
+        const int count = kRouteGo + kLevelLoadFrames + c.shown;
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, count, "Player",
+                                        {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", frames});
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, count));
+        const int level = FirstFrameIn(r, c.level);
+        ASSERT_GT(level, kRouteGo);
+        ASSERT_LE(level, kRouteGo + kLevelLoadFrames) << "the level came too late";
+        // The moment `shown` frames into the level (its first frame counting 1).
+        Picture shown;
+        ASSERT_TRUE(ReadPicture(FrameFile(frames, level + c.shown - 1), shown));
+        ExpectMatchesGolden(shown, c.golden, std::string(c.level) + "'s start");
+    }
+}
+} // namespace GameTests::Stage3Play
