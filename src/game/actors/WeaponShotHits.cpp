@@ -144,6 +144,9 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
         return;
     if (other != nullptr)
         from = other->get_transform()->get_position();
+    // A shot kind without a deflect effect is blocked all the same, with nothing thrown off.
+    if (deflectEffect == nullptr)
+        return;
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
     if (IsGone(this))

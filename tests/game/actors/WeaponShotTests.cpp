@@ -195,6 +195,21 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
              EXPECT_LT(effect->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().x, 0.0f);
              EXPECT_EQ(effect->get_transform()->get_position().x, 30.0f);
          }},
+        {"a shot without a deflect effect blocked by an invulnerable target is blocked all the same, with nothing thrown off",
+         [](WeaponShot& s) { s.deflectEffect = nullptr; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             w.NewHud();
+             Ref<Game::Damageable> target = w.NewTarget<Game::Damageable>("Shield", "Enemy", [](Game::Damageable& d) { d.invulnerable = true; });
+             target->Start();
+             w.ClearMessages();
+             shot->OnTriggerEnter2D(target->GetComponent<TolvaEngine::BoxCollider2D>());
+             EXPECT_EQ(w.Heard("OnHit"), 1);
+             EXPECT_EQ(target->health, 3.0f);
+             EXPECT_FALSE(shot->isLive);
+             EXPECT_TRUE(shot->hasHit);
+             EXPECT_EQ(StatesOf(shot->animator), std::vector<int32_t>{Hash("ShotDeflected")});
+             EXPECT_EQ(Clones("Deflect"), 0);
+         }},
         {"a rocket blocked by an invulnerable target explodes",
          [](WeaponShot& s) { s.isRocket = true; },
          [](WeaponShotTest& w, Ref<WeaponShot> shot) {
