@@ -81,6 +81,8 @@ void BossFamiliar::OnBecameInvisible()
 
 void BossFamiliar::ThrowFromHost()
 {
+    if (HostGone())
+        return;
     Ref<TolvaEngine::Transform> from = host->get_transform();
     const Vector3 p = from->get_position();
     const bool facingLeft = from->get_localScale().x == -1.0f;
@@ -96,6 +98,8 @@ void BossFamiliar::ThrowFromHost()
 
 void BossFamiliar::SwitchSides()
 {
+    if (HostGone())
+        return;
     Ref<TolvaEngine::Transform> hostTransform = host->get_transform();
     const Vector3 scale = hostTransform->get_localScale();
     if (scale.x != 0.0f)
@@ -109,6 +113,8 @@ void BossFamiliar::SwitchSides()
 
 void BossFamiliar::Reappear()
 {
+    if (HostGone())
+        return;
     Ref<GameObject> left =
         TolvaEngine::Object::Instantiate(markerPrefab, host->get_transform()->get_position(), get_transform()->get_rotation());
     if (IsGone(this))

@@ -50,5 +50,8 @@ public:
 
 private:
     void PlayState(const char* state);
+    // The animation's calls can still come in the frame whose Update found the host gone, or
+    // while this behaviour is switched off and its Update does not look: they do nothing then.
+    bool HostGone() const { return host == nullptr; }
 };
 } // namespace Game

@@ -443,6 +443,18 @@ void StompBoss::ShakeScreen(float strength)
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(m, m * kStompShakeTime);
 }
 
+void StompBoss::OnChildDefeated()
+{
+    // Only the weak spot is hittable in the second phase; without this the boss could not be
+    // beaten once that phase began.
+    if (defeated || phase != 1 || weakSpot == nullptr)
+        return;
+    Ref<Damageable> spot = weakSpot->GetComponent<Damageable>();
+    if (spot == nullptr || !spot->isDead)
+        return;
+    damageable->Die(nullptr, nullptr);
+}
+
 void StompBoss::Defeat()
 {
     defeated = true;

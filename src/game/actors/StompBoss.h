@@ -162,6 +162,9 @@ public:
     CIL_METHOD(public, void, DropPhaseTwoEffect, ());
     CIL_METHOD(public, void, GuardLowHealth, ());
     CIL_METHOD(public, void, OnDefeat, ()) { Defeat(); }
+    // A child's health is gone: when it is the weak spot of the second phase, the boss's own
+    // health goes with it, which is the boss's defeat.
+    CIL_METHOD(public, void, OnChildDefeated, ());
     CIL_METHOD(public, void, StopSlide, ());
     CIL_METHOD(public, void, Shoot, ());
     CIL_METHOD(public, void, ShowBossHud, ());

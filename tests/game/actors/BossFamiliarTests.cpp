@@ -212,4 +212,32 @@ TEST_F(BossFamiliarTest, AMissingHostEndsTheFamiliar)
         SetUp();
     }
 }
+
+// The animation's calls that follow a host's end, in the frame the familiar goes or while it is
+// switched off, throw nothing, flip nothing, leave no marker and do not move it.
+TEST_F(BossFamiliarTest, TheAnimationsCallsDoNothingOnceTheHostIsGone)
+{
+    using Call = void (Game::BossFamiliar::*)();
+    const Call calls[] = {&Game::BossFamiliar::ThrowFromHost, &Game::BossFamiliar::SwitchSides, &Game::BossFamiliar::Reappear};
+    for (const Call call : calls)
+    {
+        Ref<GameObject> stone = NewBody("Stone");
+        stone->SetActive(false);
+        Ref<GameObject> marker = NewGameObject("Marker");
+        marker->SetActive(false);
+        Ref<Game::BossFamiliar> familiar = NewFamiliar();
+        familiar->projectilePrefab = stone;
+        familiar->markerPrefab = marker;
+        familiar->set_enabled(false);
+        TolvaEngine::Object::DestroyImmediate(familiar->host);
+        ((*familiar).*call)();
+        EXPECT_EQ(familiar->projectile, nullptr);
+        EXPECT_EQ(familiar->marker, nullptr);
+        EXPECT_FALSE(familiar->moving);
+        EXPECT_FALSE(familiar->onLeftSide);
+        EXPECT_EQ(At(familiar), Vector3(0.0f, 0.0f, 0.0f));
+        TearDown();
+        SetUp();
+    }
+}
 } // namespace GameTests

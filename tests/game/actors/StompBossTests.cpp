@@ -4,6 +4,7 @@
 // contacts); and its bomb minion's launch, facing, puffs and burst, at 0.02 s frames.
 #include "BossTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/math/Quaternion.h"
@@ -405,6 +406,47 @@ TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPha
         EXPECT_NE(debris, nullptr);
         RunUntil(CameraTestTime::Now() + 0.1f);
         EXPECT_EQ(debris, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+// In the second phase only the weak spot takes hits: its health gone, it tells the boss (its
+// parent), whose own health then goes, which sends the boss its defeat. In the first phase, or
+// while the weak spot still stands (another child went), the boss's health stays.
+TEST_F(StompBossTest, TheWeakSpotsEndInTheSecondPhaseEndsTheBossesHealth)
+{
+    const struct
+    {
+        int32_t phase;
+        bool spotBeaten;
+        bool bossDies;
+    } cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+    for (const auto& c : cases)
+    {
+        Ref<Game::StompBoss> boss = NewBoss();
+        boss->phase = c.phase;
+        Ref<Game::Damageable> spot = boss->weakSpot->GetComponent<Game::Damageable>();
+        boss->weakSpot->get_transform()->SetParent(boss->get_transform());
+        if (boss->weakSpot->GetComponent<TolvaEngine::AudioSource>() == nullptr)
+            boss->weakSpot->AddComponent<TolvaEngine::AudioSource>();
+        boss->weakSpot->SetActive(true);
+        spot->Start();
+        spot->invulnerable = false;
+        spot->health = 1.0f;
+        if (c.spotBeaten)
+            spot->TakeDamage(nullptr, nullptr, 1.0f);
+        EXPECT_EQ(spot->isDead, c.spotBeaten) << c.phase;
+        const auto sent = [](const char* message) {
+            const std::vector<std::string> messages = Messages();
+            return std::count(messages.begin(), messages.end(), std::string(message));
+        };
+        EXPECT_EQ(sent(Game::Text::kChildDefeatedMessage), c.spotBeaten ? 1 : 0);
+        const auto defeatsBefore = sent(Game::Text::kDefeatMessage);
+        // The message as the engine delivers it to the boss.
+        boss->OnChildDefeated();
+        EXPECT_EQ(boss->damageable->isDead, c.bossDies) << c.phase << " " << c.spotBeaten;
+        EXPECT_EQ(sent(Game::Text::kDefeatMessage) - defeatsBefore, c.bossDies ? 1 : 0) << c.phase << " " << c.spotBeaten;
         TearDown();
         SetUp();
     }

@@ -1,0 +1,316 @@
+// The bosses that end stages two and three, played on the game's own Data and drawn on Mesa:
+// a save that has the stage open, the taps from the title through the hub to the level
+// (RouteToLevelEvents), then the level's own events from tests/game/data/win_<level>.json
+// (frames counted from the level's first frame). Each run captures the level's start and the
+// fight, held against their goldens, and the trace shows the approach, the boss's entrance,
+// attacks, phases and defeat, the level won, the way back to the hub and the saved completion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "GamePlayerRun.h"
+#include "GameRoutes.h"
+#include "PlayerPictures.h"
+#include "game/flow/ProgressSave.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace GameTests::Boss2Play
+{
+namespace
+{
+// The route's last tap is on frame 251; the level's first frame comes when its load ends, about
+// here: the win files' frames count from it.
+constexpr int kLevelFirstFrame = 261;
+// How far the load's end may move it.
+constexpr int kLevelStartSlack = 3;
+// The HUD's bar, the player's health at a level's start.
+constexpr int kStartHealth = 16;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The level's events of a win file, moved to absolute frames, as JSON objects comma separated.
+std::string LevelEvents(const std::string& path, int firstFrame)
+{
+    rapidjson::Document d;
+    d.Parse(ReadText(path).c_str());
+    EXPECT_FALSE(d.HasParseError()) << path;
+    std::string events;
+    if (d.HasParseError() || !d.HasMember("events"))
+        return events;
+    for (rapidjson::Value& e : d["events"].GetArray())
+    {
+        e["frame"].SetInt(e["frame"].GetInt() + firstFrame - 1);
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+        e.Accept(writer);
+        events += ",\n" + std::string(out.GetString());
+    }
+    return events;
+}
+
+std::string FrameFile(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
+
+const rapidjson::Document& At(const TracedRun& r, int frame) { return r.frames[size_t(frame - 1)]; }
+std::string SceneAt(const TracedRun& r, int frame) { return At(r, frame)["scene"].GetString(); }
+
+const rapidjson::Value* Member(const TracedRun& r, int frame, const char* object, const char* member)
+{
+    return TracedMember(At(r, frame), object, member);
+}
+
+bool Present(const TracedRun& r, int frame, const char* object) { return Member(r, frame, object, "active") != nullptr; }
+bool Active(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* active = Member(r, frame, object, "active");
+    return active != nullptr && active->GetBool();
+}
+
+int PlayerHealth(const TracedRun& r, int frame) { return (*Member(r, frame, "Player", "player"))["health"].GetInt(); }
+double X(const TracedRun& r, int frame, const char* object) { return (*Member(r, frame, object, "position"))["x"].GetDouble(); }
+const rapidjson::Value& Flow(const TracedRun& r, int frame) { return At(r, frame)["flow"]; }
+
+int Clones(const TracedRun& r, int frame, const char* prefab)
+{
+    const rapidjson::Value& clones = At(r, frame)["clones"];
+    const std::string name = std::string(prefab) + "(Clone)";
+    return clones.HasMember(name.c_str()) ? clones[name.c_str()].GetInt() : 0;
+}
+
+bool Completed(const rapidjson::Value& flow, const char* level)
+{
+    for (const rapidjson::Value& done : flow["completed"].GetArray())
+        if (std::string(done.GetString()) == level)
+            return true;
+    return false;
+}
+
+// First frame from `from` on where the test holds; 0 when none.
+template<class Test>
+int FirstFrame(const TracedRun& r, int from, Test test)
+{
+    for (int f = from; f <= int(r.frames.size()); ++f)
+        if (test(f))
+            return f;
+    return 0;
+}
+
+class Boss2Play : public DrawingPlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        DrawingPlayerTest::TearDown();
+    }
+    void Seed(const std::vector<std::string>& completed)
+    {
+        SavedProgress progress;
+        progress.completedLevels = completed;
+        progress.progressLevel = int(completed.size());
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
+    }
+    // The level's play from the title: the route, then the win file's events.
+    TracedRun Play(const char* level, const char* winFile, int frames, const std::string& traced)
+    {
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) +
+                                   LevelEvents(TOLVA_TEST_DATA_DIR "/" + std::string(winFile), kLevelFirstFrame) + "]}");
+        return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
+                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames")});
+    }
+    void ExpectCleanRun(const TracedRun& r, int frames)
+    {
+        ASSERT_EQ(r.build.status, 0) << r.build.err;
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        EXPECT_EQ(ProblemLines(r.run.err, {"Exception"}), "");
+        ASSERT_EQ(r.frames.size(), size_t(frames));
+    }
+    // The hub, then the level from its first frame (where the win file's frames expect it)
+    // without a break, then the hub again from `hubAgain` on.
+    void ExpectSceneSequence(const TracedRun& r, const char* level, int first, int hubAgain)
+    {
+        ASSERT_NE(first, 0) << level << " never started";
+        EXPECT_LE(std::abs(first - kLevelFirstFrame), kLevelStartSlack) << level << " started on frame " << first;
+        EXPECT_EQ(SceneAt(r, first - 1), "Hub");
+        ASSERT_NE(hubAgain, 0) << "the results' continue did not lead back to the hub";
+        for (int f = first; f < hubAgain; ++f)
+            ASSERT_EQ(SceneAt(r, f), level) << "frame " << f;
+        for (int f = hubAgain; f <= int(r.frames.size()); ++f)
+            ASSERT_EQ(SceneAt(r, f), "Hub") << "frame " << f;
+    }
+    // The boss's health only falls, one shot's damage a hit, from its full health to none.
+    void ExpectHealthFallsPerHit(const TracedRun& r, const char* boss, double full, int from, int defeat)
+    {
+        double health = full;
+        int hits = 0;
+        for (int f = from; f <= defeat; ++f)
+        {
+            const double now = Member(r, f, boss, "health")->GetDouble();
+            ASSERT_LE(now, health) << "frame " << f;
+            // A frame may hold two shots' hits.
+            EXPECT_TRUE(now == health || now == health - 1.0 || now == health - 2.0) << "frame " << f << ": " << health << " to " << now;
+            hits += int(health - now);
+            health = now;
+        }
+        EXPECT_EQ(health, 0.0);
+        EXPECT_EQ(hits, int(full));
+    }
+    // The level's completion is saved: "game.sav" reads back with it done and the progress.
+    void ExpectSavedCompletion(const char* level, int progressLevel)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P("home/tolva3d/Documents"));
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(Game::ReadProgress(reread));
+        EXPECT_EQ(reread.progressLevel, progressLevel);
+        bool done = false;
+        ASSERT_TRUE(reread.completion->TryGetValue(System::String::New(level), done));
+        EXPECT_TRUE(done);
+    }
+    void ExpectGoldenFrame(int frame, const char* golden, const char* name)
+    {
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(FrameFile(P("frames"), frame), picture)) << name;
+        ExpectMatchesGolden(picture, TOLVA_TEST_DATA_DIR "/../golden/" + std::string(golden), name);
+    }
+};
+
+// Level20, the end of stage two. The approach: a coin on the ground, a jump over the step
+// through the second, one over the spike strip through the third. The arena's post wakes the
+// waypoint boss "Warden" and its familiar: the boss appears while the player is held for the
+// health bar's intro, then flies its waypoints, rains rocks from the ledges, fires its two shots
+// and drops coins; the familiar throws stones and chases the player. The player's held shots
+// take one health a hit; below two thirds and one third the boss changes phase, slamming the
+// ledges out of the arena (debris, an imp left on the floor). Beaten, it slows the time down,
+// is thrown up, explodes and flies off, the familiar goes with it, and the goal it leaves wins
+// the level; the results' continue leads to the hub, which now has stage three open.
+TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel20)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}));
+    constexpr int kFrames = 645;
+    const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6");
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level20"; });
+    const int hub = FirstFrame(r, std::max(first, 1), [&](int f) { return SceneAt(r, f) == "Hub"; });
+    ASSERT_NO_FATAL_FAILURE(ExpectSceneSequence(r, "Level20", first, hub));
+
+    // The approach: three coins before the arena, the player unhurt.
+    const int awake = FirstFrame(r, first, [&](int f) { return Active(r, f, "Warden"); });
+    ASSERT_NE(awake, 0) << "the arena's post never woke the boss";
+    EXPECT_EQ(Flow(r, awake)["coins"].GetInt(), 3);
+    EXPECT_EQ(PlayerHealth(r, awake), kStartHealth);
+    EXPECT_GT(X(r, awake, "Player"), 480.0);
+    EXPECT_EQ(Flow(r, awake)["reachedStage"].GetInt(), 2);
+
+    // The entrance: hidden until the post, then the appear state and its mount revealed while the
+    // player is held for the bar's intro; the first flight goes to waypoint 1.
+    EXPECT_FALSE(Active(r, first + 1, "Warden"));
+    EXPECT_FALSE(Active(r, awake - 1, "Familiar"));
+    EXPECT_TRUE(Active(r, awake, "Familiar"));
+    EXPECT_EQ(Member(r, awake, "Warden", "state")->GetInt(), TracedStateHash("Appear"));
+    EXPECT_TRUE((*Member(r, awake + 1, "Player", "player"))["inputLocked"].GetBool());
+    EXPECT_TRUE(Active(r, awake + 3, "WardenMount"));
+    const int flying = FirstFrame(r, awake, [&](int f) { return Member(r, f, "Warden", "waypointIndex")->GetInt() == 1; });
+    ASSERT_NE(flying, 0);
+    EXPECT_LT(flying - awake, 25) << "the boss took too long to fly";
+
+    // Defeat: the frame its health is gone.
+    const int defeat = FirstFrame(r, flying, [&](int f) { return Present(r, f, "Warden") && Member(r, f, "Warden", "health")->GetDouble() <= 0.0; });
+    ASSERT_NE(defeat, 0) << "the boss was not beaten";
+    ASSERT_NO_FATAL_FAILURE(ExpectHealthFallsPerHit(r, "Warden", 12.0, awake, defeat));
+
+    // Its attacks, states and phases in the fight: every attack state, each phase in order, the
+    // phase changes below two thirds and one third of the health, each slamming the ledges out.
+    std::set<int> states;
+    std::vector<int> phaseAt(3, 0);
+    std::set<std::string> seen;
+    const char* spawned[] = {"FallingRock", "WardenWarning", "FrontShot", "BackShot", "DropCoin", "FamiliarStone", "Imp", "WardenDebris"};
+    int ledgeOut = 0;
+    double familiarLeft = X(r, awake, "Familiar"), familiarRight = familiarLeft;
+    for (int f = awake; f < defeat; ++f)
+    {
+        states.insert(Member(r, f, "Warden", "state")->GetInt());
+        const int phase = Member(r, f, "Warden", "bossPhase")->GetInt();
+        ASSERT_GE(phase, Member(r, f - 1, "Warden", "bossPhase")->GetInt()) << "frame " << f;
+        if (phaseAt[size_t(phase)] == 0)
+            phaseAt[size_t(phase)] = f;
+        for (const char* prefab : spawned)
+            if (Clones(r, f, prefab) > 0)
+                seen.insert(prefab);
+        if (ledgeOut == 0 && !Active(r, f, "WardenLedge0"))
+            ledgeOut = f;
+        familiarLeft = std::min(familiarLeft, X(r, f, "Familiar"));
+        familiarRight = std::max(familiarRight, X(r, f, "Familiar"));
+    }
+    for (const char* state : {"Hover", "AttackA", "AttackB", "PhaseChange"})
+        EXPECT_TRUE(states.count(TracedStateHash(state))) << state;
+    for (const char* prefab : spawned)
+        EXPECT_TRUE(seen.count(prefab)) << prefab << " never appeared";
+    ASSERT_NE(phaseAt[1], 0);
+    ASSERT_NE(phaseAt[2], 0);
+    EXPECT_LT(phaseAt[1], phaseAt[2]);
+    EXPECT_LT(Member(r, phaseAt[1], "Warden", "health")->GetDouble(), 12.0 * 0.66);
+    EXPECT_GE(Member(r, phaseAt[1] - 1, "Warden", "health")->GetDouble(), 12.0 * 0.66 - 1.0);
+    EXPECT_LT(Member(r, phaseAt[2], "Warden", "health")->GetDouble(), 12.0 * 0.33);
+    EXPECT_EQ(Member(r, phaseAt[1], "Warden", "state")->GetInt(), TracedStateHash("PhaseChange"));
+    ASSERT_NE(ledgeOut, 0) << "the slam knocked no ledge out";
+    EXPECT_GT(ledgeOut, phaseAt[1]);
+    EXPECT_GT(familiarRight - familiarLeft, 80.0) << "the familiar did not chase";
+    // The fight hurts: the player is hit and still stands.
+    const int hurt = FirstFrame(r, awake, [&](int f) { return PlayerHealth(r, f) < kStartHealth; });
+    EXPECT_NE(hurt, 0) << "nothing in the fight hurt the player";
+    EXPECT_LT(hurt, defeat);
+    EXPECT_GT(PlayerHealth(r, defeat), 0);
+
+    // The defeat: slow motion at once, the defeat state, thrown up, the time back to normal,
+    // the final explosions; then the boss and its familiar go.
+    EXPECT_EQ(Member(r, defeat + 1, "Warden", "state")->GetInt(), TracedStateHash("Defeat"));
+    EXPECT_LT(At(r, defeat + 1)["timeScale"].GetDouble(), 0.5);
+    EXPECT_NEAR(At(r, defeat + 20)["timeScale"].GetDouble(), 1.0, 0.05);
+    EXPECT_GT(Clones(r, defeat + 1, "WardenGoal"), 0) << "the beaten boss left no goal";
+    const int final = FirstFrame(r, defeat, [&](int f) { return Present(r, f, "Warden") && Member(r, f, "Warden", "state")->GetInt() == TracedStateHash("Final"); });
+    ASSERT_NE(final, 0);
+    EXPECT_GT(Clones(r, final - 1, "WardenBlast") + Clones(r, final, "WardenBlast"), 0);
+    const int gone = FirstFrame(r, final, [&](int f) { return !Present(r, f, "Warden"); });
+    ASSERT_NE(gone, 0) << "the beaten boss stayed";
+    EXPECT_FALSE(Present(r, gone + 1, "Familiar")) << "the familiar outlived its boss";
+
+    // The goal it left wins the level: one more progress, Level20 completed, after the defeat;
+    // the coin the boss dropped on the way counts; the next hub visit has stage three open.
+    const int won = FirstFrame(r, first, [&](int f) { return Flow(r, f)["progressLevel"].GetInt() == 8; });
+    ASSERT_NE(won, 0) << "the level was not won";
+    EXPECT_GT(won, defeat);
+    EXPECT_TRUE(Completed(Flow(r, won), "Level20"));
+    EXPECT_FALSE(Completed(Flow(r, won - 1), "Level20"));
+    EXPECT_EQ(Flow(r, won)["coins"].GetInt(), 4);
+    EXPECT_EQ(Flow(r, hub)["reachedStage"].GetInt(), 3);
+    EXPECT_EQ(Flow(r, kFrames)["progressLevel"].GetInt(), 8);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedCompletion("Level20", 8));
+
+    ExpectGoldenFrame(first + 4, "game_level20_start.png", "Level20's start");
+    ExpectGoldenFrame(awake + 40, "game_level20_boss.png", "the waypoint boss's fight");
+}
+} // namespace
+} // namespace GameTests::Boss2Play
