@@ -189,7 +189,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         const TracedFrame<TracedPosition> clones = TracedPositions(At(r, f), {});
         threw = threw || clones.Clones("Rubble") > 0;
         walkers = walkers || clones.Clones("Minion") > 0;
-        hoppers = hoppers || clones.Clones("Hopper") > 0;
+        hoppers = hoppers || clones.Clones("ArenaHopper") > 0;
         phaseTwo = phaseTwo || Number(r, f, "Boss", "bossPhase") == 2.0;
         const TracedFrame<TracedPose> plates = TracedPoses(At(r, f), {"PlateLeft", "PlateRight"});
         platePressed = platePressed || plates["PlateLeft"].state == plateDown || plates["PlateRight"].state == plateDown;

@@ -1196,9 +1196,22 @@ TEST_F(GamePlay, ADamagedSaveIsKeptAsideAndTheRunStartsAsAFreshInstall)
         ASSERT_EQ(r.run.status, 0) << r.run.err;
         ASSERT_EQ(r.frames.size(), size_t(frames));
 
-        // The load's error (after the kit's own line for a missing record) and the line naming
-        // the copy; no exception, error or warning line besides.
-        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        // The load's error (after the kit's own line for a missing record) and the warning
+        // naming the copy; no exception, error or warning line besides.
+        std::vector<std::string> others;
+        int loadErrors = 0, copyWarnings = 0;
+        for (const std::string& problem : r.problems)
+        {
+            const bool loadError = problem.rfind("Error: The saved progress could not be read; ", 0) == 0;
+            const bool copyWarning = problem == "Warning: The saved progress does not read; it is kept as " + save + ".corrupt";
+            loadErrors += loadError ? 1 : 0;
+            copyWarnings += copyWarning ? 1 : 0;
+            if (!loadError && !copyWarning && problem.rfind("Error: Save kit: ", 0) != 0)
+                others.push_back(problem);
+        }
+        EXPECT_EQ(loadErrors, 1);
+        EXPECT_EQ(copyWarnings, 1);
+        EXPECT_EQ(others, std::vector<std::string>{});
         int unreadable = 0, kept = 0, kit = 0;
         std::istringstream log(r.run.err);
         for (std::string line; std::getline(log, line);)

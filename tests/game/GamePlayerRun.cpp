@@ -86,11 +86,16 @@ TracedRun GamePlayerTest::RunAgain(const ProgramRun& build, int frames, const st
         result.frames.emplace_back();
         rapidjson::Document& frame = result.frames.back();
         frame.Parse(line.c_str());
-        // The reports the console prints without their type ("Animator.GotoState: State could
-        // not be found" is a warning) come with it in the trace.
+        // The reports whose console line does not say what they are ("Animator.GotoState:
+        // State could not be found" is a warning) come with their type in the trace; the test
+        // driver's own notes on what it traces are not the game's.
         if (frame.IsObject() && frame.HasMember("problems") && frame["problems"].IsArray())
             for (const rapidjson::Value& problem : frame["problems"].GetArray())
-                result.problems.push_back(std::string(problem["type"].GetString()) + ": " + problem["message"].GetString());
+            {
+                const std::string message = problem["message"].GetString();
+                if (!ReportsProblem(message) && message.rfind("-trace-objects: ", 0) != 0)
+                    result.problems.push_back(std::string(problem["type"].GetString()) + ": " + message);
+            }
     }
     return result;
 }

@@ -22,7 +22,7 @@ struct TracedRun
     // One document per frame, frame 1 first.
     std::vector<rapidjson::Document> frames;
     // The stderr lines that report an error, a warning or an exception, and the traced frames'
-    // reports of those types ("Warning: <message>").
+    // reports of those types whose line does not say so ("Warning: <message>").
     std::vector<std::string> problems;
 };
 
