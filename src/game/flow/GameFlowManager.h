@@ -105,7 +105,7 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, ResetPoints, ());
     CIL_METHOD(public, bool, IsLevelCompleted, (cilnat::Ref<System::String> levelName));
     CIL_METHOD(public, void, SetUpHub, ());
-    // Sets 1 to 4 at their first upgrade; any other value does nothing.
+    // Sets 1 to 4 at their first upgrade; a set already owned and any other value do nothing.
     CIL_METHOD(public, void, UnlockWeaponSet, (int32_t set));
     // The kept save's path for the one notice that tells the player; null afterwards.
     CIL_METHOD(public, cilnat::Ref<System::String>, TakeKeptSavePath, ());
