@@ -309,12 +309,12 @@ struct StageLevel
     const char* winScript;
 };
 
-// THE FIRST STAGE'S LEVELS IN PLAY ORDER. To add, once written and merged (each with its win
-// script): {"Level2", "win_level2.json"}, {"Level3", "win_level3.json"}, {"Level4",
-// "win_level4.json"}, {"Level21", "win_level21.json"}; the whole-stage play below then runs
-// through the boss into the second area.
+// THE FIRST STAGE'S LEVELS IN PLAY ORDER. To add, once their branches are merged (each with its
+// win script): {"Level3", "win_level3.json"}, {"Level4", "win_level4.json"}, {"Level21",
+// "win_level21.json"}; the whole-stage play below then runs through the boss into the second area.
 const StageLevel kStageOneLevels[] = {
     {"Level1", "win_level1.json"},
+    {"Level2", "win_level2.json"},
 };
 
 // The hub's pick and go taps, in frames of the hub's visit (the first visit after a boss waits
@@ -396,8 +396,9 @@ std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::st
 // own visit and the level's win events on the level's visit, a replayed level on its second.
 TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
 {
-    // Level1 played twice: its second play counts as its second visit.
-    const std::vector<StageLevel> levels = {kStageOneLevels[0], kStageOneLevels[0]};
+    // Level1 played again after Level2: its second play counts as its second visit.
+    std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
+    levels.push_back(kStageOneLevels[0]);
     rapidjson::Document script;
     script.Parse(StagePlayScript(levels, TOLVA_TEST_DATA_DIR).c_str());
     ASSERT_FALSE(script.HasParseError());
@@ -418,10 +419,10 @@ TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
         if (scene == "Hub" && event["touch"]["phase"] == "began")
             visitsSeen[scene].push_back(event["touch"]["x"].GetInt());
     }
-    const std::vector<std::string> expected = {"Hub#1", "Level1#1", "Hub#2", "Level1#2"};
+    const std::vector<std::string> expected = {"Hub#1", "Level1#1", "Hub#2", "Level2#1", "Hub#3", "Level1#2"};
     EXPECT_EQ(order, expected);
     // Per hub visit the level's pick and the go button.
-    const std::vector<int> hubTaps = {PickOf("Level1").x, kHubGoX, PickOf("Level1").x, kHubGoX};
+    const std::vector<int> hubTaps = {PickOf("Level1").x, kHubGoX, PickOf("Level2").x, kHubGoX, PickOf("Level1").x, kHubGoX};
     EXPECT_EQ(visitsSeen["Hub"], hubTaps);
     EXPECT_THROW(StagePlayScript({{"Level1", "no_such_win.json"}}, TOLVA_TEST_DATA_DIR), std::runtime_error);
 }
