@@ -110,6 +110,8 @@ public:
     // The kept save's path for the one notice that tells the player; null afterwards.
     CIL_METHOD(public, cilnat::Ref<System::String>, TakeKeptSavePath, ());
 
+    // A weapon of the set is in the weapon list.
+    bool OwnsWeaponSet(int32_t set);
     // Weapon set 0 to 4; null for any other index.
     cilnat::Ref<Objects> WeaponSet(int32_t set);
     // The stage rule over the five flags; the load's cap leaves out the last two steps.

@@ -62,7 +62,8 @@ void HubController::RefreshShop()
         (*shopSlots)[j]->set_sprite(ShotOf((*owned)[j])->icon);
         SetSlotButton((*shopSlots)[j], true);
     }
-    if (!flow->specialBought)
+    // A goal may have given the offer's set already: it is not sold a second time.
+    if (!flow->specialBought && !flow->OwnsWeaponSet(1))
     {
         (*shopSlots)[kShopOfferSlot]->set_sprite(ShotOf((*flow->weaponSet1)[0])->icon);
         SetSlotButton((*shopSlots)[kShopOfferSlot], true);
@@ -124,6 +125,11 @@ void HubController::OnBuyPressed()
     {
         if (manager->specialBought)
             return;
+        if (manager->OwnsWeaponSet(1))
+        {
+            audioSource->PlayOneShot(deniedClip, kShopVolume);
+            return;
+        }
         if (manager->coins < kShopOfferNeeded)
         {
             NotEnoughCoins();
