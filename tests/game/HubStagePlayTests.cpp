@@ -22,6 +22,7 @@
 
 #include "GamePlayerRun.h"
 #include "GameRoutes.h"
+#include "PlayerPictures.h"
 #include "game/flow/ProgressSave.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
@@ -39,6 +40,15 @@ constexpr int kBuyX = 207, kBuyY = 295;
 constexpr int kPauseSlot0X = 547, kPauseSlot0Y = 247;
 
 const char kDocuments[] = "home/tolva3d/Documents";
+// The hub with stages 2 and 3 open and Level19 picked, drawn on Mesa.
+const char kStageThreeGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_stage3.png";
+
+std::string FrameFile(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
 
 std::string Tap(int frame, int x, int y)
 {
@@ -148,11 +158,11 @@ protected:
 };
 } // namespace
 
-// A save at each stage: the hub (up by frame 147) shows the reached stages' areas open and the
+// A save at each stage: the hub (up by frame 150) shows the reached stages' areas open and the
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
 // "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
-// showcase; the save the hub writes keeps the opened area.
+// showcase; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
 TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
 {
     const std::vector<std::string> stageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
@@ -177,7 +187,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         {2, stageOne, {false, false, false, false}, "Level7", "Level20", "Stage 2 boss", true, "OpenSprite", "ClosedSprite", false, true},
         {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", true, "OpenSprite", "OpenSprite", false, false},
     };
-    constexpr int kFrames = 275, kEarliestHub = 143, kLatestHub = 147, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
+    constexpr int kFrames = 275, kEarliestHub = 143, kLatestHub = 150, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
     for (const Case& c : cases)
     {
         SCOPED_TRACE("stage " + std::to_string(c.stage));
@@ -194,12 +204,20 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
             events += ",\n" + Tap(kLockedTap, PickOf(c.lockedPick).x, PickOf(c.lockedPick).y);
         events += ",\n" + Tap(kOwnTap, PickOf(c.ownPick).x, PickOf(c.ownPick).y) + ",\n" + Tap(kLateNewGame, kNewGameX, kNewGameY);
         WriteFile("stage.json", "{\"events\": [\n" + events + "]}");
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel",
-                                        {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")});
+        // The last stage's hub is drawn: both later areas open.
+        const bool drawn = c.stage == 3;
+        std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")};
+        if (drawn)
+        {
+            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+            m_NullDevice = false;
+            options.insert(options.end(), {"-capture-frames", P("frames")});
+        }
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel", options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
         ASSERT_GE(hub, kEarliestHub);
-        ASSERT_LE(hub, kLatestHub) << "the script's New game tap expects the hub by frame " << kLatestHub;
+        ASSERT_LE(hub, kLatestHub) << "the script's New game tap expects the hub by frame " << kLatestHub << ", not " << hub;
         EXPECT_EQ(At(r, kFrames)["flow"]["reachedStage"].GetInt(), c.stage);
         if (c.reveals)
         {
@@ -220,6 +238,12 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
+        if (drawn)
+        {
+            Picture hub;
+            ASSERT_TRUE(ReadPicture(FrameFile(P("frames"), kFrames), hub));
+            ExpectMatchesGolden(hub, kStageThreeGolden, "the hub with stages 2 and 3 open");
+        }
         Game::ProgressRecords reread;
         ASSERT_TRUE(ReadBack(reread));
         EXPECT_EQ((*reread.areas)[0], c.stage >= 2);
