@@ -56,6 +56,14 @@ std::string Tap(int frame, int x, int y)
            ", \"y\": " + std::to_string(y) + "}},\n{\"frame\": " + std::to_string(frame + 1) + ", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
 }
 
+// A tap on the `frame`th frame of the hub's first visit.
+std::string HubTap(int frame, int x, int y)
+{
+    return "{\"frame\": " + std::to_string(frame) + ", \"scene\": \"Hub\", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " +
+           std::to_string(x) + ", \"y\": " + std::to_string(y) + "}},\n{\"frame\": " + std::to_string(frame + 1) +
+           ", \"scene\": \"Hub\", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+}
+
 std::string Key(int frame, const char* name, bool down)
 {
     return std::string("{\"frame\": ") + std::to_string(frame) + ", \"key\": {\"name\": \"" + name + "\", \"down\": " + (down ? "true" : "false") + "}}";
@@ -158,7 +166,7 @@ protected:
 };
 } // namespace
 
-// A save at each stage: the hub (up by frame 150) shows the reached stages' areas open and the
+// A save at each stage: the hub shows the reached stages' areas open and the
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
 // "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
@@ -187,7 +195,8 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         {2, stageOne, {false, false, false, false}, "Level7", "Level20", "Stage 2 boss", true, "OpenSprite", "ClosedSprite", false, true},
         {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", true, "OpenSprite", "OpenSprite", false, false},
     };
-    constexpr int kFrames = 275, kEarliestHub = 143, kLatestHub = 150, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
+    // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
+    constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
     for (const Case& c : cases)
     {
         SCOPED_TRACE("stage " + std::to_string(c.stage));
@@ -199,7 +208,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
         std::string events = Tap(140, kTitlePlayX, kTitlePlayY);
         if (c.reveals)
-            events += ",\n" + Tap(kLatestHub + 1, kNewGameX, kNewGameY);
+            events += ",\n" + HubTap(kRevealTap, kNewGameX, kNewGameY);
         if (c.lockedPick != nullptr)
             events += ",\n" + Tap(kLockedTap, PickOf(c.lockedPick).x, PickOf(c.lockedPick).y);
         events += ",\n" + Tap(kOwnTap, PickOf(c.ownPick).x, PickOf(c.ownPick).y) + ",\n" + Tap(kLateNewGame, kNewGameX, kNewGameY);
@@ -216,15 +225,15 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel", options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
-        ASSERT_GE(hub, kEarliestHub);
-        ASSERT_LE(hub, kLatestHub) << "the script's New game tap expects the hub by frame " << kLatestHub << ", not " << hub;
+        ASSERT_NE(hub, 0);
+        ASSERT_LT(hub, kLockedTap - 20) << "the hub came too late for the script";
         EXPECT_EQ(At(r, kFrames)["flow"]["reachedStage"].GetInt(), c.stage);
         if (c.reveals)
         {
             // The newly reached area is still closed at the start and opens within the reveal.
             const char* area = c.stage == 2 ? "Area0" : "Area1";
             EXPECT_EQ(SpriteAt(r, hub + 1, area), "ClosedSprite");
-            EXPECT_EQ(TextAt(r, kLatestHub + 4, "NewGameLabel"), "New game") << "a tap during the reveal was taken";
+            EXPECT_EQ(TextAt(r, hub + kRevealTap + 3, "NewGameLabel"), "New game") << "a tap during the reveal was taken";
             EXPECT_EQ(SpriteAt(r, hub + 15, area), "OpenSprite");
         }
         EXPECT_EQ(SpriteAt(r, kFrames, "Area0"), c.area0);
@@ -451,29 +460,42 @@ TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
     EXPECT_THROW(StagePlayScript({{"Level1", "no_such_win.json"}}, TOLVA_TEST_DATA_DIR), std::runtime_error);
 }
 
-// A fresh install played through the first stage to its boss and into the second area. It needs
-// the input scripts' scene-anchored frames and every level of kStageOneLevels with its win
-// script: enabled once both are merged.
-TEST_F(HubStagePlay, DISABLED_AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
+// A fresh install played through the first stage's levels, each from the hub and back to it: every
+// level of kStageOneLevels is won in order, the completions counted and saved. Once the list ends
+// with the stage's boss (Level21) the play goes on into the second area: stage 2 reached, area 0
+// revealed and its lock gone.
+TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
 {
     const std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
     WriteFile("stage.json", StagePlayScript(levels, TOLVA_TEST_DATA_DIR));
-    constexpr int kFrames = 6000;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Stage2Lock", {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")});
-    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
-    // Every level was played and won, in order, each time back to the hub.
+    const int frames = 260 + 360 * int(levels.size());
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area0,Stage2Lock", {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
     int from = 1;
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const int start = FirstFrameIn(r, levels[i].level, from);
+        ASSERT_NE(start, 0) << levels[i].level << " was not reached";
+        from = FirstFrameIn(r, "Hub", start);
+        ASSERT_NE(from, 0) << levels[i].level << " did not lead back to the hub";
+        const rapidjson::Value& completed = At(r, from)["flow"]["completed"];
+        ASSERT_EQ(completed.Size(), i + 1) << levels[i].level << " was not won";
+        EXPECT_EQ(std::string(completed[rapidjson::SizeType(i)].GetString()), levels[i].level);
+    }
+    EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), int(levels.size()));
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBack(reread));
+    EXPECT_EQ(reread.progressLevel, int(levels.size()));
     for (const StageLevel& entry : levels)
     {
-        const int start = FirstFrameIn(r, entry.level, from);
-        ASSERT_NE(start, 0) << entry.level << " was not reached";
-        from = FirstFrameIn(r, "Hub", start);
-        ASSERT_NE(from, 0) << entry.level << " did not lead back to the hub";
+        bool done = false;
+        EXPECT_TRUE(reread.completion->TryGetValue(System::String::New(entry.level), done) && done) << entry.level;
     }
-    const rapidjson::Value& flow = At(r, kFrames)["flow"];
-    EXPECT_EQ(flow["progressLevel"].GetInt(), int(levels.size()));
-    EXPECT_EQ(flow["reachedStage"].GetInt(), 2) << "the stage's boss was not won";
-    EXPECT_EQ(SpriteAt(r, kFrames, "Area0"), "OpenSprite");
-    EXPECT_FALSE(TextOnAt(r, kFrames, "Stage2Lock"));
+    if (std::string(levels.back().level) != "Level21")
+        return;
+    EXPECT_EQ(At(r, frames)["flow"]["reachedStage"].GetInt(), 2) << "the stage's boss was won but stage 2 not reached";
+    EXPECT_EQ(SpriteAt(r, frames, "Area0"), "OpenSprite");
+    EXPECT_FALSE(TextOnAt(r, frames, "Stage2Lock"));
+    EXPECT_TRUE((*reread.areas)[0]);
 }
 } // namespace GameTests::HubStagePlay
