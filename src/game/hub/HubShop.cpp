@@ -62,8 +62,7 @@ void HubController::RefreshShop()
         (*shopSlots)[j]->set_sprite(ShotOf((*owned)[j])->icon);
         SetSlotButton((*shopSlots)[j], true);
     }
-    // A goal may have given the offer's set already: it is not sold a second time.
-    if (!flow->specialBought && !flow->OwnsWeaponSet(1))
+    if (!flow->specialBought)
     {
         (*shopSlots)[kShopOfferSlot]->set_sprite(ShotOf((*flow->weaponSet1)[0])->icon);
         SetSlotButton((*shopSlots)[kShopOfferSlot], true);
@@ -125,6 +124,8 @@ void HubController::OnBuyPressed()
     {
         if (manager->specialBought)
             return;
+        // A goal may have given the offer's set already: a second copy is not sold, no coins
+        // go for nothing.
         if (manager->OwnsWeaponSet(1))
         {
             audioSource->PlayOneShot(deniedClip, kShopVolume);

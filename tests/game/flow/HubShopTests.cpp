@@ -118,14 +118,14 @@ TEST_F(ShopTest, TheOfferNeedsOneCoinMoreThanItCostsTable)
     EXPECT_TRUE(SlotButtonOn(m_Hub, 5));
 }
 
-// A goal gave the offer's set: the offer is off the shelf, and a press on its slot takes no coins.
+// A goal gave the offer's set: the offer still shows, but a press on it takes no coins and
+// gives no second copy.
 TEST_F(ShopTest, TheOfferIsNotSoldWhenItsSetIsInHand)
 {
     m_Flow->coins = 30;
     m_Flow->UnlockWeaponSet(1);
     m_Hub->RefreshShop();
-    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), m_Hub->lockedSlotSprite.Get());
-    EXPECT_FALSE(SlotButtonOn(m_Hub, 5));
+    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), Icon(1, 0).Get());
     EXPECT_EQ(SlotSprite(m_Hub, 1).Get(), Icon(1, 0).Get());
     m_Hub->SelectSlot(5);
     const size_t sounds = OneShots().size();
