@@ -16,9 +16,11 @@ struct HubPick
     int x, y;
 };
 inline constexpr HubPick kHubPicks[] = {
-    {"Level1", 479, 315}, {"Level2", 855, 315}, {"Level3", 547, 239}, {"Level4", 707, 239}, {"Level21", 867, 239},
-    {"Level5", 1217, 495}, {"Level6", 1217, 431}, {"Level20", 1217, 367},
-    {"Level7", 1057, 495}, {"Level8", 1057, 431}, {"Level19", 1057, 367},
+    // Stage 1 in the middle: Level1 and Level2, then Level3, Level4 and the stage's boss below.
+    {"Level1", 479, 315}, {"Level2", 855, 315}, {"Level3", 507, 235}, {"Level4", 667, 235}, {"Level21", 827, 235},
+    // Stages 2 and 3 in the two columns on the right, each behind its lock until its stage.
+    {"Level5", 1067, 503}, {"Level6", 1067, 443}, {"Level20", 1067, 383},
+    {"Level7", 1237, 503}, {"Level8", 1237, 443}, {"Level19", 1237, 383},
 };
 // The title's Play button, the first-play card's button and the hub's go button.
 inline constexpr int kTitlePlayX = 667, kTitlePlayY = 335;

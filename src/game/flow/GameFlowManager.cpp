@@ -278,8 +278,20 @@ void GameFlowManager::UnlockWeaponSet(int32_t set)
 {
     if (set < 1 || set > kFlowWeaponSets - 1)
         return;
+    // Every goal gives its set: a set in hand stays as it is, its upgrade kept, so that winning
+    // level after level cannot grow the list past the shop's and the pause panel's slots.
+    if (OwnsWeaponSet(set))
+        return;
     (*weaponLevels)[set] = 0;
     weapons->Add((*WeaponSet(set))[0]);
+}
+
+bool GameFlowManager::OwnsWeaponSet(int32_t set)
+{
+    for (int32_t i = 0; i < weapons->Count(); ++i)
+        if (Ref<GameObject> owned = (*weapons)[i]; owned != nullptr && owned->GetComponent<WeaponShot>()->setIndex == set)
+            return true;
+    return false;
 }
 
 Ref<String> GameFlowManager::TakeKeptSavePath()

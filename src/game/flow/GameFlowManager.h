@@ -105,11 +105,13 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, ResetPoints, ());
     CIL_METHOD(public, bool, IsLevelCompleted, (cilnat::Ref<System::String> levelName));
     CIL_METHOD(public, void, SetUpHub, ());
-    // Sets 1 to 4 at their first upgrade; any other value does nothing.
+    // Sets 1 to 4 at their first upgrade; a set already owned and any other value do nothing.
     CIL_METHOD(public, void, UnlockWeaponSet, (int32_t set));
     // The kept save's path for the one notice that tells the player; null afterwards.
     CIL_METHOD(public, cilnat::Ref<System::String>, TakeKeptSavePath, ());
 
+    // A weapon of the set is in the weapon list.
+    bool OwnsWeaponSet(int32_t set);
     // Weapon set 0 to 4; null for any other index.
     cilnat::Ref<Objects> WeaponSet(int32_t set);
     // The stage rule over the five flags; the load's cap leaves out the last two steps.

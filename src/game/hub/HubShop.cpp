@@ -124,6 +124,13 @@ void HubController::OnBuyPressed()
     {
         if (manager->specialBought)
             return;
+        // A goal may have given the offer's set already: a second copy is not sold, no coins
+        // go for nothing.
+        if (manager->OwnsWeaponSet(1))
+        {
+            audioSource->PlayOneShot(deniedClip, kShopVolume);
+            return;
+        }
         if (manager->coins < kShopOfferNeeded)
         {
             NotEnoughCoins();

@@ -177,6 +177,20 @@ TEST_F(FlowManagerTest, UnlockWeaponSetTable)
     }
 }
 
+// Every goal gives its set: one already in hand is not given again, and its upgrade stays.
+TEST_F(FlowManagerTest, UnlockingAnOwnedWeaponSetKeepsItOnce)
+{
+    Ref<GameFlowManager> flow = NewFlowManager();
+    flow->UnlockWeaponSet(2);
+    flow->UnlockWeaponSet(2);
+    EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00", "W20"}));
+    flow->weapons->Set(1, Weapon(flow, 2, 1));
+    (*flow->weaponLevels)[2] = 1;
+    flow->UnlockWeaponSet(2);
+    EXPECT_EQ(Owned(flow), (std::vector<std::string>{"W00", "W21"}));
+    EXPECT_EQ(Levels(flow), (std::vector<int32_t>{0, 4, 1, 4, 4}));
+}
+
 TEST_F(FlowManagerTest, CompletingCountsEveryTimeAndMarksOnlyKeys)
 {
     Ref<GameFlowManager> flow = NewFlowManager();

@@ -118,6 +118,26 @@ TEST_F(ShopTest, TheOfferNeedsOneCoinMoreThanItCostsTable)
     EXPECT_TRUE(SlotButtonOn(m_Hub, 5));
 }
 
+// A goal gave the offer's set: the offer still shows, but a press on it takes no coins and
+// gives no second copy.
+TEST_F(ShopTest, TheOfferIsNotSoldWhenItsSetIsInHand)
+{
+    m_Flow->coins = 30;
+    m_Flow->UnlockWeaponSet(1);
+    m_Hub->RefreshShop();
+    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), Icon(1, 0).Get());
+    EXPECT_EQ(SlotSprite(m_Hub, 1).Get(), Icon(1, 0).Get());
+    m_Hub->SelectSlot(5);
+    const size_t sounds = OneShots().size();
+    m_Hub->OnBuyPressed();
+    EXPECT_EQ(m_Flow->coins, 30);
+    EXPECT_FALSE(m_Flow->specialBought);
+    EXPECT_EQ(m_Flow->weapons->Count(), 2);
+    const auto sound = SoundsSince(sounds);
+    ASSERT_EQ(sound.size(), 2u);
+    EXPECT_EQ(sound[1].first, m_Hub->deniedClip.Get());
+}
+
 TEST_F(ShopTest, AnUpgradeCountsTheCoinsDownAndReplacesTheWeapon)
 {
     Ref<Game::WeaponShot> shot = Weapon(m_Flow, 0, 0)->GetComponent<Game::WeaponShot>();

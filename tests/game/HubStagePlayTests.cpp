@@ -1,0 +1,501 @@
+// The hub's three stages and its shop, end to end on the game's own Data (null device, 0.1 s
+// frames). A saved progress at each stage shows that stage's area open with its levels to pick and
+// the next stage behind its lock; the first hub visit after a stage's boss reveals the next area
+// while the hub's buttons wait. The shop sells the special offer and upgrades the start weapon;
+// in Level1 E and the pause panel's weapon slots choose between them and each fires its own shots.
+// And the harness that strings the levels' own win scripts through the hub into one play of a
+// whole stage from a fresh install.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "GamePlayerRun.h"
+#include "GameRoutes.h"
+#include "PlayerPictures.h"
+#include "game/flow/ProgressSave.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
+#include "savekit/settings/SaveKitIdentifier.h"
+
+namespace GameTests::HubStagePlay
+{
+namespace
+{
+// Screen pixels of the hub's buttons (two a canvas unit, the middle at (667, 375)).
+constexpr int kNewGameX = 1167, kNewGameY = 155;
+constexpr int kOfferSlotX = 867, kOfferSlotY = 65;
+constexpr int kFirstSlotX = 67, kFirstSlotY = 65;
+constexpr int kBuyX = 207, kBuyY = 295;
+// The pause panel's first weapon slot, 60 canvas units left of the middle and 64 below.
+constexpr int kPauseSlot0X = 547, kPauseSlot0Y = 247;
+
+const char kDocuments[] = "home/tolva3d/Documents";
+// The hub with stages 2 and 3 open and Level19 picked, drawn on Mesa.
+const char kStageThreeGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_stage3.png";
+
+std::string FrameFile(const std::string& folder, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%05d.png", frame);
+    return folder + name;
+}
+
+std::string Tap(int frame, int x, int y)
+{
+    return "{\"frame\": " + std::to_string(frame) + ", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " + std::to_string(x) +
+           ", \"y\": " + std::to_string(y) + "}},\n{\"frame\": " + std::to_string(frame + 1) + ", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+}
+
+// A tap on the `frame`th frame of the hub's first visit.
+std::string HubTap(int frame, int x, int y)
+{
+    return "{\"frame\": " + std::to_string(frame) + ", \"scene\": \"Hub\", \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": " +
+           std::to_string(x) + ", \"y\": " + std::to_string(y) + "}},\n{\"frame\": " + std::to_string(frame + 1) +
+           ", \"scene\": \"Hub\", \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+}
+
+std::string Key(int frame, const char* name, bool down)
+{
+    return std::string("{\"frame\": ") + std::to_string(frame) + ", \"key\": {\"name\": \"" + name + "\", \"down\": " + (down ? "true" : "false") + "}}";
+}
+
+const HubPick& PickOf(const std::string& level)
+{
+    for (const HubPick& pick : kHubPicks)
+        if (level == pick.level)
+            return pick;
+    ADD_FAILURE() << "no pick button for " << level;
+    return kHubPicks[0];
+}
+
+const rapidjson::Document& At(const TracedRun& r, int frame) { return r.frames[size_t(frame - 1)]; }
+
+std::string TextAt(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* text = TracedMember(At(r, frame), object, "text");
+    return text == nullptr ? std::string("<untraced>") : text->GetString();
+}
+
+std::string SpriteAt(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* sprite = TracedMember(At(r, frame), object, "sprite");
+    return sprite == nullptr ? std::string("<untraced>") : sprite->GetString();
+}
+
+// Whether the object's text behaviour (a lock line) is on in the frame.
+bool TextOnAt(const TracedRun& r, int frame, const char* object)
+{
+    const rapidjson::Value* scripts = TracedMember(At(r, frame), object, "scripts");
+    EXPECT_NE(scripts, nullptr) << object << " on frame " << frame;
+    if (scripts == nullptr)
+        return false;
+    for (const rapidjson::Value& script : scripts->GetArray())
+        if (std::string(script["class"].GetString()) == "Text")
+            return script["enabled"].GetBool();
+    ADD_FAILURE() << object << " has no text";
+    return false;
+}
+
+int FirstFrameIn(const TracedRun& r, const char* scene, int from)
+{
+    for (int f = from; f <= int(r.frames.size()); ++f)
+        if (std::string(At(r, f)["scene"].GetString()) == scene)
+            return f;
+    return 0;
+}
+
+void ExpectCleanRun(const TracedRun& r, int frames)
+{
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(frames));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The coins a level's scene holds: the amounts of its "Coin" pick-ups.
+int CoinsIn(const std::string& scene)
+{
+    int coins = 0;
+    std::istringstream lines(ReadFile((std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path() / "scenes" / scene).string()));
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("\"name\": \"Coin") == std::string::npos || line.find("Pickup Script") == std::string::npos)
+            continue;
+        const size_t at = line.find("\"amount\": ");
+        if (at != std::string::npos)
+            coins += std::stoi(line.substr(at + 10));
+    }
+    return coins;
+}
+
+class HubStagePlay : public FreshDataHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        FreshDataHomeTest::TearDown();
+    }
+    bool ReadBack(Game::ProgressRecords& out)
+    {
+        if (!savekit::SaveKitTypeRegistry::initialised)
+            savekit::SaveKitInit::Init();
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::New(P(kDocuments));
+        const bool read = Game::ReadProgress(out);
+        savekit::SaveKitIdentifierCache::persistentDataPath = System::String::Empty();
+        return read;
+    }
+};
+} // namespace
+
+// A save at each stage: the hub shows the reached stages' areas open and the
+// next stage's lock; the first visit after a boss's win reveals its area a second after the start,
+// the buttons off until then (a New game tap during the reveal is not taken; one after it asks
+// "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
+// showcase; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
+TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
+{
+    const std::vector<std::string> stageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
+    const std::vector<std::string> stageTwo = {"Level5", "Level6", "Level20"};
+    struct Case
+    {
+        int stage;
+        std::vector<std::string> completed;
+        std::vector<bool> areasBefore;
+        const char* lockedPick;  // a level of the next stage, or null
+        const char* ownPick;     // a level of the reached stage
+        const char* ownTag;
+        bool reveals;
+        const char* area0;
+        const char* area1;
+        bool lock2, lock3;
+    };
+    std::vector<std::string> throughTwo = stageOne;
+    throughTwo.insert(throughTwo.end(), stageTwo.begin(), stageTwo.end());
+    const Case cases[] = {
+        {1, {"Level1"}, {false, false, false, false}, "Level5", "Level2", "The boss", false, "ClosedSprite", "ClosedSprite", true, true},
+        {2, stageOne, {false, false, false, false}, "Level7", "Level20", "Stage 2 boss", true, "OpenSprite", "ClosedSprite", false, true},
+        {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", true, "OpenSprite", "OpenSprite", false, false},
+    };
+    // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
+    constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        std::filesystem::remove_all(P("home"));
+        SavedProgress progress;
+        progress.completedLevels = c.completed;
+        progress.progressLevel = int(c.completed.size());
+        progress.areas = c.areasBefore;
+        ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
+        std::string events = Tap(140, kTitlePlayX, kTitlePlayY);
+        if (c.reveals)
+            events += ",\n" + HubTap(kRevealTap, kNewGameX, kNewGameY);
+        if (c.lockedPick != nullptr)
+            events += ",\n" + Tap(kLockedTap, PickOf(c.lockedPick).x, PickOf(c.lockedPick).y);
+        events += ",\n" + Tap(kOwnTap, PickOf(c.ownPick).x, PickOf(c.ownPick).y) + ",\n" + Tap(kLateNewGame, kNewGameX, kNewGameY);
+        WriteFile("stage.json", "{\"events\": [\n" + events + "]}");
+        // The last stage's hub is drawn: both later areas open.
+        const bool drawn = c.stage == 3;
+        std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")};
+        if (drawn)
+        {
+            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+            m_NullDevice = false;
+            options.insert(options.end(), {"-capture-frames", P("frames")});
+        }
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel", options);
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+        const int hub = FirstFrameIn(r, "Hub", 1);
+        ASSERT_NE(hub, 0);
+        ASSERT_LT(hub, kLockedTap - 20) << "the hub came too late for the script";
+        EXPECT_EQ(At(r, kFrames)["flow"]["reachedStage"].GetInt(), c.stage);
+        if (c.reveals)
+        {
+            // The newly reached area is still closed at the start and opens within the reveal.
+            const char* area = c.stage == 2 ? "Area0" : "Area1";
+            EXPECT_EQ(SpriteAt(r, hub + 1, area), "ClosedSprite");
+            EXPECT_EQ(TextAt(r, hub + kRevealTap + 3, "NewGameLabel"), "New game") << "a tap during the reveal was taken";
+            EXPECT_EQ(SpriteAt(r, hub + 15, area), "OpenSprite");
+        }
+        EXPECT_EQ(SpriteAt(r, kFrames, "Area0"), c.area0);
+        EXPECT_EQ(SpriteAt(r, kFrames, "Area1"), c.area1);
+        EXPECT_EQ(TextOnAt(r, kFrames, "Stage2Lock"), c.lock2);
+        EXPECT_EQ(TextOnAt(r, kFrames, "Stage3Lock"), c.lock3);
+        if (c.lockedPick != nullptr)
+        {
+            EXPECT_EQ(TextAt(r, kOwnTap - 2, "ItemName"), "") << "the lock let " << c.lockedPick << " be picked";
+        }
+        EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick);
+        EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
+        EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
+        if (drawn)
+        {
+            Picture hub;
+            ASSERT_TRUE(ReadPicture(FrameFile(P("frames"), kFrames), hub));
+            ExpectMatchesGolden(hub, kStageThreeGolden, "the hub with stages 2 and 3 open");
+        }
+        Game::ProgressRecords reread;
+        ASSERT_TRUE(ReadBack(reread));
+        EXPECT_EQ((*reread.areas)[0], c.stage >= 2);
+        EXPECT_EQ((*reread.areas)[1], c.stage >= 3);
+    }
+}
+
+// The coins of Level1 and Level2 (counted from their scenes) and the 21 the special offer needs:
+// the offer is bought (20), then the start weapon's upgrade (5 more). In Level1 the upgrade is in
+// hand and fires its own shots; E chooses the bought offer, whose shots fly; the pause panel's
+// first slot goes back to the upgrade. The save holds both purchases.
+TEST_F(HubStagePlay, TheShopSellsTheOfferAndTheUpgradeAndLevel1FiresEach)
+{
+    const int firstLevelsCoins = CoinsIn("level1.json") + CoinsIn("level2.json");
+    ASSERT_GT(firstLevelsCoins, 5) << "the upgrade costs more than Level1 and Level2 hold";
+    const int seeded = firstLevelsCoins + 21;
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2"};
+    progress.progressLevel = 2;
+    progress.coins = seeded;
+    ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
+    constexpr int kFrames = 390;
+    constexpr int kFireUpgrade = 300, kPressE = 320, kFireOffer = 330, kPause = 350, kSlotTap = 355, kFireAgain = 365;
+    std::string events = Tap(140, kTitlePlayX, kTitlePlayY) + ",\n" + Tap(200, kOfferSlotX, kOfferSlotY) + ",\n" + Tap(205, kBuyX, kBuyY) +
+                         ",\n" + Tap(212, kFirstSlotX, kFirstSlotY) + ",\n" + Tap(217, kBuyX, kBuyY) + ",\n" +
+                         Tap(240, PickOf("Level1").x, PickOf("Level1").y) + ",\n" + Tap(250, kHubGoX, kHubGoY);
+    for (int from : {kFireUpgrade, kFireOffer, kFireAgain})
+        events += ",\n" + Key(from, "d", true) + ",\n" + Key(from + 10, "d", false);
+    events += ",\n" + Key(kPressE, "e", true) + ",\n" + Key(kPressE + 1, "e", false);
+    events += ",\n" + Key(kPause, "p", true) + ",\n" + Key(kPause + 1, "p", false) + ",\n" + Tap(kSlotTap, kPauseSlot0X, kPauseSlot0Y);
+    WriteFile("shop.json", "{\"events\": [\n" + events + "]}");
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD", {"-fixed-frame-time", "0.1", "-input-script", P("shop.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    // The purchases in the hub: the offer's 20, then the upgrade's 5.
+    EXPECT_EQ(At(r, 204)["flow"]["coins"].GetInt(), seeded);
+    EXPECT_EQ(At(r, 210)["flow"]["coins"].GetInt(), seeded - 20);
+    EXPECT_EQ(At(r, 230)["flow"]["coins"].GetInt(), seeded - 25);
+    const int level = FirstFrameIn(r, "Level1", 251);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level, kFireUpgrade - 10) << "Level1 came too late for the script";
+    // Both purchases are in hand: the upgraded start weapon and the offer.
+    const rapidjson::Value& flow = At(r, level)["flow"];
+    EXPECT_EQ(flow["weapons"].GetInt(), 2);
+    const std::vector<int> owned = {1, 0, 4, 4, 4};
+    std::vector<int> tracedLevels;
+    for (const rapidjson::Value& v : flow["weaponLevels"].GetArray())
+        tracedLevels.push_back(v.GetInt());
+    EXPECT_EQ(tracedLevels, owned);
+
+    auto clones = [&](int frame, const char* prefab) { return TracedPositions(At(r, frame), {}).Clones(prefab); };
+    auto weaponIndex = [&](int frame) { return (*TracedMember(At(r, frame), "Player", "player"))["weaponIndex"].GetInt(); };
+    // Most live shots of the prefab within the frames, less those at the first.
+    auto fired = [&](int from, int to, const char* prefab) {
+        int most = 0;
+        for (int f = from; f <= to; ++f)
+            most = std::max(most, clones(f, prefab));
+        return most - clones(from - 1, prefab);
+    };
+    EXPECT_EQ(weaponIndex(kFireUpgrade - 1), 0);
+    EXPECT_GT(fired(kFireUpgrade, kFireUpgrade + 12, "Shot01"), 0) << "the upgrade fired no shots of its own";
+    EXPECT_EQ(fired(kFireUpgrade, kFireUpgrade + 12, "Shot10"), 0);
+    EXPECT_EQ(weaponIndex(kPressE + 3), 1) << "E did not choose the bought offer";
+    EXPECT_GT(fired(kFireOffer, kFireOffer + 12, "Shot10"), 0) << "the offer fired no shots of its own";
+    EXPECT_EQ(fired(kFireOffer, kFireOffer + 12, "Shot01"), 0);
+    EXPECT_FALSE((*TracedMember(At(r, kSlotTap + 3), "HUD", "level"))["paused"].GetBool()) << "choosing a weapon closes the pause";
+    // The slot arms the upgrade again (the keys' own count stays where E left it).
+    EXPECT_GT(fired(kFireAgain, kFireAgain + 12, "Shot01"), 0) << "the pause panel's first slot did not choose the upgrade";
+    EXPECT_EQ(fired(kFireAgain, kFireAgain + 12, "Shot10"), 0);
+
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBack(reread));
+    EXPECT_EQ(reread.coins, seeded - 25);
+    EXPECT_TRUE(reread.specialBought);
+    std::vector<int> levels;
+    for (int32_t i = 0; i < reread.weaponLevels->Length(); ++i)
+        levels.push_back((*reread.weaponLevels)[i]);
+    EXPECT_EQ(levels, owned);
+}
+
+// ---- a whole stage from a fresh install ---------------------------------------------------------
+
+// One level of a stage's play: its name and its win script under tests/game/data, whose frames
+// count from the level's first frame and which ends with the results' continue tap.
+struct StageLevel
+{
+    const char* level;
+    const char* winScript;
+};
+
+// THE FIRST STAGE'S LEVELS IN PLAY ORDER. To add, once their branches are merged (each with its
+// win script): {"Level3", "win_level3.json"}, {"Level4", "win_level4.json"}, {"Level21",
+// "win_level21.json"}; the whole-stage play below then runs through the boss into the second area.
+const StageLevel kStageOneLevels[] = {
+    {"Level1", "win_level1.json"},
+    {"Level2", "win_level2.json"},
+};
+
+// The hub's pick and go taps, in frames of the hub's visit (the first visit after a boss waits
+// for its area's reveal, a second).
+constexpr int kHubPickFrame = 40, kHubGoFrame = 50;
+
+// One input script from a fresh install through the levels in order: Play and the first-play
+// card's button on the title's absolute frames, then per level the hub's taps anchored to the
+// hub's visit before it and the level's own win events anchored to the level's visit (a level
+// played twice counts its visits). Throws when a win script does not read.
+std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::string& dataDir)
+{
+    rapidjson::Document script(rapidjson::kObjectType);
+    auto& alloc = script.GetAllocator();
+    rapidjson::Value events(rapidjson::kArrayType);
+    auto touch = [&](rapidjson::Value&& at, const char* phase, int x, int y) {
+        rapidjson::Value event(rapidjson::kObjectType);
+        for (auto& m : at.GetObject())
+            event.AddMember(rapidjson::Value(m.name, alloc), rapidjson::Value(m.value, alloc), alloc);
+        rapidjson::Value t(rapidjson::kObjectType);
+        t.AddMember("id", 0, alloc);
+        t.AddMember("phase", rapidjson::Value(phase, alloc), alloc);
+        if (x >= 0)
+        {
+            t.AddMember("x", x, alloc);
+            t.AddMember("y", y, alloc);
+        }
+        event.AddMember("touch", t, alloc);
+        events.PushBack(event, alloc);
+    };
+    auto anchored = [&](int frame, const std::string& scene, int visit) {
+        rapidjson::Value at(rapidjson::kObjectType);
+        at.AddMember("frame", frame, alloc);
+        if (!scene.empty())
+        {
+            at.AddMember("scene", rapidjson::Value(scene.c_str(), alloc), alloc);
+            at.AddMember("visit", visit, alloc);
+        }
+        return at;
+    };
+    auto tap = [&](int frame, const std::string& scene, int visit, int x, int y) {
+        touch(anchored(frame, scene, visit), "began", x, y);
+        touch(anchored(frame + 1, scene, visit), "ended", -1, -1);
+    };
+    tap(140, "", 0, kTitlePlayX, kTitlePlayY);
+    tap(180, "", 0, kFirstPlayCardX, kFirstPlayCardY);
+    std::map<std::string, int> visits;
+    for (const StageLevel& entry : levels)
+    {
+        const int hubVisit = ++visits["Hub"];
+        const HubPick& pick = PickOf(entry.level);
+        tap(kHubPickFrame, "Hub", hubVisit, pick.x, pick.y);
+        tap(kHubGoFrame, "Hub", hubVisit, kHubGoX, kHubGoY);
+        const int levelVisit = ++visits[entry.level];
+        rapidjson::Document win;
+        win.Parse(ReadFile(dataDir + "/" + entry.winScript).c_str());
+        if (win.HasParseError() || !win.IsObject() || !win.HasMember("events") || !win["events"].IsArray())
+            throw std::runtime_error(std::string("the win script does not read: ") + entry.winScript);
+        for (auto& source : win["events"].GetArray())
+        {
+            rapidjson::Value event(source, alloc);
+            if (event.HasMember("scene"))
+                event.RemoveMember("scene");
+            if (event.HasMember("visit"))
+                event.RemoveMember("visit");
+            event.AddMember("scene", rapidjson::Value(entry.level, alloc), alloc);
+            event.AddMember("visit", levelVisit, alloc);
+            events.PushBack(event, alloc);
+        }
+    }
+    script.AddMember("events", events, alloc);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    script.Accept(writer);
+    return out.GetString();
+}
+
+// The harness: the title's taps on absolute frames; per level the hub's pick and go on the hub's
+// own visit and the level's win events on the level's visit, a replayed level on its second.
+TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
+{
+    // Level1 played again after Level2: its second play counts as its second visit.
+    std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
+    levels.push_back(kStageOneLevels[0]);
+    rapidjson::Document script;
+    script.Parse(StagePlayScript(levels, TOLVA_TEST_DATA_DIR).c_str());
+    ASSERT_FALSE(script.HasParseError());
+    const rapidjson::Value& events = script["events"];
+    ASSERT_GE(events.Size(), 4u);
+    EXPECT_FALSE(events[0].HasMember("scene"));
+    EXPECT_EQ(events[0]["frame"].GetInt(), 140);
+    std::map<std::string, std::vector<int>> visitsSeen;
+    std::vector<std::string> order;
+    for (const rapidjson::Value& event : events.GetArray())
+    {
+        if (!event.HasMember("scene"))
+            continue;
+        const std::string scene = event["scene"].GetString();
+        const int visit = event["visit"].GetInt();
+        if (order.empty() || order.back() != scene + "#" + std::to_string(visit))
+            order.push_back(scene + "#" + std::to_string(visit));
+        if (scene == "Hub" && event["touch"]["phase"] == "began")
+            visitsSeen[scene].push_back(event["touch"]["x"].GetInt());
+    }
+    const std::vector<std::string> expected = {"Hub#1", "Level1#1", "Hub#2", "Level2#1", "Hub#3", "Level1#2"};
+    EXPECT_EQ(order, expected);
+    // Per hub visit the level's pick and the go button.
+    const std::vector<int> hubTaps = {PickOf("Level1").x, kHubGoX, PickOf("Level2").x, kHubGoX, PickOf("Level1").x, kHubGoX};
+    EXPECT_EQ(visitsSeen["Hub"], hubTaps);
+    EXPECT_THROW(StagePlayScript({{"Level1", "no_such_win.json"}}, TOLVA_TEST_DATA_DIR), std::runtime_error);
+}
+
+// A fresh install played through the first stage's levels, each from the hub and back to it: every
+// level of kStageOneLevels is won in order, the completions counted and saved. Once the list ends
+// with the stage's boss (Level21) the play goes on into the second area: stage 2 reached, area 0
+// revealed and its lock gone.
+TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
+{
+    const std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
+    WriteFile("stage.json", StagePlayScript(levels, TOLVA_TEST_DATA_DIR));
+    const int frames = 260 + 360 * int(levels.size());
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area0,Stage2Lock", {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
+    int from = 1;
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const int start = FirstFrameIn(r, levels[i].level, from);
+        ASSERT_NE(start, 0) << levels[i].level << " was not reached";
+        from = FirstFrameIn(r, "Hub", start);
+        ASSERT_NE(from, 0) << levels[i].level << " did not lead back to the hub";
+        const rapidjson::Value& completed = At(r, from)["flow"]["completed"];
+        ASSERT_EQ(completed.Size(), i + 1) << levels[i].level << " was not won";
+        EXPECT_EQ(std::string(completed[rapidjson::SizeType(i)].GetString()), levels[i].level);
+    }
+    EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), int(levels.size()));
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBack(reread));
+    EXPECT_EQ(reread.progressLevel, int(levels.size()));
+    for (const StageLevel& entry : levels)
+    {
+        bool done = false;
+        EXPECT_TRUE(reread.completion->TryGetValue(System::String::New(entry.level), done) && done) << entry.level;
+    }
+    if (std::string(levels.back().level) != "Level21")
+        return;
+    EXPECT_EQ(At(r, frames)["flow"]["reachedStage"].GetInt(), 2) << "the stage's boss was won but stage 2 not reached";
+    EXPECT_EQ(SpriteAt(r, frames, "Area0"), "OpenSprite");
+    EXPECT_FALSE(TextOnAt(r, frames, "Stage2Lock"));
+    EXPECT_TRUE((*reread.areas)[0]);
+}
+} // namespace GameTests::HubStagePlay
