@@ -342,12 +342,14 @@ struct StageLevel
     const char* winScript;
 };
 
-// THE FIRST STAGE'S LEVELS IN PLAY ORDER. To add, once their branches are merged (each with its
-// win script): {"Level3", "win_level3.json"}, {"Level4", "win_level4.json"}, {"Level21",
-// "win_level21.json"}; the whole-stage play below then runs through the boss into the second area.
+// The first stage's levels in play order, its boss last: the whole-stage play below runs through
+// them into the second area. Level4's win script is played from a saved progress of its own
+// (Stage1Play): it is made for the start weapon, which Level1's goal replaces in a fresh play.
 const StageLevel kStageOneLevels[] = {
     {"Level1", "win_level1.json"},
     {"Level2", "win_level2.json"},
+    {"Level3", "win_level3.json"},
+    {"Level21", "win_level21.json"},
 };
 
 // The hub's pick and go taps, in frames of the hub's visit (the first visit after a boss waits
@@ -430,8 +432,7 @@ std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::st
 TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
 {
     // Level1 played again after Level2: its second play counts as its second visit.
-    std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
-    levels.push_back(kStageOneLevels[0]);
+    const std::vector<StageLevel> levels = {kStageOneLevels[0], kStageOneLevels[1], kStageOneLevels[0]};
     rapidjson::Document script;
     script.Parse(StagePlayScript(levels, TOLVA_TEST_DATA_DIR).c_str());
     ASSERT_FALSE(script.HasParseError());
@@ -468,7 +469,8 @@ TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
 {
     const std::vector<StageLevel> levels(std::begin(kStageOneLevels), std::end(kStageOneLevels));
     WriteFile("stage.json", StagePlayScript(levels, TOLVA_TEST_DATA_DIR));
-    const int frames = 260 + 360 * int(levels.size());
+    // About 36 s a level from the hub's taps to the results' continue, the boss's fight 80 s more.
+    const int frames = 260 + 360 * int(levels.size()) + (std::string(levels.back().level) == "Level21" ? 800 : 0);
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area0,Stage2Lock", {"-fixed-frame-time", "0.1", "-input-script", P("stage.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
     int from = 1;
