@@ -58,8 +58,7 @@ TEST_F(RollingBombTest, BurstsOnceWhenBeyondX376)
         {"from beyond toward -x: the first frame, never again", 380.0f, -1.0f, 20.0f, 1},
         {"any scale but 1 rolls toward -x", 377.0f, 0.5f, 20.0f, 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(c.startX, 0.0f, 0.0f), c.scaleX, c.speed);
         int burstFrame = 0;
         for (int frame = 1; frame <= 10; ++frame)
@@ -68,14 +67,12 @@ TEST_F(RollingBombTest, BurstsOnceWhenBeyondX376)
             if (burstFrame == 0 && Debris() > 0)
                 burstFrame = frame;
         }
-        EXPECT_EQ(burstFrame, c.burstFrame) << c.name;
-        EXPECT_EQ(bomb->burstDone, c.burstFrame != 0) << c.name;
-        EXPECT_EQ(Debris(), c.burstFrame != 0 ? 9 : 0) << c.name;
+        EXPECT_EQ(burstFrame, c.burstFrame);
+        EXPECT_EQ(bomb->burstDone, c.burstFrame != 0);
+        EXPECT_EQ(Debris(), c.burstFrame != 0 ? 9 : 0);
         const float direction = c.scaleX == 1.0f ? 1.0f : -1.0f;
-        EXPECT_NEAR(Position(bomb).x, c.startX + direction * c.speed * 0.2f, 1e-3f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(Position(bomb).x, c.startX + direction * c.speed * 0.2f, 1e-3f);
+    });
 }
 
 TEST_F(RollingBombTest, TheBurstsPiecesFallWithinTheirDraws)
@@ -172,8 +169,7 @@ TEST_F(RollingBombTest, DropsATrailBehindItEvery015Seconds)
     {
         float scaleX, trailX;
     } cases[] = {{1.0f, 90.0f}, {-1.0f, 110.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(100.0f, 30.0f, 0.0f), c.scaleX, 0.0f);
         // Start invokes the first trail 0.15 s on; each trail invokes the next, due 0.15 s after
         // the frame that dropped it, so at 0.02 s frames they come 0.16 s apart.
@@ -197,9 +193,7 @@ TEST_F(RollingBombTest, DropsATrailBehindItEvery015Seconds)
             EXPECT_EQ(p.x, c.trailX) << c.scaleX;
             EXPECT_EQ(p.y, 30.0f) << c.scaleX;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(RollingBombTest, LeavingEveryViewAfterBeingSeenDestroysIt)

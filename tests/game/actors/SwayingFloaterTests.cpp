@@ -75,8 +75,7 @@ TEST_F(SwayingFloaterTest, TheStateSwitchesEveryHalfSway)
         {2.0f, {2, 5, 9}, {"FloaterSwayA", "FloaterSwayB", "FloaterSwayA"}, 4.0f},
         {0.0f, {4, 7}, {"FloaterSwayA", "FloaterSwayB"}, 4.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SwayingFloater> floater = NewFloater();
         TestTime::Delta() = 0.25f;
         floater->phaseX = c.startPhase;
@@ -99,9 +98,7 @@ TEST_F(SwayingFloaterTest, TheStateSwitchesEveryHalfSway)
         }
         EXPECT_EQ(switched, c.switchFrames) << c.startPhase;
         EXPECT_EQ(States(floater), c.states) << c.startPhase;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
@@ -120,8 +117,7 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
     };
     for (const auto& c : cases)
     {
-        for (float frameTime : {0.02f, 0.1f})
-        {
+        ForEachCase({0.02f, 0.1f}, [&](float frameTime) {
             Ref<SwayingFloater> floater = NewFloater();
             TestTime::Delta() = frameTime;
             floater->phaseX = c.phaseX;
@@ -130,9 +126,7 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
             floater->Update();
             EXPECT_NEAR(Position(floater).x, c.dx, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
             EXPECT_NEAR(Position(floater).y, 50.0f + c.dy, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
-            TearDown();
-            SetUp();
-        }
+        });
     }
     // Over whole sways from every start phase, no frame lifts it.
     for (int start = 0; start < 10; ++start)
