@@ -83,9 +83,9 @@ public:                                                                         
                                                                                           \
 private:
 
-// The top of every managed interface, with its name and the interfaces it extends. The interface class
-// derives from those (or from cilnat::Interface) and declares its methods with
-// CIL_ABSTRACT_METHOD.
+// The top of every managed interface, with its name and the interfaces it extends. The
+// interface class derives from those (or from cilnat::Interface) and declares its methods
+// with CIL_ABSTRACT_METHOD.
 #define CIL_INTERFACE(Type, ...)                                                          \
 public:                                                                                   \
     using CilSelf = Type;                                                                 \

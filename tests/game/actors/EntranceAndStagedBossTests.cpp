@@ -4,6 +4,7 @@
 #include "BossTestWorld.h"
 
 #include <cmath>
+#include <ranges>
 #include <set>
 
 #include "api/math/Random.h"
@@ -205,8 +206,7 @@ TEST_F(StagedBossTest, HazardADropsAtTheFirstFrameThenEveryIntervalAndBJoinsAtSt
 TEST_F(StagedBossTest, AttackPausesRunFromTwoToFiveSeconds)
 {
     std::set<float> pauses;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{61}), [&](uint32_t seed) {
         Seed(seed);
         Ref<Game::StagedBoss> boss = NewStaged();
         boss->stage = 4;
@@ -214,9 +214,7 @@ TEST_F(StagedBossTest, AttackPausesRunFromTwoToFiveSeconds)
         boss->Update();
         EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStagedAttackState)});
         pauses.insert(boss->attackTimer);
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_EQ(pauses, (std::set<float>{2.0f, 3.0f, 4.0f, 5.0f}));
 }
 

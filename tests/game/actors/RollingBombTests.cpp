@@ -2,6 +2,8 @@
 // debris falls, the bounce on the ground with its shake, the trail, and its end out of view.
 #include "EnemyTestWorld.h"
 
+#include <ranges>
+
 #include "api/math/Random.h"
 #include "game/actors/RollingBomb.h"
 #include "game/camera/ShakeEffect.h"
@@ -78,8 +80,7 @@ TEST_F(RollingBombTest, BurstsOnceWhenBeyondX376)
 TEST_F(RollingBombTest, TheBurstsPiecesFallWithinTheirDraws)
 {
     float lowX = 100.0f, highX = -100.0f, lowY = 100.0f, highY = -100.0f;
-    for (uint32_t seed = 1; seed <= 30; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{31}), [&](uint32_t seed) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(400.0f, 50.0f, 0.0f), 1.0f, 0.0f);
         // The draws of the burst: x then y for every piece, A four times, B twice, C three times.
         Seed(seed);
@@ -112,9 +113,7 @@ TEST_F(RollingBombTest, TheBurstsPiecesFallWithinTheirDraws)
                 highY = std::max(highY, got[i].y - 50.0f);
             }
         }
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_GE(lowX, -20.0f);
     EXPECT_LE(highX, 19.0f);
     EXPECT_GE(lowY, -10.0f);

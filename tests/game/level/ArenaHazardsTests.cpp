@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -577,8 +578,7 @@ TEST_F(NestTest, ANestRemovedByItsArenaClearingEndsItsDeathThere)
 
 TEST_F(NestTest, SpawnsTenMinionsAtMostWhileOnScreenEvenWhenEarlierOnesAreGone)
 {
-    for (uint32_t seed = 1; seed <= 4; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{5}), [&](uint32_t seed) {
         Seed(seed);
         Ref<SpawnerNest> nest = NewNest(NestParent::Arena);
         nest->minSpawnInterval = 0.1f;
@@ -632,9 +632,7 @@ TEST_F(NestTest, SpawnsTenMinionsAtMostWhileOnScreenEvenWhenEarlierOnesAreGone)
         nest->Revive();
         RunNest(nest, 100);
         EXPECT_EQ(nest->spawnedObjects->Count(), 10) << seed;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(NestTest, TheTestKeyPlaysTheTestStateOnlyOnScreen)
