@@ -23,8 +23,9 @@
 //
 // A member macro's first word is the managed access and also the C++ access from that line
 // on (internal: managed assembly access, C++ public, for fields engine code reads).
-// The image's class list names the class once: image.Class<Collectible>("", "Collectible")
-// (Registration.h). What the registration enforces:
+// The image's class list names the class once: image.Class<Collectible>("Game", "Collectible")
+// (Registration.h), or image.Class<Collectible>() for a class of the global namespace, which
+// takes its name from the CIL_CLASS line. What the registration enforces:
 // - data members are references (Ref<T>), numbers, enums, registered value types, Event<D> or
 //   native pointers. std:: strings and containers do not compile: the collector cannot see
 //   into their memory and C++ destructors of managed objects never run. Hold references in
@@ -55,13 +56,24 @@
 namespace cilnat
 {
 struct Registrar;
+
+// The name a class's declaration gives it (CIL_CLASS(Type, ...) and the other tops below):
+// the registration forms without a name use it. Tied to its class, so a class that declares
+// no name of its own cannot pass off its base's.
+template<class T>
+struct DeclaredName
+{
+    const char* text;
+};
 }
 
-// The top of every managed class: its managed base, the interfaces it implements, the
-// prototype constructor the registration measures the class with, and its class record.
+// The top of every managed class: its name (what a registration without one gives it), its
+// managed base, the interfaces it implements, the prototype constructor the registration
+// measures the class with, and its class record.
 #define CIL_CLASS(Type, BaseType, ...)                                                    \
 public:                                                                                   \
     using CilSelf = Type;                                                                 \
+    static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                         \
     using CilBase = BaseType;                                                             \
     using CilInterfaces = ::cilnat::TypeList<__VA_ARGS__>;                                \
     explicit Type(::cilnat::PrototypeTag cilTag) : BaseType(cilTag) {}                   \
@@ -71,12 +83,13 @@ public:                                                                         
                                                                                           \
 private:
 
-// The top of every managed interface, with the interfaces it extends. The interface class
-// derives from those (or from cilnat::Interface) and declares its methods with
-// CIL_ABSTRACT_METHOD.
+// The top of every managed interface, with its name and the interfaces it extends. The
+// interface class derives from those (or from cilnat::Interface) and declares its methods
+// with CIL_ABSTRACT_METHOD.
 #define CIL_INTERFACE(Type, ...)                                                          \
 public:                                                                                   \
     using CilSelf = Type;                                                                 \
+    static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                         \
     using CilInterfaces = ::cilnat::TypeList<__VA_ARGS__>;                                \
     static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }     \
     static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>); \
@@ -88,6 +101,7 @@ private:
 // CIL_FIELD(public, ...).
 #define CIL_VALUE_TYPE(Type)                                                              \
     using CilSelf = Type;                                                                 \
+    static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                         \
     static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>); \
     friend struct ::cilnat::Registrar;
 

@@ -528,6 +528,31 @@ public:
         return builder;
     }
 
+    // The forms a class, an interface or an enum of the global namespace is registered by:
+    // the name is the one its declaration gives (the CIL_CLASS or CIL_INTERFACE line, the
+    // enum's own), so it is written once. Generic definitions, whose managed names carry
+    // their arity ("List`1"), and classes named otherwise use the named forms.
+    template<class T>
+    ClassBuilder<T> Class(uint32_t flags = kTypeAttrPublic)
+    {
+        static_assert(std::is_same_v<decltype(T::CilName), const DeclaredName<T>>, "a managed class starts its body with CIL_CLASS(Type, Base, ...)");
+        return Class<T>("", T::CilName.text, flags);
+    }
+    template<class I>
+    ClassBuilder<I> Interface()
+    {
+        static_assert(std::is_same_v<decltype(I::CilName), const DeclaredName<I>>, "an interface starts its body with CIL_INTERFACE(Type, ...)");
+        return Interface<I>("", I::CilName.text);
+    }
+    template<class E>
+    ClassInfo* Enum()
+    {
+        static_assert(std::is_enum_v<E>, "an enum of C++ names itself; classes take their name from CIL_CLASS");
+        const std::string qualified = Registrar::CppName<E>();
+        const size_t scope = qualified.rfind("::");
+        return Enum<E>("", (scope == std::string::npos ? qualified : qualified.substr(scope + 2)).c_str());
+    }
+
     // A value type with the C++ layout of V (fields declared with CIL_VALUE_TYPE and CIL_FIELD).
     template<class V>
     ClassBuilder<V> ValueType(const char* namespaze, const char* name,

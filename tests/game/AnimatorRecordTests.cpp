@@ -22,8 +22,7 @@ TEST_F(AnimatorRecordTest, ScriptsFindTheAnimatorHoweverItWasMade)
         const char* name;
         bool native;
     } cases[] = {{"added by a script", false}, {"made with its object", true}};
-    for (const auto& c : cases)
-    {
+    TraceEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::GameObject> go;
         Ref<TolvaEngine::Animator> made;
         if (c.native)
@@ -35,20 +34,20 @@ TEST_F(AnimatorRecordTest, ScriptsFindTheAnimatorHoweverItWasMade)
         else
         {
             made = NewAnimated(c.name);
-            ASSERT_NE(made, nullptr) << c.name;
+            ASSERT_NE(made, nullptr);
             go = made->get_gameObject();
         }
         Ref<TolvaEngine::Animator> found = go->GetComponent<TolvaEngine::Animator>();
-        ASSERT_NE(found, nullptr) << c.name;
+        ASSERT_NE(found, nullptr);
         if (made != nullptr)
         {
-            EXPECT_EQ(found.Object(), made.Object()) << c.name;
+            EXPECT_EQ(found.Object(), made.Object());
         }
         found->Play(TolvaEngine::Animator::StringToHash(Str("Run")));
-        ASSERT_EQ(PlayedStates().size(), 1u) << c.name;
-        EXPECT_EQ(PlayedStates()[0].animator, found.Object()) << c.name;
+        ASSERT_EQ(PlayedStates().size(), 1u);
+        EXPECT_EQ(PlayedStates()[0].animator, found.Object());
         PlayedStates().clear();
-    }
+    });
 }
 
 TEST_F(AnimatorRecordTest, ParametersSpeedAndStateAreWhatTheScriptsSet)

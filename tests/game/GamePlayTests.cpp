@@ -522,13 +522,7 @@ int GamePlayLongestMagentaRun(const Picture& picture)
 constexpr int kGamePlayHealthBarPoint[2] = {150, 45};
 
 // The first frame (counted from 1) at or after `from` whose scene is the name, or 0.
-int GamePlayFirstFrameIn(const TracedRun& r, const char* scene, int from)
-{
-    for (int f = from; f <= int(r.frames.size()); ++f)
-        if (std::string(r.frames[size_t(f - 1)]["scene"].GetString()) == scene)
-            return f;
-    return 0;
-}
+int GamePlayFirstFrameIn(const TracedRun& r, const char* scene, int from) { return FirstTracedFrameIn(r, scene, from); }
 
 // The inner faces of the levels' end walls, the player's half width, and the lowest a player
 // standing on the ground is traced at (the ground's top is at -128).
@@ -553,21 +547,16 @@ void ExpectGamePlayWithinWalls(const TracedRun& r, int from, int to, const doubl
 {
     for (int f = from; f <= to; ++f)
     {
-        const rapidjson::Value* at = TracedMember(r.frames[size_t(f - 1)], "Player", "position");
-        ASSERT_NE(at, nullptr) << "frame " << f;
-        const double x = (*at)["x"].GetDouble();
-        ASSERT_GE(x, walls[0] + kGamePlayHalfWidth - 0.5) << "frame " << f;
-        ASSERT_LE(x, walls[1] - kGamePlayHalfWidth + 0.5) << "frame " << f;
-        ASSERT_GE((*at)["y"].GetDouble(), kGamePlayLowestY) << "frame " << f;
+        const TracedPosition at = TracedPositions(r.frames[size_t(f - 1)], {"Player"})["Player"];
+        ASSERT_TRUE(at.present) << "frame " << f;
+        ASSERT_GE(at.x, walls[0] + kGamePlayHalfWidth - 0.5) << "frame " << f;
+        ASSERT_LE(at.x, walls[1] - kGamePlayHalfWidth + 0.5) << "frame " << f;
+        ASSERT_GE(at.y, kGamePlayLowestY) << "frame " << f;
     }
 }
 
 // The traced player's health in a frame (1-based), or -1 where it is not traced.
-int GamePlayHealth(const TracedRun& r, int frame)
-{
-    const rapidjson::Value* player = TracedMember(r.frames[size_t(frame - 1)], "Player", "player");
-    return player == nullptr ? -1 : (*player)["health"].GetInt();
-}
+int GamePlayHealth(const TracedRun& r, int frame) { return TracedPlayerHealth(r.frames[size_t(frame - 1)]); }
 } // namespace
 
 // The first play on a fresh install, drawn on Mesa. Run 1 (play_level1.json) goes from the title
@@ -587,36 +576,38 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
     // The hub on a fresh install, well before Level1's item is tapped: Level2's area is closed.
-    const int hub = GamePlayFirstFrameIn(r, "Hub", 181);
+    const int hub = FirstTracedFrameIn(r, "Hub", 181);
     ASSERT_NE(hub, 0);
     ASSERT_LE(hub, kPlayLevelItemTap - 20) << "the hub came too late for the script";
-    const rapidjson::Value* area = TracedMember(r.frames[size_t(kPlayLevelItemTap - 3)], "Area2", "sprite");
-    ASSERT_NE(area, nullptr);
-    EXPECT_EQ(std::string(area->GetString()), "ClosedSprite");
+    const std::optional<std::string> area = TracedText(r.frames[size_t(kPlayLevelItemTap - 3)], "Area2", "sprite");
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ(*area, "ClosedSprite");
 
     // Level1 comes in through the loading screen; its start is looked at a second later, before
     // Right is held and before the level's hints fade in.
-    const int level = GamePlayFirstFrameIn(r, "Level1", kPlayLevelItemTap);
+    const int level = FirstTracedFrameIn(r, "Level1", kPlayLevelItemTap);
     ASSERT_NE(level, 0);
     ASSERT_LE(level, 400) << "the level came too late for the script";
     const int levelStart = level + 50;
-    EXPECT_EQ(GamePlayHealth(r, level), 16);
-    EXPECT_EQ(r.frames[size_t(level - 1)]["flow"]["coins"].GetInt(), 0);
-    const rapidjson::Value* foeAtStart = TracedMember(r.frames[size_t(level - 1)], "Foe", "health");
-    ASSERT_NE(foeAtStart, nullptr);
-    EXPECT_EQ(foeAtStart->GetDouble(), 3.0);
+    EXPECT_EQ(TracedPlayerHealth(r.frames[size_t(level - 1)]), 16);
+    const rapidjson::Document& levelFrame = r.frames[size_t(level - 1)];
+    EXPECT_EQ(TracedFlowOf(levelFrame).coins, 0);
+    const std::optional<double> foeAtStart = TracedNumber(levelFrame, "Foe", "health");
+    ASSERT_TRUE(foeAtStart.has_value());
+    EXPECT_EQ(*foeAtStart, 3.0);
     // The fading hint shows the coin's sprite, not a blank image.
-    const rapidjson::Value* hintImage = TracedMember(r.frames[size_t(levelStart - 1)], "HintImage1", "image");
-    ASSERT_NE(hintImage, nullptr);
-    EXPECT_EQ(std::string(hintImage->GetString()), "CoinSprite");
-    const rapidjson::Value* perched = TracedMember(r.frames[size_t(level - 1)], "Flyer", "position");
-    const rapidjson::Value* diving = TracedMember(r.frames[size_t(kPlayFoesMoving - 1)], "Flyer", "position");
-    ASSERT_NE(perched, nullptr);
-    ASSERT_NE(diving, nullptr);
-    EXPECT_LT((*diving)["y"].GetDouble(), (*perched)["y"].GetDouble() - 40.0) << "the flyer is not diving in the foes' picture";
-    const rapidjson::Value* flagAtStart = TracedMember(r.frames[size_t(level - 1)], "GoalFlag", "position");
-    ASSERT_NE(flagAtStart, nullptr);
-    EXPECT_NEAR((*flagAtStart)["y"].GetDouble(), kGamePlayFlagLowY, 0.5) << "the flag starts down";
+    const std::optional<std::string> hintImage = TracedText(r.frames[size_t(levelStart - 1)], "HintImage1", "image");
+    ASSERT_TRUE(hintImage.has_value());
+    EXPECT_EQ(*hintImage, "CoinSprite");
+    const auto atStart = TracedPositions(levelFrame, {"Flyer", "GoalFlag"});
+    const TracedPosition perched = atStart["Flyer"];
+    const TracedPosition diving = TracedPositions(r.frames[size_t(kPlayFoesMoving - 1)], {"Flyer"})["Flyer"];
+    ASSERT_TRUE(perched.present);
+    ASSERT_TRUE(diving.present);
+    EXPECT_LT(diving.y, perched.y - 40.0) << "the flyer is not diving in the foes' picture";
+    const TracedPosition flagAtStart = atStart["GoalFlag"];
+    ASSERT_TRUE(flagAtStart.present);
+    EXPECT_NEAR(flagAtStart.y, kGamePlayFlagLowY, 0.5) << "the flag starts down";
 
     // Through the level: the coin, the hit, the beaten foe and the goal, in that order.
     int coin = 0, hit = 0, foeHit = 0, beaten = 0, won = 0, partlyFilled = 0;
@@ -626,56 +617,57 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     for (int f = level; f <= kFrames && won == 0; ++f)
     {
         const rapidjson::Document& frame = r.frames[size_t(f - 1)];
-        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level1") << "frame " << f;
+        ASSERT_EQ(TracedScene(frame), "Level1") << "frame " << f;
+        const auto poses = TracedPoses(frame, {"Foe", kGamePlayPickups[0].name, kGamePlayPickups[1].name});
         // A collected pick-up shrinks away before it is removed, never growing on the way.
         for (int i = 0; i < 2; ++i)
-            if (const rapidjson::Value* scale = TracedMember(frame, kGamePlayPickups[i].name, "scale"); scale != nullptr)
+            if (const double x = poses[kGamePlayPickups[i].name].scaleX; !std::isnan(x))
             {
-                const double x = (*scale)["x"].GetDouble();
                 EXPECT_LE(x, pickupScale[i] + 1e-4) << kGamePlayPickups[i].name << " frame " << f;
                 pickupScale[i] = x;
                 pickupShrunkTo[i] = std::min(pickupShrunkTo[i], x);
             }
         // The foe bar shows the foe's share of its health, and nothing once it is beaten.
-        const rapidjson::Value* fill = TracedMember(frame, "FoeBar", "fillAmount");
-        ASSERT_NE(fill, nullptr) << "frame " << f;
-        if (const rapidjson::Value* foeHealth = TracedMember(frame, "Foe", "health"); foeHealth != nullptr && foeHealth->GetDouble() > 0.0)
+        const std::optional<double> fill = TracedNumber(frame, "FoeBar", "fillAmount");
+        ASSERT_TRUE(fill.has_value()) << "frame " << f;
+        const std::optional<double> foeHealth = TracedNumber(frame, "Foe", "health");
+        if (foeHealth.has_value() && *foeHealth > 0.0)
         {
-            EXPECT_NEAR(fill->GetDouble(), foeHealth->GetDouble() / 3.0, 1e-4) << "frame " << f;
+            EXPECT_NEAR(*fill, *foeHealth / 3.0, 1e-4) << "frame " << f;
         }
-        else if (beaten != 0 || foeHealth != nullptr)
+        else if (beaten != 0 || foeHealth.has_value())
         {
-            EXPECT_EQ(fill->GetDouble(), 0.0) << "frame " << f;
+            EXPECT_EQ(*fill, 0.0) << "frame " << f;
         }
-        if (partlyFilled == 0 && fill->GetDouble() > 0.0 && fill->GetDouble() < 1.0)
+        if (partlyFilled == 0 && *fill > 0.0 && *fill < 1.0)
             partlyFilled = f;
-        const rapidjson::Value& flow = frame["flow"];
-        if (coin == 0 && flow["coins"].GetInt() == 1)
+        const TracedFlow flow = TracedFlowOf(frame);
+        if (coin == 0 && flow.coins == 1)
             coin = f;
-        const int health = GamePlayHealth(r, f);
+        const int health = TracedPlayerHealth(frame);
         if (hit == 0 && health != 16)
         {
             hit = f;
             EXPECT_EQ(health, 14) << "the hazard takes 2";
-            const rapidjson::Value* at = TracedMember(frame, "Player", "position");
-            ASSERT_NE(at, nullptr);
-            EXPECT_NEAR((*at)["x"].GetDouble(), 560.0, 48.0) << "the player stands at the hazard";
+            const TracedPosition at = TracedPositions(frame, {"Player"})["Player"];
+            ASSERT_TRUE(at.present);
+            EXPECT_NEAR(at.x, 560.0, 48.0) << "the player stands at the hazard";
         }
-        const rapidjson::Value* foe = TracedMember(frame, "Foe", "active");
-        if (const rapidjson::Value* points = TracedMember(frame, "Foe", "health"); points != nullptr)
+        if (foeHealth.has_value())
         {
-            fewestFoeHealth = std::min(fewestFoeHealth, points->GetDouble());
-            if (foeHit == 0 && points->GetDouble() < 3.0)
+            fewestFoeHealth = std::min(fewestFoeHealth, *foeHealth);
+            if (foeHit == 0 && *foeHealth < 3.0)
                 foeHit = f;
         }
-        if (beaten == 0 && (foe == nullptr || !foe->GetBool()))
+        // A foe no longer traced is gone: beaten as much as one traced inactive.
+        if (beaten == 0 && !poses["Foe"].active)
             beaten = f;
-        if (flow["progressLevel"].GetInt() == 1)
+        if (flow.progressLevel == 1)
         {
             won = f;
-            ASSERT_EQ(flow["completed"].Size(), 1u);
-            EXPECT_EQ(std::string(flow["completed"][0].GetString()), "Level1");
-            EXPECT_EQ(flow["coins"].GetInt(), 1);
+            ASSERT_EQ(flow.completed.size(), 1u);
+            EXPECT_EQ(flow.completed[0], "Level1");
+            EXPECT_EQ(flow.coins, 1);
             EXPECT_EQ(health, 14) << "one hit only";
         }
     }
@@ -693,13 +685,13 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     const int results = kPlayContinueTap - 2;
     // Right stays held to the end: the player stays on the ground between the level's walls.
     ASSERT_NO_FATAL_FAILURE(ExpectGamePlayWithinWalls(r, level, results, kGamePlayLevel1Walls));
-    const rapidjson::Value* flagAtEnd = TracedMember(r.frames[size_t(results - 1)], "GoalFlag", "position");
-    ASSERT_NE(flagAtEnd, nullptr);
-    EXPECT_NEAR((*flagAtEnd)["y"].GetDouble(), kGamePlayFlagHighY, 0.5) << "the goal raised its flag";
-    EXPECT_EQ(std::string(r.frames[size_t(results - 1)]["scene"].GetString()), "Level1");
-    const int back = GamePlayFirstFrameIn(r, "Hub", kPlayContinueTap);
+    const TracedPosition flagAtEnd = TracedPositions(r.frames[size_t(results - 1)], {"GoalFlag"})["GoalFlag"];
+    ASSERT_TRUE(flagAtEnd.present);
+    EXPECT_NEAR(flagAtEnd.y, kGamePlayFlagHighY, 0.5) << "the goal raised its flag";
+    EXPECT_EQ(TracedScene(r.frames[size_t(results - 1)]), "Level1");
+    const int back = FirstTracedFrameIn(r, "Hub", kPlayContinueTap);
     ASSERT_NE(back, 0) << "continue did not lead back to the hub";
-    EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub");
+    EXPECT_EQ(TracedScene(r.frames.back()), "Hub");
     ASSERT_TRUE(std::filesystem::exists(P("home/tolva3d/Documents/game.sav")));
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
 
@@ -758,23 +750,23 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     constexpr int kLevel2Frames = 950;
     const TracedRun third = BuildAndRun(TOLVA_GAME_DESCRIPTION, kLevel2Frames, "Player", {"-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(third, kLevel2Frames));
-    const int secondLevel = GamePlayFirstFrameIn(third, "Level2", 211);
+    const int secondLevel = FirstTracedFrameIn(third, "Level2", 211);
     ASSERT_NE(secondLevel, 0);
     ASSERT_LE(secondLevel, kLevel2Frames - 600) << "Level2 came too late for 600 frames";
     for (int f = secondLevel; f <= kLevel2Frames; ++f)
     {
         const rapidjson::Document& frame = third.frames[size_t(f - 1)];
-        ASSERT_EQ(std::string(frame["scene"].GetString()), "Level2") << "frame " << f;
-        ASSERT_NE(TracedMember(frame, "Player", "player"), nullptr) << "frame " << f;
+        ASSERT_EQ(TracedScene(frame), "Level2") << "frame " << f;
+        ASSERT_NE(TracedPlayerHealth(frame), -1) << "frame " << f;
     }
     // Left held runs into the level's left wall, which stops the player on the ground.
     ASSERT_NO_FATAL_FAILURE(ExpectGamePlayWithinWalls(third, secondLevel, kLevel2Frames, kGamePlayLevel2Walls));
-    const rapidjson::Value* atWall = TracedMember(third.frames[size_t(470 - 1)], "Player", "position");
-    ASSERT_NE(atWall, nullptr);
-    EXPECT_LT((*atWall)["x"].GetDouble(), kGamePlayLevel2Walls[0] + kGamePlayHalfWidth + 4.0) << "the player ran to the wall";
-    const rapidjson::Value* end = TracedMember(third.frames.back(), "Player", "position");
-    ASSERT_NE(end, nullptr);
-    EXPECT_GT((*end)["x"].GetDouble(), 500.0) << "the player ran through the level";
+    const TracedPosition atWall = TracedPositions(third.frames[size_t(470 - 1)], {"Player"})["Player"];
+    ASSERT_TRUE(atWall.present);
+    EXPECT_LT(atWall.x, kGamePlayLevel2Walls[0] + kGamePlayHalfWidth + 4.0) << "the player ran to the wall";
+    const TracedPosition end = TracedPositions(third.frames.back(), {"Player"})["Player"];
+    ASSERT_TRUE(end.present);
+    EXPECT_GT(end.x, 500.0) << "the player ran through the level";
 }
 } // namespace GameTests::Play
 

@@ -1,5 +1,6 @@
 #include "GamePlayerRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,5 +189,45 @@ const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const cha
         return nullptr;
     const rapidjson::Value& traced = frame["objects"][object];
     return traced.HasMember(member) ? &traced[member] : nullptr;
+}
+
+std::string TracedScene(const rapidjson::Document& frame) { return frame["scene"].GetString(); }
+
+int FirstTracedFrameIn(const TracedRun& run, const char* scene, int from)
+{
+    for (int f = std::max(from, 1); f <= int(run.frames.size()); ++f)
+        if (TracedScene(run.frames[size_t(f - 1)]) == scene)
+            return f;
+    return 0;
+}
+
+TracedFlow TracedFlowOf(const rapidjson::Document& frame)
+{
+    const rapidjson::Value& traced = frame["flow"];
+    TracedFlow flow;
+    flow.coins = traced["coins"].GetInt();
+    flow.progressLevel = traced["progressLevel"].GetInt();
+    if (traced.HasMember("completed"))
+        for (const auto& name : traced["completed"].GetArray())
+            flow.completed.push_back(name.GetString());
+    return flow;
+}
+
+std::optional<double> TracedNumber(const rapidjson::Document& frame, const char* object, const char* member)
+{
+    const rapidjson::Value* value = TracedMember(frame, object, member);
+    return value == nullptr ? std::nullopt : std::optional<double>(value->GetDouble());
+}
+
+std::optional<std::string> TracedText(const rapidjson::Document& frame, const char* object, const char* member)
+{
+    const rapidjson::Value* value = TracedMember(frame, object, member);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value->GetString());
+}
+
+int TracedPlayerHealth(const rapidjson::Document& frame)
+{
+    const rapidjson::Value* player = TracedMember(frame, "Player", "player");
+    return player == nullptr ? -1 : (*player)["health"].GetInt();
 }
 } // namespace GameTests

@@ -4,11 +4,13 @@
 // the run's trace read back one frame a line.
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
 
+#include "CaseTable.h"
 #include "support/CapturedSound.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -116,4 +118,23 @@ using FreshDataHomeTest = GamePlayerTest;
 
 // The traced object's member in a frame, or null.
 const rapidjson::Value* TracedMember(const rapidjson::Document& frame, const char* object, const char* member);
+
+// The scene a frame was traced in.
+std::string TracedScene(const rapidjson::Document& frame);
+// The first frame (counted from 1) at or after `from` traced in the scene, or 0.
+int FirstTracedFrameIn(const TracedRun& run, const char* scene, int from);
+// What the frame's "flow" member says of the game's progress.
+struct TracedFlow
+{
+    int coins = 0;
+    int progressLevel = 0;
+    std::vector<std::string> completed;
+};
+TracedFlow TracedFlowOf(const rapidjson::Document& frame);
+// A traced object's number member (a health, a fill amount) or text member (a sprite's or an
+// image's name); empty when the frame does not trace it.
+std::optional<double> TracedNumber(const rapidjson::Document& frame, const char* object, const char* member);
+std::optional<std::string> TracedText(const rapidjson::Document& frame, const char* object, const char* member);
+// The traced player's health ("Player"'s player member), or -1 where it is not traced.
+int TracedPlayerHealth(const rapidjson::Document& frame);
 } // namespace GameTests

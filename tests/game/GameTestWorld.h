@@ -2,8 +2,10 @@
 // The game scripts' in-process world: the engine-object tests' world (tests/api/engine) with
 // "TolvaEngine.UI.dll" and "GameScripts.dll" registered after the script API's images, a 2D physics world, the built-in
 // tags, the delayed calls (deferred destruction) on a test clock, and frame times the tests set.
+#include "CaseTable.h"
 #include "EngineTestWorld.h"
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -119,6 +121,23 @@ protected:
     void EndFrame();
     // The texts logged at the level (0 error, 2 warning, 3 log) since the test began.
     static std::vector<std::string> Logged(int32_t type);
+
+    // A table of cases (CaseTable.h), each case in a fresh world: the fixture is torn down and
+    // set up again after each case, so every case, and what the test checks after the table,
+    // starts anew.
+    template<class Cases, class Body>
+    void ForEachCase(const Cases& cases, Body body)
+    {
+        RunCases(cases, body, [this] {
+            TearDown();
+            SetUp();
+        });
+    }
+    template<class Case, class Body>
+    void ForEachCase(std::initializer_list<Case> cases, Body body)
+    {
+        ForEachCase<std::initializer_list<Case>, Body>(cases, body);
+    }
 
 private:
     FrameClock m_Clock;

@@ -271,6 +271,7 @@ private:
 #define CIL_NAMED_DELEGATE(Type, ...)                                                         \
 public:                                                                                       \
     using CilSelf = Type;                                                                     \
+    static constexpr ::cilnat::DeclaredName<Type> CilName{#Type};                             \
     using CilBase = System::MulticastDelegate;                                                \
     using CilInterfaces = ::cilnat::TypeList<>;                                               \
     Type() {}                                                                                 \

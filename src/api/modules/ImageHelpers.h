@@ -33,4 +33,14 @@ cilnat::ClassInfo* EnumWithValues(cilnat::ImageBuilder& image, const char* names
         cilnat::AddEnumValue(klass, value.first, value.second);
     return klass;
 }
+
+// The same for an enumeration of the global namespace, named as C++ names it.
+template<class E>
+cilnat::ClassInfo* EnumWithValues(cilnat::ImageBuilder& image, std::initializer_list<std::pair<const char*, int64_t>> values)
+{
+    cilnat::ClassInfo* klass = image.Enum<E>();
+    for (const auto& value : values)
+        cilnat::AddEnumValue(klass, value.first, value.second);
+    return klass;
+}
 } // namespace api

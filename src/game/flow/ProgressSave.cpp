@@ -5,6 +5,7 @@
 #include "api/logging/Debug.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Exception.h"
+#include "cilnat/Using.h"
 #include "game/util/GameText.h"
 #include "game/util/RaisedMessage.h"
 #include "savekit/api/SaveKit.h"
@@ -36,21 +37,6 @@ Ref<SaveKitSettings> ProgressSettings() { return cilnat::NewObject<SaveKitSettin
 void LogProgressError(const char* prefix, const std::string& detail)
 {
     TolvaEngine::Debug::LogError(String::New(std::string(prefix) + detail));
-}
-
-template<class F>
-void Disposing(Ref<System::IDisposable> disposable, F body)
-{
-    try
-    {
-        body();
-    }
-    catch (...)
-    {
-        disposable->Dispose();
-        throw;
-    }
-    disposable->Dispose();
 }
 
 // What the flow manager indexes without a check: five weapon levels of 0 to 4, the area flags
@@ -109,7 +95,7 @@ bool WriteProgress(const ProgressRecords& records)
             return false;
         }
         Ref<SaveKitWriter> writer = SaveKitWriter::Create(settings);
-        Disposing(writer, [&] {
+        cilnat::Using(writer, [&] {
             writer->Write(records.areas, ProgressTag(Text::kAreasTag));
             writer->Write(records.weaponLevels, ProgressTag(Text::kWeaponLevelsTag));
             writer->Write(records.completion, ProgressTag(Text::kCompletionTag));
@@ -137,7 +123,7 @@ bool ReadProgressFrom(Ref<SaveKitReader> reader, ProgressRecords& records)
     {
         // Each record ends at its terminator: a body that reads short or long is damaged even
         // when what it gave looks like a value.
-        Disposing(reader, [&] {
+        cilnat::Using(reader, [&] {
             auto whole = [&](auto value) {
                 reader->CheckRecordEnd();
                 return value;

@@ -6,6 +6,7 @@
 #include "api/prefs/PlayerPrefs.h"
 #include "cilnat/System/IO/File.h"
 #include "cilnat/System/Reflection.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -242,16 +243,6 @@ bool SaveKit::TagExistsInBytes(Ref<String> tag, Ref<Bytes> bytes)
 {
     Ref<SaveKitSettings> memory = cilnat::NewObject<SaveKitSettings>(SaveKitSettings::kMemory);
     Ref<SaveKitReader> reader = cilnat::NewObject<SaveKitReader>(bytes, memory);
-    try
-    {
-        const bool found = reader->TagExists(tag);
-        reader->Dispose();
-        return found;
-    }
-    catch (...)
-    {
-        reader->Dispose();
-        throw;
-    }
+    return cilnat::Using(reader, [&] { return reader->TagExists(tag); });
 }
 } // namespace savekit

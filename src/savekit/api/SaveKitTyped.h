@@ -3,6 +3,7 @@
 // runs in.
 #include <type_traits>
 
+#include "cilnat/Using.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriterTyped.h"
@@ -13,8 +14,7 @@ template<class F>
 void SaveKit::Writing(Ref<SaveKitSettings> settings, bool merge, F write)
 {
     Ref<SaveKitWriter> writer = SaveKitWriter::Create(settings);
-    try
-    {
+    cilnat::Using(writer, [&] {
         if constexpr (std::is_same_v<decltype(write(writer)), bool>)
         {
             if (write(writer))
@@ -25,30 +25,14 @@ void SaveKit::Writing(Ref<SaveKitSettings> settings, bool merge, F write)
             write(writer);
             writer->Commit(merge);
         }
-    }
-    catch (...)
-    {
-        writer->Dispose();
-        throw;
-    }
-    writer->Dispose();
+    });
 }
 
 template<class F>
 auto SaveKit::Reading(Ref<SaveKitSettings> settings, F read)
 {
     Ref<SaveKitReader> reader = SaveKitReader::Create(settings);
-    try
-    {
-        auto result = read(reader);
-        reader->Dispose();
-        return result;
-    }
-    catch (...)
-    {
-        reader->Dispose();
-        throw;
-    }
+    return cilnat::Using(reader, [&] { return read(reader); });
 }
 
 namespace typed

@@ -3,6 +3,7 @@
 #include "api/objects/GameObject.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/format/SaveKitFormat.h"
@@ -125,17 +126,10 @@ Ref<SaveKitSettings> SaveKitSceneSaver::MakeSettings()
 void SaveKitSceneSaver::Save()
 {
     Ref<SaveKitWriter> writer = SaveKitWriter::Create(file, MakeSettings());
-    try
-    {
+    cilnat::Using(writer, [&] {
         writer->Write<Ref<SaveKitSceneSaver>>(Ref<SaveKitSceneSaver>(this), tag);
         writer->Save();
-    }
-    catch (...)
-    {
-        writer->Dispose();
-        throw;
-    }
-    writer->Dispose();
+    });
 }
 
 void SaveKitSceneSaver::Load()
@@ -159,16 +153,7 @@ void SaveKitSceneSaver::Load()
     if (!SaveKit::Exists(identifier, settings))
         return;
     Ref<SaveKitReader> reader = SaveKitReader::Create(settings->CloneWithIdentifier(file));
-    try
-    {
-        reader->ReadInto<Ref<SaveKitSceneSaver>>(tag, Ref<SaveKitSceneSaver>(this));
-    }
-    catch (...)
-    {
-        reader->Dispose();
-        throw;
-    }
-    reader->Dispose();
+    cilnat::Using(reader, [&] { reader->ReadInto<Ref<SaveKitSceneSaver>>(tag, Ref<SaveKitSceneSaver>(this)); });
 }
 
 void SaveKitSceneSaver::WriteObjects(Ref<SaveKitWriter> writer)

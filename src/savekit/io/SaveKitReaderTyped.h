@@ -6,6 +6,7 @@
 
 #include "api/logging/Debug.h"
 #include "cilnat/System/IO/BinaryStreams.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/format/SaveKitFormatException.h"
 #include "savekit/io/SaveKitReader.h"
@@ -24,19 +25,12 @@ auto SaveKitReader::Decrypting(F op)
     }
     Ref<System::String> tag = current.tag;
     Ref<SaveKitReader> plain = ReadDecrypting();
-    try
-    {
+    return cilnat::Using(plain, [&] {
         auto result = op(plain);
         if (plain->storage->GetPosition() != plain->GetLength())
             SaveKitFormatException::RaiseForTag(text::kWrongPasswordProblem, tag);
-        plain->Dispose();
         return result;
-    }
-    catch (...)
-    {
-        plain->Dispose();
-        throw;
-    }
+    });
 }
 
 template<class T>

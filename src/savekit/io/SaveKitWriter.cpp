@@ -5,6 +5,7 @@
 #include "api/logging/Debug.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "cilnat/System/Reflection.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/crypto/SaveKitCipher.h"
 #include "savekit/crypto/SaveKitObfuscator.h"
@@ -152,17 +153,17 @@ Ref<SaveKitWriter::Bytes> SaveKitWriter::EncryptRecord(Ref<SaveKitWriter> memory
 
 void SaveKitWriter::MergeWith(Ref<SaveKitReader> reader)
 {
-    try
-    {
-        reader->CopyRecordsExcept(writtenTags, this);
-    }
-    catch (...)
-    {
-        mergeFailed = true;
-        reader->Dispose();
-        throw;
-    }
-    reader->Dispose();
+    cilnat::Using(reader, [&] {
+        try
+        {
+            reader->CopyRecordsExcept(writtenTags, this);
+        }
+        catch (...)
+        {
+            mergeFailed = true;
+            throw;
+        }
+    });
 }
 
 void SaveKitWriter::MergeExisting() { MergeWith(SaveKitReader::Create(settings)); }
@@ -179,18 +180,7 @@ void SaveKitWriter::MergeFromBytes(Ref<Bytes> bytes, bool commit)
 bool SaveKitWriter::RenameTag(Ref<String> oldTag, Ref<String> newTag)
 {
     Ref<SaveKitReader> reader = SaveKitReader::Create(settings);
-    bool renamed = false;
-    try
-    {
-        renamed = reader->RenameTag(oldTag, newTag, this);
-    }
-    catch (...)
-    {
-        reader->Dispose();
-        throw;
-    }
-    reader->Dispose();
-    return renamed;
+    return cilnat::Using(reader, [&] { return reader->RenameTag(oldTag, newTag, this); });
 }
 
 bool SaveKitWriter::RenameTag(Ref<String> newTag) { return RenameTag(settings->GetTag(), newTag); }

@@ -6,6 +6,7 @@
 
 #include "api/logging/Debug.h"
 #include "cilnat/System/IO/BinaryStreams.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/io/SaveKitTypedForms.h"
 #include "savekit/io/SaveKitWriter.h"
@@ -36,21 +37,14 @@ void SaveKitWriter::WriteBody(F body)
         return;
     }
     Ref<SaveKitWriter> memory = CreateMemoryWriter();
-    try
-    {
+    cilnat::Using(memory, [&] {
         body(memory);
         if (memory->recordFailed)
             recordFailed = true;
         Ref<Bytes> bytes = EncryptRecord(memory, settings->encryptionPassword);
         binaryWriter->Write(bytes->Length());
         binaryWriter->Write(bytes);
-    }
-    catch (...)
-    {
-        memory->Dispose();
-        throw;
-    }
-    memory->Dispose();
+    });
 }
 
 template<class T>

@@ -9,6 +9,7 @@
 #include "cilnat/System/IO/File.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "cilnat/System/IO/Path.h"
+#include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
 
 namespace savekit
@@ -82,21 +83,12 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
     Ref<FileStream> out = FileStream::New(commitPath, FileMode::Create, FileAccess::Write, FileShare::None, settings.bufferSize);
     Ref<Bytes> buffer = Bytes::New(settings.bufferSize);
     bool firstWritten = false;
-    try
-    {
+    // Disposing of a stream closes it.
+    cilnat::Using(out, [&] {
         if (settings.appendMode == 1 && File::Exists(fullPath))
         {
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
-            try
-            {
-                CopyChunks(stored, 0, out, buffer, firstWritten);
-            }
-            catch (...)
-            {
-                stored->Close();
-                throw;
-            }
-            stored->Close();
+            cilnat::Using(stored, [&] { CopyChunks(stored, 0, out, buffer, firstWritten); });
         }
         if (settings.bufferMode == SaveKitSettings::kStreamed)
             CopyChunks(written, 0, out, buffer, firstWritten);
@@ -106,26 +98,13 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
         {
             // The written bytes over the start of the stored ones: the stored bytes past them follow.
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
-            try
-            {
+            cilnat::Using(stored, [&] {
                 if (stored->get_Length() > written->get_Length())
                     CopyChunks(stored, written->get_Length(), out, buffer, firstWritten);
-            }
-            catch (...)
-            {
-                stored->Close();
-                throw;
-            }
-            stored->Close();
+            });
         }
         out->Flush(true);
-    }
-    catch (...)
-    {
-        out->Close();
-        throw;
-    }
-    out->Close();
+    });
     Reached(SaveKitCommitStep::TemporarySynced);
 }
 

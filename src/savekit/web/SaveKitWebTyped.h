@@ -1,5 +1,6 @@
 #pragma once
 // The typed uploads and loads of SaveKitWeb; only the code that calls them includes this.
+#include "cilnat/Using.h"
 #include "savekit/api/SaveKitTyped.h"
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriterTyped.h"
@@ -28,17 +29,7 @@ template<class F>
 auto SaveKitWeb::WithReader(F read)
 {
     Ref<SaveKitReader> reader = cilnat::NewObject<SaveKitReader>(LoadBytes(), settings);
-    try
-    {
-        auto result = read(reader);
-        reader->Dispose();
-        return result;
-    }
-    catch (...)
-    {
-        reader->Dispose();
-        throw;
-    }
+    return cilnat::Using(reader, [&] { return read(reader); });
 }
 
 template<class T>

@@ -46,8 +46,7 @@ TEST_F(AmbushWalkerTest, SpeedGrowsAStepAFrameAndMayPassTheTopByLessThanAStep)
         {9.0f, 3.0f, {3.0f, 6.0f, 9.0f, 9.0f, 9.0f}},
         {0.0f, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<AmbushWalker> walker = NewWalker([&](AmbushWalker& w) {
             w.maxSpeed = c.maxSpeed;
             w.acceleration = c.acceleration;
@@ -60,9 +59,7 @@ TEST_F(AmbushWalkerTest, SpeedGrowsAStepAFrameAndMayPassTheTopByLessThanAStep)
             // A positive scale x walks toward -x, the step scaled by the frame time.
             EXPECT_NEAR(Position(walker).x - x, -c.speeds[frame] * 0.02f, 1e-5f) << c.maxSpeed << " frame " << frame;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(AmbushWalkerTest, TheWatchWakesItTowardThePlayerItSees)
@@ -85,8 +82,7 @@ TEST_F(AmbushWalkerTest, TheWatchWakesItTowardThePlayerItSees)
         {"a player-tagged box off the player layer", {-50.0f}, false, false, 0},
         {"waiting for the ground, it does not watch", {-50.0f}, true, true, 0},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         OneShots().clear();
         for (float x : c.playerXs)
         {
@@ -100,28 +96,26 @@ TEST_F(AmbushWalkerTest, TheWatchWakesItTowardThePlayerItSees)
             w.maxSpeed = 10.0f;
         });
         walker->Update();
-        EXPECT_EQ(walker->hiding, c.wakes == 0) << c.name;
-        EXPECT_EQ(Clones("Alert"), c.wakes == 0 ? 0 : 1) << c.name;
-        EXPECT_EQ(Clones("Cover"), c.wakes == 0 ? 0 : 1) << c.name;
-        EXPECT_EQ(Text(walker->get_gameObject()->get_tag()), c.wakes == 0 ? "Untagged" : "Enemy") << c.name;
-        EXPECT_EQ(VolumesOf(walker->wakeSound), c.wakes == 0 ? std::vector<float>{} : std::vector<float>{1.0f}) << c.name;
-        EXPECT_EQ(Position(walker).x, 0.0f) << c.name << ": the watch moves nothing";
+        EXPECT_EQ(walker->hiding, c.wakes == 0);
+        EXPECT_EQ(Clones("Alert"), c.wakes == 0 ? 0 : 1);
+        EXPECT_EQ(Clones("Cover"), c.wakes == 0 ? 0 : 1);
+        EXPECT_EQ(Text(walker->get_gameObject()->get_tag()), c.wakes == 0 ? "Untagged" : "Enemy");
+        EXPECT_EQ(VolumesOf(walker->wakeSound), c.wakes == 0 ? std::vector<float>{} : std::vector<float>{1.0f});
+        EXPECT_EQ(Position(walker).x, 0.0f) << "the watch moves nothing";
         if (c.wakes != 0)
         {
             // Facing the player; the cover flies up and away from it.
-            EXPECT_EQ(ScaleXOf(walker), c.wakes < 0 ? 2.0f : -2.0f) << c.name;
-            ASSERT_NE(walker->cover, nullptr) << c.name;
-            EXPECT_EQ(walker->cover->get_transform()->get_localScale().x, c.wakes < 0 ? 1.0f : -1.0f) << c.name;
+            EXPECT_EQ(ScaleXOf(walker), c.wakes < 0 ? 2.0f : -2.0f);
+            ASSERT_NE(walker->cover, nullptr);
+            EXPECT_EQ(walker->cover->get_transform()->get_localScale().x, c.wakes < 0 ? 1.0f : -1.0f);
             const Vector2 v = walker->cover->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
-            EXPECT_EQ(v.x, c.wakes < 0 ? 20.0f : -20.0f) << c.name;
-            EXPECT_EQ(v.y, 40.0f) << c.name;
+            EXPECT_EQ(v.x, c.wakes < 0 ? 20.0f : -20.0f);
+            EXPECT_EQ(v.y, 40.0f);
             // Awake, the next frame walks toward the player.
             walker->Update();
-            EXPECT_NEAR(Position(walker).x, c.wakes < 0 ? -0.02f : 0.02f, 1e-6f) << c.name;
+            EXPECT_NEAR(Position(walker).x, c.wakes < 0 ? -0.02f : 0.02f, 1e-6f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(AmbushWalkerTest, TheTurnProbeFlipsItAtMostOnceAFrame)
@@ -141,8 +135,7 @@ TEST_F(AmbushWalkerTest, TheTurnProbeFlipsItAtMostOnceAFrame)
         {"another enemy is no obstacle", 2.0f, {"Foe"}, 2.0f},
         {"scale 0 never flips", 0.0f, {"Ground"}, 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(-12.0f, 0.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         Ref<AmbushWalker> walker = NewWalker([&](AmbushWalker& w) {
@@ -150,10 +143,8 @@ TEST_F(AmbushWalkerTest, TheTurnProbeFlipsItAtMostOnceAFrame)
             w.maxSpeed = 10.0f;
         });
         walker->Update();
-        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter);
+    });
     // At scale 0 it walks toward +x.
     Ref<AmbushWalker> flat = NewWalker([](AmbushWalker& w) {
         w.get_transform()->set_localScale(Vector3(0.0f, 1.0f, 1.0f));

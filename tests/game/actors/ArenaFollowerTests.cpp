@@ -56,8 +56,7 @@ TEST_F(ArenaFollowerTest, BeforeActivationItDoesNothing)
 
 TEST_F(ArenaFollowerTest, TheFirstActiveFrameSettlesTheTargetThroughTheArena)
 {
-    for (bool withVisitor : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool withVisitor) {
         Ref<ArenaFollower> follower = NewFollower(Vector3(0.0f, 0.0f, 0.0f), withVisitor);
         follower->Activate();
         EXPECT_TRUE(follower->active);
@@ -80,9 +79,7 @@ TEST_F(ArenaFollowerTest, TheFirstActiveFrameSettlesTheTargetThroughTheArena)
         }
         follower->Update();
         EXPECT_EQ(Logged(3).size(), 1u) << "settled once";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ArenaFollowerTest, AZeroOffsetSettlesOnTheTargetAndAnXOffsetJitters)
@@ -93,8 +90,7 @@ TEST_F(ArenaFollowerTest, AZeroOffsetSettlesOnTheTargetAndAnXOffsetJitters)
         float settledY;
         bool jitters;
     } cases[] = {{Vector3(0.0f, 2.0f, 0.0f), -2.0f, false}, {Vector3(4.0f, 0.0f, 0.0f), 0.0f, true}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<ArenaFollower> follower = NewFollower(c.offset, false);
         follower->Activate();
         std::vector<float> xs;
@@ -118,9 +114,7 @@ TEST_F(ArenaFollowerTest, AZeroOffsetSettlesOnTheTargetAndAnXOffsetJitters)
             EXPECT_LT(std::fabs(a), 4.0f);
             EXPECT_GT(std::fabs(a), 1e-3f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ArenaFollowerTest, WithoutATargetOrAnArenaItRaisesEachFrame)

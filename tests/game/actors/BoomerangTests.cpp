@@ -45,8 +45,7 @@ TEST_F(BoomerangTest, TheFirstThrowComesWhenTheTimerFromOneFallsBelowZero)
         float frameTime;
         int throwFrame;
     } cases[] = {{0.25f, 5}, {0.5f, 3}, {0.3f, 4}, {1.0f, 2}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = c.frameTime;
         PlayedStates().clear();
         Ref<BoomerangThrower> thrower = NewThrower(1.0f);
@@ -61,9 +60,7 @@ TEST_F(BoomerangTest, TheFirstThrowComesWhenTheTimerFromOneFallsBelowZero)
         // Throwing, the timer stands and the state is played once.
         EXPECT_EQ(StatesOf(thrower, {"Throw", "Catch"}), std::vector<std::string>{"Throw"}) << c.frameTime;
         EXPECT_NEAR(thrower->throwTimer, 1.0f - c.frameTime * float(c.throwFrame), 1e-6f) << c.frameTime;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BoomerangTest, TheThrowPlacesShowsAndLaunchesTheBoomerangAwayFromTheFacing)
@@ -77,28 +74,25 @@ TEST_F(BoomerangTest, TheThrowPlacesShowsAndLaunchesTheBoomerangAwayFromTheFacin
         {"scale 1 throws toward -x", 1.0f, 80.0f, 1.0f, -1.0f},
         {"scale -1 throws toward +x, mirrored", -1.0f, 120.0f, -1.0f, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<BoomerangThrower> thrower = NewThrower(c.scaleX);
         thrower->throwTimer = -0.5f;
         thrower->ThrowBoomerang();
         Ref<TolvaEngine::GameObject> boomerang = thrower->boomerang;
-        EXPECT_TRUE(boomerang->get_activeSelf()) << c.name;
-        EXPECT_EQ(Position(boomerang->get_transform()).x, c.placedX) << c.name;
-        EXPECT_EQ(Position(boomerang->get_transform()).y, 59.0f) << c.name;
-        EXPECT_EQ(boomerang->get_transform()->get_localScale().x, c.boomerangScaleX) << c.name;
-        EXPECT_TRUE(thrower->boomerangScript->returning) << c.name;
-        EXPECT_EQ(thrower->throwTimer, 1.0f) << c.name;
+        EXPECT_TRUE(boomerang->get_activeSelf());
+        EXPECT_EQ(Position(boomerang->get_transform()).x, c.placedX);
+        EXPECT_EQ(Position(boomerang->get_transform()).y, 59.0f);
+        EXPECT_EQ(boomerang->get_transform()->get_localScale().x, c.boomerangScaleX);
+        EXPECT_TRUE(thrower->boomerangScript->returning);
+        EXPECT_EQ(thrower->throwTimer, 1.0f);
         const Vector2 v = boomerang->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
-        EXPECT_GT(v.x * c.direction, 0.0f) << c.name;
-        EXPECT_EQ(v.y, 0.0f) << c.name;
+        EXPECT_GT(v.x * c.direction, 0.0f);
+        EXPECT_EQ(v.y, 0.0f);
         // Placed 20 from the thrower it is not caught at once.
         boomerang->GetComponent<Boomerang>()->FixedUpdate();
-        EXPECT_TRUE(boomerang->get_activeSelf()) << c.name;
-        EXPECT_TRUE(StatesOf(thrower, {"Catch"}).empty()) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_TRUE(boomerang->get_activeSelf());
+        EXPECT_TRUE(StatesOf(thrower, {"Catch"}).empty());
+    });
 }
 
 TEST_F(BoomerangTest, TheForceDrivesItOutNearTheThrowerAndBackBeyondTheTurn)
@@ -120,8 +114,7 @@ TEST_F(BoomerangTest, TheForceDrivesItOutNearTheThrowerAndBackBeyondTheTurn)
         {"within 10, not returning: no catch", -5.0f, 1.0f, false, false, -1.0f},
         {"exactly 10 is not within", -10.0f, 1.0f, true, false, -1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         Ref<BoomerangThrower> thrower = NewThrower(1.0f);
         thrower->throwing = true;
@@ -133,21 +126,18 @@ TEST_F(BoomerangTest, TheForceDrivesItOutNearTheThrowerAndBackBeyondTheTurn)
         boomerang->get_transform()->set_localPosition(Vector3(c.localX, 9.0f, 0.0f));
         boomerang->get_transform()->set_localScale(Vector3(c.scaleX, 1.0f, 1.0f));
         script->FixedUpdate();
-        EXPECT_EQ(boomerang->get_activeSelf(), !c.caught) << c.name;
-        EXPECT_EQ(StatesOf(thrower, {"Throw", "Catch"}), c.caught ? std::vector<std::string>{"Catch"} : std::vector<std::string>{})
-            << c.name;
-        EXPECT_EQ(thrower->throwing, !c.caught) << c.name;
+        EXPECT_EQ(boomerang->get_activeSelf(), !c.caught);
+        EXPECT_EQ(StatesOf(thrower, {"Throw", "Catch"}), c.caught ? std::vector<std::string>{"Catch"} : std::vector<std::string>{});
+        EXPECT_EQ(thrower->throwing, !c.caught);
         // Inside the turn the flag is set again, in the step of a catch too.
-        EXPECT_EQ(script->returning, c.returning || std::fabs(c.localX) < 50.0f) << c.name;
+        EXPECT_EQ(script->returning, c.returning || std::fabs(c.localX) < 50.0f);
         if (!c.caught)
         {
             GetPhysicsManager2D()->Simulate(0.02f);
             const Vector2 v = script->body->get_velocity();
-            EXPECT_GT(v.x * c.forceSign, 0.0f) << c.name;
+            EXPECT_GT(v.x * c.forceSign, 0.0f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
     // Without its thrower the boomerang feels no force.
     Ref<BoomerangThrower> thrower = NewThrower(1.0f);
     thrower->boomerang->SetActive(true);

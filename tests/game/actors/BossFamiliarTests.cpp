@@ -52,8 +52,7 @@ TEST_F(BossFamiliarTest, AnArrivalWaitsForThePlayerToFaceTheFamiliarsSide)
         {true, 1.0f, -1.0f, Vector3(-70.0f, 0.0f, 0.0f), Game::Text::kFamiliarLeftArrivalState},
         {false, 0.0f, 1.0f, Vector3(10.0f, 0.0f, 0.0f), Game::Text::kFamiliarRightArrivalState},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         familiar->onLeftSide = c.onLeftSide;
         familiar->moving = true;
@@ -76,9 +75,7 @@ TEST_F(BossFamiliarTest, AnArrivalWaitsForThePlayerToFaceTheFamiliarsSide)
         EXPECT_FALSE(familiar->moving) << c.onLeftSide;
         EXPECT_EQ(familiar->moveSpeed, 100.0f);
         EXPECT_EQ(StatesOf(familiar->animator), std::vector<int32_t>{Hash(c.arrival)}) << c.onLeftSide;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossFamiliarTest, AChaseTimesOutKeepingItsSpeedAndStillMovesThatFrame)
@@ -88,8 +85,7 @@ TEST_F(BossFamiliarTest, AChaseTimesOutKeepingItsSpeedAndStillMovesThatFrame)
         float timer;
         int frames;
     } cases[] = {{0.0f, 1}, {0.1f, 5}, {1.0f, 50}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         familiar->moveDuration = 3.0f;
         familiar->moveTimer = c.timer;
@@ -110,9 +106,7 @@ TEST_F(BossFamiliarTest, AChaseTimesOutKeepingItsSpeedAndStillMovesThatFrame)
         EXPECT_EQ(familiar->moveTimer, 3.0f) << c.timer;
         EXPECT_GT(At(familiar).x, 0.0f) << "it still moved at the timeout, " << c.timer;
         EXPECT_GT(familiar->moveSpeed, 1.0f) << "a timeout keeps the speed, " << c.timer;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossFamiliarTest, SwitchingSidesFlipsTheHostAndJumpsTheFamiliar)
@@ -122,8 +116,7 @@ TEST_F(BossFamiliarTest, SwitchingSidesFlipsTheHostAndJumpsTheFamiliar)
         float hostScale;
         float flipped;
     } cases[] = {{1.0f, -1.0f}, {-1.0f, 1.0f}, {0.0f, 0.0f}, {2.5f, -2.5f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         familiar->get_transform()->set_position(Vector3(5.0f, 6.0f, 0.0f));
         FaceX(familiar->host, c.hostScale);
@@ -136,9 +129,7 @@ TEST_F(BossFamiliarTest, SwitchingSidesFlipsTheHostAndJumpsTheFamiliar)
         EXPECT_EQ(At(familiar), Vector3(5.0f, 6.0f, 0.0f)) << c.hostScale;
         EXPECT_FALSE(familiar->onLeftSide);
         EXPECT_EQ(StatesOf(familiar->animator).size(), 2u);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossFamiliarTest, TheThrowLeavesTheHostTheWayItFaces)
@@ -153,8 +144,7 @@ TEST_F(BossFamiliarTest, TheThrowLeavesTheHostTheWayItFaces)
         {1.0f, Vector3(190.0f, 38.0f, 0.0f), Vector2(-85.0f, -45.0f)},
         {0.0f, Vector3(190.0f, 38.0f, 0.0f), Vector2(-85.0f, -45.0f)},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         // Active, so that its clone's body takes part in the physics and keeps its velocity.
         familiar->projectilePrefab = NewBody("Thrown");
@@ -167,15 +157,12 @@ TEST_F(BossFamiliarTest, TheThrowLeavesTheHostTheWayItFaces)
         EXPECT_EQ(v.x, c.velocity.x) << c.hostScale;
         EXPECT_EQ(v.y, c.velocity.y) << c.hostScale;
         EXPECT_TRUE(familiar->moving);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossFamiliarTest, ReappearingMovesToADrawnSpawnPointOrStaysWithNone)
 {
-    for (int32_t points : {0, 1, 3})
-    {
+    ForEachCase({0, 1, 3}, [&](int32_t points) {
         Seed(5);
         const int32_t drawn = TolvaEngine::Random::Range(0, points);
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
@@ -192,15 +179,12 @@ TEST_F(BossFamiliarTest, ReappearingMovesToADrawnSpawnPointOrStaysWithNone)
         EXPECT_EQ(At(familiar->marker->get_transform()), Vector3(200.0f, 30.0f, 0.0f));
         EXPECT_EQ(familiar->marker->GetComponent<TolvaEngine::Renderer>()->get_material()->get_color(), TolvaEngine::Color::get_red());
         EXPECT_EQ(familiar->moving, points == 3) << points;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossFamiliarTest, AMissingHostEndsTheFamiliar)
 {
-    for (bool hostGone : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool hostGone) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         const int32_t id = familiar->get_gameObject()->GetInstanceID();
         if (hostGone)
@@ -208,9 +192,7 @@ TEST_F(BossFamiliarTest, AMissingHostEndsTheFamiliar)
         familiar->Update();
         EndFrame();
         EXPECT_EQ(Named("Familiar") == nullptr, hostGone) << id;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // The animation's calls that follow a host's end, in the frame the familiar goes or while it is

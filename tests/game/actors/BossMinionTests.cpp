@@ -85,21 +85,17 @@ TEST_F(BossMinionTest, FacingThePlayerTurnsTowardItOnlyWhenItIsAside)
         {"speed 0, player left", 50.0f, 0.0f, 1.0f, 0.0f, true},
         {"speed 0, player right", 150.0f, 0.0f, 1.0f, 0.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         NewCounter();
         NewPlayer(Vector3(c.playerX, 0.0f, 0.0f));
         Ref<Game::MinionWalker> walker = NewWalker(100.0f, c.speed, c.facing);
         PlayedStates().clear();
         walker->FacePlayer();
-        EXPECT_EQ(walker->speed, c.speedAfter) << c.name;
-        EXPECT_EQ(StatesOf(walker->animator), c.turns ? std::vector<int32_t>{Hash(Game::Text::kMinionTurnState)} : std::vector<int32_t>{})
-            << c.name;
+        EXPECT_EQ(walker->speed, c.speedAfter);
+        EXPECT_EQ(StatesOf(walker->animator), c.turns ? std::vector<int32_t>{Hash(Game::Text::kMinionTurnState)} : std::vector<int32_t>{});
         // The turn state's own event flips the facing; FacePlayer does not.
-        EXPECT_EQ(walker->get_transform()->get_localScale().x, c.facing) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(walker->get_transform()->get_localScale().x, c.facing);
+    });
 }
 
 TEST_F(BossMinionTest, AStoppedWalkerStandsButAnswersItsEvents)
@@ -167,21 +163,17 @@ TEST_F(BossMinionTest, HoppersHopOnGroundBelowAndTurnAtWalls)
         {"wall above", "Ground", kWallLayer, 50.0f, false, true},
         {"untagged wall", "Untagged", kWallLayer, 0.0f, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         NewCounter();
         Ref<Game::HoppingMinion> hopper = NewHopper(Vector3(0.0f, 10.0f, 0.0f));
         Ref<TolvaEngine::BoxCollider2D> ground = NewTaggedBox("Floor", c.tag, c.layer, Vector3(100.0f, c.groundY, 0.0f), Vector2(4.0f, 4.0f));
         PlayedStates().clear();
         OneShots().clear();
         hopper->OnCollisionEnter2D(CollisionWith(ground, {Vector2(0.0f, 1.0f)}));
-        EXPECT_EQ(StatesOf(hopper->animator), c.hops ? std::vector<int32_t>{Hash(Game::Text::kMinionHopState)} : std::vector<int32_t>{})
-            << c.name;
-        EXPECT_EQ(OneShots().size(), c.hops ? 1u : 0u) << c.name;
-        EXPECT_EQ(Clones("HopPuff"), c.hops ? 1 : 0) << c.name;
-        EXPECT_EQ(hopper->get_transform()->get_localScale().x, c.turns ? -1.0f : 1.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(StatesOf(hopper->animator), c.hops ? std::vector<int32_t>{Hash(Game::Text::kMinionHopState)} : std::vector<int32_t>{});
+        EXPECT_EQ(OneShots().size(), c.hops ? 1u : 0u);
+        EXPECT_EQ(Clones("HopPuff"), c.hops ? 1 : 0);
+        EXPECT_EQ(hopper->get_transform()->get_localScale().x, c.turns ? -1.0f : 1.0f);
+    });
 }
 } // namespace GameTests

@@ -90,24 +90,21 @@ TEST_F(CeilingLurkerTest, APlayerBelowWithinTheRevealRangeRevealsAHiddenLurker)
         {"no longer able to reveal", 0.0f, 99.0f, false, true, false},
         {"inactive", 0.0f, 99.0f, true, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         // No surface above: a hidden lurker still does not drop, nor push.
         Ref<CeilingLurker> lurker = NewLurker(Vector3(c.playerX, c.playerY, 0.0f), false, [&](CeilingLurker& l) {
             l.hidden = true;
             l.canReveal = c.canReveal;
         });
         lurker->active = c.active;
-        EXPECT_EQ(Text(lurker->get_gameObject()->get_tag()), "Defeated") << c.name;
+        EXPECT_EQ(Text(lurker->get_gameObject()->get_tag()), "Defeated");
         lurker->Update();
-        EXPECT_EQ(States(lurker), c.reveals ? std::vector<std::string>{"LurkerReveal"} : std::vector<std::string>{}) << c.name;
-        EXPECT_FALSE(lurker->hasDropped) << c.name;
-        EXPECT_EQ(Position(lurker), Vector3(0.0f, 100.0f, 0.0f)) << c.name;
+        EXPECT_EQ(States(lurker), c.reveals ? std::vector<std::string>{"LurkerReveal"} : std::vector<std::string>{});
+        EXPECT_FALSE(lurker->hasDropped);
+        EXPECT_EQ(Position(lurker), Vector3(0.0f, 100.0f, 0.0f));
         GetPhysicsManager2D()->Simulate(0.02f);
-        EXPECT_EQ(lurker->body->get_velocity().x, 0.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(lurker->body->get_velocity().x, 0.0f);
+    });
 }
 
 TEST_F(CeilingLurkerTest, WakingMakesItAnOrdinaryEnemyThatNoLongerReveals)
@@ -135,40 +132,35 @@ TEST_F(CeilingLurkerTest, AnAwakeLurkerWhoseSurfaceEndsDropsAtOnce)
         {"no ceiling at all", false, 0.0f, true},
         {"past the ceiling's end", true, 101.0f, true},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         // The player far away: only the surface can drop it.
         Ref<CeilingLurker> lurker = NewLurker(Vector3(500.0f, 0.0f, 0.0f), c.ceiling);
         lurker->get_transform()->set_position(Vector3(c.lurkerX, 100.0f, 0.0f));
         lurker->Update();
-        EXPECT_EQ(lurker->hasDropped, c.drops) << c.name;
+        EXPECT_EQ(lurker->hasDropped, c.drops);
         if (!c.drops)
         {
-            EXPECT_EQ(Clones("Dust"), 0) << c.name;
-            TearDown();
-            SetUp();
-            continue;
+            EXPECT_EQ(Clones("Dust"), 0);
+            return;
         }
         // Dust turned over where it hung; the lurker turned over, heavy, 13 lower, pushing twice as hard.
         const std::vector<Ref<TolvaEngine::GameObject>> dust = CloneObjects("Dust");
-        ASSERT_EQ(dust.size(), 1u) << c.name;
-        EXPECT_EQ(Position(dust[0]->get_transform()), Vector3(c.lurkerX, 100.0f, 0.0f)) << c.name;
-        EXPECT_NEAR(dust[0]->get_transform()->get_eulerAngles().z, 180.0f, 1e-3f) << c.name;
-        EXPECT_EQ(lurker->get_transform()->get_localScale().y, -1.0f) << c.name;
-        EXPECT_EQ(lurker->body->get_gravityScale(), 10.0f) << c.name;
-        EXPECT_EQ(lurker->pushForce, 200.0f) << c.name;
-        EXPECT_EQ(Position(lurker), Vector3(c.lurkerX, 87.0f, 0.0f)) << c.name;
-        EXPECT_EQ(VolumesOf(lurker->soundB), std::vector<float>{0.5f}) << c.name;
-        EXPECT_EQ(States(lurker), std::vector<std::string>{"LurkerDrop"}) << c.name;
-        EXPECT_EQ(lurker->proximityRange, 60.0f) << c.name;
-        EXPECT_TRUE(lurker->airborne) << c.name;
+        ASSERT_EQ(dust.size(), 1u);
+        EXPECT_EQ(Position(dust[0]->get_transform()), Vector3(c.lurkerX, 100.0f, 0.0f));
+        EXPECT_NEAR(dust[0]->get_transform()->get_eulerAngles().z, 180.0f, 1e-3f);
+        EXPECT_EQ(lurker->get_transform()->get_localScale().y, -1.0f);
+        EXPECT_EQ(lurker->body->get_gravityScale(), 10.0f);
+        EXPECT_EQ(lurker->pushForce, 200.0f);
+        EXPECT_EQ(Position(lurker), Vector3(c.lurkerX, 87.0f, 0.0f));
+        EXPECT_EQ(VolumesOf(lurker->soundB), std::vector<float>{0.5f});
+        EXPECT_EQ(States(lurker), std::vector<std::string>{"LurkerDrop"});
+        EXPECT_EQ(lurker->proximityRange, 60.0f);
+        EXPECT_TRUE(lurker->airborne);
         // While airborne it does nothing.
         lurker->Update();
-        EXPECT_EQ(Position(lurker), Vector3(c.lurkerX, 87.0f, 0.0f)) << c.name;
-        EXPECT_EQ(Clones("Dust"), 1) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(lurker), Vector3(c.lurkerX, 87.0f, 0.0f));
+        EXPECT_EQ(Clones("Dust"), 1);
+    });
 }
 
 TEST_F(CeilingLurkerTest, ItTurnsTowardThePlayerAndPushesHarderWhenMovingAway)
@@ -190,21 +182,18 @@ TEST_F(CeilingLurkerTest, ItTurnsTowardThePlayerAndPushesHarderWhenMovingAway)
         {"attacking it turns but does not push", 50.0f, 0.0f, 1.0f, true, -1.0f, 0.0f},
         {"another scale is not turned", 50.0f, 0.0f, 2.0f, false, 2.0f, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<CeilingLurker> lurker = NewLurker(Vector3(c.playerX, 0.0f, 0.0f), true);
         SetScaleX(lurker, c.scaleBefore);
         if (c.attacking)
             InState(lurker, "LurkerAttack");
         lurker->body->set_velocity(Vector2(c.velocityX, 0.0f));
         lurker->Update();
-        EXPECT_EQ(ScaleXOf(lurker), c.scaleAfter) << c.name;
+        EXPECT_EQ(ScaleXOf(lurker), c.scaleAfter);
         GetPhysicsManager2D()->Simulate(0.02f);
-        EXPECT_NEAR(lurker->body->get_velocity().x - c.velocityX, c.gain, 1e-4f) << c.name;
-        EXPECT_FALSE(lurker->hasDropped) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(lurker->body->get_velocity().x - c.velocityX, c.gain, 1e-4f);
+        EXPECT_FALSE(lurker->hasDropped);
+    });
 }
 
 TEST_F(CeilingLurkerTest, APlayerStayingNearDropsItAfterTheDelay)
@@ -222,8 +211,7 @@ TEST_F(CeilingLurkerTest, APlayerStayingNearDropsItAfterTheDelay)
         {"20.5 aside is not near", 20.5f, -1, -1},
         {"stepping away restarts the count", 20.0f, 2, 6},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.125f;
         Ref<CeilingLurker> lurker = NewLurker(Vector3(c.playerX, 0.0f, 0.0f), true);
         int dropped = -1;
@@ -234,10 +222,8 @@ TEST_F(CeilingLurkerTest, APlayerStayingNearDropsItAfterTheDelay)
             if (lurker->hasDropped)
                 dropped = frame;
         }
-        EXPECT_EQ(dropped, c.dropFrame) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(dropped, c.dropFrame);
+    });
 }
 
 TEST_F(CeilingLurkerTest, OnceLandedAPlayerWithin60IsAttackedEveryDelay)
@@ -254,14 +240,13 @@ TEST_F(CeilingLurkerTest, OnceLandedAPlayerWithin60IsAttackedEveryDelay)
         {"exactly 60 to the other side", -60.0f, {2, 6, 10}},
         {"60.5 aside", 60.5f, {}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.125f;
         Ref<CeilingLurker> lurker = NewLurker(Vector3(c.playerX, 0.0f, 0.0f), false);
         lurker->Update();
-        ASSERT_TRUE(lurker->hasDropped) << c.name;
+        ASSERT_TRUE(lurker->hasDropped);
         Land(lurker);
-        ASSERT_FALSE(lurker->airborne) << c.name;
+        ASSERT_FALSE(lurker->airborne);
         PlayedStates().clear();
         std::vector<int> attacks;
         for (int frame = 0; frame < 12; ++frame)
@@ -271,12 +256,10 @@ TEST_F(CeilingLurkerTest, OnceLandedAPlayerWithin60IsAttackedEveryDelay)
             if (States(lurker).size() != before)
                 attacks.push_back(frame);
         }
-        EXPECT_EQ(attacks, c.attackFrames) << c.name;
+        EXPECT_EQ(attacks, c.attackFrames);
         for (const std::string& state : States(lurker))
-            EXPECT_EQ(state, "LurkerAttack") << c.name;
-        TearDown();
-        SetUp();
-    }
+            EXPECT_EQ(state, "LurkerAttack");
+    });
 }
 
 TEST_F(CeilingLurkerTest, OnlyGroundBelowEndsTheFlightAndGroundTouchingItBeforeDropsIt)
@@ -305,31 +288,27 @@ TEST_F(CeilingLurkerTest, OnlyGroundBelowEndsTheFlightAndGroundTouchingItBeforeD
         {"stopped it stays", false, "Ground", {Vector2(0.0f, 1.0f)}, false, true, true, false, false, {}},
         {"inactive it stays", false, "Ground", {Vector2(0.0f, 1.0f)}, false, false, false, false, false, {}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<CeilingLurker> lurker = NewLurker(Vector3(500.0f, 0.0f, 0.0f), !c.droppedBefore);
         if (c.droppedBefore)
             lurker->Update();
-        ASSERT_EQ(lurker->hasDropped, c.droppedBefore) << c.name;
+        ASSERT_EQ(lurker->hasDropped, c.droppedBefore);
         lurker->hidden = c.hidden;
         lurker->stopped = c.stopped;
         lurker->active = c.active;
         const int dustBefore = Clones("Dust");
         lurker->OnCollisionEnter2D(CollisionWith(NewGround(Vector3(0.0f, 0.0f, 0.0f), Vector2(10.0f, 10.0f), c.tag), c.normals));
-        EXPECT_EQ(lurker->hasDropped, c.dropped) << c.name;
-        EXPECT_EQ(lurker->airborne, c.airborne) << c.name;
-        EXPECT_EQ(States(lurker), c.states) << c.name;
+        EXPECT_EQ(lurker->hasDropped, c.dropped);
+        EXPECT_EQ(lurker->airborne, c.airborne);
+        EXPECT_EQ(States(lurker), c.states);
         // A landing raises dust where it stands, as a drop does where it hung.
-        EXPECT_EQ(Clones("Dust") - dustBefore, int(c.states.size()) - (c.droppedBefore ? 1 : 0)) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Clones("Dust") - dustBefore, int(c.states.size()) - (c.droppedBefore ? 1 : 0));
+    });
 }
 
 TEST_F(CeilingLurkerTest, ItJumpsTheWayItFacesAndStopsForGood)
 {
-    for (const float scaleX : {1.0f, -1.0f})
-    {
+    ForEachCase({1.0f, -1.0f}, [&](const float scaleX) {
         Ref<CeilingLurker> lurker = NewLurker(Vector3(500.0f, 0.0f, 0.0f), true);
         SetScaleX(lurker, scaleX);
         lurker->Jump();
@@ -344,9 +323,7 @@ TEST_F(CeilingLurkerTest, ItJumpsTheWayItFacesAndStopsForGood)
         lurker->Update();
         GetPhysicsManager2D()->Simulate(0.02f);
         EXPECT_EQ(lurker->body->get_velocity(), Vector2(0.0f, 0.0f)) << scaleX << ": stopped, it pushes no more";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(CeilingLurkerTest, ItsSoundOperationsPlayTheirClipsAtHalfVolume)

@@ -69,19 +69,16 @@ TEST_F(ChargingWalkerTest, APlayerStrictlyInsideTheLevelBandStartsACharge)
         {"level but inactive", 0.0f, "ChargingWalkerPatrol", false, false, false, false},
         {"level but halted", 0.0f, "ChargingWalkerPatrol", true, true, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<ChargingWalker> walker = NewWalker(Vector3(300.0f, c.playerY, 0.0f), c.state);
         walker->active = c.active;
         walker->halted = c.halted;
         walker->Update();
-        EXPECT_EQ(walker->charging, c.charges) << c.name;
-        EXPECT_EQ(walker->chargeTimer, c.charges ? 0.5f : 0.0f) << c.name;
-        EXPECT_EQ(States(walker), c.plays ? std::vector<std::string>{"ChargingWalkerCharge"} : std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(VolumesOf(walker->alertSound), c.plays ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(walker->charging, c.charges);
+        EXPECT_EQ(walker->chargeTimer, c.charges ? 0.5f : 0.0f);
+        EXPECT_EQ(States(walker), c.plays ? std::vector<std::string>{"ChargingWalkerCharge"} : std::vector<std::string>{});
+        EXPECT_EQ(VolumesOf(walker->alertSound), c.plays ? std::vector<float>{0.5f} : std::vector<float>{});
+    });
 }
 
 TEST_F(ChargingWalkerTest, TheChargeEndsOnceItsTimerRunsOutAfterThePlayerLeft)
@@ -95,32 +92,28 @@ TEST_F(ChargingWalkerTest, TheChargeEndsOnceItsTimerRunsOutAfterThePlayerLeft)
         {"in the charging state it recovers", "ChargingWalkerCharging", true},
         {"in another state only the flag clears", "ChargingWalkerCharge", false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.0625f;
         Ref<ChargingWalker> walker = NewWalker(Vector3(300.0f, 0.0f, 0.0f), "ChargingWalkerPatrol");
         walker->Update();
         walker->BoostSpeed();
-        EXPECT_EQ(walker->speed, 30.0f) << c.name;
+        EXPECT_EQ(walker->speed, 30.0f);
         m_Player->get_transform()->set_position(Vector3(300.0f, 50.0f, 0.0f));
         InState(walker, c.stateAtEnd);
         // 0.5 s counted down by 1/16 s: eight frames, then the ninth ends it.
         for (int frame = 0; frame < 8; ++frame)
         {
             walker->Update();
-            EXPECT_TRUE(walker->charging) << c.name << " " << frame;
+            EXPECT_TRUE(walker->charging) << "" << frame;
         }
-        EXPECT_EQ(walker->chargeTimer, 0.0f) << c.name;
+        EXPECT_EQ(walker->chargeTimer, 0.0f);
         walker->Update();
-        EXPECT_FALSE(walker->charging) << c.name;
-        EXPECT_EQ(walker->speed, c.recovers ? 10.0f : 30.0f) << c.name;
+        EXPECT_FALSE(walker->charging);
+        EXPECT_EQ(walker->speed, c.recovers ? 10.0f : 30.0f);
         EXPECT_EQ(States(walker), c.recovers ? (std::vector<std::string>{"ChargingWalkerCharge", "ChargingWalkerRecover"})
-                                             : std::vector<std::string>{"ChargingWalkerCharge"})
-            << c.name;
-        EXPECT_EQ(VolumesOf(walker->recoverSound), c.recovers ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        TearDown();
-        SetUp();
-    }
+                                             : std::vector<std::string>{"ChargingWalkerCharge"});
+        EXPECT_EQ(VolumesOf(walker->recoverSound), c.recovers ? std::vector<float>{0.5f} : std::vector<float>{});
+    });
 }
 
 TEST_F(ChargingWalkerTest, ItWalksTowardMinusXOnlyAtScaleExactlyOne)
@@ -136,18 +129,15 @@ TEST_F(ChargingWalkerTest, ItWalksTowardMinusXOnlyAtScaleExactlyOne)
         {"scale 2 walks right", 2.0f, 0.2f},
         {"scale 0.5 walks right", 0.5f, 0.2f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<ChargingWalker> walker = NewWalker(Vector3(300.0f, 100.0f, 0.0f), "");
         SetScaleX(walker, c.scaleX);
         walker->Update();
-        EXPECT_NEAR(Position(walker).x, c.moved, 1e-6f) << c.name;
+        EXPECT_NEAR(Position(walker).x, c.moved, 1e-6f);
         walker->Deactivate();
         walker->Update();
-        EXPECT_NEAR(Position(walker).x, c.moved, 1e-6f) << c.name << ": inactive, it stands";
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(Position(walker).x, c.moved, 1e-6f) << "inactive, it stands";
+    });
 }
 
 TEST_F(ChargingWalkerTest, EveryWallAtTheProbeTurnsItEvenWhenHaltedOrInactive)
@@ -167,8 +157,7 @@ TEST_F(ChargingWalkerTest, EveryWallAtTheProbeTurnsItEvenWhenHaltedOrInactive)
         {"inactive, it still turns", {"Ground"}, -1.0f, 1.0f, false, false},
         {"scale 0 stays", {"Ground"}, 0.0f, 0.0f, false, true},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::Transform> probe = NewTarget("Probe", Vector3(-200.0f, 0.0f, 0.0f));
         for (const char* tag : c.walls)
             NewGround(Vector3(-200.0f, 0.0f, 0.0f), Vector2(4.0f, 40.0f), tag);
@@ -177,10 +166,8 @@ TEST_F(ChargingWalkerTest, EveryWallAtTheProbeTurnsItEvenWhenHaltedOrInactive)
         walker->halted = c.halted;
         walker->active = c.active;
         walker->Update();
-        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter);
+    });
 }
 
 TEST_F(ChargingWalkerTest, WithoutAPlayerStartTakesItFromItsHealthComponentsHud)

@@ -51,8 +51,7 @@ TEST_F(DashChargerTest, ThePlayerInsideTheBoxWindsItUpEveryFrame)
         {"inactive, it does not watch", 0.0f, 0.0f, false, false, false},
         {"dead, it does not watch", 0.0f, 0.0f, true, true, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         Ref<DashCharger> dasher = NewDasher(Vector3(c.x, c.y, 0.0f));
         if (!c.active)
@@ -61,13 +60,10 @@ TEST_F(DashChargerTest, ThePlayerInsideTheBoxWindsItUpEveryFrame)
             dasher->MarkDead();
         dasher->Update();
         dasher->Update();
-        EXPECT_EQ(States(dasher), c.inside ? (std::vector<std::string>{"ChargerWindUp", "ChargerWindUp"}) : std::vector<std::string>{})
-            << c.name;
-        EXPECT_FALSE(dasher->charging) << c.name;
-        EXPECT_EQ(Position(dasher).x, 0.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(States(dasher), c.inside ? (std::vector<std::string>{"ChargerWindUp", "ChargerWindUp"}) : std::vector<std::string>{});
+        EXPECT_FALSE(dasher->charging);
+        EXPECT_EQ(Position(dasher).x, 0.0f);
+    });
 }
 
 TEST_F(DashChargerTest, TheChargeFliesAtThePointAndStopsWithin10OfItInX)
@@ -85,45 +81,42 @@ TEST_F(DashChargerTest, TheChargeFliesAtThePointAndStopsWithin10OfItInX)
         {"to the left: keeps its facing", -100.0f, -10.0f, 1.0f, 45, -90.0f},
         {"straight above: stops in the first frame", 0.0f, 50.0f, 1.0f, 1, 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         OneShots().clear();
         Ref<DashCharger> dasher = NewDasher(Vector3(c.playerX, c.playerY, 0.0f));
         dasher->StartCharge();
-        EXPECT_EQ(dasher->chargePoint.x, c.playerX) << c.name;
-        EXPECT_EQ(dasher->chargePoint.y, c.playerY + 10.0f) << c.name;
-        EXPECT_TRUE(dasher->charging) << c.name;
-        EXPECT_EQ(ScaleXOf(dasher), c.scaleAfter) << c.name;
-        EXPECT_EQ(VolumesOf(dasher->chargeSound), std::vector<float>{0.5f}) << c.name;
-        EXPECT_EQ(States(dasher), std::vector<std::string>{"ChargerCharge"}) << c.name;
+        EXPECT_EQ(dasher->chargePoint.x, c.playerX);
+        EXPECT_EQ(dasher->chargePoint.y, c.playerY + 10.0f);
+        EXPECT_TRUE(dasher->charging);
+        EXPECT_EQ(ScaleXOf(dasher), c.scaleAfter);
+        EXPECT_EQ(VolumesOf(dasher->chargeSound), std::vector<float>{0.5f});
+        EXPECT_EQ(States(dasher), std::vector<std::string>{"ChargerCharge"});
         int frames = 0;
         while (dasher->charging && frames < 200)
         {
             dasher->Update();
             ++frames;
         }
-        EXPECT_EQ(frames, c.chargeFrames) << c.name;
-        EXPECT_NEAR(Position(dasher).x, c.stopX, 1e-3f) << c.name;
-        EXPECT_TRUE(dasher->recovering) << c.name;
-        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"})) << c.name;
+        EXPECT_EQ(frames, c.chargeFrames);
+        EXPECT_NEAR(Position(dasher).x, c.stopX, 1e-3f);
+        EXPECT_TRUE(dasher->recovering);
+        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"}));
         // The drift goes on the same way at half speed, for good, and never winds up again.
         const Vector3 before = Position(dasher);
         dasher->Update();
         const Vector3 after = Position(dasher);
-        EXPECT_NEAR((after - before).get_magnitude(), 1.0f, 1e-4f) << c.name;
-        EXPECT_NEAR((after - before).x, dasher->chargeDirection.x, 1e-4f) << c.name;
+        EXPECT_NEAR((after - before).get_magnitude(), 1.0f, 1e-4f);
+        EXPECT_NEAR((after - before).x, dasher->chargeDirection.x, 1e-4f);
         dasher->StartCharge();
         m_Player->get_transform()->set_position(after);
         for (int frame = 0; frame < 5; ++frame)
             dasher->Update();
-        EXPECT_TRUE(dasher->recovering) << c.name;
-        EXPECT_FALSE(dasher->charging) << c.name;
-        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"})) << c.name;
-        EXPECT_EQ(OneShots().size(), 1u) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_TRUE(dasher->recovering);
+        EXPECT_FALSE(dasher->charging);
+        EXPECT_EQ(States(dasher), (std::vector<std::string>{"ChargerCharge", "ChargerStop"}));
+        EXPECT_EQ(OneShots().size(), 1u);
+    });
 }
 
 TEST_F(DashChargerTest, StartChargeDuringAChargeDoesNothing)

@@ -59,8 +59,7 @@ TEST_F(DivingChaserTest, ThePlayerUnderItWithin60TriggersTheDive)
         {"-60.5 aside is out of reach", -60.5f, 0.0f, 1.0f, true, false, 1.0f},
         {"unseen, it waits", 0.0f, 0.0f, 1.0f, false, false, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         OneShots().clear();
         Ref<DivingChaser> diver = NewDiver(Vector3(c.playerX, c.playerY, 0.0f), [&](DivingChaser& d) { d.diveSpeed = 50.0f; });
@@ -68,29 +67,27 @@ TEST_F(DivingChaserTest, ThePlayerUnderItWithin60TriggersTheDive)
         if (!c.visible)
             diver->OnBecameInvisible();
         diver->Update();
-        EXPECT_EQ(diver->diving, c.dives) << c.name;
-        EXPECT_EQ(Clones("Perch"), c.dives ? 1 : 0) << c.name;
-        EXPECT_EQ(States(diver), c.dives ? std::vector<std::string>{"DiverDive"} : std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(ScaleXOf(diver), c.scaleAfter) << c.name;
+        EXPECT_EQ(diver->diving, c.dives);
+        EXPECT_EQ(Clones("Perch"), c.dives ? 1 : 0);
+        EXPECT_EQ(States(diver), c.dives ? std::vector<std::string>{"DiverDive"} : std::vector<std::string>{});
+        EXPECT_EQ(ScaleXOf(diver), c.scaleAfter);
         if (c.dives)
         {
-            ASSERT_EQ(OneShots().size(), 2u) << c.name;
-            EXPECT_EQ(OneShots()[0].clip, diver->diveSound.Object()) << c.name;
-            EXPECT_EQ(OneShots()[0].volumeScale, 1.0f) << c.name;
-            EXPECT_EQ(OneShots()[1].clip, diver->accentSound.Object()) << c.name;
-            EXPECT_EQ(OneShots()[1].volumeScale, 0.25f) << c.name;
+            ASSERT_EQ(OneShots().size(), 2u);
+            EXPECT_EQ(OneShots()[0].clip, diver->diveSound.Object());
+            EXPECT_EQ(OneShots()[0].volumeScale, 1.0f);
+            EXPECT_EQ(OneShots()[1].clip, diver->accentSound.Object());
+            EXPECT_EQ(OneShots()[1].volumeScale, 0.25f);
             Ref<TolvaEngine::GameObject> perch = CloneObjects("Perch").front();
-            EXPECT_EQ(Position(perch->get_transform()).x, 0.0f) << c.name;
-            EXPECT_EQ(Position(perch->get_transform()).y, 118.0f) << c.name;
-            EXPECT_NEAR(std::fabs(perch->get_transform()->get_rotation().z), 1.0f, 1e-6f) << c.name << ": turned upside down";
+            EXPECT_EQ(Position(perch->get_transform()).x, 0.0f);
+            EXPECT_EQ(Position(perch->get_transform()).y, 118.0f);
+            EXPECT_NEAR(std::fabs(perch->get_transform()->get_rotation().z), 1.0f, 1e-6f) << "turned upside down";
         }
         else
-            EXPECT_TRUE(OneShots().empty()) << c.name;
+            EXPECT_TRUE(OneShots().empty());
         // The dive frame moves nothing yet.
-        EXPECT_EQ(Position(diver).y, 100.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(diver).y, 100.0f);
+    });
 }
 
 TEST_F(DivingChaserTest, TheDiveTurnsToTheChaseAtThePlayersHeightPlus10Inclusive)
@@ -102,8 +99,7 @@ TEST_F(DivingChaserTest, TheDiveTurnsToTheChaseAtThePlayersHeightPlus10Inclusive
         int diveFrames;   // frames that only dive
         float turnedAt;   // where the chase state played, still moving down that frame
     } cases[] = {{16.0f, 3, 8.0f}, {16.5f, 4, 6.5f}, {10.0f, 0, 8.0f}, {11.0f, 1, 7.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         Ref<DivingChaser> diver = NewDiver(Vector3(0.0f, 0.0f, 0.0f), [](DivingChaser& d) { d.diveSpeed = 100.0f; });
         diver->get_transform()->set_position(Vector3(0.0f, c.startY, 0.0f));
@@ -121,9 +117,7 @@ TEST_F(DivingChaserTest, TheDiveTurnsToTheChaseAtThePlayersHeightPlus10Inclusive
         EXPECT_FALSE(diver->diving) << c.startY;
         EXPECT_EQ(States(diver), std::vector<std::string>{"DiverChase"}) << c.startY;
         EXPECT_NEAR(Position(diver).y, c.turnedAt, 1e-4f) << c.startY;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(DivingChaserTest, TheChaseClosesOnThePlayersHeightAndMovesForward)
@@ -139,8 +133,7 @@ TEST_F(DivingChaserTest, TheChaseClosesOnThePlayersHeightAndMovesForward)
         {"scale -1 moves toward +x", -1.0f, false, 0.6f, -0.2f},
         {"stopped holds still", 1.0f, true, 0.0f, 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<DivingChaser> diver = NewDiver(Vector3(0.0f, 0.0f, 0.0f), [](DivingChaser& d) { d.forwardSpeed = 30.0f; });
         diver->get_transform()->set_position(Vector3(0.0f, 8.0f, 0.0f));
         SetScaleX(diver, c.scaleX);
@@ -148,11 +141,9 @@ TEST_F(DivingChaserTest, TheChaseClosesOnThePlayersHeightAndMovesForward)
         if (c.stopped)
             diver->StopChasing();
         diver->Update();
-        EXPECT_NEAR(Position(diver).x, c.dx, 1e-5f) << c.name;
-        EXPECT_NEAR(Position(diver).y, 8.0f + c.dy, 1e-5f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(Position(diver).x, c.dx, 1e-5f);
+        EXPECT_NEAR(Position(diver).y, 8.0f + c.dy, 1e-5f);
+    });
     // Closing the height does not overshoot: 0.2 left of 10 a second, at most.
     Ref<DivingChaser> diver = NewDiver(Vector3(0.0f, 0.0f, 0.0f));
     diver->get_transform()->set_position(Vector3(0.0f, 0.1f, 0.0f));

@@ -4,6 +4,7 @@
 #include "BossTestWorld.h"
 
 #include <cmath>
+#include <ranges>
 #include <set>
 
 #include "api/math/Random.h"
@@ -154,8 +155,7 @@ TEST_F(EntranceTest, OnlyTheLooseDebrisKindsFallFree)
         const char* prefab;
         bool loose;
     } cases[] = {{"Boulder", true}, {"Plank", true}, {"Brick", false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::SlowMotionEntrance> entrance = NewEntrance(false);
         Ref<GameObject> prefab = NewPrefab(c.prefab);
         prefab->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
@@ -169,9 +169,7 @@ TEST_F(EntranceTest, OnlyTheLooseDebrisKindsFallFree)
         EXPECT_EQ(at.y, 151.0f + 110.0f);
         EXPECT_GE(at.x, 9.0f - 170.0f);
         EXPECT_LE(at.x, 9.0f - 1.0f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // ---- StagedBoss -----------------------------------------------------------------------------------
@@ -186,8 +184,7 @@ TEST_F(StagedBossTest, HazardADropsAtTheFirstFrameThenEveryIntervalAndBJoinsAtSt
         {1, {1, 5, 9}, {}},
         {2, {1, 5, 9}, {1, 6}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.5f;
         Ref<Game::StagedBoss> boss = NewStaged();
         boss->stage = c.stage;
@@ -203,16 +200,13 @@ TEST_F(StagedBossTest, HazardADropsAtTheFirstFrameThenEveryIntervalAndBJoinsAtSt
         }
         EXPECT_EQ(a, c.dropsA) << c.stage;
         EXPECT_EQ(b, c.dropsB) << c.stage;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(StagedBossTest, AttackPausesRunFromTwoToFiveSeconds)
 {
     std::set<float> pauses;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{61}), [&](uint32_t seed) {
         Seed(seed);
         Ref<Game::StagedBoss> boss = NewStaged();
         boss->stage = 4;
@@ -220,9 +214,7 @@ TEST_F(StagedBossTest, AttackPausesRunFromTwoToFiveSeconds)
         boss->Update();
         EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStagedAttackState)});
         pauses.insert(boss->attackTimer);
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_EQ(pauses, (std::set<float>{2.0f, 3.0f, 4.0f, 5.0f}));
 }
 
@@ -291,8 +283,7 @@ TEST_F(StagedBossTest, TheShieldLiftsAtOneChildLeft)
         int children;
         bool invulnerable;
     } cases[] = {{3, true}, {2, true}, {1, false}, {0, false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::Damageable> health = NewDamageable();
         health->invulnerable = true;
         Ref<GameObject> part = NewGameObject("Hittable");
@@ -302,9 +293,7 @@ TEST_F(StagedBossTest, TheShieldLiftsAtOneChildLeft)
         relay->bossHealth = health;
         relay->Update();
         EXPECT_EQ(health->invulnerable, c.invulnerable) << c.children;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(StagedBossTest, AHitAdvancesTheStageAndHurtsUnlessTheBossIsAttacking)
@@ -314,8 +303,7 @@ TEST_F(StagedBossTest, AHitAdvancesTheStageAndHurtsUnlessTheBossIsAttacking)
         const char* playing;  // null: nothing played yet
         bool hurts;
     } cases[] = {{Game::Text::kStagedAttackState, false}, {"Idle", true}, {Game::Text::kStagedHurtState, true}, {nullptr, true}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::StagedBoss> boss = NewStaged();
         if (c.playing != nullptr)
             boss->animator->Play(Hash(c.playing));
@@ -326,9 +314,7 @@ TEST_F(StagedBossTest, AHitAdvancesTheStageAndHurtsUnlessTheBossIsAttacking)
         EXPECT_EQ(boss->stage, 1);
         EXPECT_EQ(StatesOf(boss->animator), c.hurts ? std::vector<int32_t>{Hash(Game::Text::kStagedHurtState)} : std::vector<int32_t>{})
             << (c.playing != nullptr ? c.playing : "nothing");
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // The relay sits beside the boss's health component and answers its hit message (the player

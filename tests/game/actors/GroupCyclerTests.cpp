@@ -92,8 +92,7 @@ TEST_F(GroupCyclerTest, ALeaderThatIsNotReadyWaitsPhaseBBeforeItsFirstPhaseA)
 
 TEST_F(GroupCyclerTest, AReadyLeaderOpensAndPhaseBFollowsAfterPhaseATime)
 {
-    for (bool byState : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool byState) {
         Ref<GroupCycler> leader = NewGroup(0.5f, 0.3f);
         if (byState)
         {
@@ -107,9 +106,7 @@ TEST_F(GroupCyclerTest, AReadyLeaderOpensAndPhaseBFollowsAfterPhaseATime)
         EXPECT_EQ(Played(leader), Everyone({"CycleOpen"})) << byState;
         RunUntil(t0 + 0.56f);
         EXPECT_EQ(Played(leader), Everyone({"CycleOpen", "CyclePhaseB"})) << byState;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(GroupCyclerTest, APhaseATimeOfZeroGivesPhaseBOnTheNextInvocation)
@@ -148,8 +145,7 @@ TEST_F(GroupCyclerTest, TheGroupSoundComesFromOneVisiblePart)
          {"Group sound from Part1", "Group sound from Part2"}, 2},
         {"nothing in view plays nothing", false, false, false, false, {}, 0},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::AudioClip> clip = NewClip();
         Ref<GroupCycler> leader = NewGroup(5.0f, 5.0f);
         StartAll();
@@ -160,11 +156,9 @@ TEST_F(GroupCyclerTest, TheGroupSoundComesFromOneVisiblePart)
                 parts[i]->OnBecameVisible();
         for (const Ref<GroupCycler>& part : parts)
             part->PlayGroupSound(clip);
-        EXPECT_EQ(VolumesOf(clip), std::vector<float>(c.plays, 0.5f)) << c.name;
-        EXPECT_EQ(Logged(3), c.logged) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(VolumesOf(clip), std::vector<float>(c.plays, 0.5f));
+        EXPECT_EQ(Logged(3), c.logged);
+    });
 }
 
 TEST_F(GroupCyclerTest, EffectsSpawnAtEveryPartOfAPartWithChildren)

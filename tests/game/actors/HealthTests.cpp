@@ -88,8 +88,7 @@ TEST_F(DamageableTest, HitsThatLeaveHealthSoundAndFlashByTheTable)
         {"no flash when switched off", false, false, 1.0f, 2.0f, {0.5f}, false},
         {"invulnerable still loses health, silent and unflashed", true, true, 2.0f, 1.0f, {}, false},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         OneShots().clear();
         ClearMessages();
         Ref<Game::Damageable> target = NewDamageable();
@@ -97,13 +96,13 @@ TEST_F(DamageableTest, HitsThatLeaveHealthSoundAndFlashByTheTable)
         target->flashOnHit = c.flashOnHit;
         const float x0 = X(target);
         target->TakeDamage(nullptr, nullptr, c.damage);
-        EXPECT_EQ(X(target) - x0 == 0.5f, c.flashed) << c.name;
-        EXPECT_EQ(target->health, c.healthAfter) << c.name;
-        EXPECT_EQ(Volumes(), c.volumes) << c.name;
-        EXPECT_EQ(Messages(), std::vector<std::string>{"OnHit"}) << c.name;
-        EXPECT_FALSE(target->isDead) << c.name;
-        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), "Untagged") << c.name;
-    }
+        EXPECT_EQ(X(target) - x0 == 0.5f, c.flashed);
+        EXPECT_EQ(target->health, c.healthAfter);
+        EXPECT_EQ(Volumes(), c.volumes);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"OnHit"});
+        EXPECT_FALSE(target->isDead);
+        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), "Untagged");
+    });
 }
 
 TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
@@ -128,8 +127,7 @@ TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
         {"a respawning object gets its health back and stays", 3.0f, true, {3.0f}, {"OnHit", "OnDefeat"}, {1.0f}, true, 3.0f, true},
     };
     const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
-    for (const Case& c : cases)
-    {
+    ForEachCase(cases, [&](const Case& c) {
         OneShots().clear();
         PlayedStates().clear();
         Ref<Game::Damageable> target = NewDamageable(16.0f, [](Game::Damageable& d) { d.deathState = Str("Dying"); });
@@ -150,41 +148,39 @@ TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
         const float start = CameraTestTime::Now();
         for (float hit : c.hits)
             target->TakeDamage(nullptr, nullptr, hit);
-        EXPECT_EQ(Messages(), c.messages) << c.name;
-        EXPECT_EQ(Volumes(), c.volumes) << c.name;
-        EXPECT_EQ(target->health, c.healthAfter) << c.name;
-        EXPECT_EQ(target->isDead, c.dies) << c.name;
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(Volumes(), c.volumes);
+        EXPECT_EQ(target->health, c.healthAfter);
+        EXPECT_EQ(target->isDead, c.dies);
         // A dying object may die again only once it has respawned.
-        EXPECT_EQ(target->canDie, !c.dies || c.respawns) << c.name;
+        EXPECT_EQ(target->canDie, !c.dies || c.respawns);
         if (turret != nullptr)
         {
-            EXPECT_FALSE(turret->active) << c.name;
+            EXPECT_FALSE(turret->active);
         }
-        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), c.dies ? "Defeated" : "Untagged") << c.name;
-        EXPECT_EQ(target->bodyCollider->get_enabled(), !c.dies) << c.name;
+        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), c.dies ? "Defeated" : "Untagged");
+        EXPECT_EQ(target->bodyCollider->get_enabled(), !c.dies);
         auto* native = static_cast<::GameObject*>(InstanceIDToLoadedObject(id));
-        EXPECT_EQ(native->QueryComponent<::Rigidbody2D>()->GetSimulated(), !c.dies) << c.name;
+        EXPECT_EQ(native->QueryComponent<::Rigidbody2D>()->GetSimulated(), !c.dies);
         // Centred on its body at death: lifted by half its height. The hit's flash then shakes it
         // along its own x, which the convulsion has just begun to turn (a fraction of a degree).
-        EXPECT_NEAR(target->get_transform()->get_position().y, c.dies ? y0 + 8.0f : y0, 0.01f) << c.name;
+        EXPECT_NEAR(target->get_transform()->get_position().y, c.dies ? y0 + 8.0f : y0, 0.01f);
         if (c.dies)
         {
-            ASSERT_EQ(PlayedStates().size(), 1u) << c.name;
-            EXPECT_EQ(PlayedStates()[0].animator, target->animator.Object()) << c.name;
-            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash) << c.name;
+            ASSERT_EQ(PlayedStates().size(), 1u);
+            EXPECT_EQ(PlayedStates()[0].animator, target->animator.Object());
+            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash);
         }
         else
         {
-            EXPECT_TRUE(PlayedStates().empty()) << c.name;
+            EXPECT_TRUE(PlayedStates().empty());
         }
         RunUntil(start + 0.48f);
-        EXPECT_NE(InstanceIDToLoadedObject(id), nullptr) << c.name;
+        EXPECT_NE(InstanceIDToLoadedObject(id), nullptr);
         RunUntil(start + 0.52f);
-        EXPECT_EQ(InstanceIDToLoadedObject(id) != nullptr, c.kept) << c.name;
-        EXPECT_TRUE(Logged(0).empty()) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(InstanceIDToLoadedObject(id) != nullptr, c.kept);
+        EXPECT_TRUE(Logged(0).empty());
+    });
 }
 
 TEST_F(DamageableTest, OnlyBodiesTallerThan16BurstBeforeTheyGo)
@@ -194,8 +190,7 @@ TEST_F(DamageableTest, OnlyBodiesTallerThan16BurstBeforeTheyGo)
         float height;
         std::vector<float> leads;  // seconds before the end at which effects come; the drops' at 0.01
     } cases[] = {{16.0f, {0.01f}}, {16.5f, {0.2f, 0.1f, 0.01f}}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::Damageable> target = NewDamageable(c.height);
         target->deathEffect = NewPrefab("Burst");
         const int32_t id = target->get_gameObject()->GetInstanceID();
@@ -217,9 +212,7 @@ TEST_F(DamageableTest, OnlyBodiesTallerThan16BurstBeforeTheyGo)
         for (size_t i = 0; i < came.size(); ++i)
             EXPECT_NEAR(came[i], 0.5f - c.leads[i] + 0.01f, 0.011f) << c.height << " " << i;
         EXPECT_NEAR(goneAt, 0.51f, 0.011f) << c.height;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // A body with no death effect still dies, drops and goes: each effect it would show (the two
@@ -259,8 +252,7 @@ TEST_F(DamageableTest, DropsComeOnDrawsUpToTheirChance)
         {commonDraw, 0, 1, 0},
         {commonDraw - 1, 99, 0, 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> effect = NewPrefab("Effect");
         Ref<GameObject> common = NewPrefab("Common");
         Ref<GameObject> rare = NewPrefab("Rare");
@@ -277,9 +269,7 @@ TEST_F(DamageableTest, DropsComeOnDrawsUpToTheirChance)
         EXPECT_EQ(Clones("Rare"), c.rares) << c.commonChance << " " << c.rareChance;
         EXPECT_EQ(Clones("Effect"), 1);
         EXPECT_EQ(Messages(), std::vector<std::string>{"OnDrops"});
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(DamageableTest, AMessageOnlyObjectOnlyHearsOfItsDefeat)
@@ -380,8 +370,7 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
         {"another boss object is only tagged", 1.0f, "Guard", 0, true},
         {"a boss without a controller is only tagged, without an error", 0.0f, "Boss", 16, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::LevelManager> hud = NewGameObject(Game::Text::kHudObjectName)->AddComponent<Game::LevelManager>();
         // Its operations are called directly; the engine's start would want a whole level.
         hud->set_enabled(false);
@@ -406,13 +395,13 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
 
         const float start = CameraTestTime::Now();
         intro->StartHealthBarIntro();
-        EXPECT_TRUE(player->inputLocked) << c.name;
-        EXPECT_EQ(player->lockTimer, 1.5f) << c.name;
-        EXPECT_FALSE(player->rightHeld) << c.name;
-        EXPECT_FALSE(player->leftHeld) << c.name;
-        EXPECT_EQ(entrance->begun, 1) << c.name;
-        EXPECT_EQ(entrance->runner.Object(), intro.Object()) << c.name;
-        EXPECT_TRUE(hud->foeIcon->get_enabled()) << c.name;
+        EXPECT_TRUE(player->inputLocked);
+        EXPECT_EQ(player->lockTimer, 1.5f);
+        EXPECT_FALSE(player->rightHeld);
+        EXPECT_FALSE(player->leftHeld);
+        EXPECT_EQ(entrance->begun, 1);
+        EXPECT_EQ(entrance->runner.Object(), intro.Object());
+        EXPECT_TRUE(hud->foeIcon->get_enabled());
         // Each tick adds a sixteenth, 0.1 s after the last.
         std::vector<float> tickTimes;
         for (int frame = 0; frame < 120 && int(tickTimes.size()) <= c.ticks; ++frame)
@@ -420,38 +409,36 @@ TEST_F(DamageableTest, TheBarIntroHoldsThePlayerFillsTheBarAndWakesTheBoss)
             for (size_t k = tickTimes.size(); k < OneShots().size(); ++k)
             {
                 tickTimes.push_back(CameraTestTime::Now() - start);
-                EXPECT_EQ(OneShots()[k].volumeScale, 0.5f) << c.name;
-                EXPECT_EQ(hud->foeBar->get_fillAmount(), 0.0625f * float(k + 1)) << c.name << " tick " << k;
+                EXPECT_EQ(OneShots()[k].volumeScale, 0.5f);
+                EXPECT_EQ(hud->foeBar->get_fillAmount(), 0.0625f * float(k + 1)) << "tick " << k;
                 // The boss waits until the bar is full.
-                EXPECT_EQ(Text(boss->get_tag()), "Untagged") << c.name << " tick " << k;
+                EXPECT_EQ(Text(boss->get_tag()), "Untagged") << "tick " << k;
             }
             Step();
         }
-        ASSERT_EQ(int(tickTimes.size()), c.ticks) << c.name;
+        ASSERT_EQ(int(tickTimes.size()), c.ticks);
         // The first at once, each next one 0.1 s on: in the first frame at or after it, or one more
         // on the float clock.
         if (!tickTimes.empty())
         {
-            EXPECT_EQ(tickTimes[0], 0.0f) << c.name;
+            EXPECT_EQ(tickTimes[0], 0.0f);
         }
         for (size_t k = 1; k < tickTimes.size(); ++k)
         {
-            EXPECT_GE(tickTimes[k] - tickTimes[k - 1], 0.1f - 1e-5f) << c.name << " tick " << k;
-            EXPECT_LE(tickTimes[k] - tickTimes[k - 1], 0.12f + 1e-5f) << c.name << " tick " << k;
+            EXPECT_GE(tickTimes[k] - tickTimes[k - 1], 0.1f - 1e-5f) << "tick " << k;
+            EXPECT_LE(tickTimes[k] - tickTimes[k - 1], 0.12f + 1e-5f) << "tick " << k;
         }
-        EXPECT_EQ(hud->foeBar->get_fillAmount(), 1.0f) << c.name;
-        EXPECT_EQ(Text(boss->get_tag()), "Enemy") << c.name;
+        EXPECT_EQ(hud->foeBar->get_fillAmount(), 1.0f);
+        EXPECT_EQ(Text(boss->get_tag()), "Enemy");
         const bool named = std::string(c.bossName) == Game::Text::kBossObjectName && c.controlled;
         if (c.controlled)
         {
-            EXPECT_EQ(controller->waiting, !named) << c.name;
+            EXPECT_EQ(controller->waiting, !named);
         }
-        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), named ? "Enemy" : "Untagged") << c.name;
-        EXPECT_EQ(target->invulnerable, !named) << c.name;
-        EXPECT_TRUE(Logged(0).empty()) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Text(target->get_gameObject()->get_tag()), named ? "Enemy" : "Untagged");
+        EXPECT_EQ(target->invulnerable, !named);
+        EXPECT_TRUE(Logged(0).empty());
+    });
 }
 } // namespace GameTests
 
@@ -481,8 +468,7 @@ TEST_F(EnemyHealthTest, HitsAndTheKillingHitByTheTable)
         {"the killing hit dies without the hurt sound", {3}, 0, {"OnHit", "OnDeath"}, {0.5f}, true},
         {"a second killing hit does not die again", {3, 2}, -2, {"OnHit", "OnDeath", "OnHit"}, {0.5f}, true},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         OneShots().clear();
         ClearMessages();
         Ref<Game::EnemyHealth> foe = NewEnemy();
@@ -491,15 +477,15 @@ TEST_F(EnemyHealthTest, HitsAndTheKillingHitByTheTable)
         for (int32_t hit : c.hits)
             foe->TakeDamage(hit);
         // Each hit starts a shake of its own; they run side by side.
-        EXPECT_EQ(X(foe), x0 + 0.5f * float(c.hits.size())) << c.name;
-        EXPECT_EQ(foe->hitPoints, c.hitPointsAfter) << c.name;
-        EXPECT_EQ(Messages(), c.messages) << c.name;
-        EXPECT_EQ(Volumes(), c.volumes) << c.name;
-        EXPECT_EQ(foe->isDying, c.dying) << c.name;
-        EXPECT_EQ(foe->boxCollider->get_enabled(), !c.dying) << c.name;
-        EXPECT_EQ(Text(foe->get_gameObject()->get_tag()), c.dying ? "Defeated" : "Untagged") << c.name;
-        EXPECT_EQ(foe->maxHitPoints, 3) << c.name;
-    }
+        EXPECT_EQ(X(foe), x0 + 0.5f * float(c.hits.size()));
+        EXPECT_EQ(foe->hitPoints, c.hitPointsAfter);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(Volumes(), c.volumes);
+        EXPECT_EQ(foe->isDying, c.dying);
+        EXPECT_EQ(foe->boxCollider->get_enabled(), !c.dying);
+        EXPECT_EQ(Text(foe->get_gameObject()->get_tag()), c.dying ? "Defeated" : "Untagged");
+        EXPECT_EQ(foe->maxHitPoints, 3);
+    });
 }
 
 TEST_F(EnemyHealthTest, CoinValuesSplitIntoCoinsThatAddUp)
@@ -509,8 +495,7 @@ TEST_F(EnemyHealthTest, CoinValuesSplitIntoCoinsThatAddUp)
         int32_t value;
         int32_t large, medium, small;
     } cases[] = {{37, 0, 3, 7}, {99, 1, 4, 9}, {120, 2, 2, 0}, {200, 2, 10, 0}, {5, 0, 0, 5}, {0, 0, 0, 0}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::EnemyHealth> foe = NewEnemy();
         foe->coinValue = c.value;
         foe->smallCoinPrefab = NewPrefab("Small");
@@ -526,9 +511,7 @@ TEST_F(EnemyHealthTest, CoinValuesSplitIntoCoinsThatAddUp)
         EXPECT_EQ(Clones("Small"), c.small) << c.value;
         EXPECT_EQ(Clones("Medium"), c.medium) << c.value;
         EXPECT_EQ(Clones("Large"), c.large) << c.value;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(EnemyHealthTest, NoCoinsFinishAfterTheDelayAndAMissingEffectStillRemovesTheEnemy)
@@ -538,8 +521,7 @@ TEST_F(EnemyHealthTest, NoCoinsFinishAfterTheDelayAndAMissingEffectStillRemovesT
         bool effect;
         int warnings;
     } cases[] = {{true, 0}, {false, 1}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::EnemyHealth> foe = NewEnemy();
         if (c.effect)
             foe->deathEffectPrefab = NewPrefab("Burst");
@@ -559,9 +541,7 @@ TEST_F(EnemyHealthTest, NoCoinsFinishAfterTheDelayAndAMissingEffectStillRemovesT
             EXPECT_NE(warnings[0].find("Foe"), std::string::npos) << warnings[0];
         }
         EXPECT_TRUE(Logged(0).empty());
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(EnemyHealthTest, LootComesByItsCount)
@@ -571,8 +551,7 @@ TEST_F(EnemyHealthTest, LootComesByItsCount)
         int32_t lootCount;
         int atStart, atFinish;
     } cases[] = {{-1, 0, 0}, {0, 0, 1}, {3, 3, 3}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::EnemyHealth> foe = NewEnemy();
         foe->lootCount = c.lootCount;
         foe->lootPrefab = NewPrefab("Loot");
@@ -582,9 +561,7 @@ TEST_F(EnemyHealthTest, LootComesByItsCount)
         EXPECT_EQ(Clones("Loot"), c.atStart) << c.lootCount;
         RunUntil(start + 0.6f);
         EXPECT_EQ(Clones("Loot"), c.atFinish) << c.lootCount;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(EnemyHealthTest, RandomizedCoinsAndKills)

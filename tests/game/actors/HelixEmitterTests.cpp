@@ -78,8 +78,7 @@ TEST_F(HelixEmitterTest, APairGlidesAndDriftsAtOppositeSpeedsFromTheAdvancedAngl
         {"an odd angle", 0.3f, 7.0f, -1.2f, 50.0f * std::sin(1.0f), -20.0f + 40.0f * (std::sin(-0.2f) + 1.0f) / 1.5f,
          1.0f - 0.5f * (std::sin(2.0f) + 1.0f) * 0.5f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.1f;
         Ref<HelixEmitter> emitter = NewEmitter([&](HelixEmitter& e) {
             e.angle = c.angleBefore;
@@ -89,27 +88,25 @@ TEST_F(HelixEmitterTest, APairGlidesAndDriftsAtOppositeSpeedsFromTheAdvancedAngl
         const float angleAfter = c.angleBefore + c.angularSpeed * 0.1f;
         emitter->Update();
         const std::vector<Ref<TolvaEngine::GameObject>> pair = Children(emitter);
-        ASSERT_EQ(pair.size(), 2u) << c.name;
-        EXPECT_FLOAT_EQ(emitter->angle, angleAfter) << c.name;
+        ASSERT_EQ(pair.size(), 2u);
+        EXPECT_FLOAT_EQ(emitter->angle, angleAfter);
         Ref<Game::Projectile> front = MotionOf(pair[0]), back = MotionOf(pair[1]);
-        EXPECT_NEAR(front->speed, c.frontSpeed, 1e-4f) << c.name;
-        EXPECT_NEAR(front->driftSpeed, c.frontDrift, 1e-4f) << c.name;
-        EXPECT_EQ(back->speed, -front->speed) << c.name;
-        EXPECT_EQ(back->driftSpeed, -front->driftSpeed) << c.name;
+        EXPECT_NEAR(front->speed, c.frontSpeed, 1e-4f);
+        EXPECT_NEAR(front->driftSpeed, c.frontDrift, 1e-4f);
+        EXPECT_EQ(back->speed, -front->speed);
+        EXPECT_EQ(back->driftSpeed, -front->driftSpeed);
         // Light in front, dark behind: the two shades sum to 1.5.
-        EXPECT_NEAR(ShadeOf(pair[0]), c.frontShade, 1e-5f) << c.name;
-        EXPECT_NEAR(ShadeOf(pair[0]) + ShadeOf(pair[1]), 1.5f, 1e-5f) << c.name;
+        EXPECT_NEAR(ShadeOf(pair[0]), c.frontShade, 1e-5f);
+        EXPECT_NEAR(ShadeOf(pair[0]) + ShadeOf(pair[1]), 1.5f, 1e-5f);
         // The front one's depth uses the angle before the step, the back one's the angle after.
         const Vector3 frontAt = Position(pair[0]->get_transform()), backAt = Position(pair[1]->get_transform());
-        EXPECT_NEAR(frontAt.z, 2.0f * std::sin(c.angleBefore + 1.5f), 1e-5f) << c.name;
-        EXPECT_NEAR(backAt.z, -2.0f * std::sin(angleAfter + 1.5f), 1e-5f) << c.name;
-        EXPECT_EQ(frontAt.x, 5.0f) << c.name;
-        EXPECT_EQ(frontAt.y, 7.0f) << c.name;
-        EXPECT_EQ(backAt.x, 5.0f) << c.name;
-        EXPECT_EQ(backAt.y, 7.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(frontAt.z, 2.0f * std::sin(c.angleBefore + 1.5f), 1e-5f);
+        EXPECT_NEAR(backAt.z, -2.0f * std::sin(angleAfter + 1.5f), 1e-5f);
+        EXPECT_EQ(frontAt.x, 5.0f);
+        EXPECT_EQ(frontAt.y, 7.0f);
+        EXPECT_EQ(backAt.x, 5.0f);
+        EXPECT_EQ(backAt.y, 7.0f);
+    });
 }
 
 TEST_F(HelixEmitterTest, ThePairsOfAStreamStayOppositeAndComeEveryInterval)

@@ -46,8 +46,7 @@ TEST_F(HoppingSpawnerTest, HopsTowardTheTargetFacingByTheSignOfScaleX)
         {"target to the right", true, 50.0f, 3.0f, -3.0f, 20.0f},
         {"no target hops right", false, 0.0f, 3.0f, -3.0f, 20.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         OneShots().clear();
         Ref<TolvaEngine::AudioClip> jump = NewClip();
@@ -58,18 +57,16 @@ TEST_F(HoppingSpawnerTest, HopsTowardTheTargetFacingByTheSignOfScaleX)
         });
         SetScaleX(hopper, c.scaleX);
         hopper->Jump(55.0f);
-        EXPECT_EQ(ScaleXOf(hopper), c.wantScaleX) << c.name;
-        EXPECT_EQ(hopper->body->get_velocity().x, c.wantSpeedX) << c.name;
-        EXPECT_EQ(hopper->body->get_velocity().y, 55.0f) << c.name;
-        EXPECT_EQ(hopper->get_transform()->get_localScale().y, 1.0f) << c.name;
-        EXPECT_TRUE(hopper->airborne) << c.name;
-        EXPECT_EQ(hopper->jumpTimer, 0.0f) << c.name;
-        EXPECT_EQ(States(hopper), std::vector<std::string>{"HopperJump"}) << c.name;
-        EXPECT_EQ(VolumesOf(jump), std::vector<float>{0.5f}) << c.name;
-        EXPECT_EQ(Clones("HopDust"), 1) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(hopper), c.wantScaleX);
+        EXPECT_EQ(hopper->body->get_velocity().x, c.wantSpeedX);
+        EXPECT_EQ(hopper->body->get_velocity().y, 55.0f);
+        EXPECT_EQ(hopper->get_transform()->get_localScale().y, 1.0f);
+        EXPECT_TRUE(hopper->airborne);
+        EXPECT_EQ(hopper->jumpTimer, 0.0f);
+        EXPECT_EQ(States(hopper), std::vector<std::string>{"HopperJump"});
+        EXPECT_EQ(VolumesOf(jump), std::vector<float>{0.5f});
+        EXPECT_EQ(Clones("HopDust"), 1);
+    });
 }
 
 TEST_F(HoppingSpawnerTest, OnlyGroundStrictlyBelowLandsIt)
@@ -86,20 +83,17 @@ TEST_F(HoppingSpawnerTest, OnlyGroundStrictlyBelowLandsIt)
         {"ground above", "Ground", 10.0f, false},
         {"a platform below", "Platform", -10.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         OneShots().clear();
         Ref<TolvaEngine::AudioClip> land = NewClip();
         Ref<HoppingSpawner> hopper = NewHopper([&](HoppingSpawner& h) { h.landSound = land; });
         hopper->airborne = true;
         hopper->OnCollisionEnter2D(TouchBy(NewGround(Vector3(0.0f, c.groundY, 0.0f), Vector2(100.0f, 4.0f), c.tag)));
-        EXPECT_EQ(hopper->airborne, !c.lands) << c.name;
-        EXPECT_EQ(States(hopper), c.lands ? std::vector<std::string>{"HopperLand"} : std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(VolumesOf(land), c.lands ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(hopper->airborne, !c.lands);
+        EXPECT_EQ(States(hopper), c.lands ? std::vector<std::string>{"HopperLand"} : std::vector<std::string>{});
+        EXPECT_EQ(VolumesOf(land), c.lands ? std::vector<float>{0.5f} : std::vector<float>{});
+    });
 }
 
 TEST_F(HoppingSpawnerTest, TimersRunOnlyWhileSeenAndTheSpawnGoesFirst)
@@ -119,8 +113,7 @@ TEST_F(HoppingSpawnerTest, TimersRunOnlyWhileSeenAndTheSpawnGoesFirst)
         {"one child may still spawn", true, 1, 0.99f, 0.5f, {"HopperSpawn"}, {}, 0.02f, 0.54f},
         {"unseen: nothing runs", false, 0, 0.99f, 0.99f, {}, {}, 0.99f, 0.99f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         Ref<HoppingSpawner> hopper = NewHopper([](HoppingSpawner& h) {
             h.spawnsChildren = true;
@@ -136,16 +129,14 @@ TEST_F(HoppingSpawnerTest, TimersRunOnlyWhileSeenAndTheSpawnGoesFirst)
         hopper->spawnTimer = c.spawnTimer;
         hopper->tauntTimer = c.tauntTimer;
         hopper->Update();
-        EXPECT_EQ(States(hopper), c.firstFrame) << c.name;
+        EXPECT_EQ(States(hopper), c.firstFrame);
         PlayedStates().clear();
         hopper->Update();
-        EXPECT_EQ(States(hopper), c.secondFrame) << c.name;
-        EXPECT_NEAR(hopper->spawnTimer, c.spawnTimerAfter, 1e-5f) << c.name;
-        EXPECT_NEAR(hopper->tauntTimer, c.tauntTimerAfter, 1e-5f) << c.name;
-        EXPECT_EQ(hopper->childCount, c.childCount) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(States(hopper), c.secondFrame);
+        EXPECT_NEAR(hopper->spawnTimer, c.spawnTimerAfter, 1e-5f);
+        EXPECT_NEAR(hopper->tauntTimer, c.tauntTimerAfter, 1e-5f);
+        EXPECT_EQ(hopper->childCount, c.childCount);
+    });
 }
 
 TEST_F(HoppingSpawnerTest, HopsWhenTheJumpTimerRunsOutAndFallsOnTheWayDown)

@@ -59,19 +59,16 @@ TEST_F(HoverChargerTest, ThePlayerWakesAHoveringChargerOnlyInside64Aside)
         {"off screen it does not look", 0.0f, 0.0f, false, false, false},
         {"stopped it does not look", 0.0f, 0.0f, true, true, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<HoverCharger> charger = NewCharger(Vector3(c.playerX, c.playerY, 0.0f), [](HoverCharger& h) { h.hovering = true; });
         charger->active = c.active;
         charger->stopped = c.stopped;
         charger->Update();
-        EXPECT_EQ(charger->hovering, !c.wakes) << c.name;
-        EXPECT_EQ(States(charger), c.wakes ? std::vector<std::string>{"HoverAlert"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(charger->hovering, !c.wakes);
+        EXPECT_EQ(States(charger), c.wakes ? std::vector<std::string>{"HoverAlert"} : std::vector<std::string>{});
         // The waking frame does not wind up yet.
-        EXPECT_EQ(charger->meter, 0.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(charger->meter, 0.0f);
+    });
 }
 
 TEST_F(HoverChargerTest, TheWobbleBobsAndSwaysAlongTheFacingByFixedSteps)
@@ -114,18 +111,15 @@ TEST_F(HoverChargerTest, TheMeterShowsTheWarningFrom80PercentAndChargesAtTheThre
         {"2.99 shows the warning", 2.99f, {"HoverWindUp"}, false},
         {"3 charges", 3.0f, {"HoverCharge"}, true},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.0f;
         Ref<HoverCharger> charger = NewCharger(Vector3(50.0f, -6.0f, 0.0f));
         charger->meter = c.meter;
         charger->Update();
-        EXPECT_EQ(States(charger), c.states) << c.name;
-        EXPECT_EQ(charger->charging, c.charges) << c.name;
-        EXPECT_EQ(VolumesOf(charger->chargeSound), c.charges ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(States(charger), c.states);
+        EXPECT_EQ(charger->charging, c.charges);
+        EXPECT_EQ(VolumesOf(charger->chargeSound), c.charges ? std::vector<float>{0.5f} : std::vector<float>{});
+    });
 }
 
 TEST_F(HoverChargerTest, WithThreshold3TheWarningStartsAt08sAndTheChargeAt1s)
@@ -181,8 +175,7 @@ TEST_F(HoverChargerTest, TheChargeFliesAtSixAboveThePlayerForAboutTheThresholdIn
         {"to the left turns positive", Vector3(-40.0f, -36.0f, 0.0f), -1.0f, 1.0f, Vector3(-0.8f, -0.6f, 0.0f)},
         {"straight below: not to the right", Vector3(0.0f, -16.0f, 0.0f), -1.0f, 1.0f, Vector3(0.0f, -1.0f, 0.0f)},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         // Frames of 1/32 s, exact in binary.
         TestTime::Delta() = 0.03125f;
         Ref<HoverCharger> charger = NewCharger(c.player, [](HoverCharger& h) { h.chargeThreshold = 0.25f; });
@@ -191,11 +184,11 @@ TEST_F(HoverChargerTest, TheChargeFliesAtSixAboveThePlayerForAboutTheThresholdIn
         // the warning at 0.2.
         for (int frame = 0; frame < 3; ++frame)
             charger->Update();
-        ASSERT_TRUE(charger->charging) << c.name;
-        EXPECT_EQ(ScaleXOf(charger), c.scaleAfter) << c.name;
-        EXPECT_EQ(charger->get_transform()->get_localScale().z, 0.0f) << c.name;
-        EXPECT_NEAR(charger->chargeDirection.x, c.direction.x, 1e-6f) << c.name;
-        EXPECT_NEAR(charger->chargeDirection.y, c.direction.y, 1e-6f) << c.name;
+        ASSERT_TRUE(charger->charging);
+        EXPECT_EQ(ScaleXOf(charger), c.scaleAfter);
+        EXPECT_EQ(charger->get_transform()->get_localScale().z, 0.0f);
+        EXPECT_NEAR(charger->chargeDirection.x, c.direction.x, 1e-6f);
+        EXPECT_NEAR(charger->chargeDirection.y, c.direction.y, 1e-6f);
         // The charge runs the meter down by 1 a second: 0.28125 takes 9 frames, flying 100 / 32 each.
         SetScaleX(charger, -c.scaleAfter);
         int frames = 0;
@@ -204,19 +197,17 @@ TEST_F(HoverChargerTest, TheChargeFliesAtSixAboveThePlayerForAboutTheThresholdIn
             charger->Update();
             ++frames;
         }
-        EXPECT_EQ(frames, 9) << c.name;
-        EXPECT_NEAR(Position(charger).x, c.direction.x * 9.0f * 3.125f, 1e-3f) << c.name;
-        EXPECT_NEAR(Position(charger).y, c.direction.y * 9.0f * 3.125f, 1e-3f) << c.name;
+        EXPECT_EQ(frames, 9);
+        EXPECT_NEAR(Position(charger).x, c.direction.x * 9.0f * 3.125f, 1e-3f);
+        EXPECT_NEAR(Position(charger).y, c.direction.y * 9.0f * 3.125f, 1e-3f);
         // It faces the player again at the stop (from where it now is), then winds up anew.
         const bool right = c.player.x > Position(charger).x;
-        EXPECT_EQ(ScaleXOf(charger), right ? -std::fabs(c.scaleAfter) : std::fabs(c.scaleAfter)) << c.name;
-        EXPECT_EQ(States(charger), (std::vector<std::string>{"HoverCharge", "HoverAlert"})) << c.name;
+        EXPECT_EQ(ScaleXOf(charger), right ? -std::fabs(c.scaleAfter) : std::fabs(c.scaleAfter));
+        EXPECT_EQ(States(charger), (std::vector<std::string>{"HoverCharge", "HoverAlert"}));
         charger->Update();
-        EXPECT_FALSE(charger->charging) << c.name;
-        EXPECT_GT(charger->meter, 0.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_FALSE(charger->charging);
+        EXPECT_GT(charger->meter, 0.0f);
+    });
 }
 
 TEST_F(HoverChargerTest, ComingBackWithinASecondKeepsItActive)
@@ -231,31 +222,28 @@ TEST_F(HoverChargerTest, ComingBackWithinASecondKeepsItActive)
         {"back after 0.9 s", 0.9f, true},
         {"stays away", -1.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.05f;
         Ref<HoverCharger> charger = NewCharger(Vector3(500.0f, 0.0f, 0.0f));
         const float start = CameraTestTime::Now();
         charger->OnBecameInvisible();
-        EXPECT_TRUE(charger->deactivationPending) << c.name;
+        EXPECT_TRUE(charger->deactivationPending);
         if (c.backAt >= 0.0f)
         {
             RunUntil(start + c.backAt);
             charger->OnBecameVisible();
         }
         RunUntil(start + 0.95f);
-        EXPECT_TRUE(charger->active) << c.name << ": the grace lasts a second";
+        EXPECT_TRUE(charger->active) << "the grace lasts a second";
         RunUntil(start + 1.1f);
-        EXPECT_FALSE(charger->IsInvoking(Str("FinishDeactivation"))) << c.name << ": the deactivation has run";
-        EXPECT_EQ(charger->active, c.activeAfter) << c.name;
-        EXPECT_EQ(charger->deactivationPending, !c.activeAfter) << c.name;
+        EXPECT_FALSE(charger->IsInvoking(Str("FinishDeactivation"))) << "the deactivation has run";
+        EXPECT_EQ(charger->active, c.activeAfter);
+        EXPECT_EQ(charger->deactivationPending, !c.activeAfter);
         // An inactive charger does nothing in its frame.
         const float meter = charger->meter;
         charger->Update();
-        EXPECT_EQ(charger->meter != meter, c.activeAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(charger->meter != meter, c.activeAfter);
+    });
 }
 
 TEST_F(HoverChargerTest, AfterimagesTrailFrom02sEvery03sTintedByTheWobble)

@@ -49,30 +49,27 @@ TEST_F(HoveringDropperTest, FacesThePlayerAndPushesTowardSixAboveIt)
         {"to the right faces +1", Vector3(40.0f, 24.0f, 0.0f), 1.0f, Vector2(0.8f, 0.6f)},
         {"at the aim point: no heading, no force", Vector3(0.0f, -6.0f, 0.0f), 1.0f, Vector2(0.0f, 0.0f)},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 0.0f, 0.0f), c.player);
         SetScaleX(flyer, 5.0f);
         flyer->Update();
-        EXPECT_EQ(flyer->get_transform()->get_localScale().x, c.scaleX) << c.name;
-        EXPECT_EQ(flyer->get_transform()->get_localScale().y, 1.0f) << c.name;
-        EXPECT_NEAR(flyer->heading.x, c.heading.x, 1e-6f) << c.name;
-        EXPECT_NEAR(flyer->heading.y, c.heading.y, 1e-6f) << c.name;
+        EXPECT_EQ(flyer->get_transform()->get_localScale().x, c.scaleX);
+        EXPECT_EQ(flyer->get_transform()->get_localScale().y, 1.0f);
+        EXPECT_NEAR(flyer->heading.x, c.heading.x, 1e-6f);
+        EXPECT_NEAR(flyer->heading.y, c.heading.y, 1e-6f);
         // One physics step turns the force into speed along the heading.
         GetPhysicsManager2D()->Simulate(0.02f);
         const Vector2 v = flyer->body->get_velocity();
         const float speed = std::sqrt(v.x * v.x + v.y * v.y);
         if (c.heading.x == 0.0f && c.heading.y == 0.0f)
-            EXPECT_EQ(speed, 0.0f) << c.name;
+            EXPECT_EQ(speed, 0.0f);
         else
         {
-            EXPECT_GT(speed, 0.0f) << c.name;
-            EXPECT_NEAR(v.x / speed, c.heading.x, 1e-4f) << c.name;
-            EXPECT_NEAR(v.y / speed, c.heading.y, 1e-4f) << c.name;
+            EXPECT_GT(speed, 0.0f);
+            EXPECT_NEAR(v.x / speed, c.heading.x, 1e-4f);
+            EXPECT_NEAR(v.y / speed, c.heading.y, 1e-4f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(HoveringDropperTest, DropsInTheFirstStepThenEveryInterval)

@@ -41,8 +41,7 @@ protected:
 
 TEST_F(LoopingWalkerTest, ItWalksAgainstItsScaleAtItsOwnSpeed)
 {
-    for (float scaleX : {1.0f, -1.0f, 2.0f})
-    {
+    ForEachCase({1.0f, -1.0f, 2.0f}, [&](float scaleX) {
         Seed(3);
         Ref<LoopingWalker> walker = NewLooper(Vector3(0.0f, 0.0f, 0.0f), scaleX);
         EXPECT_GE(walker->speed, 9.5f);
@@ -50,9 +49,7 @@ TEST_F(LoopingWalkerTest, ItWalksAgainstItsScaleAtItsOwnSpeed)
         walker->OnBecameVisible();
         walker->Update();
         EXPECT_NEAR(Position(walker).x, -walker->speed * scaleX * 0.02f, 1e-5f) << scaleX;
-        TearDown();
-        SetUp();
-    }
+    });
     // Walkers of one setting differ in speed.
     Seed(3);
     Ref<LoopingWalker> a = NewLooper(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
@@ -75,8 +72,7 @@ TEST_F(LoopingWalkerTest, ItsAnimationStartsPausedAndResumesWithinAMoment)
 
 TEST_F(LoopingWalkerTest, ItReturnsToItsStartWholeSecondsAfterLeavingTheScreen)
 {
-    for (int32_t delay : {0, 1, 3})
-    {
+    ForEachCase({0, 1, 3}, [&](int32_t delay) {
         Seed(SeedForDelay(delay));
         Ref<LoopingWalker> walker = NewLooper(Vector3(3.0f, 4.0f, 5.0f), 1.0f);
         walker->OnBecameVisible();
@@ -97,8 +93,6 @@ TEST_F(LoopingWalkerTest, ItReturnsToItsStartWholeSecondsAfterLeavingTheScreen)
         }
         Step();
         EXPECT_EQ(Position(walker), Vector3(3.0f, 4.0f, 0.0f)) << delay << ": the start's depth is not kept";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 } // namespace GameTests

@@ -60,24 +60,21 @@ TEST_F(PacingThrowerTest, ItApproachesAFarPlayerAndBacksAwayFromANearOne)
         {"blocked on the left it still walks away toward +x", 30.0f, true, false, 10.0f, {"PacerApproach"}},
         {"blocked on the right it still walks away toward -x", -31.0f, false, true, -10.0f, {"PacerApproach"}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PacingThrower> pacer = NewPacer(c.playerX, [&](PacingThrower& t) {
             t.blockedLeft = c.blockedLeft;
             t.blockedRight = c.blockedRight;
         });
         pacer->speed = 99.0f;
         pacer->DecideDirection();
-        EXPECT_EQ(pacer->speed, c.speedAfter) << c.name;
-        EXPECT_EQ(StatesOf(pacer, kPacerStates), c.played) << c.name;
+        EXPECT_EQ(pacer->speed, c.speedAfter);
+        EXPECT_EQ(StatesOf(pacer, kPacerStates), c.played);
         // While attacking the choice waits.
         pacer->speed = 99.0f;
         pacer->attacking = true;
         pacer->DecideDirection();
-        EXPECT_EQ(pacer->speed, 99.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(pacer->speed, 99.0f);
+    });
 }
 
 TEST_F(PacingThrowerTest, TheRayAheadStopsItOnlyAtGroundWithinTen)
@@ -98,28 +95,24 @@ TEST_F(PacingThrowerTest, TheRayAheadStopsItOnlyAtGroundWithinTen)
         {"ground at the origin's height is below the ray", -10.0f, Vector3(-5.0f, 0.0f, 0.0f), "Ground", false, 0},
         {"a platform is logged and passed", -10.0f, Vector3(-5.0f, 5.0f, 0.0f), "Platform", false, 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         if (c.tag != nullptr)
             NewGround(c.box, Vector2(2.0f, 2.0f), c.tag);
         Ref<PacingThrower> pacer = NewPacer(200.0f);
         pacer->speed = c.speed;
         pacer->Update();
         const bool left = c.speed < 0.0f;
-        EXPECT_EQ(left ? pacer->blockedLeft : pacer->blockedRight, c.blocks) << c.name;
-        EXPECT_FALSE(left ? pacer->blockedRight : pacer->blockedLeft) << c.name;
-        EXPECT_NEAR(Position(pacer).x, c.blocks ? 0.0f : c.speed * 0.02f, 1e-6f) << c.name;
-        EXPECT_EQ(StatesOf(pacer, kPacerStates), c.blocks ? std::vector<std::string>{"PacerBlocked"} : std::vector<std::string>{})
-            << c.name;
-        EXPECT_EQ(Logged(3).size(), c.logged) << c.name;
+        EXPECT_EQ(left ? pacer->blockedLeft : pacer->blockedRight, c.blocks);
+        EXPECT_FALSE(left ? pacer->blockedRight : pacer->blockedLeft);
+        EXPECT_NEAR(Position(pacer).x, c.blocks ? 0.0f : c.speed * 0.02f, 1e-6f);
+        EXPECT_EQ(StatesOf(pacer, kPacerStates), c.blocks ? std::vector<std::string>{"PacerBlocked"} : std::vector<std::string>{});
+        EXPECT_EQ(Logged(3).size(), c.logged);
         // Cleared as the blocked state's animation does, the flag is set again while the ray
         // still meets the ground.
         pacer->blockedLeft = pacer->blockedRight = false;
         pacer->Update();
-        EXPECT_EQ(left ? pacer->blockedLeft : pacer->blockedRight, c.blocks) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(left ? pacer->blockedLeft : pacer->blockedRight, c.blocks);
+    });
 }
 
 TEST_F(PacingThrowerTest, TheTimerAttacksAtZeroAndTheThrowerStandsUntilTheAttackEnds)
@@ -165,15 +158,12 @@ TEST_F(PacingThrowerTest, ItFacesThePlayerWithTheExactScales)
         {5.0f, -1.0f, Vector3(-1.0f, 1.0f, 1.0f)},
         {5.0f, 2.0f, Vector3(2.0f, 1.0f, 1.0f)},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PacingThrower> pacer = NewPacer(c.playerX, [](PacingThrower& t) { t.baseSpeed = 0.0f; });
         SetScaleX(pacer, c.scaleBefore);
         pacer->Update();
         EXPECT_EQ(pacer->get_transform()->get_localScale(), c.scaleAfter) << c.playerX << " " << c.scaleBefore;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PacingThrowerTest, TheThrowLeavesAboveAndIsClampedNeverNaN)
@@ -192,8 +182,7 @@ TEST_F(PacingThrowerTest, TheThrowLeavesAboveAndIsClampedNeverNaN)
         {"a time of 0 level with the player throws straight up", 0.0f, -1.0f, 0.0f, 0.0f},
         {"level with a time of 2 too", 0.0f, 1.0f, 2.0f, 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::AudioClip> clip = NewClip();
         // A live body to copy, so that its copies' bodies report their speed.
         Ref<TolvaEngine::GameObject> rock = NewBody("Rock");
@@ -207,16 +196,14 @@ TEST_F(PacingThrowerTest, TheThrowLeavesAboveAndIsClampedNeverNaN)
         pacer->get_transform()->set_position(Vector3(0.0f, 3.0f, 5.0f));
         pacer->ThrowAtPlayer();
         std::vector<Ref<TolvaEngine::GameObject>> made = CloneObjects("Rock");
-        ASSERT_EQ(made.size(), 1u) << c.name;
-        EXPECT_EQ(made[0]->get_transform()->get_position(), Vector3(0.0f, 23.0f, 0.0f)) << c.name;
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->get_transform()->get_position(), Vector3(0.0f, 23.0f, 0.0f));
         const Vector2 v = made[0]->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
-        EXPECT_FALSE(std::isnan(v.x)) << c.name;
-        EXPECT_EQ(v.x, c.vx) << c.name;
-        EXPECT_EQ(v.y, 60.0f) << c.name;
-        EXPECT_EQ(VolumesOf(clip), std::vector<float>{0.5f}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_FALSE(std::isnan(v.x));
+        EXPECT_EQ(v.x, c.vx);
+        EXPECT_EQ(v.y, 60.0f);
+        EXPECT_EQ(VolumesOf(clip), std::vector<float>{0.5f});
+    });
     EXPECT_EQ(PacingThrower::ThrowSpeed(1.0f, 0.0f, 0.0f, 100), 0.0f);
     EXPECT_EQ(PacingThrower::ThrowSpeed(1.0f, 1e-6f, 0.0f, 100), -100.0f);
 }

@@ -69,19 +69,16 @@ TEST_F(PatrolAttackerTest, ItAttacksAPlayerAtItsHeightWithinReachInFront)
         {"behind facing -x", 1.0f, Vector3(30.0f, 0.0f, 0.0f), false},
         {"any other scale faces -x", 2.0f, Vector3(-30.0f, 0.0f, 0.0f), true},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PatrolAttacker> attacker = NewAttacker(c.player, c.scaleX, [&](PatrolAttacker& a) {
             a.speed = c.scaleX == -1.0f ? -10.0f : 10.0f;
         });
         attacker->Update();
-        EXPECT_EQ(attacker->attacking, c.attacks) << c.name;
-        EXPECT_EQ(attacker->patrolling, !c.attacks) << c.name;
-        EXPECT_EQ(StatesOf(attacker, kAttackerStates).size(), c.attacks ? 1u : 0u) << c.name;
-        EXPECT_EQ(SoundsPlayed(), c.attacks ? 1 : 0) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(attacker->attacking, c.attacks);
+        EXPECT_EQ(attacker->patrolling, !c.attacks);
+        EXPECT_EQ(StatesOf(attacker, kAttackerStates).size(), c.attacks ? 1u : 0u);
+        EXPECT_EQ(SoundsPlayed(), c.attacks ? 1 : 0);
+    });
     // A cooldown still running holds the attack back.
     Ref<PatrolAttacker> cooling = NewAttacker(Vector3(-30.0f, 0.0f, 0.0f), 1.0f, [](PatrolAttacker& a) { a.attackCooldown = 0.5f; });
     cooling->Update();
@@ -127,19 +124,16 @@ TEST_F(PatrolAttackerTest, TheProbeFlipsItOnceAFrameAndScaleZeroOnlyReversesSpee
         {"two obstacles flip once", 1.0f, {"Ground", "Platform"}, -1.0f, -10.0f},
         {"scale 0 never mirrors but reverses speed", 0.0f, {"Ground"}, 0.0f, -10.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(-10.0f, 0.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         // The player far away above: no attack, and a long cooldown keeps the turn check away.
         Ref<PatrolAttacker> attacker = NewAttacker(Vector3(0.0f, 300.0f, 0.0f), c.scaleX, [](PatrolAttacker& a) { a.attackCooldown = 5.0f; });
         attacker->Update();
-        EXPECT_EQ(ScaleXOf(attacker), c.scaleAfter) << c.name;
-        EXPECT_EQ(attacker->speed, c.speedAfter) << c.name;
-        EXPECT_NEAR(Position(attacker).x, -0.2f, 1e-6f) << c.name << ": it walked before the probe";
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(attacker), c.scaleAfter);
+        EXPECT_EQ(attacker->speed, c.speedAfter);
+        EXPECT_NEAR(Position(attacker).x, -0.2f, 1e-6f) << "it walked before the probe";
+    });
 }
 
 TEST_F(PatrolAttackerTest, TheTurnCheckFacesThePlayerAndKeepsItsDistanceOnceItAttacked)
@@ -162,17 +156,14 @@ TEST_F(PatrolAttackerTest, TheTurnCheckFacesThePlayerAndKeepsItsDistanceOnceItAt
         {"facing +x exactly 40 is near", -1.0f, -10.0f, 40.0f, false, -1.0f, 10.0f},
         {"facing +x a far one is approached", -1.0f, 10.0f, 50.0f, false, -1.0f, -10.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PatrolAttacker> attacker = NewAttacker(Vector3(c.playerX, 0.0f, 0.0f), c.scaleX);
         attacker->speed = c.speed;
         attacker->patrolling = c.patrolling;
         attacker->TurnCheck();
-        EXPECT_EQ(ScaleXOf(attacker), c.scaleAfter) << c.name;
-        EXPECT_EQ(attacker->speed, c.speedAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(attacker), c.scaleAfter);
+        EXPECT_EQ(attacker->speed, c.speedAfter);
+    });
     // The check comes with the cooldown: each time it runs out, then the cooldown starts again.
     TestTime::Delta() = 0.25f;
     Ref<PatrolAttacker> attacker = NewAttacker(Vector3(50.0f, 300.0f, 0.0f), 1.0f, [](PatrolAttacker& a) { a.attackCooldown = 0.5f; });

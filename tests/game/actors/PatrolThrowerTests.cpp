@@ -48,18 +48,15 @@ TEST_F(PatrolThrowerTest, EachTaggedColliderUnderTheProbeTurnsItOnce)
         {"two tagged colliders keep the direction", {"Ground", "Platform"}, 1.0f, -0.2f},
         {"ground and an untagged box", {"Ground", "Untagged"}, -1.0f, 0.2f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(-10.0f, 0.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         Ref<PatrolThrower> thrower = NewThrower();
         thrower->Update();
-        EXPECT_EQ(ScaleXOf(thrower), c.scaleAfter) << c.name;
-        EXPECT_NEAR(Position(thrower).x, c.dx, 1e-6f) << c.name;
-        EXPECT_EQ(Position(thrower).y, 0.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(thrower), c.scaleAfter);
+        EXPECT_NEAR(Position(thrower).x, c.dx, 1e-6f);
+        EXPECT_EQ(Position(thrower).y, 0.0f);
+    });
 }
 
 TEST_F(PatrolThrowerTest, WithoutProbeOrOutOfViewItStands)
@@ -81,8 +78,7 @@ TEST_F(PatrolThrowerTest, WithoutProbeOrOutOfViewItStands)
 
 TEST_F(PatrolThrowerTest, TheBobStepsAtMostAThirdAFrameWhateverTheFrameTime)
 {
-    for (float frameTime : {0.02f, 0.25f, 1.0f})
-    {
+    ForEachCase({0.02f, 0.25f, 1.0f}, [&](float frameTime) {
         TestTime::Delta() = frameTime;
         Ref<PatrolThrower> thrower = NewThrower([](PatrolThrower& t) {
             t.bob = true;
@@ -100,9 +96,7 @@ TEST_F(PatrolThrowerTest, TheBobStepsAtMostAThirdAFrameWhateverTheFrameTime)
         }
         EXPECT_LE(largest, 1.0f / 3.0f + 1e-6f) << frameTime;
         EXPECT_NEAR(thrower->bobAngle, 2.0f * frameTime * 40.0f, 1e-3f) << frameTime;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PatrolThrowerTest, ThrowModeStandsAndThrowsForwardAndUpOnRequest)
@@ -117,8 +111,7 @@ TEST_F(PatrolThrowerTest, ThrowModeStandsAndThrowsForwardAndUpOnRequest)
         {"facing +x mirrors the projectile", -1.0f, 12.0f, 40.0f, -2.0f},
         {"any other scale faces +x", 0.5f, 12.0f, 40.0f, -2.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         // A live projectile to copy, so that its copies' bodies report their speed.
         Ref<TolvaEngine::GameObject> stone = NewBody("Stone");
         stone->get_transform()->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
@@ -128,25 +121,23 @@ TEST_F(PatrolThrowerTest, ThrowModeStandsAndThrowsForwardAndUpOnRequest)
         thrower->get_transform()->set_position(Vector3(5.0f, 7.0f, 0.0f));
         thrower->EnterThrowMode();
         thrower->Update();
-        EXPECT_EQ(Position(thrower).x, 5.0f) << c.name << ": throw mode stands without a request";
-        EXPECT_EQ(Clones("Stone"), 0) << c.name;
+        EXPECT_EQ(Position(thrower).x, 5.0f) << "throw mode stands without a request";
+        EXPECT_EQ(Clones("Stone"), 0);
         thrower->throwNow = true;
         thrower->Update();
-        EXPECT_EQ(Position(thrower).x, 5.0f) << c.name;
-        ASSERT_EQ(Clones("Stone"), 1) << c.name;
+        EXPECT_EQ(Position(thrower).x, 5.0f);
+        ASSERT_EQ(Clones("Stone"), 1);
         Ref<TolvaEngine::GameObject> thrown = thrower->lastProjectile;
-        ASSERT_NE(thrown, nullptr) << c.name;
-        EXPECT_EQ(Position(thrown->get_transform()).x, 5.0f + c.spawnX) << c.name;
-        EXPECT_EQ(Position(thrown->get_transform()).y, 27.0f) << c.name;
-        EXPECT_EQ(thrown->get_transform()->get_localScale().x, c.thrownScaleX) << c.name;
-        EXPECT_EQ(thrown->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().x, c.speedX) << c.name;
-        EXPECT_EQ(thrown->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, 40.0f) << c.name;
-        EXPECT_FALSE(thrower->throwNow) << c.name;
+        ASSERT_NE(thrown, nullptr);
+        EXPECT_EQ(Position(thrown->get_transform()).x, 5.0f + c.spawnX);
+        EXPECT_EQ(Position(thrown->get_transform()).y, 27.0f);
+        EXPECT_EQ(thrown->get_transform()->get_localScale().x, c.thrownScaleX);
+        EXPECT_EQ(thrown->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().x, c.speedX);
+        EXPECT_EQ(thrown->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, 40.0f);
+        EXPECT_FALSE(thrower->throwNow);
         thrower->Update();
-        EXPECT_EQ(Clones("Stone"), 1) << c.name << ": one throw a request";
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Clones("Stone"), 1) << "one throw a request";
+    });
 }
 
 TEST_F(PatrolThrowerTest, BurstsThreeTimesAndSoundsOnlyInView)

@@ -37,8 +37,7 @@ protected:
 
 TEST_F(PatrollingWalkerTest, OnlyAScaleOfExactlyOneWalksTowardNegativeX)
 {
-    for (float scaleX : {1.0f, 2.0f, -1.0f, 0.5f, -2.0f})
-    {
+    ForEachCase({1.0f, 2.0f, -1.0f, 0.5f, -2.0f}, [&](float scaleX) {
         const float expected = scaleX == 1.0f ? -0.2f : 0.2f;
         Ref<DroppingWalker> dropping = NewWalker<DroppingWalker>(scaleX);
         dropping->Update();
@@ -47,9 +46,7 @@ TEST_F(PatrollingWalkerTest, OnlyAScaleOfExactlyOneWalksTowardNegativeX)
         Ref<ShootingWalker> shooting = NewWalker<ShootingWalker>(scaleX, [](ShootingWalker& w) { w.attackInterval = 100.0f; });
         shooting->Update();
         EXPECT_NEAR(Position(shooting).x, expected, 1e-6f) << "shooting, scale " << scaleX;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PatrollingWalkerTest, TheProbeTurnsTheDroppingWalkerOnceAFrame)
@@ -70,16 +67,13 @@ TEST_F(PatrollingWalkerTest, TheProbeTurnsTheDroppingWalkerOnceAFrame)
         {"scale 2 becomes -2", 2.0f, {"Ground"}, -2.0f},
         {"scale 0 stays", 0.0f, {"Ground"}, 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(-10.0f, 0.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         Ref<DroppingWalker> walker = NewWalker<DroppingWalker>(c.scaleX);
         walker->Update();
-        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(ScaleXOf(walker), c.scaleAfter);
+    });
     // Flipped to -2 it still walks toward positive x.
     Ref<DroppingWalker> walker = NewWalker<DroppingWalker>(-2.0f);
     walker->Update();
@@ -100,18 +94,15 @@ TEST_F(PatrollingWalkerTest, TheShootingWalkerTurnsOnlyThroughItsTurnState)
         {"a foe does not", {"Foe"}, {}},
         {"two obstacles play it once a frame", {"Ground", "Platform"}, {"WalkerTurn", "WalkerTurn"}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(-10.0f, 0.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         Ref<ShootingWalker> walker = NewWalker<ShootingWalker>(1.0f, [](ShootingWalker& w) { w.attackInterval = 100.0f; });
         walker->Update();
         walker->Update();
-        EXPECT_EQ(StatesOf(walker, kWalkerStates), c.played) << c.name;
-        EXPECT_EQ(ScaleXOf(walker), 1.0f) << c.name << ": the state's event turns it, not the probe";
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(StatesOf(walker, kWalkerStates), c.played);
+        EXPECT_EQ(ScaleXOf(walker), 1.0f) << "the state's event turns it, not the probe";
+    });
     const struct
     {
         float before, after;
@@ -198,8 +189,7 @@ TEST_F(PatrollingWalkerTest, HealthThresholdsCountOnlyAtTheirExactValues)
         {{25.0f, 24.0f, 13.0f, 12.0f}, 40.0f, {"WalkerPhaseOne", "WalkerPhaseTwo"}},
         {{24.0f, 24.0f}, 40.0f, {"WalkerPhaseOne", "WalkerPhaseOne"}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::AudioClip> clip = NewClip();
         Ref<DroppingWalker> walker = NewWalker<DroppingWalker>(1.0f, [&](DroppingWalker& w) {
             w.speed = 20.0f;
@@ -217,9 +207,7 @@ TEST_F(PatrollingWalkerTest, HealthThresholdsCountOnlyAtTheirExactValues)
         EXPECT_EQ(VolumesOf(clip), std::vector<float>(c.played.size(), 0.5f));
         // Each threshold hops the walker: an impulse of 5 up on a body of mass 1.
         EXPECT_NEAR(walker->body->get_velocity().y, 5.0f * float(c.played.size()), 1e-4f);
-        TearDown();
-        SetUp();
-    }
+    });
     // Without a health component the check raises.
     Ref<DroppingWalker> bare = NewWalker<DroppingWalker>(1.0f);
     EXPECT_EQ(EngineTests::Catch([&] { bare->CheckHealthPhase(); }).className, "System.NullReferenceException");
@@ -269,8 +257,7 @@ TEST_F(PatrollingWalkerTest, ShotsStepsAndThePlayerBehind)
         float scaleX;
         float shotScaleX;
     } shots[] = {{1.0f, 3.0f}, {-1.0f, -1.0f}, {2.0f, 3.0f}};
-    for (const auto& c : shots)
-    {
+    ForEachCase(shots, [&](const auto& c) {
         Ref<TolvaEngine::GameObject> shot = NewPrefab("Shot");
         shot->get_transform()->set_localScale(Vector3(3.0f, 1.0f, 1.0f));
         Ref<ShootingWalker> walker = NewWalker<ShootingWalker>(c.scaleX, [&](ShootingWalker& w) { w.projectilePrefab = shot; });
@@ -287,9 +274,7 @@ TEST_F(PatrollingWalkerTest, ShotsStepsAndThePlayerBehind)
             EXPECT_EQ(s.y, 2.0f);
             EXPECT_EQ(s.z, 4.0f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 
     const struct
     {
@@ -299,17 +284,14 @@ TEST_F(PatrollingWalkerTest, ShotsStepsAndThePlayerBehind)
         {1.0f, 5.0f, true}, {1.0f, -5.0f, false}, {1.0f, 0.0f, false},
         {-1.0f, -5.0f, true}, {-1.0f, 5.0f, false}, {2.0f, 5.0f, false}, {2.0f, -5.0f, false},
     };
-    for (const auto& c : behind)
-    {
+    ForEachCase(behind, [&](const auto& c) {
         Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(c.playerX, 0.0f, 0.0f));
         Ref<ShootingWalker> walker = NewWalker<ShootingWalker>(c.scaleX);
         walker->Start();
         ASSERT_EQ(walker->player, player->get_transform());
         walker->CheckPlayerBehind();
         EXPECT_EQ(StatesOf(walker, kWalkerStates).size(), c.turns ? 1u : 0u) << c.scaleX << " " << c.playerX;
-        TearDown();
-        SetUp();
-    }
+    });
 
     Ref<TolvaEngine::AudioClip> step = NewClip();
     Ref<ShootingWalker> walker = NewWalker<ShootingWalker>(1.0f, [&](ShootingWalker& w) { w.stepClip = step; });

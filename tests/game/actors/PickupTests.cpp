@@ -66,8 +66,7 @@ TEST_F(PickupTest, AttractionStartsStrictlyInsideItsRangeAndTheFlightSlowsFar)
         float distance;  // from the point 10 above the target
         bool attracted;
     } ranges[] = {{64.0f, false}, {63.9f, true}};
-    for (const auto& c : ranges)
-    {
+    ForEachCase(ranges, [&](const auto& c) {
         Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(c.distance, 10, 0), Vector3(0, 0, 0));
         pickup->Update();
         EXPECT_EQ(pickup->attracted, c.attracted) << c.distance;
@@ -76,23 +75,18 @@ TEST_F(PickupTest, AttractionStartsStrictlyInsideItsRangeAndTheFlightSlowsFar)
             EXPECT_EQ(pickup->body->get_gravityScale(), 0.0f);
             EXPECT_EQ(pickup->get_gameObject()->get_layer(), 12);
         }
-        TearDown();
-        SetUp();
-    }
+    });
     const struct
     {
         float distance;
         float step;  // dt x flySpeed / clamp(distance, 1, 2)
     } flights[] = {{3.0f, 0.02f * 10.0f / 2.0f}, {0.5f, 0.02f * 10.0f}, {1.5f, 0.02f * 10.0f / 1.5f}};
-    for (const auto& c : flights)
-    {
+    ForEachCase(flights, [&](const auto& c) {
         Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(c.distance, 10, 0), Vector3(0, 0, 0));
         pickup->attracted = true;
         pickup->Update();
         EXPECT_NEAR(At(pickup).x, std::max(0.0f, c.distance - c.step), 1e-5f) << c.distance;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PickupTest, OnlyAValueOf10PlaysTheBigCollectState)
@@ -102,8 +96,7 @@ TEST_F(PickupTest, OnlyAValueOf10PlaysTheBigCollectState)
         int32_t value;
         const char* state;
     } cases[] = {{10, "CollectBig"}, {9, "Collect"}, {11, "Collect"}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::DroppedPickup> pickup = NewPickup(Vector3(0, 0, 0), Vector3(1000, 0, 0));
         pickup->animator = pickup->GetComponent<TolvaEngine::Animator>();
         pickup->value = c.value;
@@ -116,9 +109,7 @@ TEST_F(PickupTest, OnlyAValueOf10PlaysTheBigCollectState)
         EXPECT_TRUE(pickup->collected) << c.value;
         EXPECT_FALSE(pickup->attracted) << c.value;
         EXPECT_EQ(pickup->spriteRenderer->get_sortingOrder(), 10) << c.value;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PickupTest, TouchingThePlayerPaysTheValueToTheFlowManager)

@@ -620,8 +620,7 @@ TEST_F(PlayerWakeUp, TheScenesWeaponPrefabTable)
         {"a prefab without a weapon", true, false, true},
         {"no prefab: a null reference", false, false, false},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         Ref<Game::GameFlowManager> flow = NewFlow();
         Ref<TolvaEngine::GameObject> go = NewInactive("Player", kPcPlayerLayer, Vector3());
         go->AddComponent<TolvaEngine::BoxCollider2D>();
@@ -637,20 +636,20 @@ TEST_F(PlayerWakeUp, TheScenesWeaponPrefabTable)
         hud->player = nullptr;
         LogCapture log;
         go->SetActive(true);
-        EXPECT_EQ(log.Count("NullReferenceException"), row.wakes ? 0u : 1u) << row.name;
-        EXPECT_TRUE(made->inputPlayer != nullptr) << row.name << ": the input player comes first";
-        EXPECT_EQ(made->cameraTarget->get_parent() == nullptr, row.wakes) << row.name;
-        EXPECT_EQ(made->controller != nullptr, row.wakes) << row.name;
-        EXPECT_EQ(hud->player.Get(), row.wakes ? go.Get() : nullptr) << row.name;
-        EXPECT_EQ(made->flowManager.Get(), row.wakes ? flow.Get() : nullptr) << row.name;
+        EXPECT_EQ(log.Count("NullReferenceException"), row.wakes ? 0u : 1u);
+        EXPECT_TRUE(made->inputPlayer != nullptr) << "the input player comes first";
+        EXPECT_EQ(made->cameraTarget->get_parent() == nullptr, row.wakes);
+        EXPECT_EQ(made->controller != nullptr, row.wakes);
+        EXPECT_EQ(hud->player.Get(), row.wakes ? go.Get() : nullptr);
+        EXPECT_EQ(made->flowManager.Get(), row.wakes ? flow.Get() : nullptr);
         // Woken, it arms the flow manager's choice whatever the scene gave.
         Ref<TolvaEngine::GameObject> armed = row.wakes ? flow->selectedWeapon : Ref<TolvaEngine::GameObject>();
-        EXPECT_EQ(made->weaponPrefab.Get(), armed.Get()) << row.name;
-        EXPECT_EQ(made->weapon.Get(), armed != nullptr ? armed->GetComponent<Game::WeaponShot>().Get() : nullptr) << row.name;
+        EXPECT_EQ(made->weaponPrefab.Get(), armed.Get());
+        EXPECT_EQ(made->weapon.Get(), armed != nullptr ? armed->GetComponent<Game::WeaponShot>().Get() : nullptr);
         TolvaEngine::Object::Destroy(go);
         TolvaEngine::Object::Destroy(hud->get_gameObject());
         Game::GameFlowManager::Instance = nullptr;
         EndFrame();
-    }
+    });
 }
 } // namespace GameTests

@@ -85,21 +85,18 @@ TEST_F(PopUpLeaperTest, ItWakesOnlyForAPlayerInTheWindowInFront)
         {"scale 0 takes the +x window", 0.0f, Vector3(30.0f, 0.0f, 0.0f), true},
         {"scale 0 does not look left", 0.0f, Vector3(-20.0f, 0.0f, 0.0f), false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PopUpLeaper> leaper = NewLeaper(c.player, c.scaleX);
         leaper->Update();
-        EXPECT_EQ(!leaper->dormant, c.wakes) << c.name;
-        EXPECT_EQ(leaper->rising, c.wakes) << c.name;
-        EXPECT_EQ(Text(leaper->get_gameObject()->get_tag()), c.wakes ? "Enemy" : "Untagged") << c.name;
-        EXPECT_EQ(leaper->get_gameObject()->get_layer(), c.wakes ? kLeaperPickupLayer : 0) << c.name;
-        EXPECT_EQ(StatesOf(leaper, kLeaperStates), c.wakes ? std::vector<std::string>{"LeaperRise"} : std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(Clones("Puff"), c.wakes ? 1 : 0) << c.name;
-        EXPECT_EQ(VolumesOf(m_Wake), c.wakes ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        EXPECT_EQ(leaper->body->get_isKinematic(), c.wakes) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(!leaper->dormant, c.wakes);
+        EXPECT_EQ(leaper->rising, c.wakes);
+        EXPECT_EQ(Text(leaper->get_gameObject()->get_tag()), c.wakes ? "Enemy" : "Untagged");
+        EXPECT_EQ(leaper->get_gameObject()->get_layer(), c.wakes ? kLeaperPickupLayer : 0);
+        EXPECT_EQ(StatesOf(leaper, kLeaperStates), c.wakes ? std::vector<std::string>{"LeaperRise"} : std::vector<std::string>{});
+        EXPECT_EQ(Clones("Puff"), c.wakes ? 1 : 0);
+        EXPECT_EQ(VolumesOf(m_Wake), c.wakes ? std::vector<float>{0.5f} : std::vector<float>{});
+        EXPECT_EQ(leaper->body->get_isKinematic(), c.wakes);
+    });
     // Out of view it does not look.
     Ref<PopUpLeaper> unseen = NewLeaper(Vector3(-30.0f, 0.0f, 0.0f), 1.0f);
     unseen->OnBecameInvisible();
@@ -123,49 +120,44 @@ TEST_F(PopUpLeaperTest, RisingItLeapsWhenThePlayerIsAsFarAboveAsBesideOrTooHigh)
         {"facing +x", -1.0f, Vector3(30.0f, 30.0f, 0.0f), 64.0f, true},
         {"scale 0 throws the right-hand projectile", 0.0f, Vector3(30.0f, 30.0f, 0.0f), 64.0f, true},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PopUpLeaper> leaper = NewLeaper(Vector3(c.scaleX == 1.0f ? -30.0f : 30.0f, 0.0f, 0.0f), c.scaleX,
                                             [&](PopUpLeaper& l) { l.riseHeight = c.riseHeight; });
         leaper->Update();
-        ASSERT_TRUE(leaper->rising) << c.name;
+        ASSERT_TRUE(leaper->rising);
         // The rise is measured after this frame's step.
         leaper->riseSpeed = c.riseHeight < 1.0f ? 10.0f : 0.0f;
         MovePlayer(c.playerWhileRising);
         leaper->Update();
-        EXPECT_EQ(leaper->leaping, c.leaps) << c.name;
-        EXPECT_EQ(leaper->rising, !c.leaps) << c.name;
+        EXPECT_EQ(leaper->leaping, c.leaps);
+        EXPECT_EQ(leaper->rising, !c.leaps);
         if (!c.leaps)
         {
-            EXPECT_EQ(CloneObjects("LeftShot").size() + CloneObjects("RightShot").size(), 0u) << c.name;
-            TearDown();
-            SetUp();
-            continue;
+            EXPECT_EQ(CloneObjects("LeftShot").size() + CloneObjects("RightShot").size(), 0u);
+            return;
         }
         const Vector3 s = Position(leaper);
         const bool left = c.scaleX == 1.0f;
         std::vector<Ref<TolvaEngine::GameObject>> thrown = CloneObjects(left ? "LeftShot" : "RightShot");
-        ASSERT_EQ(thrown.size(), 1u) << c.name;
-        EXPECT_EQ(CloneObjects(left ? "RightShot" : "LeftShot").size(), 0u) << c.name;
+        ASSERT_EQ(thrown.size(), 1u);
+        EXPECT_EQ(CloneObjects(left ? "RightShot" : "LeftShot").size(), 0u);
         const Vector3 from(s.x + (left ? -12.0f : 12.0f), s.y + 12.0f, 0.0f);
-        EXPECT_EQ(thrown[0]->get_transform()->get_position(), from) << c.name;
+        EXPECT_EQ(thrown[0]->get_transform()->get_position(), from);
         const Vector2 aim = thrown[0]->GetComponent<Game::Projectile>()->direction;
         // Aimed from above the leaper's own origin, not from where the projectile leaves.
         const Vector2 want = (Vector2(c.playerWhileRising.x, c.playerWhileRising.y + 10.0f) - Vector2(s.x, s.y + 12.0f)).get_normalized();
-        EXPECT_NEAR(aim.x, want.x, 1e-5f) << c.name;
-        EXPECT_NEAR(aim.y, want.y, 1e-5f) << c.name;
-        EXPECT_EQ(leaper->get_gameObject()->get_layer(), kLeaperLeapingLayer) << c.name;
-        EXPECT_EQ(StatesOf(leaper, kLeaperStates), (std::vector<std::string>{"LeaperRise", "LeaperLeap"})) << c.name;
-        EXPECT_FALSE(leaper->body->get_isKinematic()) << c.name;
-        EXPECT_EQ(leaper->body->get_velocity(), Vector2(c.scaleX * 40.0f, 40.0f)) << c.name;
-        EXPECT_EQ(VolumesOf(m_Attack), std::vector<float>{0.5f}) << c.name;
+        EXPECT_NEAR(aim.x, want.x, 1e-5f);
+        EXPECT_NEAR(aim.y, want.y, 1e-5f);
+        EXPECT_EQ(leaper->get_gameObject()->get_layer(), kLeaperLeapingLayer);
+        EXPECT_EQ(StatesOf(leaper, kLeaperStates), (std::vector<std::string>{"LeaperRise", "LeaperLeap"}));
+        EXPECT_FALSE(leaper->body->get_isKinematic());
+        EXPECT_EQ(leaper->body->get_velocity(), Vector2(c.scaleX * 40.0f, 40.0f));
+        EXPECT_EQ(VolumesOf(m_Attack), std::vector<float>{0.5f});
         // Leaping it decides nothing.
         const Vector3 before = Position(leaper);
         leaper->Update();
-        EXPECT_EQ(Position(leaper), before) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(leaper), before);
+    });
 }
 
 TEST_F(PopUpLeaperTest, LeapingItLandsFromAboveAndBouncesOffWalls)
@@ -188,8 +180,7 @@ TEST_F(PopUpLeaperTest, LeapingItLandsFromAboveAndBouncesOffWalls)
         {"layer 9 always lands", 0.0f, 9, "Ground", 1.0f, "land", Vector3(0.0f, 0.0f, 0.0f), 0.0f},
         {"other tags are no ground", -20.0f, 8, "Platform", 1.0f, "none", Vector3(), 0.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PopUpLeaper> leaper = NewLeaper(Vector3(-300.0f, 0.0f, 0.0f), c.scaleX);
         leaper->leaping = true;
         leaper->dormant = false;
@@ -198,24 +189,21 @@ TEST_F(PopUpLeaperTest, LeapingItLandsFromAboveAndBouncesOffWalls)
         ground->get_gameObject()->set_tag(Str(c.tag));
         leaper->OnCollisionEnter2D(CollisionWith(ground, {Vector2(0.0f, 1.0f)}));
         const std::string outcome(c.outcome);
-        EXPECT_EQ(leaper->walking, outcome == "land") << c.name;
-        EXPECT_EQ(leaper->leaping, outcome != "land") << c.name;
-        EXPECT_EQ(StatesOf(leaper, kLeaperStates), outcome == "land" ? std::vector<std::string>{"LeaperLand"} : std::vector<std::string>{})
-            << c.name;
-        EXPECT_EQ(VolumesOf(m_Land).size(), outcome == "land" ? 1u : 0u) << c.name;
+        EXPECT_EQ(leaper->walking, outcome == "land");
+        EXPECT_EQ(leaper->leaping, outcome != "land");
+        EXPECT_EQ(StatesOf(leaper, kLeaperStates), outcome == "land" ? std::vector<std::string>{"LeaperLand"} : std::vector<std::string>{});
+        EXPECT_EQ(VolumesOf(m_Land).size(), outcome == "land" ? 1u : 0u);
         const Vector2 v = leaper->body->get_velocity();
-        EXPECT_EQ(v.x, outcome == "bounce" ? (c.scaleX > 0.0f ? -20.0f : 20.0f) : 40.0f) << c.name;
-        EXPECT_EQ(v.y, -15.0f) << c.name;
+        EXPECT_EQ(v.x, outcome == "bounce" ? (c.scaleX > 0.0f ? -20.0f : 20.0f) : 40.0f);
+        EXPECT_EQ(v.y, -15.0f);
         std::vector<Ref<TolvaEngine::GameObject>> puffs = CloneObjects("Puff");
-        ASSERT_EQ(puffs.size(), outcome == "none" ? 0u : 1u) << c.name;
+        ASSERT_EQ(puffs.size(), outcome == "none" ? 0u : 1u);
         if (!puffs.empty())
         {
-            EXPECT_EQ(puffs[0]->get_transform()->get_position(), c.effectAt) << c.name;
-            EXPECT_NEAR(puffs[0]->get_transform()->get_eulerAngles().z, std::fmod(c.effectAngle + 360.0f, 360.0f), 1e-3f) << c.name;
+            EXPECT_EQ(puffs[0]->get_transform()->get_position(), c.effectAt);
+            EXPECT_NEAR(puffs[0]->get_transform()->get_eulerAngles().z, std::fmod(c.effectAngle + 360.0f, 360.0f), 1e-3f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PopUpLeaperTest, OnTheGroundAWallTurnsItAndAContactlessCollisionIsIgnored)
@@ -232,18 +220,15 @@ TEST_F(PopUpLeaperTest, OnTheGroundAWallTurnsItAndAContactlessCollisionIsIgnored
         {"only the first contact counts", {Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f)}, Vector3(1.0f, 1.0f, 1.0f), {"1", "Contact normal x: 0"}},
         {"no contact is ignored", {}, Vector3(1.0f, 1.0f, 1.0f), {}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<PopUpLeaper> leaper = NewLeaper(Vector3(-300.0f, 0.0f, 0.0f), 1.0f);
         leaper->walking = true;
         leaper->dormant = false;
         Ref<TolvaEngine::BoxCollider2D> ground = NewGround(Vector3(50.0f, 0.0f, 0.0f), Vector2(2.0f, 2.0f));
-        EXPECT_EQ(EngineTests::Catch([&] { leaper->OnCollisionEnter2D(CollisionWith(ground, c.normals)); }).className, "") << c.name;
-        EXPECT_EQ(leaper->get_transform()->get_localScale(), c.scaleAfter) << c.name;
-        EXPECT_EQ(Logged(3), c.logged) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(EngineTests::Catch([&] { leaper->OnCollisionEnter2D(CollisionWith(ground, c.normals)); }).className, "");
+        EXPECT_EQ(leaper->get_transform()->get_localScale(), c.scaleAfter);
+        EXPECT_EQ(Logged(3), c.logged);
+    });
 }
 
 TEST_F(PopUpLeaperTest, WalkingItTurnsAfterThePlayerAndRisesAgain)
@@ -300,8 +285,7 @@ TEST_F(PopUpLeaperTest, ShotsSoundsAndFreeze)
         Vector3 at;
         float shotScaleX;
     } cases[] = {{1.0f, Vector3(2.0f, 17.0f, 0.0f), 3.0f}, {-1.0f, Vector3(18.0f, 17.0f, 0.0f), -1.0f}, {0.0f, Vector3(18.0f, 17.0f, 0.0f), -1.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::GameObject> shot = NewPrefab("Spit");
         shot->get_transform()->set_localScale(Vector3(3.0f, 1.0f, 1.0f));
         Ref<PopUpLeaper> leaper = NewLeaper(Vector3(-300.0f, 0.0f, 0.0f), c.scaleX, [&](PopUpLeaper& l) { l.shotPrefab = shot; });
@@ -315,9 +299,7 @@ TEST_F(PopUpLeaperTest, ShotsSoundsAndFreeze)
         leaper->OnBecameInvisible();
         leaper->FireShot();
         EXPECT_EQ(CloneObjects("Spit").size(), 1u) << c.scaleX;
-        TearDown();
-        SetUp();
-    }
+    });
     Ref<TolvaEngine::AudioClip> first = NewClip();
     Ref<PopUpLeaper> leaper = NewLeaper(Vector3(-30.0f, 0.0f, 0.0f), 1.0f, [&](PopUpLeaper& l) { l.firstEventSound = first; });
     leaper->PlayFirstEventSound();

@@ -161,8 +161,7 @@ TEST_F(ProjectileTest, BouncesBreaksSlowingLaunchFuseAndAimByTheTable)
              p.speed = 50.0f;
          }},
     };
-    for (const Case& c : cases)
-    {
+    ForEachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.name);
         OneShots().clear();
         Ref<GameObject> player = NewGameObject("Player");
@@ -182,9 +181,7 @@ TEST_F(ProjectileTest, BouncesBreaksSlowingLaunchFuseAndAimByTheTable)
         });
         p->Start();
         c.run(*this, p, dust, wall, floor);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ProjectileTest, TheVerticalLaunchIsDrawnOnlyWithAnUpperBound)
@@ -194,8 +191,7 @@ TEST_F(ProjectileTest, TheVerticalLaunchIsDrawnOnlyWithAnUpperBound)
         float launchSpeedYMax;
         bool drawn;
     } cases[] = {{0.0f, false}, {-5.0f, false}, {90.0f, true}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Projectile> p = NewProjectile("Bomb", Vector3(0, 0, 0), [&](Projectile& q) {
             q.physicsLaunch = true;
             q.launchSpeedXMin = 10.0f;
@@ -217,8 +213,6 @@ TEST_F(ProjectileTest, TheVerticalLaunchIsDrawnOnlyWithAnUpperBound)
         {
             EXPECT_NE(vy, 40.0f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 } // namespace GameTests

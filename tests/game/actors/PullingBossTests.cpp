@@ -54,8 +54,7 @@ TEST_F(PullingBossTest, ThePullSpeedsTheWalkUpStrictlyBelowTwoThirdsAndOneThird)
         {100.0f, 30.0f, 2.0f}, {66.0f, 30.0f, 2.0f}, {65.9f, 40.0f, 1.5f},
         {33.0f, 40.0f, 1.5f},  {32.9f, 60.0f, 1.2f}, {1.0f, 60.0f, 1.2f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PullingBoss> boss = NewBoss();
         boss->walkSpeed = 30.0f;
         boss->waitInterval = 4.0f;
@@ -67,9 +66,7 @@ TEST_F(PullingBossTest, ThePullSpeedsTheWalkUpStrictlyBelowTwoThirdsAndOneThird)
         EXPECT_EQ(boss->waitTimer, 4.0f);
         EXPECT_TRUE(boss->damageable->invulnerable);
         EXPECT_TRUE(boss->carriedObject->get_activeSelf());
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PullingBossTest, CollisionsTurnTheWalkerAndLandTheLeaperOnly)
@@ -101,8 +98,7 @@ TEST_F(PullingBossTest, CollisionsTurnTheWalkerAndLandTheLeaperOnly)
         {kRising, Game::Text::kGroundTag, 1.0f, 1.0f, false},
         {kDying, Game::Text::kGroundTag, 1.0f, 1.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PullingBoss> boss = NewBoss();
         boss->walking = c.mode == kWalking;
         boss->pulling = c.mode == kPulling;
@@ -121,17 +117,14 @@ TEST_F(PullingBossTest, CollisionsTurnTheWalkerAndLandTheLeaperOnly)
         EXPECT_EQ(boss->damageable->invulnerable, !c.lands) << int(c.mode);
         EXPECT_EQ(body->get_gravityScale(), c.lands ? 0.0f : 40.0f) << int(c.mode);
         EXPECT_EQ(MainShake()->Shaking(), c.lands) << int(c.mode);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PullingBossTest, DropsTakeTheSecondKindOnlyOnceHurtAndByTheDraw)
 {
     for (float health : {100.0f, 99.0f})
     {
-        for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        {
+        ForEachCase({1u, 2u, 3u, 4u, 5u, 6u}, [&](uint32_t seed) {
             Seed(seed);
             const int32_t first = TolvaEngine::Random::Range(0, 2);
             const int32_t second = TolvaEngine::Random::Range(0, 2);
@@ -148,9 +141,7 @@ TEST_F(PullingBossTest, DropsTakeTheSecondKindOnlyOnceHurtAndByTheDraw)
             EXPECT_EQ(At(drop->get_transform()), Vector3(100.0f, 42.0f, 0.0f));
             // At full health nothing was drawn: the next draw is the seed's first.
             EXPECT_EQ(TolvaEngine::Random::Range(0, 2), hurt ? second : first) << health << " " << seed;
-            TearDown();
-            SetUp();
-        }
+        });
     }
 }
 
@@ -168,8 +159,7 @@ TEST_F(PullingBossTest, ItStaggersOnceAThirdOfTheHealthIsLostSinceTheLeap)
         {50.0f, 10.0f, false, true, false},  {33.0f, 0.0f, false, false, false}, {100.0f, 66.9f, false, false, true},
         {100.0f, 67.0f, false, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PullingBoss> boss = NewBoss();
         boss->healthMark = c.mark;
         boss->damageable->health = c.health;
@@ -180,15 +170,12 @@ TEST_F(PullingBossTest, ItStaggersOnceAThirdOfTheHealthIsLostSinceTheLeap)
         EXPECT_EQ(StatesOf(boss->animator) == std::vector<int32_t>{Hash(Game::Text::kPullingStaggerState)}, c.staggers)
             << c.mark << " " << c.health;
         EXPECT_EQ(boss->damageable->invulnerable, c.invulnerable || c.staggers) << c.mark << " " << c.health;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PullingBossTest, ThePullEndsWhenTheCarriedObjectReachesTheBossThenItRisesAndWalks)
 {
-    for (float pullSpeed : {100.0f, 50.0f})
-    {
+    ForEachCase({100.0f, 50.0f}, [&](float pullSpeed) {
         Ref<Game::PullingBoss> boss = NewBoss();
         boss->pullSpeed = pullSpeed;
         boss->walking = false;
@@ -224,9 +211,7 @@ TEST_F(PullingBossTest, ThePullEndsWhenTheCarriedObjectReachesTheBossThenItRises
         EXPECT_EQ(boss->get_transform()->get_position().y, 50.0f);
         EXPECT_FALSE(boss->rising);
         EXPECT_EQ(frames, int(10.0f / (pullSpeed * 0.02f) + 0.5f)) << pullSpeed;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PullingBossTest, TheWalkFollowsTheFacingAndStepsAtTheInterval)
@@ -236,8 +221,7 @@ TEST_F(PullingBossTest, TheWalkFollowsTheFacingAndStepsAtTheInterval)
         float scaleX;
         float direction;
     } cases[] = {{-1.0f, -1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PullingBoss> boss = NewBoss();
         boss->walkSpeed = 10.0f;
         boss->stepInterval = 0.5f;
@@ -252,9 +236,7 @@ TEST_F(PullingBossTest, TheWalkFollowsTheFacingAndStepsAtTheInterval)
         // 2.2 s of walking at 10 units per second, the way it faces; a step each 0.5 s.
         EXPECT_NEAR(At(boss).x, 100.0f + c.direction * 22.0f, 0.01f) << c.scaleX;
         EXPECT_EQ(StatesOf(boss->animator).size(), 4u) << c.scaleX;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // The first leap comes before any pull has grown a head: it leaps whole, with its sound. No pull

@@ -2,6 +2,8 @@
 // debris falls, the bounce on the ground with its shake, the trail, and its end out of view.
 #include "EnemyTestWorld.h"
 
+#include <ranges>
+
 #include "api/math/Random.h"
 #include "game/actors/RollingBomb.h"
 #include "game/camera/ShakeEffect.h"
@@ -58,8 +60,7 @@ TEST_F(RollingBombTest, BurstsOnceWhenBeyondX376)
         {"from beyond toward -x: the first frame, never again", 380.0f, -1.0f, 20.0f, 1},
         {"any scale but 1 rolls toward -x", 377.0f, 0.5f, 20.0f, 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(c.startX, 0.0f, 0.0f), c.scaleX, c.speed);
         int burstFrame = 0;
         for (int frame = 1; frame <= 10; ++frame)
@@ -68,21 +69,18 @@ TEST_F(RollingBombTest, BurstsOnceWhenBeyondX376)
             if (burstFrame == 0 && Debris() > 0)
                 burstFrame = frame;
         }
-        EXPECT_EQ(burstFrame, c.burstFrame) << c.name;
-        EXPECT_EQ(bomb->burstDone, c.burstFrame != 0) << c.name;
-        EXPECT_EQ(Debris(), c.burstFrame != 0 ? 9 : 0) << c.name;
+        EXPECT_EQ(burstFrame, c.burstFrame);
+        EXPECT_EQ(bomb->burstDone, c.burstFrame != 0);
+        EXPECT_EQ(Debris(), c.burstFrame != 0 ? 9 : 0);
         const float direction = c.scaleX == 1.0f ? 1.0f : -1.0f;
-        EXPECT_NEAR(Position(bomb).x, c.startX + direction * c.speed * 0.2f, 1e-3f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_NEAR(Position(bomb).x, c.startX + direction * c.speed * 0.2f, 1e-3f);
+    });
 }
 
 TEST_F(RollingBombTest, TheBurstsPiecesFallWithinTheirDraws)
 {
     float lowX = 100.0f, highX = -100.0f, lowY = 100.0f, highY = -100.0f;
-    for (uint32_t seed = 1; seed <= 30; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{31}), [&](uint32_t seed) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(400.0f, 50.0f, 0.0f), 1.0f, 0.0f);
         // The draws of the burst: x then y for every piece, A four times, B twice, C three times.
         Seed(seed);
@@ -115,9 +113,7 @@ TEST_F(RollingBombTest, TheBurstsPiecesFallWithinTheirDraws)
                 highY = std::max(highY, got[i].y - 50.0f);
             }
         }
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_GE(lowX, -20.0f);
     EXPECT_LE(highX, 19.0f);
     EXPECT_GE(lowY, -10.0f);
@@ -172,8 +168,7 @@ TEST_F(RollingBombTest, DropsATrailBehindItEvery015Seconds)
     {
         float scaleX, trailX;
     } cases[] = {{1.0f, 90.0f}, {-1.0f, 110.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<RollingBomb> bomb = NewBomb(Vector3(100.0f, 30.0f, 0.0f), c.scaleX, 0.0f);
         // Start invokes the first trail 0.15 s on; each trail invokes the next, due 0.15 s after
         // the frame that dropped it, so at 0.02 s frames they come 0.16 s apart.
@@ -197,9 +192,7 @@ TEST_F(RollingBombTest, DropsATrailBehindItEvery015Seconds)
             EXPECT_EQ(p.x, c.trailX) << c.scaleX;
             EXPECT_EQ(p.y, 30.0f) << c.scaleX;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(RollingBombTest, LeavingEveryViewAfterBeingSeenDestroysIt)

@@ -107,8 +107,7 @@ TEST_F(ShuttleFlyerTest, TheFartherPointInXIsTheDestinationAndExactlyHalfwayIsPo
         float x;
         bool toA;
     } cases[] = {{0.0f, true}, {-0.5f, false}, {0.5f, true}, {-100.0f, false}, {100.0f, true}, {300.0f, true}, {-300.0f, false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         const Vector3 start(c.x, 35.0f, 0.0f);
         Ref<ShuttleFlyer> flyer = NewShuttle(start);
         Quiet(flyer, start);
@@ -122,9 +121,7 @@ TEST_F(ShuttleFlyerTest, TheFartherPointInXIsTheDestinationAndExactlyHalfwayIsPo
         const auto [frames, end] = StepToArrival(flyer);
         EXPECT_NEAR(end.x, destination.x, 0.01f) << c.x;
         EXPECT_NEAR(end.y, destination.y, 0.01f) << c.x;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ShuttleFlyerTest, TheSpeedParameterIsTheChangeOfTheDistanceFromTheOrigin)
@@ -140,8 +137,7 @@ TEST_F(ShuttleFlyerTest, TheSpeedParameterIsTheChangeOfTheDistanceFromTheOrigin)
         {"toward the origin from -x, x growing", Vector3(-200.0f, 0.0f, 0.0f), Vector3(-50.0f, 0.0f, 0.0f), -1.0f},
         {"toward the origin from above", Vector3(0.0f, 300.0f, 0.0f), Vector3(0.0f, 10.0f, 0.0f), -1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<ShuttleFlyer> flyer = NewShuttle(c.from);
         Quiet(flyer, c.from);
         Vector3 previous = c.from;
@@ -150,14 +146,12 @@ TEST_F(ShuttleFlyerTest, TheSpeedParameterIsTheChangeOfTheDistanceFromTheOrigin)
         {
             const Vector3 now = Position(flyer);
             const float speed = SpeedParameter(flyer);
-            EXPECT_NEAR(speed, (now.get_magnitude() - previous.get_magnitude()) * 3.0f, 1e-4f) << c.name << " step " << step;
-            EXPECT_GT(speed * c.sign, 0.0f) << c.name << " step " << step;
+            EXPECT_NEAR(speed, (now.get_magnitude() - previous.get_magnitude()) * 3.0f, 1e-4f) << "step " << step;
+            EXPECT_GT(speed * c.sign, 0.0f) << "step " << step;
             previous = now;
             Step();
         }
-        TearDown();
-        SetUp();
-    }
+    });
     // Without a speed animator the flight runs all the same.
     Ref<ShuttleFlyer> flyer = NewShuttle(Vector3(0.0f, 0.0f, 0.0f), false);
     Quiet(flyer, Vector3(0.0f, 0.0f, 0.0f));
@@ -171,8 +165,7 @@ TEST_F(ShuttleFlyerTest, ASlowLegWhoseLastStepOvershootsEndsJustShortOfItsPoint)
 {
     // 0.0024 of the leg a frame: the 417th step takes it past 1, where the ease has turned
     // back to a little below 1.
-    for (float length : {1000.0f, -1000.0f})
-    {
+    ForEachCase({1000.0f, -1000.0f}, [&](float length) {
         Ref<ShuttleFlyer> flyer = NewShuttle(Vector3(0.0f, 20.0f, 0.0f));
         Quiet(flyer, Vector3(0.0f, 20.0f, 0.0f));
         flyer->flightRoutine = flyer->StartCoroutine(flyer->FlyTo(0, Vector3(length, 20.0f, 0.0f)));
@@ -182,9 +175,7 @@ TEST_F(ShuttleFlyerTest, ASlowLegWhoseLastStepOvershootsEndsJustShortOfItsPoint)
         EXPECT_GT(shortOf, 0.0f) << length;
         EXPECT_LT(shortOf, 1e-5f) << length;
         EXPECT_EQ(end.y, 20.0f) << length;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ShuttleFlyerTest, ItAttacksFromTwoAndAHalfSecondsEveryThreeAndAHalf)

@@ -67,8 +67,7 @@ Vector3 ScaleOf(const Ref<TolvaEngine::Component>& c) { return c->get_transform(
 
 TEST_F(SideEntryBossTest, TheDrawChoosesTheEntrySideAndTheBossWalksInUntilItArrives)
 {
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
-    {
+    ForEachCase({1u, 2u, 3u, 4u, 5u, 6u}, [&](uint32_t seed) {
         Seed(seed);
         const bool right = TolvaEngine::Random::Range(0, 2) == 1;
         Ref<Game::SideEntryBoss> boss = NewBoss([](Game::SideEntryBoss& b) {
@@ -111,9 +110,7 @@ TEST_F(SideEntryBossTest, TheDrawChoosesTheEntrySideAndTheBossWalksInUntilItArri
         }
         EXPECT_EQ(At(boss).x, inX) << seed;
         EXPECT_EQ(boss->attackTimer, 0.1f) << "the timer stands while walking";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SideEntryBossTest, ThreeAppearancesAttackAndTheFourthLeavesThenTheCountStartsAgain)
@@ -151,8 +148,7 @@ TEST_F(SideEntryBossTest, NoAttackKindComesMoreThanThreeTimesInARow)
     // The cycle's draws, replayed by the rule: a third repeat of a draw switches the kind.
     const int32_t throwState = Hash(Game::Text::kBossThrowState);
     bool sawThree = false;
-    for (uint32_t seed : {3u, 8u, 21u, 34u})
-    {
+    ForEachCase({3u, 8u, 21u, 34u}, [&](uint32_t seed) {
         Seed(seed);
         std::vector<int32_t> expected;
         int32_t last = 0, repeats = 0;
@@ -184,9 +180,7 @@ TEST_F(SideEntryBossTest, NoAttackKindComesMoreThanThreeTimesInARow)
         EXPECT_EQ(kinds, expected) << seed;
         EXPECT_LE(longest, 3) << seed;
         sawThree = sawThree || longest == 3;
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_TRUE(sawThree) << "some seed should reach the limit";
 }
 
@@ -198,8 +192,7 @@ TEST_F(SideEntryBossTest, WithSixFirstKindMinionsAliveEveryAttackIsTheSummon)
         int32_t minions;
         const char* state;
     } cases[] = {{0, 6, Game::Text::kBossSummonState}, {2, 6, Game::Text::kBossStrongSummonState}, {0, 9, Game::Text::kBossSummonState}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Seed(5);
         Ref<Game::SideEntryBoss> boss = NewBoss([](Game::SideEntryBoss& b) { b.attacksLeft = 100; });
         boss->phase = c.phase;
@@ -212,9 +205,7 @@ TEST_F(SideEntryBossTest, WithSixFirstKindMinionsAliveEveryAttackIsTheSummon)
         EXPECT_EQ(boss->lastAttack, 1);
         EXPECT_EQ(boss->repeatCount, 2);
         EXPECT_EQ(boss->attacksLeft, 88);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SideEntryBossTest, MinionsSpawnWithinTheirLimitsFacingTheArenasMiddle)
@@ -238,25 +229,22 @@ TEST_F(SideEntryBossTest, MinionsSpawnWithinTheirLimitsFacingTheArenasMiddle)
         {"B left of the middle", false, false, 0, 0, 3700.0f, 0.0f, true, false},
         {"neither kind", false, true, 0, 0, 3000.0f, 0.0f, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::SideEntryBoss> boss = NewBoss();
         boss->minionCountA = c.countA;
         boss->minionCountB = c.countB;
         Ref<GameObject> prefab = c.otherPrefab ? NewPrefab("Stranger") : c.kindA ? boss->minionPrefabA : boss->minionPrefabB;
         const char* clone = c.otherPrefab ? "Stranger" : c.kindA ? "MinionA" : "MinionB";
         boss->SpawnMinion(prefab, c.offset, c.x, 7.0f);
-        ASSERT_EQ(Clones(clone), c.spawned ? 1 : 0) << c.name;
+        ASSERT_EQ(Clones(clone), c.spawned ? 1 : 0);
         if (c.spawned)
         {
             Ref<GameObject> minion = Named(std::string(clone) + "(Clone)");
-            EXPECT_EQ(At(minion->get_transform()), Vector3(c.x + c.offset, 7.0f, 0.0f)) << c.name;
-            EXPECT_EQ(ScaleOf(minion->get_transform()).x, c.mirrored ? -1.0f : 1.0f) << c.name;
+            EXPECT_EQ(At(minion->get_transform()), Vector3(c.x + c.offset, 7.0f, 0.0f));
+            EXPECT_EQ(ScaleOf(minion->get_transform()).x, c.mirrored ? -1.0f : 1.0f);
         }
         EXPECT_EQ(boss->minionCountA, c.countA) << "the minions keep the counts themselves";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SideEntryBossTest, SummonsSpawnByPhaseAndDraw)
@@ -333,8 +321,7 @@ TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
         {"facing -x, ground beyond the ray", -1.0f, false, "Ground", 30.0f, false},
         {"half scale probes nothing", 0.5f, true, "Ground", 30.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> dust = NewPrefab("Dust");
         Ref<Game::SideEntryBoss> boss = NewBoss();
         boss->dustPrefab = dust;
@@ -351,14 +338,12 @@ TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
         boss->attackTimer = 5.0f;
         PlayedStates().clear();
         boss->Update();
-        EXPECT_EQ(Clones("Dust"), c.jumps ? 1 : 0) << c.name;
-        EXPECT_EQ(StatesOf(boss->animator), c.jumps ? std::vector<int32_t>{Hash(Game::Text::kBossJumpState)} : std::vector<int32_t>{}) << c.name;
-        EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, c.jumps ? 100.0f : 0.0f) << c.name;
-        EXPECT_EQ(boss->landed, c.jumps ? false : c.landed) << c.name;
+        EXPECT_EQ(Clones("Dust"), c.jumps ? 1 : 0);
+        EXPECT_EQ(StatesOf(boss->animator), c.jumps ? std::vector<int32_t>{Hash(Game::Text::kBossJumpState)} : std::vector<int32_t>{});
+        EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, c.jumps ? 100.0f : 0.0f);
+        EXPECT_EQ(boss->landed, c.jumps ? false : c.landed);
         EXPECT_TRUE(boss->leaving) << "on stage the leave goes on";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
@@ -374,8 +359,7 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         {1000.5f, Vector3(1.0f, 1.0f, 0.0f), Vector2(50.0f, 80.0f), 1.0f},
         {900.0f, Vector3(-1.0f, 1.0f, 0.0f), Vector2(-50.0f, 80.0f), -1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::LevelManager> hud = NewHud();
         Ref<GameObject> piece = NewPrefab("DefeatPiece");
         Ref<GameObject> overlay = NewBody("Overlay");
@@ -424,9 +408,7 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         EXPECT_NE(Named("Bystander(Clone)"), nullptr);
         EXPECT_EQ(overlay->get_transform()->get_parent(), nullptr);
         EXPECT_EQ(At(overlay->get_transform()), Vector3(0.0f, 0.0f, -10.0f));
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SideEntryBossTest, AfterTheDefeatTimeRecoversEachFrameAndIsHeldAtOne)

@@ -54,8 +54,7 @@ TEST_F(SightChargerTest, SeesOnlyThePlayerOnItsLayerWithin60AheadAt5Up)
         {"the player tag off its layer", 1.0f, -30.0f, 0.0f, 16.0f, 16.0f, false, true, false},
         {"on the layer without the player tag", 1.0f, -30.0f, 0.0f, 16.0f, 16.0f, true, false, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         PlayedStates().clear();
         OneShots().clear();
         Ref<TolvaEngine::BoxCollider2D> box = NewBox("Seen", c.onPlayerLayer ? kPlayerLayer : kGroundLayer,
@@ -67,16 +66,13 @@ TEST_F(SightChargerTest, SeesOnlyThePlayerOnItsLayerWithin60AheadAt5Up)
         Ref<SightCharger> charger = NewCharger(c.scaleX, 50.0f, 50.0f, true);
         const Vector3 before = Position(charger);
         charger->Update();
-        EXPECT_EQ(!charger->watching, c.seen) << c.name;
-        EXPECT_EQ(Text(charger->get_gameObject()->get_tag()), c.seen ? "Enemy" : "Untagged") << c.name;
-        EXPECT_EQ(StatesOf(charger, kChargerStates), c.seen ? std::vector<std::string>{"ChargerCharge"} : std::vector<std::string>{})
-            << c.name;
-        EXPECT_EQ(VolumesOf(charger->chargeSound), c.seen ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
+        EXPECT_EQ(!charger->watching, c.seen);
+        EXPECT_EQ(Text(charger->get_gameObject()->get_tag()), c.seen ? "Enemy" : "Untagged");
+        EXPECT_EQ(StatesOf(charger, kChargerStates), c.seen ? std::vector<std::string>{"ChargerCharge"} : std::vector<std::string>{});
+        EXPECT_EQ(VolumesOf(charger->chargeSound), c.seen ? std::vector<float>{0.5f} : std::vector<float>{});
         // The sight moves nothing in its frame.
-        EXPECT_EQ(Position(charger).x, before.x) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(charger).x, before.x);
+    });
 }
 
 TEST_F(SightChargerTest, TheSlideWearsDownAndStopsOnce)
@@ -98,13 +94,12 @@ TEST_F(SightChargerTest, TheSlideWearsDownAndStopsOnce)
         {"mirrored: toward +x, past 0 and back until above 1", -1.0f, 50.0f, 50.0f, -50.0f, 62, 62, 25.35f, 25.45f, false},
         {"another scale is treated as mirrored, not negated", 0.5f, 50.0f, 50.0f, 50.0f, 0, 0, 0.0f, 0.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 1.0f / 60.0f;
         PlayedStates().clear();
         OneShots().clear();
         Ref<SightCharger> charger = NewCharger(c.scaleX, c.speed, c.deceleration, false);
-        EXPECT_EQ(charger->speed, c.speedAtStart) << c.name;
+        EXPECT_EQ(charger->speed, c.speedAtStart);
         // A sliding frame wears the speed down; once stopped, nothing changes.
         int moved = 0;
         float highest = 0.0f;
@@ -115,24 +110,22 @@ TEST_F(SightChargerTest, TheSlideWearsDownAndStopsOnce)
             highest = std::max(highest, Position(charger).x);
             if (charger->speed != speed)
             {
-                EXPECT_EQ(moved, frame) << c.name << ": the slide goes on in every frame until it stops";
+                EXPECT_EQ(moved, frame) << "the slide goes on in every frame until it stops";
                 ++moved;
             }
         }
         if (c.scaleX == -1.0f)
         {
-            EXPECT_GT(highest, Position(charger).x + 0.01f) << c.name << ": it drifted back";
+            EXPECT_GT(highest, Position(charger).x + 0.01f) << "it drifted back";
         }
-        EXPECT_GE(moved, c.movedLow) << c.name;
-        EXPECT_LE(moved, c.movedHigh) << c.name;
-        EXPECT_GE(Position(charger).x, c.endLow) << c.name;
-        EXPECT_LE(Position(charger).x, c.endHigh) << c.name;
-        EXPECT_TRUE(charger->stopped) << c.name;
-        EXPECT_EQ(StatesOf(charger, kChargerStates), std::vector<std::string>{"ChargerStop"}) << c.name;
-        EXPECT_EQ(VolumesOf(charger->stopSound), c.stopSound ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_GE(moved, c.movedLow);
+        EXPECT_LE(moved, c.movedHigh);
+        EXPECT_GE(Position(charger).x, c.endLow);
+        EXPECT_LE(Position(charger).x, c.endHigh);
+        EXPECT_TRUE(charger->stopped);
+        EXPECT_EQ(StatesOf(charger, kChargerStates), std::vector<std::string>{"ChargerStop"});
+        EXPECT_EQ(VolumesOf(charger->stopSound), c.stopSound ? std::vector<float>{0.5f} : std::vector<float>{});
+    });
 }
 
 TEST_F(SightChargerTest, TheUnmirroredSlideEndsAtTheFirstSpeedBelowOne)

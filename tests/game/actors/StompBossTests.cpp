@@ -165,12 +165,11 @@ TEST_F(StompBossTest, AStunnedWindowEndsAfterItsTimeOrOnceAQuarterOfTheHealthIsL
         {"hits of 5", 5.0f, 5, 5},
         {"hits of 2", 2.0f, 13, 13},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::StompBoss> boss = NewBoss();
         boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
-        ASSERT_TRUE(boss->vulnerable) << c.name;
-        EXPECT_FALSE(boss->damageable->invulnerable) << c.name;
+        ASSERT_TRUE(boss->vulnerable);
+        EXPECT_FALSE(boss->damageable->invulnerable);
         // The window counts game time at the frame time the test sets.
         TestTime::Scale() = 1.0f;
         int frames = 0;
@@ -181,15 +180,13 @@ TEST_F(StompBossTest, AStunnedWindowEndsAfterItsTimeOrOnceAQuarterOfTheHealthIsL
             Step();
             ++frames;
         }
-        EXPECT_GE(frames, c.minFrames) << c.name;
-        EXPECT_LE(frames, c.maxFrames) << c.name;
-        EXPECT_TRUE(boss->damageable->invulnerable) << c.name;
-        EXPECT_TRUE(boss->jumping) << c.name << ": past the entrance the boss jumps again";
-        EXPECT_TRUE(Played(boss, Game::Text::kStompRecoverState)) << c.name;
-        EXPECT_TRUE(Played(boss, Game::Text::kStompJumpState)) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_GE(frames, c.minFrames);
+        EXPECT_LE(frames, c.maxFrames);
+        EXPECT_TRUE(boss->damageable->invulnerable);
+        EXPECT_TRUE(boss->jumping) << "past the entrance the boss jumps again";
+        EXPECT_TRUE(Played(boss, Game::Text::kStompRecoverState));
+        EXPECT_TRUE(Played(boss, Game::Text::kStompJumpState));
+    });
 }
 
 TEST_F(StompBossTest, TwoTauntsComeBeforeTheJumpSequenceWhoseLastTargetIsHome)
@@ -267,8 +264,7 @@ TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
         float targetX;
         float velocityX, facing;
     } cases[] = {{50.0f, 50.0f, 1.0f}, {150.0f, -50.0f, -1.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::StompBoss> boss = NewBoss();
         Named(Game::Text::kPickupTargetName)->get_transform()->set_position(Vector3(c.targetX, 0.0f, 0.0f));
         Ref<GameObject> companion = NewBody(Game::Text::kStompCompanionName);
@@ -298,9 +294,7 @@ TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
         EXPECT_EQ(StatesOf(boss->animator).front(), Hash(Game::Text::kStompDefeatedState));
         EndFrame();
         EXPECT_EQ(crumbling, nullptr);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysThere)
@@ -313,8 +307,7 @@ TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysT
         window,
         endedEarly
     };
-    for (Mode mode : {Mode::defeat, Mode::window, Mode::endedEarly})
-    {
+    ForEachCase({Mode::defeat, Mode::window, Mode::endedEarly}, [&](Mode mode) {
         Ref<Game::StompBoss> boss = NewBoss();
         if (mode == Mode::defeat)
         {
@@ -356,9 +349,7 @@ TEST_F(StompBossTest, TheTimeScaleRecoversToOneWithinSeventySevenFramesAndStaysT
             ScaledFrame(boss);
             EXPECT_EQ(TestTime::Scale(), 0.5f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPhase)
@@ -376,8 +367,7 @@ TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPha
         {60.0f, 1, 1, true, 1.0f},
         {30.0f, 1, 1, true, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::StompBoss> boss = NewBoss();
         boss->damageable->health = c.health;
         boss->phase = c.phaseBefore;
@@ -406,9 +396,7 @@ TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPha
         EXPECT_NE(debris, nullptr);
         RunUntil(CameraTestTime::Now() + 0.1f);
         EXPECT_EQ(debris, nullptr);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // In the second phase only the weak spot takes hits: its health gone, it tells the boss (its
@@ -470,22 +458,21 @@ TEST_F(StompBossTest, AWallEndsTheChargeAndDropsAPillarOnceTheTauntsAreDone)
         {"the floor", 0, 2, {Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f)}, false, false, nullptr},
         {"no contacts", 0, 2, {}, false, false, nullptr},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
         boss->phase = c.phase;
         boss->tauntCount = c.tauntCount;
         boss->charging = true;
         Ref<TolvaEngine::BoxCollider2D> wall = NewGround("Wall", Vector3(60.0f, 0.0f, 0.0f));
         boss->OnCollisionEnter2D(CollisionWith(wall, c.normals));
-        EXPECT_EQ(!boss->charging, c.stops) << c.name;
-        EXPECT_EQ(StompScaleOf(boss).x, c.stops ? -1.0f : 1.0f) << c.name;
-        EXPECT_EQ(boss->paused, c.phase == 1) << c.name;
-        EXPECT_EQ(boss->pillar != nullptr, c.pillar) << c.name;
-        EXPECT_EQ(Clones("Pillar"), c.pillar ? 1 : 0) << c.name;
+        EXPECT_EQ(!boss->charging, c.stops);
+        EXPECT_EQ(StompScaleOf(boss).x, c.stops ? -1.0f : 1.0f);
+        EXPECT_EQ(boss->paused, c.phase == 1);
+        EXPECT_EQ(boss->pillar != nullptr, c.pillar);
+        EXPECT_EQ(Clones("Pillar"), c.pillar ? 1 : 0);
         const std::vector<int32_t> states = c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{};
-        EXPECT_EQ(StatesOf(boss->animator), states) << c.name;
-        EXPECT_EQ(OneShots().size(), c.stops ? 1u : 0u) << c.name;
+        EXPECT_EQ(StatesOf(boss->animator), states);
+        EXPECT_EQ(OneShots().size(), c.stops ? 1u : 0u);
         if (c.pillar)
         {
             const Vector3 at = At(boss->pillar->get_transform());
@@ -495,10 +482,8 @@ TEST_F(StompBossTest, AWallEndsTheChargeAndDropsAPillarOnceTheTauntsAreDone)
             EXPECT_EQ(boss->pillarBlock, boss->pillar->GetComponent<Game::BreakableBlock>());
         }
         // Charging and grounded, the collision never counts as a landing.
-        EXPECT_TRUE(boss->grounded) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_TRUE(boss->grounded);
+    });
 }
 
 TEST_F(StompBossTest, ASequenceOfThreeLandingsDrivesThePillarDownAndTheFourthEndsIt)
@@ -612,8 +597,7 @@ TEST_F(StompBossTest, ABombPairPausesTheBossAndItsResumeKillsTheBombsStillAlive)
         dead,
         gone
     };
-    for (Bomb first : {Bomb::alive, Bomb::dead, Bomb::gone})
-    {
+    ForEachCase({Bomb::alive, Bomb::dead, Bomb::gone}, [&](Bomb first) {
         Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) {
             b.bombPause = 0.5f;
             b.smokePrefab = b.rubblePrefabA;
@@ -657,9 +641,7 @@ TEST_F(StompBossTest, ABombPairPausesTheBossAndItsResumeKillsTheBombsStillAlive)
             defeats += message == Game::Text::kDefeatMessage ? 1 : 0;
         EXPECT_EQ(defeats, first == Bomb::alive ? 2 : 1) << int(first);
         EXPECT_TRUE(Logged(0).empty()) << int(first);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 namespace
@@ -766,8 +748,7 @@ TEST_F(BossBombTest, EveryContactLeavesAPuffAndOnlyTheGroundSounds)
         {"a wall of another tag", Game::Text::kEnemyTag, {Vector2(1.0f, 0.0f)}, false, 1},
         {"ground without contacts", Game::Text::kGroundTag, {}, true, 0},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BossBomb> bomb = NewBomb();
         OneShots().clear();
         Ref<TolvaEngine::Collision2D> collision =
@@ -775,15 +756,13 @@ TEST_F(BossBombTest, EveryContactLeavesAPuffAndOnlyTheGroundSounds)
         if (!c.normals.empty())
             (*collision->m_Contacts)[0].m_Point = Vector2(4.0f, -12.0f);
         bomb->OnCollisionEnter2D(collision);
-        EXPECT_EQ(OneShots().size(), c.sound ? 1u : 0u) << c.name;
-        ASSERT_EQ(Clones("Puff"), c.puffs) << c.name;
+        EXPECT_EQ(OneShots().size(), c.sound ? 1u : 0u);
+        ASSERT_EQ(Clones("Puff"), c.puffs);
         if (c.puffs == 1)
         {
-            EXPECT_EQ(At(Named("Puff(Clone)")->get_transform()), Vector3(4.0f, -12.0f, 0.0f)) << c.name;
+            EXPECT_EQ(At(Named("Puff(Clone)")->get_transform()), Vector3(4.0f, -12.0f, 0.0f));
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BossBombTest, TheBurstStopsTheBombRemovesItsPartsAndLowersTheBossCount)

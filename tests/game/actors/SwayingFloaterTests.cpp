@@ -4,6 +4,7 @@
 #include "EnemyTestWorld.h"
 
 #include <cmath>
+#include <ranges>
 #include <set>
 
 #include "game/actors/SwayingFloater.h"
@@ -38,8 +39,7 @@ protected:
 TEST_F(SwayingFloaterTest, StartLaunchesItUpWithinTheSpreadAndDrawsWholeStartPhases)
 {
     std::set<float> drawn;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{61}), [&](uint32_t seed) {
         Seed(seed);
         Ref<SwayingFloater> floater = NewFloater();
         // An impulse of 6 to 14 on a mass of 2.
@@ -53,9 +53,7 @@ TEST_F(SwayingFloaterTest, StartLaunchesItUpWithinTheSpreadAndDrawsWholeStartPha
             drawn.insert(phase);
         }
         EXPECT_NE(floater->animator, nullptr);
-        TearDown();
-        SetUp();
-    }
+    });
     EXPECT_EQ(drawn, (std::set<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
@@ -75,8 +73,7 @@ TEST_F(SwayingFloaterTest, TheStateSwitchesEveryHalfSway)
         {2.0f, {2, 5, 9}, {"FloaterSwayA", "FloaterSwayB", "FloaterSwayA"}, 4.0f},
         {0.0f, {4, 7}, {"FloaterSwayA", "FloaterSwayB"}, 4.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SwayingFloater> floater = NewFloater();
         TestTime::Delta() = 0.25f;
         floater->phaseX = c.startPhase;
@@ -99,9 +96,7 @@ TEST_F(SwayingFloaterTest, TheStateSwitchesEveryHalfSway)
         }
         EXPECT_EQ(switched, c.switchFrames) << c.startPhase;
         EXPECT_EQ(States(floater), c.states) << c.startPhase;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
@@ -120,8 +115,7 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
     };
     for (const auto& c : cases)
     {
-        for (float frameTime : {0.02f, 0.1f})
-        {
+        ForEachCase({0.02f, 0.1f}, [&](float frameTime) {
             Ref<SwayingFloater> floater = NewFloater();
             TestTime::Delta() = frameTime;
             floater->phaseX = c.phaseX;
@@ -130,13 +124,10 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
             floater->Update();
             EXPECT_NEAR(Position(floater).x, c.dx, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
             EXPECT_NEAR(Position(floater).y, 50.0f + c.dy, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
-            TearDown();
-            SetUp();
-        }
+        });
     }
     // Over whole sways from every start phase, no frame lifts it.
-    for (int start = 0; start < 10; ++start)
-    {
+    ForEachCase(std::views::iota(int{0}, int{10}), [&](int start) {
         Ref<SwayingFloater> floater = NewFloater();
         TestTime::Delta() = 0.02f;
         floater->phaseX = static_cast<float>(start);
@@ -152,9 +143,7 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
             y = now;
         }
         EXPECT_GT(sinking, 100) << "start " << start;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwayingFloaterTest, RestartPicksEitherHalfAndFindsAMissingAnimator)

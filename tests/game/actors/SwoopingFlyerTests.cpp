@@ -66,8 +66,7 @@ TEST_F(SwoopingFlyerTest, ThePlayerNearerThan40AndNotMoreThan5BelowStartsTheTake
         {"scale 2, player to the left, neither", -20.0f, 100.0f, 2.0f, true, true, 2.0f},
         {"off screen it waits", 0.0f, 100.0f, 1.0f, false, false, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(c.playerX, c.playerY, 0.0f));
         SetScaleX(flyer, c.scaleX);
         if (!c.seen)
@@ -75,23 +74,21 @@ TEST_F(SwoopingFlyerTest, ThePlayerNearerThan40AndNotMoreThan5BelowStartsTheTake
         PlayedStates().clear();
         OneShots().clear();
         flyer->Update();
-        EXPECT_EQ(flyer->rising, c.takesOff) << c.name;
-        EXPECT_FALSE(flyer->swooping) << c.name;
-        EXPECT_EQ(ScaleXOf(flyer), c.scaleAfter) << c.name;
-        EXPECT_EQ(BoxOn(flyer), c.takesOff) << c.name;
-        EXPECT_EQ(States(flyer), c.takesOff ? std::vector<std::string>{"SwooperTakeOff"} : std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(VolumesOf(flyer->takeOffClip), c.takesOff ? std::vector<float>{0.5f} : std::vector<float>{}) << c.name;
+        EXPECT_EQ(flyer->rising, c.takesOff);
+        EXPECT_FALSE(flyer->swooping);
+        EXPECT_EQ(ScaleXOf(flyer), c.scaleAfter);
+        EXPECT_EQ(BoxOn(flyer), c.takesOff);
+        EXPECT_EQ(States(flyer), c.takesOff ? std::vector<std::string>{"SwooperTakeOff"} : std::vector<std::string>{});
+        EXPECT_EQ(VolumesOf(flyer->takeOffClip), c.takesOff ? std::vector<float>{0.5f} : std::vector<float>{});
         const std::vector<Vector3> dust = ClonePositions("TakeOffDust");
-        ASSERT_EQ(dust.size(), c.takesOff ? 1u : 0u) << c.name;
+        ASSERT_EQ(dust.size(), c.takesOff ? 1u : 0u);
         if (c.takesOff)
         {
-            EXPECT_EQ(dust[0], Vector3(0.0f, 100.0f, 0.0f)) << c.name;
+            EXPECT_EQ(dust[0], Vector3(0.0f, 100.0f, 0.0f));
         }
         // The take-off frame does not climb yet.
-        EXPECT_EQ(Position(flyer).y, 100.0f) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(flyer).y, 100.0f);
+    });
 }
 
 TEST_F(SwoopingFlyerTest, TheClimbEndsInTheFrameThatReachesThePlayersHeightPlus14AndStillClimbs)
@@ -103,8 +100,7 @@ TEST_F(SwoopingFlyerTest, TheClimbEndsInTheFrameThatReachesThePlayersHeightPlus1
         int climbFrames; // frames that only climb
         float swoopedAt; // where the frame that ends the climb leaves it
     } cases[] = {{6.0f, 4, 16.0f}, {7.0f, 4, 17.0f}, {13.9f, 1, 17.9f}, {14.0f, 0, 16.0f}, {30.0f, 0, 32.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.02f;
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(300.0f, 0.0f, 0.0f), [](SwoopingFlyer& f) { f.riseSpeed = 100.0f; });
         flyer->get_transform()->set_position(Vector3(0.0f, c.startY, 0.0f));
@@ -122,9 +118,7 @@ TEST_F(SwoopingFlyerTest, TheClimbEndsInTheFrameThatReachesThePlayersHeightPlus1
         EXPECT_EQ(States(flyer), std::vector<std::string>{"SwooperSwoop"}) << c.startY;
         EXPECT_EQ(flyer->audioSource->get_clip(), flyer->flightLoopClip) << c.startY;
         EXPECT_NEAR(Position(flyer).y, c.swoopedAt, 1e-4f) << c.startY;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwoopingFlyerTest, TheSwoopSpeedsUpTheWayItFacesWithAFrameStepBob)
@@ -134,8 +128,7 @@ TEST_F(SwoopingFlyerTest, TheSwoopSpeedsUpTheWayItFacesWithAFrameStepBob)
         float scaleX;
         float dx; // after two 0.02 s frames from 10 a second, gaining 100 a second each second
     } cases[] = {{1.0f, -0.44f}, {-1.0f, 0.44f}, {2.0f, 0.44f}, {0.5f, 0.44f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.02f;
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(300.0f, 0.0f, 0.0f), [](SwoopingFlyer& f) {
             f.flightSpeed = 10.0f;
@@ -148,9 +141,7 @@ TEST_F(SwoopingFlyerTest, TheSwoopSpeedsUpTheWayItFacesWithAFrameStepBob)
         EXPECT_NEAR(Position(flyer).x, c.dx, 1e-5f) << c.scaleX;
         EXPECT_NEAR(flyer->flightSpeed, 14.0f, 1e-5f) << c.scaleX;
         EXPECT_EQ(ScaleXOf(flyer), c.scaleX) << c.scaleX;
-        TearDown();
-        SetUp();
-    }
+    });
     // Half a second of bob: the step is a frame's, so 60 frames a second cover twice the
     // height of 30 (the sums of sin(3t) / 3 over the frames' phases: 6.03 and 2.93).
     float rise[2] = {};
@@ -183,8 +174,7 @@ TEST_F(SwoopingFlyerTest, TheVolumeFollowsThePlayersDistanceWhileSeen)
         {0.0f, 100.0f, 1.0f, 0.5f}, {50.0f, 100.0f, 1.0f, 0.25f}, {30.0f, 140.0f, 1.0f, 0.25f},
         {100.0f, 100.0f, 1.0f, 0.0f}, {250.0f, 100.0f, 1.0f, 0.0f}, {0.0f, 100.0f, 0.3f, 0.3f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(c.playerX, c.playerY, 0.0f), [&](SwoopingFlyer& f) { f.maxVolume = c.maxVolume; });
         flyer->audioSource->set_volume(0.9f);
         flyer->Update();
@@ -195,9 +185,7 @@ TEST_F(SwoopingFlyerTest, TheVolumeFollowsThePlayersDistanceWhileSeen)
         flyer->audioSource->set_volume(0.9f);
         flyer->Update();
         EXPECT_NEAR(flyer->audioSource->get_volume(), 0.9f, 1e-6f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwoopingFlyerTest, LeavingTheScreenSwitchesOnlyASwoopingFlyerOff)
@@ -208,26 +196,23 @@ TEST_F(SwoopingFlyerTest, LeavingTheScreenSwitchesOnlyASwoopingFlyerOff)
         bool rising, swooping;
         bool activeAfter;
     } cases[] = {{"idle", false, false, true}, {"rising", true, false, true}, {"swooping", false, true, false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(300.0f, 0.0f, 0.0f), [](SwoopingFlyer& f) { f.riseSpeed = 100.0f; });
         flyer->rising = c.rising;
         flyer->swooping = c.swooping;
         flyer->OnBecameInvisible();
-        EXPECT_FALSE(flyer->audioSource->get_enabled()) << c.name;
-        EXPECT_EQ(flyer->get_gameObject()->get_activeSelf(), c.activeAfter) << c.name;
+        EXPECT_FALSE(flyer->audioSource->get_enabled());
+        EXPECT_EQ(flyer->get_gameObject()->get_activeSelf(), c.activeAfter);
         if (c.activeAfter)
         {
             flyer->Update();
-            EXPECT_EQ(Position(flyer).y, 100.0f) << c.name << ": nothing moves off screen";
+            EXPECT_EQ(Position(flyer).y, 100.0f) << "nothing moves off screen";
             flyer->OnBecameVisible();
-            EXPECT_TRUE(flyer->audioSource->get_enabled()) << c.name;
+            EXPECT_TRUE(flyer->audioSource->get_enabled());
             flyer->Update();
-            EXPECT_EQ(Position(flyer).y, c.rising ? 102.0f : 100.0f) << c.name << ": it resumes once seen";
+            EXPECT_EQ(Position(flyer).y, c.rising ? 102.0f : 100.0f) << "it resumes once seen";
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SwoopingFlyerTest, TakeOffIfIdleOnlyStartsFromIdleAndHaltFreezesEveryPhase)

@@ -43,8 +43,7 @@ TEST_F(TargetPacerTest, WithADropPrefabFollowingEndsOnTheExactXReachedWithinOneS
         float targetX;
         int framesToArrive;
     } cases[] = {{100.0f, 4}, {90.0f, 4}, {-60.0f, 3}, {0.1f, 1}, {0.0f, 1}, {-25.0f, 1}, {25.001f, 2}, {-50.01f, 3}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::Transform> target = NewTarget("Target", Vector3(c.targetX, 40.0f, 0.0f));
         Ref<TargetPacer> pacer = NewTargetPacer(true, [&](TargetPacer& p) { p.chaseTarget = target; });
         for (int frame = 1; frame < c.framesToArrive; ++frame)
@@ -59,9 +58,7 @@ TEST_F(TargetPacerTest, WithADropPrefabFollowingEndsOnTheExactXReachedWithinOneS
         EXPECT_EQ(Position(pacer).z, 3.0f) << c.targetX;
         EXPECT_EQ(pacer->dropTimer, 0.0f) << c.targetX << ": following drops nothing";
         EXPECT_EQ(Clones("Drop"), 0) << c.targetX;
-        TearDown();
-        SetUp();
-    }
+    });
     // A target that keeps ahead of the pacer is followed for good.
     Ref<TolvaEngine::Transform> target = NewTarget("Target", Vector3(30.0f, 0.0f, 0.0f));
     Ref<TargetPacer> pacer = NewTargetPacer(true, [&](TargetPacer& p) { p.chaseTarget = target; });
@@ -130,20 +127,17 @@ TEST_F(TargetPacerTest, PacingTurnsOnceForEachWallUnderTheProbeAndDropsAfterEach
         {"two walls turn it twice", 1.0f, {"Ground", "Platform"}, -25.0f, 1.0f},
         {"an untagged box does not", 1.0f, {"Untagged"}, -25.0f, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         for (const char* tag : c.tags)
             NewGround(Vector3(50.0f, 50.0f, 0.0f), Vector2(4.0f, 4.0f), tag);
         Ref<TolvaEngine::Transform> probe = NewTarget("Probe", Vector3(50.0f, 50.0f, 0.0f));
         Ref<TargetPacer> pacer = NewTargetPacer(true, [&](TargetPacer& p) { p.turnProbe = probe; });
         SetScaleX(pacer, c.scaleX);
         pacer->Update();
-        EXPECT_EQ(Position(pacer).x, c.dx) << c.name;
-        EXPECT_EQ(Position(pacer).y, 5.0f) << c.name;
-        EXPECT_EQ(ScaleXOf(pacer), c.scaleAfter) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Position(pacer).x, c.dx);
+        EXPECT_EQ(Position(pacer).y, 5.0f);
+        EXPECT_EQ(ScaleXOf(pacer), c.scaleAfter);
+    });
     // Drops come where the pacer stands once the timer passes the interval.
     Ref<TargetPacer> pacer = NewTargetPacer(true);
     const int dropsAfter[] = {0, 0, 1, 1, 1, 2};

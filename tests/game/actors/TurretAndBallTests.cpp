@@ -68,8 +68,7 @@ TEST_F(TurretTest, VolleysByTheSettings)
         {"none", 0, 0.5f, 3.0f, {}},
         {"below none", -1, 0.5f, 3.0f, {}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = kTurretFrame;
         Ref<Game::DormantTurret> turret = NewTurret();
         turret->shotsPerVolley = c.shotsPerVolley;
@@ -77,15 +76,13 @@ TEST_F(TurretTest, VolleysByTheSettings)
         turret->volleyPause = c.volleyPause;
         turret->Wake();
         OneShots().clear();
-        EXPECT_EQ(Fire(turret, 22), c.shots) << c.name;
-        EXPECT_EQ(OneShots().size(), c.shots.size()) << c.name;
+        EXPECT_EQ(Fire(turret, 22), c.shots);
+        EXPECT_EQ(OneShots().size(), c.shots.size());
         if (!OneShots().empty())
         {
             EXPECT_EQ(OneShots()[0].volumeScale, 1.0f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(TurretTest, ShotsLeaveTheMuzzleWithTheTurretsRotation)
@@ -127,8 +124,7 @@ TEST_F(TurretTest, ADeathMidVolleyMayFireOnceMoreThenRestsBeforeWakingAgain)
         // Between shots nothing more is fired.
         {2, {1}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = kTurretFrame;
         Ref<Game::DormantTurret> turret = NewTurret();
         turret->Wake();
@@ -145,9 +141,7 @@ TEST_F(TurretTest, ADeathMidVolleyMayFireOnceMoreThenRestsBeforeWakingAgain)
         turret->Update();
         turret->Update();
         EXPECT_EQ(StatesOf(turret->animator), (std::vector<int32_t>{Hash(Game::Text::kTurretWakeState), Hash(Game::Text::kTurretWakeState)}));
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(TurretTest, TryWakePlaysTheWakeStateOnlyWhenRested)
@@ -158,8 +152,7 @@ TEST_F(TurretTest, TryWakePlaysTheWakeStateOnlyWhenRested)
         float restTimer;
         bool plays;
     } cases[] = {{false, 0.0f, true}, {false, -1.0f, true}, {false, 0.5f, false}, {true, 0.0f, false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::DormantTurret> turret = NewTurret();
         turret->active = c.active;
         turret->restTimer = c.restTimer;
@@ -167,9 +160,7 @@ TEST_F(TurretTest, TryWakePlaysTheWakeStateOnlyWhenRested)
         turret->TryWake();
         EXPECT_EQ(StatesOf(turret->animator).size(), c.plays ? 1u : 0u) << c.restTimer;
         EXPECT_EQ(turret->restTimer, c.plays ? 10.0f : c.restTimer);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(TurretTest, AnInvisibleTurretDoesNothing)
@@ -234,8 +225,7 @@ TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
         {"another tag", "Enemy", {Vector2(0.0f, 1.0f)}, nullptr},
         {"no contacts", "Ground", {}, nullptr},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> go = NewBody("Ball");
         Ref<Game::Damageable> health = go->AddComponent<Game::Damageable>();
         Ref<Game::BouncingBall> ball = go->AddComponent<Game::BouncingBall>();
@@ -246,15 +236,13 @@ TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
         Ref<TolvaEngine::Collision2D> collision = CollisionWith(other, c.normals);
         PlayedStates().clear();
         OneShots().clear();
-        EXPECT_EQ(EngineTests::Catch([&] { ball->OnCollisionEnter2D(collision); }).className, "") << c.name;
-        EXPECT_EQ(StatesOf(health->animator), c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{}) << c.name;
-        ASSERT_EQ(OneShots().size(), c.state != nullptr ? 1u : 0u) << c.name;
+        EXPECT_EQ(EngineTests::Catch([&] { ball->OnCollisionEnter2D(collision); }).className, "");
+        EXPECT_EQ(StatesOf(health->animator), c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{});
+        ASSERT_EQ(OneShots().size(), c.state != nullptr ? 1u : 0u);
         if (c.state != nullptr)
         {
             EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 } // namespace GameTests

@@ -45,8 +45,7 @@ TEST_F(VolleyShooterTest, ItAttacksInItsFirstActiveFrameThenEachTimeTheIntervalH
         {"never active", -1, -1, {}},
         {"dead after its second attack", 0, 6, {0, 5}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.25f;
         Ref<VolleyShooter> shooter = NewShooter();
         std::vector<int> attacks;
@@ -61,12 +60,10 @@ TEST_F(VolleyShooterTest, ItAttacksInItsFirstActiveFrameThenEachTimeTheIntervalH
             if (States(shooter).size() != before)
                 attacks.push_back(frame);
         }
-        EXPECT_EQ(attacks, c.attackFrames) << c.name;
+        EXPECT_EQ(attacks, c.attackFrames);
         // The state only: the volley itself waits for the state's event.
-        EXPECT_EQ(Clones("ShotA"), 0) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Clones("ShotA"), 0);
+    });
 }
 
 TEST_F(VolleyShooterTest, TheVolleyLeavesFromTheSideItFaces)
@@ -85,8 +82,7 @@ TEST_F(VolleyShooterTest, TheVolleyLeavesFromTheSideItFaces)
         {"scale 0.5 counts as facing right", 0.5f, true, false, 112.0f, -1.0f},
         {"the first alone", 1.0f, false, false, 88.0f, 1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<VolleyShooter> shooter = NewShooter([&](VolleyShooter& v) {
             if (c.withB)
                 v.projectileB = NewBody("ShotB");
@@ -99,16 +95,14 @@ TEST_F(VolleyShooterTest, TheVolleyLeavesFromTheSideItFaces)
         for (const auto& [kind, fired] : kinds)
         {
             const std::vector<Ref<TolvaEngine::GameObject>> shots = CloneObjects(kind);
-            ASSERT_EQ(shots.size(), fired ? 1u : 0u) << c.name << " " << kind;
+            ASSERT_EQ(shots.size(), fired ? 1u : 0u) << "" << kind;
             if (!fired)
                 continue;
-            EXPECT_EQ(Position(shots[0]->get_transform()), Vector3(c.x, 57.0f, 0.0f)) << c.name << " " << kind;
-            EXPECT_EQ(shots[0]->get_transform()->get_localScale(), Vector3(c.shotScaleX, 1.0f, 1.0f)) << c.name << " " << kind;
+            EXPECT_EQ(Position(shots[0]->get_transform()), Vector3(c.x, 57.0f, 0.0f)) << "" << kind;
+            EXPECT_EQ(shots[0]->get_transform()->get_localScale(), Vector3(c.shotScaleX, 1.0f, 1.0f)) << "" << kind;
         }
-        EXPECT_EQ(VolumesOf(shooter->volleySound), std::vector<float>{0.5f}) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(VolumesOf(shooter->volleySound), std::vector<float>{0.5f});
+    });
 }
 
 TEST_F(VolleyShooterTest, WithoutItsFirstProjectileTheVolleyFailsBeforeTheOthers)

@@ -104,8 +104,7 @@ TEST_F(WaypointBossTest, FlightsGoToTheNextWaypointAndWrapAfterTheLast)
         {1, 2, 0},
         {2, 0, 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->phase = c.phase;
         boss->waypointIndex = c.index;
@@ -120,9 +119,7 @@ TEST_F(WaypointBossTest, FlightsGoToTheNextWaypointAndWrapAfterTheLast)
         const Vector3 target = WaypointAt(list, c.next);
         EXPECT_NEAR(at.x, target.x, 0.01f) << c.phase << " " << c.index;
         EXPECT_NEAR(at.y, target.y, 0.01f) << c.phase << " " << c.index;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, AFlightTakesFourSecondsOfSmoothedFrameTime)
@@ -132,8 +129,7 @@ TEST_F(WaypointBossTest, AFlightTakesFourSecondsOfSmoothedFrameTime)
         float smoothed;
         int frames;
     } cases[] = {{0.02f, 200}, {0.04f, 100}, {0.01f, 400}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         CameraTestTime::Smooth() = c.smoothed;
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->NextWaypoint();
@@ -141,9 +137,7 @@ TEST_F(WaypointBossTest, AFlightTakesFourSecondsOfSmoothedFrameTime)
         // The first step runs as the flight starts; float sums may need one step more.
         EXPECT_GE(frames, c.frames - 1) << c.smoothed;
         EXPECT_LE(frames, c.frames + 1) << c.smoothed;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, AFlagEndsTheFlightAfterTheCurrentStep)
@@ -187,8 +181,7 @@ TEST_F(WaypointBossTest, PhasesChangeOnlyStrictlyBelowTheirSharesAndOneAtATime)
         {20.0f, 0, 2, 2}, // a further check for the second
         {10.0f, 2, 1, 2}, {80.0f, 0, 3, 0},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->phase = c.phase;
         boss->waypointIndex = 2;
@@ -212,15 +205,12 @@ TEST_F(WaypointBossTest, PhasesChangeOnlyStrictlyBelowTheirSharesAndOneAtATime)
                 Step();
             EXPECT_EQ(At(boss), first) << c.health;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, TheAttackDrawKeepsToThePhasesAttacksAndRepeatsAtMostTwice)
 {
-    for (int32_t phase : {0, 1, 2})
-    {
+    ForEachCase({0, 1, 2}, [&](int32_t phase) {
         Seed(uint32_t(7 + phase));
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->waitingToStart = false;
@@ -263,15 +253,12 @@ TEST_F(WaypointBossTest, TheAttackDrawKeepsToThePhasesAttacksAndRepeatsAtMostTwi
             EXPECT_GT(counts[2], 0) << phase;
         // The third attack shows its objects.
         EXPECT_EQ((*boss->thirdAttackObjects)[0]->get_activeSelf(), counts[2] > 0) << phase;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, SlowMotionLeftByTheDefeatIsRecoveredByUpdate)
 {
-    for (bool interrupted : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool interrupted) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->musicSource = boss->GetComponent<TolvaEngine::AudioSource>();
         boss->waitingToStart = false;
@@ -291,7 +278,7 @@ TEST_F(WaypointBossTest, SlowMotionLeftByTheDefeatIsRecoveredByUpdate)
         if (!interrupted)
         {
             EXPECT_EQ(TestTime::Scale(), 1.0f);
-            continue;
+            return;
         }
         EXPECT_LT(left, 1.0f);
         EXPECT_EQ(TestTime::Scale(), left) << "the slow motion has ended";
@@ -301,9 +288,7 @@ TEST_F(WaypointBossTest, SlowMotionLeftByTheDefeatIsRecoveredByUpdate)
             Step();
         }
         EXPECT_EQ(TestTime::Scale(), 1.0f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
@@ -319,8 +304,7 @@ TEST_F(WaypointBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         {399.5f, Vector3(1.0f, 1.0f, 0.0f), Vector2(50.0f, 80.0f), 1.0f},
         {500.0f, Vector3(-1.0f, 1.0f, 0.0f), Vector2(-50.0f, 80.0f), -1.0f},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::LevelManager> hud = NewHud();
         Ref<GameObject> overlay = NewBody("Overlay");
         overlay->SetActive(true);
@@ -363,9 +347,7 @@ TEST_F(WaypointBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         EXPECT_EQ(Named(Game::Text::kFlyingGateName), nullptr);
         EXPECT_NE(Named("Bystander(Clone)"), nullptr);
         EXPECT_TRUE(Shown(overlay->GetComponent<TolvaEngine::SpriteRenderer>()));
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOffTheWayItFaces)
@@ -375,8 +357,7 @@ TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOff
         float facing;
         float velocityX;
     } cases[] = {{1.0f, 100.0f}, {-1.0f, -100.0f}, {0.5f, -100.0f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         // Active pieces with sprites, so that their clones' tints can be read.
         boss->blastPrefab = NewBody("Blast");
@@ -399,9 +380,7 @@ TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOff
         EXPECT_EQ(body->get_gravityScale(), 10.0f);
         EXPECT_EQ(body->get_velocity().x, c.velocityX) << c.facing;
         EXPECT_EQ(body->get_velocity().y, 80.0f) << c.facing;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, AfterASlamTheCleanupWaitsUntilTheBossIsNearAboveThePlayer)
@@ -411,8 +390,7 @@ TEST_F(WaypointBossTest, AfterASlamTheCleanupWaitsUntilTheBossIsNearAboveThePlay
         float height;
         bool cleared;
     } cases[] = {{48.0f, false}, {47.9f, true}, {100.0f, false}, {-10.0f, true}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->puffPrefab = NewPrefab("Puff");
         boss->phaseOneShowObjects = Blocks("Shown", 2);
@@ -433,9 +411,7 @@ TEST_F(WaypointBossTest, AfterASlamTheCleanupWaitsUntilTheBossIsNearAboveThePlay
         EXPECT_EQ((*boss->phaseOneRestoreObjects)[0]->get_activeSelf(), !c.cleared) << c.height;
         EXPECT_EQ(Named(Game::Text::kFlyingGateName) == nullptr, c.cleared) << c.height;
         EXPECT_EQ(Clones("Puff"), c.cleared ? 1 : 0) << c.height;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // ---- Attacks -------------------------------------------------------------------------------------
@@ -453,8 +429,7 @@ TEST_F(WaypointBossTest, TheSlamVisitsTheFloorBlocksFiveOnAndWrapsByTheBlockCoun
         {3, {2, 1, 0}},
         {2, {1, 0}},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss(c.blocks);
         boss->debrisPrefab = NewPrefab("Debris");
         boss->minionPrefab = NewPrefab("Minion");
@@ -480,9 +455,7 @@ TEST_F(WaypointBossTest, TheSlamVisitsTheFloorBlocksFiveOnAndWrapsByTheBlockCoun
         EXPECT_FALSE(boss->slamming) << c.blocks;
         EXPECT_FALSE(boss->slamCleared) << c.blocks;
         EXPECT_EQ(Clones("Minion"), 1) << c.blocks;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, HazardsRainAtEveryThirdFloorPositionAfterTheFirst)
@@ -492,8 +465,7 @@ TEST_F(WaypointBossTest, HazardsRainAtEveryThirdFloorPositionAfterTheFirst)
         int32_t h;
         std::vector<int32_t> at;
     } cases[] = {{-1, {1, 4, 7}}, {0, {3, 6, 9}}, {1, {2, 5, 8}}, {2, {1, 4, 7}}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         uint32_t seed = 1;
         for (;; ++seed)
         {
@@ -517,9 +489,7 @@ TEST_F(WaypointBossTest, HazardsRainAtEveryThirdFloorPositionAfterTheFirst)
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(warning->get_transform()->get_parent(), boss->get_transform());
         EXPECT_EQ(At(warning->get_transform()).y, 40.0f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, TheSmallerAttacksSpawnByTheirRules)
@@ -538,8 +508,7 @@ TEST_F(WaypointBossTest, TheSmallerAttacksSpawnByTheirRules)
         {"the strike", [](Game::WaypointBoss& b) { b.Strike(); }, "Strike", 1},
         {"the volley", [](Game::WaypointBoss& b) { b.StartCoroutine(b.FireVolley()); }, "Volley", 1},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->damageable->audioSource = boss->GetComponent<TolvaEngine::AudioSource>();
         boss->dropPrefab = NewPrefab("Drop");
@@ -551,16 +520,13 @@ TEST_F(WaypointBossTest, TheSmallerAttacksSpawnByTheirRules)
         boss->volleyPoint = boss->strikePoint;
         boss->volleyCount = 3;
         c.run(*boss);
-        EXPECT_EQ(Clones(c.clone), c.clones) << c.name;
-        TearDown();
-        SetUp();
-    }
+        EXPECT_EQ(Clones(c.clone), c.clones);
+    });
 }
 
 TEST_F(WaypointBossTest, ShotsLeaveAheadOfTheWayTheBossFaces)
 {
-    for (float facing : {1.0f, -1.0f})
-    {
+    ForEachCase({1.0f, -1.0f}, [&](float facing) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->frontShotPrefab = NewPrefab("Front");
         boss->backShotPrefab = NewPrefab("Back");
@@ -571,15 +537,12 @@ TEST_F(WaypointBossTest, ShotsLeaveAheadOfTheWayTheBossFaces)
         ASSERT_NE(Named("Back(Clone)"), nullptr);
         EXPECT_EQ(At(Named("Front(Clone)")->get_transform()), Vector3(100.0f + 8.0f * facing, 38.0f, 0.0f)) << facing;
         EXPECT_EQ(At(Named("Back(Clone)")->get_transform()), Vector3(100.0f - 8.0f * facing, 38.0f, 0.0f)) << facing;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WaypointBossTest, HurtSoundsPlayOneOfTheListAndAnEmptyListRaises)
 {
-    for (int32_t count : {0, 1, 3})
-    {
+    ForEachCase({0, 1, 3}, [&](int32_t count) {
         Ref<Game::WaypointBoss> boss = NewBoss();
         boss->damageable->audioSource = boss->GetComponent<TolvaEngine::AudioSource>();
         boss->hurtSounds = cilnat::Array<Ref<TolvaEngine::AudioClip>>::New(count);
@@ -602,8 +565,6 @@ TEST_F(WaypointBossTest, HurtSoundsPlayOneOfTheListAndAnEmptyListRaises)
             EXPECT_TRUE(listed) << count;
             EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 } // namespace GameTests

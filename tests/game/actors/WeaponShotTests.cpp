@@ -395,8 +395,7 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
              EXPECT_EQ(Clones("Deflect"), 0);
          }},
     };
-    for (const Case& c : cases)
-    {
+    ForEachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.name);
         OneShots().clear();
         PlayedStates().clear();
@@ -423,9 +422,7 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
         shot->Start();
         shot->animator = NewAnimator();
         c.run(*this, shot);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(WeaponShotTest, SpreadShotsFanOutByTenAndTwentyDegrees)

@@ -91,13 +91,12 @@ TEST_F(CameraBoundaryTest, BoundariesPushTheDesiredPositionBack)
         {"boundary layers 0", {kRightWallAt7, kCeilingAt3}, 0, Vector3(0, 0, 0)},
         {"another layer", {kRightWallAt7}, 1 << (kBoundaryLayer + 1), Vector3(0, 0, 0)},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         const Vector3 correction = CorrectionWith(c);
-        EXPECT_NEAR(correction.x, c.correction.x, 1e-4f) << c.name;
-        EXPECT_NEAR(correction.y, c.correction.y, 1e-4f) << c.name;
-        EXPECT_NEAR(correction.z, c.correction.z, 1e-4f) << c.name;
-    }
+        EXPECT_NEAR(correction.x, c.correction.x, 1e-4f);
+        EXPECT_NEAR(correction.y, c.correction.y, 1e-4f);
+        EXPECT_NEAR(correction.z, c.correction.z, 1e-4f);
+    });
 }
 
 TEST_F(CameraBoundaryTest, APerspectiveCameraLaysTheRaysOnThePlaneDepthAhead)

@@ -92,8 +92,7 @@ TEST_F(FollowCameraTest, TheFollowPointFramesTheTopSet)
         {"two targets", {Vector3(2, 0, 0), Vector3(10, 4, 0)}, {}, Vector3(6, 2, -10)},
         {"two targets and an offset", {Vector3(10, 4, 0), Vector3(2, 0, 0)}, {Vector3(0, -1, 0)}, Vector3(6, 1, -10)},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
         if (!c.targets.empty())
         {
@@ -110,9 +109,9 @@ TEST_F(FollowCameraTest, TheFollowPointFramesTheTopSet)
         if (!c.offsets.empty())
         {
             camera->LateUpdate();
-            EXPECT_NEAR(camera->get_FollowPosition().y, c.targets.empty() ? 0.0f : c.followPoint.y + 1.0f, kNear) << c.name;
+            EXPECT_NEAR(camera->get_FollowPosition().y, c.targets.empty() ? 0.0f : c.followPoint.y + 1.0f, kNear);
         }
-    }
+    });
 }
 
 TEST_F(FollowCameraTest, OutsideTheWindowTheCameraMovesOnlyToItsEdge)

@@ -153,8 +153,7 @@ TEST_F(ShakeFadeTest, TheFadeOverlaysSteps)
         {"a fade-out during a fade-in wins", 0.02f, 1.0f, true, true, 50, 1.0f, true, true},
         {"a fade-in from black", 0.02f, 1.0f, true, false, 1, 0.97f, true, true},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         TestTime::Delta() = c.frameTime;
         ::GameObject* native = CreateGameObjectWithComponents("Fade", false, {"Transform", "GUITexture"});
         m_Made.push_back(native->GetInstanceID());
@@ -169,14 +168,14 @@ TEST_F(ShakeFadeTest, TheFadeOverlaysSteps)
         go->SetActive(true);
         for (int i = 0; i < c.steps; ++i)
             fade->Update();
-        EXPECT_NEAR(texture->get_color().a, c.alphaAfter, 1e-6f) << c.name;
-        EXPECT_EQ(texture->get_enabled(), c.enabledAfter) << c.name;
-        EXPECT_EQ(fade->fadingIn, c.fadingInAfter) << c.name;
-        EXPECT_EQ(fade->fadingOut, c.fadingOut) << c.name;
+        EXPECT_NEAR(texture->get_color().a, c.alphaAfter, 1e-6f);
+        EXPECT_EQ(texture->get_enabled(), c.enabledAfter);
+        EXPECT_EQ(fade->fadingIn, c.fadingInAfter);
+        EXPECT_EQ(fade->fadingOut, c.fadingOut);
         // Fitted to the screen once, at wake-up.
-        EXPECT_EQ(texture->get_pixelInset().get_width(), 800.0f) << c.name;
-        EXPECT_EQ(texture->get_pixelInset().get_height(), 400.0f) << c.name;
-    }
+        EXPECT_EQ(texture->get_pixelInset().get_width(), 800.0f);
+        EXPECT_EQ(texture->get_pixelInset().get_height(), 400.0f);
+    });
 }
 
 } // namespace GameTests

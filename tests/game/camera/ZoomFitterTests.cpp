@@ -71,8 +71,7 @@ TEST_F(ZoomFitterTest, ZoomsOutNearTheEdgeInWhenInsideWithinItsLimits)
         {"never below 1", {0.6f}, 1.01f, 1.0f},
         {"no targets", {}, 1.5f, 1.48f},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         MakeFitter(c.viewportXs, c.zoom);
         if (c.marginAtTarget)
         {
@@ -80,8 +79,8 @@ TEST_F(ZoomFitterTest, ZoomsOutNearTheEdgeInWhenInsideWithinItsLimits)
             ASSERT_NEAR(fitter->outerMargin, 0.05f, 1e-6f);
         }
         fitter->Update();
-        EXPECT_NEAR(camera->get_Zoom(), c.zoomAfter, 1e-5f) << c.name;
-    }
+        EXPECT_NEAR(camera->get_Zoom(), c.zoomAfter, 1e-5f);
+    });
 }
 
 TEST_F(ZoomFitterTest, NoZoomDuringATransitionAndEdgeRaysRebuiltAtRest)

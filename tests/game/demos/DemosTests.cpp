@@ -55,8 +55,7 @@ TEST_F(TargetTest, AHitPushesTheTargetOffTheHittersSideOnce)
         float hitterX;
         Vector3 scale;
     } cases[] = {{-5.0f, Vector3(-1, 1, 0)}, {10.0f, Vector3(1, 1, 0)}, {15.0f, Vector3(1, 1, 0)}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::HittableTarget> target = NewHittable(Vector3(10, 0, 0));
         target->OnHit(c.hitterX);
         EXPECT_FALSE(target->hittable);
@@ -71,9 +70,7 @@ TEST_F(TargetTest, AHitPushesTheTargetOffTheHittersSideOnce)
         EXPECT_EQ(target->get_transform()->get_localScale(), Vector3(2, 2, 2));
         EXPECT_EQ(Clones("TargetBurst"), 2);
         EXPECT_EQ(StatesOf(target->animator).size(), 1u);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(TargetTest, SoundOffAfterTheHitRemovesItAndTheHitSoundNeedsSoundOn)
@@ -191,8 +188,7 @@ TEST_F(DemoTest, TheKeyboardCharacterJumpsRunsRightOnBothArrowsAndKeepsItsStateI
 
 TEST_F(DemoTest, HeldSpaceChainsDashesAndOnePressGivesOne)
 {
-    for (bool held : {true, false})
-    {
+    ForEachCase({true, false}, [&](bool held) {
         Ref<Game::ArrowKeyController> c = NewCharacter<Game::ArrowKeyController>();
         c->gravity = -40.0f;
         c->FixedUpdate();
@@ -233,9 +229,7 @@ TEST_F(DemoTest, HeldSpaceChainsDashesAndOnePressGivesOne)
             EXPECT_GT(c->get_transform()->get_position().x - startX, 24 * 0.12f - 1e-3f);
         }
         TestKeys::Held().clear();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // The dash moves along the ground and keeps the character grounded: a jump pressed during it
@@ -382,8 +376,7 @@ TEST_F(WalkerTest, WalkingRightShowsTheRightCellsInTurnAndStandingStillKeepsTheF
 
 TEST_F(WalkerTest, LeftWithMirroringNegatesTheScaleAndAnEmptyArrayRaisesTheRangeError)
 {
-    for (bool mirrorLeft : {true, false})
-    {
+    ForEachCase({true, false}, [&](bool mirrorLeft) {
         Ref<Game::SpriteSheetWalker> w = NewWalker(2, mirrorLeft);
         w->sheetRenderer->get_material()->set_mainTextureScale(Vector2(0.25f, 0.25f));
         TestInput::deviceAxes["Horizontal"] = -1.0f;
@@ -393,9 +386,7 @@ TEST_F(WalkerTest, LeftWithMirroringNegatesTheScaleAndAnEmptyArrayRaisesTheRange
         w->nextFrameTime = 0.0f;
         WalkFrame(w);
         EXPECT_EQ(Scale(w), Vector2(mirrorLeft ? -0.25f : 0.25f, 0.25f)) << mirrorLeft;
-        TearDown();
-        SetUp();
-    }
+    });
     Ref<Game::SpriteSheetWalker> w = NewWalker(0, false);
     TestInput::deviceAxes["Horizontal"] = 1.0f;
     EXPECT_EQ(CallMessage(w.Get(), "Update"), "System.IndexOutOfRangeException");

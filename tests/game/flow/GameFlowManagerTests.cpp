@@ -370,36 +370,35 @@ TEST_F(FlowManagerTest, SetUpHubTable)
         {"stage 6", 6, {}, levels, {1, 2, 3, 4}, {}, true},
         {"stage 5, not done", 5, {}, {}, {}, {}, true},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         Ref<GameFlowManager> flow = NewFlowManager();
         std::vector<Ref<GameObject>> items = NewRoom(levels);
         flow->reachedStage = row.stage;
         for (const char* level : row.completed)
             Complete(flow, level);
         flow->SetUpHub();
-        EXPECT_EQ(flow->hubItems->Count(), int32_t(levels.size())) << row.name;
+        EXPECT_EQ(flow->hubItems->Count(), int32_t(levels.size()));
         std::vector<std::string> shown;
         for (size_t i = 0; i < items.size(); ++i)
         {
-            EXPECT_EQ(FlowRendererOn(items[i]), Selectable(items[i])) << row.name << " " << levels[i];
+            EXPECT_EQ(FlowRendererOn(items[i]), Selectable(items[i])) << "" << levels[i];
             if (FlowRendererOn(items[i]))
                 shown.push_back(levels[i]);
         }
         std::vector<std::string> expected = row.shown;
         std::sort(expected.begin(), expected.end());
         std::sort(shown.begin(), shown.end());
-        EXPECT_EQ(shown, expected) << row.name;
+        EXPECT_EQ(shown, expected);
         for (int gate = 1; gate <= 5; ++gate)
         {
             const bool open = std::count(row.openGates.begin(), row.openGates.end(), gate) != 0;
             const bool pickable = open || (gate == 4 && row.gateFourPickable);
             Ref<GameObject> gateObject = Named("Gate", gate);
-            EXPECT_EQ(Selectable(gateObject), pickable) << row.name << " gate " << gate;
-            EXPECT_EQ(gateObject->GetComponent<TolvaEngine::Animator>()->get_enabled(), open) << row.name << " gate " << gate;
-            EXPECT_EQ(FlowRendererOn(Named("GateIcon", gate)), open) << row.name << " icon " << gate;
+            EXPECT_EQ(Selectable(gateObject), pickable) << "gate " << gate;
+            EXPECT_EQ(gateObject->GetComponent<TolvaEngine::Animator>()->get_enabled(), open) << "gate " << gate;
+            EXPECT_EQ(FlowRendererOn(Named("GateIcon", gate)), open) << "icon " << gate;
             const bool unlocked = std::count(row.unlockedRacks.begin(), row.unlockedRacks.end(), gate) != 0;
-            EXPECT_EQ(gateObject->GetComponent<Game::ItemRack>()->locked, !unlocked) << row.name << " rack " << gate;
+            EXPECT_EQ(gateObject->GetComponent<Game::ItemRack>()->locked, !unlocked) << "rack " << gate;
         }
         for (const Ref<GameObject>& item : items)
             TolvaEngine::Object::DestroyImmediate(item);
@@ -408,7 +407,7 @@ TEST_F(FlowManagerTest, SetUpHubTable)
             TolvaEngine::Object::DestroyImmediate(Named("Gate", gate));
             TolvaEngine::Object::DestroyImmediate(Named("GateIcon", gate));
         }
-    }
+    });
 }
 
 TEST_F(FlowManagerTest, TheProgressGoesIntoOneCommitAndComesBackWhole)

@@ -77,41 +77,40 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
         {"stage 2, newly reached", 2, false, 0, true},
         {"stage 5, newly reached", 5, false, 3, true},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         Ref<HubController> hub = NewHubScene();
         m_Flow->hub = nullptr;
         m_Flow->reachedStage = row.stage;
         (*m_Flow->areaUnlocked)[0] = row.areaZeroSaved;
         const size_t errorsBefore = Errors().size();
         StartHub(hub);
-        EXPECT_EQ(Errors().size(), errorsBefore) << row.name;
+        EXPECT_EQ(Errors().size(), errorsBefore);
         EXPECT_EQ(hub->flow.Get(), m_Flow.Get());
-        EXPECT_EQ(AllButtonsOn(hub, false), row.buttonsOff) << row.name;
-        EXPECT_EQ(AllButtonsOn(hub, true), !row.buttonsOff) << row.name;
+        EXPECT_EQ(AllButtonsOn(hub, false), row.buttonsOff);
+        EXPECT_EQ(AllButtonsOn(hub, true), !row.buttonsOff);
         for (int32_t i = 0; i < 4; ++i)
         {
             const bool open = (i == 0 && row.areaZeroSaved) || i == row.unlockedArea;
-            EXPECT_EQ((*hub->areas)[i]->unlocked, open) << row.name << " area " << i;
+            EXPECT_EQ((*hub->areas)[i]->unlocked, open) << "area " << i;
         }
         if (row.unlockedArea >= 0)
         {
             Ref<Game::UnlockableArea> area = (*hub->areas)[row.unlockedArea];
             EXPECT_TRUE(area->gate->get_enabled()) << "shown open only by its reveal";
             RunFor(0.98f);
-            EXPECT_TRUE(AllButtonsOn(hub, false)) << row.name;
+            EXPECT_TRUE(AllButtonsOn(hub, false));
             RunFor(0.04f);
-            EXPECT_TRUE(AllButtonsOn(hub, true)) << row.name;
-            EXPECT_FALSE(area->gate->get_enabled()) << row.name;
+            EXPECT_TRUE(AllButtonsOn(hub, true));
+            EXPECT_FALSE(area->gate->get_enabled());
         }
         if (row.areaZeroSaved)
         {
-            EXPECT_FALSE((*hub->areas)[0]->gate->get_enabled()) << row.name;
+            EXPECT_FALSE((*hub->areas)[0]->gate->get_enabled());
         }
         // The save has the areas as the hub has them.
-        EXPECT_EQ((*m_Flow->areaUnlocked)[0], row.areaZeroSaved || row.unlockedArea == 0) << row.name;
+        EXPECT_EQ((*m_Flow->areaUnlocked)[0], row.areaZeroSaved || row.unlockedArea == 0);
         TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
-    }
+    });
 }
 
 TEST_F(HubFlowTest, TheSavingPopupConfirmsAfterItsPauseAndHides)

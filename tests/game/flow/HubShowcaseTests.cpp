@@ -304,8 +304,7 @@ TEST_F(ShowcaseTest, TheNameAndTagLinesTable)
         {"rack entry, tag line", nullptr, false, kTaggedEntry, "Top", "Entry"},
     };
     Ref<ItemRack> rack = GiveRack(m_Hub->rack, {});
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         Ref<HubItem> item = NewShowcaseItem(row.name, 1);
         item->displayName = Str("Item");
         item->tagLine = row.tagLine == nullptr ? nullptr : Str(row.tagLine);
@@ -324,9 +323,9 @@ TEST_F(ShowcaseTest, TheNameAndTagLinesTable)
             rack->selectedIndex = 1;
         }
         Show(item);
-        EXPECT_EQ(ShowcaseText(m_Hub->itemTagText), row.tag) << row.name;
-        EXPECT_EQ(ShowcaseText(m_Hub->itemNameText), row.shownName) << row.name;
-    }
+        EXPECT_EQ(ShowcaseText(m_Hub->itemTagText), row.tag);
+        EXPECT_EQ(ShowcaseText(m_Hub->itemNameText), row.shownName);
+    });
 }
 
 TEST_F(ShowcaseTest, SelectRackItemNeedsTwoItemsTable)
@@ -342,8 +341,7 @@ TEST_F(ShowcaseTest, SelectRackItemNeedsTwoItemsTable)
         {"two items, the second", 2, 1, true},
         {"three items, the first", 3, 0, true},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         std::vector<Ref<GameObject>> items;
         for (int32_t i = 0; i < row.items; ++i)
             items.push_back(NewShowcaseItem("RackItem", i + 1)->get_gameObject());
@@ -354,10 +352,10 @@ TEST_F(ShowcaseTest, SelectRackItemNeedsTwoItemsTable)
         m_Hub->selectedItem = nullptr;
         m_Hub->spawnedPiece = nullptr;
         m_Hub->SelectRackItem(row.index);
-        EXPECT_EQ(m_Hub->selectedItem.Get(), row.shows ? items[size_t(row.index)].Get() : nullptr) << row.name;
-        EXPECT_EQ(rack->selectedIndex, row.shows ? row.index : -1) << row.name;
-        EXPECT_EQ(m_Hub->spawnedPiece != nullptr, row.shows) << row.name;
-    }
+        EXPECT_EQ(m_Hub->selectedItem.Get(), row.shows ? items[size_t(row.index)].Get() : nullptr);
+        EXPECT_EQ(rack->selectedIndex, row.shows ? row.index : -1);
+        EXPECT_EQ(m_Hub->spawnedPiece != nullptr, row.shows);
+    });
 }
 
 TEST_F(ShowcaseTest, ALinkedRackTintsTheMarkerAndShowsItsPickTable)
@@ -433,19 +431,18 @@ TEST_F(ShowcaseTest, TheBubbleMovesNextToTheRackTable)
         {"hidden: placed at once", false, Vector3(0, 0, 0), 16.0f},
         {"shown at the origin", true, Vector3(0, 0, 0), 16.0f * 0.04f},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         m_Hub->bubble->SetActive(row.active);
         m_Hub->bubble->get_transform()->set_position(row.start);
         Show(NewShowcaseItem(row.name, 1));
-        EXPECT_TRUE(m_Hub->bubble->get_activeSelf()) << row.name;
-        EXPECT_NEAR(m_Hub->bubble->get_transform()->get_position().x, row.firstX, 1e-4f) << row.name;
+        EXPECT_TRUE(m_Hub->bubble->get_activeSelf());
+        EXPECT_NEAR(m_Hub->bubble->get_transform()->get_position().x, row.firstX, 1e-4f);
         RunFor(0.54f);
         const Vector3 at = m_Hub->bubble->get_transform()->get_position();
-        EXPECT_NEAR(at.x, 16.0f, 1e-4f) << row.name;
-        EXPECT_NEAR(at.y, 34.0f, 1e-4f) << row.name;
-        EXPECT_NEAR(at.z, 0.0f, 1e-4f) << row.name;
-    }
+        EXPECT_NEAR(at.x, 16.0f, 1e-4f);
+        EXPECT_NEAR(at.y, 34.0f, 1e-4f);
+        EXPECT_NEAR(at.z, 0.0f, 1e-4f);
+    });
 }
 
 TEST_F(ShowcaseTest, TheLineIsTypedOneCharacterAFrame)
@@ -580,8 +577,7 @@ TEST_F(ShowcaseTest, PickingAnItemTable)
         return lines;
     };
     int row = 0;
-    for (const auto& r : rows)
-    {
+    TraceEachCase(rows, [&](const auto& r) {
         const std::string tag = std::to_string(row++);
         Ref<GameObject> rack = m_Hub->rack = NewGameObject(("Rack" + tag).c_str());
         Ref<GameObject> shelf = NewGameObject(("Shelf" + tag).c_str());
@@ -603,27 +599,27 @@ TEST_F(ShowcaseTest, PickingAnItemTable)
 
         item->Pick();
 
-        EXPECT_EQ(m_Hub->selectedItem.Get(), (r.picked ? item : r.pick == kAlreadySelected ? item : old)->get_gameObject().Get()) << r.name;
-        EXPECT_EQ(StatesOf(old->animator, played), r.picked ? std::vector<int32_t>{Hash("Deselect")} : std::vector<int32_t>{}) << r.name;
-        EXPECT_EQ(StatesOf(item->animator, played), r.picked ? std::vector<int32_t>{Hash("Select")} : std::vector<int32_t>{}) << r.name;
+        EXPECT_EQ(m_Hub->selectedItem.Get(), (r.picked ? item : r.pick == kAlreadySelected ? item : old)->get_gameObject().Get());
+        EXPECT_EQ(StatesOf(old->animator, played), r.picked ? std::vector<int32_t>{Hash("Deselect")} : std::vector<int32_t>{});
+        EXPECT_EQ(StatesOf(item->animator, played), r.picked ? std::vector<int32_t>{Hash("Select")} : std::vector<int32_t>{});
         EXPECT_EQ(m_Hub->spawnedPiece != nullptr && m_Hub->spawnedPiece->get_transform()->get_parent() == m_Hub->stage->get_transform() &&
                       ShowcaseText(m_Hub->valueText) == "20",
                   r.picked)
-            << r.name << ": the showcase shows the picked item";
+            << "the showcase shows the picked item";
         const std::vector<std::string> lines = RackLines();
         if (r.logged)
         {
-            ASSERT_EQ(lines.size(), logged + 1) << r.name;
-            EXPECT_EQ(lines.back(), "Rack" + tag + " -> Shelf" + tag) << r.name;
-            EXPECT_EQ(m_Hub->rack.Get(), item->get_gameObject().Get()) << r.name << ": the rack becomes the picked item";
+            ASSERT_EQ(lines.size(), logged + 1);
+            EXPECT_EQ(lines.back(), "Rack" + tag + " -> Shelf" + tag);
+            EXPECT_EQ(m_Hub->rack.Get(), item->get_gameObject().Get()) << "the rack becomes the picked item";
         }
         else
         {
-            EXPECT_EQ(lines.size(), logged) << r.name;
-            EXPECT_EQ(m_Hub->rack.Get(), rack.Get()) << r.name;
+            EXPECT_EQ(lines.size(), logged);
+            EXPECT_EQ(m_Hub->rack.Get(), rack.Get());
         }
         m_Hub->spawnedPiece = nullptr;
         m_Hub->valueText->set_text(Str(""));
-    }
+    });
 }
 } // namespace GameTests

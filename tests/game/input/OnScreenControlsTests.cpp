@@ -107,26 +107,25 @@ TEST_F(ControlsTest, StickAndPadTable)
         {"0.9 pixels truncate to rest", ControlAxes::Both, {0.9f, 0.9f}, {0.0f, 0.0f}, true},
         {"horizontal only ignores the vertical drag", ControlAxes::HorizontalOnly, {30.0f, 50.0f}, {30.0f, 0.0f}, false},
     };
-    for (const StickRow& row : sticks)
-    {
+    TraceEachCase(sticks, [&](const StickRow& row) {
         Ref<Game::OnScreenStick> stick = NewControl<Game::OnScreenStick>("Stick", rest, [&](Game::OnScreenStick& s) { s.axesToUse = row.axes; });
         stick->HandleDrag(Pointer(rest.x + row.drag.x, rest.y + row.drag.y));
         const Vector3 at = stick->get_transform()->get_position();
-        EXPECT_NEAR(at.x - rest.x, row.offset.x, kTolerance) << row.name;
-        EXPECT_NEAR(at.y - rest.y, row.offset.y, kTolerance) << row.name;
-        EXPECT_NEAR(AxisValue(Game::Text::kHorizontalAxis), row.offset.x / 100.0f, kTolerance) << row.name;
-        EXPECT_EQ(VirtualControlRegistry::HasAxis(Str(Game::Text::kVerticalAxis)), row.hasVertical) << row.name;
+        EXPECT_NEAR(at.x - rest.x, row.offset.x, kTolerance);
+        EXPECT_NEAR(at.y - rest.y, row.offset.y, kTolerance);
+        EXPECT_NEAR(AxisValue(Game::Text::kHorizontalAxis), row.offset.x / 100.0f, kTolerance);
+        EXPECT_EQ(VirtualControlRegistry::HasAxis(Str(Game::Text::kVerticalAxis)), row.hasVertical);
         if (row.hasVertical)
         {
-            EXPECT_NEAR(AxisValue(Game::Text::kVerticalAxis), row.offset.y / 100.0f, kTolerance) << row.name;
+            EXPECT_NEAR(AxisValue(Game::Text::kVerticalAxis), row.offset.y / 100.0f, kTolerance);
         }
         // Letting go returns it to rest and writes 0; disabling removes its axes.
         stick->HandlePointerUp(Pointer(0.0f, 0.0f));
-        EXPECT_EQ(stick->get_transform()->get_position().x, rest.x) << row.name;
-        EXPECT_EQ(AxisValue(Game::Text::kHorizontalAxis), 0.0f) << row.name;
+        EXPECT_EQ(stick->get_transform()->get_position().x, rest.x);
+        EXPECT_EQ(AxisValue(Game::Text::kHorizontalAxis), 0.0f);
         stick->get_gameObject()->SetActive(false);
-        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str(Game::Text::kHorizontalAxis))) << row.name;
-    }
+        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str(Game::Text::kHorizontalAxis)));
+    });
 
     struct PadRow
     {
@@ -143,8 +142,7 @@ TEST_F(ControlsTest, StickAndPadTable)
         {"swipe measures from the last frame", PadStyle::Swipe, {{300.0f, 400.0f}, {300.0f, 500.0f}}, 0, {0.0f, 1.0f}},
         {"a pointer id not below the touch count writes nothing", PadStyle::PressAnchored, {{100.0f, 200.0f}}, 1, {0.5f, 0.5f}},
     };
-    for (const PadRow& row : pads)
-    {
+    TraceEachCase(pads, [&](const PadRow& row) {
         Ref<Game::TouchPadArea> pad = NewPad(rest, row.style);
         VirtualControlRegistry::FindAxis(Str(Game::Text::kHorizontalAxis))->Set(0.5f);
         VirtualControlRegistry::FindAxis(Str(Game::Text::kVerticalAxis))->Set(0.5f);
@@ -154,13 +152,13 @@ TEST_F(ControlsTest, StickAndPadTable)
             TestInput::touches = {TestInput::MakeTouch(0, touch.x, touch.y, TouchPhase::Moved)};
             EXPECT_EQ(CallMessage(pad.Get(), "Update"), "");
         }
-        EXPECT_NEAR(AxisValue(Game::Text::kHorizontalAxis), row.written.x, kTolerance) << row.name;
-        EXPECT_NEAR(AxisValue(Game::Text::kVerticalAxis), row.written.y, kTolerance) << row.name;
+        EXPECT_NEAR(AxisValue(Game::Text::kHorizontalAxis), row.written.x, kTolerance);
+        EXPECT_NEAR(AxisValue(Game::Text::kVerticalAxis), row.written.y, kTolerance);
         pad->HandlePointerUp(Pointer(0.0f, 0.0f));
-        EXPECT_EQ(AxisValue(Game::Text::kHorizontalAxis), 0.0f) << row.name;
+        EXPECT_EQ(AxisValue(Game::Text::kHorizontalAxis), 0.0f);
         pad->get_gameObject()->SetActive(false);
-        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str(Game::Text::kVerticalAxis))) << row.name;
-    }
+        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str(Game::Text::kVerticalAxis)));
+    });
     EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
 }
 
@@ -185,8 +183,7 @@ TEST_F(ControlsTest, TiltAndAxisButtonTable)
         {"pointer y is scaled by the width", {std::sin(roll), -std::cos(roll), 0.0f}, 0.0f, Game::TiltTargetKind::PointerY, 400.0f},
     };
     VirtualControlRegistry::SelectBackend(ControlBackendKind::Touch);
-    for (const TiltRow& row : tilts)
-    {
+    TraceEachCase(tilts, [&](const TiltRow& row) {
         Ref<Game::TiltAxisInput> tilt = NewControl<Game::TiltAxisInput>("Tilt", Vector3(), [&](Game::TiltAxisInput& t) {
             t.target = cilnat::NewObject<Game::TiltAxisTarget>();
             t.target->kind = row.kind;
@@ -199,10 +196,10 @@ TEST_F(ControlsTest, TiltAndAxisButtonTable)
         const float written = row.kind == Game::TiltTargetKind::NamedAxis ? AxisValue("Steer")
                               : row.kind == Game::TiltTargetKind::PointerX ? pointer.x
                                                                            : pointer.y;
-        EXPECT_NEAR(written, row.written, 1e-4f) << row.name;
+        EXPECT_NEAR(written, row.written, 1e-4f);
         tilt->get_gameObject()->SetActive(false);
-        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str("Steer"))) << row.name;
-    }
+        EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str("Steer")));
+    });
     VirtualControlRegistry::SelectBackend(ControlBackendKind::Device);
 
     // 60 frames per second at speed 3: 0.05 per event, toward the value or back to 0.

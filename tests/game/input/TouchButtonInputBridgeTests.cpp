@@ -92,33 +92,32 @@ TEST_F(BridgeTest, WritesOrAnswersTheButtonsTable)
         {"two buttons: the mismatch once, then written", 2, false, {true, false}, 1},
         {"callbacks: nothing written", 3, true, {false, false, false}, 0},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         inputmap::CustomController* controller = ReadyKit(row.kitButtons);
         Ref<TouchButtonInputBridge> bridge = NewBridge(row.useValueCallbacks);
-        ASSERT_EQ(CallMessage(bridge.Get(), "Start"), "") << row.name;
-        EXPECT_TRUE(bridge->IsInitialized()) << row.name;
+        ASSERT_EQ(CallMessage(bridge.Get(), "Start"), "");
+        EXPECT_TRUE(bridge->IsInitialized());
         SetFlags(false, true, false);
-        EXPECT_EQ(CallMessage(bridge.Get(), "Update"), "") << row.name;
+        EXPECT_EQ(CallMessage(bridge.Get(), "Update"), "");
         SetFlags(true, false, true);
-        EXPECT_EQ(CallMessage(bridge.Get(), "Update"), "") << row.name;
+        EXPECT_EQ(CallMessage(bridge.Get(), "Update"), "");
         if (row.useValueCallbacks)
         {
             // The kit asks the bridge, which answers this frame's flags.
-            EXPECT_EQ(Values(*controller), (std::vector<bool>{true, false, true})) << row.name;
+            EXPECT_EQ(Values(*controller), (std::vector<bool>{true, false, true}));
             controller->SetButtonValueCallback(nullptr);
         }
-        EXPECT_EQ(Values(*controller), row.stored) << row.name;
+        EXPECT_EQ(Values(*controller), row.stored);
         const std::vector<std::string> errors = Logged(0);
-        EXPECT_EQ(errors.size(), row.errors) << row.name;
+        EXPECT_EQ(errors.size(), row.errors);
         if (row.errors != 0)
         {
-            EXPECT_EQ(errors.front(), Game::Text::kButtonCountMismatch) << row.name;
+            EXPECT_EQ(errors.front(), Game::Text::kButtonCountMismatch);
         }
         bridge->get_gameObject()->SetActive(false);
         Record().logs.clear();
         inputmap::Kit::Shutdown();
-    }
+    });
 }
 
 TEST_F(BridgeTest, IndexesOutsideTheArraysAnswerFalseAndZero)

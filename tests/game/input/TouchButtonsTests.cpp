@@ -109,20 +109,19 @@ TEST_F(TouchButtonsTest, PairedButtonsTable)
         {"ending on it releases", {{'A', rest}, {'A', ended}}, false, false, kReleased, kReleased},
         {"began-off presses", {{'B', beganOff}}, false, true, kReleased, kPressed},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         a->pressed = b->pressed = false;
         PlayedStates().clear();
         for (const auto& [which, op] : row.ops)
         {
             const EngineTests::Raised raised = EngineTests::Catch([&] { op(which == 'A' ? static_cast<Game::ITouchTarget&>(*a) : static_cast<Game::ITouchTarget&>(*b)); });
-            EXPECT_EQ(raised.className, "") << row.name << ": " << raised.message;
+            EXPECT_EQ(raised.className, "") << "" << raised.message;
         }
-        EXPECT_EQ(a->pressed, row.aPressed) << row.name;
-        EXPECT_EQ(b->pressed, row.bPressed) << row.name;
-        EXPECT_EQ(Played(a), row.aState) << row.name;
-        EXPECT_EQ(Played(b), row.bState) << row.name;
-    }
+        EXPECT_EQ(a->pressed, row.aPressed);
+        EXPECT_EQ(b->pressed, row.bPressed);
+        EXPECT_EQ(Played(a), row.aState);
+        EXPECT_EQ(Played(b), row.bState);
+    });
     // The began records the finger being processed.
     Game::TouchPicker::currentFingerId = 7;
     a->OnTouchBegan();
@@ -150,15 +149,14 @@ TEST_F(TouchButtonsTest, HeldTargetTableAndAMissingPartner)
         {"moving off releases", {[](HeldTouchTarget& h) { h.OnTouchBegan(); }, [](HeldTouchTarget& h) { h.OnTouchMovedOff(); }}, false, kReleased},
         {"began-off plays the pressed state only", {[](HeldTouchTarget& h) { h.OnTouchBeganOff(); }}, false, kPressed},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         held->held = false;
         PlayedStates().clear();
         for (const auto& op : row.ops)
             op(*held);
-        EXPECT_EQ(held->held, row.held) << row.name;
-        EXPECT_EQ(Played(held), row.state) << row.name;
-    }
+        EXPECT_EQ(held->held, row.held);
+        EXPECT_EQ(Played(held), row.state);
+    });
     // It keeps the picker's finger.
     EXPECT_EQ(held->fingerId, 64);
 

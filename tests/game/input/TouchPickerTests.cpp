@@ -182,14 +182,13 @@ TEST_F(PickerTest, TouchSequencesTable)
           {0.2f, {T(TouchPhase::Ended, 950.0f, 900.0f)}}},
          {}},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         Calls().clear();
         Ref<TolvaEngine::MonoBehaviour> picker = NewPicker(row.picker);
         Run(picker, row.frames, row.name);
-        EXPECT_EQ(Calls(), row.calls) << row.name;
+        EXPECT_EQ(Calls(), row.calls);
         picker->get_gameObject()->SetActive(false);
-    }
+    });
     EXPECT_TRUE(Logged(0).empty()) << Logged(0).front();
 }
 

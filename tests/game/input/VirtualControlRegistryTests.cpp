@@ -70,8 +70,7 @@ TEST_F(RegistryTest, ButtonEdgesAndTouchBackEndTable)
          {{10, "press", false, false, true}, {12, "release", false, false, false}, {13, "", false, true, false}},
          10},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         Ref<ControlButton> button = cilnat::NewObject<ControlButton>(Str("Fire"));
         for (const Step& step : row.steps)
         {
@@ -80,12 +79,12 @@ TEST_F(RegistryTest, ButtonEdgesAndTouchBackEndTable)
                 button->Press();
             else if (std::string(step.action) == "release")
                 button->Release();
-            EXPECT_EQ(button->WasPressed(), step.pressed) << row.name << " frame " << step.frame;
-            EXPECT_EQ(button->WasReleased(), step.released) << row.name << " frame " << step.frame;
-            EXPECT_EQ(button->IsHeld(), step.held) << row.name << " frame " << step.frame;
+            EXPECT_EQ(button->WasPressed(), step.pressed) << "frame " << step.frame;
+            EXPECT_EQ(button->WasReleased(), step.released) << "frame " << step.frame;
+            EXPECT_EQ(button->IsHeld(), step.held) << "frame " << step.frame;
         }
-        EXPECT_EQ(button->lastPressFrame, row.pressStamp) << row.name;
-    }
+        EXPECT_EQ(button->lastPressFrame, row.pressStamp);
+    });
 
     // The touch back end through the registry: the same edges by name, names made on use.
     VirtualControlRegistry::SelectBackend(ControlBackendKind::Touch);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -239,8 +240,7 @@ TEST_F(CrusherTest, AWaitingTrapGoesOffOnlyForATargetCloserThanEightAndStaysPutM
         float offset;
         bool triggers;
     } cases[] = {{8.0f, false}, {-8.0f, false}, {7.9f, true}, {-7.9f, true}, {0.0f, true}, {8.1f, false}, {-30.0f, false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<TolvaEngine::Transform> player = NewTarget("Player", Vector3(kCrusherAt.x + c.offset, 0.0f, 0.0f));
         Ref<Game::CrusherTrap> trap = NewTrap(player);
         trap->waitForTarget = true;
@@ -257,9 +257,7 @@ TEST_F(CrusherTest, AWaitingTrapGoesOffOnlyForATargetCloserThanEightAndStaysPutM
         EXPECT_NEAR(moved, c.triggers ? std::min(std::fabs(c.offset), 2 * 80.0f * kCrusherTestFrame) : 0.0f, 1e-4f) << c.offset;
         EXPECT_NEAR(trap->followTimer, c.triggers ? 2 * kCrusherTestFrame : 0.0f, 1e-6f) << c.offset;
         PlayedStates().clear();
-        TearDown();
-        SetUp();
-    }
+    });
     // Off screen it neither waits nor follows.
     Ref<Game::CrusherTrap> trap = NewTrap(NewTarget("Player", Vector3(kCrusherAt.x, 0.0f, 0.0f)));
     trap->waitForTarget = true;
@@ -280,8 +278,7 @@ TEST_F(CrusherTest, FollowingMovesAtMostEightyPerSecondAtItsHeightUntilTheRise)
         float targetX;
         float frame;
     } cases[] = {{300.0f, 0.02f}, {-100.0f, 0.02f}, {105.0f, 0.02f}, {100.0f, 0.02f}, {300.0f, 0.05f}, {-40.0f, 0.1f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = c.frame;
         Ref<TolvaEngine::Transform> player = NewTarget("Player", Vector3(c.targetX, -20.0f, 7.0f));
         Ref<Game::CrusherTrap> trap = NewTrap(player);
@@ -318,9 +315,7 @@ TEST_F(CrusherTest, FollowingMovesAtMostEightyPerSecondAtItsHeightUntilTheRise)
         EXPECT_NEAR(At(trap).x, held.x + 80.0f * c.frame, 1e-3f) << c.targetX;
         EXPECT_EQ(trap->followTimer, c.frame) << c.targetX;
         PlayedStates().clear();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(CrusherTest, ABlockLandingOnTheGroundShakesTheCameraAndLeavesTwoPuffsTheSecondMirrored)
@@ -472,17 +467,16 @@ TEST_F(CrusherTest, WithoutATargetTheTrapFollowsTheHudsPlayer)
         {"else the own health's hud", false, false, ownHud->player->get_transform()},
         {"a set target stays", true, true, given},
     };
-    for (const auto& c : cases)
-    {
+    TraceEachCase(cases, [&](const auto& c) {
         Game::PersistentSaveManager::instance = c.withSaves ? saves : Ref<Game::PersistentSaveManager>();
         Ref<Game::CrusherTrap> trap = NewUnstartedTrap(c.withTarget ? given : Ref<TolvaEngine::Transform>());
         trap->get_gameObject()->AddComponent<Game::Damageable>()->hud = ownHud;
         trap->Start();
-        EXPECT_EQ(trap->target.Get(), c.expected.Get()) << c.name;
-        EXPECT_EQ(trap->audioSource.Get(), trap->GetComponent<TolvaEngine::AudioSource>().Get()) << c.name;
-        EXPECT_EQ(trap->animator.Get(), trap->GetComponent<TolvaEngine::Animator>().Get()) << c.name;
-        EXPECT_EQ(trap->blockPart.Get(), trap->block->GetComponent<Game::CrusherBlock>().Get()) << c.name;
-    }
+        EXPECT_EQ(trap->target.Get(), c.expected.Get());
+        EXPECT_EQ(trap->audioSource.Get(), trap->GetComponent<TolvaEngine::AudioSource>().Get());
+        EXPECT_EQ(trap->animator.Get(), trap->GetComponent<TolvaEngine::Animator>().Get());
+        EXPECT_EQ(trap->blockPart.Get(), trap->block->GetComponent<Game::CrusherBlock>().Get());
+    });
     // With no HUD to ask, the look-up raises.
     Game::PersistentSaveManager::instance = nullptr;
     Ref<Game::CrusherTrap> bare = NewUnstartedTrap(Ref<TolvaEngine::Transform>());
@@ -519,8 +513,7 @@ TEST_F(NestTest, HitsSoundAndFlashUntilTheOneThatEmptiesTheHitPointsKills)
         {"hits of none", {0, 0}, 2, 0},
         {"a negative hit heals and hurts", {-5, 24}, 2, 0},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<SpawnerNest> nest = NewNest(NestParent::Arena);
         // The switch-off comes well after the last flash.
         nest->deathDelay = 5.0f;
@@ -529,24 +522,22 @@ TEST_F(NestTest, HitsSoundAndFlashUntilTheOneThatEmptiesTheHitPointsKills)
         {
             nest->TakeDamage(c.hits[i]);
             left -= c.hits[i];
-            EXPECT_EQ(nest->health, left) << c.name << " hit " << i + 1;
+            EXPECT_EQ(nest->health, left) << "hit " << i + 1;
             // Every hit flashes three times, the killing one and those after it too.
-            EXPECT_EQ(FlashesOver(nest, 0.3f), 3) << c.name << " hit " << i + 1;
-            EXPECT_EQ(FlashColour(nest), Color::get_white()) << c.name;
-            EXPECT_NEAR(nest->flashTarget->get_transform()->get_position().x, kNestAt.x, 1e-5f) << c.name;
+            EXPECT_EQ(FlashesOver(nest, 0.3f), 3) << "hit " << i + 1;
+            EXPECT_EQ(FlashColour(nest), Color::get_white());
+            EXPECT_NEAR(nest->flashTarget->get_transform()->get_position().x, kNestAt.x, 1e-5f);
             const bool dead = c.killing != 0 && int(i) + 1 >= c.killing;
-            EXPECT_EQ(nest->isDead, dead) << c.name << " hit " << i + 1;
-            EXPECT_EQ(nest->alive, !dead) << c.name << " hit " << i + 1;
+            EXPECT_EQ(nest->isDead, dead) << "hit " << i + 1;
+            EXPECT_EQ(nest->alive, !dead) << "hit " << i + 1;
         }
-        EXPECT_EQ(Sounds(nest->hurtSound, 0.5f), c.hurts) << c.name;
-        EXPECT_EQ(Sounds(nest->deathSound, 1.0f), c.killing != 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(OneShots().size(), size_t(c.hurts + (c.killing != 0 ? 1 : 0))) << c.name;
-        EXPECT_EQ(Clones("NestBurst"), c.killing != 0 ? 1 : 0) << c.name << ": one death only";
-        EXPECT_EQ(c.killing != 0 ? BarriersDown() : BarriersUp(), true) << c.name;
+        EXPECT_EQ(Sounds(nest->hurtSound, 0.5f), c.hurts);
+        EXPECT_EQ(Sounds(nest->deathSound, 1.0f), c.killing != 0 ? 1 : 0);
+        EXPECT_EQ(OneShots().size(), size_t(c.hurts + (c.killing != 0 ? 1 : 0)));
+        EXPECT_EQ(Clones("NestBurst"), c.killing != 0 ? 1 : 0) << "one death only";
+        EXPECT_EQ(c.killing != 0 ? BarriersDown() : BarriersUp(), true);
         OneShots().clear();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(NestTest, DeathClearsItsArenaLeavesItsEffectThenDropsAndSwitchesOff)
@@ -561,8 +552,7 @@ TEST_F(NestTest, DeathClearsItsArenaLeavesItsEffectThenDropsAndSwitchesOff)
         {"under a plain parent", NestParent::Plain, true},
         {"without a death effect", NestParent::Plain, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         TestTime::Delta() = 0.004f;
         Ref<SpawnerNest> nest = NewNest(c.parent);
         if (!c.effect)
@@ -571,21 +561,19 @@ TEST_F(NestTest, DeathClearsItsArenaLeavesItsEffectThenDropsAndSwitchesOff)
         nest->TakeDamage(20);
         if (c.parent == NestParent::Arena)
         {
-            EXPECT_TRUE(m_Arena->cleared) << c.name;
-            EXPECT_TRUE(BarriersDown()) << c.name;
+            EXPECT_TRUE(m_Arena->cleared);
+            EXPECT_TRUE(BarriersDown());
         }
-        EXPECT_EQ(ClonesMadeAt("NestBurst"), c.effect ? std::vector<Vector3>{kNestAt} : std::vector<Vector3>{}) << c.name;
+        EXPECT_EQ(ClonesMadeAt("NestBurst"), c.effect ? std::vector<Vector3>{kNestAt} : std::vector<Vector3>{});
         RunUntil(diedAt + 0.482f);
-        EXPECT_EQ(Clones("NestDrop"), 0) << c.name;
+        EXPECT_EQ(Clones("NestDrop"), 0);
         RunUntil(diedAt + 0.494f);
-        EXPECT_EQ(ClonesMadeAt("NestDrop"), std::vector<Vector3>{kNestMouth}) << c.name;
-        EXPECT_TRUE(nest->get_gameObject()->get_activeSelf()) << c.name;
+        EXPECT_EQ(ClonesMadeAt("NestDrop"), std::vector<Vector3>{kNestMouth});
+        EXPECT_TRUE(nest->get_gameObject()->get_activeSelf());
         RunUntil(diedAt + 0.506f);
-        EXPECT_FALSE(nest->get_gameObject()->get_activeSelf()) << c.name;
-        EXPECT_TRUE(Logged(0).empty()) << c.name << ": " << Logged(0).front();
-        TearDown();
-        SetUp();
-    }
+        EXPECT_FALSE(nest->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(Logged(0).empty()) << "" << Logged(0).front();
+    });
 }
 
 TEST_F(NestTest, WithoutAParentTheDeathFailsAfterOrderingTheDropAndNeverSwitchesOff)
@@ -618,8 +606,7 @@ TEST_F(NestTest, ANestRemovedByItsArenaClearingEndsItsDeathThere)
 
 TEST_F(NestTest, SpawnsTenMinionsAtMostWhileOnScreenEvenWhenEarlierOnesAreGone)
 {
-    for (uint32_t seed = 1; seed <= 4; ++seed)
-    {
+    ForEachCase(std::views::iota(uint32_t{1}, uint32_t{5}), [&](uint32_t seed) {
         Seed(seed);
         Ref<SpawnerNest> nest = NewNest(NestParent::Arena);
         nest->minSpawnInterval = 0.1f;
@@ -673,9 +660,7 @@ TEST_F(NestTest, SpawnsTenMinionsAtMostWhileOnScreenEvenWhenEarlierOnesAreGone)
         nest->Revive();
         RunNest(nest, 100);
         EXPECT_EQ(nest->spawnedObjects->Count(), 10) << seed;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(NestTest, TheTestKeyPlaysTheTestStateOnlyOnScreen)

@@ -96,8 +96,7 @@ TEST_F(BlockTest, AShakeMovesTheBlockTwoLeftAndBackPerTimeAfterStartingTheFlash)
         int32_t times;
         float lasts;
     } cases[] = {{0, 0.0f}, {-3, 0.0f}, {1, 0.06f}, {4, 0.24f}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<BreakableBlock> block = NewBlock(Vector3(10, 0, 0));
         int displaced = 0;
         const float lasts = Walk(block->ShakeBlock(c.times), [&](float) { displaced += block->get_transform()->get_position().x == 8.0f; });
@@ -106,9 +105,7 @@ TEST_F(BlockTest, AShakeMovesTheBlockTwoLeftAndBackPerTimeAfterStartingTheFlash)
         EXPECT_EQ(block->get_transform()->get_position().x, 10.0f) << c.times;
         // The flash began at the start, even without a shake, and no frame has ended it yet.
         EXPECT_TRUE(Flashing(block)) << c.times;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BlockTest, ABreakDuringAShakeStopsItButTheFlashGoesOn)
@@ -180,8 +177,7 @@ TEST_F(BlockTest, ASplitBreakableSplitsOnThePlayerAndTheGroundOnly)
         const char* tag;
         bool splits;
     } cases[] = {{"Player", true}, {"Ground", true}, {"Enemy", false}, {"Untagged", false}, {"Platform", false}};
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> go = NewBody("Crate");
         go->get_transform()->set_position(Vector3(5, 7, 0));
         Ref<Game::SplitBreakable> crate = go->AddComponent<Game::SplitBreakable>();
@@ -209,9 +205,7 @@ TEST_F(BlockTest, ASplitBreakableSplitsOnThePlayerAndTheGroundOnly)
         EXPECT_EQ(Gone(id), c.splits) << c.tag;
         OneShots().clear();
         PlayedStates().clear();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BlockTest, TheSpringPadFollowsThePlayerUntilItsFirstBounce)
@@ -230,8 +224,7 @@ TEST_F(BlockTest, TheSpringPadFollowsThePlayerUntilItsFirstBounce)
         {"another tag changes nothing", "ELEL", "Enemy", {}, 0},
         {"two bounces sound and bounce twice", "BB", "Player", {"SpringBounce", "SpringBounce"}, 2},
     };
-    for (const Case& c : cases)
-    {
+    ForEachCase(cases, [&](const Case& c) {
         Ref<GameObject> go = NewBody("Spring");
         Ref<Game::SpringPad> pad = go->AddComponent<Game::SpringPad>();
         pad->bounceSound = NewClip();
@@ -250,16 +243,14 @@ TEST_F(BlockTest, TheSpringPadFollowsThePlayerUntilItsFirstBounce)
         std::vector<int32_t> expected;
         for (const char* state : c.states)
             expected.push_back(Hash(state));
-        EXPECT_EQ(StatesOf(pad->animator), expected) << c.name;
-        ASSERT_EQ(int(OneShots().size()), c.sounds) << c.name;
+        EXPECT_EQ(StatesOf(pad->animator), expected);
+        ASSERT_EQ(int(OneShots().size()), c.sounds);
         for (const OneShot& played : OneShots())
-            EXPECT_EQ(played.volumeScale, 0.5f) << c.name;
-        EXPECT_EQ(pad->used, std::string(c.calls).find('B') != std::string::npos) << c.name;
+            EXPECT_EQ(played.volumeScale, 0.5f);
+        EXPECT_EQ(pad->used, std::string(c.calls).find('B') != std::string::npos);
         OneShots().clear();
         PlayedStates().clear();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(BlockTest, APlatformPlaysTheLastOfItsCallsAndItsEventsSetPressed)

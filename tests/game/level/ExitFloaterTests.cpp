@@ -80,8 +80,7 @@ TEST_F(ExitFloaterTest, TheTimeoutFiresOnceExactlyAtTheLimitAndOnlyFromDrifting)
         int tapFrame;  // 0: never
         int timeoutFrame;  // 0: never
     } rows[] = {{0.25f, 0, 4}, {0.125f, 0, 8}, {0.25f, 2, 0}, {0.25f, 6, 4}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         TestTime::Delta() = row.frameTime;
         Ref<LevelExitFloater> floater = NewFloater();
         floater->timeLimit = 1.0f;
@@ -114,9 +113,7 @@ TEST_F(ExitFloaterTest, TheTimeoutFiresOnceExactlyAtTheLimitAndOnlyFromDrifting)
             floater->Update();
             EXPECT_EQ(floater->get_transform()->get_position().y, held.y) << "timed out, it holds still";
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ExitFloaterTest, ADriftingFloaterRisesAStepAFrameAndSwaysBySineOverTheDivisor)

@@ -139,8 +139,7 @@ TEST_F(FallTest, LandingWakesTheWalkerWhenThereIsOneElseTheHealthAndFailsWithNei
         bool walker, health;
         bool walkerOn, healthOn, fails;
     } rows[] = {{true, true, true, false, false}, {true, false, true, false, false}, {false, true, false, true, false}, {false, false, false, false, true}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<Game::LandingActivator> lander = NewLander(row.walker, row.health);
         EXPECT_EQ(lander->fallbackBehaviour.Get() != nullptr, !row.walker && row.health) << "the health is looked up only without a walker";
         const std::string raised = EngineTests::Catch([&] { lander->OnCollisionEnter2D(CollisionWith(NewTagged("Floor", "Ground", Vector3(0, -20, 0)))); }).className;
@@ -154,9 +153,7 @@ TEST_F(FallTest, LandingWakesTheWalkerWhenThereIsOneElseTheHealthAndFailsWithNei
         {
             EXPECT_EQ(lander->GetComponent<Game::Damageable>()->get_enabled(), row.healthOn);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(FallTest, TheLandersEventsMakeItHittableAndPlayItsThreeSounds)
@@ -189,8 +186,7 @@ TEST_F(FallTest, OnlyGroundBelowTheFallerBreaksItAndOnlyOnScreenItSounds)
         bool breaks, sounds;
     } rows[] = {{"Ground", 99.0f, true, true, true},   {"Ground", 100.0f, true, false, false}, {"Ground", 150.0f, true, false, false},
                 {"Platform", 50.0f, true, false, false}, {"Ground", 50.0f, false, true, false}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<GameObject> go = NewBody("Rock");
         go->get_transform()->set_position(Vector3(30, 100, 0));
         Ref<Game::BreakingFaller> faller = go->AddComponent<Game::BreakingFaller>();
@@ -227,9 +223,7 @@ TEST_F(FallTest, OnlyGroundBelowTheFallerBreaksItAndOnlyOnScreenItSounds)
             }
             EXPECT_EQ(xs, (std::multiset<float>{-1.0f, 2.0f})) << at;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(FallTest, TheFallerFollowsItsFallSpeedAndFreezes)
@@ -263,8 +257,7 @@ TEST_F(FallTest, OnlyTheCallThatTakesTheCountdownFromOneDropsTheObject)
         int calls;
         int dropCall;  // 0: never
     } rows[] = {{3, 5, 3}, {1, 2, 1}, {0, 3, 0}, {-2, 3, 0}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<Game::FallingHazard> hazard = NewHazard("Untagged", Vector3(0, 200, 0));
         hazard->fallCountdown = row.countdown;
         hazard->GetComponent<TolvaEngine::BoxCollider2D>()->set_enabled(false);
@@ -278,15 +271,12 @@ TEST_F(FallTest, OnlyTheCallThatTakesTheCountdownFromOneDropsTheObject)
             EXPECT_EQ(ColliderEnabled(hazard), dropped) << row.countdown << " call " << call;
             EXPECT_EQ(hazard->body->get_isKinematic(), !dropped) << row.countdown << " call " << call;
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(FallTest, GroundTaggedSceneryLandsOnceWithItsSoundAndAGatedEffect)
 {
-    for (const bool gated : {true, false})
-    {
+    ForEachCase({true, false}, [&](const bool gated) {
         Ref<Game::FallingHazard> piece = NewHazard("Ground", Vector3(0, 50, 0));
         if (gated)
             piece->effectGate = NewPrefab("Gate");
@@ -304,9 +294,7 @@ TEST_F(FallTest, GroundTaggedSceneryLandsOnceWithItsSoundAndAGatedEffect)
         EXPECT_FALSE(piece->firstLanding);
         EXPECT_TRUE(ColliderEnabled(piece)) << "scenery keeps its collider";
         EXPECT_TRUE(PlayedStates().empty());
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(FallTest, AHazardStartsAtARandomFacingAndStateAndLandsHarmlessBlinking)
@@ -365,8 +353,7 @@ TEST_F(FallTest, AHazardStartsAtARandomFacingAndStateAndLandsHarmlessBlinking)
 
 TEST_F(FallTest, LeavingTheScreenRemovesTheObjectHalfASecondLaterEndingItsBlink)
 {
-    for (const char* tag : {"Hazard", "Ground", "Untagged"})
-    {
+    ForEachCase({"Hazard", "Ground", "Untagged"}, [&](const char* tag) {
         Ref<Game::FallingHazard> hazard = NewHazard(tag, Vector3(0, 50, 0));
         hazard->Start();
         hazard->OnCollisionEnter2D(CollisionWith(NewTagged("Floor", "Ground", Vector3(0, 0, 0))));
@@ -384,9 +371,7 @@ TEST_F(FallTest, LeavingTheScreenRemovesTheObjectHalfASecondLaterEndingItsBlink)
         // The blink stopped with its object: the frames go on without a fault.
         RunUntil(CameraTestTime::Now() + 0.5f);
         EXPECT_TRUE(Logged(0).empty()) << tag;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(FallTest, AnUntaggedObjectIgnoresItsLandingAndStart)

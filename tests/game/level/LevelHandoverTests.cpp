@@ -178,8 +178,7 @@ TEST_F(ExitRiserTest, FinishEndsTheLevelUnlessExemptShowsResultsOnlyOnTheTallySc
                 {"DemoRiser", "Level4", false, false},
                 {"DemoRiser", "Training", false, true}};
     int32_t progress = 0;
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         ActiveSceneName() = row.scene;
         m_Flow->levelManager->resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(false);
         m_Flow->levelManager->resultsPanel->SetActive(false);
@@ -187,12 +186,12 @@ TEST_F(ExitRiserTest, FinishEndsTheLevelUnlessExemptShowsResultsOnlyOnTheTallySc
         Record().messages.clear();
         riser->FinishExit();
         progress += row.levelEnds ? 1 : 0;
-        EXPECT_EQ(m_Flow->progressLevel, progress) << row.name << " " << row.scene;
+        EXPECT_EQ(m_Flow->progressLevel, progress) << "" << row.scene;
         EXPECT_EQ(Record().messages.size(), row.levelEnds ? 1u : 0u) << "the level manager is told to finish";
-        EXPECT_EQ(m_Flow->levelManager->resultsPanel->get_activeInHierarchy(), row.results) << row.name << " " << row.scene;
+        EXPECT_EQ(m_Flow->levelManager->resultsPanel->get_activeInHierarchy(), row.results) << "" << row.scene;
         EXPECT_FALSE(riser->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(riser->animator->get_enabled());
-    }
+    });
 }
 
 TEST_F(ExitRiserTest, WithoutAFlowManagerOrHudTheFinishStopsAtThatStep)

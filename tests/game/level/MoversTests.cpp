@@ -76,8 +76,7 @@ TEST_F(MoverTest, TheFollowerSettlesBehindTheTargetOnTheSideItCameFrom)
         float velocityX;
         float settledX;
     } rows[] = {{false, 0.0f, 90.0f}, {true, 0.0f, 110.0f}, {true, -3.0f, 110.0f}, {true, 2.0f, 90.0f}, {true, 1e-6f, 90.0f}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<TolvaEngine::Transform> target = NewWalker(row.controller);
         Ref<Game::SmoothFollower> follower = NewFollower(target, Vector3(0.0f, 0.0f, 0.0f), false);
         EXPECT_EQ(follower->targetController.Get() != nullptr, row.controller);
@@ -96,15 +95,12 @@ TEST_F(MoverTest, TheFollowerSettlesBehindTheTargetOnTheSideItCameFrom)
         const Vector3 at = follower->get_transform()->get_position();
         EXPECT_NEAR(at.x, row.settledX, 0.01f) << row.controller << " " << row.velocityX;
         EXPECT_NEAR(at.y, 46.0f, 0.01f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(MoverTest, TheFollowerStepsOnlyInItsChosenMessage)
 {
-    for (const bool fixed : {false, true})
-    {
+    ForEachCase({false, true}, [&](const bool fixed) {
         Ref<Game::SmoothFollower> follower = NewFollower(NewWalker(false), Vector3(0.0f, 0.0f, 0.0f), fixed);
         // The message that is not chosen leaves it where it is.
         for (int frame = 0; frame < 3; ++frame)
@@ -114,9 +110,7 @@ TEST_F(MoverTest, TheFollowerStepsOnlyInItsChosenMessage)
         const float once = follower->get_transform()->get_position().x;
         EXPECT_GT(once, 0.0f) << fixed;
         EXPECT_LT(once, 90.0f) << fixed;
-        TearDown();
-        SetUp();
-    }
+    });
     // Without a target each follow step fails.
     Ref<Game::SmoothFollower> lost = NewFollower(NewWalker(false), Vector3(0.0f, 0.0f, 0.0f), false);
     lost->target = nullptr;
@@ -264,8 +258,7 @@ TEST_F(MoverTest, TheBlastJumpsAlongItsOwnRightAxisAfterLeavingItsEffects)
     } rows[] = {{0, Vector3(0, 0, 0), 20.0f},    {1, Vector3(0, 0, 0), 34.0f},  {-1, Vector3(0, 0, 0), 6.0f},
                 {1, Vector3(0, 180, 0), 6.0f},   {1, Vector3(0, 0, 180), 6.0f}, {-1, Vector3(0, 0, 180), 34.0f},
                 {2, Vector3(0, 0, 0), 48.0f}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<Game::StepBlast> blast = NewBlast(row.direction, row.angles);
         const Vector3 at = blast->get_transform()->get_position();
         EXPECT_NEAR(at.x, row.x, 1e-3f) << row.direction << " " << row.angles.y << " " << row.angles.z;
@@ -275,9 +268,7 @@ TEST_F(MoverTest, TheBlastJumpsAlongItsOwnRightAxisAfterLeavingItsEffects)
         ASSERT_EQ(OneShots().size(), 1u);
         EXPECT_EQ(OneShots()[0].clip, blast->fireClip.Get());
         EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(MoverTest, TheBlastDestroysItselfAfterItsLifeTimeAndStaysWithoutASource)

@@ -99,8 +99,7 @@ TEST_F(LevelMotionTest, ParallaxLayersHeadForGrowingMultiplesOfTheCameraShift)
         {"scale 0.5, step 1", 4.0f, 0.5f, 1.0f, 50.0f, {-2.0f, -4.0f, -6.0f}},
         {"still camera", 0.0f, 1.0f, 0.5f, 50.0f, {0.0f, 0.0f, 0.0f}},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         Ref<TolvaEngine::GameObject> camera = NewGameObject("Camera");
         camera->get_transform()->set_position(Vector3(100, 5, -10));
         Ref<Game::ParallaxLayers> parallax = camera->AddComponent<Game::ParallaxLayers>();
@@ -120,18 +119,18 @@ TEST_F(LevelMotionTest, ParallaxLayersHeadForGrowingMultiplesOfTheCameraShift)
         parallax->Update();
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_NEAR(At(layers[i]).x, 10.0f * float(i) + c.moved[i], 1e-4f) << c.name << " layer " << i;
-            EXPECT_EQ(At(layers[i]).y, float(i)) << c.name;
-            EXPECT_EQ(At(layers[i]).z, float(i + 1)) << c.name;
+            EXPECT_NEAR(At(layers[i]).x, 10.0f * float(i) + c.moved[i], 1e-4f) << "layer " << i;
+            EXPECT_EQ(At(layers[i]).y, float(i));
+            EXPECT_EQ(At(layers[i]).z, float(i + 1));
         }
         // The shift is measured from the last frame: a second still frame moves nothing more.
         const float settled = At(layers[2]).x;
         parallax->Update();
-        EXPECT_NEAR(At(layers[2]).x, settled, 1e-4f) << c.name;
+        EXPECT_NEAR(At(layers[2]).x, settled, 1e-4f);
         for (Ref<TolvaEngine::GameObject>& layer : layers)
             TolvaEngine::Object::DestroyImmediate(layer);
         TolvaEngine::Object::DestroyImmediate(camera);
-    }
+    });
 }
 
 TEST_F(LevelMotionTest, AMissingLayerStopsTheFrameAtThatLayer)

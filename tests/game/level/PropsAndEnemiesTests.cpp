@@ -91,8 +91,7 @@ TEST_F(PropsTest, CollisionsBreakTheCrateByTheOtherObjectsTag)
         {"Destructible", false, true}, {"Player", false, true}, {"Bounce", false, false},
         {"Bounce", true, true},        {"Hazard", false, false}, {"Untagged", true, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> go = NewBody("Crate");
         Ref<Game::Crate> crate = go->AddComponent<Game::Crate>();
         crate->debrisPrefabA = NewPrefab("DebrisA");
@@ -112,9 +111,7 @@ TEST_F(PropsTest, CollisionsBreakTheCrateByTheOtherObjectsTag)
         EXPECT_EQ(Clones("DebrisA"), c.breaks ? 1 : 0) << c.tag;
         const std::vector<std::string> logged = Logged(3);
         EXPECT_NE(std::find(logged.begin(), logged.end(), "Crate hit by Other"), logged.end()) << c.tag;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PropsTest, TheCrateSpawnsOnceAboveBurstsThreeTimesAndBreaksWhenItsActorIsSpent)
@@ -141,8 +138,7 @@ TEST_F(PropsTest, TheCrateSpawnsOnceAboveBurstsThreeTimesAndBreaksWhenItsActorIs
 
 TEST_F(PropsTest, AFrozenPropStaysAndSetsItsSortingOrders)
 {
-    for (bool frozen : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool frozen) {
         Ref<GameObject> go = NewBody("Prop");
         Ref<GameObject> back = NewBody("Back");
         Ref<Game::RemovableProp> prop = go->AddComponent<Game::RemovableProp>();
@@ -168,9 +164,7 @@ TEST_F(PropsTest, AFrozenPropStaysAndSetsItsSortingOrders)
             ASSERT_EQ(OneShots().size(), 1u);
             EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
         }
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PropsTest, ABlobBouncesByTheSideItWasHitFromAndDiesAtItsLastBounce)
@@ -187,8 +181,7 @@ TEST_F(PropsTest, ABlobBouncesByTheSideItWasHitFromAndDiesAtItsLastBounce)
         // Equal distances count as a side hit.
         {Vector3(-5, 5, 0), Vector2(-3, -4), "BlobBounceSide"},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::BouncingBlob> blob = NewBlob(Vector3(0, 0, 0), Vector2(3, -4));
         blob->hitsLeft = 2;
         Ref<TolvaEngine::BoxCollider2D> bouncer = NewTagged("Wall", "Bounce", c.other);
@@ -207,23 +200,18 @@ TEST_F(PropsTest, ABlobBouncesByTheSideItWasHitFromAndDiesAtItsLastBounce)
         EXPECT_FALSE(Simulated(blob));
         EXPECT_FALSE(ColliderEnabled(blob));
         EXPECT_EQ(OneShots().size(), 1u);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(PropsTest, DestroyingTagsKillTheBlobAndItsHitsAreTwoOrThree)
 {
-    for (const char* tag : {"Destructible", "Hazard", "Player"})
-    {
+    ForEachCase({"Destructible", "Hazard", "Player"}, [&](const char* tag) {
         Ref<Game::BouncingBlob> blob = NewBlob(Vector3(0, 0, 0), Vector2(1, 1));
         blob->hitsLeft = 3;
         blob->OnTriggerEnter2D(NewTagged("Other", tag, Vector3(5, 0, 0)));
         EXPECT_EQ(Clones("BlobPiece"), std::string(tag) == "Player" ? 0 : 2) << tag;
         EXPECT_EQ(blob->hitsLeft, 3) << tag;
-        TearDown();
-        SetUp();
-    }
+    });
     std::vector<int> seen(5, 0);
     Ref<Game::BouncingBlob> blob = NewBlob(Vector3(0, 0, 0), Vector2(0, 0));
     for (uint32_t seed = 1; seed <= 40; ++seed)
@@ -240,8 +228,7 @@ TEST_F(PropsTest, DestroyingTagsKillTheBlobAndItsHitsAreTwoOrThree)
 
 TEST_F(PropsTest, TheRespawnerWaitsItsDelayAfterTheActorFinishesAndOnlyRespawnsUnblocked)
 {
-    for (bool blockedAWhile : {false, true})
-    {
+    ForEachCase({false, true}, [&](bool blockedAWhile) {
         Ref<GameObject> actor = NewBody("Actor");
         Ref<Game::ActorLife> life = actor->AddComponent<Game::ActorLife>();
         Ref<GameObject> prefab = NewPrefab("Respawned");
@@ -278,9 +265,7 @@ TEST_F(PropsTest, TheRespawnerWaitsItsDelayAfterTheActorFinishesAndOnlyRespawnsU
         EXPECT_EQ(At(respawner->current->get_transform()), Vector3(7, 8, 0));
         respawner->Update();
         EXPECT_FALSE(respawner->waiting);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 class ShooterTest : public PropsTest
@@ -318,8 +303,7 @@ TEST_F(ShooterTest, ADormantShooterWakesOnlyWithThePlayerInsideItsSquare)
     } cases[] = {
         {Vector3(65, 65, 0), true}, {Vector3(-65, -65, 0), true}, {Vector3(65.5f, 0, 0), false}, {Vector3(0, -65.5f, 0), false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PatrolShooter> shooter = NewShooter(Vector3(0, 0, 0), c.player);
         shooter->dormant = true;
         EXPECT_EQ(shooter->target, m_Player);
@@ -327,9 +311,7 @@ TEST_F(ShooterTest, ADormantShooterWakesOnlyWithThePlayerInsideItsSquare)
         EXPECT_EQ(StatesOf(shooter->animator), c.wakes ? std::vector<int32_t>{Hash("ShooterWake")} : std::vector<int32_t>{})
             << c.player.x << " " << c.player.y;
         EXPECT_EQ(At(shooter), Vector3(0, 0, 0));
-        TearDown();
-        SetUp();
-    }
+    });
     Ref<Game::PatrolShooter> shooter = NewShooter(Vector3(0, 0, 0), Vector3(0, 0, 0));
     shooter->dormant = true;
     shooter->Wake();
@@ -355,8 +337,7 @@ TEST_F(ShooterTest, AnAwakeShooterFollowsFacesAndAttacksByTheTargetsHeight)
         {Vector3(50, 0, 0), 0.0f, Vector3(0.2f, 0, 0), -1.0f, {}, false},
         {Vector3(0.1f, 5, 0), 0.0f, Vector3(0.1f, 0, 0), 1.0f, {"ShooterAttackForward"}, false},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PatrolShooter> shooter = NewShooter(Vector3(0, 0, 0), c.player);
         shooter->cooldown = c.cooldown;
         shooter->Update();
@@ -377,9 +358,7 @@ TEST_F(ShooterTest, AnAwakeShooterFollowsFacesAndAttacksByTheTargetsHeight)
         EXPECT_FALSE(shooter->busy);
         EXPECT_FALSE(shooter->shotUp);
         EXPECT_EQ(shooter->cooldown, 2.0f);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(ShooterTest, ShotsLeaveByTheFacingAndOnlyASoundedShooterPlays)
@@ -396,8 +375,7 @@ TEST_F(ShooterTest, ShotsLeaveByTheFacingAndOnlyASoundedShooterPlays)
         {1.0f, true, true, Vector2(0, 80)},
         {-1.0f, true, false, Vector2(0, 80)},
     };
-    for (const auto& c : cases)
-    {
+    ForEachCase(cases, [&](const auto& c) {
         Ref<Game::PatrolShooter> shooter = NewShooter(Vector3(10, 10, 0), Vector3(0, 0, 0));
         shooter->get_transform()->set_localScale(Vector3(c.scaleX, 1, 1));
         if (c.sound)
@@ -424,9 +402,7 @@ TEST_F(ShooterTest, ShotsLeaveByTheFacingAndOnlyASoundedShooterPlays)
         EXPECT_EQ(shooter->body->get_gravityScale(), 0.0f);
         shooter->Update();
         EXPECT_EQ(At(shooter), Vector3(10, 10, 0));
-        TearDown();
-        SetUp();
-    }
+    });
 }
 } // namespace
 } // namespace GameTests

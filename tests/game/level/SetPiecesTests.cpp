@@ -134,8 +134,7 @@ TEST_F(SetPieceTest, TheCartDropsInTheFrameItsTimeFirstReachesTheInterval)
         float frameTime, interval, scaleX;
         int dropFrame;
     } rows[] = {{0.25f, 1.0f, 1.0f, 4}, {0.5f, 1.0f, -1.0f, 2}, {0.125f, 0.5f, 1.0f, 4}, {0.25f, 0.3f, 1.0f, 2}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         TestTime::Delta() = row.frameTime;
         Ref<Game::RideableCart> cart = NewCart(row.scaleX);
         cart->dropInterval = row.interval;
@@ -152,9 +151,7 @@ TEST_F(SetPieceTest, TheCartDropsInTheFrameItsTimeFirstReachesTheInterval)
         ASSERT_NE(cart->lastDrop.Get(), nullptr);
         EXPECT_EQ(cart->lastDrop->get_transform()->get_position().y, -2.0f);
         EXPECT_EQ(cart->lastDrop->get_transform()->get_localScale().x, row.scaleX) << "mirrored with the cart";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SetPieceTest, TheCartPlaysItsSideStatesOnlyForAnEngagedReleaseAndItsStopSoundOnceAtRest)
@@ -182,8 +179,7 @@ TEST_F(SetPieceTest, TheCartPlaysItsSideStatesOnlyForAnEngagedReleaseAndItsStopS
 
 TEST_F(SetPieceTest, ALeverTouchedDuringTheFinaleFinishesTheLevelOutsideItIsOnlyPulled)
 {
-    for (const bool finale : {false, true})
-    {
+    ForEachCase({false, true}, [&](const bool finale) {
         Ref<Game::RideableCart> cart = NewCart();
         Ref<Game::LevelManager> level = NewLevel();
         cart->hudObject = level->get_gameObject();
@@ -195,9 +191,7 @@ TEST_F(SetPieceTest, ALeverTouchedDuringTheFinaleFinishesTheLevelOutsideItIsOnly
         EXPECT_EQ(StatesOf(lever->gateAnimator), std::vector<int32_t>{Hash("LeverGate")}) << finale;
         EXPECT_EQ(level->completed, finale);
         EXPECT_EQ(cart->moving, !finale) << "a lever does not stop the cart";
-        TearDown();
-        SetUp();
-    }
+    });
     // A stop trigger in the finale finishes the level too and leaves the cart's flags alone.
     Ref<Game::RideableCart> cart = NewCart();
     Ref<Game::LevelManager> level = NewLevel();
@@ -296,8 +290,7 @@ TEST_F(SetPieceTest, ASwitchedOffBlockComesBackOnlyAfterAPositiveDelay)
         float delay;
         bool backOn;
     } rows[] = {{0.0f, false}, {-1.0f, false}, {2.0f, true}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         TestTime::Delta() = 0.25f;
         Ref<GameObject> go = NewBody("Block");
         Ref<Game::BulletMover> mover = go->AddComponent<Game::BulletMover>();
@@ -319,9 +312,7 @@ TEST_F(SetPieceTest, ASwitchedOffBlockComesBackOnlyAfterAPositiveDelay)
         EXPECT_EQ(block->spriteRenderer->get_sprite().Get(), (row.backOn ? block->activeSprite : block->inactiveSprite).Get());
         EXPECT_EQ(Clones("SwitchPuff"), row.backOn ? 2 : 1);
         EXPECT_FALSE(block->animator->get_enabled()) << "switching on leaves the animator alone";
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SetPieceTest, OnlyAnObjectMoreThanThreeAboveWakesTheBlocksAnimator)
@@ -350,8 +341,7 @@ TEST_F(SetPieceTest, DamageStagesFollowTheHitPointsBelowSeventyAndFortyPercent)
                 {{6, 6, 4, 3}, {1, 1, 1, 2}},
                 {{3, 3}, {1, 2}},
                 {{0}, {1}}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<Game::EnemyHealth> health = NewEnemy([](Game::EnemyHealth& h) { h.hitPoints = 10; });
         ASSERT_EQ(health->maxHitPoints, 10);
         Ref<GameObject> go = health->get_gameObject();
@@ -375,9 +365,7 @@ TEST_F(SetPieceTest, DamageStagesFollowTheHitPointsBelowSeventyAndFortyPercent)
         const Ref<TolvaEngine::Sprite> expected = stage == 0 ? Ref<TolvaEngine::Sprite>() : stage == 1 ? look->stageOneSprite : look->stageTwoSprite;
         EXPECT_EQ(shown.Get(), expected.Get()) << ::testing::PrintToString(row.hitPoints);
         EXPECT_EQ(look->animator->get_enabled(), stage == 0);
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SetPieceTest, SmokeAppearsEveryFrameAtWholeOffsetsAroundTheEnemy)
@@ -418,8 +406,7 @@ TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAt
     {
         float distance, share;
     } rows[] = {{0.0f, 1.0f}, {20.0f, 1.0f}, {25.0f, 1.0f}, {62.5f, 0.5f}, {99.0f, 1.0f / 75.0f}, {100.0f, 0.0f}, {150.0f, 0.0f}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
         Ref<GameObject> zoneObject = NewGameObject("Zone");
         zoneObject->get_transform()->set_position(Vector3(10.0f, 5.0f, 0.0f));
@@ -434,9 +421,7 @@ TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAt
         const Vector3 offset = camera->get_FollowPosition();
         EXPECT_NEAR(offset.x, -row.distance * 0.6f * row.share, 1e-3f) << row.distance;
         EXPECT_NEAR(offset.y, -row.distance * 0.8f * row.share, 1e-3f) << row.distance;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // ---- Player follower --------------------------------------------------------------------------
@@ -480,8 +465,7 @@ TEST_F(SetPieceTest, TheFollowerTurnsOnlyWhenItFacesAwayFromItsPoint)
     {
         float scaleX, playerX, expected;
     } rows[] = {{-1.0f, 10.0f, -1.0f}, {1.0f, 10.0f, -1.0f}, {1.0f, -10.0f, 1.0f}, {-1.0f, -10.0f, 1.0f}, {2.0f, 10.0f, 2.0f}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<GameObject> player = NewGameObject("Followed");
         player->set_tag(Str("Player"));
         player->get_transform()->set_position(Vector3(row.playerX, 0.0f, 0.0f));
@@ -491,9 +475,7 @@ TEST_F(SetPieceTest, TheFollowerTurnsOnlyWhenItFacesAwayFromItsPoint)
         follower->OnBecameVisible();
         follower->Update();
         EXPECT_EQ(go->get_transform()->get_localScale().x, row.expected) << row.scaleX << " " << row.playerX;
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // ---- Reward box -------------------------------------------------------------------------------
@@ -504,14 +486,13 @@ TEST_F(SetPieceTest, TheBoxNamePicksTheRewardAndOtherNamesKeepTheScenesIndex)
         const char* name;
         int32_t index;
     } rows[] = {{"RewardBox2", 2}, {"RewardBox3", 3}, {"RewardBox4", 4}, {"RewardBox5", 7}, {"Box", 7}};
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         Ref<GameObject> go = NewGameObject(row.name);
         Ref<Game::RewardBox> box = go->AddComponent<Game::RewardBox>();
         box->rewardIndex = 7;
         box->Start();
-        EXPECT_EQ(box->rewardIndex, row.index) << row.name;
-    }
+        EXPECT_EQ(box->rewardIndex, row.index);
+    });
 }
 
 TEST_F(SetPieceTest, BreakingSpawnsTheCountThenGoesAndBouncingKeepsTheVerticalSpeed)

@@ -268,15 +268,14 @@ TEST_F(TileGridTest, PointsMapToFlooredCellsAndOnlyPointsInsideGiveTiles)
         {"top edge", 11.0f, 26.0f, 0, 3, -1, -1},
         {"the empty cell", 15.0f, 23.0f, 2, 1, -1, -1},
     };
-    for (const Case& c : cases)
-    {
+    TraceEachCase(cases, [&](const Case& c) {
         const Vector2 cell = grid->WorldToCell(c.x, c.y);
-        EXPECT_EQ(cell.x, c.column) << c.name;
-        EXPECT_EQ(cell.y, c.row) << c.name;
+        EXPECT_EQ(cell.x, c.column);
+        EXPECT_EQ(cell.y, c.row);
         Ref<GameObject> tile = grid->GetTile(0, c.x, c.y);
         GameObject* expected = c.tileColumn < 0 ? nullptr : TileOf(c.tileColumn, c.tileRow);
-        EXPECT_EQ(tile.Get(), expected) << c.name;
-    }
+        EXPECT_EQ(tile.Get(), expected);
+    });
     // Layers outside the list, or no list at all.
     EXPECT_EQ(grid->GetTile(-1, 11, 21).Get(), nullptr);
     EXPECT_EQ(grid->GetTile(1, 11, 21).Get(), nullptr);

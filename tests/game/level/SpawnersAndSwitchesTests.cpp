@@ -315,8 +315,7 @@ TEST_F(SpawnerTest, TheStunZoneSwitchesThePlayerOffForItsSecondsAndIgnoresOthers
         float duration;
         int framesOff;  // at 0.02 s frames
     } rows[] = {{0.0f, 1}, {0.5f, 25}};
-    for (const auto& row : rows)
-    {
+    ForEachCase(rows, [&](const auto& row) {
         Ref<TolvaEngine::BoxCollider2D> player = NewTagged("Player", "Player", Vector3(0, 0, 0));
         Ref<Game::PlayerController> controller = AddPlayerController(player->get_gameObject());
         Ref<TolvaEngine::BoxCollider2D> walker = NewTagged("Walker", "Enemy", Vector3(0, 0, 0));
@@ -336,9 +335,7 @@ TEST_F(SpawnerTest, TheStunZoneSwitchesThePlayerOffForItsSecondsAndIgnoresOthers
         EXPECT_NEAR(off, row.framesOff, 1) << row.duration;
         EXPECT_GE(off, 1) << "at least one frame's wait";
         EXPECT_TRUE(notPlayer->get_enabled());
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 TEST_F(SpawnerTest, TheFirstStunToEndSwitchesThePlayerOnAndAGonePlayerIsLeftAlone)

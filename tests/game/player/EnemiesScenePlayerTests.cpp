@@ -108,19 +108,18 @@ TEST_F(EnemiesScenePlayer, EachEnemyReachesForThePlayerInItsOwnWay)
         {"DivingChaser", 400.0, 1e-4, 2},
         {"PatrolThrower", 408.0, 1e-4, 2},
     };
-    for (const auto& g : gated)
-    {
+    TraceEachCase(gated, [&](const auto& g) {
         const size_t seen = FirstSeen(at, g.x);
         const size_t moved = FirstMoved(at, g.name, g.slack + 1e-3);
-        ASSERT_GT(seen, 50u) << g.name << ": out of view at first";
-        ASSERT_NE(moved, 0u) << g.name;
-        EXPECT_GT(moved, seen) << g.name;
-        EXPECT_LE(moved, seen + g.actsWithin) << g.name;
+        ASSERT_GT(seen, 50u) << "out of view at first";
+        ASSERT_NE(moved, 0u);
+        EXPECT_GT(moved, seen);
+        EXPECT_LE(moved, seen + g.actsWithin);
         for (size_t f = 1; f < moved; ++f)
         {
-            EXPECT_NEAR(at[f][g.name].x, g.x, g.slack) << g.name << " frame " << f;
+            EXPECT_NEAR(at[f][g.name].x, g.x, g.slack) << "frame " << f;
         }
-    }
+    });
 
     // The sight charger charges in the frame the player's face is 60 ahead of it (x 405,
     // looking toward -x), slides a little under 1 s while 20 a second wears off, and stops.

@@ -73,8 +73,7 @@ TEST_F(LaterEnemiesScenePlayer, EachEnemyPatrolsWatchesOrKeepsItsDistance)
         double slack;
         int minTurns;
     } walkers[] = {{"DroppingWalker", {150.0, 175.0}, 0.01, 4}, {"ShootingWalker", {178.0, 200.0}, 1.2, 3}};
-    for (const auto& w : walkers)
-    {
+    TraceEachCase(walkers, [&](const auto& w) {
         int turns = 0;
         for (size_t f = 2; f < at.size(); ++f)
         {
@@ -84,10 +83,10 @@ TEST_F(LaterEnemiesScenePlayer, EachEnemyPatrolsWatchesOrKeepsItsDistance)
             ++turns;
             const double probe = at[f][w.name].x + (before == 1.0 ? -kProbeAhead : kProbeAhead);
             const double wall = w.walls[before == 1.0 ? 0 : 1];
-            EXPECT_LE(std::fabs(probe - wall), kWallHalfWidth + w.slack) << w.name << " frame " << f;
+            EXPECT_LE(std::fabs(probe - wall), kWallHalfWidth + w.slack) << "frame " << f;
         }
-        EXPECT_GE(turns, w.minTurns) << w.name;
-    }
+        EXPECT_GE(turns, w.minTurns);
+    });
     EXPECT_GE(at.back().Clones("Bomb"), 3) << "the dropping walker drops every 2 s";
     EXPECT_GE(at.back().Clones("Bolt"), 2) << "the shooting walker's attacks shoot";
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -25,25 +24,10 @@ constexpr int kSecondTouch = 760;
 constexpr int kButtonX = 667;
 constexpr int kButtonY = 175;
 
+// The flow manager looks for a save: this run's data home (the fixture's own) has none.
 class LevelScenePlayer : public GamePlayerTest
 {
 protected:
-    // The flow manager looks for a save: this run's data home has none.
-    void SetUp() override
-    {
-        GamePlayerTest::SetUp();
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            m_OldHome = old;
-        setenv("XDG_DATA_HOME", P("home").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_OldHome.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", m_OldHome.c_str(), 1);
-        GamePlayerTest::TearDown();
-    }
     std::string Keys()
     {
         std::string events;
@@ -59,8 +43,6 @@ protected:
         std::ofstream(path) << "{\"events\": [" << events << "]}";
         return path;
     }
-
-    std::string m_OldHome;
 };
 
 struct LevelFrame

@@ -73,12 +73,11 @@ TEST_F(PrefabPlayer, NamesThatNoPrefabHasAreRefusedWithTheirPath)
         {"unknown parent among the prefabs", R"("parent": "Shot")", R"("parent": "Shoot")",
          R"(prefabs[1].parent: no game object named "Shoot" among the prefabs)"},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         const ProgramRun built = BuildChanged(row.from, row.to);
-        EXPECT_NE(built.status, 0) << row.name;
-        EXPECT_NE(built.err.find(row.error), std::string::npos) << row.name << "\n" << built.err;
-    }
+        EXPECT_NE(built.status, 0);
+        EXPECT_NE(built.err.find(row.error), std::string::npos) << "\n" << built.err;
+    });
     // A path from the prefab's root names its child from anywhere.
     const ProgramRun path = BuildChanged(R"("prefab": "Shot")", R"("prefab": "Shot/Tip")");
     EXPECT_EQ(path.status, 0) << path.err;

@@ -166,8 +166,7 @@ TEST_F(MapNodeTest, CheckUnlockTable)
         {"prerequisite completed", 3, 3, 1, true},
     };
     Ref<LevelSelectManager> map = NewMapScreen();
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         m_Flow->progressLevel = row.progress;
         Ref<StageNode> node = NewNode("Node", map, 1);
         node->requiredProgress = row.required;
@@ -177,14 +176,14 @@ TEST_F(MapNodeTest, CheckUnlockTable)
             node->prerequisite->completed = row.prerequisite == 1;
         }
         node->CheckUnlock();
-        EXPECT_EQ(node->locked, !row.unlocks) << row.name;
-        EXPECT_EQ(node->unlockedMarker->get_activeSelf(), row.unlocks) << row.name;
+        EXPECT_EQ(node->locked, !row.unlocks);
+        EXPECT_EQ(node->unlockedMarker->get_activeSelf(), row.unlocks);
         if (row.unlocks)
         {
-            EXPECT_EQ(node->nodeCollider->get_size(), Vector2(16, 32)) << row.name;
-            EXPECT_EQ(node->nodeCollider->get_offset(), Vector2(0, 16)) << row.name;
+            EXPECT_EQ(node->nodeCollider->get_size(), Vector2(16, 32));
+            EXPECT_EQ(node->nodeCollider->get_offset(), Vector2(0, 16));
         }
-    }
+    });
 }
 
 TEST_F(MapNodeTest, TapsSelectTheCurrentEntryOnlyOnAnUnlockedOpenNode)

@@ -108,8 +108,7 @@ TEST_F(ObjectStateTest, IdsFollowTheLastRegisteredTable)
         int32_t destroyed; // index of the three to destroy
         int32_t fourthId;
     } rows[] = {{"the newest destroyed: its id comes back", 2, 2}, {"an earlier one destroyed: ids grow", 1, 3}};
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         std::vector<Ref<UniqueId>> three;
         for (int32_t i = 0; i < 3; ++i)
             three.push_back(NewSaveable(("Saveable" + std::to_string(i)).c_str(), Vector3(0, 0, 0)));
@@ -119,14 +118,14 @@ TEST_F(ObjectStateTest, IdsFollowTheLastRegisteredTable)
         TolvaEngine::Object::Destroy(three[size_t(row.destroyed)]->get_gameObject());
         EndFrame();
         Ref<UniqueId> fourth = NewSaveable("Fourth", Vector3(0, 0, 0));
-        EXPECT_EQ(fourth->id, row.fourthId) << row.name;
+        EXPECT_EQ(fourth->id, row.fourthId);
         for (int32_t i = 0; i < 3; ++i)
             if (i != row.destroyed)
                 TolvaEngine::Object::Destroy(three[size_t(i)]->get_gameObject());
         TolvaEngine::Object::Destroy(fourth->get_gameObject());
         EndFrame();
-        EXPECT_EQ(UniqueId::Live()->Count(), 0) << row.name;
-    }
+        EXPECT_EQ(UniqueId::Live()->Count(), 0);
+    });
 }
 
 TEST_F(ObjectStateTest, LookUpsGiveTheFirstRegisteredOrNull)
@@ -379,8 +378,7 @@ TEST_F(SavedSceneTest, ADamagedRecordLeavesTheSceneAsItIs)
         {"a count beyond the records", [] { savekit::SaveKit::Save(3, Str("objects.sav?tag=spawned")); }},
         {"a negative count", [] { savekit::SaveKit::Save(-1, Str("objects.sav?tag=scene")); }},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         UniqueId::Live()->Clear();
         SaveScene();
         row.damage();
@@ -388,13 +386,13 @@ TEST_F(SavedSceneTest, ADamagedRecordLeavesTheSceneAsItIs)
         NewRegistry({m_First, m_Second}, {m_Crate, m_Barrel});
         NewSaver()->LoadAll();
         // The kit may report the record itself before the load's own line.
-        ASSERT_GT(Errors().size(), errors) << row.name;
-        EXPECT_EQ(Errors().back().rfind("The saved object states could not be read; the scene is left as it is: ", 0), 0u) << row.name;
+        ASSERT_GT(Errors().size(), errors);
+        EXPECT_EQ(Errors().back().rfind("The saved object states could not be read; the scene is left as it is: ", 0), 0u);
         ExpectAt(m_First, Vector3(10, 10, 0), row.name);
-        EXPECT_TRUE(m_Second->get_activeSelf()) << row.name;
-        EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 0) << row.name;
+        EXPECT_TRUE(m_Second->get_activeSelf());
+        EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 0);
         savekit::SaveKit::Delete(Str("objects.sav"));
-    }
+    });
 }
 
 TEST_F(ObjectStateTest, WithoutASaveTheLoadDoesNothing)

@@ -335,8 +335,7 @@ TEST_F(ProgressTest, LoadingRebuildsEachSlotTable)
         {"level 0 fills an empty slot with the base item", 0, nullptr, "Sword1"},
         {"level 1 from an empty slot", 1, nullptr, "Sword2"},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         PersistentSaveManager::instance = nullptr;
         std::vector<Ref<GameObject>> chain = NewChain("Sword", 3);
@@ -350,18 +349,18 @@ TEST_F(ProgressTest, LoadingRebuildsEachSlotTable)
         Ref<GameObject> slot = (*saves->itemSlots)[0];
         if (row.loaded == nullptr)
         {
-            EXPECT_TRUE(slot == nullptr) << row.name;
+            EXPECT_TRUE(slot == nullptr);
         }
         else
         {
-            ASSERT_TRUE(slot != nullptr) << row.name;
-            EXPECT_EQ(Text(slot->get_name()), row.loaded) << row.name;
+            ASSERT_TRUE(slot != nullptr);
+            EXPECT_EQ(Text(slot->get_name()), row.loaded);
         }
-        EXPECT_EQ(saves->firstCounter, 5) << row.name;
-        EXPECT_EQ(saves->secondCounter, 6) << row.name;
-        EXPECT_EQ(progress->mapCounter, 9) << row.name;
-        EXPECT_EQ(Values(progress->stageProgress), (std::vector<int32_t>{2})) << row.name;
-    }
+        EXPECT_EQ(saves->firstCounter, 5);
+        EXPECT_EQ(saves->secondCounter, 6);
+        EXPECT_EQ(progress->mapCounter, 9);
+        EXPECT_EQ(Values(progress->stageProgress), (std::vector<int32_t>{2}));
+    });
 }
 
 TEST_F(ProgressTest, SavingWritesEachSlotsUpgradesTable)
@@ -473,8 +472,7 @@ TEST_F(ProgressTest, ALoadWithADamagedEntryChangesNothing)
         {"table missing", [] { savekit::SaveKit::Delete(ProgressId("table")); }},
         {"table of the wrong shape", [] { savekit::SaveKit::Save(Table::New({2, 3}), ProgressId("table")); }},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         PersistentSaveManager::instance = nullptr;
         std::vector<Ref<GameObject>> chain = NewChain("Mace", 2);
@@ -486,15 +484,15 @@ TEST_F(ProgressTest, ALoadWithADamagedEntryChangesNothing)
         row.damage();
         const size_t errorsBefore = Errors().size();
         progress->LoadProgress();
-        EXPECT_EQ(saves->firstCounter, 21) << row.name;
-        EXPECT_EQ(saves->secondCounter, 0) << row.name;
-        EXPECT_EQ(progress->mapCounter, 22) << row.name;
-        EXPECT_EQ(progress->stageProgress.Get(), nullptr) << row.name;
-        EXPECT_TRUE((*saves->itemSlots)[0] == nullptr) << row.name;
-        ASSERT_GT(Errors().size(), errorsBefore) << row.name;
-        EXPECT_EQ(Errors().back().rfind("The saved map progress could not be read; the progress in memory is kept: ", 0), 0u) << row.name;
+        EXPECT_EQ(saves->firstCounter, 21);
+        EXPECT_EQ(saves->secondCounter, 0);
+        EXPECT_EQ(progress->mapCounter, 22);
+        EXPECT_EQ(progress->stageProgress.Get(), nullptr);
+        EXPECT_TRUE((*saves->itemSlots)[0] == nullptr);
+        ASSERT_GT(Errors().size(), errorsBefore);
+        EXPECT_EQ(Errors().back().rfind("The saved map progress could not be read; the progress in memory is kept: ", 0), 0u);
         savekit::SaveKit::Delete(Str("progress.sav"));
-    }
+    });
 }
 
 TEST_F(ProgressTest, TheKeysSaveAndForgetOnRelease)
@@ -550,8 +548,7 @@ TEST_F(ProgressTest, ApplySavedProgressTable)
         {"a save from a smaller map", 3, {2}, {2, 5, 5}},
         {"extra stages are ignored", 1, {4, 6}, {4}},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         PersistentSaveManager::instance = nullptr;
         Ref<GameProgressManager> progress = NewProgress();
@@ -571,17 +568,17 @@ TEST_F(ProgressTest, ApplySavedProgressTable)
         progress->mapCounter = 17;
         saves->ApplySavedProgress();
         Ref<LevelEntry> second = (*map->entryList)[1];
-        EXPECT_TRUE(second->entryFlag) << row.name;
-        EXPECT_FALSE(second->get_gameObject()->get_activeSelf()) << row.name;
-        EXPECT_EQ(second->entryValue, 7) << row.name;
-        EXPECT_TRUE((*map->entryList)[0]->get_gameObject()->get_activeSelf()) << row.name;
-        EXPECT_FALSE((*map->entryList)[0]->entryFlag) << row.name;
-        EXPECT_EQ(map->savedCounter, 17) << row.name;
+        EXPECT_TRUE(second->entryFlag);
+        EXPECT_FALSE(second->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(second->entryValue, 7);
+        EXPECT_TRUE((*map->entryList)[0]->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE((*map->entryList)[0]->entryFlag);
+        EXPECT_EQ(map->savedCounter, 17);
         std::vector<int32_t> indexes;
         for (int32_t j = 0; j < row.nodes; ++j)
             indexes.push_back((*map->stageNodes)[j]->entryIndex);
-        EXPECT_EQ(indexes, row.indexes) << row.name;
-    }
+        EXPECT_EQ(indexes, row.indexes);
+    });
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -615,8 +612,7 @@ TEST_F(ProgressTest, TrackingALoadTable)
         {"done: on to the unload", 0.95f, true, true, -1, true, 0.25f, 3, -1, true, 0.25f, 0, true},
         {"done while held: never, the load waits for activation", 0.95f, false, true, 0, false, 1.0f, 2, 0, false, 1.0f, 0, false},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         Ref<GameProgressManager> progress = NewLoadingProgress(2, row.fill);
         progress->loadOperation = NewLoad();
@@ -628,22 +624,21 @@ TEST_F(ProgressTest, TrackingALoadTable)
         SnapshotTransitions().clear();
         const size_t shownBefore = CountOf(Logged(3), "Loading screen shown");
         progress->Update();
-        EXPECT_EQ(progress->sceneState, row.state) << row.name;
-        EXPECT_EQ(progress->progressDelayFrames, row.delayAfter) << row.name;
-        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter) << row.name;
-        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), row.fillAfter) << row.name;
-        EXPECT_EQ(CountOf(Logged(3), "Loading screen shown") - shownBefore, row.shown) << row.name;
-        EXPECT_EQ(SnapshotTransitions(), row.activation ? std::vector<System::Object*>{progress->activationSnapshot.Get()} : std::vector<System::Object*>{})
-            << row.name;
+        EXPECT_EQ(progress->sceneState, row.state);
+        EXPECT_EQ(progress->progressDelayFrames, row.delayAfter);
+        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter);
+        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), row.fillAfter);
+        EXPECT_EQ(CountOf(Logged(3), "Loading screen shown") - shownBefore, row.shown);
+        EXPECT_EQ(SnapshotTransitions(), row.activation ? std::vector<System::Object*>{progress->activationSnapshot.Get()} : std::vector<System::Object*>{});
         if (row.shown != 0)
         {
-            EXPECT_EQ(Text(progress->loadingScreen->get_name()), "LoadingScreen") << row.name << ": found by name and kept";
+            EXPECT_EQ(Text(progress->loadingScreen->get_name()), "LoadingScreen") << "found by name and kept";
         }
-        EXPECT_TRUE(Errors().empty()) << row.name;
+        EXPECT_TRUE(Errors().empty());
         GameObject::Destroy(progress->get_gameObject());
         GameObject::Destroy(GameObject::Find(Str("LoadingScreen")));
         EndFrame();
-    }
+    });
 }
 
 TEST_F(ProgressTest, TrackingALoadFailsAtWhatIsMissingTable)
@@ -661,8 +656,7 @@ TEST_F(ProgressTest, TrackingALoadFailsAtWhatIsMissingTable)
         {"no loading screen in the scene", true, false, true, false, true},
         {"no activation snapshot while allowed", true, true, false, true, true},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         Ref<GameProgressManager> progress = NewLoadingProgress(2, 0.25f, row.screen);
         if (row.load)
@@ -672,15 +666,15 @@ TEST_F(ProgressTest, TrackingALoadFailsAtWhatIsMissingTable)
         }
         if (!row.activation)
             progress->activationSnapshot = nullptr;
-        EXPECT_EQ(EngineTests::Catch([&] { progress->Update(); }).className, "System.NullReferenceException") << row.name;
-        EXPECT_EQ(progress->sceneState, 2) << row.name;
-        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter) << row.name;
-        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), 0.25f) << row.name;
+        EXPECT_EQ(EngineTests::Catch([&] { progress->Update(); }).className, "System.NullReferenceException");
+        EXPECT_EQ(progress->sceneState, 2);
+        EXPECT_EQ(progress->firstProgressFrame, row.firstAfter);
+        EXPECT_FLOAT_EQ(progress->progressImage->get_fillAmount(), 0.25f);
         GameObject::Destroy(progress->get_gameObject());
         if (row.screen)
             GameObject::Destroy(GameObject::Find(Str("LoadingScreen")));
         EndFrame();
-    }
+    });
 }
 
 TEST_F(ProgressTest, TheLaterStepsEachChooseTheNextStateTable)
@@ -705,8 +699,7 @@ TEST_F(ProgressTest, TheLaterStepsEachChooseTheNextStateTable)
         {"6 starts over on a request for another scene", 6, "Level1", "Map", false, 0, "Level1", 0, false},
         {"6 starts over on a request when no scene is adopted", 6, nullptr, "Map", false, 0, nullptr, 0, false},
     };
-    for (const auto& row : rows)
-    {
+    TraceEachCase(rows, [&](const auto& row) {
         GameProgressManager::instance = nullptr;
         gProgressScreen.unloads.clear();
         Ref<GameProgressManager> progress = NewLoadingProgress(row.state, 1.0f);
@@ -720,18 +713,16 @@ TEST_F(ProgressTest, TheLaterStepsEachChooseTheNextStateTable)
             SceneLoads().at(loadsBefore).finished = true;
             progress->Update();
         }
-        EXPECT_EQ(progress->sceneState, row.after) << row.name;
+        EXPECT_EQ(progress->sceneState, row.after);
         EXPECT_EQ(progress->currentScene == nullptr ? std::string("(none)") : Text(progress->currentScene),
-                  row.currentAfter != nullptr ? row.currentAfter : "(none)")
-            << row.name;
-        EXPECT_EQ(gProgressScreen.unloads.size(), row.unloads) << row.name << ": one unload, however many frames";
-        EXPECT_EQ(progress->unloadOperation != nullptr, row.state == 3 && !row.unloadDone) << row.name << ": held until done, then dropped";
-        EXPECT_EQ(SnapshotTransitions(), row.loadedMix ? std::vector<System::Object*>{progress->loadedSnapshot.Get()} : std::vector<System::Object*>{})
-            << row.name;
-        EXPECT_TRUE(Errors().empty()) << row.name;
+                  row.currentAfter != nullptr ? row.currentAfter : "(none)");
+        EXPECT_EQ(gProgressScreen.unloads.size(), row.unloads) << "one unload, however many frames";
+        EXPECT_EQ(progress->unloadOperation != nullptr, row.state == 3 && !row.unloadDone) << "held until done, then dropped";
+        EXPECT_EQ(SnapshotTransitions(), row.loadedMix ? std::vector<System::Object*>{progress->loadedSnapshot.Get()} : std::vector<System::Object*>{});
+        EXPECT_TRUE(Errors().empty());
         GameObject::Destroy(progress->get_gameObject());
         EndFrame();
-    }
+    });
 }
 
 TEST_F(ProgressTest, AdoptingWithoutALoadedSnapshotOrUnloadingWithoutAnOperationFails)

@@ -301,14 +301,13 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
              return Number(xy.x) + Number(xy.y) + Number(xz.x) + Number(xz.y) + Number(yz.x) + Number(yz.y);
          }, "121323"},
     };
-    for (const Row& row : rows)
-    {
+    TraceEachCase(rows, [&](const Row& row) {
         std::string got;
         const EngineTests::Raised raised = EngineTests::Catch([&] { got = row.run(); });
         if (!raised.className.empty())
             got = "raises " + raised.className;
-        EXPECT_EQ(got, row.expected) << row.name;
-    }
+        EXPECT_EQ(got, row.expected);
+    });
 }
 
 // A view of engine objects shows the live ones only, typed and untyped; it cannot start over.

@@ -243,6 +243,8 @@ void RegisterTestImage()
     image.Class<RepeatButton>("TestNs", "RepeatButton");
     image.Class<SlowStatics>("TestNs", "SlowStatics");
     image.Class<SlowBroken>("TestNs", "SlowBroken");
+    image.Class<DisposalCounter>();
+    image.Enum<Shade>();
     ModelTests::RegisterModelTestClasses();
 }
 

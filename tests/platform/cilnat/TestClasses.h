@@ -183,6 +183,29 @@ public:
     CIL_STATIC_FIELD(public, int32_t, runs);
 };
 
+// Counts its disposals; raises from Dispose when told to. Registered in the global namespace
+// by the form that takes the name from the declaration, as is the enum Shade.
+class DisposalCounter : public System::Object, public System::IDisposable
+{
+    CIL_CLASS(DisposalCounter, System::Object, System::IDisposable)
+public:
+    DisposalCounter() {}
+    CIL_OVERRIDE_METHOD(public, void, Dispose, ())
+    {
+        ++disposals;
+        if (raiseOnDispose)
+            cilnat::RaiseNew<System::InvalidOperationException>("dispose failed");
+    }
+    CIL_FIELD(public, int32_t, disposals);
+    CIL_FIELD(public, bool, raiseOnDispose);
+};
+
+enum class Shade : int32_t
+{
+    Light = 0,
+    Dark = 1,
+};
+
 // Statics only: one its class constructor fills (counting its runs), one a test fills.
 class StaticHolder : public System::Object
 {
