@@ -98,198 +98,266 @@ Ref<CameraRig> PlayerController::FindCameraRig()
 
 void PlayerController::TouchBegan(Ref<Collider2D> other)
 {
-    // Every call out may remove the player or the touched object; what follows needs both.
-    const auto gone = [&] { return IsGone(this) || other == nullptr; };
-    if (gone())
+    if (TouchLost(other))
         return;
     Ref<GameObject> touched = other->get_gameObject();
-    Ref<Collider2D> own = GetComponent<Collider2D>();
-
-    if (Tagged(touched, Text::kHazardTag))
-    {
-        if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
-        {
-            TakeDamage(touched->GetComponent<ActorLife>()->damage);
-            if (gone())
-                return;
-            vulnerable = false;
-            inputLocked = true;
-            sprinting = false;
-            sprintTimer = sprintDelay;
-            knockback = true;
-        }
-        else if (Ref<Crate> crate = touched->GetComponent<Crate>(); crate != nullptr)
-        {
-            // A hazard that does not hurt now breaks when it is a crate.
-            crate->Break();
-            if (gone())
-                return;
-        }
-    }
-    if (Tagged(touched, Text::kEnemyShotTag) && vulnerable)
-    {
-        TakeDamage(touched->GetComponent<BulletMover>()->damage);
-        if (gone())
+    // Every rule is tried in turn; one answers false once a call out removed the player or the
+    // touched object, which ends the contact.
+    using Rule = bool (PlayerController::*)(const Ref<Collider2D>&, const Ref<GameObject>&);
+    static constexpr Rule kRules[] = {
+        &PlayerController::TouchHazard,       &PlayerController::TouchEnemyShot,   &PlayerController::TouchPlatform,
+        &PlayerController::TouchActivator,    &PlayerController::TouchSpring,      &PlayerController::TouchLevelExit,
+        &PlayerController::TouchBreakable,    &PlayerController::TouchCollectible, &PlayerController::TouchTimeBonus,
+        &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
+        &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
+        &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
+    };
+    for (Rule rule : kRules)
+        if (!(this->*rule)(other, touched))
             return;
+}
+
+// Every call out may remove the player or the touched object; what follows needs both.
+bool PlayerController::TouchLost(const Ref<Collider2D>& other) { return IsGone(this) || other == nullptr; }
+
+bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kHazardTag))
+        return true;
+    if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    {
+        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        if (TouchLost(other))
+            return false;
         vulnerable = false;
         inputLocked = true;
-        RestartState(Text::kHurtState);
+        sprinting = false;
+        sprintTimer = sprintDelay;
         knockback = true;
     }
-    if (Tagged(touched, Text::kPlatformTag))
+    else if (Ref<Crate> crate = touched->GetComponent<Crate>(); crate != nullptr)
     {
-        lastPlatform = touched;
-        touched->GetComponent<PlatformSwitch>()->Enter(own);
-        if (gone())
-            return;
+        // A hazard that does not hurt now breaks when it is a crate.
+        crate->Break();
+        if (TouchLost(other))
+            return false;
     }
-    if (Tagged(touched, Text::kActivatorTag))
+    return true;
+}
+
+bool PlayerController::TouchEnemyShot(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kEnemyShotTag) || !vulnerable)
+        return true;
+    TakeDamage(touched->GetComponent<BulletMover>()->damage);
+    if (TouchLost(other))
+        return false;
+    vulnerable = false;
+    inputLocked = true;
+    RestartState(Text::kHurtState);
+    knockback = true;
+    return true;
+}
+
+bool PlayerController::TouchPlatform(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kPlatformTag))
+        return true;
+    lastPlatform = touched;
+    touched->GetComponent<PlatformSwitch>()->Enter(GetComponent<Collider2D>());
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchActivator(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kActivatorTag))
+        return true;
+    activatorObject = touched;
+    Ref<Activator> activator = touched->GetComponent<Activator>();
+    activator->Activate();
+    if (TouchLost(other) || activator == nullptr)
+        return false;
+    activator->player = get_gameObject();
+    return true;
+}
+
+bool PlayerController::TouchSpring(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kSpringTag))
+        return true;
+    touched->GetComponent<SpringPad>()->PlayerEntered(GetComponent<Collider2D>());
+    return !TouchLost(other);
+}
+
+// The exit keeps the weapon for the next level and, when open, opens to the goal's music.
+bool PlayerController::TouchLevelExit(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kLevelExitTag))
+        return true;
+    vulnerable = false;
+    if (flowManager != nullptr)
+        flowManager->selectedWeapon = weaponPrefab;
+    Ref<ExitDoor> exit = touched->GetComponent<ExitDoor>();
+    if (!exit->locked)
     {
-        activatorObject = touched;
-        Ref<Activator> activator = touched->GetComponent<Activator>();
-        activator->Activate();
-        if (gone() || activator == nullptr)
-            return;
-        activator->player = get_gameObject();
+        exit->animator->Play(TolvaEngine::Animator::StringToHash(touched->get_name() + Named(Text::kExitOpenSuffix)));
+        level->musicSource->Stop();
+        level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
     }
-    if (Tagged(touched, Text::kSpringTag))
+    return true;
+}
+
+bool PlayerController::TouchBreakable(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kBreakableTag) || !sprinting)
+        return true;
+    PlayClip(touched->GetComponent<BreakableBlock>()->breakSound, 1.0f);
+    touched->SendMessage(Named(Text::kSmashMessage));
+    return !TouchLost(other);
+}
+
+// Collecting the level's target count reaches its goal, and may finish the level.
+bool PlayerController::TouchCollectible(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kCollectibleTag) || NamedAs(touched, Text::kSwitchName))
+        return true;
+    PlayClip(collectClip, 1.0f);
+    Object::Destroy(touched);
+    level->collectCount += 1;
+    if (!level->countCollectibles || level->collectCount < level->collectTarget)
+        return true;
+    level->goalReached = true;
+    if (!level->finishOnGoal)
+        return true;
+    level->FinishLevel();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchTimeBonus(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
+    if (!NamedAs(touched, Text::kTimeBonusName) && !NamedAs(touched, Text::kTimeBonusName2))
+        return true;
+    level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
+    PlayClip(timeBonusClip, 1.0f);
+    Object::Destroy(touched);
+    return true;
+}
+
+bool PlayerController::TouchBonusDoor(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!NamedAs(touched, Text::kBonusDoorName))
+        return true;
+    Ref<Crate> door = touched->GetComponent<Crate>();
+    if (!door->breakable)
+        return true;
+    door->Break();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchCoin(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kCoinPickupTag))
+        return true;
+    Ref<Pickup> coin = touched->GetComponent<Pickup>();
+    if (flowManager != nullptr)
     {
-        touched->GetComponent<SpringPad>()->PlayerEntered(own);
-        if (gone())
-            return;
+        flowManager->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(coin->amount));
+        if (TouchLost(other))
+            return false;
     }
-    if (Tagged(touched, Text::kLevelExitTag))
-    {
-        vulnerable = false;
-        if (flowManager != nullptr)
-            flowManager->selectedWeapon = weaponPrefab;
-        Ref<ExitDoor> exit = touched->GetComponent<ExitDoor>();
-        if (!exit->locked)
-        {
-            exit->animator->Play(TolvaEngine::Animator::StringToHash(touched->get_name() + Named(Text::kExitOpenSuffix)));
-            level->musicSource->Stop();
-            level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
-        }
-    }
-    if (Tagged(touched, Text::kBreakableTag) && sprinting)
-    {
-        PlayClip(touched->GetComponent<BreakableBlock>()->breakSound, 1.0f);
-        touched->SendMessage(Named(Text::kSmashMessage));
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kCollectibleTag) && !NamedAs(touched, Text::kSwitchName))
-    {
-        PlayClip(collectClip, 1.0f);
-        Object::Destroy(touched);
-        level->collectCount += 1;
-        if (level->countCollectibles && level->collectCount >= level->collectTarget)
-        {
-            level->goalReached = true;
-            if (level->finishOnGoal)
-            {
-                level->FinishLevel();
-                if (gone())
-                    return;
-            }
-        }
-    }
-    if (NamedAs(touched, Text::kTimeBonusName) || NamedAs(touched, Text::kTimeBonusName2))
-    {
-        level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
-        PlayClip(timeBonusClip, 1.0f);
-        Object::Destroy(touched);
-    }
-    if (NamedAs(touched, Text::kBonusDoorName))
-    {
-        Ref<Crate> door = touched->GetComponent<Crate>();
-        if (door->breakable)
-        {
-            door->Break();
-            if (gone())
-                return;
-        }
-    }
-    if (Tagged(touched, Text::kCoinPickupTag))
-    {
-        Ref<Pickup> coin = touched->GetComponent<Pickup>();
-        if (flowManager != nullptr)
-        {
-            flowManager->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(coin->amount));
-            if (gone())
-                return;
-        }
-        PlayClip(coinClip, kCoinVolume);
-        coin->Collect();
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kHealthPickupTag))
-    {
-        touched->GetComponent<Pickup>()->Collect();
-        if (gone())
-            return;
-        health += kHealAmount;
-        if (float(health) > maxHealth)
-            health = int32_t(std::ceil(maxHealth));
-        PlayClip(healthClip, 1.0f);
-        level->SetHealth(health, true, maxHealth);
-        if (gone())
-            return;
-        StartCoroutine(Named(Text::kHealFlashMethod));
-        if (gone())
-            return;
-    }
+    PlayClip(coinClip, kCoinVolume);
+    coin->Collect();
+    return !TouchLost(other);
+}
+
+// A heal never lifts health above its most, and flashes the player and the HUD's bar.
+bool PlayerController::TouchHealth(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kHealthPickupTag))
+        return true;
+    touched->GetComponent<Pickup>()->Collect();
+    if (TouchLost(other))
+        return false;
+    health += kHealAmount;
+    if (float(health) > maxHealth)
+        health = int32_t(std::ceil(maxHealth));
+    PlayClip(healthClip, 1.0f);
+    level->SetHealth(health, true, maxHealth);
+    if (TouchLost(other))
+        return false;
+    StartCoroutine(Named(Text::kHealFlashMethod));
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchFlagHolder(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
     if (Tagged(touched, Text::kFlagHolderTag))
         touched->GetComponent<FlagHolder>()->touched = true;
-    if (Tagged(touched, Text::kEnemyTag))
-    {
-        Ref<Transform> self = get_transform();
-        Ref<GameObject> parent = ParentOf(other);
-        if (self->get_position().x > touched->get_transform()->get_position().x && touched->GetComponent<HitReceiver>() != nullptr)
-            touched->SendMessage(Named(Text::kHitMessage), Ref<System::Object>(self));
-        else if (parent != nullptr && NamedAs(parent, Text::kSwitchName) && !introRun && velocity.y < kSwitchFallSpeed)
-            parent->GetComponent<TopSwitch>()->TurnOn();
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kTargetTag))
-    {
-        touched->SendMessage(Named(Text::kHitMessage), cilnat::Box(get_transform()->get_position().x));
-        if (gone())
-            return;
-    }
+    return true;
+}
 
-    if (Tagged(touched, Text::kGoalTag))
+// An enemy met from its right is hit; otherwise landing on a switch's top turns it on.
+bool PlayerController::TouchEnemy(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kEnemyTag))
+        return true;
+    Ref<Transform> self = get_transform();
+    Ref<GameObject> parent = ParentOf(other);
+    if (self->get_position().x > touched->get_transform()->get_position().x && touched->GetComponent<HitReceiver>() != nullptr)
+        touched->SendMessage(Named(Text::kHitMessage), Ref<System::Object>(self));
+    else if (parent != nullptr && NamedAs(parent, Text::kSwitchName) && !introRun && velocity.y < kSwitchFallSpeed)
+        parent->GetComponent<TopSwitch>()->TurnOn();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchTarget(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kTargetTag))
+        return true;
+    touched->SendMessage(Named(Text::kHitMessage), cilnat::Box(get_transform()->get_position().x));
+    return !TouchLost(other);
+}
+
+// The goal gives its weapons, completes the level, plays its music and clears the level soon.
+bool PlayerController::TouchGoal(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kGoalTag))
+        return true;
+    if (flowManager != nullptr)
     {
-        if (flowManager != nullptr)
-        {
-            flowManager->UnlockWeaponSet(touched->GetComponent<GoalMarker>()->weaponSet);
-            if (gone())
-                return;
-            flowManager->StartCoroutine(Named(Text::kCompleteLevelMethod));
-            if (gone())
-                return;
-        }
-        PlayClip(goalClip, 1.0f);
-        level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
-        level->Invoke(Named(Text::kClearLevelMethod), kClearLevelDelay);
-        touched->GetComponent<GoalFlag>()->Raise();
-        if (gone())
-            return;
+        flowManager->UnlockWeaponSet(touched->GetComponent<GoalMarker>()->weaponSet);
+        if (TouchLost(other))
+            return false;
+        flowManager->StartCoroutine(Named(Text::kCompleteLevelMethod));
+        if (TouchLost(other))
+            return false;
     }
+    PlayClip(goalClip, 1.0f);
+    level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
+    level->Invoke(Named(Text::kClearLevelMethod), kClearLevelDelay);
+    touched->GetComponent<GoalFlag>()->Raise();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchWater(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
     if (OnLayer(touched, Text::kWaterLayer))
         FindCameraRig()->inWater = true;
-    if (OnLayer(touched, Text::kCameraZoneLayer))
-    {
-        Ref<CameraRig> rig = FindCameraRig();
-        Ref<CameraZone> zone = touched->GetComponent<CameraZone>();
-        rig->zone = other->get_transform();
-        rig->left = zone->left;
-        rig->right = zone->right;
-        rig->up = zone->up;
-        rig->down = zone->down;
-    }
+    return true;
+}
+
+bool PlayerController::TouchCameraZone(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!OnLayer(touched, Text::kCameraZoneLayer))
+        return true;
+    Ref<CameraRig> rig = FindCameraRig();
+    Ref<CameraZone> zone = touched->GetComponent<CameraZone>();
+    rig->zone = other->get_transform();
+    rig->left = zone->left;
+    rig->right = zone->right;
+    rig->up = zone->up;
+    rig->down = zone->down;
+    return true;
 }
 
 void PlayerController::TouchEnded(Ref<Collider2D> other)

@@ -248,18 +248,68 @@ public:
 private:
     // The camera's height above the player while it stands on the ground.
     static constexpr float kGroundCameraHeight = 37.7f;
+    // The input step (Update), in its order.
     void InputStep();
+    void DashOnGesture();
+    void TrackAirborne(float dt);
+    void CountDownInputLock(float dt);
+    void Reload(float dt);
+    void LatchFire();
+    void LookUp();
+    void ReadMoveActions();
+    void ReadFireDirections();
+    bool ApplyScriptedInput();
+    void ReleaseUp();
+    void DropLookUp();
+    void SwitchWeaponByKey();
     void FireStep();
     void PlaceShot(int32_t direction);
     void ThrowCorpse();
+    // The contact rules of TouchBegan, in its order: each false once the contact is lost.
+    using ColliderRef = cilnat::Ref<TolvaEngine::Collider2D>;
+    using ObjectRef = cilnat::Ref<TolvaEngine::GameObject>;
+    bool TouchLost(const ColliderRef& other);
+    bool TouchHazard(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchEnemyShot(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchPlatform(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchActivator(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchSpring(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchLevelExit(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchBreakable(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCollectible(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchTimeBonus(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchBonusDoor(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCoin(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchHealth(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchFlagHolder(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchEnemy(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchTarget(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchGoal(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchWater(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCameraZone(const ColliderRef& other, const ObjectRef& touched);
     // A copy of the prefab near the spawn point, as sparks fly.
     void SparkAt(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void ShakeCamera(float magnitude, float duration);
     // The rig of the camera-tagged object.
     cilnat::Ref<CameraRig> FindCameraRig();
     void PlaceCameraTarget();
+    // The movement step (FixedUpdate), in its order.
     void MoveStep();
+    bool CountDownLowHealth(float dt);
+    void KnockBack(float dt);
+    void RunEntrance(float dt);
+    bool StandOnGround();
+    void LandDead();
     void HorizontalIntent(bool grounded);
+    void RunRight(bool grounded);
+    void RunLeft(bool grounded);
+    bool Firing() const;
+    void TurnTo(float direction, float x);
+    void StopAtWall();
+    void WallJumpOnGesture();
+    void DashHop();
+    void CutJump();
+    void SteerAndMove();
     void SprintBuildUp(bool mirrored);
     void RunAnimation(bool sideBlocked);
     void Jump();
