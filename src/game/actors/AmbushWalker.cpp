@@ -89,7 +89,7 @@ void AmbushWalker::Wake(bool towardLeft)
     SpawnCopiesHere(this, alertPrefab, 1);
     if (IsGone(this))
         return;
-    Ref<GameObject> shed = TolvaEngine::Object::Instantiate(coverPrefab, transform->get_position(), transform->get_rotation());
+    Ref<GameObject> shed = SpawnHere(this, coverPrefab);
     if (IsGone(this))
         return;
     cover = shed;

@@ -49,6 +49,5 @@ public:
     CIL_METHOD(public, void, Reappear, ());
 
 private:
-    void PlayState(const char* state);
 };
 } // namespace Game

@@ -156,8 +156,7 @@ void CeilingLurker::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 
 bool CeilingLurker::RaiseDust()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(dustEffect, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, dustEffect);
     return !IsGone(this);
 }
 

@@ -12,6 +12,7 @@
 #include "game/actors/DormantTurret.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -72,7 +73,7 @@ void Damageable::TakeDamage(Ref<GameObject> attacker, Ref<GameObject> hitEffect,
         StartCoroutine(KnockbackMotion(attacker));
     health -= damage;
     if (health > 0.0f && !invulnerable)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(hurtSound, kDamageableHurtVolume);
+        PlayOwnOneShot(this, hurtSound, kDamageableHurtVolume);
     if (health <= 0.0f && !isDead)
         Die(attacker, hitEffect);
     if (IsGone(this))
@@ -207,8 +208,7 @@ void Damageable::TryDrop(Ref<GameObject> prefab, int32_t chance, bool rare)
 
 void Damageable::SpawnAt(Ref<GameObject> prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
 }
 
 Vector3 Damageable::Centre(float fallbackHeight)

@@ -11,6 +11,7 @@
 #include "game/actors/HitFlashPattern.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -221,8 +222,7 @@ void EnemyHealth::SpawnLoot()
         return;
     if (lootCount <= 0)
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(lootPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, lootPrefab);
         return;
     }
     for (int32_t i = 0; i < lootCount; ++i)

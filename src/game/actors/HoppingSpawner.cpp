@@ -117,8 +117,7 @@ void HoppingSpawner::SpawnChild()
     if (!visible)
         return;
     childCount += 1;
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> copy = TolvaEngine::Object::Instantiate(childPrefab, transform->get_position(), transform->get_rotation());
+    Ref<GameObject> copy = SpawnHere(this, childPrefab);
     if (IsGone(this))
         return;
     Ref<HoppingSpawner> child = copy->GetComponent<HoppingSpawner>();

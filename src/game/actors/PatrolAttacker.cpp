@@ -68,7 +68,7 @@ void PatrolAttacker::Attack()
     patrolling = false;
     attackCooldown = attackInterval;
     attacking = true;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot((*attackSounds)[TolvaEngine::Random::Range(0, attackSounds->Length())], 1.0f);
+    PlayOwnOneShot(this, (*attackSounds)[TolvaEngine::Random::Range(0, attackSounds->Length())], 1.0f);
     PlayNamedState(animator, Text::kAttackerAttackState);
 }
 

@@ -126,7 +126,7 @@ void ShootingWalker::Attack()
 void ShootingWalker::Shoot()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<TolvaEngine::GameObject> shot = TolvaEngine::Object::Instantiate(projectilePrefab, transform->get_position(), transform->get_rotation());
+    Ref<TolvaEngine::GameObject> shot = SpawnHere(this, projectilePrefab);
     if (IsGone(this) || shot == nullptr)
         return;
     const Vector3 s = transform->get_localScale();

@@ -23,6 +23,7 @@
 #include "game/level/parts/Switches.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -416,7 +417,7 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
             return;
         enemy->GetComponent<ActorLife>()->Invoke(Named(Text::kActorReleaseMethod), delay);
         Object::Destroy(left);
-        PlayState(controller->get_isGrounded() ? Text::kIdleState : Text::kJumpState);
+        PlayNamedState(animator, controller->get_isGrounded() ? Text::kIdleState : Text::kJumpState);
     }
     else if (NamedAs(left, Text::kLeverArmName) && !introRun && !controller->get_isGrounded())
     {
@@ -444,7 +445,7 @@ void PlayerController::TakeDamage(int32_t amount)
         ThrowCorpse();
         if (IsGone(this))
             return;
-        PlayState(Text::kDeathState);
+        PlayNamedState(animator, Text::kDeathState);
         lockTimer = kDeadLock;
         inputLocked = true;
         return;
@@ -482,7 +483,7 @@ void PlayerController::TimeUpDeath()
     if (IsGone(this))
         return;
     PlayClip(deathClip, kDeathVolume);
-    PlayState(Text::kLandDeathState);
+    PlayNamedState(animator, Text::kLandDeathState);
     lockDuration = kDeadLock;
     inputLocked = true;
 }

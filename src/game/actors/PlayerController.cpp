@@ -17,6 +17,7 @@
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "inputmap/InputMap.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -85,8 +86,7 @@ void PlayerController::Awake()
     {
         if (flowManagerPrefab == nullptr)
             return;
-        Ref<Transform> own = get_transform();
-        flowManagerPrefab = Object::Instantiate(flowManagerPrefab, own->get_position(), own->get_rotation());
+        flowManagerPrefab = Game::SpawnHere(this, flowManagerPrefab);
         if (IsGone(this) || flowManagerPrefab == nullptr)
             return;
         flowManager = flowManagerPrefab->GetComponent<GameFlowManager>();
@@ -115,7 +115,7 @@ void PlayerController::Start()
             const int32_t copies = prefab->GetComponent<WeaponShot>()->poolSize;
             for (int32_t n = 0; n < copies; ++n)
             {
-                Ref<GameObject> copy = Object::Instantiate(prefab, cachedTransform->get_position(), cachedTransform->get_rotation());
+                Ref<GameObject> copy = Game::SpawnHere(this, prefab);
                 if (IsGone(this))
                     return;
                 if (copy != nullptr)
@@ -200,7 +200,7 @@ void PlayerController::DashOnGesture()
         scale.x = -scale.x;
         t->set_localScale(scale);
     }
-    PlayState(Text::kDashState);
+    PlayNamedState(animator, Text::kDashState);
     dashing = true;
     vulnerable = false;
     lockTimer = kDashLock;
@@ -221,7 +221,7 @@ void PlayerController::TrackAirborne(float dt)
     jumpPressed = false;
     sprintTimer = sprintDelay;
     if (sprinting && velocity.y < 1.0f && !InState(Text::kSprintFallState))
-        PlayState(Text::kSprintFallStartState);
+        PlayNamedState(animator, Text::kSprintFallStartState);
 }
 
 // Input stays off while locked; a wall jump or dash keeps it off until the move ends.
@@ -287,11 +287,11 @@ void PlayerController::LookUp()
         lookUpApplied = true;
     }
     if (!controller->get_isGrounded())
-        PlayState(Text::kJumpUpState);
+        PlayNamedState(animator, Text::kJumpUpState);
     else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
-        PlayState(Text::kIdleUpState);
+        PlayNamedState(animator, Text::kIdleUpState);
     else if (InState(Text::kRunState))
-        PlayState(Text::kRunUpState);
+        PlayNamedState(animator, Text::kRunUpState);
     sprinting = false;
     sprintTimer = sprintDelay;
 }
@@ -365,9 +365,9 @@ void PlayerController::ReleaseUp()
     if (fireUp)
         fireUpLatch = false;
     else if (InState(Text::kJumpUpState))
-        PlayState(Text::kJumpState);
+        PlayNamedState(animator, Text::kJumpState);
     else if (InState(Text::kIdleUpState))
-        PlayState(Text::kIdleState);
+        PlayNamedState(animator, Text::kIdleState);
 }
 
 // Holding up without firing up raises and lowers the camera in the same frame.
@@ -506,7 +506,7 @@ void PlayerController::RunEntrance(float dt)
     }
     if (controller->get_isGrounded())
     {
-        PlayState(Text::kIdleState);
+        PlayNamedState(animator, Text::kIdleState);
         introRun = false;
     }
     introTime -= dt;
@@ -514,7 +514,7 @@ void PlayerController::RunEntrance(float dt)
     {
         PlayClip(jumpClip, kSoftVolume);
         velocity.y = JumpSpeed(jumpHeight);
-        PlayState(Text::kJumpState);
+        PlayNamedState(animator, Text::kJumpState);
         introJump = false;
     }
     if (introTime <= 0.0f)
@@ -542,17 +542,17 @@ bool PlayerController::StandOnGround()
     if (wallJumping)
     {
         SetInputEnabled(true);
-        PlayState(Text::kWallJumpLandState);
+        PlayNamedState(animator, Text::kWallJumpLandState);
         wallJumpReady = true;
         wallJumping = false;
         inputLocked = false;
     }
     else if (dashing)
-        PlayState(Text::kDashLandState);
+        PlayNamedState(animator, Text::kDashLandState);
     else if (health < 1)
         LandDead();
     if (sprinting)
-        PlayState(Text::kSprintLandState);
+        PlayNamedState(animator, Text::kSprintLandState);
     return true;
 }
 
@@ -560,7 +560,7 @@ bool PlayerController::StandOnGround()
 void PlayerController::LandDead()
 {
     PlayClip(deathClip, 0.5f);
-    PlayState(Text::kLandDeathState);
+    PlayNamedState(animator, Text::kLandDeathState);
     Ref<TolvaEngine::AudioSource> music = level->musicSource;
     music->Stop();
     music->set_clip(level->timeUpClip);
@@ -577,7 +577,7 @@ void PlayerController::WallJumpOnGesture()
         return;
     PlayClip(jumpClip, kSoftVolume);
     velocity.y = JumpSpeed(jumpHeight * 0.5f);
-    PlayState(Text::kWallJumpState);
+    PlayNamedState(animator, Text::kWallJumpState);
     wallJumpReady = false;
     wallJumping = true;
     inputLocked = true;
@@ -628,7 +628,7 @@ void PlayerController::HorizontalIntent(bool grounded)
     {
         moveInput = 0.0f;
         if (grounded && health > 0 && InState(Text::kJumpState))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
     }
 }
 
@@ -708,14 +708,14 @@ void PlayerController::StopAtWall()
     sprintTimer = sprintDelay;
     if (sprinting)
     {
-        PlayState(Text::kSprintStopState);
+        PlayNamedState(animator, Text::kSprintStopState);
         sprinting = false;
     }
     else if (!InState(Text::kSprintStopState))
     {
         if (!InState(Text::kWallPushState))
             PlayClip(skidClip, 0.25f);
-        PlayState(Text::kWallPushState);
+        PlayNamedState(animator, Text::kWallPushState);
     }
 }
 
@@ -725,7 +725,7 @@ void PlayerController::SprintBuildUp(bool mirrored)
         sprintTimer -= Time::get_deltaTime();
     if (sprintTimer > 0.0f || sprinting)
         return;
-    PlayState(Text::kSprintStartState);
+    PlayNamedState(animator, Text::kSprintStartState);
     PlayClip(sprintClip, 0.5f);
     sprinting = true;
     Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
@@ -740,9 +740,9 @@ void PlayerController::SprintBuildUp(bool mirrored)
 void PlayerController::RunAnimation(bool sideBlocked)
 {
     if (ActionHeld(Text::kUpAction) || fireUp)
-        PlayState(Text::kRunUpState);
+        PlayNamedState(animator, Text::kRunUpState);
     else if (!sideBlocked && !sprinting)
-        PlayState(Text::kRunState);
+        PlayNamedState(animator, Text::kRunState);
 }
 
 void PlayerController::Jump()
@@ -770,21 +770,21 @@ void PlayerController::Jump()
         spring->Bounce();
         if (IsGone(this))
             return;
-        PlayState(Text::kJumpState);
+        PlayNamedState(animator, Text::kJumpState);
     }
     else if (sprinting)
     {
         wasAirborne = true;
         PlayClip(jumpClip, kSoftVolume);
         velocity.y = JumpSpeed(jumpHeight);
-        PlayState(Text::kSprintJumpState);
+        PlayNamedState(animator, Text::kSprintJumpState);
     }
     else if (!jumpDisabled)
     {
         wasAirborne = true;
         PlayClip(jumpClip, kSoftVolume);
         velocity.y = JumpSpeed(jumpHeight);
-        PlayState(Text::kJumpState);
+        PlayNamedState(animator, Text::kJumpState);
     }
     cameraHeightHold = true;
     cameraHoldTimer = kCameraHold;
@@ -796,10 +796,10 @@ void PlayerController::ReleaseMove()
     if (sprinting)
     {
         if (!controller->get_isGrounded())
-            PlayState(Text::kJumpState);
+            PlayNamedState(animator, Text::kJumpState);
         else
         {
-            PlayState(Text::kSkidState);
+            PlayNamedState(animator, Text::kSkidState);
             PlayClip(skidClip, 0.5f);
             Ref<Transform> own = get_transform();
             const Vector3 at = own->get_position();
@@ -825,9 +825,9 @@ void PlayerController::ReleaseMove()
         return;
     }
     if (InState(Text::kRunState) || InState(Text::kSprintLandState) || InState(Text::kWallPushState))
-        PlayState(Text::kIdleState);
+        PlayNamedState(animator, Text::kIdleState);
     else if (InState(Text::kRunUpState))
-        PlayState(fireUp ? Text::kIdleUpState : Text::kIdleState);
+        PlayNamedState(animator, fireUp ? Text::kIdleUpState : Text::kIdleState);
 }
 
 void PlayerController::ResetWallJumpTimer()
@@ -837,8 +837,6 @@ void PlayerController::ResetWallJumpTimer()
 }
 
 // ---- helpers -----------------------------------------------------------------------------------
-
-void PlayerController::PlayState(const char* state) { animator->Play(Hash(state)); }
 
 void PlayerController::RestartState(const char* state) { animator->Play(Hash(state), -1, 0.0f); }
 
@@ -853,7 +851,6 @@ Ref<GameObject> PlayerController::SpawnHere(const Ref<GameObject>& prefab)
 {
     if (prefab == nullptr)
         return nullptr;
-    Ref<Transform> own = get_transform();
-    return Object::Instantiate(prefab, own->get_position(), own->get_rotation());
+    return Game::SpawnHere(this, prefab);
 }
 } // namespace Game

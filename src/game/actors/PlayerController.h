@@ -314,7 +314,6 @@ private:
     void RunAnimation(bool sideBlocked);
     void Jump();
     void Arm(cilnat::Ref<TolvaEngine::GameObject> prefab);
-    void PlayState(const char* state);
     // From its start even when it is the state playing: a new hit plays the hurt clip, and its
     // events, again.
     void RestartState(const char* state);

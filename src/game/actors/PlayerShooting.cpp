@@ -8,6 +8,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -48,7 +49,7 @@ void PlayerController::FireStep()
         if (IsGone(this))
             return;
         if (InState(Text::kIdleUpState) && !ActionHeld(Text::kUpAction))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
         return;
     }
     const bool side = direction != kFireUp;
@@ -71,21 +72,21 @@ void PlayerController::FireStep()
     if (side && grounded)
     {
         if (InState(Text::kIdleUpState) || InState(Text::kWallPushState))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
     }
     else if (side)
     {
         if (InState(Text::kSprintJumpState) || InState(Text::kSprintFallStartState) || InState(Text::kSprintFallState))
-            PlayState(Text::kAirShotState);
+            PlayNamedState(animator, Text::kAirShotState);
         else if (!InState(Text::kAirShotState))
-            PlayState(Text::kJumpState);
+            PlayNamedState(animator, Text::kJumpState);
     }
     else if (!grounded)
-        PlayState(Text::kJumpUpState);
+        PlayNamedState(animator, Text::kJumpUpState);
     else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
-        PlayState(Text::kIdleUpState);
+        PlayNamedState(animator, Text::kIdleUpState);
     else if (InState(Text::kRunState))
-        PlayState(Text::kRunUpState);
+        PlayNamedState(animator, Text::kRunUpState);
 
     if (side)
     {

@@ -116,7 +116,7 @@ void PopUpLeaper::Mirror()
 void PopUpLeaper::Wake()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(effectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, effectPrefab);
     if (IsGone(this))
         return;
     audioSource->PlayOneShot(wakeSound, kLeaperVolume);

@@ -14,6 +14,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -70,7 +71,7 @@ void PullingBoss::Update()
         if (stepTimer <= 0.0f)
         {
             stepTimer = stepInterval;
-            PlayState(Text::kPullingStepState);
+            PlayNamedState(animator, Text::kPullingStepState);
         }
         return;
     }
@@ -106,7 +107,7 @@ void PullingBoss::UpdatePull()
     const Vector3 local = carried->get_localPosition();
     if (local.x != 0.0f || local.y != 0.0f)
         return;
-    PlayState(Text::kPullingGrabState);
+    PlayNamedState(animator, Text::kPullingGrabState);
     pulling = false;
     rising = true;
     carried->set_position(carriedStart);
@@ -114,7 +115,7 @@ void PullingBoss::UpdatePull()
     if (IsGone(this))
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> grown = TolvaEngine::Object::Instantiate(headPrefab, transform->get_position(), transform->get_rotation());
+    Ref<GameObject> grown = SpawnHere(this, headPrefab);
     if (IsGone(this))
         return;
     grown->get_transform()->set_parent(transform);
@@ -158,7 +159,7 @@ void PullingBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     // Only the landing after a leap.
     if (pulling || rising || dying)
         return;
-    PlayState(Text::kBossLandState);
+    PlayNamedState(animator, Text::kBossLandState);
     damageable->invulnerable = false;
     PlaySound(hitSound);
     GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(0.0f);
@@ -172,7 +173,7 @@ void PullingBoss::Leap()
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_velocity(Vector2(0.0f, kPullingLeapSpeed));
     body->set_gravityScale(kPullingLeapGravity);
-    PlayState(Text::kPullingLeapState);
+    PlayNamedState(animator, Text::kPullingLeapState);
     head->get_transform()->set_parent(nullptr);
     PlaySound(leapSound);
 }
@@ -195,7 +196,7 @@ void PullingBoss::StaggerCheck()
     const double share = double(damageable->maxHealth) * kPullingStaggerShare;
     if (mark <= share || !(mark - share > double(damageable->health)))
         return;
-    PlayState(Text::kPullingStaggerState);
+    PlayNamedState(animator, Text::kPullingStaggerState);
     damageable->invulnerable = true;
 }
 
@@ -212,7 +213,7 @@ void PullingBoss::Defeat()
     GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(BossDefeat::kGravity);
     self->set_layer(TolvaEngine::LayerMask::NameToLayer(Named(Text::kAttractedPickupLayer)));
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlaySound(hitSound);
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);
     if (piece == nullptr)
@@ -234,10 +235,8 @@ Ref<IEnumerator> PullingBoss::DeathExplosions()
                                   flyOffSound, bodyCollider);
 }
 
-void PullingBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void PullingBoss::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kPullingVolume);
+    PlayOwnOneShot(this, clip, kPullingVolume);
 }
 } // namespace Game

@@ -85,7 +85,6 @@ public:
 
 private:
     void UpdatePull();
-    void PlayState(const char* state);
     void PlaySound(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
 };
 } // namespace Game

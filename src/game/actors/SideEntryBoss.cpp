@@ -14,6 +14,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -135,10 +136,10 @@ void SideEntryBoss::UpdateAppearance()
     {
         GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeaveJump));
         PlaySound(jumpSound);
-        SpawnHere(dustPrefab);
+        SpawnHere(this, dustPrefab);
         if (IsGone(this))
             return;
-        PlayState(Text::kBossJumpState);
+        PlayNamedState(animator, Text::kBossJumpState);
         landed = false;
     }
     if (!onStage)
@@ -189,16 +190,16 @@ Ref<IEnumerator> SideEntryBoss::AttackCycle()
         if (kind == 1)
             PlayThrowAttack();
         else
-            PlayState(phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
+            PlayNamedState(animator, phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
         lastAttack = kind;
     }
     else
-        PlayState(phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
+        PlayNamedState(animator, phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
     // Attacking stays set until the appearance ends: one action per appearance.
     --attacksLeft;
 }
 
-void SideEntryBoss::PlayThrowAttack() { PlayState(Text::kBossThrowState); }
+void SideEntryBoss::PlayThrowAttack() { PlayNamedState(animator, Text::kBossThrowState); }
 
 void SideEntryBoss::ThrowProjectile()
 {
@@ -290,7 +291,7 @@ void SideEntryBoss::Leap()
     leaping = true;
     Ref<TolvaEngine::Transform> transform = get_transform();
     transform->set_localScale(BossMirrored(transform->get_localScale()));
-    Ref<GameObject> effect = SpawnHere(leapEffectPrefab);
+    Ref<GameObject> effect = SpawnHere(this, leapEffectPrefab);
     if (IsGone(this))
         return;
     if (effect != nullptr && get_transform()->get_localScale().x == -1.0f)
@@ -300,7 +301,7 @@ void SideEntryBoss::Leap()
     }
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeapRise));
     PlaySound(jumpSound);
-    PlayState(Text::kBossJumpState);
+    PlayNamedState(animator, Text::kBossJumpState);
     landed = false;
 }
 
@@ -309,7 +310,7 @@ void SideEntryBoss::Leave()
     leaving = true;
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeapRise));
     PlaySound(jumpSound);
-    PlayState(Text::kBossJumpState);
+    PlayNamedState(animator, Text::kBossJumpState);
     landed = false;
 }
 
@@ -317,12 +318,12 @@ void SideEntryBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 {
     if (collision->get_gameObject()->get_tag() != Named(Text::kGroundTag) || landed || !onStage)
         return;
-    PlayState(Text::kBossLandState);
+    PlayNamedState(animator, Text::kBossLandState);
     PlaySound(roarSound);
     Shake(0.75f, 0.1f);
     if (IsGone(this))
         return;
-    SpawnHere(dustPrefab);
+    SpawnHere(this, dustPrefab);
     if (IsGone(this))
         return;
     landed = true;
@@ -333,8 +334,8 @@ void SideEntryBoss::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     Ref<GameObject> platform = other->get_gameObject();
     if (platform->get_tag() != Named(Text::kPlatformTag))
         return;
-    platform->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kPlatformEnterState)));
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(platformSound, kBossPlatformVolume);
+    PlayNamedState(platform->GetComponent<TolvaEngine::Animator>(), Text::kPlatformEnterState);
+    PlayOwnOneShot(this, platformSound, kBossPlatformVolume);
 }
 
 void SideEntryBoss::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other)
@@ -342,8 +343,8 @@ void SideEntryBoss::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other)
     Ref<GameObject> platform = other->get_gameObject();
     if (platform->get_tag() != Named(Text::kPlatformTag))
         return;
-    platform->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kPlatformExitState)));
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(platformSound, kBossPlatformVolume);
+    PlayNamedState(platform->GetComponent<TolvaEngine::Animator>(), Text::kPlatformExitState);
+    PlayOwnOneShot(this, platformSound, kBossPlatformVolume);
 }
 
 void SideEntryBoss::LandingPuff()
@@ -351,7 +352,7 @@ void SideEntryBoss::LandingPuff()
     if (!onStage || !landed)
         return;
     PlaySound(landSound);
-    SpawnHere(puffPrefab);
+    SpawnHere(this, puffPrefab);
 }
 
 void SideEntryBoss::ShakeCameraStrong() { Shake(1.0f, 0.5f); }
@@ -398,21 +399,13 @@ void SideEntryBoss::CheckPhase()
         phaseTwoPart->SetActive(true);
 }
 
-void SideEntryBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void SideEntryBoss::PlaySound(Ref<TolvaEngine::AudioClip> clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kBossSoundVolume);
+    PlayOwnOneShot(this, clip, kBossSoundVolume);
 }
 
 void SideEntryBoss::Shake(float magnitude, float duration)
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(magnitude, duration);
-}
-
-Ref<GameObject> SideEntryBoss::SpawnHere(Ref<GameObject> prefab)
-{
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    return TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
 }
 } // namespace Game

@@ -126,9 +126,7 @@ private:
     void UpdateAppearance();
     void UpdateDefeated();
     void Leave();
-    void PlayState(const char* state);
     void PlaySound(cilnat::Ref<TolvaEngine::AudioClip> clip);
     void Shake(float magnitude, float duration);
-    cilnat::Ref<TolvaEngine::GameObject> SpawnHere(cilnat::Ref<TolvaEngine::GameObject> prefab);
 };
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "game/actors/SideEntryBoss.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -49,7 +50,7 @@ void SideEntryBoss::Defeat()
     BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlaySound(roarSound);
 
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);

@@ -13,6 +13,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -62,7 +63,7 @@ void SlowMotionEntrance::Start()
 void SlowMotionEntrance::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 {
     if (collision->get_gameObject()->get_tag() == Named(Text::kGroundTag))
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kGroundContactState)));
+        PlayNamedState(animator, Text::kGroundContactState);
 }
 
 Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
@@ -91,7 +92,7 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
     if (trailRunning)
         StopCoroutine(trail);
     trailRunning = false;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kEntranceLandingState)));
+    PlayNamedState(animator, Text::kEntranceLandingState);
     audioSource->PlayOneShot(landingSound, kEntranceVolume);
     TolvaEngine::Object::Instantiate(landingEffect, get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
     if (IsGone(this))

@@ -11,6 +11,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -60,7 +61,7 @@ void StagedBoss::Update()
         attackTimer -= dt;
         if (attackTimer <= 0.0f)
         {
-            animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kStagedAttackState)));
+            PlayNamedState(animator, Text::kStagedAttackState);
             attackTimer = attackInterval + float(Random::Range(-kStagedAttackJitter, kStagedAttackJitter));
         }
     }
@@ -159,7 +160,7 @@ void BossHitRelay::OnBossHit()
     Ref<TolvaEngine::Animator> animator = hit->animator;
     if (animator->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kStagedAttackState)))
         return;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kStagedHurtState)));
+    PlayNamedState(animator, Text::kStagedHurtState);
 }
 
 void BossHitRelay::DropBelow()

@@ -17,6 +17,7 @@
 #include "game/level/ResultSign.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -102,7 +103,7 @@ void StompBoss::UpdateDefeated()
         if (vx >= -kStompSlideStop && vx <= kStompSlideStop)
         {
             defeatCover->GetComponent<TolvaEngine::Renderer>()->set_enabled(false);
-            PlayState(Text::kStompSlideEndState);
+            PlayNamedState(animator, Text::kStompSlideEndState);
             PlayClip(impactSound);
             ShakeScreen(1.0f);
             ownBody->set_velocity(Vector2(0.0f, 0.0f));
@@ -121,7 +122,7 @@ void StompBoss::UpdateActionChoice()
         if (tauntCount < tauntsPerCycle)
         {
             tauntCount += 1;
-            PlayState(Text::kStompTauntState);
+            PlayNamedState(animator, Text::kStompTauntState);
             acting = true;
             return;
         }
@@ -136,13 +137,13 @@ void StompBoss::UpdateActionChoice()
         return;
     if (fireCount == 0)
     {
-        PlayState(Text::kStompFireState);
+        PlayNamedState(animator, Text::kStompFireState);
         firing = true;
     }
     else if (tauntCount < tauntsPerCycle)
     {
         tauntCount += 1;
-        PlayState(Text::kStompTauntTwoState);
+        PlayNamedState(animator, Text::kStompTauntTwoState);
         acting = true;
     }
     else
@@ -150,7 +151,7 @@ void StompBoss::UpdateActionChoice()
         tauntCount = 0;
         if (minionCount == 0)
         {
-            PlayState(Text::kStompSummonPairState);
+            PlayNamedState(animator, Text::kStompSummonPairState);
             bombPairActive = true;
         }
     }
@@ -404,7 +405,7 @@ void StompBoss::GuardLowHealth()
 
 void StompBoss::EndEntrance() { entering = false; }
 
-void StompBoss::PlayEntrance() { PlayState(Text::kStompEntranceState); }
+void StompBoss::PlayEntrance() { PlayNamedState(animator, Text::kStompEntranceState); }
 
 void StompBoss::PlaySound(Ref<TolvaEngine::AudioClip> clip) { PlayClip(clip); }
 
@@ -447,7 +448,7 @@ void StompBoss::Defeat()
 {
     defeated = true;
     CancelInvoke();
-    PlayState(Text::kStompDefeatedState);
+    PlayNamedState(animator, Text::kStompDefeatedState);
     if (bombPairActive)
     {
         if (!KillBombPair())
@@ -499,9 +500,7 @@ void StompBoss::StopSlide()
     slideStopPending = false;
 }
 
-void StompBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
-void StompBoss::PlayPhaseState(const char* first, const char* second) { PlayState(phase == 1 ? second : first); }
+void StompBoss::PlayPhaseState(const char* first, const char* second) { PlayNamedState(animator, phase == 1 ? second : first); }
 
 void StompBoss::PlayClip(const Ref<TolvaEngine::AudioClip>& clip) { audioSource->PlayOneShot(clip, kStompVolume); }
 

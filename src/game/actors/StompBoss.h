@@ -179,7 +179,6 @@ private:
     void UpdateMovement();
     void RecoverTimeScale();
     // The state, or its second-phase form in phase 1.
-    void PlayState(const char* state);
     void PlayPhaseState(const char* first, const char* second);
     void PlayClip(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
     void PlayRandomClip(const Clips& clips);

@@ -12,6 +12,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -90,7 +91,7 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     PlayClip(impactSound);
     ShakeScreen(1.0f);
     TolvaEngine::Object::Destroy(debris, kStompDebrisLinger);
-    PlayState(Text::kStompStunnedState);
+    PlayNamedState(animator, Text::kStompStunnedState);
 
     vulnerableTimer = phase == 1 ? vulnerableTime - kStompPhaseTwoStunCut : vulnerableTime;
     healthAtHit = damageable->health;
@@ -132,10 +133,10 @@ bool StompBoss::HitWall(const Ref<TolvaEngine::Collision2D>& collision)
     const Vector3 scale = transform->get_localScale();
     transform->set_localScale(Vector3(-scale.x, scale.y, 0.0f));
     if (phase == 1)
-        PlayState(Text::kStompRecoverTwoState);
+        PlayNamedState(animator, Text::kStompRecoverTwoState);
     else
     {
-        PlayState(Text::kStompRecoverState);
+        PlayNamedState(animator, Text::kStompRecoverState);
         if (tauntCount >= tauntsPerCycle)
         {
             const Vector3 c = spawnPoint->get_position();
@@ -186,7 +187,7 @@ void StompBoss::Land()
                 return;
         }
     }
-    PlayState(Text::kStompLandingState);
+    PlayNamedState(animator, Text::kStompLandingState);
     PlayClip(landSound);
     ShakeScreen(1.0f);
     grounded = true;
@@ -207,11 +208,11 @@ bool StompBoss::PillarDust()
 
 void StompBoss::LandFromEntrance()
 {
-    PlayState(Text::kStompLandingState);
+    PlayNamedState(animator, Text::kStompLandingState);
     PlayClip(landSound);
     ShakeScreen(1.0f);
     grounded = true;
-    PlayState(Text::kStompEntranceLandingState);
+    PlayNamedState(animator, Text::kStompEntranceLandingState);
     PlayClip((*attackSounds)[1]);
     ShakeScreen(1.0f);
 }

@@ -17,6 +17,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -92,12 +93,12 @@ void WaypointBoss::DrawAttack()
         c = c + 1 > k + 1 ? 0 : c + 1;
     }
     if (c == 0)
-        PlayState(Text::kFlyingFirstAttackState);
+        PlayNamedState(animator, Text::kFlyingFirstAttackState);
     else if (c == 1)
-        PlayState(Text::kFlyingSecondAttackState);
+        PlayNamedState(animator, Text::kFlyingSecondAttackState);
     else
     {
-        PlayState(Text::kFlyingThirdAttackState);
+        PlayNamedState(animator, Text::kFlyingThirdAttackState);
         SetAllActive(thirdAttackObjects, true);
     }
     attackTimer = 0.0f;
@@ -201,7 +202,7 @@ void WaypointBoss::CheckPhase()
     if (IsGone(this))
         return;
     damageable->invulnerable = true;
-    PlayState(Text::kFlyingPhaseState);
+    PlayNamedState(animator, Text::kFlyingPhaseState);
     busy = true;
     if (toPhaseOne)
     {
@@ -275,7 +276,7 @@ void WaypointBoss::Defeat()
     BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlayOnSelf(defeatSound);
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);
     if (piece == nullptr)
@@ -303,8 +304,6 @@ void WaypointBoss::ReportMissingHud()
         TolvaEngine::Debug::Log(Named(Text::kMissingBossHudText));
 }
 
-void WaypointBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void WaypointBoss::PlayOnHealth(const Ref<TolvaEngine::AudioClip>& clip)
 {
     damageable->audioSource->PlayOneShot(clip, kWaypointDefeatVolume);
@@ -312,7 +311,7 @@ void WaypointBoss::PlayOnHealth(const Ref<TolvaEngine::AudioClip>& clip)
 
 void WaypointBoss::PlayOnSelf(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kWaypointDefeatVolume);
+    PlayOwnOneShot(this, clip, kWaypointDefeatVolume);
 }
 
 void WaypointBoss::Shake(float magnitude, float duration)

@@ -150,7 +150,6 @@ public:
 private:
     void DrawAttack();
     void ClearAfterSlam();
-    void PlayState(const char* state);
     // At volume 0.5 on the Damageable's source, or on the object's own one.
     void PlayOnHealth(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
     void PlayOnSelf(const cilnat::Ref<TolvaEngine::AudioClip>& clip);

@@ -13,6 +13,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -50,12 +51,9 @@ float Frac(float value) { return value - std::floor(value); }
 
 bool WeaponShot::FacesLeft() { return get_transform()->get_rotation().y != 0.0f; }
 
-void WeaponShot::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void WeaponShot::SpawnAtPose(const Ref<GameObject>& prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
 }
 
 void WeaponShot::Start()
@@ -164,7 +162,7 @@ void WeaponShot::Expire()
 {
     if (!isPhysical)
     {
-        PlayState(Text::kShotExpireState);
+        PlayNamedState(animator, Text::kShotExpireState);
         return;
     }
     spriteRenderer->set_sortingOrder(kShotExpiredSortingOrder);
@@ -173,7 +171,7 @@ void WeaponShot::Expire()
         DestroyShot();
         return;
     }
-    PlayState(Frac(TolvaEngine::Time::get_time()) < 0.5f ? Text::kShotBlinkState : Text::kShotBlinkAltState);
+    PlayNamedState(animator, Frac(TolvaEngine::Time::get_time()) < 0.5f ? Text::kShotBlinkState : Text::kShotBlinkAltState);
 }
 
 void WeaponShot::Fly(float dt)
@@ -202,7 +200,7 @@ void WeaponShot::Fly(float dt)
         if (emissionTimer <= 0.0f)
         {
             Ref<TolvaEngine::Transform> emitted = emission->get_transform();
-            TolvaEngine::Object::Instantiate(emitted, transform->get_position(), transform->get_rotation());
+            SpawnHere(this, emitted);
             if (IsGone(this))
                 return;
             emissionTimer = emissionInterval;
@@ -217,7 +215,7 @@ void WeaponShot::EjectCasing()
     if (casing == nullptr || (!isPhysical && !isLobbed))
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> shell = TolvaEngine::Object::Instantiate(casing, transform->get_position(), transform->get_rotation());
+    Ref<GameObject> shell = SpawnHere(this, casing);
     if (IsGone(this))
         return;
     Vector2 velocity;

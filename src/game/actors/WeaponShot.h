@@ -143,7 +143,6 @@ public:
 
 private:
     bool FacesLeft();
-    void PlayState(const char* state);
     void SpawnAtPose(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void Expire();
     void Fly(float dt);

@@ -17,6 +17,7 @@
 #include "game/level/PressurePlatform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -79,7 +80,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         isLive = false;
         DisableOwnCollider();
         hasHit = true;
-        PlayState(Text::kShotHitState);
+        PlayNamedState(animator, Text::kShotHitState);
         Ref<ExplosiveObject> explosive = target->GetComponent<ExplosiveObject>();
         if (explosive->armed)
             explosive->SetOff();
@@ -94,13 +95,13 @@ void WeaponShot::Land()
     else if (isLobbed)
     {
         body->set_simulated(false);
-        PlayState(Text::kLobbedLandingState);
+        PlayNamedState(animator, Text::kLobbedLandingState);
     }
     else if (isEmitter)
     {
         body->set_simulated(false);
         audioSource->PlayOneShot(shotSound, kShotEmitterLandingVolume);
-        PlayState(Text::kEmitterLandingState);
+        PlayNamedState(animator, Text::kEmitterLandingState);
     }
     else
     {
@@ -173,7 +174,7 @@ void WeaponShot::EndInHit(bool playHitState)
         return;
     hasHit = true;
     if (playHitState)
-        PlayState(Text::kShotHitState);
+        PlayNamedState(animator, Text::kShotHitState);
 }
 
 void WeaponShot::Block()
@@ -181,7 +182,7 @@ void WeaponShot::Block()
     isLive = false;
     audioSource->PlayOneShot(deflectSound, kShotDeflectVolume);
     hasHit = true;
-    PlayState(Text::kShotDeflectedState);
+    PlayNamedState(animator, Text::kShotDeflectedState);
 }
 
 void WeaponShot::DisableOwnCollider() { GetComponent<TolvaEngine::Collider2D>()->set_enabled(false); }

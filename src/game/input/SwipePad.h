@@ -51,6 +51,5 @@ public:
 private:
     // The three flags, the indicator's mark and the pulse.
     void Show(bool up, bool left, bool right, const cilnat::Ref<TolvaEngine::Transform>& mark);
-    void PlayState(const char* state);
 };
 } // namespace Game

@@ -79,6 +79,5 @@ public:
     CIL_METHOD(public, void, Impact, ());
 
 private:
-    void PlayState(const char* state);
 };
 } // namespace Game

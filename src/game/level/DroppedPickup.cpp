@@ -15,6 +15,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -105,17 +106,16 @@ void DroppedPickup::Collect()
 {
     collected = true;
     attracted = false;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(value == kPickupBigValue ? Text::kCollectBigState : Text::kCollectState)));
+    PlayNamedState(animator, value == kPickupBigValue ? Text::kCollectBigState : Text::kCollectState);
     spriteRenderer->set_sortingOrder(kPickupCollectedSortingOrder);
 }
 
 void DroppedPickup::ReleaseContents()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (int32_t i = 0; i < contentsCount; ++i)
     {
         const int32_t pick = TolvaEngine::Random::Range(0, contents->Length());
-        TolvaEngine::Object::Instantiate((*contents)[pick], transform->get_position(), transform->get_rotation());
+        SpawnHere(this, (*contents)[pick]);
     }
     TolvaEngine::Object::Destroy(get_gameObject());
 }

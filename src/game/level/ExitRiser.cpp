@@ -9,6 +9,7 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -36,7 +37,7 @@ void ExitRiser::StartRising()
 void ExitRiser::TriggerLinked()
 {
     GetComponent<ProceduralFloatAnimator>()->set_enabled(false);
-    linkedObject->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kRiserLinkedState)));
+    PlayNamedState(linkedObject->GetComponent<TolvaEngine::Animator>(), Text::kRiserLinkedState);
     PlaySound(linkSound);
 }
 
@@ -62,6 +63,6 @@ void ExitRiser::FinishExit()
 
 void ExitRiser::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kRiserSoundVolume);
+    PlayOwnOneShot(this, clip, kRiserSoundVolume);
 }
 } // namespace Game

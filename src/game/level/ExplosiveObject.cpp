@@ -7,6 +7,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -20,12 +21,11 @@ void ExplosiveObject::Awake() { animator = GetComponent<TolvaEngine::Animator>()
 void ExplosiveObject::SetOff()
 {
     armed = false;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(blastSound, kExplosiveVolume);
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kExplosiveSetOffState)));
+    PlayOwnOneShot(this, blastSound, kExplosiveVolume);
+    PlayNamedState(animator, Text::kExplosiveSetOffState);
     for (const cilnat::Ref<TolvaEngine::GameObject>& effect : {firstEffect, secondEffect})
     {
-        cilnat::Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(effect, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, effect);
         if (IsGone(this))
             return;
     }

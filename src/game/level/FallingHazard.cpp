@@ -8,6 +8,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -45,8 +46,7 @@ void FallingHazard::Start()
 
 void FallingHazard::SpawnLandEffect()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(landEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, landEffectPrefab);
 }
 
 void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
@@ -55,7 +55,7 @@ void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
         return;
     if (Tagged(Text::kGroundTag) && firstLanding)
     {
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(landClip, kHazardSoundVolume);
+        PlayOwnOneShot(this, landClip, kHazardSoundVolume);
         if (effectGate != nullptr)
         {
             SpawnLandEffect();

@@ -9,6 +9,7 @@
 #include "game/actors/Damageable.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -31,8 +32,7 @@ void LandingActivator::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collisio
 {
     if (collision->get_gameObject()->get_tag() != Named(Text::kGroundTag) || landed)
         return;
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(landEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, landEffectPrefab);
     // The effect's scripts may remove this object as they wake.
     if (IsGone(this))
         return;
@@ -49,6 +49,6 @@ void LandingActivator::MakeHittable() { get_gameObject()->set_tag(Named(Text::kF
 
 void LandingActivator::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kLandingSoundVolume);
+    PlayOwnOneShot(this, clip, kLandingSoundVolume);
 }
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -35,7 +36,7 @@ void LevelExitFloater::Update()
     if (floatTimer >= timeLimit && floatState == kDrifting)
     {
         riseSpeed = 0.0f;
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFloaterTimeoutState)));
+        PlayNamedState(animator, Text::kFloaterTimeoutState);
         PlaySound(timeoutSound);
         floatState = kTimedOut;
     }
@@ -57,7 +58,7 @@ void LevelExitFloater::FlyAway()
     PlaySound(tapSound);
     floatState = kFlyingAway;
     riseSpeed = kFlyAwayStartStep;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFloaterFlyAwayState)));
+    PlayNamedState(animator, Text::kFloaterFlyAwayState);
 }
 
 void LevelExitFloater::OnBecameInvisible()
@@ -81,6 +82,6 @@ void LevelExitFloater::PlayIfVisible()
 
 void LevelExitFloater::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kFloaterVolume);
+    PlayOwnOneShot(this, clip, kFloaterVolume);
 }
 } // namespace Game

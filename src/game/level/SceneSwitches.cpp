@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -36,7 +37,6 @@ void LandingFreeze::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
         return;
     animator->set_enabled(false);
     GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(landedSprite);
-    Ref<TolvaEngine::Transform> own = get_transform();
-    TolvaEngine::Object::Instantiate(landingEffect, own->get_position(), own->get_rotation());
+    SpawnHere(this, landingEffect);
 }
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "game/level/PressurePlatform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -60,14 +61,14 @@ void SpawnerNest::Update()
             return;
     }
     if (TolvaEngine::Input::GetKeyDown(kNestTestKey))
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kNestTestState)));
+        PlayNamedState(animator, Text::kNestTestState);
 }
 
 void SpawnerNest::TakeDamage(int32_t amount)
 {
     health -= amount;
     if (health > 0)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(hurtSound, kNestHurtVolume);
+        PlayOwnOneShot(this, hurtSound, kNestHurtVolume);
     else if (!isDead)
     {
         Die();
@@ -82,7 +83,7 @@ void SpawnerNest::Die()
     if (!alive)
         return;
     isDead = true;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(deathSound, kNestDeathVolume);
+    PlayOwnOneShot(this, deathSound, kNestDeathVolume);
     alive = false;
     Invoke(Named(Text::kNestDropMethod), deathDelay - kNestDropLead);
     Ref<ArenaLock> arena = get_transform()->get_parent()->get_gameObject()->GetComponent<ArenaLock>();
@@ -95,8 +96,7 @@ void SpawnerNest::Die()
     }
     if (deathEffect != nullptr)
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(deathEffect, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, deathEffect);
         if (IsGone(this))
             return;
     }

@@ -30,6 +30,5 @@ public:
     CIL_METHOD(public, void, Bounce, ());
 
 private:
-    void PlayState(const char* state);
 };
 } // namespace Game

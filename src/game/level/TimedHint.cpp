@@ -9,6 +9,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -60,7 +61,7 @@ void TimedHint::ShowPrompt()
     if (triggered)
         return;
     hintTimer = kHintPromptWait;
-    hintAnimator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kHintPromptState)));
+    PlayNamedState(hintAnimator, Text::kHintPromptState);
     triggered = true;
 }
 

@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -59,7 +60,7 @@ void BouncingBlob::Die()
     hitBehaviour->set_enabled(false);
     for (int32_t i = 0; i < kBlobDeathCopies; ++i)
     {
-        TolvaEngine::Object::Instantiate(deathPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, deathPrefab);
         if (IsGone(this))
             return;
     }

@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -46,14 +47,13 @@ void Crate::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> c)
 void Crate::Break()
 {
     breakable = false;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakClip, kCrateSoundVolume);
+    PlayOwnOneShot(this, breakClip, kCrateSoundVolume);
     animator->Play(CrateState(Text::kCrateBreakState));
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(debrisPrefabA, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, debrisPrefabA);
     // A copy's scripts wake inside Instantiate and may remove the crate.
     if (IsGone(this))
         return;
-    TolvaEngine::Object::Instantiate(debrisPrefabB, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, debrisPrefabB);
     if (IsGone(this))
         return;
     if (body != nullptr)
@@ -92,9 +92,8 @@ void Crate::Burst()
 {
     if (burstPrefab == nullptr)
         return;
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (int32_t i = 0; i < kCrateBursts && !IsGone(this); ++i)
-        TolvaEngine::Object::Instantiate(burstPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, burstPrefab);
 }
 
 void Crate::RestoreBehaviour() { delayedBehaviour->set_enabled(true); }
