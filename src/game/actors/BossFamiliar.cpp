@@ -88,8 +88,7 @@ void BossFamiliar::ThrowFromHost()
     const float side = facingLeft ? 1.0f : -1.0f;
     Ref<GameObject> thrown = TolvaEngine::Object::Instantiate(
         projectilePrefab, Vector3(p.x + side * kFamiliarThrowAhead, p.y + kFamiliarThrowRise, p.z), from->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     thrown->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(side * kFamiliarThrowSpeedX, kFamiliarThrowSpeedY));
     projectile = thrown;
     moving = true;
@@ -112,8 +111,7 @@ void BossFamiliar::Reappear()
 {
     Ref<GameObject> left =
         TolvaEngine::Object::Instantiate(markerPrefab, host->get_transform()->get_position(), get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     left->GetComponent<TolvaEngine::Renderer>()->get_material()->set_color(TolvaEngine::Color::get_red());
     marker = left;
     // With no spawn points the familiar reappears where it is.

@@ -98,8 +98,7 @@ void MinionWalker::PlayReaction()
 void HoppingMinion::Start()
 {
     SpawnHere(this, spawnEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (bossCounter == nullptr)
         bossCounter = MinionFindBoss();
     bossCounter->minionCountB += 1;
@@ -134,8 +133,7 @@ void HoppingMinion::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     PlayNamedState(animator, Text::kMinionHopState);
     audioSource->PlayOneShot(hopSound, kMinionVolume);
     SpawnHere(this, hopEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     body->AddForce(Vector2(0.0f, jumpForce), TolvaEngine::ForceMode2D::Impulse);
 }
 

@@ -67,8 +67,7 @@ void Damageable::Start()
 void Damageable::TakeDamage(Ref<GameObject> attacker, Ref<GameObject> hitEffect, float damage)
 {
     TellOwnScripts(get_gameObject(), Text::kHitMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (knockbackOnHit)
         StartCoroutine(KnockbackMotion(attacker));
     health -= damage;
@@ -76,8 +75,7 @@ void Damageable::TakeDamage(Ref<GameObject> attacker, Ref<GameObject> hitEffect,
         PlayOwnOneShot(this, hurtSound, kDamageableHurtVolume);
     if (health <= 0.0f && !isDead)
         Die(attacker, hitEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (flashOnHit && !invulnerable)
         StartCoroutine(HitFlash());
 }
@@ -94,8 +92,7 @@ void Damageable::Die(Ref<GameObject> attacker, Ref<GameObject> hitEffect)
         return;
     }
     TellOwnScripts(self, Text::kDefeatMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Transform> transform = get_transform();
     if (deathShake && centreOnDeath)
     {
@@ -107,8 +104,7 @@ void Damageable::Die(Ref<GameObject> attacker, Ref<GameObject> hitEffect)
     if (Ref<TolvaEngine::Transform> parent = transform->get_parent(); parent != nullptr)
     {
         TellOwnScripts(parent->get_gameObject(), Text::kChildDefeatedMessage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     self->set_tag(Named(Text::kDefeatedTag));
     if (bodyCollider != nullptr)
@@ -185,12 +181,10 @@ void Damageable::SpawnDeathDrops()
 {
     get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 0.0f));
     TellOwnScripts(get_gameObject(), Text::kDropsMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (HasDeathEffect())
         SpawnAt(deathEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (commonDrop != nullptr)
         TryDrop(commonDrop, commonDropChance, false);
     if (rareDrop != nullptr)

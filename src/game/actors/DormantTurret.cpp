@@ -51,8 +51,7 @@ void DormantTurret::Update()
         return;
     PlayOwnOneShot(this, shotSound, 1.0f);
     TolvaEngine::Object::Instantiate(projectilePrefab, muzzle->get_position(), get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     shotCount += 1;
     shotTimer = shotInterval;
     if (shotCount >= shotsPerVolley)

@@ -50,8 +50,7 @@ void DroppingWalker::Update()
         audioSource->PlayOneShot(dropClip, kDropVolume);
         const Vector3 p = transform->get_position();
         TolvaEngine::Object::Instantiate(dropPrefab, Vector3(p.x, p.y + kDropRise, 0.0f), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         dropTimer = dropInterval;
     }
     if (ProbeTouchesTagged(turnProbe, {Text::kGroundTag, Text::kPlatformTag, Text::kFoeTag}))

@@ -370,8 +370,7 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         vulnerable = false;
     }
 }
@@ -438,13 +437,11 @@ void PlayerController::TakeDamage(int32_t amount)
     PlayClip(hurtClip, kHurtVolume);
     health -= amount;
     level->SetHealth(health, false, maxHealth);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (health <= 0)
     {
         ThrowCorpse();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         PlayNamedState(animator, Text::kDeathState);
         lockTimer = kDeadLock;
         inputLocked = true;
@@ -480,8 +477,7 @@ void PlayerController::ThrowCorpse()
 void PlayerController::TimeUpDeath()
 {
     ThrowCorpse();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(deathClip, kDeathVolume);
     PlayNamedState(animator, Text::kLandDeathState);
     lockDuration = kDeadLock;
@@ -497,16 +493,13 @@ void PlayerController::Blast()
         flowManager->selectedWeapon = weaponPrefab;
     }
     ShakeCamera(kBlastShakeMagnitude, kBlastShakeDuration);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(blastClip, kBlastVolume);
     Ref<Transform> spawn = spawnPoint->get_transform();
     Object::Instantiate(blastPrefab, spawn->get_position(), spawn->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<GameObject> body = SpawnHere(flungBodyPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Debug::Log(Named(Text::kFlungBodyLog));
     if (ScaleX() != -1.0f)
     {
@@ -520,8 +513,7 @@ void PlayerController::Blast()
         Throw(body, -kFlingX, kFlingY);
     }
     level->TimeUp();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Invoke(Named(Text::kReportResultsMethod), kResultsDelay);
     GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(nullptr);
     get_gameObject()->SetActive(false);
@@ -570,8 +562,7 @@ Ref<IEnumerator> PlayerController::HealFlash()
     for (int32_t i = 0; i < 3; ++i)
     {
         Object::Instantiate((*healEffectPrefabs)[i], places[i], rotation);
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
     }
     float elapsed = 0.0f;
     do

@@ -116,8 +116,7 @@ void PlayerController::Start()
             for (int32_t n = 0; n < copies; ++n)
             {
                 Ref<GameObject> copy = Game::SpawnHere(this, prefab);
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
                 if (copy != nullptr)
                     copy->SetActive(false);
             }
@@ -153,8 +152,7 @@ void PlayerController::InputStep()
     if (controller->get_isGrounded())
     {
         DashOnGesture();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     else
         TrackAirborne(dt);
@@ -173,11 +171,9 @@ void PlayerController::InputStep()
     ReleaseUp();
     if (ActionReleased(Text::kLeftAction) || ActionReleased(Text::kRightAction))
         ReleaseMove();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     FireStep();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     DropLookUp();
     SwitchWeaponByKey();
 }
@@ -191,8 +187,7 @@ void PlayerController::DashOnGesture()
         return;
     PlayClip(jumpClip, kSoftVolume);
     Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (left && effect != nullptr)
     {
         Ref<Transform> t = effect->get_transform();
@@ -331,8 +326,7 @@ bool PlayerController::ApplyScriptedInput()
     {
         releaseLeftPending = false;
         ReleaseMove();
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     if (forceRight)
         releaseRightPending = true;
@@ -340,8 +334,7 @@ bool PlayerController::ApplyScriptedInput()
     {
         releaseRightPending = false;
         ReleaseMove();
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     if (forceJump)
     {
@@ -443,13 +436,11 @@ void PlayerController::MoveStep()
     if (grounded && !knockback && !StandOnGround())
         return;
     HorizontalIntent(grounded);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (grounded && jumpPressed && !inputLocked)
     {
         Jump();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     WallJumpOnGesture();
     if (dashing)
@@ -468,8 +459,7 @@ bool PlayerController::CountDownLowHealth(float dt)
     if (lowHealthTimer <= 0.0f)
     {
         StartCoroutine(Named(Text::kLowHealthBlinkMethod));
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
         lowHealthTimer = lowHealthInterval;
     }
     return true;
@@ -537,8 +527,7 @@ bool PlayerController::StandOnGround()
     if (!forceJump)
         jumpArmed = true;
     SpawnHere(landDustPrefab);
-    if (IsGone(this))
-        return false;
+    GAME_RETURN_IF_GONE(false);
     if (wallJumping)
     {
         SetInputEnabled(true);
@@ -653,8 +642,7 @@ void PlayerController::RunRight(bool grounded)
     else
     {
         SprintBuildUp(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         RunAnimation(walled);
     }
 }
@@ -678,8 +666,7 @@ void PlayerController::RunLeft(bool grounded)
     if (!walled || Firing())
     {
         SprintBuildUp(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         RunAnimation(walled);
     }
     else
@@ -748,8 +735,7 @@ void PlayerController::RunAnimation(bool sideBlocked)
 void PlayerController::Jump()
 {
     SpawnHere(landDustPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector3 at = get_transform()->get_position();
     const float probeLength = float(TolvaEngine::LayerMask::NameToLayer(Named(Text::kSpringProbeLayer)));
     TolvaEngine::RaycastHit2D hit = TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(at.x, at.y + kSpringProbeRise),
@@ -763,13 +749,11 @@ void PlayerController::Jump()
         PlayClip(jumpClip, kSoftVolume);
         if (springEffectPrefab != nullptr)
             Object::Instantiate(springEffectPrefab, at, TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         Ref<SpringPad> spring = found->get_gameObject()->GetComponent<SpringPad>();
         velocity.y = JumpSpeed(jumpHeight * spring->bounceHeight);
         spring->Bounce();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         PlayNamedState(animator, Text::kJumpState);
     }
     else if (sprinting)
@@ -806,8 +790,7 @@ void PlayerController::ReleaseMove()
             const bool right = own->get_localScale().x == 1.0f;
             Ref<GameObject> skid = Object::Instantiate(skidPrefab, Vector3(at.x + (right ? kSkidAhead : -kSkidAhead), at.y, at.z),
                                                        own->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             if (skid != nullptr)
             {
                 Ref<Transform> t = skid->get_transform();

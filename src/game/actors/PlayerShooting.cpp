@@ -46,8 +46,7 @@ void PlayerController::FireStep()
     if (direction == kFireNone)
     {
         level->ApplyNormalMix();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (InState(Text::kIdleUpState) && !ActionHeld(Text::kUpAction))
             PlayNamedState(animator, Text::kIdleState);
         return;
@@ -102,8 +101,7 @@ void PlayerController::FireStep()
     if (!weaponReady)
         return;
     PlaceShot(direction);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     weaponReady = false;
     sprinting = false;
     sprintTimer = sprintDelay;
@@ -148,8 +146,7 @@ void PlayerController::PlaceShot(int32_t direction)
     if (burstCooldown > 0.0f)
         return;
     shot->GetComponent<WeaponShot>()->Launch();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     burstCooldown = rhythm->shotDelay + TolvaEngine::Random::Range(-rhythm->shotDelayJitter, rhythm->shotDelayJitter);
 }
 
@@ -177,8 +174,7 @@ void PlayerController::PlaySound(Ref<TolvaEngine::AudioClip> clip) { PlayClip(cl
 void PlayerController::Stomp()
 {
     ShakeCamera(kStompMagnitude, kStompDuration);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(stompClip, kEffectVolume);
     SpawnHere(dustPrefab);
 }

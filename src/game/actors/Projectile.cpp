@@ -155,8 +155,7 @@ void Projectile::Explode()
 {
     if (explosionEffect != nullptr)
         SpawnAtPose(explosionEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ResetState();
     TolvaEngine::Object::Destroy(get_gameObject());
 }
@@ -248,13 +247,11 @@ void Projectile::Break(const Ref<TolvaEngine::Collision2D>& collision)
     if (debrisPrefab != nullptr)
     {
         SpawnAtPose(debrisPrefab);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (debrisMode != 1)
         {
             Ref<GameObject> second = SpawnHere(this, debrisPrefab);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             secondDebris = second;
             Ref<TolvaEngine::Transform> secondTransform = second->get_transform();
             const Vector3 scale = secondTransform->get_localScale();

@@ -112,12 +112,10 @@ void PullingBoss::UpdatePull()
     rising = true;
     carried->set_position(carriedStart);
     carriedObject->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Transform> transform = get_transform();
     Ref<GameObject> grown = SpawnHere(this, headPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     grown->get_transform()->set_parent(transform);
     head = grown;
     grown->get_transform()->set_localScale(transform->get_localScale());
@@ -203,8 +201,7 @@ void PullingBoss::StaggerCheck()
 void PullingBoss::Defeat()
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kPullingLandShake, kPullingDefeatShakeTime);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->musicSource->Stop();
     player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
     Ref<GameObject> self = get_gameObject();
@@ -220,11 +217,9 @@ void PullingBoss::Defeat()
         return;
     const TolvaEngine::Quaternion rotation = get_transform()->get_rotation();
     TolvaEngine::Object::Instantiate(rewardPrefab, rewardPoint->get_position(), rotation);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Object::Instantiate(damageable->deathEffect, rewardPoint->get_position(), rotation);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Thrown away from the player; a player level with the boss counts as on its right.
     BossDefeat::Throw(*this, piece, player->get_transform()->get_position().x < get_transform()->get_position().x);
 }

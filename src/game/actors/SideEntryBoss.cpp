@@ -97,8 +97,7 @@ void SideEntryBoss::UpdateAppearance()
         {
             if (!attacking)
                 StartCoroutine(Named(Text::kAttackCycleMethod));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         else if (!leaping)
             transform->Translate(Vector3(currentSpeed * dt, 0.0f, 0.0f));
@@ -137,8 +136,7 @@ void SideEntryBoss::UpdateAppearance()
         GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeaveJump));
         PlaySound(jumpSound);
         SpawnHere(this, dustPrefab);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         PlayNamedState(animator, Text::kBossJumpState);
         landed = false;
     }
@@ -206,8 +204,7 @@ void SideEntryBoss::ThrowProjectile()
     throwSpeedX = Random::Range(minThrowSpeedX, maxThrowSpeedX);
     throwSpeedY = Random::Range(minThrowSpeedY, maxThrowSpeedY);
     Ref<GameObject> thrown = TolvaEngine::Object::Instantiate(projectilePrefab, throwPoint->get_position(), throwPoint->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const float speedX = get_transform()->get_localScale().x == 1.0f ? throwSpeedX : -throwSpeedX;
     if (thrown != nullptr)
         thrown->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(speedX, throwSpeedY));
@@ -222,8 +219,7 @@ void SideEntryBoss::SummonMinions()
     const Vector3 b = spawnPointB->get_position();
     // Each spawn wakes the minion's scripts, which may end this boss: stop once it is gone.
     auto spawn = [this](const Ref<GameObject>& prefab, float offsetX, float x, float y) {
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         SpawnMinion(prefab, offsetX, x, y);
     };
     if (phase == 2)
@@ -292,8 +288,7 @@ void SideEntryBoss::Leap()
     Ref<TolvaEngine::Transform> transform = get_transform();
     transform->set_localScale(BossMirrored(transform->get_localScale()));
     Ref<GameObject> effect = SpawnHere(this, leapEffectPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (effect != nullptr && get_transform()->get_localScale().x == -1.0f)
     {
         Ref<TolvaEngine::Transform> effectTransform = effect->get_transform();
@@ -321,11 +316,9 @@ void SideEntryBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     PlayNamedState(animator, Text::kBossLandState);
     PlaySound(roarSound);
     Shake(0.75f, 0.1f);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     SpawnHere(this, dustPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     landed = true;
 }
 
@@ -378,12 +371,10 @@ void SideEntryBoss::Wake()
         Ref<GameObject> object = (*hidden)[i];
         Ref<TolvaEngine::Transform> at = object->get_transform();
         TolvaEngine::Object::Instantiate(puffPrefab, at->get_position(), at->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (object != nullptr)
             object->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (companionPart != nullptr && !companionPart->get_activeSelf())
         companionPart->SetActive(true);

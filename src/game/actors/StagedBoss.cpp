@@ -52,8 +52,7 @@ void StagedBoss::Update()
     if (timerA <= 0.0f)
     {
         Drop(hazardA, true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         timerA = intervalA;
     }
     if (stage >= kStagedAttackStage)
@@ -71,8 +70,7 @@ void StagedBoss::Update()
         if (timerB <= 0.0f)
         {
             Drop(hazardB, false);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             timerB = intervalB;
         }
     }
@@ -95,11 +93,9 @@ void StagedBoss::AdvanceStage()
         hud->musicSource->Pause();
         hud->playerController->vulnerable = false;
         StartCoroutine(Named(Text::kVictoryFlashMethod));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         PopHazards();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (stage >= kStagedHazardBStage)
     {
@@ -122,8 +118,7 @@ void StagedBoss::PopHazards()
         if (name != Named(Text::kPoppedHazardFirst) && name != Named(Text::kPoppedHazardSecond) && name != Named(Text::kPoppedHazardThird))
             continue;
         TolvaEngine::Object::Instantiate(burstEffect, hazard->get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         TolvaEngine::Object::Destroy(hazard);
     }
 }

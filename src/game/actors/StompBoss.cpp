@@ -96,8 +96,7 @@ void StompBoss::UpdateDefeated()
         if (slideDustDistance >= slideDustInterval)
         {
             Spawn(rubblePrefabC, get_transform()->get_position());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             slideDustDistance = 0.0f;
         }
         if (vx >= -kStompSlideStop && vx <= kStompSlideStop)
@@ -234,8 +233,7 @@ void StompBoss::Leap()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
     SpawnUpright(leapEffect, transform->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     body->set_gravityScale(kStompLeapGravity);
     body->set_drag(0.0f);
     airSpeed = std::fabs(get_transform()->get_position().x - jumpTarget.x) / leapDuration;
@@ -252,8 +250,7 @@ void StompBoss::Hop()
     PlayRandomClip(attackSounds);
     grounded = false;
     SpawnUpright(hopEffect, get_transform()->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     carriedObject->get_transform()->SetParent(nullptr);
 }
 
@@ -275,8 +272,7 @@ void StompBoss::SummonMinion()
     {
         const int32_t pick = Random::Range(0, summonPrefabs->Length());
         summoned = TolvaEngine::Object::Instantiate((*summonPrefabs)[pick], spawnPoint->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (transform->get_localScale().x == -1.0f)
         {
             Ref<TolvaEngine::Transform> copy = summoned->get_transform();
@@ -284,12 +280,10 @@ void StompBoss::SummonMinion()
         }
     }
     summoned->GetComponent<MessageRelay>()->Relay();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const bool facesOne = get_transform()->get_localScale().x == 1.0f;
     Spawn(facesOne ? summonEffect : summonEffectFlipped, get_transform()->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(landSound);
     ShakeScreen(1.0f);
     Invoke(Named(Text::kStompFinishSummonMethod), kStompFinishSummonDelay);
@@ -335,8 +329,7 @@ bool StompBoss::KillBombPair()
         if (health->isDead)
             continue;
         health->Die(nullptr, nullptr);
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     return true;
 }
@@ -345,14 +338,11 @@ void StompBoss::SummonBombPair()
 {
     const Vector3 at = bombSpawnPoint->get_position();
     bombA = TolvaEngine::Object::Instantiate(bombPrefabA, at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     bombB = TolvaEngine::Object::Instantiate(bombPrefabB, at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Spawn(smokePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayRandomClip(attackSounds);
     minionCount += 2;
     PauseFor(bombPause);
@@ -363,11 +353,9 @@ void StompBoss::SpitFire()
     const Vector3 p = get_transform()->get_position();
     const Vector3 at(p.x - kStompFireAhead * get_transform()->get_localScale().x, p.y + kStompFireRise, 0.0f);
     SpawnUpright(firePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     SpawnUpright(smokePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayRandomClip(attackSounds);
     fireCount += 1;
     firing = false;
@@ -414,11 +402,9 @@ void StompBoss::DestroySelf() { TolvaEngine::Object::Destroy(get_gameObject()); 
 void StompBoss::ShowBossHud()
 {
     hudPartA->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hudPartB->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->StartCoroutine(Named(Text::kHudBossIntroMethod));
 }
 
@@ -433,8 +419,7 @@ Ref<IEnumerator> StompBoss::ShakeAndSmoke(int32_t times)
     }
     const Vector3 c = carriedObject->get_transform()->get_position();
     SpawnUpright(smokePrefab, Vector3(c.x - kStompSmokeAside, c.y, 0.0f));
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     SpawnUpright(smokePrefab, Vector3(c.x + kStompSmokeAside, c.y, 0.0f));
 }
 
@@ -467,8 +452,7 @@ void StompBoss::Defeat()
             return;
     }
     GameObject::Find(Named(Text::kStompCompanionName))->GetComponentInChildren<Damageable>()->Die(nullptr, nullptr);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     audioSource->Stop();
     hudObject->GetComponent<LevelManager>()->musicSource->Pause();
 
@@ -525,8 +509,7 @@ bool StompBoss::ScatterRubble(Vector3 at)
         const int32_t dx = Random::Range(-8, 8);
         const int32_t dy = Random::Range(0, 16);
         Spawn(piece, Vector3(at.x + float(dx), at.y + float(dy), 0.0f));
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     PlayRandomClip(rubbleSounds);
     return true;

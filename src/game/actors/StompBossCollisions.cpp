@@ -84,8 +84,7 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     debris->GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(crushedDebrisSprite);
     debris->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(debrisHitSound, kStompHitVolume);
     debris->GetComponent<BreakableBlock>()->Break();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     debris->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
     jumping = false;
     PlayClip(impactSound);
@@ -142,12 +141,10 @@ bool StompBoss::HitWall(const Ref<TolvaEngine::Collision2D>& collision)
             const Vector3 c = spawnPoint->get_position();
             const int32_t dx = Random::Range(-kStompPillarSpread, kStompPillarSpread);
             pillar = TolvaEngine::Object::Instantiate(pillarPrefab, Vector3(c.x + float(dx), c.y, c.z), transform->get_rotation());
-            if (IsGone(this))
-                return false;
+            GAME_RETURN_IF_GONE(false);
             pillarBlock = pillar->GetComponent<BreakableBlock>();
             pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(kStompPillarShake));
-            if (IsGone(this))
-                return false;
+            GAME_RETURN_IF_GONE(false);
         }
     }
     charging = false;
@@ -180,8 +177,7 @@ void StompBoss::Land()
             Invoke(Named(Text::kStompNextJumpMethod), kStompNextJumpDelay);
             const int32_t times = jumpCount == jumpsPerSequence - 1 ? kStompPillarLastShake : kStompPillarShake;
             pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(times));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarPush, 0.0f), TolvaEngine::Space::World);
             if (!PillarDust())
                 return;
@@ -200,8 +196,7 @@ bool StompBoss::PillarDust()
         const Vector3 p = pillar->get_transform()->get_position();
         const int32_t dx = Random::Range(-kStompPillarDustSpread, kStompPillarDustSpread);
         Spawn(rubblePrefabB, Vector3(p.x + float(dx), p.y + kStompPillarDustRise, 0.0f));
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     return true;
 }

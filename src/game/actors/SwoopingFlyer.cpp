@@ -98,8 +98,7 @@ void SwoopingFlyer::TakeOff()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
     SpawnHere(this, takeOffEffectPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     GetComponent<TolvaEngine::BoxCollider2D>()->set_enabled(true);
     audioSource->Stop();
     audioSource->PlayOneShot(takeOffClip, kSwooperTakeOffVolume);

@@ -75,8 +75,7 @@ void WaypointBoss::Update()
         attackTimer += TolvaEngine::Time::get_deltaTime();
         if (attackTimer >= attackInterval)
             DrawAttack();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!slamCleared && get_transform()->get_position().y - player->get_transform()->get_position().y < kWaypointClearHeight)
         ClearAfterSlam();
@@ -113,8 +112,7 @@ void WaypointBoss::ClearAfterSlam()
     if (Ref<GameObject> gate = GameObject::Find(Named(Text::kFlyingGateName)); gate != nullptr)
     {
         Spawn(puffPrefab, gate->get_transform()->get_position());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         TolvaEngine::Object::Destroy(gate);
     }
     ResumeFlight();
@@ -178,11 +176,9 @@ Ref<IEnumerator> WaypointBoss::MoveTo(float x, float y, float z)
     else if (phase == 1)
     {
         Spawn(warningPrefab, sideObjectA->get_transform()->get_position());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         Spawn(warningPrefab, sideObjectB->get_transform()->get_position());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         Invoke(Named(Text::kFlyingPhaseOneFollowUp), kWaypointFollowUpDelay);
     }
 }
@@ -199,8 +195,7 @@ void WaypointBoss::CheckPhase()
     // Back over the current waypoint of the first list; the flight stops after its first step.
     const Vector3 to = (*phaseZeroWaypoints)[waypointIndex]->get_position();
     StartCoroutine(MoveTo(to.x, to.y, to.z));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->invulnerable = true;
     PlayNamedState(animator, Text::kFlyingPhaseState);
     busy = true;
@@ -246,8 +241,7 @@ Ref<IEnumerator> WaypointBoss::Entrance()
     for (int32_t i = 0; i < revealedParts->Length(); ++i)
     {
         (*revealedParts)[i]->SetActive(true);
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kWaypointRevealPause);
     }
 }
@@ -261,11 +255,9 @@ void WaypointBoss::Defeat()
     Shake(kWaypointDefeatShake, kWaypointDefeatShakeTime);
     Ref<TolvaEngine::Transform> mount = mountAnimator->get_transform();
     TolvaEngine::Object::Instantiate(puffPrefab, mount->get_position(), TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     mount->get_gameObject()->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->musicSource->Stop();
     player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
 
@@ -282,8 +274,7 @@ void WaypointBoss::Defeat()
     if (piece == nullptr)
         return;
     TolvaEngine::Object::Instantiate(rewardPrefab, rewardPoint->get_position(), TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Thrown away from the player; a player level with the boss counts as on its right.
     BossDefeat::Throw(*this, piece, player->get_transform()->get_position().x < get_transform()->get_position().x);
 }

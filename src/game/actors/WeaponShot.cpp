@@ -101,8 +101,7 @@ void WeaponShot::Start()
         for (float turn : kShotSpreadAngles)
         {
             TolvaEngine::Object::Instantiate(extraShot, transform->get_position(), Quaternion::Euler(0.0f, 0.0f, z + turn));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     else if (multiShot && multiShotCount >= 1)
@@ -110,8 +109,7 @@ void WeaponShot::Start()
         for (int32_t i = 0; i < multiShotCount; ++i)
         {
             TolvaEngine::Object::Instantiate(extraShot, transform->get_localPosition(), transform->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
 }
@@ -141,12 +139,10 @@ void WeaponShot::Update()
         if (age >= lifetime && !animator->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kShotHitState)))
         {
             Expire();
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         Fly(dt);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     else if (isEmitter)
     {
@@ -184,8 +180,7 @@ void WeaponShot::Fly(float dt)
         if (emissionTimer <= 0.0f)
         {
             SpawnAtPose(emission);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             emissionTimer = emissionInterval;
         }
         // The gain may carry the speed past the limit for one frame.
@@ -201,8 +196,7 @@ void WeaponShot::Fly(float dt)
         {
             Ref<TolvaEngine::Transform> emitted = emission->get_transform();
             SpawnHere(this, emitted);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             emissionTimer = emissionInterval;
         }
     }
@@ -216,8 +210,7 @@ void WeaponShot::EjectCasing()
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     Ref<GameObject> shell = SpawnHere(this, casing);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Vector2 velocity;
     if (isPhysical)
     {

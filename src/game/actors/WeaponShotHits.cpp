@@ -49,8 +49,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     if (tag == Named(Text::kGroundTag) && !dormant)
     {
         Land();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 
     if (tag == Named(Text::kEnemyTag))
@@ -71,8 +70,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     {
         isLive = false;
         target->GetComponent<EnemyHealth>()->TakeDamage(damage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         EndInHit(true);
     }
     else if (other->get_name() == Named(Text::kExplosiveObjectName))
@@ -106,8 +104,7 @@ void WeaponShot::Land()
     else
     {
         SpawnAtPose(impactEffect);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         DestroyShot();
     }
 }
@@ -120,13 +117,11 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
     {
         isLive = false;
         target->TakeDamage(get_gameObject(), hitEffect, float(damage));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         // The hit may have removed the target; its bar then has nothing to show.
         if (target != nullptr)
             target->UpdateHealthBar();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         // This row alone looks for the animator first.
         EndInHit(animator != nullptr);
         return;
@@ -141,14 +136,12 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
     // pushed from where it stood.
     Vector3 from = other->get_transform()->get_position();
     target->TakeDamage(get_gameObject(), hitEffect, 0.0f);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (other != nullptr)
         from = other->get_transform()->get_position();
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector2 away = Vector2(at.x - from.x, at.y - from.y).get_normalized();
     effect->GetComponent<TolvaEngine::Rigidbody2D>()->AddForce(away * kShotDeflectPush, TolvaEngine::ForceMode2D::Impulse);
 }
@@ -158,8 +151,7 @@ void WeaponShot::HitEnemyHealth(const Ref<GameObject>& target)
     hasHit = true;
     isLive = false;
     target->GetComponent<EnemyHealth>()->TakeDamage(damage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     body->set_gravityScale(0.0f);
     body->set_simulated(false);
     EndInHit(true);
@@ -170,8 +162,7 @@ void WeaponShot::EndInHit(bool playHitState)
     DisableOwnCollider();
     if (isRocket)
         SpawnAtPose(explosion);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hasHit = true;
     if (playHitState)
         PlayNamedState(animator, Text::kShotHitState);
@@ -204,13 +195,11 @@ void WeaponShot::Explode()
                 at = Vector3(at.x + float(a), at.y + float(b), 0.0f);
             }
             TolvaEngine::Object::Instantiate((*prefabs)[i], at, transform->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     SpawnAtPose(explosion);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     DestroyShot();
 }
 } // namespace Game

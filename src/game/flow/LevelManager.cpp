@@ -94,30 +94,24 @@ void LevelManager::Start()
     if (model != nullptr && model->ToUtf8().find(Text::kSmallScreenDevice) != std::string::npos)
         TolvaEngine::Screen::SetResolution(kLevelSmallScreenWidth, kLevelSmallScreenHeight, true);
     FitScreen();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     flashShader = TolvaEngine::Shader::Find(Named(Text::kFlashShaderName));
     normalShader = TolvaEngine::Shader::Find(Named(Text::kSpriteShaderName));
     shotMarker = TolvaEngine::GameObject::Find(Named(Text::kShotMarkerName))->get_transform();
     effectsSource = GetComponent<TolvaEngine::AudioSource>();
     StartCoroutine(Named(Text::kPlayCueAMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     faceAnimator = faceObject->GetComponent<Animator>();
     RefreshWeaponSlots();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowHints();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Each restored slider runs the panel's value-changed handler.
     Ref<OptionsPanel> options = optionsPanel;
     AudioLevels::Restore(Text::kLevelASetting, options->levelSliderA);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     AudioLevels::Restore(Text::kLevelBSetting, options->levelSliderB);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowCoins();
 }
 
@@ -127,8 +121,7 @@ void LevelManager::FitScreen()
     if (ratio < kLevelWideRatio)
         return;
     widePanel->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Camera> camera = TolvaEngine::Camera::get_main();
     if (ratio >= kLevelVeryWideRatio)
     {
@@ -151,11 +144,9 @@ void LevelManager::RefreshWeaponSlots()
             if (weapon->isNew)
             {
                 newBadge->SetActive(true);
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
                 slot->get_transform()->GetChild(0)->get_gameObject()->SetActive(true);
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
             }
             if (weapon->icon != nullptr)
                 slot->set_sprite(weapon->icon);
@@ -180,23 +171,19 @@ void LevelManager::SelectWeapon(int32_t index)
         return;
     }
     playerController->SelectWeapon(index);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
     TogglePause();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
     Ref<WeaponShot> weapon = (*flow->weapons)[index]->GetComponent<WeaponShot>();
     if (weapon->isNew)
     {
         weapon->isNew = false;
         newBadge->SetActive(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         (*weaponSlots)[index]->get_transform()->GetChild(0)->get_gameObject()->SetActive(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     RefreshShotIcons();
     paused = false;
@@ -244,21 +231,18 @@ void LevelManager::Update()
         {
             // The player's own time-up death, once it has one.
             TellOwnScripts(player, Text::kTimeUpDeathMessage);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             musicSource->Stop();
             musicSource->PlayOneShot(timeUpClip, kLevelVolume);
             TimeUp();
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         else if (timeLeft <= kLevelHurryTime)
         {
             if (!hurryStarted)
             {
                 StartCoroutine(Named(Text::kPlayJingleMethod));
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
                 hurryStarted = true;
             }
             const Color shown = Color::Lerp(Color::get_white(), Color::get_red(), LevelHalfSecondPulse());
@@ -285,8 +269,7 @@ void LevelManager::Update()
     if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Escape) || TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::P))
     {
         TogglePause();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (paused)
     {
@@ -316,8 +299,7 @@ void LevelManager::TogglePause()
     else
     {
         pausePanel->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         SwitchControls(false);
         paused = true;
     }
@@ -368,8 +350,7 @@ void LevelManager::ClearLevel()
     if (paused)
     {
         TogglePause();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!ended)
     {
@@ -379,8 +360,7 @@ void LevelManager::ClearLevel()
     statusText->set_text(Named(Text::kLevelClearedText));
     FreezePlayer();
     resultsPanel->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowResults();
 }
 
@@ -426,11 +406,9 @@ void LevelManager::ShowResults()
         return;
     resultsReported = true;
     resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     resultsPanel->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayLevelState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
     score = flow->points;
     if (completed)
@@ -550,8 +528,7 @@ void LevelManager::SetHealth(int32_t value, bool healed, float maxHealth)
         return;
     }
     StartCoroutine(FlashGraphic(healthBar, Color::get_white()));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (value >= 11)
     {
         if (faceAnimator == nullptr)
@@ -574,8 +551,7 @@ void LevelManager::SetFoeHealth(Ref<TolvaEngine::Sprite> portrait, bool plain, f
         foeBar->set_fillAmount(value / maxValue);
         foeBar->set_color(Color::get_red());
         StartCoroutine(FlashGraphic(foeBar, Color::get_white()));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!foeIcon->get_isActiveAndEnabled())
         foeIcon->set_enabled(true);

@@ -72,11 +72,9 @@ void HubController::Start()
     }
     Ref<GameFlowManager> manager = flow;
     manager->SaveProgress();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     manager->SetUpHub();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     RefreshShop();
     LoadLevels();
 }

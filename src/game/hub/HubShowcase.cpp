@@ -107,8 +107,7 @@ void HubController::ShowSelectedItem()
     (*meterSpring)[3] = kShowcaseFrequency;
     // The spring's first step sets the meter, whose listeners may be any script.
     StartCoroutine(Named(Text::kSpringMeterMethod), meterSpring);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (item->displayName != nullptr)
         itemNameText->set_text(item->displayName);
 
@@ -145,8 +144,7 @@ void HubController::ShowSelectedItem()
             }
     }
     StartCoroutine(Named(Text::kTypeDialogueMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(MoveBubble());
 }
 
@@ -173,8 +171,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     if (guideObject->get_activeSelf())
     {
         get_gameObject()->SendMessage(Named(Text::kSetGuideTalkingMethod), cilnat::Box(false));
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
     }
     for (char16_t c : line)
     {

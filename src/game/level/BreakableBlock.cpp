@@ -48,8 +48,7 @@ void BreakableBlock::Break()
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kBlockBreakShakeMagnitude, kBlockBreakShakeDuration);
     StartCoroutine(Named(Text::kDebrisMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayOwnOneShot(this, breakSound, kBlockSoundVolume);
 }
 
@@ -111,11 +110,9 @@ void SplitBreakable::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_isKinematic(true);
     SpawnHere(this, piecePrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<GameObject> second = SpawnHere(this, piecePrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     mirroredPiece = second;
     Ref<TolvaEngine::Transform> secondTransform = second->get_transform();
     const Vector3 scale = secondTransform->get_localScale();

@@ -37,8 +37,7 @@ void BreakingFaller::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     {
         second = SpawnHere(this, prefab);
         // A spawned object's scripts may remove the faller as they wake.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     Ref<TolvaEngine::Transform> mirrored = second->get_transform();
     const Vector3 scale = mirrored->get_localScale();

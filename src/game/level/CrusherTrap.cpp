@@ -106,11 +106,9 @@ void CrusherTrap::Impact()
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kCrusherShakeMagnitude, kCrusherShakeDuration);
     const Vector3 at = block->get_transform()->get_position();
     TolvaEngine::Object::Instantiate(dustPrefab, at, get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<GameObject> mirrored = TolvaEngine::Object::Instantiate(dustPrefab, at, get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     dustInstance = mirrored;
     Ref<TolvaEngine::Transform> puff = mirrored->get_transform();
     const Vector3 scale = puff->get_localScale();

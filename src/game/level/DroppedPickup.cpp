@@ -96,8 +96,7 @@ void DroppedPickup::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     Ref<PlayerController> payee = player;
     if (Ref<GameFlowManager> flow = payee->flowManager; flow != nullptr)
         flow->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(value));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     payee->audioSource->PlayOneShot(payee->collectClip, kPickupSoundVolume);
     TolvaEngine::Object::Instantiate(payee->pickupEffect, collision->get_transform()->get_position(), get_transform()->get_rotation());
 }

@@ -48,14 +48,12 @@ void ExitRiser::FinishExit()
         Ref<GameFlowManager> flow = GameFlowManager::Instance;
         flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
         // The level's end may take this object with it.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (TolvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name() == Named(Text::kTallyScene))
     {
         TolvaEngine::GameObject::Find(Named(Text::kHudObjectName))->GetComponent<LevelManager>()->ShowResults();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     get_gameObject()->SetActive(false);
     animator->set_enabled(false);

@@ -26,8 +26,7 @@ void ExplosiveObject::SetOff()
     for (const cilnat::Ref<TolvaEngine::GameObject>& effect : {firstEffect, secondEffect})
     {
         SpawnHere(this, effect);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (cilnat::Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>(); body != nullptr)
         body->set_simulated(false);

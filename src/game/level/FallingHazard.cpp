@@ -60,8 +60,7 @@ void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
         {
             SpawnLandEffect();
             // The effect's scripts may remove this object as they wake.
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         firstLanding = false;
     }
@@ -72,8 +71,7 @@ void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     audioSource->PlayOneShot(landClip, kHazardSoundVolume);
     body->set_velocity(TolvaEngine::Vector2(0.0f, kHazardPopSpeed));
     SpawnLandEffect();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     get_gameObject()->set_layer(TolvaEngine::LayerMask::NameToLayer(Named(Text::kAttractedPickupLayer)));
     hazardCollider->set_enabled(false);
 }

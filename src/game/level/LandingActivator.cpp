@@ -34,8 +34,7 @@ void LandingActivator::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collisio
         return;
     SpawnHere(this, landEffectPrefab);
     // The effect's scripts may remove this object as they wake.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     animator->Play(TolvaEngine::Animator::StringToHash(landStateName));
     landed = true;
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));

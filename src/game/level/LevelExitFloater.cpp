@@ -69,8 +69,7 @@ void LevelExitFloater::OnBecameInvisible()
     Ref<GameFlowManager> flow = GameFlowManager::Instance;
     flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
     // The level's end may already have taken this object.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Object::Destroy(get_gameObject());
 }
 

@@ -65,8 +65,7 @@ void ArenaLock::EnterArena()
     for (int32_t i = 0; i < woken->Length(); ++i)
     {
         (*woken)[i]->GetComponent<Damageable>()->SendWakeMessage();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     for (const Ref<Objects>& objects : {barriers, arenaObjects, revealedObjects})
         if (!SetEach(objects, true, this))

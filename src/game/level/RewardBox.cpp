@@ -76,8 +76,7 @@ void RewardBox::BreakApart()
         const int32_t pick = TolvaEngine::Random::Range(0, pieces->Length());
         SpawnHere(this, (*pieces)[pick]);
         // A piece's own scripts may take the box with them.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     TolvaEngine::Object::Destroy(get_gameObject());
 }

@@ -100,8 +100,7 @@ void RideableCart::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     {
         other->GetComponent<LeverLauncher>()->Pull();
         // The lever's sounds and states may end this cart's object.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (finaleRun)
             FinishLevel();
     }
@@ -112,8 +111,7 @@ void RideableCart::FinishLevel() { hudObject->GetComponent<LevelManager>()->Fini
 void RideableCart::Board()
 {
     rider->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayNamedState(animator, Text::kCartBoardState);
     PlayOwnOneShot(this, stopSound, 1.0f);
     TolvaEngine::Camera::get_main()->GetComponent<FollowCamera2D>()->ReplaceTargets(get_transform());

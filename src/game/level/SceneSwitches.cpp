@@ -16,16 +16,14 @@ void BehaviourSwap::Swap()
 {
     behaviourToDisable->set_enabled(false);
     // The disabled script's message may have destroyed the swap.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     behaviourToEnable->set_enabled(true);
 }
 
 void ColliderOffReskin::Apply()
 {
     GetComponent<TolvaEngine::Collider>()->set_enabled(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     GetComponent<TolvaEngine::Renderer>()->set_material(replacementMaterial);
 }
 

@@ -57,8 +57,7 @@ void SpawnerNest::Update()
         Ref<GameObject> spawned = TolvaEngine::Object::Instantiate(prefab, spawnPoint->get_position(), get_transform()->get_rotation());
         // Counted even if the minion's wake removed the nest: the list is what caps the spawning.
         spawnedObjects->Add(spawned);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (TolvaEngine::Input::GetKeyDown(kNestTestKey))
         PlayNamedState(animator, Text::kNestTestState);
@@ -72,8 +71,7 @@ void SpawnerNest::TakeDamage(int32_t amount)
     else if (!isDead)
     {
         Die();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     StartCoroutine(Named(Text::kNestHitFlashMethod));
 }
@@ -91,14 +89,12 @@ void SpawnerNest::Die()
     {
         // Switching the barriers off runs their scripts, which may remove the nest.
         arena->ClearArena();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (deathEffect != nullptr)
     {
         SpawnHere(this, deathEffect);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     Invoke(Named(Text::kNestDeactivateMethod), deathDelay);
 }
@@ -113,8 +109,7 @@ void SpawnerNest::Deactivate() { get_gameObject()->SetActive(false); }
 void SpawnerNest::Revive()
 {
     get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     health = maxHealth;
     alive = true;
     isDead = false;

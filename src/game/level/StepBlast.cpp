@@ -23,8 +23,7 @@ void StepBlast::Fire()
     {
         SpawnHere(this, effect);
         // An effect's scripts may remove the blast as they wake.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     audioSource->PlayOneShot(fireClip, kBlastFireVolume);
     // The jump's length is whole units; the product wraps as the script runtime's does.

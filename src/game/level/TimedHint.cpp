@@ -51,8 +51,7 @@ void TimedHint::Update()
     if (held || hintGraphic->get_color().a != 0.0f)
         return;
     hintBehaviour->set_enabled(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(Named(Text::kFadeInHintMethod));
 }
 

@@ -74,11 +74,9 @@ void TitleScreenDirector::Tap()
     }
     revealOnTap->SetActive(true);
     // Scripts woken by the reveal may have destroyed the director.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hideOnTap->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (StageWaiting())
         PlayNamedState(stageAnimator, Text::kStageTapState);
 }

@@ -34,8 +34,7 @@ void TutorialDialogue::EnableBlocked(bool enabled)
     {
         script->set_enabled(enabled);
         // The scripts' own enable and disable messages may have removed the dialogue.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 }
 

@@ -51,8 +51,7 @@ void LevelSelectManager::RefreshMap()
         PlayNamedState(selectedEntry->GetComponent<Animator>(), Text::kMapDeselectState);
         selectedEntry = nullptr;
     }
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(Named(Text::kMapRoutineMethod));
 }
 

@@ -148,8 +148,7 @@ void StageNode::StartCelebration()
     Ref<TolvaEngine::Transform> first = (*orbiters)[0];
     first->GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(nodeRenderer->get_sprite());
     first->get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (unlockedMarker->get_activeSelf())
         unlockedMarker->SetActive(false);
     animator->Play(StateHash(Text::kNodeCompletedState));
@@ -209,8 +208,7 @@ void StageNode::Hatch()
     const float x = p.x + float(Random::Range(-kNodeBurstSpread, kNodeBurstSpread));
     const float y = p.y + kNodeCentreHeight + float(Random::Range(-kNodeBurstSpread, kNodeBurstSpread));
     TolvaEngine::Object::Instantiate(burstPrefab, Vector3(x, y, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     nodeRenderer->set_sprite(completedSprite);
     ShakeCamera(kNodeHatchShake, kNodeHatchShakeLength);
     unlockedMarker->SetActive(false);
@@ -256,14 +254,12 @@ void StageNode::Reveal()
     for (const Vector3& at : bursts)
     {
         TolvaEngine::Object::Instantiate(burstPrefab, at, transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     for (int32_t i = 0; i < orbiters->Length(); ++i)
     {
         (*orbiters)[i]->get_gameObject()->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     orbiting = true;
     audioSource->PlayOneShot(revealClip, kNodeVolume);

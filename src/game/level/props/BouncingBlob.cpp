@@ -61,8 +61,7 @@ void BouncingBlob::Die()
     for (int32_t i = 0; i < kBlobDeathCopies; ++i)
     {
         SpawnHere(this, deathPrefab);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     animator->Play(BlobState(Text::kBlobDeathState));
 }

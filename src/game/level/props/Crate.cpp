@@ -51,11 +51,9 @@ void Crate::Break()
     animator->Play(CrateState(Text::kCrateBreakState));
     SpawnHere(this, debrisPrefabA);
     // A copy's scripts wake inside Instantiate and may remove the crate.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     SpawnHere(this, debrisPrefabB);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (body != nullptr)
         body->set_simulated(false);
 }
@@ -76,8 +74,7 @@ void Crate::SpawnAbove()
     const Vector3 p = transform->get_position();
     Ref<GameObject> copy = TolvaEngine::Object::Instantiate(spawnPrefab, Vector3(p.x + kCrateSpawnShiftX, p.y + kCrateSpawnRise, 0.0f),
                                                             transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     spawned = copy;
     hasSpawned = true;
 }

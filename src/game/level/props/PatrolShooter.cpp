@@ -61,8 +61,7 @@ void PatrolShooter::Update()
         }
     }
     // Scripts woken by the attack states' events may have removed the shooter.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector3 scale = transform->get_localScale();
     if ((aim.x < moved.x && scale.x == -1.0f) || (aim.x > moved.x && scale.x == 1.0f))
         transform->set_localScale(Vector3(-scale.x, scale.y, scale.z));
