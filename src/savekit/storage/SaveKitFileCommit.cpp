@@ -84,7 +84,7 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
     bool firstWritten = false;
     try
     {
-        if (settings.appendMode == 1 && File::Exists(fullPath))
+        if (settings.appendMode == SaveKitSettings::kAppend && File::Exists(fullPath))
         {
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
             try
@@ -102,7 +102,7 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
             CopyChunks(written, 0, out, buffer, firstWritten);
         else
             WriteWhole(written, out, settings.bufferSize, firstWritten);
-        if (settings.appendMode != 0 && settings.appendMode != 1)
+        if (settings.appendMode != SaveKitSettings::kReplace && settings.appendMode != SaveKitSettings::kAppend)
         {
             // The written bytes over the start of the stored ones: the stored bytes past them follow.
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
@@ -187,7 +187,7 @@ void CommitSaveFile(SaveKitSettings& settings, Ref<Stream> written)
         Ref<String> folder = settings.identifier.GetFolderPath();
         if (!String::IsNullOrEmpty(folder) && !Directory::Exists(folder))
             Directory::CreateDirectory(folder);
-        if (streamed && settings.appendMode == 0)
+        if (streamed && settings.appendMode == SaveKitSettings::kReplace)
         {
             // The writer's own temporary file already is the whole new content.
             Ref<FileStream> file = cilnat::Cast<FileStream>(written);
