@@ -23,6 +23,7 @@
 #include "game/util/AudioLevels.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 #include "ui/controls/Button.h"
 
@@ -64,14 +65,10 @@ constexpr int32_t kLevelShotIconCount = 3;
 // The hint whose fader starts once the hints are shown.
 constexpr int32_t kLevelFadingHint = 1;
 
-int32_t LevelStateHash(const char* state) { return Animator::StringToHash(Named(state)); }
-
-void PlayLevelState(const Ref<Animator>& animator, const char* state) { animator->Play(LevelStateHash(state)); }
-
 void BumpBoth(const Ref<Animator>& first, const Ref<Animator>& second)
 {
-    PlayLevelState(first, Text::kBumpState);
-    PlayLevelState(second, Text::kBumpState);
+    PlayNamedState(first, Text::kBumpState);
+    PlayNamedState(second, Text::kBumpState);
 }
 
 bool LevelSceneIs(const char* name)
@@ -175,7 +172,7 @@ void LevelManager::SelectWeapon(int32_t index)
     pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
     TogglePause();
     GAME_RETURN_IF_GONE();
-    PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+    PlayNamedState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
     Ref<WeaponShot> weapon = (*flow->weapons)[index]->GetComponent<WeaponShot>();
     if (weapon->isNew)
     {
@@ -198,7 +195,7 @@ void LevelManager::ShowCoins()
         return;
     totalShown = flow->coins;
     ShowNumber(coinsText, flow->coins);
-    PlayLevelState(coinsLabelObject->GetComponent<Animator>(), Text::kBumpState);
+    PlayNamedState(coinsLabelObject->GetComponent<Animator>(), Text::kBumpState);
 }
 
 void LevelManager::ShowHints()
@@ -292,7 +289,7 @@ void LevelManager::TogglePause()
     if (paused)
     {
         pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
-        PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+        PlayNamedState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
         SwitchControls(true);
         paused = false;
     }
@@ -390,7 +387,7 @@ void LevelManager::FinishLevel()
     playerController->vulnerable = false;
     player->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));
     const std::string firstLevel = std::string(Text::kLevelScenePrefix) + "1";
-    PlayLevelState(player->GetComponent<Animator>(), LevelSceneIs(firstLevel.c_str()) ? Text::kVictoryFirstState : Text::kVictoryState);
+    PlayNamedState(player->GetComponent<Animator>(), LevelSceneIs(firstLevel.c_str()) ? Text::kVictoryFirstState : Text::kVictoryState);
 }
 
 void LevelManager::ShowNumber(const Ref<TolvaEngine::UI::Text>& text, int32_t value)
@@ -409,7 +406,7 @@ void LevelManager::ShowResults()
     GAME_RETURN_IF_GONE();
     resultsPanel->SetActive(true);
     GAME_RETURN_IF_GONE();
-    PlayLevelState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
+    PlayNamedState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
     score = flow->points;
     if (completed)
     {
@@ -497,14 +494,14 @@ void LevelManager::OnContinuePressed()
     TolvaEngine::AnimatorStateInfo state = panel->GetCurrentAnimatorStateInfo(0);
     if (state.IsName(Named(Text::kResultsFirstState)))
     {
-        PlayLevelState(panel, Text::kResultsSecondState);
+        PlayNamedState(panel, Text::kResultsSecondState);
         ContinueToNextScene();
     }
     else if (state.IsName(Named(Text::kResultsSecondState)))
         ContinueToNextScene();
     else
     {
-        PlayLevelState(panel, Text::kResultsFirstState);
+        PlayNamedState(panel, Text::kResultsFirstState);
         Invoke(Named(Text::kContinueToNextSceneMethod), kLevelPanelDelay);
     }
 }
@@ -515,7 +512,7 @@ void LevelManager::ContinueToNextScene()
     flow->StartCoroutine(Named(Text::kLoadSceneRoutineMethod), Named(next));
 }
 
-void LevelManager::PlayFace(const char* state) { PlayLevelState(faceAnimator, state); }
+void LevelManager::PlayFace(const char* state) { PlayNamedState(faceAnimator, state); }
 
 void LevelManager::SetHealth(int32_t value, bool healed, float maxHealth)
 {

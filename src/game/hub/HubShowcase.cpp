@@ -17,6 +17,7 @@
 #include "game/hub/SpawnedPiece.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -43,8 +44,6 @@ constexpr float kShowcaseBubbleTime = 0.5f;
 const Vector3 kShowcaseBubbleOffset(6.0f, 14.0f, 0.0f);
 // More unchanged frames than this and the meter has settled.
 constexpr int32_t kShowcaseStillFrames = 2;
-
-int32_t ShowcaseHash(const char* state) { return Animator::StringToHash(Named(state)); }
 
 bool InState(const Ref<Animator>& animator, const char* state)
 {
@@ -76,7 +75,7 @@ void HubController::ReleasePiece()
     parts->body->AddForce(TolvaEngine::Vector2(-1.0f, 0.0f) * TolvaEngine::Random::Range(0.0f, kShowcasePush));
     parts->front->set_sortingOrder(parts->front->get_sortingOrder() - kShowcaseSortingDrop);
     parts->back->set_sortingOrder(parts->back->get_sortingOrder() - kShowcaseSortingDrop);
-    parts->animator->Play(ShowcaseHash(Text::kPieceDropState));
+    PlayNamedState(parts->animator, Text::kPieceDropState);
 }
 
 void HubController::ShowTag(const Ref<HubItem>& item, const char* flaggedTag)
@@ -162,7 +161,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     dialogueText->set_enabled(true);
     typing = true;
     guideAnimator->SetBool(Named(Text::kTalkingParameter), true);
-    guideAnimator->Play(ShowcaseHash(InState(guideAnimator, Text::kGuideRestState) ? Text::kGuideFromRestState : Text::kGuideTypingState));
+    PlayNamedState(guideAnimator, InState(guideAnimator, Text::kGuideRestState) ? Text::kGuideFromRestState : Text::kGuideTypingState);
     dialogueText->set_color(Color::get_green());
     std::u16string line(Named(Text::kLinePrefix)->View());
     if (item->description != nullptr)
@@ -189,7 +188,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     cursorShown = true;
     dialogueDone = true;
     if (!InState(guideAnimator, Text::kGuideRestState))
-        guideAnimator->Play(ShowcaseHash(Text::kGuideTypingEndState));
+        PlayNamedState(guideAnimator, Text::kGuideTypingEndState);
     guideAnimator->SetBool(Named(Text::kTalkingParameter), false);
     typing = false;
 }
@@ -218,9 +217,9 @@ void HubController::SetGuideTalking(bool talking)
 {
     const bool resting = InState(guideAnimator, Text::kGuideRestState);
     if (talking && !resting)
-        guideAnimator->Play(ShowcaseHash(Text::kGuideWakeState));
+        PlayNamedState(guideAnimator, Text::kGuideWakeState);
     else if (!talking && resting)
-        guideAnimator->Play(ShowcaseHash(Text::kGuideFromRestState));
+        PlayNamedState(guideAnimator, Text::kGuideFromRestState);
 }
 
 Ref<IEnumerator> HubController::SpringMeter(Ref<cilnat::Array<float>> parameters)

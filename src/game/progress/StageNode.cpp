@@ -16,6 +16,7 @@
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -54,8 +55,6 @@ const Vector2 kHatchedSize(16.0f, 16.0f);
 const Vector2 kHatchedOffset(0.0f, 8.0f);
 
 Ref<TolvaEngine::WaitForSeconds> NodeWait() { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(kNodeStep); }
-
-int32_t StateHash(const char* state) { return TolvaEngine::Animator::StringToHash(Named(state)); }
 
 Ref<GameObject> CameraObject() { return GameObject::Find(Named(Text::kMainCameraName)); }
 
@@ -104,7 +103,7 @@ void StageNode::OnMouseDown()
     if (completed || locked)
         return;
     CheckUnlock();
-    animator->Play(StateHash(Text::kMapSelectState));
+    PlayNamedState(animator, Text::kMapSelectState);
     levelSelect->currentNode = get_gameObject();
     (*entries)[entryIndex]->GetComponent<LevelEntry>()->LevelEntrySelect();
 }
@@ -117,7 +116,7 @@ void StageNode::AdvanceEntry()
     if (entryIndex >= entries->Length())
     {
         completed = true;
-        animator->Play(StateHash(Text::kNodeCompletedState));
+        PlayNamedState(animator, Text::kNodeCompletedState);
     }
 }
 
@@ -151,7 +150,7 @@ void StageNode::StartCelebration()
     GAME_RETURN_IF_GONE();
     if (unlockedMarker->get_activeSelf())
         unlockedMarker->SetActive(false);
-    animator->Play(StateHash(Text::kNodeCompletedState));
+    PlayNamedState(animator, Text::kNodeCompletedState);
     StartCoroutine(WobbleRoutine(kNodeWobble));
     StartCoroutine(FlashRoutine(kNodeFlashes));
 }
@@ -237,7 +236,7 @@ void StageNode::Reveal()
     if (finalNode)
     {
         TolvaEngine::Debug::Log(Named(Text::kFinalNodeRevealText));
-        animator->Play(StateHash(Text::kFinalRevealState));
+        PlayNamedState(animator, Text::kFinalRevealState);
         Ref<TolvaEngine::AudioSource> music = CameraObject()->GetComponent<TolvaEngine::AudioSource>();
         music->Stop();
         music->set_clip(musicClip);

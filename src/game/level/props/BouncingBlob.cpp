@@ -27,7 +27,6 @@ constexpr int32_t kBlobDeathCopies = 2;
 constexpr float kBlobSoundVolume = 0.5f;
 
 int32_t DrawHits() { return TolvaEngine::Random::Range(kBlobFewestHits, kBlobHitsEnd); }
-int32_t BlobState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
 } // namespace
 
 void BouncingBlob::Start()
@@ -63,7 +62,7 @@ void BouncingBlob::Die()
         SpawnHere(this, deathPrefab);
         GAME_RETURN_IF_GONE();
     }
-    animator->Play(BlobState(Text::kBlobDeathState));
+    PlayNamedState(animator, Text::kBlobDeathState);
 }
 
 void BouncingBlob::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
@@ -84,12 +83,12 @@ void BouncingBlob::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         if (std::fabs(own.y - theirs.y) > std::fabs(own.x - theirs.x))
         {
             body->set_velocity(Vector2(v.x, -v.y));
-            animator->Play(BlobState(Text::kBlobVerticalBounceState));
+            PlayNamedState(animator, Text::kBlobVerticalBounceState);
         }
         else
         {
             body->set_velocity(Vector2(-v.x, v.y));
-            animator->Play(BlobState(Text::kBlobSideBounceState));
+            PlayNamedState(animator, Text::kBlobSideBounceState);
         }
         return;
     }

@@ -21,8 +21,6 @@ constexpr float kCrateSoundVolume = 0.5f;
 constexpr float kCrateSpawnShiftX = 1.5f;
 constexpr float kCrateSpawnRise = 15.0f;
 constexpr int32_t kCrateBursts = 3;
-
-int32_t CrateState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
 } // namespace
 
 void Crate::Start()
@@ -30,7 +28,7 @@ void Crate::Start()
     animator = GetComponent<TolvaEngine::Animator>();
     if (!animatedStart)
         return;
-    animator->Play(CrateState(Text::kCrateStartState));
+    PlayNamedState(animator, Text::kCrateStartState);
     delayedBehaviour->set_enabled(false);
     Invoke(Named(Text::kCrateRestoreMethod), kCrateRestoreDelay);
 }
@@ -48,7 +46,7 @@ void Crate::Break()
 {
     breakable = false;
     PlayOwnOneShot(this, breakClip, kCrateSoundVolume);
-    animator->Play(CrateState(Text::kCrateBreakState));
+    PlayNamedState(animator, Text::kCrateBreakState);
     SpawnHere(this, debrisPrefabA);
     // A copy's scripts wake inside Instantiate and may remove the crate.
     GAME_RETURN_IF_GONE();
