@@ -4,6 +4,7 @@
 // case). The skin in use is `current`; the GUI pass installs the built-in skin at its start.
 #include "api/assets/ScriptableObject.h"
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/imgui/GUIStyle.h"
 #include "cilnat/Event.h"
@@ -61,8 +62,8 @@ public:
               cilnat::Attr<Serialization::FormerlySerializedAsAttribute, cilnat::Literal("customStyles")>);
     CIL_FIELD(private, cilnat::Ref<GUISkinSettings>, m_Settings, SerializeField);
     // Keys are the names in upper case: lookups ignore letter case.
-    CIL_FIELD(private, (cilnat::Ref<System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, cilnat::Ref<GUIStyle>>>),
-              m_Styles, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, (cilnat::Ref<System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, cilnat::Ref<GUIStyle>>>),
+                      m_Styles);
 
     CIL_STATIC_FIELD(internal, cilnat::Ref<GUIStyle>, s_ErrorStyle);
     CIL_STATIC_FIELD(internal, cilnat::Ref<GUISkinChangedHandler>, skinChanged);

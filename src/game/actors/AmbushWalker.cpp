@@ -87,11 +87,9 @@ void AmbushWalker::Wake(bool towardLeft)
     const Vector3 s = transform->get_localScale();
     transform->set_localScale(Vector3(towardLeft ? std::fabs(s.x) : -std::fabs(s.x), s.y, 1.0f));
     SpawnCopiesHere(this, alertPrefab, 1);
-    if (IsGone(this))
-        return;
-    Ref<GameObject> shed = TolvaEngine::Object::Instantiate(coverPrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
+    Ref<GameObject> shed = SpawnHere(this, coverPrefab);
+    GAME_RETURN_IF_GONE();
     cover = shed;
     if (!towardLeft)
     {

@@ -5,6 +5,7 @@
 // top speed and turns back at ground or platforms in front of it. It can wait for its first
 // touch of the ground, and hop once when it starts to walk.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -35,11 +36,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, turnProbe);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
-    CIL_FIELD(public, float, speed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, float, speed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
     // The shed cover.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, cover, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, cover);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

@@ -4,6 +4,7 @@
 // through the arena: an arena without a visitor gives it the player, otherwise the arena takes
 // the follower's target as its visitor.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
@@ -23,12 +24,12 @@ public:
     // Subtracted from the target's position; its x changes sign every active frame.
     CIL_FIELD(public, TolvaEngine::Vector3, followOffset);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
     // Set until the first active frame has settled the target.
-    CIL_FIELD(public, bool, resolveTarget, System::NonSerializedAttribute) = true;
+    CIL_RUNTIME_FIELD(public, bool, resolveTarget) = true;
     // Kept by the easing between frames.
-    CIL_FIELD(public, TolvaEngine::Vector3, followVelocity, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, followVelocity);
 
     CIL_METHOD(public, void, Awake, ()) { animator = GetComponent<TolvaEngine::Animator>(); }
     CIL_METHOD(public, void, Update, ());

@@ -37,12 +37,10 @@ void Boomerang::FixedUpdate()
     if (std::fabs(lx) < kBoomerangCatchRange && returning)
     {
         thrower->GetComponent<BoomerangThrower>()->Catch();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         body->set_velocity(Vector2(0.0f, 0.0f));
         get_gameObject()->SetActive(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     // The force still acts in the step of a catch; the hidden object gets no further steps.
     if (std::fabs(lx) < turnRange)
@@ -95,8 +93,7 @@ void BoomerangThrower::Catch()
 void BoomerangThrower::BurstBoomerang()
 {
     TolvaEngine::Object::Instantiate(debrisPrefab, boomerang->get_transform()->get_position(), get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     dead = true;
     TolvaEngine::Object::Destroy(boomerang);
 }

@@ -5,6 +5,7 @@
 // is caught and hidden until the next throw. Distances are the boomerang's local x, its
 // parent being the thrower.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -26,8 +27,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, thrower);
 
     // Set inside the turning distance; cleared by the catch.
-    CIL_FIELD(public, bool, returning, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, returning) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, FixedUpdate, ());
@@ -48,12 +49,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     // A throw is under way.
-    CIL_FIELD(public, bool, throwing, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, throwing) = false;
     // Seconds to the next throw.
-    CIL_FIELD(public, float, throwTimer, System::NonSerializedAttribute) = 1.0f;
-    CIL_FIELD(public, bool, dead, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, soundsEnabled, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, throwTimer) = 1.0f;
+    CIL_RUNTIME_FIELD(public, bool, dead) = false;
+    CIL_RUNTIME_FIELD(public, bool, soundsEnabled) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

@@ -56,8 +56,7 @@ void BossBomb::Burst()
     body->set_velocity(Vector2(0.0f, 0.0f));
     body->set_simulated(false);
     StartCoroutine(Named(Text::kBombBurstMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     GameObject::Find(Named(Text::kStompBossObjectName))->GetComponent<StompBoss>()->minionCount -= 1;
 }
 
@@ -73,8 +72,7 @@ Ref<IEnumerator> BossBomb::BurstSequence()
 bool BossBomb::RemovePart(const Ref<TolvaEngine::Transform>& part)
 {
     TolvaEngine::Object::Instantiate(burstEffect, part->get_position(), part->get_rotation());
-    if (IsGone(this))
-        return false;
+    GAME_RETURN_IF_GONE(false);
     TolvaEngine::Object::Destroy(part->get_gameObject());
     return true;
 }

@@ -13,6 +13,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game::BossDefeat
 {
@@ -164,7 +165,7 @@ Ref<System::Collections::IEnumerator> Explosions(Ref<TolvaEngine::MonoBehaviour>
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kDefeatBurstPause);
     }
     PlayOnBoss(*boss.Get(), finalSound);
-    boss->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kBossFinalState)));
+    PlayNamedState(boss->GetComponent<TolvaEngine::Animator>(), Text::kBossFinalState);
     co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kDefeatFinalPause);
     PlayOnBoss(*boss.Get(), flyOffSound);
     Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();

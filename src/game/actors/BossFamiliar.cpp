@@ -9,6 +9,7 @@
 #include "api/time/Time.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -48,7 +49,7 @@ void BossFamiliar::Update()
     if (moveTimer <= 0.0f)
     {
         moving = false;
-        PlayState(Text::kFamiliarStopState);
+        PlayNamedState(animator, Text::kFamiliarStopState);
         moveTimer = moveDuration;
     }
     Ref<TolvaEngine::Transform> transform = get_transform();
@@ -62,7 +63,7 @@ void BossFamiliar::Update()
     const float facing = chased->get_localScale().x;
     if (moved.x != target.x || moved.y != target.y || facing != (onLeftSide ? -1.0f : 1.0f))
         return;
-    PlayState(onLeftSide ? Text::kFamiliarLeftArrivalState : Text::kFamiliarRightArrivalState);
+    PlayNamedState(animator, onLeftSide ? Text::kFamiliarLeftArrivalState : Text::kFamiliarRightArrivalState);
     moving = false;
     moveSpeed = startSpeed;
 }
@@ -89,8 +90,7 @@ void BossFamiliar::ThrowFromHost()
     const float side = facingLeft ? 1.0f : -1.0f;
     Ref<GameObject> thrown = TolvaEngine::Object::Instantiate(
         projectilePrefab, Vector3(p.x + side * kFamiliarThrowAhead, p.y + kFamiliarThrowRise, p.z), from->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     thrown->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(side * kFamiliarThrowSpeedX, kFamiliarThrowSpeedY));
     projectile = thrown;
     moving = true;
@@ -104,7 +104,7 @@ void BossFamiliar::SwitchSides()
     const Vector3 scale = hostTransform->get_localScale();
     if (scale.x != 0.0f)
         hostTransform->set_localScale(Vector3(-scale.x, scale.y, scale.z));
-    PlayState(Text::kFamiliarSwitchState);
+    PlayNamedState(animator, Text::kFamiliarSwitchState);
     Ref<TolvaEngine::Transform> transform = get_transform();
     const Vector3 p = transform->get_position();
     transform->set_position(Vector3(p.x + (onLeftSide ? kFamiliarSideOffset : -kFamiliarSideOffset), p.y, p.z));
@@ -117,8 +117,7 @@ void BossFamiliar::Reappear()
         return;
     Ref<GameObject> left =
         TolvaEngine::Object::Instantiate(markerPrefab, host->get_transform()->get_position(), get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     left->GetComponent<TolvaEngine::Renderer>()->get_material()->set_color(TolvaEngine::Color::get_red());
     marker = left;
     // With no spawn points the familiar reappears where it is.
@@ -127,6 +126,4 @@ void BossFamiliar::Reappear()
     if (autoMove)
         moving = true;
 }
-
-void BossFamiliar::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
 } // namespace Game

@@ -4,6 +4,7 @@
 // its spawn points leaving a red marker at the host. After a throw it chases a spot beside the
 // player, faster every second, until it times out or arrives while the player faces its way.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/transforms/Transform.h"
@@ -29,15 +30,15 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
 
     // The chase aims 80 units left of the player when set, else at the player.
-    CIL_FIELD(public, bool, onLeftSide, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, moving, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, onLeftSide) = false;
+    CIL_RUNTIME_FIELD(public, bool, moving) = false;
     // Reappearing starts a chase while set (while the familiar is on screen).
-    CIL_FIELD(public, bool, autoMove, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, moveSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, moveTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, projectile, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, marker, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, autoMove) = false;
+    CIL_RUNTIME_FIELD(public, float, moveSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, moveTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, projectile);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, marker);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
@@ -49,7 +50,6 @@ public:
     CIL_METHOD(public, void, Reappear, ());
 
 private:
-    void PlayState(const char* state);
     // The animation's calls can still come in the frame whose Update found the host gone, or
     // while this behaviour is switched off and its Update does not look: they do nothing then.
     bool HostGone() const { return host == nullptr; }

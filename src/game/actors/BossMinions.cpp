@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -19,11 +20,6 @@ namespace
 constexpr float kMinionVolume = 0.5f;
 
 Ref<SideEntryBoss> MinionFindBoss() { return GameObject::Find(Named(Text::kBossObjectName))->GetComponent<SideEntryBoss>(); }
-
-void MinionPlayNamed(const Ref<TolvaEngine::Animator>& animator, const char* state)
-{
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
-}
 } // namespace
 
 // ---- MinionWalker ---------------------------------------------------------------------------------
@@ -60,14 +56,14 @@ void MinionWalker::FacePlayer()
         if (speed < 0.0f)
             speed = -speed;
         if (transform->get_localScale().x == 1.0f && animator != nullptr)
-            MinionPlayNamed(animator, Text::kMinionTurnState);
+            PlayNamedState(animator, Text::kMinionTurnState);
     }
     if (playerX > x)
     {
         if (speed > 0.0f)
             speed = -speed;
         if (transform->get_localScale().x == -1.0f && animator != nullptr)
-            MinionPlayNamed(animator, Text::kMinionTurnState);
+            PlayNamedState(animator, Text::kMinionTurnState);
     }
 }
 
@@ -83,28 +79,26 @@ void MinionWalker::BecomeEnemy() { get_gameObject()->set_tag(Named(Text::kEnemyT
 void MinionWalker::PlayCueA()
 {
     if (onScreen)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(cueA, kMinionVolume);
+        PlayOwnOneShot(this, cueA, kMinionVolume);
 }
 
 void MinionWalker::PlayCueB()
 {
     if (onScreen)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(cueB, kMinionVolume);
+        PlayOwnOneShot(this, cueB, kMinionVolume);
 }
 
 void MinionWalker::PlayReaction()
 {
-    MinionPlayNamed(animator, Text::kMinionReactionState);
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(reactionClip, kMinionVolume);
+    PlayNamedState(animator, Text::kMinionReactionState);
+    PlayOwnOneShot(this, reactionClip, kMinionVolume);
 }
 
 // ---- HoppingMinion --------------------------------------------------------------------------------
 void HoppingMinion::Start()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(spawnEffect, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    SpawnHere(this, spawnEffect);
+    GAME_RETURN_IF_GONE();
     if (bossCounter == nullptr)
         bossCounter = MinionFindBoss();
     bossCounter->minionCountB += 1;
@@ -136,11 +130,10 @@ void HoppingMinion::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     // Only ground below the centre is landed on.
     if (!(transform->get_position().y > collision->get_transform()->get_position().y))
         return;
-    MinionPlayNamed(animator, Text::kMinionHopState);
+    PlayNamedState(animator, Text::kMinionHopState);
     audioSource->PlayOneShot(hopSound, kMinionVolume);
-    TolvaEngine::Object::Instantiate(hopEffect, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    SpawnHere(this, hopEffect);
+    GAME_RETURN_IF_GONE();
     body->AddForce(Vector2(0.0f, jumpForce), TolvaEngine::ForceMode2D::Impulse);
 }
 

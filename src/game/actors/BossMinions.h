@@ -2,6 +2,7 @@
 // The two minion kinds the side-entry boss summons. Each counts itself in the boss's count of
 // its kind while it lives, which is how the boss limits them.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -31,8 +32,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueB);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, reactionClip);
 
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
@@ -67,7 +68,7 @@ public:
     // Found by the boss object's name when not set.
     CIL_FIELD(public, cilnat::Ref<SideEntryBoss>, bossCounter);
 
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -66,8 +66,7 @@ void CeilingLurker::Update()
         if (surface.get_collider() == nullptr)
         {
             Drop();
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     if (s.x - proximityRange <= p.x && p.x <= s.x + proximityRange)
@@ -114,8 +113,7 @@ void CeilingLurker::Drop()
     Ref<TolvaEngine::Transform> transform = get_transform();
     const Vector3 s = transform->get_position();
     TolvaEngine::Object::Instantiate(dustEffect, Vector3(s.x, s.y, 0.0f), TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 180.0f));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // It turns over.
     const Vector3 scale = transform->get_localScale();
     transform->set_localScale(Vector3(scale.x, -scale.y, scale.z));
@@ -156,8 +154,7 @@ void CeilingLurker::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 
 bool CeilingLurker::RaiseDust()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(dustEffect, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, dustEffect);
     return !IsGone(this);
 }
 

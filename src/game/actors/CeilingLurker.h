@@ -6,6 +6,7 @@
 // for a while. Dropped, it walks, jumps and attacks by animation events, and attacks whenever
 // the player stays near. A scale x of 1 faces negative x, -1 positive x.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -41,14 +42,14 @@ public:
     // Taken from the level HUD at Start when the scene leaves it empty.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
 
-    CIL_FIELD(public, bool, airborne, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, hasDropped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, proximityTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, airborne) = false;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
+    CIL_RUNTIME_FIELD(public, bool, hasDropped) = false;
+    CIL_RUNTIME_FIELD(public, float, proximityTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -4,6 +4,7 @@
 // angle, passes upward and sideways through one-way platforms and records the sides it
 // touched. An optional companion object with a trigger box relays the triggers the
 // character overlaps to the controller's events.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/components/Component.h"
 #include "api/components/MonoBehaviour.h"
@@ -50,8 +51,8 @@ public:
 
     // State other scripts read.
     // Displacement per second of the last move.
-    CIL_FIELD(public, Vector3, velocity, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<ControllerCollisionState>, collisionState, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Vector3, velocity);
+    CIL_RUNTIME_FIELD(public, Ref<ControllerCollisionState>, collisionState);
 
     CIL_FIELD(public, cilnat::Event<HitHandler>, collidedEvent);
     CIL_FIELD(public, cilnat::Event<TriggerHandler>, triggerEnteredEvent);

@@ -4,6 +4,7 @@
 // the walker plays its charge state, whose event boosts its speed threefold; the end of the
 // charge restores the speed. It turns around where a probe in front of it meets a wall.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -27,13 +28,13 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, alertSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, recoverSound);
 
-    CIL_FIELD(public, float, baseSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, chargeTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, charging, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, halted, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, baseSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, chargeTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, charging) = false;
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
+    CIL_RUNTIME_FIELD(public, bool, halted) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -12,6 +12,7 @@
 #include "game/actors/DormantTurret.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -66,17 +67,15 @@ void Damageable::Start()
 void Damageable::TakeDamage(Ref<GameObject> attacker, Ref<GameObject> hitEffect, float damage)
 {
     TellOwnScripts(get_gameObject(), Text::kHitMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (knockbackOnHit)
         StartCoroutine(KnockbackMotion(attacker));
     health -= damage;
     if (health > 0.0f && !invulnerable)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(hurtSound, kDamageableHurtVolume);
+        PlayOwnOneShot(this, hurtSound, kDamageableHurtVolume);
     if (health <= 0.0f && !isDead)
         Die(attacker, hitEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (flashOnHit && !invulnerable)
         StartCoroutine(HitFlash());
 }
@@ -93,8 +92,7 @@ void Damageable::Die(Ref<GameObject> attacker, Ref<GameObject> hitEffect)
         return;
     }
     TellOwnScripts(self, Text::kDefeatMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Transform> transform = get_transform();
     if (deathShake && centreOnDeath)
     {
@@ -106,8 +104,7 @@ void Damageable::Die(Ref<GameObject> attacker, Ref<GameObject> hitEffect)
     if (Ref<TolvaEngine::Transform> parent = transform->get_parent(); parent != nullptr)
     {
         TellOwnScripts(parent->get_gameObject(), Text::kChildDefeatedMessage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     self->set_tag(Named(Text::kDefeatedTag));
     if (bodyCollider != nullptr)
@@ -184,12 +181,10 @@ void Damageable::SpawnDeathDrops()
 {
     get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 0.0f));
     TellOwnScripts(get_gameObject(), Text::kDropsMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (HasDeathEffect())
         SpawnAt(deathEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (commonDrop != nullptr)
         TryDrop(commonDrop, commonDropChance, false);
     if (rareDrop != nullptr)
@@ -207,8 +202,7 @@ void Damageable::TryDrop(Ref<GameObject> prefab, int32_t chance, bool rare)
 
 void Damageable::SpawnAt(Ref<GameObject> prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
 }
 
 Vector3 Damageable::Centre(float fallbackHeight)

@@ -4,6 +4,7 @@
 // own scripts, convulses, bursts into its death effect with random drops and is destroyed, or,
 // when it respawns, takes its full health again. It keeps the HUD's foe bar up to date.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -57,19 +58,19 @@ public:
     // A child of this object, released at its death.
     CIL_FIELD(public, cilnat::Ref<CollectibleFragment>, carriedFragment);
 
-    CIL_FIELD(public, float, maxHealth, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, isDead, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, canDie, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, TolvaEngine::Color, normalColor, System::NonSerializedAttribute) = TolvaEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, bodyCollider, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hudObject, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<LevelManager>, hud, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, maxHealth) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, isDead) = false;
+    CIL_RUNTIME_FIELD(public, bool, canDie) = true;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Color, normalColor) = TolvaEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, bodyCollider);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hudObject);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<LevelManager>, hud);
 
     CIL_METHOD(public, void, Start, ());
     // The weapon shots call it, then UpdateHealthBar.

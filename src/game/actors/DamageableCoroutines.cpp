@@ -155,8 +155,7 @@ Ref<IEnumerator> Damageable::HealthBarIntro()
     if (Ref<IBossEntrance> entrance = FindRole<IBossEntrance>(get_gameObject()); entrance.Object() != nullptr)
     {
         entrance->BeginEntrance(Ref<TolvaEngine::MonoBehaviour>(this));
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
     }
     hud->StartCoroutine(Named(Text::kBarIntroMethod));
     Ref<TolvaEngine::UI::Image> bar = hud->foeBar;

@@ -5,6 +5,7 @@
 // horizontally stops and drifts on at half speed. It acts only while active; leaving the view
 // in a charge or drift hides it.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector2.h"
@@ -28,16 +29,16 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, chargeSound);
 
     // The player.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, dead, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, charging, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target);
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
+    CIL_RUNTIME_FIELD(public, bool, dead) = false;
+    CIL_RUNTIME_FIELD(public, bool, charging) = false;
     // Drifting on after the charge, for good.
-    CIL_FIELD(public, bool, recovering, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, recovering) = false;
     // 10 above the player when the charge was aimed.
-    CIL_FIELD(public, TolvaEngine::Vector2, chargePoint, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Vector2, chargeDirection, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector2, chargePoint);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector2, chargeDirection);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

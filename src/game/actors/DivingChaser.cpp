@@ -77,8 +77,7 @@ void DivingChaser::Dive()
     const Vector3 own = transform->get_position();
     TolvaEngine::Object::Instantiate(perchPrefab, Vector3(own.x, own.y + kDiverPerchRise, 0.0f),
                                      TolvaEngine::Quaternion::Euler(0.0f, 0.0f, kDiverPerchTurn));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayOwnOneShot(this, diveSound, kDiverDiveVolume);
     PlayOwnOneShot(this, accentSound, kDiverAccentVolume);
     PlayNamedState(animator, Text::kDiverDiveState);

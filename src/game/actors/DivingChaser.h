@@ -3,6 +3,7 @@
 // perch behind, falls until it is no more than 10 above the player, then chases, matching the
 // player's height while it moves forward the way it faces. It acts only while seen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -25,13 +26,13 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, diveSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, accentSound);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, diving, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, chasing, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
+    CIL_RUNTIME_FIELD(public, bool, diving) = false;
+    CIL_RUNTIME_FIELD(public, bool, chasing) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
     // Freezes the chase for good.
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

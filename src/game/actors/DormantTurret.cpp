@@ -6,6 +6,7 @@
 #include "api/time/Time.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -48,10 +49,9 @@ void DormantTurret::Update()
     shotTimer -= dt;
     if (shotTimer > 0.0f || shotCount >= shotsPerVolley)
         return;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(shotSound);
+    PlayOwnOneShot(this, shotSound, 1.0f);
     TolvaEngine::Object::Instantiate(projectilePrefab, muzzle->get_position(), get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     shotCount += 1;
     shotTimer = shotInterval;
     if (shotCount >= shotsPerVolley)
@@ -80,7 +80,7 @@ void DormantTurret::TryWake()
     restTimer = restInterval;
 }
 
-void DormantTurret::PlayWakeState() { animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kTurretWakeState))); }
+void DormantTurret::PlayWakeState() { PlayNamedState(animator, Text::kTurretWakeState); }
 
 // ---- BouncingBall ---------------------------------------------------------------------------------
 void BouncingBall::Start()
@@ -100,6 +100,6 @@ void BouncingBall::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     damageable->audioSource->PlayOneShot(bounceSound, kBallBounceVolume);
     const Vector2 normal = (*contacts)[0].get_normal();
     const char* state = normal.y != 0.0f ? Text::kBallVerticalBounceState : Text::kBallSideBounceState;
-    damageable->animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+    PlayNamedState(damageable->animator, state);
 }
 } // namespace Game

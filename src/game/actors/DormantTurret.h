@@ -4,6 +4,7 @@
 // that fires volleys from its muzzle; its death makes it rest again. The ball is launched
 // diagonally and answers each bounce with a sound and a floor or side bounce state.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/Component.h"
 #include "api/components/MonoBehaviour.h"
@@ -34,12 +35,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, shotSound);
 
     // Firing; a respawning Damageable clears it at its death.
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, int32_t, shotCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, float, shotTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, restTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
+    CIL_RUNTIME_FIELD(public, int32_t, shotCount) = 0;
+    CIL_RUNTIME_FIELD(public, float, shotTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, restTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
@@ -61,7 +62,7 @@ public:
     BouncingBall() {}
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, bounceSound);
-    CIL_FIELD(public, cilnat::Ref<Damageable>, damageable, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, damageable);
 
     CIL_METHOD(public, void, Start, ());
     // A collision that comes without contacts tells no side and is ignored.

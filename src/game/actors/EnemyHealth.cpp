@@ -11,6 +11,7 @@
 #include "game/actors/HitFlashPattern.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -92,15 +93,13 @@ void EnemyHealth::RandomizeCoinValue()
 void EnemyHealth::TakeDamage(int32_t amount)
 {
     TellOwnScripts(get_gameObject(), Text::kHitMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hitPoints -= amount;
     if (hitPoints > 0)
         PlaySound(hurtSound);
     else if (!isDying)
         Die();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (hitEffectPrefab != nullptr)
         TolvaEngine::Object::Instantiate(hitEffectPrefab, RandomPointOnBody(), get_transform()->get_rotation());
     StartCoroutine(HitShake());
@@ -143,8 +142,7 @@ void EnemyHealth::Die()
     if (!alive)
         return;
     TellOwnScripts(get_gameObject(), Text::kDeathMessage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     boxCollider->set_enabled(false);
     if (body != nullptr)
         body->set_isKinematic(true);
@@ -221,8 +219,7 @@ void EnemyHealth::SpawnLoot()
         return;
     if (lootCount <= 0)
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(lootPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, lootPrefab);
         return;
     }
     for (int32_t i = 0; i < lootCount; ++i)

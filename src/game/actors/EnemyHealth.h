@@ -3,6 +3,7 @@
 // enemy's other scripts, switches its collider off, shows its death, pays its coin value out
 // as bursts of coins, drops its loot, leaves its death effect and removes the enemy.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -44,20 +45,20 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hitEffectPrefab);
     CIL_FIELD(public, bool, acceptsKill) = false;
 
-    CIL_FIELD(public, int32_t, maxHitPoints, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, isDying, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, alive, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, int32_t, smallCoins, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, mediumCoins, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, largeCoins, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, TolvaEngine::Color, baseColor, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, boxCollider, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, maxHitPoints) = 0;
+    CIL_RUNTIME_FIELD(public, bool, isDying) = false;
+    CIL_RUNTIME_FIELD(public, bool, alive) = true;
+    CIL_RUNTIME_FIELD(public, int32_t, smallCoins) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, mediumCoins) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, largeCoins) = 0;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Color, baseColor);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, boxCollider);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     // Restores what the defeat switched off, so that a re-enabled enemy starts whole.

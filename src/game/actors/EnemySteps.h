@@ -1,7 +1,7 @@
 #pragma once
-// The small steps the ordinary enemies share: a state played by its name, facing by the sign
-// of the local scale x, tag tests of the objects they meet and of what a probe point touches,
-// and their one-shot sounds.
+// The small steps the ordinary enemies share: facing by the sign of the local scale x, and tag
+// tests of the objects they meet and of what a probe point touches. States, sounds and spawns
+// come from game/util/StateSoundSpawn.h, which every folder shares.
 #include <initializer_list>
 
 #include "api/animation/Animator.h"
@@ -14,14 +14,10 @@
 #include "api/physics2d/Physics2D.h"
 #include "api/transforms/Transform.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
-inline void PlayNamedState(const cilnat::Ref<TolvaEngine::Animator>& animator, const char* state)
-{
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
-}
-
 inline float ScaleX(const cilnat::Ref<TolvaEngine::Transform>& transform) { return transform->get_localScale().x; }
 
 // Turns the actor around: its local scale x negated, unless it is 0 (y and z kept).
@@ -73,24 +69,5 @@ inline int ProbeTouchCount(const cilnat::Ref<TolvaEngine::Transform>& probe, std
             }
     }
     return count;
-}
-
-// The object's own source plays the clip once at the volume.
-inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, const cilnat::Ref<TolvaEngine::AudioClip>& clip,
-                           float volume)
-{
-    self->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, volume);
-}
-// Copies of the prefab at the script's position and rotation, one after the other, until the
-// count is reached or a copy's wake removed the script.
-inline void SpawnCopiesHere(TolvaEngine::Component* self, const cilnat::Ref<TolvaEngine::GameObject>& prefab, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        cilnat::Ref<TolvaEngine::Transform> transform = self->get_transform();
-        TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
-        if (IsGone(self))
-            return;
-    }
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 // each part does. The animations can also play a sound for the group, from one visible part
 // only, and spawn effects at every part.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -33,11 +34,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, spawnPrefabB);
 
     // A member's parent part.
-    CIL_FIELD(public, cilnat::Ref<GroupCycler>, leader, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, groupCollider, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<GroupCycler>, leader);
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, groupCollider);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -56,8 +56,7 @@ Ref<GameObject> HelixEmitter::SpawnChild(float z)
     Ref<TolvaEngine::Transform> transform = get_transform();
     const Vector3 p = transform->get_position();
     Ref<GameObject> child = TolvaEngine::Object::Instantiate(projectilePrefab, Vector3(p.x, p.y, z), transform->get_rotation());
-    if (IsGone(this))
-        return nullptr;
+    GAME_RETURN_IF_GONE(nullptr);
     child->get_transform()->set_parent(transform);
     return child;
 }

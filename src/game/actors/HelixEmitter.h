@@ -4,6 +4,7 @@
 // waves of a running angle, so that the two streams wind around each other. The front one is
 // shaded light and the back one dark.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 
@@ -29,8 +30,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, companion);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
-    CIL_FIELD(public, float, timer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, angle, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, timer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, angle) = 0.0f;
 
     CIL_METHOD(public, void, OnEnable, ());
     CIL_METHOD(public, void, OnDisable, ());

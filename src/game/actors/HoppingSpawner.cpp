@@ -65,8 +65,7 @@ void HoppingSpawner::Update()
         if (jumpTimer >= jumpInterval)
         {
             Jump(jumpSpeed);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     if (airborne && body->get_velocity().y < kHopperFallSpeed)
@@ -85,8 +84,7 @@ void HoppingSpawner::BeginSpawn()
 void HoppingSpawner::Jump(float verticalSpeed)
 {
     SpawnCopiesHere(this, jumpEffectPrefab, 1);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Transform> transform = get_transform();
     // A positive scale x faces negative x; a target level in x counts as to the left.
     const Vector3 s = transform->get_localScale();
@@ -117,14 +115,11 @@ void HoppingSpawner::SpawnChild()
     if (!visible)
         return;
     childCount += 1;
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> copy = TolvaEngine::Object::Instantiate(childPrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    Ref<GameObject> copy = SpawnHere(this, childPrefab);
+    GAME_RETURN_IF_GONE();
     Ref<HoppingSpawner> child = copy->GetComponent<HoppingSpawner>();
     child->Jump(TolvaEngine::Random::Range(kHopperChildHopLow * child->jumpSpeed, kHopperChildHopHigh * child->jumpSpeed));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (!IsGone(child.Get()))
         child->parent = get_gameObject();
     audioSource->PlayOneShot(spawnSound, kHopperSoundVolume);

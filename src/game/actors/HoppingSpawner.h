@@ -3,6 +3,7 @@
 // of its own kind that leave it with a higher hop; a parent counts at most two live children
 // that may still spawn. Between hops it may taunt. It acts only while seen and alive.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -38,19 +39,19 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, spawnSound);
 
-    CIL_FIELD(public, float, jumpTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, spawnTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, tauntTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, airborne, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, float, jumpTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, spawnTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, tauntTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, airborne) = false;
     // Live children counted by this parent.
-    CIL_FIELD(public, int32_t, childCount, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, childCount) = 0;
     // The spawning enemy, on a child.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, parent, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, dead, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, parent);
+    CIL_RUNTIME_FIELD(public, bool, dead) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -54,8 +54,7 @@ void HoverCharger::SpawnAfterimage()
     const Vector3 p = transform->get_position();
     Ref<TolvaEngine::GameObject> image =
         TolvaEngine::Object::Instantiate(afterimagePrefab, Vector3(p.x, p.y + kHoverAfterimageRise, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const float w = animator->GetFloat(Named(Text::kHoverWobbleParameter));
     image->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(TolvaEngine::Color(w * 2.0f + 1.0f, 1.0f, 1.0f, 1.0f));
     Invoke(Named(Text::kHoverAfterimageMethod), kHoverAfterimageInterval);

@@ -4,6 +4,7 @@
 // charges in a straight line at a point 6 above the player, stops and winds up again. It trails
 // tinted afterimages, and acts only while on screen, with a second's grace after it leaves.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -33,15 +34,15 @@ public:
     // Starts hovering, waiting for the player.
     CIL_FIELD(public, bool, hovering) = false;
 
-    CIL_FIELD(public, TolvaEngine::Vector3, chargeDirection, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, charging, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, meter, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, wobbleAngle, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, deactivationPending, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, chargeDirection);
+    CIL_RUNTIME_FIELD(public, bool, charging) = false;
+    CIL_RUNTIME_FIELD(public, float, meter) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, wobbleAngle) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
+    CIL_RUNTIME_FIELD(public, bool, deactivationPending) = false;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -37,8 +37,7 @@ void HoveringDropper::Update()
     if (dropTimer <= 0.0f)
     {
         SpawnCopiesHere(this, dropPrefab, 1);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         dropTimer = dropInterval;
     }
     const Vector3 player = target->get_position();
@@ -60,8 +59,7 @@ void HoveringDropper::Halt()
 void HoveringDropper::Resume()
 {
     SpawnCopiesHere(this, resumeEffectPrefab, 1);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     stopped = false;
     get_transform()->Translate(Vector3(0.0f, kDropperResumeDrop, 0.0f));
 }

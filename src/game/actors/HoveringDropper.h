@@ -3,6 +3,7 @@
 // above the player, faces the player and drops an object at a fixed interval. A halt stops it
 // in place and calls the resume 4 s later. The player is looked up when it starts, so that the
 // first physics step of a level never runs before the look-up.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
@@ -27,12 +28,12 @@ public:
     // Where a halt invokes the resume; normally this component.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::MonoBehaviour>, partner);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, target);
     // The last unit direction to the aim point.
-    CIL_FIELD(public, TolvaEngine::Vector3, heading, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, heading);
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
     // Seconds to the next drop: the first comes in the first step.
-    CIL_FIELD(public, float, dropTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, dropTimer) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

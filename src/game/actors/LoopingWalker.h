@@ -4,6 +4,7 @@
 // that it crosses the view again and again. Its walk animation starts at a random offset, so
 // that walkers do not move in step.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector2.h"
 
@@ -18,10 +19,10 @@ public:
     // Units per second; a positive scale x walks toward negative x.
     CIL_FIELD(public, float, speed) = 0.0f;
 
-    CIL_FIELD(public, TolvaEngine::Vector2, startPosition, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector2, startPosition);
     // A return is pending, or the walker is on screen.
-    CIL_FIELD(public, bool, returnScheduled, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, returnScheduled) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -121,8 +121,7 @@ void PacingThrower::ThrowAtPlayer()
     const Vector3 p = transform->get_position();
     Ref<GameObject> thrown =
         TolvaEngine::Object::Instantiate(projectilePrefab, Vector3(p.x, p.y + kPacerHandRise, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Rigidbody2D> thrownBody = thrown->GetComponent<TolvaEngine::Rigidbody2D>();
     const float distance = Vector2::Distance(Vector2(player->get_position().x, 0.0f), Vector2(p.x, 0.0f));
     const float vx = ThrowSpeed(ScaleX(transform), distance, throwTime, maxThrowSpeed);
@@ -136,8 +135,7 @@ void PacingThrower::SplitUp()
         Ref<TolvaEngine::Transform> transform = get_transform();
         const Vector3 p = transform->get_position();
         Ref<GameObject> piece = TolvaEngine::Object::Instantiate(splitPrefab, Vector3(p.x, p.y, 0.0f), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (piece != nullptr)
             piece->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(vx, kPacerSplitLift));
     }

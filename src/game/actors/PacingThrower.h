@@ -6,6 +6,7 @@
 // attack's and the blocked state's animations clear `attacking` and the two blocked flags,
 // which are serialized so that clips can bind them. It acts only while seen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -45,13 +46,13 @@ public:
     CIL_FIELD(public, bool, blockedRight) = false;
 
     // Signed: positive walks toward positive x.
-    CIL_FIELD(public, float, speed, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, speed) = 0.0f;
     // Counts down to the next attack.
-    CIL_FIELD(public, float, attackTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, attackTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

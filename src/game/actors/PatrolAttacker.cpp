@@ -68,7 +68,7 @@ void PatrolAttacker::Attack()
     patrolling = false;
     attackCooldown = attackInterval;
     attacking = true;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot((*attackSounds)[TolvaEngine::Random::Range(0, attackSounds->Length())], 1.0f);
+    PlayOwnOneShot(this, (*attackSounds)[TolvaEngine::Random::Range(0, attackSounds->Length())], 1.0f);
     PlayNamedState(animator, Text::kAttackerAttackState);
 }
 
@@ -114,8 +114,7 @@ void PatrolAttacker::SpawnBurst()
         Ref<TolvaEngine::Transform> transform = get_transform();
         const Vector3 s = transform->get_position();
         TolvaEngine::Object::Instantiate(burstPrefab, Vector3(s.x, s.y + kAttackerBurstRise, 0.0f), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 }
 } // namespace Game

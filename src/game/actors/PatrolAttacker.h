@@ -5,6 +5,7 @@
 // it attacks; from then on its own per-frame logic rests for good, and only its animation
 // events still face it toward the player or spawn bursts.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -37,7 +38,7 @@ public:
     CIL_FIELD(public, bool, visible) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPrefab);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -4,6 +4,7 @@
 // it into throw mode for good: it stands, and each throw request throws one projectile forward
 // and up. It acts only while seen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -32,12 +33,12 @@ public:
     CIL_FIELD(public, bool, throwNow) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
-    CIL_FIELD(public, bool, throwMode, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, throwMode) = false;
     // Radians.
-    CIL_FIELD(public, float, bobAngle, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, lastProjectile, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, bobAngle) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, lastProjectile);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -50,8 +50,7 @@ void DroppingWalker::Update()
         audioSource->PlayOneShot(dropClip, kDropVolume);
         const Vector3 p = transform->get_position();
         TolvaEngine::Object::Instantiate(dropPrefab, Vector3(p.x, p.y + kDropRise, 0.0f), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         dropTimer = dropInterval;
     }
     if (ProbeTouchesTagged(turnProbe, {Text::kGroundTag, Text::kPlatformTag, Text::kFoeTag}))
@@ -126,7 +125,7 @@ void ShootingWalker::Attack()
 void ShootingWalker::Shoot()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<TolvaEngine::GameObject> shot = TolvaEngine::Object::Instantiate(projectilePrefab, transform->get_position(), transform->get_rotation());
+    Ref<TolvaEngine::GameObject> shot = SpawnHere(this, projectilePrefab);
     if (IsGone(this) || shot == nullptr)
         return;
     const Vector3 s = transform->get_localScale();

@@ -6,6 +6,7 @@
 // and hops at two health values; the shooting walker stops at intervals to attack and turns
 // only through its turn animation.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -32,12 +33,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, turnProbe);
 
     // Seconds of walking on screen to the next drop.
-    CIL_FIELD(public, float, dropTimer, System::NonSerializedAttribute) = 2.0f;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, dropTimer) = 2.0f;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
@@ -66,12 +67,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, player);
 
     // An attack is under way: the walker stands until the attack ends.
-    CIL_FIELD(public, bool, busy, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, attackTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, busy) = false;
+    CIL_RUNTIME_FIELD(public, float, attackTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

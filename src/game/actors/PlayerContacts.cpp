@@ -24,6 +24,7 @@
 #include "game/level/parts/Switches.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -99,210 +100,282 @@ Ref<CameraRig> PlayerController::FindCameraRig()
 
 void PlayerController::TouchBegan(Ref<Collider2D> other)
 {
-    // Every call out may remove the player or the touched object; what follows needs both.
-    const auto gone = [&] { return IsGone(this) || other == nullptr; };
-    if (gone())
+    if (TouchLost(other))
         return;
     Ref<GameObject> touched = other->get_gameObject();
-    Ref<Collider2D> own = GetComponent<Collider2D>();
-
-    if (Tagged(touched, Text::kHazardTag))
-    {
-        if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
-        {
-            TakeDamage(touched->GetComponent<ActorLife>()->damage);
-            if (gone())
-                return;
-            vulnerable = false;
-            inputLocked = true;
-            sprinting = false;
-            sprintTimer = sprintDelay;
-            knockback = true;
-        }
-        else if (Ref<Crate> crate = touched->GetComponent<Crate>(); crate != nullptr)
-        {
-            // A hazard that does not hurt now breaks when it is a crate.
-            crate->Break();
-            if (gone())
-                return;
-        }
-    }
-    if (Tagged(touched, Text::kEnemyShotTag) && vulnerable)
-    {
-        TakeDamage(touched->GetComponent<BulletMover>()->damage);
-        if (gone())
+    // Every rule is tried in turn; one answers false once a call out removed the player or the
+    // touched object, which ends the contact.
+    using Rule = bool (PlayerController::*)(const Ref<Collider2D>&, const Ref<GameObject>&);
+    static constexpr Rule kRules[] = {
+        &PlayerController::TouchHazard,       &PlayerController::TouchEnemyShot,   &PlayerController::TouchPlatform,
+        &PlayerController::TouchActivator,    &PlayerController::TouchSpring,      &PlayerController::TouchLevelExit,
+        &PlayerController::TouchBreakable,    &PlayerController::TouchCollectible, &PlayerController::TouchRewardBox,
+        &PlayerController::TouchTimeBonus,
+        &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
+        &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
+        &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
+    };
+    for (Rule rule : kRules)
+        if (!(this->*rule)(other, touched))
             return;
+}
+
+// Every call out may remove the player or the touched object; what follows needs both.
+bool PlayerController::TouchLost(const Ref<Collider2D>& other) { return IsGone(this) || other == nullptr; }
+
+bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kHazardTag))
+        return true;
+    if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    {
+        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        if (TouchLost(other))
+            return false;
         vulnerable = false;
         inputLocked = true;
-        RestartState(Text::kHurtState);
+        sprinting = false;
+        sprintTimer = sprintDelay;
         knockback = true;
     }
-    if (Tagged(touched, Text::kPlatformTag))
+    else if (Ref<Crate> crate = touched->GetComponent<Crate>(); crate != nullptr)
     {
-        lastPlatform = touched;
-        touched->GetComponent<PlatformSwitch>()->Enter(own);
-        if (gone())
-            return;
+        // A hazard that does not hurt now breaks when it is a crate.
+        crate->Break();
+        if (TouchLost(other))
+            return false;
     }
-    if (Tagged(touched, Text::kActivatorTag))
+    return true;
+}
+
+bool PlayerController::TouchEnemyShot(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kEnemyShotTag) || !vulnerable)
+        return true;
+    TakeDamage(touched->GetComponent<BulletMover>()->damage);
+    if (TouchLost(other))
+        return false;
+    vulnerable = false;
+    inputLocked = true;
+    RestartState(Text::kHurtState);
+    knockback = true;
+    return true;
+}
+
+bool PlayerController::TouchPlatform(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kPlatformTag))
+        return true;
+    lastPlatform = touched;
+    touched->GetComponent<PlatformSwitch>()->Enter(GetComponent<Collider2D>());
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchActivator(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kActivatorTag))
+        return true;
+    activatorObject = touched;
+    Ref<Activator> activator = touched->GetComponent<Activator>();
+    activator->Activate();
+    if (TouchLost(other) || activator == nullptr)
+        return false;
+    activator->player = get_gameObject();
+    return true;
+}
+
+bool PlayerController::TouchSpring(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kSpringTag))
+        return true;
+    touched->GetComponent<SpringPad>()->PlayerEntered(GetComponent<Collider2D>());
+    return !TouchLost(other);
+}
+
+// The exit keeps the weapon for the next level and, when open, opens to the goal's music.
+bool PlayerController::TouchLevelExit(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kLevelExitTag))
+        return true;
+    vulnerable = false;
+    if (flowManager != nullptr)
+        flowManager->selectedWeapon = weaponPrefab;
+    Ref<ExitDoor> exit = touched->GetComponent<ExitDoor>();
+    if (!exit->locked)
     {
-        activatorObject = touched;
-        Ref<Activator> activator = touched->GetComponent<Activator>();
-        activator->Activate();
-        if (gone() || activator == nullptr)
-            return;
-        activator->player = get_gameObject();
+        exit->animator->Play(TolvaEngine::Animator::StringToHash(touched->get_name() + Named(Text::kExitOpenSuffix)));
+        level->musicSource->Stop();
+        level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
     }
-    if (Tagged(touched, Text::kSpringTag))
+    return true;
+}
+
+bool PlayerController::TouchBreakable(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kBreakableTag) || !sprinting)
+        return true;
+    PlayClip(touched->GetComponent<BreakableBlock>()->breakSound, 1.0f);
+    touched->SendMessage(Named(Text::kSmashMessage));
+    return !TouchLost(other);
+}
+
+// Collecting the level's target count reaches its goal, and may finish the level.
+bool PlayerController::TouchCollectible(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kCollectibleTag) || NamedAs(touched, Text::kSwitchName))
+        return true;
+    PlayClip(collectClip, 1.0f);
+    Object::Destroy(touched);
+    level->collectCount += 1;
+    if (!level->countCollectibles || level->collectCount < level->collectTarget)
+        return true;
+    level->goalReached = true;
+    if (!level->finishOnGoal)
+        return true;
+    level->FinishLevel();
+    return !TouchLost(other);
+}
+
+// A reward box: its reward (the weapon set of its index) is unlocked once, then the box shows
+// itself collected; its collider goes off so that a second touch takes nothing.
+bool PlayerController::TouchRewardBox(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    Ref<RewardBox> box = touched->GetComponent<RewardBox>();
+    if (box == nullptr || !other->get_enabled())
+        return true;
+    other->set_enabled(false);
+    if (flowManager != nullptr)
+        flowManager->UnlockWeaponSet(box->rewardIndex);
+    PlayClip(collectClip, 1.0f);
+    box->Collect();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchTimeBonus(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
+    if (!NamedAs(touched, Text::kTimeBonusName) && !NamedAs(touched, Text::kTimeBonusName2))
+        return true;
+    level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
+    PlayClip(timeBonusClip, 1.0f);
+    Object::Destroy(touched);
+    return true;
+}
+
+bool PlayerController::TouchBonusDoor(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!NamedAs(touched, Text::kBonusDoorName))
+        return true;
+    Ref<Crate> door = touched->GetComponent<Crate>();
+    if (!door->breakable)
+        return true;
+    door->Break();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchCoin(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kCoinPickupTag))
+        return true;
+    Ref<Pickup> coin = touched->GetComponent<Pickup>();
+    if (flowManager != nullptr)
     {
-        touched->GetComponent<SpringPad>()->PlayerEntered(own);
-        if (gone())
-            return;
+        flowManager->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(coin->amount));
+        if (TouchLost(other))
+            return false;
     }
-    if (Tagged(touched, Text::kLevelExitTag))
-    {
-        vulnerable = false;
-        if (flowManager != nullptr)
-            flowManager->selectedWeapon = weaponPrefab;
-        Ref<ExitDoor> exit = touched->GetComponent<ExitDoor>();
-        if (!exit->locked)
-        {
-            exit->animator->Play(TolvaEngine::Animator::StringToHash(touched->get_name() + Named(Text::kExitOpenSuffix)));
-            level->musicSource->Stop();
-            level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
-        }
-    }
-    if (Tagged(touched, Text::kBreakableTag) && sprinting)
-    {
-        PlayClip(touched->GetComponent<BreakableBlock>()->breakSound, 1.0f);
-        touched->SendMessage(Named(Text::kSmashMessage));
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kCollectibleTag) && !NamedAs(touched, Text::kSwitchName))
-    {
-        PlayClip(collectClip, 1.0f);
-        Object::Destroy(touched);
-        level->collectCount += 1;
-        if (level->countCollectibles && level->collectCount >= level->collectTarget)
-        {
-            level->goalReached = true;
-            if (level->finishOnGoal)
-            {
-                level->FinishLevel();
-                if (gone())
-                    return;
-            }
-        }
-    }
-    // A reward box: its reward (the weapon set of its index) is unlocked once, then the box shows
-    // itself collected; its collider goes off so that a second touch takes nothing.
-    if (Ref<RewardBox> box = touched->GetComponent<RewardBox>(); box != nullptr && other->get_enabled())
-    {
-        other->set_enabled(false);
-        if (flowManager != nullptr)
-            flowManager->UnlockWeaponSet(box->rewardIndex);
-        PlayClip(collectClip, 1.0f);
-        box->Collect();
-        if (gone())
-            return;
-    }
-    if (NamedAs(touched, Text::kTimeBonusName) || NamedAs(touched, Text::kTimeBonusName2))
-    {
-        level->timeLeft += float(touched->GetComponent<TimeBonus>()->seconds);
-        PlayClip(timeBonusClip, 1.0f);
-        Object::Destroy(touched);
-    }
-    if (NamedAs(touched, Text::kBonusDoorName))
-    {
-        Ref<Crate> door = touched->GetComponent<Crate>();
-        if (door->breakable)
-        {
-            door->Break();
-            if (gone())
-                return;
-        }
-    }
-    if (Tagged(touched, Text::kCoinPickupTag))
-    {
-        Ref<Pickup> coin = touched->GetComponent<Pickup>();
-        if (flowManager != nullptr)
-        {
-            flowManager->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(coin->amount));
-            if (gone())
-                return;
-        }
-        PlayClip(coinClip, kCoinVolume);
-        coin->Collect();
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kHealthPickupTag))
-    {
-        touched->GetComponent<Pickup>()->Collect();
-        if (gone())
-            return;
-        health += kHealAmount;
-        if (float(health) > maxHealth)
-            health = int32_t(std::ceil(maxHealth));
-        PlayClip(healthClip, 1.0f);
-        level->SetHealth(health, true, maxHealth);
-        if (gone())
-            return;
-        StartCoroutine(Named(Text::kHealFlashMethod));
-        if (gone())
-            return;
-    }
+    PlayClip(coinClip, kCoinVolume);
+    coin->Collect();
+    return !TouchLost(other);
+}
+
+// A heal never lifts health above its most, and flashes the player and the HUD's bar.
+bool PlayerController::TouchHealth(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kHealthPickupTag))
+        return true;
+    touched->GetComponent<Pickup>()->Collect();
+    if (TouchLost(other))
+        return false;
+    health += kHealAmount;
+    if (float(health) > maxHealth)
+        health = int32_t(std::ceil(maxHealth));
+    PlayClip(healthClip, 1.0f);
+    level->SetHealth(health, true, maxHealth);
+    if (TouchLost(other))
+        return false;
+    StartCoroutine(Named(Text::kHealFlashMethod));
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchFlagHolder(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
     if (Tagged(touched, Text::kFlagHolderTag))
         touched->GetComponent<FlagHolder>()->touched = true;
-    if (Tagged(touched, Text::kEnemyTag))
-    {
-        Ref<Transform> self = get_transform();
-        Ref<GameObject> parent = ParentOf(other);
-        if (self->get_position().x > touched->get_transform()->get_position().x && touched->GetComponent<HitReceiver>() != nullptr)
-            touched->SendMessage(Named(Text::kHitMessage), Ref<System::Object>(self));
-        else if (parent != nullptr && NamedAs(parent, Text::kSwitchName) && !introRun && velocity.y < kSwitchFallSpeed)
-            parent->GetComponent<TopSwitch>()->TurnOn();
-        if (gone())
-            return;
-    }
-    if (Tagged(touched, Text::kTargetTag))
-    {
-        touched->SendMessage(Named(Text::kHitMessage), cilnat::Box(get_transform()->get_position().x));
-        if (gone())
-            return;
-    }
+    return true;
+}
 
-    if (Tagged(touched, Text::kGoalTag))
+// An enemy met from its right is hit; otherwise landing on a switch's top turns it on.
+bool PlayerController::TouchEnemy(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kEnemyTag))
+        return true;
+    Ref<Transform> self = get_transform();
+    Ref<GameObject> parent = ParentOf(other);
+    if (self->get_position().x > touched->get_transform()->get_position().x && touched->GetComponent<HitReceiver>() != nullptr)
+        touched->SendMessage(Named(Text::kHitMessage), Ref<System::Object>(self));
+    else if (parent != nullptr && NamedAs(parent, Text::kSwitchName) && !introRun && velocity.y < kSwitchFallSpeed)
+        parent->GetComponent<TopSwitch>()->TurnOn();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchTarget(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kTargetTag))
+        return true;
+    touched->SendMessage(Named(Text::kHitMessage), cilnat::Box(get_transform()->get_position().x));
+    return !TouchLost(other);
+}
+
+// The goal gives its weapons, completes the level, plays its music and clears the level soon.
+bool PlayerController::TouchGoal(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!Tagged(touched, Text::kGoalTag))
+        return true;
+    if (flowManager != nullptr)
     {
-        if (flowManager != nullptr)
-        {
-            flowManager->UnlockWeaponSet(touched->GetComponent<GoalMarker>()->weaponSet);
-            if (gone())
-                return;
-            flowManager->StartCoroutine(Named(Text::kCompleteLevelMethod));
-            if (gone())
-                return;
-        }
-        PlayClip(goalClip, 1.0f);
-        level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
-        level->Invoke(Named(Text::kClearLevelMethod), kClearLevelDelay);
-        touched->GetComponent<GoalFlag>()->Raise();
-        if (gone())
-            return;
+        flowManager->UnlockWeaponSet(touched->GetComponent<GoalMarker>()->weaponSet);
+        if (TouchLost(other))
+            return false;
+        flowManager->StartCoroutine(Named(Text::kCompleteLevelMethod));
+        if (TouchLost(other))
+            return false;
     }
+    PlayClip(goalClip, 1.0f);
+    level->musicSource->PlayOneShot(level->goalClip, kGoalMusicVolume);
+    level->Invoke(Named(Text::kClearLevelMethod), kClearLevelDelay);
+    touched->GetComponent<GoalFlag>()->Raise();
+    return !TouchLost(other);
+}
+
+bool PlayerController::TouchWater(const Ref<Collider2D>&, const Ref<GameObject>& touched)
+{
     if (OnLayer(touched, Text::kWaterLayer))
         FindCameraRig()->inWater = true;
-    if (OnLayer(touched, Text::kCameraZoneLayer))
-    {
-        Ref<CameraRig> rig = FindCameraRig();
-        Ref<CameraZone> zone = touched->GetComponent<CameraZone>();
-        rig->zone = other->get_transform();
-        rig->left = zone->left;
-        rig->right = zone->right;
-        rig->up = zone->up;
-        rig->down = zone->down;
-    }
+    return true;
+}
+
+bool PlayerController::TouchCameraZone(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    if (!OnLayer(touched, Text::kCameraZoneLayer))
+        return true;
+    Ref<CameraRig> rig = FindCameraRig();
+    Ref<CameraZone> zone = touched->GetComponent<CameraZone>();
+    rig->zone = other->get_transform();
+    rig->left = zone->left;
+    rig->right = zone->right;
+    rig->up = zone->up;
+    rig->down = zone->down;
+    return true;
 }
 
 void PlayerController::TouchEnded(Ref<Collider2D> other)
@@ -314,8 +387,7 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         vulnerable = false;
     }
 }
@@ -361,7 +433,7 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
             return;
         enemy->GetComponent<ActorLife>()->Invoke(Named(Text::kActorReleaseMethod), delay);
         Object::Destroy(left);
-        PlayState(controller->get_isGrounded() ? Text::kIdleState : Text::kJumpState);
+        PlayNamedState(animator, controller->get_isGrounded() ? Text::kIdleState : Text::kJumpState);
     }
     else if (NamedAs(left, Text::kLeverArmName) && !introRun && !controller->get_isGrounded())
     {
@@ -382,14 +454,12 @@ void PlayerController::TakeDamage(int32_t amount)
     PlayClip(hurtClip, kHurtVolume);
     health -= amount;
     level->SetHealth(health, false, maxHealth);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (health <= 0)
     {
         ThrowCorpse();
-        if (IsGone(this))
-            return;
-        PlayState(Text::kDeathState);
+        GAME_RETURN_IF_GONE();
+        PlayNamedState(animator, Text::kDeathState);
         lockTimer = kDeadLock;
         inputLocked = true;
         return;
@@ -424,10 +494,9 @@ void PlayerController::ThrowCorpse()
 void PlayerController::TimeUpDeath()
 {
     ThrowCorpse();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(deathClip, kDeathVolume);
-    PlayState(Text::kLandDeathState);
+    PlayNamedState(animator, Text::kLandDeathState);
     lockDuration = kDeadLock;
     inputLocked = true;
 }
@@ -441,16 +510,13 @@ void PlayerController::Blast()
         flowManager->selectedWeapon = weaponPrefab;
     }
     ShakeCamera(kBlastShakeMagnitude, kBlastShakeDuration);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(blastClip, kBlastVolume);
     Ref<Transform> spawn = spawnPoint->get_transform();
     Object::Instantiate(blastPrefab, spawn->get_position(), spawn->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<GameObject> body = SpawnHere(flungBodyPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Debug::Log(Named(Text::kFlungBodyLog));
     if (ScaleX() != -1.0f)
     {
@@ -464,8 +530,7 @@ void PlayerController::Blast()
         Throw(body, -kFlingX, kFlingY);
     }
     level->TimeUp();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Invoke(Named(Text::kReportResultsMethod), kResultsDelay);
     GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(nullptr);
     get_gameObject()->SetActive(false);
@@ -514,8 +579,7 @@ Ref<IEnumerator> PlayerController::HealFlash()
     for (int32_t i = 0; i < 3; ++i)
     {
         Object::Instantiate((*healEffectPrefabs)[i], places[i], rotation);
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
     }
     float elapsed = 0.0f;
     do

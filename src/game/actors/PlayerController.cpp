@@ -17,6 +17,7 @@
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "inputmap/InputMap.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -85,8 +86,7 @@ void PlayerController::Awake()
     {
         if (flowManagerPrefab == nullptr)
             return;
-        Ref<Transform> own = get_transform();
-        flowManagerPrefab = Object::Instantiate(flowManagerPrefab, own->get_position(), own->get_rotation());
+        flowManagerPrefab = Game::SpawnHere(this, flowManagerPrefab);
         if (IsGone(this) || flowManagerPrefab == nullptr)
             return;
         flowManager = flowManagerPrefab->GetComponent<GameFlowManager>();
@@ -115,9 +115,8 @@ void PlayerController::Start()
             const int32_t copies = prefab->GetComponent<WeaponShot>()->poolSize;
             for (int32_t n = 0; n < copies; ++n)
             {
-                Ref<GameObject> copy = Object::Instantiate(prefab, cachedTransform->get_position(), cachedTransform->get_rotation());
-                if (IsGone(this))
-                    return;
+                Ref<GameObject> copy = Game::SpawnHere(this, prefab);
+                GAME_RETURN_IF_GONE();
                 if (copy != nullptr)
                     copy->SetActive(false);
             }
@@ -152,85 +151,117 @@ void PlayerController::InputStep()
     const float dt = Time::get_deltaTime();
     if (controller->get_isGrounded())
     {
-        const bool left = ActionGesture(Text::kLeftAction) && dashEnabled && dashReady;
-        const bool right = !left && ActionGesture(Text::kRightAction) && dashEnabled && dashReady;
-        if (left || right)
-        {
-            PlayClip(jumpClip, kSoftVolume);
-            Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
-            if (IsGone(this))
-                return;
-            if (left && effect != nullptr)
-            {
-                Ref<Transform> t = effect->get_transform();
-                Vector3 scale = t->get_localScale();
-                scale.x = -scale.x;
-                t->set_localScale(scale);
-            }
-            PlayState(Text::kDashState);
-            dashing = true;
-            vulnerable = false;
-            lockTimer = kDashLock;
-            inputLocked = true;
-        }
+        DashOnGesture();
+        GAME_RETURN_IF_GONE();
     }
     else
-    {
-        if (cameraHoldTimer > 0.0f)
-            cameraHoldTimer -= dt;
-        else if (!introRun)
-        {
-            cameraHeightOffset = kFallCameraHeight;
-            cameraHeightHold = false;
-        }
-        wasAirborne = true;
-        jumpPressed = false;
-        sprintTimer = sprintDelay;
-        if (sprinting && velocity.y < 1.0f && !InState(Text::kSprintFallState))
-            PlayState(Text::kSprintFallStartState);
-    }
-
+        TrackAirborne(dt);
     if (inputLocked)
     {
-        SetInputEnabled(false);
-        if (!wallJumping && !dashing)
+        CountDownInputLock(dt);
+        return;
+    }
+    Reload(dt);
+    LatchFire();
+    LookUp();
+    ReadMoveActions();
+    ReadFireDirections();
+    if (!ApplyScriptedInput())
+        return;
+    ReleaseUp();
+    if (ActionReleased(Text::kLeftAction) || ActionReleased(Text::kRightAction))
+        ReleaseMove();
+    GAME_RETURN_IF_GONE();
+    FireStep();
+    GAME_RETURN_IF_GONE();
+    DropLookUp();
+    SwitchWeaponByKey();
+}
+
+// A dash starts on the ground with a left or right swipe, the dash effect turned to its side.
+void PlayerController::DashOnGesture()
+{
+    const bool left = ActionGesture(Text::kLeftAction) && dashEnabled && dashReady;
+    const bool right = !left && ActionGesture(Text::kRightAction) && dashEnabled && dashReady;
+    if (!left && !right)
+        return;
+    PlayClip(jumpClip, kSoftVolume);
+    Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
+    GAME_RETURN_IF_GONE();
+    if (left && effect != nullptr)
+    {
+        Ref<Transform> t = effect->get_transform();
+        Vector3 scale = t->get_localScale();
+        scale.x = -scale.x;
+        t->set_localScale(scale);
+    }
+    PlayNamedState(animator, Text::kDashState);
+    dashing = true;
+    vulnerable = false;
+    lockTimer = kDashLock;
+    inputLocked = true;
+}
+
+// In the air the camera drops below the player once its hold is over, and a sprint falls.
+void PlayerController::TrackAirborne(float dt)
+{
+    if (cameraHoldTimer > 0.0f)
+        cameraHoldTimer -= dt;
+    else if (!introRun)
+    {
+        cameraHeightOffset = kFallCameraHeight;
+        cameraHeightHold = false;
+    }
+    wasAirborne = true;
+    jumpPressed = false;
+    sprintTimer = sprintDelay;
+    if (sprinting && velocity.y < 1.0f && !InState(Text::kSprintFallState))
+        PlayNamedState(animator, Text::kSprintFallStartState);
+}
+
+// Input stays off while locked; a wall jump or dash keeps it off until the move ends.
+void PlayerController::CountDownInputLock(float dt)
+{
+    SetInputEnabled(false);
+    if (!wallJumping && !dashing)
+    {
+        lockTimer -= dt;
+        if (lockTimer <= 0.0f)
         {
-            lockTimer -= dt;
-            if (lockTimer <= 0.0f)
-            {
-                SetInputEnabled(true);
-                inputLocked = false;
-                lockTimer = lockDuration;
-            }
-        }
-        else
-        {
-            wallJumpTimer -= dt;
-            if (wallJumpTimer <= 0.0f)
-            {
-                wallJumpTimer = wallJumpDuration;
-                inputLocked = false;
-            }
-            if (wallJumping)
-                moveInput = ScaleX() == -1.0f ? kWallJumpDrive : -kWallJumpDrive;
+            SetInputEnabled(true);
+            inputLocked = false;
+            lockTimer = lockDuration;
         }
         return;
     }
-
-    if (!weaponReady && weapon != nullptr)
+    wallJumpTimer -= dt;
+    if (wallJumpTimer <= 0.0f)
     {
-        reloadTimer += dt;
-        if (reloadTimer >= weapon->refireTime)
-        {
-            weaponReady = true;
-            reloadTimer = 0.0f;
-        }
+        wallJumpTimer = wallJumpDuration;
+        inputLocked = false;
     }
+    if (wallJumping)
+        moveInput = ScaleX() == -1.0f ? kWallJumpDrive : -kWallJumpDrive;
+}
 
-    const bool upHeld = ActionHeld(Text::kUpAction);
+void PlayerController::Reload(float dt)
+{
+    if (weaponReady || weapon == nullptr)
+        return;
+    reloadTimer += dt;
+    if (reloadTimer >= weapon->refireTime)
+    {
+        weaponReady = true;
+        reloadTimer = 0.0f;
+    }
+}
+
+// Holding fire keeps firing the way it started: up, or the way the player faces.
+void PlayerController::LatchFire()
+{
     if (ActionHeld(Text::kFireAction))
     {
-        if (upHeld || fireUpLatch)
+        if (ActionHeld(Text::kUpAction) || fireUpLatch)
             fireUpLatch = true;
         else if (ScaleX() == 1.0f)
             fireRightLatch = true;
@@ -239,25 +270,30 @@ void PlayerController::InputStep()
     }
     if (ActionReleased(Text::kFireAction))
         fireUpLatch = fireRightLatch = fireLeftLatch = false;
+}
 
-    const bool grounded = controller->get_isGrounded();
-    if (upHeld)
+void PlayerController::LookUp()
+{
+    if (!ActionHeld(Text::kUpAction))
+        return;
+    if (!lookUpApplied)
     {
-        if (!lookUpApplied)
-        {
-            cameraHeightOffset += kLookUpHeight;
-            lookUpApplied = true;
-        }
-        if (!grounded)
-            PlayState(Text::kJumpUpState);
-        else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
-            PlayState(Text::kIdleUpState);
-        else if (InState(Text::kRunState))
-            PlayState(Text::kRunUpState);
-        sprinting = false;
-        sprintTimer = sprintDelay;
+        cameraHeightOffset += kLookUpHeight;
+        lookUpApplied = true;
     }
+    if (!controller->get_isGrounded())
+        PlayNamedState(animator, Text::kJumpUpState);
+    else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
+        PlayNamedState(animator, Text::kIdleUpState);
+    else if (InState(Text::kRunState))
+        PlayNamedState(animator, Text::kRunUpState);
+    sprinting = false;
+    sprintTimer = sprintDelay;
+}
 
+// A jump press is kept until the movement step takes it.
+void PlayerController::ReadMoveActions()
+{
     if (!jumpPressed)
         jumpPressed = ActionPressed(Text::kJumpAction);
     jumpHeld = ActionHeld(Text::kJumpAction);
@@ -265,14 +301,22 @@ void PlayerController::InputStep()
     leftKeyHeld = ActionHeld(Text::kLeftAction);
     rightHeld = forceRight || rightKeyHeld;
     leftHeld = forceLeft || leftKeyHeld;
+}
 
+void PlayerController::ReadFireDirections()
+{
     fireRight = TolvaEngine::Input::GetKey(KeyCode::D) || fireRightLatch || rightPressed;
     fireLeft = TolvaEngine::Input::GetKey(KeyCode::A) || fireLeftLatch || leftPressed;
     fireUp = TolvaEngine::Input::GetKey(KeyCode::W) || fireUpLatch || upPressed;
     inputRight = fireRight;
     inputLeft = fireLeft;
     inputUp = fireUp;
+}
 
+// Other objects' forced moves and jumps; a forced move that stops ends like a released one.
+// False once the release removed the player.
+bool PlayerController::ApplyScriptedInput()
+{
     if (forceLeft)
     {
         leftHeld = true;
@@ -282,8 +326,7 @@ void PlayerController::InputStep()
     {
         releaseLeftPending = false;
         ReleaseMove();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE(false);
     }
     if (forceRight)
         releaseRightPending = true;
@@ -291,8 +334,7 @@ void PlayerController::InputStep()
     {
         releaseRightPending = false;
         ReleaseMove();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE(false);
     }
     if (forceJump)
     {
@@ -305,30 +347,33 @@ void PlayerController::InputStep()
     }
     moveRightHeld = rightHeld;
     moveLeftHeld = leftHeld;
+    return true;
+}
 
-    if (ActionReleased(Text::kUpAction))
-    {
-        if (fireUp)
-            fireUpLatch = false;
-        else if (InState(Text::kJumpUpState))
-            PlayState(Text::kJumpState);
-        else if (InState(Text::kIdleUpState))
-            PlayState(Text::kIdleState);
-    }
-    if (ActionReleased(Text::kLeftAction) || ActionReleased(Text::kRightAction))
-        ReleaseMove();
-    if (IsGone(this))
+// Letting up go ends an upward latch, or the aiming-up pose.
+void PlayerController::ReleaseUp()
+{
+    if (!ActionReleased(Text::kUpAction))
         return;
+    if (fireUp)
+        fireUpLatch = false;
+    else if (InState(Text::kJumpUpState))
+        PlayNamedState(animator, Text::kJumpState);
+    else if (InState(Text::kIdleUpState))
+        PlayNamedState(animator, Text::kIdleState);
+}
 
-    FireStep();
-    if (IsGone(this))
+// Holding up without firing up raises and lowers the camera in the same frame.
+void PlayerController::DropLookUp()
+{
+    if (!lookUpApplied || fireUp)
         return;
-    if (lookUpApplied && !fireUp)
-    {
-        cameraHeightOffset -= kLookUpHeight;
-        lookUpApplied = false;
-    }
+    cameraHeightOffset -= kLookUpHeight;
+    lookUpApplied = false;
+}
 
+void PlayerController::SwitchWeaponByKey()
+{
     if (TolvaEngine::Input::GetKeyDown(KeyCode::Q))
     {
         // Below the first weapon the choice wraps to the last one there is.
@@ -379,151 +424,181 @@ float PlayerController::ScaleX() { return get_transform()->get_localScale().x; }
 
 void PlayerController::MoveStep()
 {
-    const float t = Time::get_fixedDeltaTime();
     const float dt = Time::get_deltaTime();
     velocity = controller->velocity;
-    if (health == 1 || health == 2)
-    {
-        lowHealthTimer -= dt;
-        if (lowHealthTimer <= 0.0f)
-        {
-            StartCoroutine(Named(Text::kLowHealthBlinkMethod));
-            if (IsGone(this))
-                return;
-            lowHealthTimer = lowHealthInterval;
-        }
-    }
-
-    if (knockback)
-    {
-        knockbackTimer -= dt;
-        if (knockbackTimer >= 0.0f)
-        {
-            const float scale = ScaleX();
-            if (scale < 0.0f)
-                controller->Move(Vector3(kKnockbackX, kKnockbackY, 0.0f));
-            else if (scale > 0.0f)
-                controller->Move(Vector3(-kKnockbackX, kKnockbackY, 0.0f));
-        }
-        else
-        {
-            knockbackTimer = knockbackDuration;
-            velocity.y = 0.0f;
-            knockback = false;
-        }
-    }
-
-    if (introRun)
-    {
-        moveInput = 1.0f;
-        if (ScaleX() < 0.0f)
-        {
-            Ref<Transform> own = get_transform();
-            Vector3 scale = own->get_localScale();
-            scale.x = -scale.x;
-            own->set_localScale(scale);
-        }
-        if (controller->get_isGrounded())
-        {
-            PlayState(Text::kIdleState);
-            introRun = false;
-        }
-        introTime -= dt;
-        if (introJump)
-        {
-            PlayClip(jumpClip, kSoftVolume);
-            velocity.y = JumpSpeed(jumpHeight);
-            PlayState(Text::kJumpState);
-            introJump = false;
-        }
-        if (introTime <= 0.0f)
-            introRun = false;
-    }
-
-    const bool grounded = controller->get_isGrounded();
-    if (grounded && !knockback)
-    {
-        velocity.y = 0.0f;
-        if (wasAirborne)
-        {
-            cameraHeightHold = false;
-            if (cameraHeightOffset == kFallCameraHeight)
-                cameraHeightOffset = kGroundCameraHeight;
-            PlayClip(landClip, kSoftVolume);
-            canCutJump = true;
-            wasAirborne = false;
-            if (!forceJump)
-                jumpArmed = true;
-            SpawnHere(landDustPrefab);
-            if (IsGone(this))
-                return;
-            if (wallJumping)
-            {
-                SetInputEnabled(true);
-                PlayState(Text::kWallJumpLandState);
-                wallJumpReady = true;
-                wallJumping = false;
-                inputLocked = false;
-            }
-            else if (dashing)
-                PlayState(Text::kDashLandState);
-            else if (health < 1)
-            {
-                PlayClip(deathClip, 0.5f);
-                PlayState(Text::kLandDeathState);
-                Ref<TolvaEngine::AudioSource> music = level->musicSource;
-                music->Stop();
-                music->set_clip(level->timeUpClip);
-                music->set_loop(false);
-                music->Play();
-                lockDuration = kDeathLock;
-                inputLocked = true;
-            }
-            if (sprinting)
-                PlayState(Text::kSprintLandState);
-        }
-    }
-
-    HorizontalIntent(grounded);
-    if (IsGone(this))
+    if (!CountDownLowHealth(dt))
         return;
-
+    if (knockback)
+        KnockBack(dt);
+    if (introRun)
+        RunEntrance(dt);
+    const bool grounded = controller->get_isGrounded();
+    if (grounded && !knockback && !StandOnGround())
+        return;
+    HorizontalIntent(grounded);
+    GAME_RETURN_IF_GONE();
     if (grounded && jumpPressed && !inputLocked)
     {
         Jump();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
+    WallJumpOnGesture();
+    if (dashing)
+        DashHop();
+    CutJump();
+    SteerAndMove();
+}
 
-    if (ActionGesture(Text::kJumpAction) && wallJumpEnabled && wallJumpReady)
+// At one or two health points the player blinks now and then. False once the blink's start
+// removed the player.
+bool PlayerController::CountDownLowHealth(float dt)
+{
+    if (health != 1 && health != 2)
+        return true;
+    lowHealthTimer -= dt;
+    if (lowHealthTimer <= 0.0f)
+    {
+        StartCoroutine(Named(Text::kLowHealthBlinkMethod));
+        GAME_RETURN_IF_GONE(false);
+        lowHealthTimer = lowHealthInterval;
+    }
+    return true;
+}
+
+// A hit throws the player back and up by fixed steps, not scaled by the frame time.
+void PlayerController::KnockBack(float dt)
+{
+    knockbackTimer -= dt;
+    if (knockbackTimer >= 0.0f)
+    {
+        const float scale = ScaleX();
+        if (scale < 0.0f)
+            controller->Move(Vector3(kKnockbackX, kKnockbackY, 0.0f));
+        else if (scale > 0.0f)
+            controller->Move(Vector3(-kKnockbackX, kKnockbackY, 0.0f));
+        return;
+    }
+    knockbackTimer = knockbackDuration;
+    velocity.y = 0.0f;
+    knockback = false;
+}
+
+// The level starts with the player running in from the left, with one jump.
+void PlayerController::RunEntrance(float dt)
+{
+    moveInput = 1.0f;
+    if (ScaleX() < 0.0f)
+    {
+        Ref<Transform> own = get_transform();
+        Vector3 scale = own->get_localScale();
+        scale.x = -scale.x;
+        own->set_localScale(scale);
+    }
+    if (controller->get_isGrounded())
+    {
+        PlayNamedState(animator, Text::kIdleState);
+        introRun = false;
+    }
+    introTime -= dt;
+    if (introJump)
     {
         PlayClip(jumpClip, kSoftVolume);
-        velocity.y = std::sqrt(gravity * (jumpHeight * -0.5f * 2.0f));
-        PlayState(Text::kWallJumpState);
-        wallJumpReady = false;
-        wallJumping = true;
-        inputLocked = true;
+        velocity.y = JumpSpeed(jumpHeight);
+        PlayNamedState(animator, Text::kJumpState);
+        introJump = false;
     }
+    if (introTime <= 0.0f)
+        introRun = false;
+}
 
-    if (dashing)
+// On the ground the player stops falling; the first frame there is a landing. False once the
+// landing dust removed the player.
+bool PlayerController::StandOnGround()
+{
+    velocity.y = 0.0f;
+    if (!wasAirborne)
+        return true;
+    cameraHeightHold = false;
+    if (cameraHeightOffset == kFallCameraHeight)
+        cameraHeightOffset = kGroundCameraHeight;
+    PlayClip(landClip, kSoftVolume);
+    canCutJump = true;
+    wasAirborne = false;
+    if (!forceJump)
+        jumpArmed = true;
+    SpawnHere(landDustPrefab);
+    GAME_RETURN_IF_GONE(false);
+    if (wallJumping)
     {
-        if (dashReady)
-        {
-            wasAirborne = true;
-            velocity.y = std::sqrt(gravity * (jumpHeight / -5.0f * 2.0f));
-            dashReady = false;
-        }
-        moveInput = ScaleX() == 1.0f ? kDashDrive : -kDashDrive;
+        SetInputEnabled(true);
+        PlayNamedState(animator, Text::kWallJumpLandState);
+        wallJumpReady = true;
+        wallJumping = false;
+        inputLocked = false;
     }
+    else if (dashing)
+        PlayNamedState(animator, Text::kDashLandState);
+    else if (health < 1)
+        LandDead();
+    if (sprinting)
+        PlayNamedState(animator, Text::kSprintLandState);
+    return true;
+}
 
+// A player that falls to the ground without health dies there, to the time-up music.
+void PlayerController::LandDead()
+{
+    PlayClip(deathClip, 0.5f);
+    PlayNamedState(animator, Text::kLandDeathState);
+    Ref<TolvaEngine::AudioSource> music = level->musicSource;
+    music->Stop();
+    music->set_clip(level->timeUpClip);
+    music->set_loop(false);
+    music->Play();
+    lockDuration = kDeathLock;
+    inputLocked = true;
+}
+
+// A wall jump: half a jump's height, taken on the jump action's swipe.
+void PlayerController::WallJumpOnGesture()
+{
+    if (!ActionGesture(Text::kJumpAction) || !wallJumpEnabled || !wallJumpReady)
+        return;
+    PlayClip(jumpClip, kSoftVolume);
+    velocity.y = JumpSpeed(jumpHeight * 0.5f);
+    PlayNamedState(animator, Text::kWallJumpState);
+    wallJumpReady = false;
+    wallJumping = true;
+    inputLocked = true;
+}
+
+// A dash starts with a small hop and drives the player the way it faces.
+void PlayerController::DashHop()
+{
+    if (dashReady)
+    {
+        wasAirborne = true;
+        velocity.y = JumpSpeed(jumpHeight / 5.0f);
+        dashReady = false;
+    }
+    moveInput = ScaleX() == 1.0f ? kDashDrive : -kDashDrive;
+}
+
+// Letting jump go while rising shortens the jump once; a spring's jump is never shortened.
+void PlayerController::CutJump()
+{
     if (velocity.y <= 0.0f)
         springJump = false;
     if (velocity.y > kJumpCutSpeed && !jumpHeld && !controller->get_isGrounded() && canCutJump && !springJump)
     {
-        velocity.y = std::sqrt(gravity * (velocity.y / -25.0f * 2.0f));
+        velocity.y = JumpSpeed(velocity.y / 25.0f);
         canCutJump = false;
     }
+}
 
+void PlayerController::SteerAndMove()
+{
+    const float t = Time::get_fixedDeltaTime();
     const float damping = controller->get_isGrounded() ? groundDamping : airDamping;
     velocity.x = TolvaEngine::Mathf::Lerp(velocity.x, moveInput * runSpeed, damping * t);
     velocity.y += gravity * t;
@@ -534,90 +609,100 @@ void PlayerController::MoveStep()
 
 void PlayerController::HorizontalIntent(bool grounded)
 {
-    const float x = get_transform()->get_position().x;
-    const bool firing = fireRight || fireLeft || fireUp;
-    const bool walled = [&] {
-        Ref<ControllerCollisionState> state = controller->collisionState;
-        return rightHeld && !inputLocked ? state->right : state->left;
-    }();
-    const auto turnTo = [&](float direction) {
-        Ref<Transform> own = get_transform();
-        Vector3 scale = own->get_localScale();
-        if (direction > 0.0f ? scale.x < 0.0f : scale.x > 0.0f)
-        {
-            turned = true;
-            turnX = x;
-            scale.x = -scale.x;
-            own->set_localScale(scale);
-        }
-    };
-    const auto wallStop = [&] {
-        sprintTimer = sprintDelay;
-        if (sprinting)
-        {
-            PlayState(Text::kSprintStopState);
-            sprinting = false;
-        }
-        else if (!InState(Text::kSprintStopState))
-        {
-            if (!InState(Text::kWallPushState))
-                PlayClip(skidClip, 0.25f);
-            PlayState(Text::kWallPushState);
-        }
-    };
     if (rightHeld && !inputLocked)
-    {
-        moveInput = sprinting ? kSprintFactor : 1.0f;
-        if (!fireLeft)
-        {
-            if (x > turnX + kTurnDistance)
-            {
-                turned = false;
-                lookDirection = Vector3(1.0f, 0.0f, 0.0f);
-            }
-            turnTo(1.0f);
-        }
-        if (!grounded)
-            return;
-        if (walled && !firing && !ActionHeld(Text::kUpAction))
-            wallStop();
-        else
-        {
-            SprintBuildUp(false);
-            if (IsGone(this))
-                return;
-            RunAnimation(walled);
-        }
-    }
+        RunRight(grounded);
     else if (leftHeld && !inputLocked)
-    {
-        moveInput = sprinting ? -kSprintFactor : -1.0f;
-        if (!fireRight)
-        {
-            if (x < turnX - kTurnDistance)
-            {
-                turned = false;
-                lookDirection = Vector3(-1.0f, 0.0f, 0.0f);
-            }
-            turnTo(-1.0f);
-        }
-        if (!grounded)
-            return;
-        if (!walled || firing)
-        {
-            SprintBuildUp(true);
-            if (IsGone(this))
-                return;
-            RunAnimation(walled);
-        }
-        else
-            wallStop();
-    }
+        RunLeft(grounded);
     else if (!introRun && !dashing && !wallJumping)
     {
         moveInput = 0.0f;
         if (grounded && health > 0 && InState(Text::kJumpState))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
+    }
+}
+
+void PlayerController::RunRight(bool grounded)
+{
+    const float x = get_transform()->get_position().x;
+    const bool walled = controller->collisionState->right;
+    moveInput = sprinting ? kSprintFactor : 1.0f;
+    if (!fireLeft)
+    {
+        if (x > turnX + kTurnDistance)
+        {
+            turned = false;
+            lookDirection = Vector3(1.0f, 0.0f, 0.0f);
+        }
+        TurnTo(1.0f, x);
+    }
+    if (!grounded)
+        return;
+    if (walled && !Firing() && !ActionHeld(Text::kUpAction))
+        StopAtWall();
+    else
+    {
+        SprintBuildUp(false);
+        GAME_RETURN_IF_GONE();
+        RunAnimation(walled);
+    }
+}
+
+void PlayerController::RunLeft(bool grounded)
+{
+    const float x = get_transform()->get_position().x;
+    const bool walled = controller->collisionState->left;
+    moveInput = sprinting ? -kSprintFactor : -1.0f;
+    if (!fireRight)
+    {
+        if (x < turnX - kTurnDistance)
+        {
+            turned = false;
+            lookDirection = Vector3(-1.0f, 0.0f, 0.0f);
+        }
+        TurnTo(-1.0f, x);
+    }
+    if (!grounded)
+        return;
+    if (!walled || Firing())
+    {
+        SprintBuildUp(true);
+        GAME_RETURN_IF_GONE();
+        RunAnimation(walled);
+    }
+    else
+        StopAtWall();
+}
+
+bool PlayerController::Firing() const { return fireRight || fireLeft || fireUp; }
+
+// Facing the other way turns the player, remembering where, so the camera's lead follows later.
+void PlayerController::TurnTo(float direction, float x)
+{
+    Ref<Transform> own = get_transform();
+    Vector3 scale = own->get_localScale();
+    if (direction > 0.0f ? scale.x < 0.0f : scale.x > 0.0f)
+    {
+        turned = true;
+        turnX = x;
+        scale.x = -scale.x;
+        own->set_localScale(scale);
+    }
+}
+
+// Running into a wall ends a sprint in a stop, else pushes against it.
+void PlayerController::StopAtWall()
+{
+    sprintTimer = sprintDelay;
+    if (sprinting)
+    {
+        PlayNamedState(animator, Text::kSprintStopState);
+        sprinting = false;
+    }
+    else if (!InState(Text::kSprintStopState))
+    {
+        if (!InState(Text::kWallPushState))
+            PlayClip(skidClip, 0.25f);
+        PlayNamedState(animator, Text::kWallPushState);
     }
 }
 
@@ -627,7 +712,7 @@ void PlayerController::SprintBuildUp(bool mirrored)
         sprintTimer -= Time::get_deltaTime();
     if (sprintTimer > 0.0f || sprinting)
         return;
-    PlayState(Text::kSprintStartState);
+    PlayNamedState(animator, Text::kSprintStartState);
     PlayClip(sprintClip, 0.5f);
     sprinting = true;
     Ref<GameObject> effect = SpawnHere(dashEffectPrefab);
@@ -642,16 +727,15 @@ void PlayerController::SprintBuildUp(bool mirrored)
 void PlayerController::RunAnimation(bool sideBlocked)
 {
     if (ActionHeld(Text::kUpAction) || fireUp)
-        PlayState(Text::kRunUpState);
+        PlayNamedState(animator, Text::kRunUpState);
     else if (!sideBlocked && !sprinting)
-        PlayState(Text::kRunState);
+        PlayNamedState(animator, Text::kRunState);
 }
 
 void PlayerController::Jump()
 {
     SpawnHere(landDustPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector3 at = get_transform()->get_position();
     const float probeLength = float(TolvaEngine::LayerMask::NameToLayer(Named(Text::kSpringProbeLayer)));
     TolvaEngine::RaycastHit2D hit = TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(at.x, at.y + kSpringProbeRise),
@@ -665,28 +749,26 @@ void PlayerController::Jump()
         PlayClip(jumpClip, kSoftVolume);
         if (springEffectPrefab != nullptr)
             Object::Instantiate(springEffectPrefab, at, TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         Ref<SpringPad> spring = found->get_gameObject()->GetComponent<SpringPad>();
         velocity.y = JumpSpeed(jumpHeight * spring->bounceHeight);
         spring->Bounce();
-        if (IsGone(this))
-            return;
-        PlayState(Text::kJumpState);
+        GAME_RETURN_IF_GONE();
+        PlayNamedState(animator, Text::kJumpState);
     }
     else if (sprinting)
     {
         wasAirborne = true;
         PlayClip(jumpClip, kSoftVolume);
         velocity.y = JumpSpeed(jumpHeight);
-        PlayState(Text::kSprintJumpState);
+        PlayNamedState(animator, Text::kSprintJumpState);
     }
     else if (!jumpDisabled)
     {
         wasAirborne = true;
         PlayClip(jumpClip, kSoftVolume);
         velocity.y = JumpSpeed(jumpHeight);
-        PlayState(Text::kJumpState);
+        PlayNamedState(animator, Text::kJumpState);
     }
     cameraHeightHold = true;
     cameraHoldTimer = kCameraHold;
@@ -698,18 +780,17 @@ void PlayerController::ReleaseMove()
     if (sprinting)
     {
         if (!controller->get_isGrounded())
-            PlayState(Text::kJumpState);
+            PlayNamedState(animator, Text::kJumpState);
         else
         {
-            PlayState(Text::kSkidState);
+            PlayNamedState(animator, Text::kSkidState);
             PlayClip(skidClip, 0.5f);
             Ref<Transform> own = get_transform();
             const Vector3 at = own->get_position();
             const bool right = own->get_localScale().x == 1.0f;
             Ref<GameObject> skid = Object::Instantiate(skidPrefab, Vector3(at.x + (right ? kSkidAhead : -kSkidAhead), at.y, at.z),
                                                        own->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             if (skid != nullptr)
             {
                 Ref<Transform> t = skid->get_transform();
@@ -727,9 +808,9 @@ void PlayerController::ReleaseMove()
         return;
     }
     if (InState(Text::kRunState) || InState(Text::kSprintLandState) || InState(Text::kWallPushState))
-        PlayState(Text::kIdleState);
+        PlayNamedState(animator, Text::kIdleState);
     else if (InState(Text::kRunUpState))
-        PlayState(fireUp ? Text::kIdleUpState : Text::kIdleState);
+        PlayNamedState(animator, fireUp ? Text::kIdleUpState : Text::kIdleState);
 }
 
 void PlayerController::ResetWallJumpTimer()
@@ -739,8 +820,6 @@ void PlayerController::ResetWallJumpTimer()
 }
 
 // ---- helpers -----------------------------------------------------------------------------------
-
-void PlayerController::PlayState(const char* state) { animator->Play(Hash(state)); }
 
 void PlayerController::RestartState(const char* state) { animator->Play(Hash(state), -1, 0.0f); }
 
@@ -755,7 +834,6 @@ Ref<GameObject> PlayerController::SpawnHere(const Ref<GameObject>& prefab)
 {
     if (prefab == nullptr)
         return nullptr;
-    Ref<Transform> own = get_transform();
-    return Object::Instantiate(prefab, own->get_position(), own->get_rotation());
+    return Game::SpawnHere(this, prefab);
 }
 } // namespace Game

@@ -5,6 +5,7 @@
 // camera target and then moves. What it touches hurts, heals or rewards it (PlayerContacts.cpp);
 // shots and the animation events' effects are in PlayerShooting.cpp.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -41,18 +42,18 @@ public:
     PlayerController() {}
 
     // Read by the camera rig: movement input held either way, and the keyboard's own keys.
-    CIL_FIELD(public, bool, moveRightHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, moveLeftHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, rightKeyHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, leftKeyHeld, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, moveRightHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, moveLeftHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, rightKeyHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, leftKeyHeld) = false;
     // This frame's fire directions, each also set by the swipe pad's matching flag.
-    CIL_FIELD(public, bool, inputRight, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, inputLeft, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, inputUp, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, inputRight) = false;
+    CIL_RUNTIME_FIELD(public, bool, inputLeft) = false;
+    CIL_RUNTIME_FIELD(public, bool, inputUp) = false;
     // The swipe pad's directions, taken like the D, A and W keys.
-    CIL_FIELD(public, bool, leftPressed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, rightPressed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, upPressed, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, leftPressed) = false;
+    CIL_RUNTIME_FIELD(public, bool, rightPressed) = false;
+    CIL_RUNTIME_FIELD(public, bool, upPressed) = false;
 
     // Health and motion settings.
     CIL_FIELD(public, float, maxHealth) = 16.0f;
@@ -64,35 +65,35 @@ public:
     // Every jump speed follows from it.
     CIL_FIELD(public, float, jumpHeight) = 3.0f;
     // -2 .. 2 of runSpeed.
-    CIL_FIELD(public, float, moveInput, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, moveInput) = 0.0f;
 
-    CIL_FIELD(public, cilnat::Ref<CharacterController2D>, controller, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<CharacterController2D>, controller);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
-    CIL_FIELD(public, Vector3, velocity, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Vector3, velocity);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
 
     // Filled by the input step.
-    CIL_FIELD(public, bool, wasAirborne, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, rightHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, leftHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, jumpPressed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, jumpHeld, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireRight, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireLeft, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireUp, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, wasAirborne) = false;
+    CIL_RUNTIME_FIELD(public, bool, rightHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, leftHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, jumpPressed) = false;
+    CIL_RUNTIME_FIELD(public, bool, jumpHeld) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireRight) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireLeft) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireUp) = false;
 
     // While locked the player ignores input.
-    CIL_FIELD(public, bool, inputLocked, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, inputLocked) = false;
     CIL_FIELD(public, float, lockDuration) = 0.5f;
     CIL_FIELD(public, float, lockTimer) = 0.5f;
     CIL_FIELD(public, int32_t, playerId) = 0;
-    CIL_FIELD(public, inputmap::Player*, inputPlayer, System::NonSerializedAttribute) = nullptr;
+    CIL_RUNTIME_FIELD(public, inputmap::Player*, inputPlayer) = nullptr;
     // A rising jump may be shortened once.
-    CIL_FIELD(public, bool, canCutJump, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, lastPlatform, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, canCutJump) = true;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, lastPlatform);
 
     // Pre-instantiated at start, poolSize inactive copies of each.
     CIL_FIELD(public, cilnat::Ref<Prefabs>, poolPrefabs);
@@ -100,11 +101,11 @@ public:
     // The current weapon. Scene data must give one: the wake-up takes its weapon first, then
     // arms the flow manager's choice.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, weaponPrefab);
-    CIL_FIELD(public, cilnat::Ref<WeaponShot>, weapon, System::NonSerializedAttribute);
-    CIL_FIELD(public, float, reloadTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<WeaponShot>, weapon);
+    CIL_RUNTIME_FIELD(public, float, reloadTimer) = 0.0f;
     // A shot is launched only once it has run out.
-    CIL_FIELD(public, float, burstCooldown, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, weaponReady, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, float, burstCooldown) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, weaponReady) = false;
     // Where shots appear: the muzzle, moved along x for side shots and along y for up shots.
     CIL_FIELD(public, float, muzzleOffsetRight) = 0.0f;
     CIL_FIELD(public, float, muzzleOffsetLeft) = 0.0f;
@@ -117,7 +118,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, flungBodyPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, corpsePrefab);
     // A missing corpse reference is reported once per player.
-    CIL_FIELD(private, bool, corpseFaultLogged, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(private, bool, corpseFaultLogged) = false;
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
@@ -148,23 +149,23 @@ public:
     CIL_FIELD(public, TolvaEngine::Color, healColor);
     CIL_FIELD(public, float, knockbackDuration) = 0.5f;
     CIL_FIELD(public, float, knockbackTimer) = 0.5f;
-    CIL_FIELD(public, bool, knockback, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, knockback) = false;
     CIL_FIELD(public, float, lowHealthTimer) = 1.0f;
     CIL_FIELD(public, float, lowHealthInterval) = 1.0f;
     // A jump press then starts no jump.
     CIL_FIELD(public, bool, jumpDisabled) = false;
-    CIL_FIELD(public, bool, springJump, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, springJump) = false;
     CIL_FIELD(public, bool, wallJumpEnabled) = false;
     CIL_FIELD(public, bool, wallJumpReady) = false;
-    CIL_FIELD(public, bool, wallJumping, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, wallJumping) = false;
     CIL_FIELD(public, float, wallJumpTimer) = 1.0f;
     CIL_FIELD(public, float, wallJumpDuration) = 1.0f;
     CIL_FIELD(public, bool, dashEnabled) = false;
     CIL_FIELD(public, bool, dashReady) = false;
-    CIL_FIELD(public, bool, dashing, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, dashing) = false;
     // Running without shooting for sprintDelay seconds turns a run into a sprint.
-    CIL_FIELD(public, bool, sprinting, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, sprintTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, sprinting) = false;
+    CIL_RUNTIME_FIELD(public, float, sprintTimer) = 0.0f;
     CIL_FIELD(public, float, sprintDelay) = 0.0f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dashEffectPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, landDustPrefab);
@@ -175,34 +176,34 @@ public:
     CIL_FIELD(public, cilnat::Ref<Prefabs>, healEffectPrefabs);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, swapPrefab);
     // The last activator touched.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, activatorObject, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, activatorObject);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelObject, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelObject);
     CIL_FIELD(public, cilnat::Ref<LevelManager>, level);
     // The object the camera follows, led ahead of the player.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, cameraTarget);
-    CIL_FIELD(public, Vector3, lookDirection, System::NonSerializedAttribute);
-    CIL_FIELD(public, float, cameraHoldTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, Vector3, lookDirection);
+    CIL_RUNTIME_FIELD(public, float, cameraHoldTimer) = 0.0f;
     CIL_FIELD(public, float, cameraHeightOffset) = 37.7f;
-    CIL_FIELD(public, bool, cameraHeightHold, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, cameraTargetY, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, turnX, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, turned, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, lookUpApplied, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, cameraHeightHold) = false;
+    CIL_RUNTIME_FIELD(public, float, cameraTargetY) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, turnX) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, turned) = false;
+    CIL_RUNTIME_FIELD(public, bool, lookUpApplied) = false;
 
     // Scripted input other objects set, and the latches of the input step.
-    CIL_FIELD(public, bool, jumpArmed, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, forceLeft, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, forceRight, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, forceJump, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireUpLatch, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireLeftLatch, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, fireRightLatch, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, releaseLeftPending, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, releaseRightPending, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, jumpArmed) = true;
+    CIL_RUNTIME_FIELD(public, bool, forceLeft) = false;
+    CIL_RUNTIME_FIELD(public, bool, forceRight) = false;
+    CIL_RUNTIME_FIELD(public, bool, forceJump) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireUpLatch) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireLeftLatch) = false;
+    CIL_RUNTIME_FIELD(public, bool, fireRightLatch) = false;
+    CIL_RUNTIME_FIELD(public, bool, releaseLeftPending) = false;
+    CIL_RUNTIME_FIELD(public, bool, releaseRightPending) = false;
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, cachedTransform, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Quaternion, startRotation, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, cachedTransform);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Quaternion, startRotation);
     CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flowManager);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, flowManagerPrefab);
 
@@ -248,23 +249,73 @@ public:
 private:
     // The camera's height above the player while it stands on the ground.
     static constexpr float kGroundCameraHeight = 37.7f;
+    // The input step (Update), in its order.
     void InputStep();
+    void DashOnGesture();
+    void TrackAirborne(float dt);
+    void CountDownInputLock(float dt);
+    void Reload(float dt);
+    void LatchFire();
+    void LookUp();
+    void ReadMoveActions();
+    void ReadFireDirections();
+    bool ApplyScriptedInput();
+    void ReleaseUp();
+    void DropLookUp();
+    void SwitchWeaponByKey();
     void FireStep();
     void PlaceShot(int32_t direction);
     void ThrowCorpse();
+    // The contact rules of TouchBegan, in its order: each false once the contact is lost.
+    using ColliderRef = cilnat::Ref<TolvaEngine::Collider2D>;
+    using ObjectRef = cilnat::Ref<TolvaEngine::GameObject>;
+    bool TouchLost(const ColliderRef& other);
+    bool TouchHazard(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchEnemyShot(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchPlatform(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchActivator(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchSpring(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchLevelExit(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchBreakable(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCollectible(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchRewardBox(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchTimeBonus(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchBonusDoor(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCoin(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchHealth(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchFlagHolder(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchEnemy(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchTarget(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchGoal(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchWater(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCameraZone(const ColliderRef& other, const ObjectRef& touched);
     // A copy of the prefab near the spawn point, as sparks fly.
     void SparkAt(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void ShakeCamera(float magnitude, float duration);
     // The rig of the camera-tagged object.
     cilnat::Ref<CameraRig> FindCameraRig();
     void PlaceCameraTarget();
+    // The movement step (FixedUpdate), in its order.
     void MoveStep();
+    bool CountDownLowHealth(float dt);
+    void KnockBack(float dt);
+    void RunEntrance(float dt);
+    bool StandOnGround();
+    void LandDead();
     void HorizontalIntent(bool grounded);
+    void RunRight(bool grounded);
+    void RunLeft(bool grounded);
+    bool Firing() const;
+    void TurnTo(float direction, float x);
+    void StopAtWall();
+    void WallJumpOnGesture();
+    void DashHop();
+    void CutJump();
+    void SteerAndMove();
     void SprintBuildUp(bool mirrored);
     void RunAnimation(bool sideBlocked);
     void Jump();
     void Arm(cilnat::Ref<TolvaEngine::GameObject> prefab);
-    void PlayState(const char* state);
     // From its start even when it is the state playing: a new hit plays the hurt clip, and its
     // events, again.
     void RestartState(const char* state);

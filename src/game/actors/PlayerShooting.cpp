@@ -8,6 +8,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -45,10 +46,9 @@ void PlayerController::FireStep()
     if (direction == kFireNone)
     {
         level->ApplyNormalMix();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (InState(Text::kIdleUpState) && !ActionHeld(Text::kUpAction))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
         return;
     }
     const bool side = direction != kFireUp;
@@ -71,21 +71,21 @@ void PlayerController::FireStep()
     if (side && grounded)
     {
         if (InState(Text::kIdleUpState) || InState(Text::kWallPushState))
-            PlayState(Text::kIdleState);
+            PlayNamedState(animator, Text::kIdleState);
     }
     else if (side)
     {
         if (InState(Text::kSprintJumpState) || InState(Text::kSprintFallStartState) || InState(Text::kSprintFallState))
-            PlayState(Text::kAirShotState);
+            PlayNamedState(animator, Text::kAirShotState);
         else if (!InState(Text::kAirShotState))
-            PlayState(Text::kJumpState);
+            PlayNamedState(animator, Text::kJumpState);
     }
     else if (!grounded)
-        PlayState(Text::kJumpUpState);
+        PlayNamedState(animator, Text::kJumpUpState);
     else if (InState(Text::kIdleState) || InState(Text::kJumpUpState))
-        PlayState(Text::kIdleUpState);
+        PlayNamedState(animator, Text::kIdleUpState);
     else if (InState(Text::kRunState))
-        PlayState(Text::kRunUpState);
+        PlayNamedState(animator, Text::kRunUpState);
 
     if (side)
     {
@@ -101,8 +101,7 @@ void PlayerController::FireStep()
     if (!weaponReady)
         return;
     PlaceShot(direction);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     weaponReady = false;
     sprinting = false;
     sprintTimer = sprintDelay;
@@ -147,8 +146,7 @@ void PlayerController::PlaceShot(int32_t direction)
     if (burstCooldown > 0.0f)
         return;
     shot->GetComponent<WeaponShot>()->Launch();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     burstCooldown = rhythm->shotDelay + TolvaEngine::Random::Range(-rhythm->shotDelayJitter, rhythm->shotDelayJitter);
 }
 
@@ -176,8 +174,7 @@ void PlayerController::PlaySound(Ref<TolvaEngine::AudioClip> clip) { PlayClip(cl
 void PlayerController::Stomp()
 {
     ShakeCamera(kStompMagnitude, kStompDuration);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(stompClip, kEffectVolume);
     SpawnHere(dustPrefab);
 }

@@ -68,8 +68,7 @@ void PopUpLeaper::Update()
         if (!inFront || p.y < s.y - kLeaperBelow)
             return;
         Wake();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         get_gameObject()->set_tag(Named(Text::kEnemyTag));
         dormant = false;
     }
@@ -116,9 +115,8 @@ void PopUpLeaper::Mirror()
 void PopUpLeaper::Wake()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(effectPrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    SpawnHere(this, effectPrefab);
+    GAME_RETURN_IF_GONE();
     audioSource->PlayOneShot(wakeSound, kLeaperVolume);
     body->set_isKinematic(true);
     riseStartY = transform->get_position().y;
@@ -137,8 +135,7 @@ void PopUpLeaper::Leap()
     const float aside = facingLeft ? -kLeaperHandAside : kLeaperHandAside;
     Ref<GameObject> thrown = TolvaEngine::Object::Instantiate(facingLeft ? leftProjectile : rightProjectile,
                                                               Vector3(s.x + aside, s.y + kLeaperHandRise, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector3 p = target->get_transform()->get_position();
     const Vector2 aim = (Vector2(p.x, p.y + kLeaperAimRise) - Vector2(s.x, s.y + kLeaperHandRise)).get_normalized();
     thrown->GetComponent<Projectile>()->direction = aim;
@@ -215,8 +212,7 @@ void PopUpLeaper::FireShot()
     const float aside = facingLeft ? -kLeaperShotAside : kLeaperShotAside;
     Ref<GameObject> shot =
         TolvaEngine::Object::Instantiate(shotPrefab, Vector3(s.x + aside, s.y + kLeaperShotRise, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (!facingLeft && shot != nullptr)
         shot->get_transform()->set_localScale(Vector3(-1.0f, scale.y, scale.z));
     audioSource->PlayOneShot(attackSound, kLeaperVolume);

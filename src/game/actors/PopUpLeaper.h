@@ -5,6 +5,7 @@
 // local scale x of exactly 1; mirroring sets the scale to (-x, y, 0). Rising and walking move
 // its transform, the leap and wall bounces its body. It decides only while seen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -43,18 +44,18 @@ public:
     // The player; looked up when it starts.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, target);
 
-    CIL_FIELD(public, bool, dormant, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, rising, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, leaping, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, walking, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, riseStartY, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, actionTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, speedFactor, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, dormant) = true;
+    CIL_RUNTIME_FIELD(public, bool, rising) = false;
+    CIL_RUNTIME_FIELD(public, bool, leaping) = false;
+    CIL_RUNTIME_FIELD(public, bool, walking) = false;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, float, riseStartY) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, actionTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, speedFactor) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -12,6 +12,7 @@
 #include "game/level/BreakableBlock.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -87,7 +88,7 @@ void Projectile::Start()
         direction = Vector2(toward.x, toward.y);
     }
     if (NameIs(Text::kAnimatedProjectileName))
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kAnimatedProjectileState)));
+        PlayNamedState(animator, Text::kAnimatedProjectileState);
     float vx = 0.0f;
     if (physicsLaunch)
     {
@@ -123,7 +124,7 @@ void Projectile::Update()
         transform->Translate(Vector3(0.0f, driftSpeed * dt, 0.0f));
         transform->Translate(Vector3(FacesLeft(transform) ? speed * dt : -speed * dt, 0.0f, 0.0f));
         if (fuseTime <= 0.0f && NameIs(Text::kDriftingProjectileName))
-            animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kDriftEndState)));
+            PlayNamedState(animator, Text::kDriftEndState);
     }
     if (fuseTime > 0.0f)
         fuseTime -= dt;
@@ -131,7 +132,7 @@ void Projectile::Update()
     {
         if (physicsLaunch && animator != nullptr && animator->get_runtimeAnimatorController() != nullptr &&
             animator->get_runtimeAnimatorController()->get_name() == Named(Text::kBombControllerName))
-            animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFuseOutState)));
+            PlayNamedState(animator, Text::kFuseOutState);
         else
         {
             Explode();
@@ -147,16 +148,14 @@ void Projectile::Update()
 
 void Projectile::SpawnAtPose(const Ref<GameObject>& prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
 }
 
 void Projectile::Explode()
 {
     if (explosionEffect != nullptr)
         SpawnAtPose(explosionEffect);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ResetState();
     TolvaEngine::Object::Destroy(get_gameObject());
 }
@@ -243,19 +242,16 @@ void Projectile::Break(const Ref<TolvaEngine::Collision2D>& collision)
     else if (animator != nullptr)
         animator->Play(TolvaEngine::Animator::StringToHash(breakState));
     if (breakSound != nullptr && soundsEnabled)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakSound, kProjectileBreakVolume);
+        PlayOwnOneShot(this, breakSound, kProjectileBreakVolume);
     GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
     if (debrisPrefab != nullptr)
     {
         SpawnAtPose(debrisPrefab);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (debrisMode != 1)
         {
-            Ref<TolvaEngine::Transform> transform = get_transform();
-            Ref<GameObject> second = TolvaEngine::Object::Instantiate(debrisPrefab, transform->get_position(), transform->get_rotation());
-            if (IsGone(this))
-                return;
+            Ref<GameObject> second = SpawnHere(this, debrisPrefab);
+            GAME_RETURN_IF_GONE();
             secondDebris = second;
             Ref<TolvaEngine::Transform> secondTransform = second->get_transform();
             const Vector3 scale = secondTransform->get_localScale();

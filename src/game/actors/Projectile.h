@@ -5,6 +5,7 @@
 // the ground or an ordinary enemy can break it after a number of bounces, leaving it inert with
 // a broken look and debris. Other scripts steer it through `speed`, `driftSpeed` and `direction`.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -66,19 +67,19 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, explosionEffect);
     CIL_FIELD(public, bool, soundsEnabled) = true;
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, initialSprite, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Color, normalColor, System::NonSerializedAttribute) = TolvaEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
-    CIL_FIELD(public, float, bobAngle, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, secondDebris, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, initialSprite);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Color, normalColor) = TolvaEngine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+    CIL_RUNTIME_FIELD(public, float, bobAngle) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, secondDebris);
     // What ResetState restores.
-    CIL_FIELD(public, float, initialFuseTime, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, initialSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, initialDriftSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, int32_t, initialBounces, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, float, initialFuseTime) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, initialSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, initialDriftSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, int32_t, initialBounces) = 0;
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

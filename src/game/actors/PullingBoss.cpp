@@ -14,6 +14,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -70,7 +71,7 @@ void PullingBoss::Update()
         if (stepTimer <= 0.0f)
         {
             stepTimer = stepInterval;
-            PlayState(Text::kPullingStepState);
+            PlayNamedState(animator, Text::kPullingStepState);
         }
         return;
     }
@@ -106,17 +107,15 @@ void PullingBoss::UpdatePull()
     const Vector3 local = carried->get_localPosition();
     if (local.x != 0.0f || local.y != 0.0f)
         return;
-    PlayState(Text::kPullingGrabState);
+    PlayNamedState(animator, Text::kPullingGrabState);
     pulling = false;
     rising = true;
     carried->set_position(carriedStart);
     carriedObject->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> grown = TolvaEngine::Object::Instantiate(headPrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    Ref<GameObject> grown = SpawnHere(this, headPrefab);
+    GAME_RETURN_IF_GONE();
     grown->get_transform()->set_parent(transform);
     head = grown;
     grown->get_transform()->set_localScale(transform->get_localScale());
@@ -158,7 +157,7 @@ void PullingBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     // Only the landing after a leap.
     if (pulling || rising || dying)
         return;
-    PlayState(Text::kBossLandState);
+    PlayNamedState(animator, Text::kBossLandState);
     // The wait before the pull runs from the landing.
     waitTimer = waitInterval;
     damageable->invulnerable = false;
@@ -176,7 +175,7 @@ void PullingBoss::Leap()
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_velocity(Vector2(0.0f, kPullingLeapSpeed));
     body->set_gravityScale(kPullingLeapGravity);
-    PlayState(Text::kPullingLeapState);
+    PlayNamedState(animator, Text::kPullingLeapState);
     // The first leap comes before any pull has grown a head.
     if (head != nullptr)
         head->get_transform()->set_parent(nullptr);
@@ -201,15 +200,14 @@ void PullingBoss::StaggerCheck()
     const double share = double(damageable->maxHealth) * kPullingStaggerShare;
     if (mark <= share || !(mark - share > double(damageable->health)))
         return;
-    PlayState(Text::kPullingStaggerState);
+    PlayNamedState(animator, Text::kPullingStaggerState);
     damageable->invulnerable = true;
 }
 
 void PullingBoss::Defeat()
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kPullingLandShake, kPullingDefeatShakeTime);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->musicSource->Stop();
     player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
     Ref<GameObject> self = get_gameObject();
@@ -218,18 +216,16 @@ void PullingBoss::Defeat()
     GetComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(BossDefeat::kGravity);
     self->set_layer(TolvaEngine::LayerMask::NameToLayer(Named(Text::kAttractedPickupLayer)));
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlaySound(hitSound);
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);
     if (piece == nullptr)
         return;
     const TolvaEngine::Quaternion rotation = get_transform()->get_rotation();
     TolvaEngine::Object::Instantiate(rewardPrefab, rewardPoint->get_position(), rotation);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Object::Instantiate(damageable->deathEffect, rewardPoint->get_position(), rotation);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Thrown away from the player; a player level with the boss counts as on its right.
     BossDefeat::Throw(*this, piece, player->get_transform()->get_position().x < get_transform()->get_position().x);
 }
@@ -240,10 +236,8 @@ Ref<IEnumerator> PullingBoss::DeathExplosions()
                                   flyOffSound, bodyCollider);
 }
 
-void PullingBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void PullingBoss::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kPullingVolume);
+    PlayOwnOneShot(this, clip, kPullingVolume);
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 // Its health is the Damageable on the same object, whose hit and defeat messages reach
 // StaggerCheck and Defeat; the defeat is the staged slow-motion one of the bosses.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
@@ -52,21 +53,21 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, finalSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, flyOffSound);
 
-    CIL_FIELD(public, float, stepTimer, System::NonSerializedAttribute) = 2.0f;
-    CIL_FIELD(public, float, waitTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, stepTimer) = 2.0f;
+    CIL_RUNTIME_FIELD(public, float, waitTimer) = 0.0f;
     // The health at the last leap.
-    CIL_FIELD(public, float, healthMark, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, walking, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, pulling, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, rising, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, dying, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, startY, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, TolvaEngine::Vector3, carriedStart, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, head, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<Damageable>, damageable, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Collider2D>, bodyCollider, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, healthMark) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, walking) = true;
+    CIL_RUNTIME_FIELD(public, bool, pulling) = false;
+    CIL_RUNTIME_FIELD(public, bool, rising) = false;
+    CIL_RUNTIME_FIELD(public, bool, dying) = false;
+    CIL_RUNTIME_FIELD(public, float, startY) = 0.0f;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, carriedStart);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, head);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, damageable);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Collider2D>, bodyCollider);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
@@ -85,7 +86,6 @@ public:
 
 private:
     void UpdatePull();
-    void PlayState(const char* state);
     void PlaySound(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
 };
 } // namespace Game

@@ -51,8 +51,7 @@ void RollingBomb::Update()
     if (transform->get_position().x > kBombBurstX && !burstDone)
     {
         Burst();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         burstDone = true;
     }
 }
@@ -73,8 +72,7 @@ void RollingBomb::Burst()
             const int32_t dx = Random::Range(-kBombBurstSpreadX, kBombBurstSpreadX);
             const int32_t dy = Random::Range(kBombBurstBelow, kBombBurstAbove);
             TolvaEngine::Object::Instantiate(piece.prefab, Vector3(p.x + float(dx), p.y + float(dy), 0.0f), transform->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
 }
 
@@ -86,15 +84,12 @@ void RollingBomb::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     Vector3 p = transform->get_position();
     const int32_t dx = Random::Range(-kBombBounceSpread, kBombBounceSpread);
     TolvaEngine::Object::Instantiate(debrisPrefabA, Vector3(p.x + float(dx), p.y - kBombBounceBelow, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     p = transform->get_position();
     TolvaEngine::Object::Instantiate(impactPrefab, Vector3(p.x, p.y - kBombBounceBelow, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kBombShakeMagnitude, kBombShakeDuration);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     audioSource->PlayOneShot(bounceSound, kBombSoundVolume);
     body->AddForce(TolvaEngine::Vector2::get_up() * bounceForce, TolvaEngine::ForceMode2D::Impulse);
 }
@@ -105,8 +100,7 @@ void RollingBomb::DropTrail()
     const Vector3 p = transform->get_position();
     TolvaEngine::Object::Instantiate(trailPrefab, Vector3(p.x + ScaleX(transform) * kBombTrailBehind, p.y, 0.0f),
                                      transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Invoke(Named(Text::kTrailMethod), kBombTrailInterval);
 }
 

@@ -3,6 +3,7 @@
 // camera shake and a sound each time it lands on the ground, drops a trail behind it every
 // 0.15 s, and bursts into debris once when it passes x 376. It is destroyed when it leaves
 // the view of every camera.
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -31,9 +32,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, impactPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, bounceSound);
 
-    CIL_FIELD(public, bool, burstDone, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, burstDone) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -38,8 +38,7 @@ void ShuttleFlyer::Start()
     pointB = GameObject::Find(Named(Text::kShuttleSecondPoint))->get_transform();
     const Vector3 own = get_transform()->get_position();
     flightRoutine = StartCoroutine(FlyTo(kShuttleFastMode, Vector3(own.x, pointB->get_position().y, 0.0f)));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Invoke(Named(Text::kShuttleAttackMethod), kShuttleFirstAttackDelay);
 }
 

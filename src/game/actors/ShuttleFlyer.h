@@ -4,6 +4,7 @@
 // x, attacking on its own cycle. Its death stops it, lowers the boss's minion count and removes
 // it a second later.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -29,9 +30,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, bodyAnimator);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, pointA, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, pointB, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Coroutine>, flightRoutine, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, pointA);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, pointB);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Coroutine>, flightRoutine);
 
     CIL_METHOD(public, void, Start, ());
     // One step a frame; mode 1 is the fast entering flight, mode 0 the slow shuttle.

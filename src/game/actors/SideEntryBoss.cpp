@@ -14,6 +14,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -96,8 +97,7 @@ void SideEntryBoss::UpdateAppearance()
         {
             if (!attacking)
                 StartCoroutine(Named(Text::kAttackCycleMethod));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         else if (!leaping)
             transform->Translate(Vector3(currentSpeed * dt, 0.0f, 0.0f));
@@ -135,10 +135,9 @@ void SideEntryBoss::UpdateAppearance()
     {
         GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeaveJump));
         PlaySound(jumpSound);
-        SpawnHere(dustPrefab);
-        if (IsGone(this))
-            return;
-        PlayState(Text::kBossJumpState);
+        SpawnHere(this, dustPrefab);
+        GAME_RETURN_IF_GONE();
+        PlayNamedState(animator, Text::kBossJumpState);
         landed = false;
     }
     if (!onStage)
@@ -189,24 +188,23 @@ Ref<IEnumerator> SideEntryBoss::AttackCycle()
         if (kind == 1)
             PlayThrowAttack();
         else
-            PlayState(phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
+            PlayNamedState(animator, phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
         lastAttack = kind;
     }
     else
-        PlayState(phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
+        PlayNamedState(animator, phase == 0 ? Text::kBossSummonState : Text::kBossStrongSummonState);
     // Attacking stays set until the appearance ends: one action per appearance.
     --attacksLeft;
 }
 
-void SideEntryBoss::PlayThrowAttack() { PlayState(Text::kBossThrowState); }
+void SideEntryBoss::PlayThrowAttack() { PlayNamedState(animator, Text::kBossThrowState); }
 
 void SideEntryBoss::ThrowProjectile()
 {
     throwSpeedX = Random::Range(minThrowSpeedX, maxThrowSpeedX);
     throwSpeedY = Random::Range(minThrowSpeedY, maxThrowSpeedY);
     Ref<GameObject> thrown = TolvaEngine::Object::Instantiate(projectilePrefab, throwPoint->get_position(), throwPoint->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const float speedX = get_transform()->get_localScale().x == 1.0f ? throwSpeedX : -throwSpeedX;
     if (thrown != nullptr)
         thrown->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(speedX, throwSpeedY));
@@ -221,8 +219,7 @@ void SideEntryBoss::SummonMinions()
     const Vector3 b = spawnPointB->get_position();
     // Each spawn wakes the minion's scripts, which may end this boss: stop once it is gone.
     auto spawn = [this](const Ref<GameObject>& prefab, float offsetX, float x, float y) {
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         SpawnMinion(prefab, offsetX, x, y);
     };
     if (phase == 2)
@@ -290,9 +287,8 @@ void SideEntryBoss::Leap()
     leaping = true;
     Ref<TolvaEngine::Transform> transform = get_transform();
     transform->set_localScale(BossMirrored(transform->get_localScale()));
-    Ref<GameObject> effect = SpawnHere(leapEffectPrefab);
-    if (IsGone(this))
-        return;
+    Ref<GameObject> effect = SpawnHere(this, leapEffectPrefab);
+    GAME_RETURN_IF_GONE();
     if (effect != nullptr && get_transform()->get_localScale().x == -1.0f)
     {
         Ref<TolvaEngine::Transform> effectTransform = effect->get_transform();
@@ -300,7 +296,7 @@ void SideEntryBoss::Leap()
     }
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeapRise));
     PlaySound(jumpSound);
-    PlayState(Text::kBossJumpState);
+    PlayNamedState(animator, Text::kBossJumpState);
     landed = false;
 }
 
@@ -309,7 +305,7 @@ void SideEntryBoss::Leave()
     leaving = true;
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(Vector2(0.0f, kBossLeapRise));
     PlaySound(jumpSound);
-    PlayState(Text::kBossJumpState);
+    PlayNamedState(animator, Text::kBossJumpState);
     landed = false;
 }
 
@@ -317,14 +313,12 @@ void SideEntryBoss::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 {
     if (collision->get_gameObject()->get_tag() != Named(Text::kGroundTag) || landed || !onStage)
         return;
-    PlayState(Text::kBossLandState);
+    PlayNamedState(animator, Text::kBossLandState);
     PlaySound(roarSound);
     Shake(0.75f, 0.1f);
-    if (IsGone(this))
-        return;
-    SpawnHere(dustPrefab);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
+    SpawnHere(this, dustPrefab);
+    GAME_RETURN_IF_GONE();
     landed = true;
 }
 
@@ -333,8 +327,8 @@ void SideEntryBoss::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     Ref<GameObject> platform = other->get_gameObject();
     if (platform->get_tag() != Named(Text::kPlatformTag))
         return;
-    platform->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kPlatformEnterState)));
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(platformSound, kBossPlatformVolume);
+    PlayNamedState(platform->GetComponent<TolvaEngine::Animator>(), Text::kPlatformEnterState);
+    PlayOwnOneShot(this, platformSound, kBossPlatformVolume);
 }
 
 void SideEntryBoss::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other)
@@ -342,8 +336,8 @@ void SideEntryBoss::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other)
     Ref<GameObject> platform = other->get_gameObject();
     if (platform->get_tag() != Named(Text::kPlatformTag))
         return;
-    platform->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kPlatformExitState)));
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(platformSound, kBossPlatformVolume);
+    PlayNamedState(platform->GetComponent<TolvaEngine::Animator>(), Text::kPlatformExitState);
+    PlayOwnOneShot(this, platformSound, kBossPlatformVolume);
 }
 
 void SideEntryBoss::LandingPuff()
@@ -351,7 +345,7 @@ void SideEntryBoss::LandingPuff()
     if (!onStage || !landed)
         return;
     PlaySound(landSound);
-    SpawnHere(puffPrefab);
+    SpawnHere(this, puffPrefab);
 }
 
 void SideEntryBoss::ShakeCameraStrong() { Shake(1.0f, 0.5f); }
@@ -377,12 +371,10 @@ void SideEntryBoss::Wake()
         Ref<GameObject> object = (*hidden)[i];
         Ref<TolvaEngine::Transform> at = object->get_transform();
         TolvaEngine::Object::Instantiate(puffPrefab, at->get_position(), at->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (object != nullptr)
             object->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (companionPart != nullptr && !companionPart->get_activeSelf())
         companionPart->SetActive(true);
@@ -398,21 +390,13 @@ void SideEntryBoss::CheckPhase()
         phaseTwoPart->SetActive(true);
 }
 
-void SideEntryBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void SideEntryBoss::PlaySound(Ref<TolvaEngine::AudioClip> clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kBossSoundVolume);
+    PlayOwnOneShot(this, clip, kBossSoundVolume);
 }
 
 void SideEntryBoss::Shake(float magnitude, float duration)
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(magnitude, duration);
-}
-
-Ref<GameObject> SideEntryBoss::SpawnHere(Ref<GameObject> prefab)
-{
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    return TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 // Wake, CheckPhase and Defeat. The defeat clears the arena, slows time to a quarter and ends
 // in a chain of explosions while time recovers.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
@@ -68,27 +69,27 @@ public:
     // 0 at first, 2 once below a third of the health; 1 only comes from the scene.
     CIL_FIELD(public, int32_t, phase) = 0;
 
-    CIL_FIELD(public, float, throwSpeedX, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, throwSpeedY, System::NonSerializedAttribute) = 60.0f;
-    CIL_FIELD(public, int32_t, lastAttack, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, repeatCount, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, float, throwSpeedX) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, throwSpeedY) = 60.0f;
+    CIL_RUNTIME_FIELD(public, int32_t, lastAttack) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, repeatCount) = 0;
     // The live minions of each kind; the minions keep these.
-    CIL_FIELD(public, int32_t, minionCountA, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, minionCountB, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, enteredFromLeft, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, walking, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, attacking, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, leaping, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, onStage, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, leaving, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, landed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, defeated, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, attackTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, currentSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<Damageable>, damageable, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, bodyCollider, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, minionCountA) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, minionCountB) = 0;
+    CIL_RUNTIME_FIELD(public, bool, enteredFromLeft) = false;
+    CIL_RUNTIME_FIELD(public, bool, walking) = false;
+    CIL_RUNTIME_FIELD(public, bool, attacking) = false;
+    CIL_RUNTIME_FIELD(public, bool, leaping) = false;
+    CIL_RUNTIME_FIELD(public, bool, onStage) = true;
+    CIL_RUNTIME_FIELD(public, bool, leaving) = false;
+    CIL_RUNTIME_FIELD(public, bool, landed) = false;
+    CIL_RUNTIME_FIELD(public, bool, defeated) = false;
+    CIL_RUNTIME_FIELD(public, float, attackTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, currentSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, damageable);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, bodyCollider);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
@@ -126,9 +127,7 @@ private:
     void UpdateAppearance();
     void UpdateDefeated();
     void Leave();
-    void PlayState(const char* state);
     void PlaySound(cilnat::Ref<TolvaEngine::AudioClip> clip);
     void Shake(float magnitude, float duration);
-    cilnat::Ref<TolvaEngine::GameObject> SpawnHere(cilnat::Ref<TolvaEngine::GameObject> prefab);
 };
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "game/actors/SideEntryBoss.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -26,8 +27,7 @@ void SideEntryBoss::Defeat()
     for (Ref<GameObject> part : {phaseTwoPart, companionPart})
     {
         TolvaEngine::Object::Instantiate(blastPrefab, part->get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         TolvaEngine::Object::Destroy(part);
     }
     if (!BossDefeat::ClearTagged(*this, Text::kEnemyTag, {Text::kDefeatClearedFirst, Text::kDefeatClearedSecond, Text::kDefeatClearedThird},
@@ -35,8 +35,7 @@ void SideEntryBoss::Defeat()
         !BossDefeat::ClearTagged(*this, Text::kHazardTag, {Text::kDefeatClearedHazard}, puffPrefab))
         return;
     Shake(1.0f, 0.12f);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
     damageable->hud->musicSource->Stop();
 
@@ -49,7 +48,7 @@ void SideEntryBoss::Defeat()
     BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlaySound(roarSound);
 
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);

@@ -4,6 +4,7 @@
 // deceleration wears its speed down. A mirrored charger (scale x exactly -1) has its speed and
 // deceleration negated when it wakes.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 
@@ -29,9 +30,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, eventSound4);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, eventSound5);
 
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

@@ -13,6 +13,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -49,20 +50,18 @@ constexpr float kRainPauseCeiling = 2.0f;
 void SlowMotionEntrance::Start()
 {
     StartCoroutine(EntranceMove(landingPoint.x, landingPoint.y));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     trail = EntranceTrail();
     trailRunning = true;
     StartCoroutine(trail);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Time::set_timeScale(kEntranceSlowMotion);
 }
 
 void SlowMotionEntrance::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
 {
     if (collision->get_gameObject()->get_tag() == Named(Text::kGroundTag))
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kGroundContactState)));
+        PlayNamedState(animator, Text::kGroundContactState);
 }
 
 Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
@@ -86,19 +85,16 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceMove(float targetX, float targetY)
 
     TolvaEngine::Time::set_timeScale(1.0f);
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kEntranceShakeMagnitude, kEntranceShakeDuration);
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     if (trailRunning)
         StopCoroutine(trail);
     trailRunning = false;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kEntranceLandingState)));
+    PlayNamedState(animator, Text::kEntranceLandingState);
     audioSource->PlayOneShot(landingSound, kEntranceVolume);
     TolvaEngine::Object::Instantiate(landingEffect, get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     StartCoroutine(Named(Text::kDebrisRainMethod));
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kEntranceAfterLandingPause);
     const Vector3 p = get_transform()->get_position();
     TolvaEngine::Object::Instantiate(afterLandingPrefab, Vector3(p.x, p.y - kEntranceAfterLandingDrop, 0.0f),
@@ -115,8 +111,7 @@ Ref<IEnumerator> SlowMotionEntrance::EntranceTrail()
         const int32_t i = Random::Range(-kTrailSpread, kTrailSpread);
         const int32_t j = Random::Range(0, kTrailRise);
         TolvaEngine::Object::Instantiate(trailEffect, Vector3(p.x + float(i), p.y + float(j), 0.0f), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         if (++count >= kTrailEffects)
             break;
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kTrailPause);
@@ -136,8 +131,7 @@ Ref<IEnumerator> SlowMotionEntrance::DebrisRain()
         const int32_t i = Random::Range(-kRainReach, 0);
         Ref<GameObject> lastDebris =
             TolvaEngine::Object::Instantiate((*prefabs)[pick], Vector3(p.x + float(i), p.y + kRainHeight, 0.0f), get_transform()->get_rotation());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         Ref<System::String> name = lastDebris->get_name();
         if (name == Named(Text::kLooseDebrisFirst) || name == Named(Text::kLooseDebrisSecond))
             lastDebris->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(false);

@@ -3,6 +3,7 @@
 // to its landing point in an eased arc, leaving a trail; time is back to normal as it lands,
 // the landing shakes the camera, and six seconds later debris starts to rain from above.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -41,8 +42,8 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, DebrisRain, ());
 
 private:
-    CIL_FIELD(private, cilnat::Ref<System::Collections::IEnumerator>, trail, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<System::Collections::IEnumerator>, trail);
     // False once the trail has spawned its last effect.
-    CIL_FIELD(private, bool, trailRunning, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(private, bool, trailRunning) = false;
 };
 } // namespace Game

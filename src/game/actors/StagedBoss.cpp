@@ -11,6 +11,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -51,8 +52,7 @@ void StagedBoss::Update()
     if (timerA <= 0.0f)
     {
         Drop(hazardA, true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         timerA = intervalA;
     }
     if (stage >= kStagedAttackStage)
@@ -60,7 +60,7 @@ void StagedBoss::Update()
         attackTimer -= dt;
         if (attackTimer <= 0.0f)
         {
-            animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kStagedAttackState)));
+            PlayNamedState(animator, Text::kStagedAttackState);
             attackTimer = attackInterval + float(Random::Range(-kStagedAttackJitter, kStagedAttackJitter));
         }
     }
@@ -70,8 +70,7 @@ void StagedBoss::Update()
         if (timerB <= 0.0f)
         {
             Drop(hazardB, false);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             timerB = intervalB;
         }
     }
@@ -94,11 +93,9 @@ void StagedBoss::AdvanceStage()
         hud->musicSource->Pause();
         hud->playerController->vulnerable = false;
         StartCoroutine(Named(Text::kVictoryFlashMethod));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         PopHazards();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (stage >= kStagedHazardBStage)
     {
@@ -121,8 +118,7 @@ void StagedBoss::PopHazards()
         if (name != Named(Text::kPoppedHazardFirst) && name != Named(Text::kPoppedHazardSecond) && name != Named(Text::kPoppedHazardThird))
             continue;
         TolvaEngine::Object::Instantiate(burstEffect, hazard->get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         TolvaEngine::Object::Destroy(hazard);
     }
 }
@@ -159,7 +155,7 @@ void BossHitRelay::OnBossHit()
     Ref<TolvaEngine::Animator> animator = hit->animator;
     if (animator->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kStagedAttackState)))
         return;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kStagedHurtState)));
+    PlayNamedState(animator, Text::kStagedHurtState);
 }
 
 void BossHitRelay::DropBelow()

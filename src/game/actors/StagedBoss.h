@@ -4,6 +4,7 @@
 // fight. The hit relay sits on that part: it lifts the boss's invulnerability once the shield
 // children under it are down to one.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/rendering/Renderer.h"
@@ -34,11 +35,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Renderer>, flashRenderer);
 
     // At 0 the first hazardA drops in the first frame.
-    CIL_FIELD(public, float, timerA, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, timerB, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, attackTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, int32_t, stage, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, finished, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, float, timerA) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, timerB) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, attackTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, int32_t, stage) = 0;
+    CIL_RUNTIME_FIELD(public, bool, finished) = false;
 
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, AdvanceStage, ());

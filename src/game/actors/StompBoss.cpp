@@ -17,6 +17,7 @@
 #include "game/level/ResultSign.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -95,14 +96,13 @@ void StompBoss::UpdateDefeated()
         if (slideDustDistance >= slideDustInterval)
         {
             Spawn(rubblePrefabC, get_transform()->get_position());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             slideDustDistance = 0.0f;
         }
         if (vx >= -kStompSlideStop && vx <= kStompSlideStop)
         {
             defeatCover->GetComponent<TolvaEngine::Renderer>()->set_enabled(false);
-            PlayState(Text::kStompSlideEndState);
+            PlayNamedState(animator, Text::kStompSlideEndState);
             PlayClip(impactSound);
             ShakeScreen(1.0f);
             ownBody->set_velocity(Vector2(0.0f, 0.0f));
@@ -121,7 +121,7 @@ void StompBoss::UpdateActionChoice()
         if (tauntCount < tauntsPerCycle)
         {
             tauntCount += 1;
-            PlayState(Text::kStompTauntState);
+            PlayNamedState(animator, Text::kStompTauntState);
             acting = true;
             return;
         }
@@ -136,13 +136,13 @@ void StompBoss::UpdateActionChoice()
         return;
     if (fireCount == 0)
     {
-        PlayState(Text::kStompFireState);
+        PlayNamedState(animator, Text::kStompFireState);
         firing = true;
     }
     else if (tauntCount < tauntsPerCycle)
     {
         tauntCount += 1;
-        PlayState(Text::kStompTauntTwoState);
+        PlayNamedState(animator, Text::kStompTauntTwoState);
         acting = true;
     }
     else
@@ -150,7 +150,7 @@ void StompBoss::UpdateActionChoice()
         tauntCount = 0;
         if (minionCount == 0)
         {
-            PlayState(Text::kStompSummonPairState);
+            PlayNamedState(animator, Text::kStompSummonPairState);
             bombPairActive = true;
         }
     }
@@ -233,8 +233,7 @@ void StompBoss::Leap()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
     SpawnUpright(leapEffect, transform->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     body->set_gravityScale(kStompLeapGravity);
     body->set_drag(0.0f);
     airSpeed = std::fabs(get_transform()->get_position().x - jumpTarget.x) / leapDuration;
@@ -251,8 +250,7 @@ void StompBoss::Hop()
     PlayRandomClip(attackSounds);
     grounded = false;
     SpawnUpright(hopEffect, get_transform()->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     carriedObject->get_transform()->SetParent(nullptr);
 }
 
@@ -274,8 +272,7 @@ void StompBoss::SummonMinion()
     {
         const int32_t pick = Random::Range(0, summonPrefabs->Length());
         summoned = TolvaEngine::Object::Instantiate((*summonPrefabs)[pick], spawnPoint->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (transform->get_localScale().x == -1.0f)
         {
             Ref<TolvaEngine::Transform> copy = summoned->get_transform();
@@ -283,12 +280,10 @@ void StompBoss::SummonMinion()
         }
     }
     summoned->GetComponent<MessageRelay>()->Relay();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const bool facesOne = get_transform()->get_localScale().x == 1.0f;
     Spawn(facesOne ? summonEffect : summonEffectFlipped, get_transform()->get_position());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayClip(landSound);
     ShakeScreen(1.0f);
     Invoke(Named(Text::kStompFinishSummonMethod), kStompFinishSummonDelay);
@@ -334,8 +329,7 @@ bool StompBoss::KillBombPair()
         if (health->isDead)
             continue;
         health->Die(nullptr, nullptr);
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     return true;
 }
@@ -344,14 +338,11 @@ void StompBoss::SummonBombPair()
 {
     const Vector3 at = bombSpawnPoint->get_position();
     bombA = TolvaEngine::Object::Instantiate(bombPrefabA, at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     bombB = TolvaEngine::Object::Instantiate(bombPrefabB, at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Spawn(smokePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayRandomClip(attackSounds);
     minionCount += 2;
     PauseFor(bombPause);
@@ -362,11 +353,9 @@ void StompBoss::SpitFire()
     const Vector3 p = get_transform()->get_position();
     const Vector3 at(p.x - kStompFireAhead * get_transform()->get_localScale().x, p.y + kStompFireRise, 0.0f);
     SpawnUpright(firePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     SpawnUpright(smokePrefab, at);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     PlayRandomClip(attackSounds);
     fireCount += 1;
     firing = false;
@@ -404,7 +393,7 @@ void StompBoss::GuardLowHealth()
 
 void StompBoss::EndEntrance() { entering = false; }
 
-void StompBoss::PlayEntrance() { PlayState(Text::kStompEntranceState); }
+void StompBoss::PlayEntrance() { PlayNamedState(animator, Text::kStompEntranceState); }
 
 void StompBoss::PlaySound(Ref<TolvaEngine::AudioClip> clip) { PlayClip(clip); }
 
@@ -413,11 +402,9 @@ void StompBoss::DestroySelf() { TolvaEngine::Object::Destroy(get_gameObject()); 
 void StompBoss::ShowBossHud()
 {
     hudPartA->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hudPartB->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->StartCoroutine(Named(Text::kHudBossIntroMethod));
 }
 
@@ -432,8 +419,7 @@ Ref<IEnumerator> StompBoss::ShakeAndSmoke(int32_t times)
     }
     const Vector3 c = carriedObject->get_transform()->get_position();
     SpawnUpright(smokePrefab, Vector3(c.x - kStompSmokeAside, c.y, 0.0f));
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     SpawnUpright(smokePrefab, Vector3(c.x + kStompSmokeAside, c.y, 0.0f));
 }
 
@@ -459,7 +445,7 @@ void StompBoss::Defeat()
 {
     defeated = true;
     CancelInvoke();
-    PlayState(Text::kStompDefeatedState);
+    PlayNamedState(animator, Text::kStompDefeatedState);
     if (bombPairActive)
     {
         if (!KillBombPair())
@@ -478,8 +464,7 @@ void StompBoss::Defeat()
             return;
     }
     GameObject::Find(Named(Text::kStompCompanionName))->GetComponentInChildren<Damageable>()->Die(nullptr, nullptr);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     audioSource->Stop();
     hudObject->GetComponent<LevelManager>()->musicSource->Pause();
 
@@ -511,9 +496,7 @@ void StompBoss::StopSlide()
     slideStopPending = false;
 }
 
-void StompBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
-void StompBoss::PlayPhaseState(const char* first, const char* second) { PlayState(phase == 1 ? second : first); }
+void StompBoss::PlayPhaseState(const char* first, const char* second) { PlayNamedState(animator, phase == 1 ? second : first); }
 
 void StompBoss::PlayClip(const Ref<TolvaEngine::AudioClip>& clip) { audioSource->PlayOneShot(clip, kStompVolume); }
 
@@ -538,8 +521,7 @@ bool StompBoss::ScatterRubble(Vector3 at)
         const int32_t dx = Random::Range(-8, 8);
         const int32_t dy = Random::Range(0, 16);
         Spawn(piece, Vector3(at.x + float(dx), at.y + float(dy), 0.0f));
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     PlayRandomClip(rubbleSounds);
     return true;

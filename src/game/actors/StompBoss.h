@@ -6,6 +6,7 @@
 // summons pairs of bomb minions. Its animator's states call most operations by name; its health
 // is the Damageable on the same object. Defeated, it slides away under slow motion.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -95,47 +96,47 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     // 1 in the second phase.
-    CIL_FIELD(public, int32_t, phase, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, tauntCount, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, phase) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, tauntCount) = 0;
     // A taunt or action state plays.
-    CIL_FIELD(public, bool, acting, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, jumping, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, TolvaEngine::Vector3, homePosition, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Vector3, jumpTarget, System::NonSerializedAttribute);
-    CIL_FIELD(public, int32_t, jumpCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pursuitTarget, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pillar, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<BreakableBlock>, pillarBlock, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, acting) = false;
+    CIL_RUNTIME_FIELD(public, bool, jumping) = false;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, homePosition);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, jumpTarget);
+    CIL_RUNTIME_FIELD(public, int32_t, jumpCount) = 0;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pursuitTarget);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, pillar);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<BreakableBlock>, pillarBlock);
     // The body's vertical speed at the last fixed step in the air.
-    CIL_FIELD(public, float, verticalSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, bombPairActive, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bombA, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bombB, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, verticalSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, bombPairActive) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bombA);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bombB);
     // The live bombs; each bomb lowers it when it bursts.
-    CIL_FIELD(public, int32_t, minionCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, firing, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, int32_t, fireCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, entering, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, grounded, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, summoned, System::NonSerializedAttribute);
-    CIL_FIELD(public, int32_t, summonCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, charging, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, paused, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, int32_t, minionCount) = 0;
+    CIL_RUNTIME_FIELD(public, bool, firing) = false;
+    CIL_RUNTIME_FIELD(public, int32_t, fireCount) = 0;
+    CIL_RUNTIME_FIELD(public, bool, entering) = true;
+    CIL_RUNTIME_FIELD(public, bool, grounded) = true;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, summoned);
+    CIL_RUNTIME_FIELD(public, int32_t, summonCount) = 0;
+    CIL_RUNTIME_FIELD(public, bool, charging) = false;
+    CIL_RUNTIME_FIELD(public, bool, paused) = false;
     // The stunned window runs.
-    CIL_FIELD(public, bool, vulnerable, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, vulnerableTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, healthAtHit, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, vulnerable) = false;
+    CIL_RUNTIME_FIELD(public, float, vulnerableTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, healthAtHit) = 0.0f;
     // From a stun until the time scale is back at 1.
-    CIL_FIELD(public, bool, stunSlowMotion, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, airSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, defeated, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, sliding, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, slideStopPending, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, float, slideDustDistance, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<Damageable>, damageable, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, stunSlowMotion) = false;
+    CIL_RUNTIME_FIELD(public, float, airSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, defeated) = false;
+    CIL_RUNTIME_FIELD(public, bool, sliding) = true;
+    CIL_RUNTIME_FIELD(public, bool, slideStopPending) = true;
+    CIL_RUNTIME_FIELD(public, float, slideDustDistance) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, damageable);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, FixedUpdate, ());
@@ -182,7 +183,6 @@ private:
     void UpdateMovement();
     void RecoverTimeScale();
     // The state, or its second-phase form in phase 1.
-    void PlayState(const char* state);
     void PlayPhaseState(const char* first, const char* second);
     void PlayClip(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
     void PlayRandomClip(const Clips& clips);

@@ -12,6 +12,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -83,14 +84,13 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     debris->GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(crushedDebrisSprite);
     debris->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(debrisHitSound, kStompHitVolume);
     debris->GetComponent<BreakableBlock>()->Break();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     debris->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
     jumping = false;
     PlayClip(impactSound);
     ShakeScreen(1.0f);
     TolvaEngine::Object::Destroy(debris, kStompDebrisLinger);
-    PlayState(Text::kStompStunnedState);
+    PlayNamedState(animator, Text::kStompStunnedState);
 
     vulnerableTimer = phase == 1 ? vulnerableTime - kStompPhaseTwoStunCut : vulnerableTime;
     healthAtHit = damageable->health;
@@ -132,21 +132,19 @@ bool StompBoss::HitWall(const Ref<TolvaEngine::Collision2D>& collision)
     const Vector3 scale = transform->get_localScale();
     transform->set_localScale(Vector3(-scale.x, scale.y, 0.0f));
     if (phase == 1)
-        PlayState(Text::kStompRecoverTwoState);
+        PlayNamedState(animator, Text::kStompRecoverTwoState);
     else
     {
-        PlayState(Text::kStompRecoverState);
+        PlayNamedState(animator, Text::kStompRecoverState);
         if (tauntCount >= tauntsPerCycle)
         {
             const Vector3 c = spawnPoint->get_position();
             const int32_t dx = Random::Range(-kStompPillarSpread, kStompPillarSpread);
             pillar = TolvaEngine::Object::Instantiate(pillarPrefab, Vector3(c.x + float(dx), c.y, c.z), transform->get_rotation());
-            if (IsGone(this))
-                return false;
+            GAME_RETURN_IF_GONE(false);
             pillarBlock = pillar->GetComponent<BreakableBlock>();
             pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(kStompPillarShake));
-            if (IsGone(this))
-                return false;
+            GAME_RETURN_IF_GONE(false);
         }
     }
     charging = false;
@@ -179,14 +177,13 @@ void StompBoss::Land()
             Invoke(Named(Text::kStompNextJumpMethod), kStompNextJumpDelay);
             const int32_t times = jumpCount == jumpsPerSequence - 1 ? kStompPillarLastShake : kStompPillarShake;
             pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(times));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarPush, 0.0f), TolvaEngine::Space::World);
             if (!PillarDust())
                 return;
         }
     }
-    PlayState(Text::kStompLandingState);
+    PlayNamedState(animator, Text::kStompLandingState);
     PlayClip(landSound);
     ShakeScreen(1.0f);
     grounded = true;
@@ -199,19 +196,18 @@ bool StompBoss::PillarDust()
         const Vector3 p = pillar->get_transform()->get_position();
         const int32_t dx = Random::Range(-kStompPillarDustSpread, kStompPillarDustSpread);
         Spawn(rubblePrefabB, Vector3(p.x + float(dx), p.y + kStompPillarDustRise, 0.0f));
-        if (IsGone(this))
-            return false;
+        GAME_RETURN_IF_GONE(false);
     }
     return true;
 }
 
 void StompBoss::LandFromEntrance()
 {
-    PlayState(Text::kStompLandingState);
+    PlayNamedState(animator, Text::kStompLandingState);
     PlayClip(landSound);
     ShakeScreen(1.0f);
     grounded = true;
-    PlayState(Text::kStompEntranceLandingState);
+    PlayNamedState(animator, Text::kStompEntranceLandingState);
     PlayClip((*attackSounds)[1]);
     ShakeScreen(1.0f);
 }

@@ -2,6 +2,7 @@
 // An object thrown upward by a random impulse as it starts, which then sways from side to side
 // and sinks on two sine waves, switching its animator between two states every half sway.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Physics2DComponents.h"
 
@@ -21,12 +22,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, launchBody);
 
     // Radians of the sway and sink waves.
-    CIL_FIELD(public, float, phaseX, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, phaseY, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, swayStep, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, sinkStep, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, firstHalf, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, float, phaseX) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, phaseY) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, swayStep) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, sinkStep) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, firstHalf) = true;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

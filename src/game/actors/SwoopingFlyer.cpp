@@ -97,9 +97,8 @@ void SwoopingFlyer::Update()
 void SwoopingFlyer::TakeOff()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(takeOffEffectPrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    SpawnHere(this, takeOffEffectPrefab);
+    GAME_RETURN_IF_GONE();
     GetComponent<TolvaEngine::BoxCollider2D>()->set_enabled(true);
     audioSource->Stop();
     audioSource->PlayOneShot(takeOffClip, kSwooperTakeOffVolume);
@@ -127,8 +126,7 @@ void SwoopingFlyer::Halt()
 
 void SwoopingFlyer::SpawnMarker()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    marker = TolvaEngine::Object::Instantiate(markerPrefab, transform->get_position(), transform->get_rotation());
+    marker = SpawnHere(this, markerPrefab);
     if (IsGone(this) || marker == nullptr)
         return;
     marker->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(TolvaEngine::Color(1.0f, 1.0f, 1.0f, proximityVolume + kSwooperMarkerAlphaLift));

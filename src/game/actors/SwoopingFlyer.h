@@ -4,6 +4,7 @@
 // screen and switches itself off. Its source is louder the nearer the player is. It acts only
 // while seen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -35,17 +36,17 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
 
     // The flight phase: never both.
-    CIL_FIELD(public, bool, rising, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, swooping, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, rising) = false;
+    CIL_RUNTIME_FIELD(public, bool, swooping) = false;
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
     // Set by Halt for good.
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, playerDistance, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, proximityVolume, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, bobPhase, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, marker, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
+    CIL_RUNTIME_FIELD(public, float, playerDistance) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, proximityVolume) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, bobPhase) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, marker);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -75,7 +75,7 @@ void TargetPacer::Pace(float frameTime)
     if (dropTimer > dropInterval)
     {
         dropTimer = 0.0f;
-        TolvaEngine::Object::Instantiate(dropPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, dropPrefab);
     }
 }
 

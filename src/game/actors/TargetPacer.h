@@ -3,6 +3,7 @@
 // walls and drops the prefab at intervals; without one it keeps following the target's x and
 // attacks at intervals.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -29,7 +30,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
-    CIL_FIELD(public, float, dropTimer, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, dropTimer) = 0.0f;
 
     CIL_METHOD(public, void, Update, ());
 

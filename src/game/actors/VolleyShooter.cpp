@@ -54,8 +54,7 @@ void VolleyShooter::Fire()
         if (i > 0 && volley[i] == nullptr)
             continue;
         Ref<GameObject> shot = TolvaEngine::Object::Instantiate(volley[i], muzzle, rotation);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (!left)
             shot->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 1.0f));
     }

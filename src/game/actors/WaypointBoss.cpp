@@ -17,6 +17,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -74,8 +75,7 @@ void WaypointBoss::Update()
         attackTimer += TolvaEngine::Time::get_deltaTime();
         if (attackTimer >= attackInterval)
             DrawAttack();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!slamCleared && get_transform()->get_position().y - player->get_transform()->get_position().y < kWaypointClearHeight)
         ClearAfterSlam();
@@ -92,12 +92,12 @@ void WaypointBoss::DrawAttack()
         c = c + 1 > k + 1 ? 0 : c + 1;
     }
     if (c == 0)
-        PlayState(Text::kFlyingFirstAttackState);
+        PlayNamedState(animator, Text::kFlyingFirstAttackState);
     else if (c == 1)
-        PlayState(Text::kFlyingSecondAttackState);
+        PlayNamedState(animator, Text::kFlyingSecondAttackState);
     else
     {
-        PlayState(Text::kFlyingThirdAttackState);
+        PlayNamedState(animator, Text::kFlyingThirdAttackState);
         SetAllActive(thirdAttackObjects, true);
     }
     attackTimer = 0.0f;
@@ -112,8 +112,7 @@ void WaypointBoss::ClearAfterSlam()
     if (Ref<GameObject> gate = GameObject::Find(Named(Text::kFlyingGateName)); gate != nullptr)
     {
         Spawn(puffPrefab, gate->get_transform()->get_position());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         TolvaEngine::Object::Destroy(gate);
     }
     ResumeFlight();
@@ -177,11 +176,9 @@ Ref<IEnumerator> WaypointBoss::MoveTo(float x, float y, float z)
     else if (phase == 1)
     {
         Spawn(warningPrefab, sideObjectA->get_transform()->get_position());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         Spawn(warningPrefab, sideObjectB->get_transform()->get_position());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         Invoke(Named(Text::kFlyingPhaseOneFollowUp), kWaypointFollowUpDelay);
     }
 }
@@ -198,10 +195,9 @@ void WaypointBoss::CheckPhase()
     // Back over the current waypoint of the first list; the flight stops after its first step.
     const Vector3 to = (*phaseZeroWaypoints)[waypointIndex]->get_position();
     StartCoroutine(MoveTo(to.x, to.y, to.z));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->invulnerable = true;
-    PlayState(Text::kFlyingPhaseState);
+    PlayNamedState(animator, Text::kFlyingPhaseState);
     busy = true;
     if (toPhaseOne)
     {
@@ -245,8 +241,7 @@ Ref<IEnumerator> WaypointBoss::Entrance()
     for (int32_t i = 0; i < revealedParts->Length(); ++i)
     {
         (*revealedParts)[i]->SetActive(true);
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kWaypointRevealPause);
     }
 }
@@ -260,11 +255,9 @@ void WaypointBoss::Defeat()
     Shake(kWaypointDefeatShake, kWaypointDefeatShakeTime);
     Ref<TolvaEngine::Transform> mount = mountAnimator->get_transform();
     TolvaEngine::Object::Instantiate(puffPrefab, mount->get_position(), TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     mount->get_gameObject()->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     damageable->hud->musicSource->Stop();
     player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
 
@@ -275,14 +268,13 @@ void WaypointBoss::Defeat()
     BossDefeat::ShowOverlay(defeatOverlay);
 
     TolvaEngine::Time::set_timeScale(BossDefeat::kSlowMotion);
-    PlayState(Text::kBossDefeatState);
+    PlayNamedState(animator, Text::kBossDefeatState);
     PlayOnSelf(defeatSound);
     Ref<GameObject> piece = BossDefeat::LaunchPiece(*this, defeatPiecePrefab);
     if (piece == nullptr)
         return;
     TolvaEngine::Object::Instantiate(rewardPrefab, rewardPoint->get_position(), TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Thrown away from the player; a player level with the boss counts as on its right.
     BossDefeat::Throw(*this, piece, player->get_transform()->get_position().x < get_transform()->get_position().x);
 }
@@ -303,8 +295,6 @@ void WaypointBoss::ReportMissingHud()
         TolvaEngine::Debug::Log(Named(Text::kMissingBossHudText));
 }
 
-void WaypointBoss::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void WaypointBoss::PlayOnHealth(const Ref<TolvaEngine::AudioClip>& clip)
 {
     damageable->audioSource->PlayOneShot(clip, kWaypointDefeatVolume);
@@ -312,7 +302,7 @@ void WaypointBoss::PlayOnHealth(const Ref<TolvaEngine::AudioClip>& clip)
 
 void WaypointBoss::PlayOnSelf(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kWaypointDefeatVolume);
+    PlayOwnOneShot(this, clip, kWaypointDefeatVolume);
 }
 
 void WaypointBoss::Shake(float magnitude, float duration)

@@ -6,6 +6,7 @@
 // its attacks. Its health is the Damageable on the same object, whose hit and defeat messages
 // reach CheckPhase and Defeat; the defeat is the staged slow-motion one of the bosses.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
@@ -91,23 +92,23 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, soundD);
     CIL_FIELD(public, cilnat::Ref<cilnat::Array<cilnat::Ref<TolvaEngine::AudioClip>>>, hurtSounds);
 
-    CIL_FIELD(public, int32_t, phase, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, waypointIndex, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, float, attackTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, int32_t, lastAttack, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, int32_t, repeatCount, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, phase) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, waypointIndex) = 0;
+    CIL_RUNTIME_FIELD(public, float, attackTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, int32_t, lastAttack) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, repeatCount) = 0;
     // Until the first flight or the activation: no attacks, no flights.
-    CIL_FIELD(public, bool, waitingToStart, System::NonSerializedAttribute) = true;
+    CIL_RUNTIME_FIELD(public, bool, waitingToStart) = true;
     // From a phase change to the resumed flight: no attacks, no flights.
-    CIL_FIELD(public, bool, busy, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, slamming, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, busy) = false;
+    CIL_RUNTIME_FIELD(public, bool, slamming) = false;
     // False from the end of a slam until the boss comes down near the player.
-    CIL_FIELD(public, bool, slamCleared, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, defeated, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, int32_t, dropCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Collider2D>, bodyCollider, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<Damageable>, damageable, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, slamCleared) = true;
+    CIL_RUNTIME_FIELD(public, bool, defeated) = false;
+    CIL_RUNTIME_FIELD(public, int32_t, dropCount) = 0;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Collider2D>, bodyCollider);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, damageable);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
@@ -150,7 +151,6 @@ public:
 private:
     void DrawAttack();
     void ClearAfterSlam();
-    void PlayState(const char* state);
     // At volume 0.5 on the Damageable's source, or on the object's own one.
     void PlayOnHealth(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
     void PlayOnSelf(const cilnat::Ref<TolvaEngine::AudioClip>& clip);

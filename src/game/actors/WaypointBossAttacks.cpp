@@ -46,8 +46,7 @@ Ref<IEnumerator> WaypointBoss::SlamFloor()
 {
     slamming = true;
     damageable->StartCoroutine(Named(Text::kFlyingFlashMethod));
-    if (IsGone(this))
-        co_return;
+    GAME_CO_RETURN_IF_GONE();
     Shake(kSlamShake, kSlamShakeTime);
     const int32_t count = floorBlocks->Length();
     int32_t index = 0;
@@ -57,8 +56,7 @@ Ref<IEnumerator> WaypointBoss::SlamFloor()
         index = (index + kSlamStride) % count;
         Ref<GameObject> block = (*floorBlocks)[index];
         TolvaEngine::Object::Instantiate(debrisPrefab, block->get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         block->SetActive(false);
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kSlamPause);
     }
@@ -67,8 +65,7 @@ Ref<IEnumerator> WaypointBoss::SlamFloor()
     {
         Ref<GameObject> block = (*row)[i];
         TolvaEngine::Object::Instantiate(debrisPrefab, block->get_transform()->get_position(), TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         block->SetActive(false);
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kSlamPause);
     }
@@ -105,8 +102,7 @@ void WaypointBoss::RainHazards()
         if ((h + i) % kRainSpacing != 0)
             continue;
         TolvaEngine::Object::Instantiate(hazardPrefab, (*floorPositions)[i], TolvaEngine::Quaternion::get_identity());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 }
 
@@ -117,8 +113,7 @@ Ref<IEnumerator> WaypointBoss::FireVolley()
         PlayOnHealth(volleySound);
         Ref<TolvaEngine::Transform> at = volleyPoint;
         TolvaEngine::Object::Instantiate(volleyPrefab, at->get_position(), at->get_rotation());
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
         co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kVolleyPause);
     }
 }
@@ -144,8 +139,7 @@ void WaypointBoss::ShowSideObjects()
 {
     sideObjectA->SetActive(true);
     sideObjectB->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     for (const Ref<GameObject>& prefab : {debrisPrefab, sideEffectPrefab})
         for (const Ref<GameObject>& side : {sideObjectA, sideObjectB})
             if (Spawn(prefab, side->get_transform()->get_position()) == nullptr)
@@ -185,8 +179,7 @@ void WaypointBoss::FireShots()
     const float s = transform->get_localScale().x;
     TolvaEngine::Object::Instantiate(frontShotPrefab, Vector3(p.x + s * kShotAhead, p.y + kShotRise, 0.0f),
                                      TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::Object::Instantiate(backShotPrefab, Vector3(p.x - s * kShotAhead, p.y + kShotRise, 0.0f),
                                      TolvaEngine::Quaternion::get_identity());
 }

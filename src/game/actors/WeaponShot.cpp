@@ -13,6 +13,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -50,12 +51,9 @@ float Frac(float value) { return value - std::floor(value); }
 
 bool WeaponShot::FacesLeft() { return get_transform()->get_rotation().y != 0.0f; }
 
-void WeaponShot::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void WeaponShot::SpawnAtPose(const Ref<GameObject>& prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
 }
 
 void WeaponShot::Start()
@@ -103,8 +101,7 @@ void WeaponShot::Start()
         for (float turn : kShotSpreadAngles)
         {
             TolvaEngine::Object::Instantiate(extraShot, transform->get_position(), Quaternion::Euler(0.0f, 0.0f, z + turn));
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     else if (multiShot && multiShotCount >= 1)
@@ -112,8 +109,7 @@ void WeaponShot::Start()
         for (int32_t i = 0; i < multiShotCount; ++i)
         {
             TolvaEngine::Object::Instantiate(extraShot, transform->get_localPosition(), transform->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
 }
@@ -143,12 +139,10 @@ void WeaponShot::Update()
         if (age >= lifetime && !animator->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kShotHitState)))
         {
             Expire();
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         Fly(dt);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     else if (isEmitter)
     {
@@ -164,7 +158,7 @@ void WeaponShot::Expire()
 {
     if (!isPhysical)
     {
-        PlayState(Text::kShotExpireState);
+        PlayNamedState(animator, Text::kShotExpireState);
         return;
     }
     spriteRenderer->set_sortingOrder(kShotExpiredSortingOrder);
@@ -173,7 +167,7 @@ void WeaponShot::Expire()
         DestroyShot();
         return;
     }
-    PlayState(Frac(TolvaEngine::Time::get_time()) < 0.5f ? Text::kShotBlinkState : Text::kShotBlinkAltState);
+    PlayNamedState(animator, Frac(TolvaEngine::Time::get_time()) < 0.5f ? Text::kShotBlinkState : Text::kShotBlinkAltState);
 }
 
 void WeaponShot::Fly(float dt)
@@ -186,8 +180,7 @@ void WeaponShot::Fly(float dt)
         if (emissionTimer <= 0.0f)
         {
             SpawnAtPose(emission);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             emissionTimer = emissionInterval;
         }
         // The gain may carry the speed past the limit for one frame.
@@ -202,9 +195,8 @@ void WeaponShot::Fly(float dt)
         if (emissionTimer <= 0.0f)
         {
             Ref<TolvaEngine::Transform> emitted = emission->get_transform();
-            TolvaEngine::Object::Instantiate(emitted, transform->get_position(), transform->get_rotation());
-            if (IsGone(this))
-                return;
+            SpawnHere(this, emitted);
+            GAME_RETURN_IF_GONE();
             emissionTimer = emissionInterval;
         }
     }
@@ -217,9 +209,8 @@ void WeaponShot::EjectCasing()
     if (casing == nullptr || (!isPhysical && !isLobbed))
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
-    Ref<GameObject> shell = TolvaEngine::Object::Instantiate(casing, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    Ref<GameObject> shell = SpawnHere(this, casing);
+    GAME_RETURN_IF_GONE();
     Vector2 velocity;
     if (isPhysical)
     {

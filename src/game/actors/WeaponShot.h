@@ -5,6 +5,7 @@
 // physical, charged, emitter), expires, and hits, is blocked, lands or explodes by what its
 // trigger touches.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -110,20 +111,20 @@ public:
     // What an upward shot of this weapon is; without it the weapon itself, turned up.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, upShotPrefab);
 
-    CIL_FIELD(public, float, age, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, baseSpeed, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, int32_t, speedVariationApplied, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, float, rotationOffset, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, emissionTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, wobble, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, age) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, baseSpeed) = 0.0f;
+    CIL_RUNTIME_FIELD(public, int32_t, speedVariationApplied) = 0;
+    CIL_RUNTIME_FIELD(public, float, rotationOffset) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, emissionTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, wobble) = 0.0f;
     // A hit or block was handled.
-    CIL_FIELD(public, bool, hasHit, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, hasHit) = false;
     // Until the first landing, hit or block.
-    CIL_FIELD(public, bool, isLive, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, isLive) = true;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
@@ -143,7 +144,6 @@ public:
 
 private:
     bool FacesLeft();
-    void PlayState(const char* state);
     void SpawnAtPose(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void Expire();
     void Fly(float dt);

@@ -18,6 +18,7 @@
 #include "game/level/SpawnerNest.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -49,8 +50,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     if (tag == Named(Text::kGroundTag) && !dormant)
     {
         Land();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 
     if (tag == Named(Text::kEnemyTag))
@@ -71,8 +71,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     {
         isLive = false;
         target->GetComponent<EnemyHealth>()->TakeDamage(damage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         EndInHit(true);
     }
     else if (other->get_name() == Named(Text::kExplosiveObjectName))
@@ -80,7 +79,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         isLive = false;
         DisableOwnCollider();
         hasHit = true;
-        PlayState(Text::kShotHitState);
+        PlayNamedState(animator, Text::kShotHitState);
         Ref<ExplosiveObject> explosive = target->GetComponent<ExplosiveObject>();
         if (explosive->armed)
             explosive->SetOff();
@@ -104,19 +103,18 @@ void WeaponShot::Land()
     else if (isLobbed)
     {
         body->set_simulated(false);
-        PlayState(Text::kLobbedLandingState);
+        PlayNamedState(animator, Text::kLobbedLandingState);
     }
     else if (isEmitter)
     {
         body->set_simulated(false);
         audioSource->PlayOneShot(shotSound, kShotEmitterLandingVolume);
-        PlayState(Text::kEmitterLandingState);
+        PlayNamedState(animator, Text::kEmitterLandingState);
     }
     else
     {
         SpawnAtPose(impactEffect);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         DestroyShot();
     }
 }
@@ -129,13 +127,11 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
     {
         isLive = false;
         target->TakeDamage(get_gameObject(), hitEffect, float(damage));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         // The hit may have removed the target; its bar then has nothing to show.
         if (target != nullptr)
             target->UpdateHealthBar();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         // This row alone looks for the animator first.
         EndInHit(animator != nullptr);
         return;
@@ -150,8 +146,7 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
     // pushed from where it stood.
     Vector3 from = other->get_transform()->get_position();
     target->TakeDamage(get_gameObject(), hitEffect, 0.0f);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (other != nullptr)
         from = other->get_transform()->get_position();
     // A shot made without a deflect effect is only stopped.
@@ -159,8 +154,7 @@ void WeaponShot::HitDamageable(const Ref<TolvaEngine::Collider2D>& other)
         return;
     const Vector3 at = get_transform()->get_position();
     Ref<GameObject> effect = TolvaEngine::Object::Instantiate(deflectEffect->get_gameObject(), at, TolvaEngine::Quaternion::get_identity());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector2 away = Vector2(at.x - from.x, at.y - from.y).get_normalized();
     effect->GetComponent<TolvaEngine::Rigidbody2D>()->AddForce(away * kShotDeflectPush, TolvaEngine::ForceMode2D::Impulse);
 }
@@ -170,8 +164,7 @@ void WeaponShot::HitEnemyHealth(const Ref<GameObject>& target)
     hasHit = true;
     isLive = false;
     target->GetComponent<EnemyHealth>()->TakeDamage(damage);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     body->set_gravityScale(0.0f);
     body->set_simulated(false);
     EndInHit(true);
@@ -182,11 +175,10 @@ void WeaponShot::EndInHit(bool playHitState)
     DisableOwnCollider();
     if (isRocket)
         SpawnAtPose(explosion);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hasHit = true;
     if (playHitState)
-        PlayState(Text::kShotHitState);
+        PlayNamedState(animator, Text::kShotHitState);
 }
 
 void WeaponShot::Block()
@@ -194,7 +186,7 @@ void WeaponShot::Block()
     isLive = false;
     audioSource->PlayOneShot(deflectSound, kShotDeflectVolume);
     hasHit = true;
-    PlayState(Text::kShotDeflectedState);
+    PlayNamedState(animator, Text::kShotDeflectedState);
 }
 
 void WeaponShot::DisableOwnCollider() { GetComponent<TolvaEngine::Collider2D>()->set_enabled(false); }
@@ -216,13 +208,11 @@ void WeaponShot::Explode()
                 at = Vector3(at.x + float(a), at.y + float(b), 0.0f);
             }
             TolvaEngine::Object::Instantiate((*prefabs)[i], at, transform->get_rotation());
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
     }
     SpawnAtPose(explosion);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     DestroyShot();
 }
 } // namespace Game

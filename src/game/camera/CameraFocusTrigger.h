@@ -2,6 +2,7 @@
 // Shows the player something: hands a target set to the game camera, as a push that stays or
 // a pan that holds and returns, and optionally slides one object by an offset once the camera
 // arrives (a door opening, a platform moving into place).
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Collections/IEnumerator.h"
 #include "game/camera/FollowCamera2D.h"
@@ -25,7 +26,7 @@ public:
     CIL_FIELD(public, TolvaEngine::Vector3, moveOffset);
     CIL_FIELD(public, float, moveDuration) = 0.0f;
 
-    CIL_FIELD(public, Ref<FollowCamera2D>, followCamera, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Ref<FollowCamera2D>, followCamera);
 
     CIL_METHOD(public, void, Start, ());
     // Reached by name (a trigger message, an animation event); any argument is ignored.

@@ -4,6 +4,7 @@
 // at a limited speed once the point leaves a window around the view centre, and snaps to whole
 // units. Transitions between sets report their arrival; a pan holds on a set and returns.
 // Boundary colliders probed along the view's edges keep the view inside the level.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/Camera.h"
 #include "api/components/Component.h"
 #include "api/components/MonoBehaviour.h"
@@ -56,9 +57,9 @@ public:
     CIL_FIELD(public, Ref<TolvaEngine::Camera>, targetCamera);
 
     // Raised on every arrival, push and replacement.
-    CIL_FIELD(public, Ref<Callback>, arrivedEvent, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<Callback>, targetsPushedEvent, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<Callback>, targetsReplacedEvent, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Ref<Callback>, arrivedEvent);
+    CIL_RUNTIME_FIELD(public, Ref<Callback>, targetsPushedEvent);
+    CIL_RUNTIME_FIELD(public, Ref<Callback>, targetsReplacedEvent);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, LateUpdate, ());

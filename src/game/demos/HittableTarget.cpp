@@ -7,6 +7,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -25,8 +26,7 @@ constexpr float kTargetHitVolume = 0.05f;
 
 bool HittableTarget::Scatter(const Ref<TolvaEngine::GameObject>& prefab)
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, prefab);
     return !IsGone(this);
 }
 
@@ -48,7 +48,7 @@ void HittableTarget::OnHit(float hitterX)
     }
     if (!Scatter(burstPrefab) || !Scatter(burstPrefab) || !Scatter(debrisPrefab))
         return;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kTargetHitState)));
+    PlayNamedState(animator, Text::kTargetHitState);
     hittable = false;
 }
 

@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -24,7 +25,7 @@ constexpr float kDemoRestoredGravity = -25.0f;
 
 void PlayDemoState(const Ref<TolvaEngine::Animator>& animator, const char* state)
 {
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+    PlayNamedState(animator, state);
 }
 } // namespace
 

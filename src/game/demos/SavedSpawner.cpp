@@ -65,8 +65,7 @@ void SavedSpawner::Spawn()
 {
     Ref<GameObject> copy = TolvaEngine::Object::Instantiate(prefab, TolvaEngine::Random::get_insideUnitSphere() * kSpawnRadius,
                                                             TolvaEngine::Random::get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     instances->Add(copy);
 }
 
@@ -91,8 +90,7 @@ void SavedSpawner::OnGUI()
     if (TolvaEngine::GUI::Button(TolvaEngine::Rect(x, 0.0f, kSpawnButtonWidth, kSpawnButtonHeight),
                                  Named(Text::kSpawnLabel) + prefab->get_name()))
         Spawn();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (!TolvaEngine::GUI::Button(TolvaEngine::Rect(x, kSpawnButtonHeight, kSpawnButtonWidth, kSpawnButtonHeight),
                                   Named(Text::kDeleteLabel) + prefab->get_name()))
         return;

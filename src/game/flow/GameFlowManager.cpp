@@ -152,8 +152,7 @@ void GameFlowManager::OnDestroy()
 void GameFlowManager::OnSceneLoaded(Scene, LoadSceneMode)
 {
     // A manager destroyed since it subscribed has nothing to refresh.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     currentScene = SceneManager::GetActiveScene();
     NoteHubScene();
     RefreshSceneHud();
@@ -238,8 +237,7 @@ void GameFlowManager::SaveProgress()
         hub = GameObject::Find(Named(Text::kHubObjectName))->GetComponent<HubController>();
     Ref<HubController> savingHub = hub;
     savingHub->ShowSavingPopup();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     for (int32_t i = 0; i < weapons->Count(); ++i)
     {
         Ref<WeaponShot> weapon = (*weapons)[i]->GetComponent<WeaponShot>();

@@ -4,6 +4,7 @@
 // hub's area flags and the stage reached. It survives every scene load, keeps the progress in
 // "game.sav", starts a game or a new one, loads scenes with their activation held until the
 // hub's transition allows it, and prepares the hub's items and gates.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include <initializer_list>
@@ -73,9 +74,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<Completion>, levelCompleted);
     // Where this run kept aside a save that did not read whole, until the player is told;
     // null when it kept none.
-    CIL_FIELD(public, cilnat::Ref<System::String>, keptSavePath, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, keptSavePath);
     // What Start subscribed to the scene loads, taken back when the manager goes.
-    CIL_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler);
 
     CIL_METHOD(public, void, Awake, ());
     // Subscribes NoteHubScene and RefreshSceneHud to the scene loads from now on, and runs

@@ -23,6 +23,7 @@
 #include "game/util/AudioLevels.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 #include "ui/controls/Button.h"
 
@@ -64,14 +65,10 @@ constexpr int32_t kLevelShotIconCount = 3;
 // The hint whose fader starts once the hints are shown.
 constexpr int32_t kLevelFadingHint = 1;
 
-int32_t LevelStateHash(const char* state) { return Animator::StringToHash(Named(state)); }
-
-void PlayLevelState(const Ref<Animator>& animator, const char* state) { animator->Play(LevelStateHash(state)); }
-
 void BumpBoth(const Ref<Animator>& first, const Ref<Animator>& second)
 {
-    PlayLevelState(first, Text::kBumpState);
-    PlayLevelState(second, Text::kBumpState);
+    PlayNamedState(first, Text::kBumpState);
+    PlayNamedState(second, Text::kBumpState);
 }
 
 bool LevelSceneIs(const char* name)
@@ -94,30 +91,24 @@ void LevelManager::Start()
     if (model != nullptr && model->ToUtf8().find(Text::kSmallScreenDevice) != std::string::npos)
         TolvaEngine::Screen::SetResolution(kLevelSmallScreenWidth, kLevelSmallScreenHeight, true);
     FitScreen();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     flashShader = TolvaEngine::Shader::Find(Named(Text::kFlashShaderName));
     normalShader = TolvaEngine::Shader::Find(Named(Text::kSpriteShaderName));
     shotMarker = TolvaEngine::GameObject::Find(Named(Text::kShotMarkerName))->get_transform();
     effectsSource = GetComponent<TolvaEngine::AudioSource>();
     StartCoroutine(Named(Text::kPlayCueAMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     faceAnimator = faceObject->GetComponent<Animator>();
     RefreshWeaponSlots();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowHints();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Each restored slider runs the panel's value-changed handler.
     Ref<OptionsPanel> options = optionsPanel;
     AudioLevels::Restore(Text::kLevelASetting, options->levelSliderA);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     AudioLevels::Restore(Text::kLevelBSetting, options->levelSliderB);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowCoins();
 }
 
@@ -127,8 +118,7 @@ void LevelManager::FitScreen()
     if (ratio < kLevelWideRatio)
         return;
     widePanel->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<TolvaEngine::Camera> camera = TolvaEngine::Camera::get_main();
     if (ratio >= kLevelVeryWideRatio)
     {
@@ -151,11 +141,9 @@ void LevelManager::RefreshWeaponSlots()
             if (weapon->isNew)
             {
                 newBadge->SetActive(true);
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
                 slot->get_transform()->GetChild(0)->get_gameObject()->SetActive(true);
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
             }
             if (weapon->icon != nullptr)
                 slot->set_sprite(weapon->icon);
@@ -180,23 +168,19 @@ void LevelManager::SelectWeapon(int32_t index)
         return;
     }
     playerController->SelectWeapon(index);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
     TogglePause();
-    if (IsGone(this))
-        return;
-    PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+    GAME_RETURN_IF_GONE();
+    PlayNamedState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
     Ref<WeaponShot> weapon = (*flow->weapons)[index]->GetComponent<WeaponShot>();
     if (weapon->isNew)
     {
         weapon->isNew = false;
         newBadge->SetActive(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         (*weaponSlots)[index]->get_transform()->GetChild(0)->get_gameObject()->SetActive(false);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     RefreshShotIcons();
     paused = false;
@@ -211,7 +195,7 @@ void LevelManager::ShowCoins()
         return;
     totalShown = flow->coins;
     ShowNumber(coinsText, flow->coins);
-    PlayLevelState(coinsLabelObject->GetComponent<Animator>(), Text::kBumpState);
+    PlayNamedState(coinsLabelObject->GetComponent<Animator>(), Text::kBumpState);
 }
 
 void LevelManager::ShowHints()
@@ -244,21 +228,18 @@ void LevelManager::Update()
         {
             // The player's own time-up death, once it has one.
             TellOwnScripts(player, Text::kTimeUpDeathMessage);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             musicSource->Stop();
             musicSource->PlayOneShot(timeUpClip, kLevelVolume);
             TimeUp();
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         else if (timeLeft <= kLevelHurryTime)
         {
             if (!hurryStarted)
             {
                 StartCoroutine(Named(Text::kPlayJingleMethod));
-                if (IsGone(this))
-                    return;
+                GAME_RETURN_IF_GONE();
                 hurryStarted = true;
             }
             const Color shown = Color::Lerp(Color::get_white(), Color::get_red(), LevelHalfSecondPulse());
@@ -285,8 +266,7 @@ void LevelManager::Update()
     if (TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Escape) || TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::P))
     {
         TogglePause();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (paused)
     {
@@ -309,15 +289,14 @@ void LevelManager::TogglePause()
     if (paused)
     {
         pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
-        PlayLevelState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+        PlayNamedState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
         SwitchControls(true);
         paused = false;
     }
     else
     {
         pausePanel->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         SwitchControls(false);
         paused = true;
     }
@@ -368,8 +347,7 @@ void LevelManager::ClearLevel()
     if (paused)
     {
         TogglePause();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!ended)
     {
@@ -379,8 +357,7 @@ void LevelManager::ClearLevel()
     statusText->set_text(Named(Text::kLevelClearedText));
     FreezePlayer();
     resultsPanel->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowResults();
 }
 
@@ -410,7 +387,7 @@ void LevelManager::FinishLevel()
     playerController->vulnerable = false;
     player->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));
     const std::string firstLevel = std::string(Text::kLevelScenePrefix) + "1";
-    PlayLevelState(player->GetComponent<Animator>(), LevelSceneIs(firstLevel.c_str()) ? Text::kVictoryFirstState : Text::kVictoryState);
+    PlayNamedState(player->GetComponent<Animator>(), LevelSceneIs(firstLevel.c_str()) ? Text::kVictoryFirstState : Text::kVictoryState);
 }
 
 void LevelManager::ShowNumber(const Ref<TolvaEngine::UI::Text>& text, int32_t value)
@@ -426,12 +403,10 @@ void LevelManager::ShowResults()
         return;
     resultsReported = true;
     resultsPanel->get_transform()->get_parent()->get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     resultsPanel->SetActive(true);
-    if (IsGone(this))
-        return;
-    PlayLevelState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
+    GAME_RETURN_IF_GONE();
+    PlayNamedState(TolvaEngine::GameObject::Find(Named(Text::kResultsTitleName))->GetComponent<Animator>(), Text::kResultsIntroState);
     score = flow->points;
     if (completed)
     {
@@ -519,14 +494,14 @@ void LevelManager::OnContinuePressed()
     TolvaEngine::AnimatorStateInfo state = panel->GetCurrentAnimatorStateInfo(0);
     if (state.IsName(Named(Text::kResultsFirstState)))
     {
-        PlayLevelState(panel, Text::kResultsSecondState);
+        PlayNamedState(panel, Text::kResultsSecondState);
         ContinueToNextScene();
     }
     else if (state.IsName(Named(Text::kResultsSecondState)))
         ContinueToNextScene();
     else
     {
-        PlayLevelState(panel, Text::kResultsFirstState);
+        PlayNamedState(panel, Text::kResultsFirstState);
         Invoke(Named(Text::kContinueToNextSceneMethod), kLevelPanelDelay);
     }
 }
@@ -537,7 +512,7 @@ void LevelManager::ContinueToNextScene()
     flow->StartCoroutine(Named(Text::kLoadSceneRoutineMethod), Named(next));
 }
 
-void LevelManager::PlayFace(const char* state) { PlayLevelState(faceAnimator, state); }
+void LevelManager::PlayFace(const char* state) { PlayNamedState(faceAnimator, state); }
 
 void LevelManager::SetHealth(int32_t value, bool healed, float maxHealth)
 {
@@ -550,8 +525,7 @@ void LevelManager::SetHealth(int32_t value, bool healed, float maxHealth)
         return;
     }
     StartCoroutine(FlashGraphic(healthBar, Color::get_white()));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (value >= 11)
     {
         if (faceAnimator == nullptr)
@@ -574,8 +548,7 @@ void LevelManager::SetFoeHealth(Ref<TolvaEngine::Sprite> portrait, bool plain, f
         foeBar->set_fillAmount(value / maxValue);
         foeBar->set_color(Color::get_red());
         StartCoroutine(FlashGraphic(foeBar, Color::get_white()));
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (!foeIcon->get_isActiveAndEnabled())
         foeIcon->set_enabled(true);

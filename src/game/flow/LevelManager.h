@@ -5,6 +5,7 @@
 // health as filled bars that flash when they change, the HUD face's mood, and plays the level's
 // music cues.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioMixer.h"
 #include "api/audio/AudioSource.h"
@@ -153,7 +154,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<GameFlowManager>, flow);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, bossObject);
     // Set by ShowResults: a second report while the results are up does not tally them again.
-    CIL_FIELD(private, bool, resultsReported, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(private, bool, resultsReported) = false;
 
     // Fits the view to the screen, starts the level music, shows the weapons, hints, audio
     // levels and coins.

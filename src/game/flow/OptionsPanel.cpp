@@ -37,8 +37,7 @@ void OptionsPanel::FlipSecondPage()
     secondShown = !secondShown;
     ShowPage(secondShown ? mainPage : secondPage, false);
     ShowPage(secondShown ? secondPage : mainPage, true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowPage(thirdPage, false);
 }
 
@@ -49,8 +48,7 @@ void OptionsPanel::FlipThirdPage()
     ShowPage(secondPage, false);
     ShowPage(mainPage, wasShown);
     ShowPage(thirdPage, !wasShown);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     thirdShown = !wasShown;
 }
 
@@ -58,13 +56,11 @@ void OptionsPanel::Back()
 {
     PlayClick();
     pageToggle->set_isOn(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     ShowPage(secondPage, false);
     ShowPage(mainPage, true);
     ShowPage(thirdPage, false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     thirdShown = false;
 }
 
@@ -72,11 +68,9 @@ void OptionsPanel::Close()
 {
     secondShown = false;
     pauseToggle->set_isOn(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Back();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     get_gameObject()->SetActive(false);
 }
 

@@ -61,8 +61,7 @@ void HubController::ApplySnapshotB()
 void HubController::LoadLevels()
 {
     AudioLevels::Restore(Text::kLevelASetting, levelSliderA);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     AudioLevels::Restore(Text::kLevelBSetting, levelSliderB);
 }
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "game/hub/UnlockableArea.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -36,9 +37,6 @@ constexpr float kHubPopupVolume = 0.5f;
 // The stages whose area opens at the hub's start, the first at index 0.
 constexpr int32_t kHubFirstAreaStage = 2;
 constexpr int32_t kHubLastAreaStage = 5;
-
-
-void PlayState(const Ref<Animator>& animator, const char* state) { animator->Play(Animator::StringToHash(Named(state))); }
 } // namespace
 
 HubController::HubController() { meterSpring = cilnat::Array<float>::New(kHubMeterSprings); }
@@ -74,11 +72,9 @@ void HubController::Start()
     }
     Ref<GameFlowManager> manager = flow;
     manager->SaveProgress();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     manager->SetUpHub();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     RefreshShop();
     LoadLevels();
 }
@@ -106,7 +102,7 @@ void HubController::OnReturnToHub()
         if (Ref<HubItem> item = selectedItem->GetComponent<HubItem>(); item != nullptr)
         {
             item->done = true;
-            PlayState(item->animator, Text::kItemDoneState);
+            PlayNamedState(item->animator, Text::kItemDoneState);
         }
         else if (Ref<ItemRack> itemRack = rack->GetComponent<ItemRack>(); itemRack != nullptr)
             itemRack->Invoke(Named(Text::kRevealMethod), kHubRevealDelay);
@@ -169,7 +165,7 @@ Ref<IEnumerator> HubController::TurnPass()
 
 Ref<IEnumerator> HubController::EnterSelectedLevel()
 {
-    PlayState(guide->GetComponent<Animator>(), Text::kGuideEnterState);
+    PlayNamedState(guide->GetComponent<Animator>(), Text::kGuideEnterState);
     co_yield WaitFor(kHubEnterPause);
     Ref<GameObject> picked = selectedItem;
     Ref<String> scene;
@@ -198,7 +194,7 @@ Ref<IEnumerator> HubController::PlaySavedSequence()
     co_yield WaitFor(kHubSavedDelay);
     Invoke(Named(Text::kHidePopupMethod), kHubSavedShown);
     audioSource->PlayOneShot(popupClip, kHubPopupVolume);
-    PlayState(popup->GetComponent<Animator>(), Text::kPopupConfirmState);
+    PlayNamedState(popup->GetComponent<Animator>(), Text::kPopupConfirmState);
     popupText->set_text(Named(Text::kSavedText));
 }
 
@@ -223,6 +219,6 @@ void HubController::PlayGuideIdle()
 {
     Ref<Animator> animator = guide->GetComponent<Animator>();
     if (!animator->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kGuideIdleState)))
-        PlayState(animator, Text::kGuideGreetingState);
+        PlayNamedState(animator, Text::kGuideGreetingState);
 }
 } // namespace Game

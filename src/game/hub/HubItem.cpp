@@ -10,6 +10,7 @@
 #include "game/hub/HubController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -45,7 +46,7 @@ void HubItem::Pick()
         return;
     if (hub->selectedItem != nullptr)
         if (Ref<HubItem> previous = hub->selectedItem->GetComponent<HubItem>(); previous != nullptr)
-            previous->animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kItemDeselectState)));
+            PlayNamedState(previous->animator, Text::kItemDeselectState);
     Ref<GameObject> parent = get_transform()->get_parent()->get_gameObject();
     if (hub->rack != parent)
     {
@@ -54,7 +55,7 @@ void HubItem::Pick()
         hub->rack = self;
     }
     hub->selectedItem = self;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kItemSelectState)));
+    PlayNamedState(animator, Text::kItemSelectState);
     hub->ShowSelectedItem();
 }
 
@@ -62,9 +63,9 @@ void HubItem::HandlePointerClick(Ref<TolvaEngine::UI::PointerEventInfo>) { Pick(
 
 void HubItem::Hide() { get_gameObject()->SetActive(false); }
 
-void HubItem::PlayPickSound() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pickClip, 1.0f); }
-void HubItem::PlayCueA() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(cueClipA, kHubItemCueAVolume); }
-void HubItem::PlayCueB() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(cueClipB, kHubItemCueBVolume); }
+void HubItem::PlayPickSound() { PlayOwnOneShot(this, pickClip, 1.0f); }
+void HubItem::PlayCueA() { PlayOwnOneShot(this, cueClipA, kHubItemCueAVolume); }
+void HubItem::PlayCueB() { PlayOwnOneShot(this, cueClipB, kHubItemCueBVolume); }
 
 void HubItem::CountDownTurn()
 {
@@ -79,8 +80,8 @@ void HubItem::CountDownTurn()
     }
     else if (before <= 1)
     {
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(soundClip);
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kItemFinishedState)));
+        PlayOwnOneShot(this, soundClip, 1.0f);
+        PlayNamedState(animator, Text::kItemFinishedState);
     }
 }
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "game/hub/HubController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -36,7 +37,7 @@ constexpr int32_t kShopStageTab = 2;
 constexpr int32_t kShopToggledTab = 3;
 
 
-void Bump(const Ref<Animator>& animator) { animator->Play(Animator::StringToHash(Named(Text::kBumpState))); }
+void Bump(const Ref<Animator>& animator) { PlayNamedState(animator, Text::kBumpState); }
 
 Ref<WeaponShot> ShotOf(const Ref<GameObject>& weapon) { return weapon->GetComponent<WeaponShot>(); }
 
@@ -219,14 +220,14 @@ void HubController::SelectTab(int32_t tab)
     audioSource->PlayOneShot(tabClip, kShopVolume);
     Ref<Animator> strip = tabAnimatorObject->GetComponent<Animator>();
     strip->SetInteger(Named(Text::kTabParameter), tab);
-    strip->Play(Animator::StringToHash(Named(Text::kTabSwitchState)));
+    PlayNamedState(strip, Text::kTabSwitchState);
     Ref<Animator> stageAnimator = stage->GetComponent<Animator>();
     if (!(*tabButtons)[kShopStageTab]->get_interactable())
-        stageAnimator->Play(Animator::StringToHash(Named(Text::kStageCloseState)));
+        PlayNamedState(stageAnimator, Text::kStageCloseState);
     for (int32_t i = 0; i < tabButtons->Length(); ++i)
         (*tabButtons)[i]->set_interactable(i != tab);
     if (tab == kShopStageTab)
-        stageAnimator->Play(Animator::StringToHash(Named(Text::kStageOpenState)));
+        PlayNamedState(stageAnimator, Text::kStageOpenState);
 }
 
 void HubController::ToggleTab3()
@@ -238,13 +239,13 @@ void HubController::ToggleTab3()
     {
         RefreshShop();
         strip->SetBool(Named(Text::kTabThreeParameter), true);
-        stageAnimator->Play(Animator::StringToHash(Named(Text::kStageOpenState)));
+        PlayNamedState(stageAnimator, Text::kStageOpenState);
     }
     else
     {
         strip->SetBool(Named(Text::kTabThreeParameter), false);
-        stageAnimator->Play(Animator::StringToHash(Named(Text::kStageCloseState)));
+        PlayNamedState(stageAnimator, Text::kStageCloseState);
     }
-    strip->Play(Animator::StringToHash(Named(Text::kTabSwitchState)));
+    PlayNamedState(strip, Text::kTabSwitchState);
 }
 } // namespace Game

@@ -17,6 +17,7 @@
 #include "game/hub/SpawnedPiece.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -43,8 +44,6 @@ constexpr float kShowcaseBubbleTime = 0.5f;
 const Vector3 kShowcaseBubbleOffset(6.0f, 14.0f, 0.0f);
 // More unchanged frames than this and the meter has settled.
 constexpr int32_t kShowcaseStillFrames = 2;
-
-int32_t ShowcaseHash(const char* state) { return Animator::StringToHash(Named(state)); }
 
 bool InState(const Ref<Animator>& animator, const char* state)
 {
@@ -76,7 +75,7 @@ void HubController::ReleasePiece()
     parts->body->AddForce(TolvaEngine::Vector2(-1.0f, 0.0f) * TolvaEngine::Random::Range(0.0f, kShowcasePush));
     parts->front->set_sortingOrder(parts->front->get_sortingOrder() - kShowcaseSortingDrop);
     parts->back->set_sortingOrder(parts->back->get_sortingOrder() - kShowcaseSortingDrop);
-    parts->animator->Play(ShowcaseHash(Text::kPieceDropState));
+    PlayNamedState(parts->animator, Text::kPieceDropState);
 }
 
 void HubController::ShowTag(const Ref<HubItem>& item, const char* flaggedTag)
@@ -107,8 +106,7 @@ void HubController::ShowSelectedItem()
     (*meterSpring)[3] = kShowcaseFrequency;
     // The spring's first step sets the meter, whose listeners may be any script.
     StartCoroutine(Named(Text::kSpringMeterMethod), meterSpring);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (item->displayName != nullptr)
         itemNameText->set_text(item->displayName);
 
@@ -145,8 +143,7 @@ void HubController::ShowSelectedItem()
             }
     }
     StartCoroutine(Named(Text::kTypeDialogueMethod));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(MoveBubble());
 }
 
@@ -164,7 +161,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     dialogueText->set_enabled(true);
     typing = true;
     guideAnimator->SetBool(Named(Text::kTalkingParameter), true);
-    guideAnimator->Play(ShowcaseHash(InState(guideAnimator, Text::kGuideRestState) ? Text::kGuideFromRestState : Text::kGuideTypingState));
+    PlayNamedState(guideAnimator, InState(guideAnimator, Text::kGuideRestState) ? Text::kGuideFromRestState : Text::kGuideTypingState);
     dialogueText->set_color(Color::get_green());
     std::u16string line(Named(Text::kLinePrefix)->View());
     if (item->description != nullptr)
@@ -173,8 +170,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     if (guideObject->get_activeSelf())
     {
         get_gameObject()->SendMessage(Named(Text::kSetGuideTalkingMethod), cilnat::Box(false));
-        if (IsGone(this))
-            co_return;
+        GAME_CO_RETURN_IF_GONE();
     }
     for (char16_t c : line)
     {
@@ -192,7 +188,7 @@ Ref<IEnumerator> HubController::TypeDialogue()
     cursorShown = true;
     dialogueDone = true;
     if (!InState(guideAnimator, Text::kGuideRestState))
-        guideAnimator->Play(ShowcaseHash(Text::kGuideTypingEndState));
+        PlayNamedState(guideAnimator, Text::kGuideTypingEndState);
     guideAnimator->SetBool(Named(Text::kTalkingParameter), false);
     typing = false;
 }
@@ -221,9 +217,9 @@ void HubController::SetGuideTalking(bool talking)
 {
     const bool resting = InState(guideAnimator, Text::kGuideRestState);
     if (talking && !resting)
-        guideAnimator->Play(ShowcaseHash(Text::kGuideWakeState));
+        PlayNamedState(guideAnimator, Text::kGuideWakeState);
     else if (!talking && resting)
-        guideAnimator->Play(ShowcaseHash(Text::kGuideFromRestState));
+        PlayNamedState(guideAnimator, Text::kGuideFromRestState);
 }
 
 Ref<IEnumerator> HubController::SpringMeter(Ref<cilnat::Array<float>> parameters)

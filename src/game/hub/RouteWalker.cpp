@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -29,7 +30,7 @@ void RouteWalker::Update()
     nextNode = nullptr;
     Ref<GameObject> marker = currentNode->GetComponent<RouteNode>()->marker;
     if (marker != nullptr)
-        marker->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kItemFinishedState)));
+        PlayNamedState(marker->GetComponent<TolvaEngine::Animator>(), Text::kItemFinishedState);
 }
 
 Ref<GameObject> RouteWalker::PickNext()

@@ -3,6 +3,7 @@
 // area that writes the finger's direction, a button that eases an axis toward a value, and
 // the root of the touch controls, which keeps its children switched off. Each makes and
 // registers its axes and writes them directly.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
@@ -45,7 +46,7 @@ public:
     CIL_FIELD(public, Ref<System::String>, axisName);
     CIL_FIELD(public, float, axisValue) = 1.0f;
     CIL_FIELD(public, float, responseSpeed) = 3.0f;
-    CIL_FIELD(private, Ref<ControlAxis>, axis, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, axis);
 
 public:
     CIL_METHOD(private, void, OnEnable, ());
@@ -70,11 +71,11 @@ public:
     CIL_FIELD(public, ControlAxes, axesToUse) = ControlAxes::Both;
     CIL_FIELD(public, Ref<System::String>, horizontalAxisName);
     CIL_FIELD(public, Ref<System::String>, verticalAxisName);
-    CIL_FIELD(private, Vector3, startPosition, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, useX, System::NonSerializedAttribute) = false;
-    CIL_FIELD(private, bool, useY, System::NonSerializedAttribute) = false;
-    CIL_FIELD(private, Ref<ControlAxis>, horizontalAxis, System::NonSerializedAttribute);
-    CIL_FIELD(private, Ref<ControlAxis>, verticalAxis, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Vector3, startPosition);
+    CIL_RUNTIME_FIELD(private, bool, useX) = false;
+    CIL_RUNTIME_FIELD(private, bool, useY) = false;
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, horizontalAxis);
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, verticalAxis);
 
 public:
     CIL_METHOD(private, void, OnEnable, ());
@@ -101,15 +102,15 @@ public:
     CIL_FIELD(public, Ref<System::String>, verticalAxisName);
     CIL_FIELD(public, float, horizontalSensitivity) = 1.0f;
     CIL_FIELD(public, float, verticalSensitivity) = 1.0f;
-    CIL_FIELD(private, bool, useX, System::NonSerializedAttribute) = false;
-    CIL_FIELD(private, bool, useY, System::NonSerializedAttribute) = false;
-    CIL_FIELD(private, Ref<ControlAxis>, horizontalAxis, System::NonSerializedAttribute);
-    CIL_FIELD(private, Ref<ControlAxis>, verticalAxis, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, dragging, System::NonSerializedAttribute) = false;
-    CIL_FIELD(private, int32_t, pointerId, System::NonSerializedAttribute) = -1;
-    CIL_FIELD(private, TolvaEngine::Vector2, previousTouch, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector3, centre, System::NonSerializedAttribute);
-    CIL_FIELD(private, Ref<TolvaEngine::UI::Image>, image, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, bool, useX) = false;
+    CIL_RUNTIME_FIELD(private, bool, useY) = false;
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, horizontalAxis);
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, verticalAxis);
+    CIL_RUNTIME_FIELD(private, bool, dragging) = false;
+    CIL_RUNTIME_FIELD(private, int32_t, pointerId) = -1;
+    CIL_RUNTIME_FIELD(private, TolvaEngine::Vector2, previousTouch);
+    CIL_RUNTIME_FIELD(private, Vector3, centre);
+    CIL_RUNTIME_FIELD(private, Ref<TolvaEngine::UI::Image>, image);
 
 public:
     CIL_METHOD(private, void, OnEnable, ());

@@ -9,6 +9,7 @@
 #include "game/progress/PersistentSaveManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -36,15 +37,13 @@ void SwipePad::Start()
     playerController = controlledPlayer->GetComponent<PlayerController>();
 }
 
-void SwipePad::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void SwipePad::HandlePointerDown(Info eventInfo)
 {
     playerController->upPressed = false;
     playerController->leftPressed = false;
     playerController->rightPressed = false;
     SwipeLog(Text::kSwipePressText);
-    PlayState(Text::kSwipePressState);
+    PlayNamedState(animator, Text::kSwipePressState);
     indicator->get_transform()->set_position(centreMark->get_position());
     pressPosition = eventInfo->get_position();
 }
@@ -70,7 +69,7 @@ void SwipePad::HandleDrag(Info eventInfo)
     }
 }
 
-void SwipePad::HandlePointerUp(Info) { PlayState(Text::kSwipePulseState); }
+void SwipePad::HandlePointerUp(Info) { PlayNamedState(animator, Text::kSwipePulseState); }
 
 void SwipePad::Show(bool up, bool left, bool right, const Ref<Transform>& mark)
 {
@@ -78,7 +77,7 @@ void SwipePad::Show(bool up, bool left, bool right, const Ref<Transform>& mark)
     playerController->leftPressed = left;
     playerController->rightPressed = right;
     indicator->get_transform()->set_position(mark->get_position());
-    PlayState(Text::kSwipePulseState);
+    PlayNamedState(animator, Text::kSwipePulseState);
 }
 
 void SwipePad::ApplyHorizontal(float direction)

@@ -4,6 +4,7 @@
 // the player takes like its keys. An indicator jumps to the direction's mark and the pad's
 // animator pulses on every change. Lifting the finger keeps the direction.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector2.h"
 #include "api/objects/GameObject.h"
@@ -33,12 +34,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, upMark);
     // Taken from the HUD at Start when the scene leaves it empty.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, controlledPlayer);
-    CIL_FIELD(public, cilnat::Ref<PlayerController>, playerController, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Vector2, pressPosition, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Vector2, dragDelta, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<PlayerController>, playerController);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector2, pressPosition);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector2, dragDelta);
     // -1, 0 or 1 along the axis of the last drag.
-    CIL_FIELD(public, float, swipeDirection, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, swipeDirection) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
     CIL_OVERRIDE_METHOD(public, void, HandlePointerDown, (Info eventInfo));
@@ -51,6 +52,5 @@ public:
 private:
     // The three flags, the indicator's mark and the pulse.
     void Show(bool up, bool left, bool right, const cilnat::Ref<TolvaEngine::Transform>& mark);
-    void PlayState(const char* state);
 };
 } // namespace Game

@@ -1,6 +1,7 @@
 #pragma once
 // Device tilt as a value in [-1, 1]: the roll or pitch angle of the acceleration, full at the
 // full tilt angle, written to a named axis or to one component of the registry's pointer.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "game/input/VirtualControls.h"
 
@@ -40,7 +41,7 @@ public:
     // Degrees.
     CIL_FIELD(public, float, fullTiltAngle) = 25.0f;
     CIL_FIELD(public, float, centreAngleOffset) = 0.0f;
-    CIL_FIELD(private, Ref<ControlAxis>, steerAxis, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Ref<ControlAxis>, steerAxis);
 
 public:
     CIL_METHOD(private, void, OnEnable, ());

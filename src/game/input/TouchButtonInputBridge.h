@@ -2,6 +2,7 @@
 // Feeds three touch buttons' flags to a controller of the input-mapping kit: written into the
 // controller every frame, or answered when the kit asks through a callback. Also answers axis
 // values from an array the scene sets.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/String.h"
@@ -21,15 +22,15 @@ public:
     CIL_FIELD(public, int32_t, playerId) = 0;
     CIL_FIELD(public, Ref<System::String>, controllerName);
     CIL_FIELD(public, bool, useValueCallbacks) = false;
-    CIL_FIELD(public, int32_t, buttonCount, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, buttonCount) = 0;
     CIL_FIELD(public, Ref<cilnat::Array<float>>, axisValues);
-    CIL_FIELD(public, Ref<cilnat::Array<bool>>, buttonValues, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Ref<cilnat::Array<bool>>, buttonValues);
     // Each a paired touch button (its pressed flag) or a held touch target (its held flag).
     CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, firstButton);
     CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, secondButton);
     CIL_FIELD(public, Ref<TolvaEngine::MonoBehaviour>, thirdButton);
-    CIL_FIELD(private, inputmap::CustomController*, controller, System::NonSerializedAttribute) = nullptr;
-    CIL_FIELD(private, bool, initialized, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(private, inputmap::CustomController*, controller) = nullptr;
+    CIL_RUNTIME_FIELD(private, bool, initialized) = false;
 
 public:
     CIL_METHOD(private, void, Start, ()) { Initialize(); }

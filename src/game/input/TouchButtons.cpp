@@ -2,6 +2,7 @@
 
 #include "api/objects/GameObject.h"
 #include "game/util/GameText.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -10,7 +11,6 @@ using TolvaEngine::Animator;
 
 namespace
 {
-void PlayState(const Ref<Animator>& animator, const char* state) { animator->Play(Animator::StringToHash(String::New(state))); }
 } // namespace
 
 // ---- PairedTouchButton -------------------------------------------------------------------------
@@ -21,14 +21,14 @@ void PairedTouchButton::OnTouchBegan() { fingerId = TouchPicker::currentFingerId
 void PairedTouchButton::press()
 {
     pressed = true;
-    PlayState(buttonAnimator, Text::kPressedState);
+    PlayNamedState(buttonAnimator, Text::kPressedState);
     Partner()->OnTouchEnded();
 }
 
 void PairedTouchButton::release()
 {
     pressed = false;
-    PlayState(buttonAnimator, Text::kReleasedState);
+    PlayNamedState(buttonAnimator, Text::kReleasedState);
 }
 
 Ref<PairedTouchButton> PairedTouchButtonA::Partner() { return partnerButton->GetComponent<PairedTouchButtonB>(); }
@@ -37,11 +37,11 @@ Ref<PairedTouchButton> PairedTouchButtonB::Partner() { return partnerButton->Get
 // ---- HeldTouchTarget ---------------------------------------------------------------------------
 void HeldTouchTarget::Awake() { animator = GetComponent<Animator>(); }
 
-void HeldTouchTarget::OnTouchBeganOff() { PlayState(animator, Text::kPressedState); }
+void HeldTouchTarget::OnTouchBeganOff() { PlayNamedState(animator, Text::kPressedState); }
 
 void HeldTouchTarget::release()
 {
     held = false;
-    PlayState(animator, Text::kReleasedState);
+    PlayNamedState(animator, Text::kReleasedState);
 }
 } // namespace Game

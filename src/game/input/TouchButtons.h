@@ -3,6 +3,7 @@
 // on one presses it and releases the other, and the held target, held from a touch that
 // begins on it until a release. Each shows its state by an animator state.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "game/input/TouchPickers.h"
 
 namespace Game
@@ -18,8 +19,8 @@ public:
 
     // The object that carries the other button of the pair.
     CIL_FIELD(public, Ref<TolvaEngine::GameObject>, partnerButton);
-    CIL_FIELD(public, bool, pressed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, Ref<TolvaEngine::Animator>, buttonAnimator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, pressed) = false;
+    CIL_RUNTIME_FIELD(public, Ref<TolvaEngine::Animator>, buttonAnimator);
 
 public:
     // At Awake, so the picker's Start still finds its camera.
@@ -73,8 +74,8 @@ class HeldTouchTarget : public TouchPicker, public ITouchTarget
 public:
     HeldTouchTarget() {}
 
-    CIL_FIELD(public, bool, held, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, held) = false;
+    CIL_RUNTIME_FIELD(public, Ref<TolvaEngine::Animator>, animator);
 
 public:
     CIL_METHOD(private, void, Awake, ());

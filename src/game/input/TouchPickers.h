@@ -2,6 +2,7 @@
 // Pickers: once a frame each touch is cast from the touch camera into the scene, and the
 // touch target under it is told what the touch did. The base picker takes any collider; the
 // swipe pickers only the touch target object and add swipes.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/input/Touch.h"
 #include "api/math/Ray.h"
@@ -22,11 +23,11 @@ public:
 
     // The finger of the touch being processed.
     CIL_STATIC_FIELD(public, int32_t, currentFingerId);
-    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject);
     // 64: no finger. Touch targets that are their own pickers record the finger here.
-    CIL_FIELD(public, int32_t, fingerId, System::NonSerializedAttribute) = 64;
-    CIL_FIELD(public, TolvaEngine::Ray, touchRay, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<ITouchTarget>, selectedTarget, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, fingerId) = 64;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Ray, touchRay);
+    CIL_RUNTIME_FIELD(public, Ref<ITouchTarget>, selectedTarget);
 
 public:
     CIL_METHOD(protected, void, Start, ());
@@ -44,13 +45,13 @@ public:
     SwipePicker() {}
 
     CIL_STATIC_FIELD(public, int32_t, currentFingerId);
-    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject, System::NonSerializedAttribute);
-    CIL_FIELD(public, int32_t, fingerId, System::NonSerializedAttribute) = 64;
-    CIL_FIELD(public, TolvaEngine::Ray, touchRay, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<ITouchTarget>, selectedTarget, System::NonSerializedAttribute);
-    CIL_FIELD(public, Vector2, touchStart, System::NonSerializedAttribute);
-    CIL_FIELD(public, Vector2, swipeDelta, System::NonSerializedAttribute);
-    CIL_FIELD(public, float, swipeDirection, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject);
+    CIL_RUNTIME_FIELD(public, int32_t, fingerId) = 64;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Ray, touchRay);
+    CIL_RUNTIME_FIELD(public, Ref<ITouchTarget>, selectedTarget);
+    CIL_RUNTIME_FIELD(public, Vector2, touchStart);
+    CIL_RUNTIME_FIELD(public, Vector2, swipeDelta);
+    CIL_RUNTIME_FIELD(public, float, swipeDirection) = 0.0f;
 
 public:
     CIL_METHOD(protected, void, Update, ());
@@ -75,20 +76,20 @@ public:
     TimedSwipePicker() {}
 
     CIL_STATIC_FIELD(public, int32_t, currentFingerId);
-    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject, System::NonSerializedAttribute);
-    CIL_FIELD(public, int32_t, fingerId, System::NonSerializedAttribute) = 64;
-    CIL_FIELD(public, TolvaEngine::Ray, touchRay, System::NonSerializedAttribute);
-    CIL_FIELD(public, Ref<ITouchTarget>, selectedTarget, System::NonSerializedAttribute);
-    CIL_FIELD(public, float, swipeStartTime, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, Vector2, touchStart, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, horizontalArmed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, verticalArmed, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, Ref<TolvaEngine::GameObject>, cameraObject);
+    CIL_RUNTIME_FIELD(public, int32_t, fingerId) = 64;
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Ray, touchRay);
+    CIL_RUNTIME_FIELD(public, Ref<ITouchTarget>, selectedTarget);
+    CIL_RUNTIME_FIELD(public, float, swipeStartTime) = 0.0f;
+    CIL_RUNTIME_FIELD(public, Vector2, touchStart);
+    CIL_RUNTIME_FIELD(public, bool, horizontalArmed) = false;
+    CIL_RUNTIME_FIELD(public, bool, verticalArmed) = false;
     // Pixels across a direction that keep it armed; the length a swipe must pass; seconds.
     CIL_FIELD(public, float, maxDeviation) = 5.0f;
     CIL_FIELD(public, float, minSwipeLength) = 10.0f;
     CIL_FIELD(public, float, maxSwipeTime) = 5.0f;
-    CIL_FIELD(public, float, swipeLength, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, swipeDirection, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, swipeLength) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, swipeDirection) = 0.0f;
 
 public:
     CIL_METHOD(protected, void, Start, ());

@@ -12,6 +12,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -47,9 +48,8 @@ void BreakableBlock::Break()
 {
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kBlockBreakShakeMagnitude, kBlockBreakShakeDuration);
     StartCoroutine(Named(Text::kDebrisMethod));
-    if (IsGone(this))
-        return;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakSound, kBlockSoundVolume);
+    GAME_RETURN_IF_GONE();
+    PlayOwnOneShot(this, breakSound, kBlockSoundVolume);
 }
 
 void BreakableBlock::SpawnDebris(const Ref<GameObject>& prefab)
@@ -105,17 +105,14 @@ void SplitBreakable::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
     Ref<System::String> tag = other->get_tag();
     if (tag != Named(Text::kGroundTag) && tag != Named(Text::kPlayerTag))
         return;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kSplitState)));
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakSound);
+    PlayNamedState(animator, Text::kSplitState);
+    PlayOwnOneShot(this, breakSound, 1.0f);
     Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>();
     body->set_isKinematic(true);
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(piecePrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
-    Ref<GameObject> second = TolvaEngine::Object::Instantiate(piecePrefab, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    SpawnHere(this, piecePrefab);
+    GAME_RETURN_IF_GONE();
+    Ref<GameObject> second = SpawnHere(this, piecePrefab);
+    GAME_RETURN_IF_GONE();
     mirroredPiece = second;
     Ref<TolvaEngine::Transform> secondTransform = second->get_transform();
     const Vector3 scale = secondTransform->get_localScale();

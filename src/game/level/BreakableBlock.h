@@ -5,6 +5,7 @@
 // when the player or the ground touches its trigger: it plays its split, leaves two mirrored
 // halves and goes shortly after.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -29,8 +30,8 @@ public:
     // Whose material the flash switches.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Renderer>, blockRenderer);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Break, ());
@@ -54,8 +55,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, piecePrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, breakSound);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, mirroredPiece, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, mirroredPiece);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, OnTriggerEnter2D, (cilnat::Ref<TolvaEngine::Collider2D> other));

@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -28,17 +29,15 @@ void BreakingFaller::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     // Only ground below the faller's origin breaks it.
     if (!(other->get_transform()->get_position().y < get_transform()->get_position().y))
         return;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFallerBreakState)));
+    PlayNamedState(animator, Text::kFallerBreakState);
     if (onScreen)
         audioSource->PlayOneShot(breakClip, kFallerBreakVolume);
     Ref<GameObject> second;
     for (const Ref<GameObject>& prefab : {breakEffectPrefab, debrisPrefab, debrisPrefab})
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        second = TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+        second = SpawnHere(this, prefab);
         // A spawned object's scripts may remove the faller as they wake.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     Ref<TolvaEngine::Transform> mirrored = second->get_transform();
     const Vector3 scale = mirrored->get_localScale();

@@ -3,6 +3,7 @@
 // breaks it: the break state, a sound while on screen, a break effect and two debris pieces, the
 // second mirrored. An animation event then freezes its body.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -24,7 +25,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, breakClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, breakEffectPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, debrisPrefab);
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
 
     CIL_METHOD(public, void, Start, ()) {}
     CIL_METHOD(public, void, Update, ());

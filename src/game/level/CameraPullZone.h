@@ -1,6 +1,7 @@
 #pragma once
 // Draws the follow camera towards the zone's centre while its target is inside: the full
 // distance in the inner part, fading to nothing at the rim.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "game/camera/FollowCamera2D.h"
@@ -21,7 +22,7 @@ public:
     CIL_FIELD(public, float, innerFraction) = 0.25f;
     CIL_FIELD(public, bool, drawGizmo) = false;
 
-    CIL_FIELD(public, float, radiusSquared, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, radiusSquared) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

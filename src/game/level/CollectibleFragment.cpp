@@ -47,8 +47,7 @@ void CollectibleFragment::Update()
         return;
     const Vector3 home = collector->get_transform()->get_position();
     StartCoroutine(FragmentMoveTo(home.x, home.y, home.z));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (!(transform->get_position() == collector->get_transform()->get_position()))
         return;
     collector->FragmentArrived();

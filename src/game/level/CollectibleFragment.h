@@ -2,6 +2,7 @@
 // Fragments that belong to one collector. A fragment asked to launch spins twice and rises for
 // a second, then flies to its collector and disappears there; once the last one is in, the
 // collector bursts three times and removes itself.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -18,10 +19,10 @@ public:
     CollectibleFragment() {}
 
     // Set by the collector at its Start.
-    CIL_FIELD(public, cilnat::Ref<FragmentCollector>, collector, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<FragmentCollector>, collector);
     // Other scripts or the scene set it to start the rise; the rise clears it.
     CIL_FIELD(public, bool, launchRequested) = false;
-    CIL_FIELD(public, bool, flyingToCollector, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, flyingToCollector) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
 
     CIL_METHOD(public, void, Update, ());
@@ -37,7 +38,7 @@ public:
 
     CIL_FIELD(public, cilnat::Ref<cilnat::Array<cilnat::Ref<CollectibleFragment>>>, fragments);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstEffect);
-    CIL_FIELD(public, int32_t, remaining, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, remaining) = 0;
 
     CIL_METHOD(public, void, Start, ());
     // A fragment calls it when it arrives.

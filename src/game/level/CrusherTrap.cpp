@@ -12,6 +12,7 @@
 #include "game/progress/PersistentSaveManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -43,8 +44,6 @@ void CrusherTrap::Start()
     target = hud->player->get_transform();
 }
 
-void CrusherTrap::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void CrusherTrap::Update()
 {
     if (!visible)
@@ -56,7 +55,7 @@ void CrusherTrap::Update()
         const float x = target->get_position().x;
         if (x > p.x - kCrusherReach && x < p.x + kCrusherReach)
         {
-            PlayState(Text::kCrusherTriggerState);
+            PlayNamedState(animator, Text::kCrusherTriggerState);
             waitForTarget = false;
         }
         return;
@@ -84,7 +83,7 @@ void CrusherTrap::Update()
     followTimer += frameTime;
     if (followTimer >= riseDelay)
     {
-        PlayState(Text::kCrusherRiseState);
+        PlayNamedState(animator, Text::kCrusherRiseState);
         rising = true;
     }
 }
@@ -110,11 +109,9 @@ void CrusherTrap::Impact()
     TolvaEngine::Camera::get_main()->GetComponent<ShakeEffect>()->Shake(kCrusherShakeMagnitude, kCrusherShakeDuration);
     const Vector3 at = block->get_transform()->get_position();
     TolvaEngine::Object::Instantiate(dustPrefab, at, get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     Ref<GameObject> mirrored = TolvaEngine::Object::Instantiate(dustPrefab, at, get_transform()->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     dustInstance = mirrored;
     Ref<TolvaEngine::Transform> puff = mirrored->get_transform();
     const Vector3 scale = puff->get_localScale();

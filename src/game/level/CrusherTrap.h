@@ -4,6 +4,7 @@
 // drops the block, which lands with a camera shake and dust, is sent back up by reversed gravity
 // and put back in place. The animation's events reach the trap's steps by name.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -23,10 +24,10 @@ class CrusherBlock : public TolvaEngine::MonoBehaviour
 public:
     CrusherBlock() {}
 
-    CIL_FIELD(public, cilnat::Ref<CrusherTrap>, trap, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<CrusherTrap>, trap);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
     // Where the block hangs: its height at Start.
-    CIL_FIELD(public, float, startHeight, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, startHeight) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, OnCollisionEnter2D, (cilnat::Ref<TolvaEngine::Collision2D> collision));
@@ -54,16 +55,16 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, impactSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, resetSound);
 
-    CIL_FIELD(public, cilnat::Ref<CrusherBlock>, blockPart, System::NonSerializedAttribute);
-    CIL_FIELD(public, float, followTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, rising, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<CrusherBlock>, blockPart);
+    CIL_RUNTIME_FIELD(public, float, followTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, rising) = false;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
     // The mirrored puff of the last impact.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dustInstance, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, dustInstance);
     // The block is put back once per trap; later rises are left alone.
-    CIL_FIELD(public, bool, blockReset, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, blockReset) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
@@ -79,6 +80,5 @@ public:
     CIL_METHOD(public, void, Impact, ());
 
 private:
-    void PlayState(const char* state);
 };
 } // namespace Game

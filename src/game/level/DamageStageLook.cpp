@@ -5,6 +5,7 @@
 #include "api/math/Vector3.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -70,8 +71,7 @@ void DamageStageLook::NextStage(float hp, float max)
 void DamageStageLook::BurstApart()
 {
     linkedBehaviour->set_enabled(false);
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (const Ref<TolvaEngine::GameObject>& piece : {burstPieceA, burstPieceB, burstPieceC})
-        TolvaEngine::Object::Instantiate(piece, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, piece);
 }
 } // namespace Game

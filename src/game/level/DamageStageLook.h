@@ -2,6 +2,7 @@
 // Gives an enemy a worn look in two steps as its hit points fall below 70 % and then 40 %, with
 // a sound each time, trails smoke around it and bursts it into three pieces at the end.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -28,12 +29,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPieceB);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPieceC);
 
-    CIL_FIELD(public, int32_t, stage, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, cilnat::Ref<EnemyHealth>, enemyHealth, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, stage) = 0;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<EnemyHealth>, enemyHealth);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
     // The enemy's own mover, stopped when it bursts.
-    CIL_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

@@ -2,6 +2,7 @@
 // A floating bubble or spirit: it sways sideways on a sine from a random phase, so neighbours do
 // not sway in step, and rises by a fixed step every frame until told to stop with a sound.
 // Another operation destroys it.
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -25,7 +26,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, settleClip);
 
     // Radians.
-    CIL_FIELD(public, float, swayPhase, System::NonSerializedAttribute) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, swayPhase) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

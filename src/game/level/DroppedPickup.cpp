@@ -15,6 +15,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -95,8 +96,7 @@ void DroppedPickup::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     Ref<PlayerController> payee = player;
     if (Ref<GameFlowManager> flow = payee->flowManager; flow != nullptr)
         flow->StartCoroutine(Named(Text::kAddCoinsMethod), cilnat::Box(value));
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     payee->audioSource->PlayOneShot(payee->collectClip, kPickupSoundVolume);
     TolvaEngine::Object::Instantiate(payee->pickupEffect, collision->get_transform()->get_position(), get_transform()->get_rotation());
 }
@@ -105,17 +105,16 @@ void DroppedPickup::Collect()
 {
     collected = true;
     attracted = false;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(value == kPickupBigValue ? Text::kCollectBigState : Text::kCollectState)));
+    PlayNamedState(animator, value == kPickupBigValue ? Text::kCollectBigState : Text::kCollectState);
     spriteRenderer->set_sortingOrder(kPickupCollectedSortingOrder);
 }
 
 void DroppedPickup::ReleaseContents()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (int32_t i = 0; i < contentsCount; ++i)
     {
         const int32_t pick = TolvaEngine::Random::Range(0, contents->Length());
-        TolvaEngine::Object::Instantiate((*contents)[pick], transform->get_position(), transform->get_rotation());
+        SpawnHere(this, (*contents)[pick]);
     }
     TolvaEngine::Object::Destroy(get_gameObject());
 }

@@ -4,6 +4,7 @@
 // target; touching the player pays its value to the game flow manager. It may hold contents
 // that it releases as further pickups.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/physics2d/Collision2D.h"
@@ -31,14 +32,14 @@ public:
     CIL_FIELD(public, float, attractRange) = 64.0f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
-    CIL_FIELD(public, float, lifeLeft, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, attractTarget, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, collected, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, attracted, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, float, lifeLeft) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, attractTarget);
+    CIL_RUNTIME_FIELD(public, bool, collected) = false;
+    CIL_RUNTIME_FIELD(public, bool, attracted) = false;
     // Set once the blink of the last quarter has begun.
-    CIL_FIELD(public, bool, blinking, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, blinking) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

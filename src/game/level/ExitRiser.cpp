@@ -10,6 +10,7 @@
 #include "game/level/ProceduralFloatAnimator.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -37,7 +38,7 @@ void ExitRiser::StartRising()
 void ExitRiser::TriggerLinked()
 {
     GetComponent<ProceduralFloatAnimator>()->set_enabled(false);
-    linkedObject->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kRiserLinkedState)));
+    PlayNamedState(linkedObject->GetComponent<TolvaEngine::Animator>(), Text::kRiserLinkedState);
     PlaySound(linkSound);
 }
 
@@ -49,8 +50,7 @@ void ExitRiser::FinishExit()
         Ref<GameFlowManager> flow = GameFlowManager::Instance;
         flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
         // The level's end may take this object with it.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         // A level's results come up as after its goal: without them the finished level holds
         // the player with no way back to the hub.
         if (!tally && !ClearLevelOfScene(this))
@@ -59,8 +59,7 @@ void ExitRiser::FinishExit()
     if (tally)
     {
         TolvaEngine::GameObject::Find(Named(Text::kHudObjectName))->GetComponent<LevelManager>()->ShowResults();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     get_gameObject()->SetActive(false);
     animator->set_enabled(false);
@@ -68,6 +67,6 @@ void ExitRiser::FinishExit()
 
 void ExitRiser::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kRiserSoundVolume);
+    PlayOwnOneShot(this, clip, kRiserSoundVolume);
 }
 } // namespace Game

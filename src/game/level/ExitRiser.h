@@ -4,6 +4,7 @@
 // sound, and at the end hands over to the game flow: the level's end (unless it carries the
 // exempt name), the results on the tally scene, and it hides itself.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -23,7 +24,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, cueSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, riseSound);
     CIL_FIELD(public, bool, rising) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

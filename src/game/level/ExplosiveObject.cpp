@@ -7,6 +7,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -20,14 +21,12 @@ void ExplosiveObject::Awake() { animator = GetComponent<TolvaEngine::Animator>()
 void ExplosiveObject::SetOff()
 {
     armed = false;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(blastSound, kExplosiveVolume);
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kExplosiveSetOffState)));
+    PlayOwnOneShot(this, blastSound, kExplosiveVolume);
+    PlayNamedState(animator, Text::kExplosiveSetOffState);
     for (const cilnat::Ref<TolvaEngine::GameObject>& effect : {firstEffect, secondEffect})
     {
-        cilnat::Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(effect, transform->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        SpawnHere(this, effect);
+        GAME_RETURN_IF_GONE();
     }
     if (cilnat::Ref<TolvaEngine::Rigidbody2D> body = GetComponent<TolvaEngine::Rigidbody2D>(); body != nullptr)
         body->set_simulated(false);

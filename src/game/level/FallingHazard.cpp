@@ -8,6 +8,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -45,8 +46,7 @@ void FallingHazard::Start()
 
 void FallingHazard::SpawnLandEffect()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(landEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, landEffectPrefab);
 }
 
 void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
@@ -55,13 +55,12 @@ void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
         return;
     if (Tagged(Text::kGroundTag) && firstLanding)
     {
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(landClip, kHazardSoundVolume);
+        PlayOwnOneShot(this, landClip, kHazardSoundVolume);
         if (effectGate != nullptr)
         {
             SpawnLandEffect();
             // The effect's scripts may remove this object as they wake.
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
         }
         firstLanding = false;
     }
@@ -72,8 +71,7 @@ void FallingHazard::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     audioSource->PlayOneShot(landClip, kHazardSoundVolume);
     body->set_velocity(TolvaEngine::Vector2(0.0f, kHazardPopSpeed));
     SpawnLandEffect();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     get_gameObject()->set_layer(TolvaEngine::LayerMask::NameToLayer(Named(Text::kAttractedPickupLayer)));
     hazardCollider->set_enabled(false);
 }

@@ -5,6 +5,7 @@
 // blinks, pops up, sounds, leaves an effect, moves to the attracted pickup layer and turns its
 // collider off. Both go half a second after they leave the screen.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -33,9 +34,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Renderer>, blinkRenderer);
 
-    CIL_FIELD(public, bool, firstLanding, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, hazardCollider, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, onScreen, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, firstLanding) = true;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::BoxCollider2D>, hazardCollider);
+    CIL_RUNTIME_FIELD(public, bool, onScreen) = false;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, OnCollisionEnter2D, (cilnat::Ref<TolvaEngine::Collision2D> collision));

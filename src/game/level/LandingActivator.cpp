@@ -9,6 +9,7 @@
 #include "game/actors/Damageable.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -31,11 +32,9 @@ void LandingActivator::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collisio
 {
     if (collision->get_gameObject()->get_tag() != Named(Text::kGroundTag) || landed)
         return;
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(landEffectPrefab, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, landEffectPrefab);
     // The effect's scripts may remove this object as they wake.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     animator->Play(TolvaEngine::Animator::StringToHash(landStateName));
     landed = true;
     GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(0.0f, 0.0f));
@@ -49,6 +48,6 @@ void LandingActivator::MakeHittable() { get_gameObject()->set_tag(Named(Text::kF
 
 void LandingActivator::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kLandingSoundVolume);
+    PlayOwnOneShot(this, clip, kLandingSoundVolume);
 }
 } // namespace Game

@@ -4,6 +4,7 @@
 // its ambush walker when it has one, else its health. Animation events re-arm the landing, make
 // the object hittable and play three sounds.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -25,11 +26,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, secondSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, thirdSound);
 
-    CIL_FIELD(public, bool, landed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, wakeBehaviour, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, landed) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, wakeBehaviour);
     // Looked up only when there is no wake behaviour.
-    CIL_FIELD(public, cilnat::Ref<Damageable>, fallbackBehaviour, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Damageable>, fallbackBehaviour);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, OnCollisionEnter2D, (cilnat::Ref<TolvaEngine::Collision2D> collision));

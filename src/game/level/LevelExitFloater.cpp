@@ -11,6 +11,7 @@
 #include "game/level/LevelEnd.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -36,7 +37,7 @@ void LevelExitFloater::Update()
     if (floatTimer >= timeLimit && floatState == kDrifting)
     {
         riseSpeed = 0.0f;
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFloaterTimeoutState)));
+        PlayNamedState(animator, Text::kFloaterTimeoutState);
         PlaySound(timeoutSound);
         floatState = kTimedOut;
     }
@@ -58,7 +59,7 @@ void LevelExitFloater::FlyAway()
     PlaySound(tapSound);
     floatState = kFlyingAway;
     riseSpeed = kFlyAwayStartStep;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kFloaterFlyAwayState)));
+    PlayNamedState(animator, Text::kFloaterFlyAwayState);
 }
 
 void LevelExitFloater::OnBecameInvisible()
@@ -69,8 +70,7 @@ void LevelExitFloater::OnBecameInvisible()
     Ref<GameFlowManager> flow = GameFlowManager::Instance;
     flow->StartCoroutine(Named(Text::kCompleteLevelMethod));
     // The level's end may already have taken this object.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // The results come up as after the level's goal.
     if (!ClearLevelOfScene(this))
         return;
@@ -85,6 +85,6 @@ void LevelExitFloater::PlayIfVisible()
 
 void LevelExitFloater::PlaySound(const Ref<TolvaEngine::AudioClip>& clip)
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(clip, kFloaterVolume);
+    PlayOwnOneShot(this, clip, kFloaterVolume);
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // A floating creature that rises with a sideways sway, stops after a time limit, and when
 // tapped flies off upward, faster and faster; once it has flown out of view the level ends.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 
@@ -27,11 +28,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, tapSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, timeoutSound);
 
-    CIL_FIELD(public, int32_t, floatState, System::NonSerializedAttribute) = kDrifting;
-    CIL_FIELD(public, float, swayAngle, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, float, floatTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, floatState) = kDrifting;
+    CIL_RUNTIME_FIELD(public, float, swayAngle) = 0.0f;
+    CIL_RUNTIME_FIELD(public, float, floatTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

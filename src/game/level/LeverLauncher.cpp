@@ -6,6 +6,7 @@
 #include "api/time/Time.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -29,17 +30,17 @@ void LeverLauncher::Update()
     soundDelay -= TolvaEngine::Time::get_deltaTime();
     if (soundDelay <= 0.0f)
     {
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(delayedSound);
+        PlayOwnOneShot(this, delayedSound, 1.0f);
         armed = false;
     }
 }
 
 void LeverLauncher::Pull()
 {
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pullSound);
-    leverAnimator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kLeverPullState)));
+    PlayOwnOneShot(this, pullSound, 1.0f);
+    PlayNamedState(leverAnimator, Text::kLeverPullState);
     armed = true;
-    gateAnimator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kLeverGateState)));
+    PlayNamedState(gateAnimator, Text::kLeverGateState);
     if (launched == nullptr)
         return;
     launchedBody->set_isKinematic(false);

@@ -2,6 +2,7 @@
 // A lever the cart pulls: a sound, the lever's and the gate's states, an object thrown into the
 // air with a new sprite, and a second sound a while later.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -25,10 +26,10 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, launched);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, launchedSprite);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, leverAnimator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, gateAnimator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, launchedBody, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, armed, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, leverAnimator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, gateAnimator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, launchedBody);
+    CIL_RUNTIME_FIELD(public, bool, armed) = false;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

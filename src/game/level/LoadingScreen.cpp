@@ -10,6 +10,7 @@
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "ui/core/Image.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -36,12 +37,12 @@ void LoadingScreen::ShowLoadingScreen()
     fadedGraphic = progressImage->get_gameObject()->GetComponent<TolvaEngine::UI::Graphic>();
     // In scaled time: a paused game leaves the progress image as it is.
     fadedGraphic->FadeAlpha(0.0f, kLoadingFadeSeconds, false);
-    animator->Play(Animator::StringToHash(Named(Text::kLoadingShowState)));
+    PlayNamedState(animator, Text::kLoadingShowState);
 }
 
-void LoadingScreen::PlayFirstCue() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(firstCue, kLoadingCueVolume); }
+void LoadingScreen::PlayFirstCue() { PlayOwnOneShot(this, firstCue, kLoadingCueVolume); }
 
-void LoadingScreen::PlaySecondCue() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(secondCue, kLoadingCueVolume); }
+void LoadingScreen::PlaySecondCue() { PlayOwnOneShot(this, secondCue, kLoadingCueVolume); }
 
 void LoadingScreen::ActivateScene()
 {

@@ -4,6 +4,7 @@
 // end, let the held scene load activate: the switch waits for the animation, however fast the
 // load itself is.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -24,10 +25,10 @@ public:
     // The prop appears 16 units left of the anchor.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, spawnAnchor);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, anchorPrefab);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<GameFlowManager>, gameFlow, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<GameFlowManager>, gameFlow);
     // The progress manager's progress image, faded out when the screen shows.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, fadedGraphic, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::UI::Graphic>, fadedGraphic);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ()) {}

@@ -53,8 +53,7 @@ void OffscreenIndicators::Refresh()
         if (p.z > 0.0f && p.x > 0.0f && p.x < width && p.y > 0.0f && p.y < height)
         {
             GetMarker()->set_localPosition(p);
-            if (IsGone(this))
-                return;
+            GAME_RETURN_IF_GONE();
             continue;
         }
         // Behind the camera the point comes out mirrored.
@@ -74,8 +73,7 @@ void OffscreenIndicators::Refresh()
             p = Vector3(-bounds.x, m * -bounds.x, 0.0f);
         p = p + centre;
         Ref<Transform> arrow = GetArrow();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         arrow->set_localPosition(p);
         arrow->set_localRotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, angle * kIndicatorDegrees));
     }
@@ -87,8 +85,7 @@ Ref<Transform> OffscreenIndicators::Take(const Ref<Pool>& pool, int32_t& used, c
     if (used < pool->Count())
         return (*pool)[used++];
     Ref<Transform> copy = TolvaEngine::Object::Instantiate(prefab);
-    if (IsGone(this))
-        return nullptr;
+    GAME_RETURN_IF_GONE(nullptr);
     copy->SetParent(get_transform());
     pool->Add(copy);
     ++used;

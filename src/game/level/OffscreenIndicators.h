@@ -3,6 +3,7 @@
 // screen, otherwise an arrow on the screen's edge pointing towards it. Markers and arrows are
 // pooled children of this object, placed in screen pixels from the bottom-left corner; the ones
 // a frame did not need are destroyed at the end of its refresh.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/System/Collections/Generic/List.h"
@@ -19,11 +20,11 @@ public:
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, markerPrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, arrowPrefab);
-    CIL_FIELD(public, cilnat::Ref<Pool>, markers, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Pool>, markers);
     // Handed out this frame.
-    CIL_FIELD(public, int32_t, markersUsed, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, cilnat::Ref<Pool>, arrows, System::NonSerializedAttribute);
-    CIL_FIELD(public, int32_t, arrowsUsed, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, markersUsed) = 0;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<Pool>, arrows);
+    CIL_RUNTIME_FIELD(public, int32_t, arrowsUsed) = 0;
 
     CIL_METHOD(public, void, Start, ()) {}
     CIL_METHOD(public, void, Update, ()) { Refresh(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A companion that glides towards a point above the player while it is in view and turns to
 // face it, until told to stop.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
@@ -16,10 +17,10 @@ public:
     // Units per second.
     CIL_FIELD(public, float, followSpeed) = 1.0f;
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Vector3, targetPosition, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, following, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, stopped, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Vector3, targetPosition);
+    CIL_RUNTIME_FIELD(public, bool, following) = false;
+    CIL_RUNTIME_FIELD(public, bool, stopped) = false;
 
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, OnBecameVisible, ()) { following = true; }

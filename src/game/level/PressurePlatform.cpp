@@ -3,6 +3,7 @@
 #include "game/actors/Damageable.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -37,7 +38,7 @@ void PressurePlatform::Follow(const Ref<TolvaEngine::Component>& other, bool on,
     if (other->get_gameObject()->get_tag() != Named(Text::kPlayerTag))
         return;
     playerOn = on;
-    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+    PlayNamedState(animator, state);
 }
 
 void PressurePlatform::PlayerEntered(Ref<TolvaEngine::Component> other) { Follow(other, true, Text::kPlatformPressedState); }
@@ -64,8 +65,7 @@ void ArenaLock::EnterArena()
     for (int32_t i = 0; i < woken->Length(); ++i)
     {
         (*woken)[i]->GetComponent<Damageable>()->SendWakeMessage();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     for (const Ref<Objects>& objects : {barriers, arenaObjects, revealedObjects})
         if (!SetEach(objects, true, this))

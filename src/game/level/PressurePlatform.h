@@ -4,6 +4,7 @@
 // leaves; its animation calls back at either end. An arena lock wakes its enemies and raises
 // its barriers when the player enters, until its key object is destroyed and clears it.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -23,11 +24,11 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, pressSound);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, releaseSound);
 
-    CIL_FIELD(public, bool, playerOn, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, playerOn) = false;
     // The pressed animation has reached its end.
-    CIL_FIELD(public, bool, pressed, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, bool, pressed) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_METHOD(public, void, Awake, ());
     // With one of the player's own components.
@@ -57,8 +58,8 @@ public:
     // Switched on at entry and left on.
     CIL_FIELD(public, cilnat::Ref<Objects>, revealedObjects);
     // The player, written by the player controller after it enters.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, visitor, System::NonSerializedAttribute);
-    CIL_FIELD(public, bool, cleared, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, visitor);
+    CIL_RUNTIME_FIELD(public, bool, cleared) = false;
 
     CIL_METHOD(public, void, EnterArena, ());
     // The arena's key object calls it when it is destroyed.

@@ -39,11 +39,9 @@ void ResultSign::ContinueToLevelSelect()
     if (!firstChoice)
         return;
     PersistentSaveManager::instance->OpenLevelSelect();
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     TolvaEngine::GameObject::Find(Named(Text::kSignHiddenObjectName))->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     // Once more after the refresh the opening made.
     PersistentSaveManager::instance->levelSelectObject->GetComponent<LevelSelectManager>()->RefreshMap();
 }

@@ -8,6 +8,7 @@
 #include "cilnat/Coroutine.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -43,7 +44,7 @@ void RewardBox::IdentifyReward()
 
 void RewardBox::Collect()
 {
-    rewardAnimator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kRewardCollectedState)));
+    PlayNamedState(rewardAnimator, Text::kRewardCollectedState);
     orderRenderer->set_sortingOrder(kCollectedOrder);
 }
 
@@ -70,14 +71,12 @@ Ref<System::Collections::IEnumerator> RewardBox::FlashWhite()
 
 void RewardBox::BreakApart()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (int32_t i = 0; i < pieceCount; ++i)
     {
         const int32_t pick = TolvaEngine::Random::Range(0, pieces->Length());
-        TolvaEngine::Object::Instantiate((*pieces)[pick], transform->get_position(), transform->get_rotation());
+        SpawnHere(this, (*pieces)[pick]);
         // A piece's own scripts may take the box with them.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     TolvaEngine::Object::Destroy(get_gameObject());
 }

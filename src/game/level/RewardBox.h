@@ -2,6 +2,7 @@
 // A box the player collects for a reward: its name may pick the reward, collecting shows it as
 // taken, and by name it bounces up with three white flashes or breaks into random pieces.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -26,8 +27,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, rewardAnimator);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Renderer>, orderRenderer);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, IdentifyReward, ());

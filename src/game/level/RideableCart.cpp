@@ -11,6 +11,7 @@
 #include "game/level/LeverLauncher.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -67,7 +68,7 @@ void RideableCart::Update()
         transform->Translate(Vector3(-step, 0.0f, 0.0f));
         if (!finaleSoundPlayed)
         {
-            GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(finaleStartSound);
+            PlayOwnOneShot(this, finaleStartSound, 1.0f);
             finaleSoundPlayed = true;
         }
         if (!DropDue())
@@ -93,14 +94,13 @@ void RideableCart::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
             return;
         }
         moving = false;
-        PlayState(Text::kCartStopState);
+        PlayNamedState(animator, Text::kCartStopState);
     }
     if (other->get_tag() == Named(Text::kLeverTag))
     {
         other->GetComponent<LeverLauncher>()->Pull();
         // The lever's sounds and states may end this cart's object.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         if (finaleRun)
             FinishLevel();
     }
@@ -111,10 +111,9 @@ void RideableCart::FinishLevel() { hudObject->GetComponent<LevelManager>()->Fini
 void RideableCart::Board()
 {
     rider->SetActive(false);
-    if (IsGone(this))
-        return;
-    PlayState(Text::kCartBoardState);
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(stopSound);
+    GAME_RETURN_IF_GONE();
+    PlayNamedState(animator, Text::kCartBoardState);
+    PlayOwnOneShot(this, stopSound, 1.0f);
     TolvaEngine::Camera::get_main()->GetComponent<FollowCamera2D>()->ReplaceTargets(get_transform());
 }
 
@@ -127,7 +126,7 @@ void RideableCart::PlaceRider()
 
 void RideableCart::Engage()
 {
-    PlayState(Text::kCartEngageState);
+    PlayNamedState(animator, Text::kCartEngageState);
     audioSource->PlayOneShot(engageSound, kCartSideVolume);
     engaged = true;
 }
@@ -136,10 +135,8 @@ void RideableCart::Release()
 {
     if (!engaged)
         return;
-    PlayState(Text::kCartReleaseState);
+    PlayNamedState(animator, Text::kCartReleaseState);
     audioSource->PlayOneShot(releaseSound, kCartSideVolume);
     engaged = false;
 }
-
-void RideableCart::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
 } // namespace Game

@@ -59,6 +59,5 @@ private:
     // Counts the frame time; true when a drop is due, which restarts the count.
     bool DropDue();
     void FinishLevel();
-    void PlayState(const char* state);
 };
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -15,16 +16,14 @@ void BehaviourSwap::Swap()
 {
     behaviourToDisable->set_enabled(false);
     // The disabled script's message may have destroyed the swap.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     behaviourToEnable->set_enabled(true);
 }
 
 void ColliderOffReskin::Apply()
 {
     GetComponent<TolvaEngine::Collider>()->set_enabled(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     GetComponent<TolvaEngine::Renderer>()->set_material(replacementMaterial);
 }
 
@@ -36,7 +35,6 @@ void LandingFreeze::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
         return;
     animator->set_enabled(false);
     GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(landedSprite);
-    Ref<TolvaEngine::Transform> own = get_transform();
-    TolvaEngine::Object::Instantiate(landingEffect, own->get_position(), own->get_rotation());
+    SpawnHere(this, landingEffect);
 }
 } // namespace Game

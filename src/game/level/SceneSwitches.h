@@ -3,6 +3,7 @@
 // another, an object made non-solid with a new look, and a falling animated object that lands
 // still on the ground with an effect (once per ground contact).
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 #include "api/physics2d/Collision2D.h"
@@ -36,7 +37,7 @@ class LandingFreeze : public TolvaEngine::MonoBehaviour
     CIL_CLASS(LandingFreeze, TolvaEngine::MonoBehaviour)
 public:
     LandingFreeze() {}
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, landedSprite);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, landingEffect);
     CIL_METHOD(public, void, Start, ());

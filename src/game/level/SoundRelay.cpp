@@ -1,6 +1,7 @@
 #include "game/level/SoundRelay.h"
 
 #include "api/audio/AudioSource.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -11,9 +12,9 @@ constexpr float kLoudVolumeScale = 10.0f;
 constexpr float kNormalVolumeScale = 1.0f;
 } // namespace
 
-void SoundRelay::PlayLoudSound() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(loudSound, kLoudVolumeScale); }
+void SoundRelay::PlayLoudSound() { PlayOwnOneShot(this, loudSound, kLoudVolumeScale); }
 
-void SoundRelay::PlayNormalSound() { GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(normalSound, kNormalVolumeScale); }
+void SoundRelay::PlayNormalSound() { PlayOwnOneShot(this, normalSound, kNormalVolumeScale); }
 
 void SoundRelay::StopSound() { GetComponent<TolvaEngine::AudioSource>()->Stop(); }
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "game/level/PressurePlatform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -56,23 +57,21 @@ void SpawnerNest::Update()
         Ref<GameObject> spawned = TolvaEngine::Object::Instantiate(prefab, spawnPoint->get_position(), get_transform()->get_rotation());
         // Counted even if the minion's wake removed the nest: the list is what caps the spawning.
         spawnedObjects->Add(spawned);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (TolvaEngine::Input::GetKeyDown(kNestTestKey))
-        animator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kNestTestState)));
+        PlayNamedState(animator, Text::kNestTestState);
 }
 
 void SpawnerNest::TakeDamage(int32_t amount)
 {
     health -= amount;
     if (health > 0)
-        GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(hurtSound, kNestHurtVolume);
+        PlayOwnOneShot(this, hurtSound, kNestHurtVolume);
     else if (!isDead)
     {
         Die();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     StartCoroutine(Named(Text::kNestHitFlashMethod));
 }
@@ -82,7 +81,7 @@ void SpawnerNest::Die()
     if (!alive)
         return;
     isDead = true;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(deathSound, kNestDeathVolume);
+    PlayOwnOneShot(this, deathSound, kNestDeathVolume);
     alive = false;
     Invoke(Named(Text::kNestDropMethod), deathDelay - kNestDropLead);
     Ref<ArenaLock> arena = get_transform()->get_parent()->get_gameObject()->GetComponent<ArenaLock>();
@@ -90,15 +89,12 @@ void SpawnerNest::Die()
     {
         // Switching the barriers off runs their scripts, which may remove the nest.
         arena->ClearArena();
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     if (deathEffect != nullptr)
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(deathEffect, transform->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        SpawnHere(this, deathEffect);
+        GAME_RETURN_IF_GONE();
     }
     Invoke(Named(Text::kNestDeactivateMethod), deathDelay);
 }
@@ -113,8 +109,7 @@ void SpawnerNest::Deactivate() { get_gameObject()->SetActive(false); }
 void SpawnerNest::Revive()
 {
     get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     health = maxHealth;
     alive = true;
     isDead = false;

@@ -4,6 +4,7 @@
 // kills it: it sounds, leaves its death effect, clears the arena it stands in, drops its drop
 // and switches itself off shortly after. Reached by name, it comes back with full hit points.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
@@ -43,12 +44,12 @@ public:
     // Every minion spawned, never emptied: spawning stops for good once it holds ten.
     CIL_FIELD(public, cilnat::Ref<Spawned>, spawnedObjects);
 
-    CIL_FIELD(public, int32_t, maxHealth, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, bool, alive, System::NonSerializedAttribute) = true;
-    CIL_FIELD(public, bool, isDead, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, spawnTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, bool, visible, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, maxHealth) = 0;
+    CIL_RUNTIME_FIELD(public, bool, alive) = true;
+    CIL_RUNTIME_FIELD(public, bool, isDead) = false;
+    CIL_RUNTIME_FIELD(public, float, spawnTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, visible) = false;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -4,6 +4,7 @@
 #include "api/objects/GameObject.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -19,24 +20,22 @@ bool IsPlayer(const cilnat::Ref<TolvaEngine::Collider2D>& other)
 
 void SpringPad::Awake() { animator = GetComponent<TolvaEngine::Animator>(); }
 
-void SpringPad::PlayState(const char* state) { animator->Play(TolvaEngine::Animator::StringToHash(Named(state))); }
-
 void SpringPad::PlayerEntered(cilnat::Ref<TolvaEngine::Collider2D> other)
 {
     if (IsPlayer(other))
-        PlayState(Text::kSpringPressState);
+        PlayNamedState(animator, Text::kSpringPressState);
 }
 
 void SpringPad::PlayerLeft(cilnat::Ref<TolvaEngine::Collider2D> other)
 {
     if (IsPlayer(other) && !used)
-        PlayState(Text::kSpringReleaseState);
+        PlayNamedState(animator, Text::kSpringReleaseState);
 }
 
 void SpringPad::Bounce()
 {
     used = true;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(bounceSound, kSpringVolume);
-    PlayState(Text::kSpringBounceState);
+    PlayOwnOneShot(this, bounceSound, kSpringVolume);
+    PlayNamedState(animator, Text::kSpringBounceState);
 }
 } // namespace Game

@@ -3,6 +3,7 @@
 // releases when the player steps off, and bounces the player by its height. Once it has
 // bounced it no longer plays its release.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -19,9 +20,9 @@ public:
     CIL_FIELD(public, float, bounceHeight) = 0.0f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, bounceSound);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
     // Set by the first bounce, for good.
-    CIL_FIELD(public, bool, used, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, used) = false;
 
     CIL_METHOD(public, void, Awake, ());
     // With the player's own collider.
@@ -30,6 +31,5 @@ public:
     CIL_METHOD(public, void, Bounce, ());
 
 private:
-    void PlayState(const char* state);
 };
 } // namespace Game

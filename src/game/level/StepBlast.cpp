@@ -5,6 +5,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -20,11 +21,9 @@ void StepBlast::Fire()
 {
     for (const Ref<TolvaEngine::GameObject>& effect : {firstEffectPrefab, secondEffectPrefab})
     {
-        Ref<TolvaEngine::Transform> transform = get_transform();
-        TolvaEngine::Object::Instantiate(effect, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, effect);
         // An effect's scripts may remove the blast as they wake.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     audioSource->PlayOneShot(fireClip, kBlastFireVolume);
     // The jump's length is whole units; the product wraps as the script runtime's does.

@@ -7,6 +7,7 @@
 #include "cilnat/Coroutine.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -31,8 +32,7 @@ void SwitchBlock::Start()
 
 void SwitchBlock::SpawnEffect()
 {
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(switchEffect, transform->get_position(), transform->get_rotation());
+    SpawnHere(this, switchEffect);
 }
 
 void SwitchBlock::SwitchOff()

@@ -3,6 +3,7 @@
 // its animator and may come back on by itself after a delay. It also flashes white for a frame
 // and plays sounds on demand.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -27,13 +28,13 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, inactiveSprite);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, switchEffect);
 
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
     // The block's own mover, stopped while it is off.
-    CIL_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<BulletMover>, linkedBehaviour);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
 
     CIL_METHOD(public, void, Start, ());
     // Reached by name.

@@ -44,8 +44,7 @@ bool SyncedSpawner::SpawnAt(const Ref<GameObject>& at)
     const Vector3 p = transform->get_position();
     Ref<GameObject> shot = TolvaEngine::Object::Instantiate(prefab, Vector3(p.x, p.y, 0.0f), transform->get_rotation());
     // The copy's scripts may remove it, or this emitter, as they wake.
-    if (IsGone(this))
-        return false;
+    GAME_RETURN_IF_GONE(false);
     shot->GetComponent<TolvaEngine::SpriteRenderer>()->set_color(tint);
     return true;
 }

@@ -3,6 +3,7 @@
 // spawns a tinted copy of its prefab at its own position and at each linked emitter's every
 // interval while switched on (or always); the linked emitters it silences for good. The group
 // toggle switches a list of objects off or on in one call.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
 #include "api/objects/GameObject.h"
@@ -29,7 +30,7 @@ public:
     // Driven by a leader: never fires by itself.
     CIL_FIELD(public, bool, follower) = false;
     CIL_FIELD(public, cilnat::Ref<Objects>, linkedEmitters);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

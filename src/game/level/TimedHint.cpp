@@ -9,6 +9,7 @@
 #include "game/actors/PlayerController.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -50,8 +51,7 @@ void TimedHint::Update()
     if (held || hintGraphic->get_color().a != 0.0f)
         return;
     hintBehaviour->set_enabled(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(Named(Text::kFadeInHintMethod));
 }
 
@@ -60,7 +60,7 @@ void TimedHint::ShowPrompt()
     if (triggered)
         return;
     hintTimer = kHintPromptWait;
-    hintAnimator->Play(TolvaEngine::Animator::StringToHash(Named(Text::kHintPromptState)));
+    PlayNamedState(hintAnimator, Text::kHintPromptState);
     triggered = true;
 }
 

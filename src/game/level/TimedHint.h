@@ -4,6 +4,7 @@
 // a prompt animation; from then on the up input removes it for good. Anywhere but the
 // new-game and destination scenes it removes itself.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "cilnat/System/Collections/IEnumerator.h"
 #include "ui/core/Graphic.h"
@@ -27,8 +28,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, hintAnimator);
     // Once hidden, a re-armed hint does not come back.
     CIL_FIELD(public, bool, stayHidden) = false;
-    CIL_FIELD(public, bool, hidden, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, bool, triggered, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, hidden) = false;
+    CIL_RUNTIME_FIELD(public, bool, triggered) = false;
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

@@ -7,6 +7,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 #include "game/util/Waits.h"
 
 namespace Game
@@ -20,8 +21,6 @@ namespace
 constexpr float kTitleCueVolume = 0.5f;
 constexpr float kTitleLoudCueVolume = 1.0f;
 constexpr float kTitlePropTurn = 180.0f;
-
-void TitlePlay(const Ref<Animator>& target, const char* state) { target->Play(Animator::StringToHash(Named(state))); }
 } // namespace
 
 void TitleScreenDirector::Start()
@@ -40,19 +39,19 @@ void TitleScreenDirector::PlayCueSound(Clip clip) { sfxSource->PlayOneShot(clip,
 
 void TitleScreenDirector::PlayTitleCue()
 {
-    TitlePlay(animator, Text::kTitleCueState);
+    PlayNamedState(animator, Text::kTitleCueState);
     PlayCueSound(cueSound5);
 }
 
 void TitleScreenDirector::PlayFirstStageCue()
 {
-    TitlePlay(stageAnimator, Text::kFirstStageCueState);
+    PlayNamedState(stageAnimator, Text::kFirstStageCueState);
     PlayCueSound(cueSound8);
 }
 
 void TitleScreenDirector::PlaySecondStageCue()
 {
-    TitlePlay(stageAnimator, Text::kSecondStageCueState);
+    PlayNamedState(stageAnimator, Text::kSecondStageCueState);
     PlayCueSound(cueSound9);
 }
 
@@ -70,24 +69,22 @@ void TitleScreenDirector::Tap()
     if (tapCount == 1)
     {
         if (animator != nullptr)
-            TitlePlay(animator, Text::kTitleTapState);
+            PlayNamedState(animator, Text::kTitleTapState);
         return;
     }
     revealOnTap->SetActive(true);
     // Scripts woken by the reveal may have destroyed the director.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hideOnTap->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (StageWaiting())
-        TitlePlay(stageAnimator, Text::kStageTapState);
+        PlayNamedState(stageAnimator, Text::kStageTapState);
 }
 
 void TitleScreenDirector::AdvanceStage()
 {
     if (StageWaiting())
-        TitlePlay(stageAnimator, Text::kStageNextState);
+        PlayNamedState(stageAnimator, Text::kStageNextState);
 }
 
 void TitleScreenDirector::ContinueGame()

@@ -9,6 +9,7 @@
 #include "cilnat/Coroutine.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -25,7 +26,6 @@ constexpr float kTutorialTypeVolume = 0.125f;
 constexpr float kTutorialMoveSeconds = 1.0f;
 
 bool TutorialSpeakerResting(const Ref<Animator>& speaker) { return speaker->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kSpeakerRestState)); }
-void TutorialPlay(const Ref<Animator>& speaker, const char* state) { speaker->Play(Animator::StringToHash(Named(state))); }
 } // namespace
 
 void TutorialDialogue::EnableBlocked(bool enabled)
@@ -34,8 +34,7 @@ void TutorialDialogue::EnableBlocked(bool enabled)
     {
         script->set_enabled(enabled);
         // The scripts' own enable and disable messages may have removed the dialogue.
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 }
 
@@ -94,7 +93,7 @@ Ref<System::Collections::IEnumerator> TutorialDialogue::TypeLine()
     text->set_text(String::Empty());
     text->set_enabled(true);
     speaker->SetBool(Named(Text::kTalkingParameter), true);
-    TutorialPlay(speaker, TutorialSpeakerResting(speaker) ? Text::kSpeakerWakeState : Text::kSpeakerTalkState);
+    PlayNamedState(speaker, TutorialSpeakerResting(speaker) ? Text::kSpeakerWakeState : Text::kSpeakerTalkState);
     text->set_color(TolvaEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
     std::u16string line(Named(Text::kDialogueLinePrefix)->View());
     line += (*lines)[step]->View();
@@ -114,7 +113,7 @@ Ref<System::Collections::IEnumerator> TutorialDialogue::TypeLine()
         co_yield nullptr;
     }
     if (!TutorialSpeakerResting(speaker))
-        TutorialPlay(speaker, Text::kSpeakerDoneState);
+        PlayNamedState(speaker, Text::kSpeakerDoneState);
     speaker->SetBool(Named(Text::kTalkingParameter), false);
 }
 

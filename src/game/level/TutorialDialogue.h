@@ -5,6 +5,7 @@
 // a target. The scene's events move it on through three steps; the last gives the scripts
 // back and removes the dialogue.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -40,8 +41,8 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, blockedScriptB);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, blockedScriptC);
     // 0 to 3; each step operation acts only after the one before it.
-    CIL_FIELD(public, int32_t, step, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(public, cilnat::Ref<System::String>, currentLine, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, int32_t, step) = 0;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, currentLine);
 
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());

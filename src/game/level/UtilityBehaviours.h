@@ -2,6 +2,7 @@
 // Small unrelated components of the scenes: random ambient sounds with a music shuffle, a
 // bounded text log fed by two keys, a class-wide cache of sprites copied into textures, a
 // click that requests a scene, and three placeholders that do nothing.
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -20,7 +21,7 @@ class AmbientSoundPlayer : public TolvaEngine::MonoBehaviour
 public:
     using Clips = cilnat::Array<cilnat::Ref<TolvaEngine::AudioClip>>;
     AmbientSoundPlayer() {}
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
     CIL_FIELD(public, cilnat::Ref<Clips>, musicClips);
     CIL_FIELD(public, cilnat::Ref<Clips>, ambientClips);
     CIL_METHOD(public, void, Start, ());

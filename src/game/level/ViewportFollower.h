@@ -1,6 +1,7 @@
 #pragma once
 // Keeps its own object at a target's position in a camera's viewport coordinates, for labels
 // drawn in screen space; optionally kept inside the screen by a margin.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/Camera.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
@@ -23,9 +24,9 @@ public:
     CIL_FIELD(public, bool, useMainCamera) = true;
     // Used when useMainCamera is clear.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Camera>, camera);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Camera>, cam, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, ownTransform, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, camTransform, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Camera>, cam);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, ownTransform);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Transform>, camTransform);
 
     CIL_METHOD(public, void, Start, ());
     // After the frame's movement, so the label sits where the target ended up.

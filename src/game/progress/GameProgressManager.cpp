@@ -237,8 +237,7 @@ void GameProgressManager::TrackLoad()
         loadingScreen = GameObject::Find(Named(Text::kLoadingScreenObjectName));
     loadingScreen->GetComponent<LoadingScreen>()->ShowLoadingScreen();
     // The screen's scripts may have destroyed this manager.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     progressImage->set_fillAmount(1.0f);
     firstProgressFrame = false;
 }

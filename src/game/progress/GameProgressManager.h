@@ -2,6 +2,7 @@
 // The game's display set-up, its scene state table, and the map's and items' progress in
 // "progress.sav": loaded whole or not at all, saved in one commit, deleted on request.
 #include "api/async/AsyncOperation.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioMixer.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
@@ -73,12 +74,12 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, activationSnapshot);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Audio::AudioMixerSnapshot>, loadedSnapshot);
     // The scene load that states 2 to 6 follow, and the unload of unused assets after it.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, loadOperation, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, unloadOperation, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, loadOperation);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AsyncOperation>, unloadOperation);
     // Set until the first frame of a load that shows the loading screen.
-    CIL_FIELD(public, bool, firstProgressFrame, System::NonSerializedAttribute) = true;
+    CIL_RUNTIME_FIELD(public, bool, firstProgressFrame) = true;
     // The loading screen's object, found by name once.
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, loadingScreen, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, loadingScreen);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Start, ());

@@ -5,6 +5,7 @@
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -16,11 +17,11 @@ void LevelEntry::LevelEntrySelect()
 {
     Ref<LevelSelectManager> map = levelSelect;
     if (Ref<GameObject> previous = map->selectedEntry; previous != nullptr && previous->GetComponent<LevelEntry>() != nullptr)
-        previous->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kMapDeselectState)));
+        PlayNamedState(previous->GetComponent<Animator>(), Text::kMapDeselectState);
     map->selectedEntry = get_gameObject();
     Ref<TolvaEngine::Transform> parent = get_transform()->get_parent();
     map->currentNode = parent != nullptr ? parent->get_gameObject() : get_gameObject();
-    GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kMapSelectState)));
+    PlayNamedState(GetComponent<Animator>(), Text::kMapSelectState);
     map->ShowSelection();
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -47,11 +48,10 @@ void LevelSelectManager::RefreshMap()
     // The entry the player went into is no longer selected on the way back.
     if (selectedEntry != nullptr && selectedEntry->GetComponent<LevelEntry>() != nullptr)
     {
-        selectedEntry->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kMapDeselectState)));
+        PlayNamedState(selectedEntry->GetComponent<Animator>(), Text::kMapDeselectState);
         selectedEntry = nullptr;
     }
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     StartCoroutine(Named(Text::kMapRoutineMethod));
 }
 
@@ -108,7 +108,7 @@ cilnat::Ref<System::Collections::IEnumerator> LevelSelectManager::SaveCompleteRo
     co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(kSaveCompleteDelay);
     Invoke(Named(Text::kEnableButtonsMethod), kButtonsBackDelay);
     audioSource->PlayOneShot(saveCompleteSound, kSaveCompleteVolume);
-    saveNotice->GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(Text::kSaveCompleteState)));
+    PlayNamedState(saveNotice->GetComponent<TolvaEngine::Animator>(), Text::kSaveCompleteState);
     saveNoticeText->set_text(Named(Text::kSavedText));
 }
 

@@ -62,16 +62,14 @@ void PersistentSaveManager::Update()
 void PersistentSaveManager::OpenLevelSelect()
 {
     GameObject::Find(Named(Text::kMapCoverObjectName))->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (levelSelectObject == nullptr)
     {
         if (hud->levelSelectScreen != nullptr)
             levelSelectObject = hud->levelSelectScreen;
         TolvaEngine::Debug::Log(levelSelectObject);
         levelSelectObject->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     levelSelectObject->GetComponent<LevelSelectManager>()->RefreshMap();
 }
@@ -118,13 +116,11 @@ void PersistentSaveManager::ReturnToHub()
 {
     if (activityObject != nullptr)
         activityObject->SetActive(false);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (hubObject == nullptr)
         hubObject = GameObject::Find(Named(Text::kHubObjectName));
     hubObject->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     hubObject->GetComponent<HubController>()->OnReturnToHub();
 }
 } // namespace Game

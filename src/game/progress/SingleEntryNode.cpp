@@ -5,6 +5,7 @@
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -16,11 +17,11 @@ void SingleEntryNode::Awake() { animator = GetComponent<Animator>(); }
 
 void SingleEntryNode::Select()
 {
-    animator->Play(Animator::StringToHash(Named(Text::kMapSelectState)));
+    PlayNamedState(animator, Text::kMapSelectState);
     Ref<GameObject> previous = levelSelect->selectedEntry;
     // Only a level entry has a deselection state; this node may be one itself.
     if (previous != nullptr && previous->GetComponent<LevelEntry>() != nullptr)
-        previous->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kMapDeselectState)));
+        PlayNamedState(previous->GetComponent<Animator>(), Text::kMapDeselectState);
     levelSelect->currentNode = get_gameObject();
     levelSelect->selectedEntry = get_gameObject();
     levelSelect->ShowSelection();

@@ -2,6 +2,7 @@
 // A map point that is itself the level entry (one level, unlike the stage nodes): a tap selects
 // it as both the map's current node and its selected entry.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 
 namespace Game
@@ -15,7 +16,7 @@ public:
     SingleEntryNode() {}
 
     CIL_FIELD(public, cilnat::Ref<LevelSelectManager>, levelSelect);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, OnMouseDown, ()) { Select(); }

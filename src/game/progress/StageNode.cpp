@@ -16,6 +16,7 @@
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -54,8 +55,6 @@ const Vector2 kHatchedSize(16.0f, 16.0f);
 const Vector2 kHatchedOffset(0.0f, 8.0f);
 
 Ref<TolvaEngine::WaitForSeconds> NodeWait() { return cilnat::NewObject<TolvaEngine::WaitForSeconds>(kNodeStep); }
-
-int32_t StateHash(const char* state) { return TolvaEngine::Animator::StringToHash(Named(state)); }
 
 Ref<GameObject> CameraObject() { return GameObject::Find(Named(Text::kMainCameraName)); }
 
@@ -104,7 +103,7 @@ void StageNode::OnMouseDown()
     if (completed || locked)
         return;
     CheckUnlock();
-    animator->Play(StateHash(Text::kMapSelectState));
+    PlayNamedState(animator, Text::kMapSelectState);
     levelSelect->currentNode = get_gameObject();
     (*entries)[entryIndex]->GetComponent<LevelEntry>()->LevelEntrySelect();
 }
@@ -117,7 +116,7 @@ void StageNode::AdvanceEntry()
     if (entryIndex >= entries->Length())
     {
         completed = true;
-        animator->Play(StateHash(Text::kNodeCompletedState));
+        PlayNamedState(animator, Text::kNodeCompletedState);
     }
 }
 
@@ -148,11 +147,10 @@ void StageNode::StartCelebration()
     Ref<TolvaEngine::Transform> first = (*orbiters)[0];
     first->GetComponent<TolvaEngine::SpriteRenderer>()->set_sprite(nodeRenderer->get_sprite());
     first->get_gameObject()->SetActive(true);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (unlockedMarker->get_activeSelf())
         unlockedMarker->SetActive(false);
-    animator->Play(StateHash(Text::kNodeCompletedState));
+    PlayNamedState(animator, Text::kNodeCompletedState);
     StartCoroutine(WobbleRoutine(kNodeWobble));
     StartCoroutine(FlashRoutine(kNodeFlashes));
 }
@@ -209,8 +207,7 @@ void StageNode::Hatch()
     const float x = p.x + float(Random::Range(-kNodeBurstSpread, kNodeBurstSpread));
     const float y = p.y + kNodeCentreHeight + float(Random::Range(-kNodeBurstSpread, kNodeBurstSpread));
     TolvaEngine::Object::Instantiate(burstPrefab, Vector3(x, y, 0.0f), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     nodeRenderer->set_sprite(completedSprite);
     ShakeCamera(kNodeHatchShake, kNodeHatchShakeLength);
     unlockedMarker->SetActive(false);
@@ -239,7 +236,7 @@ void StageNode::Reveal()
     if (finalNode)
     {
         TolvaEngine::Debug::Log(Named(Text::kFinalNodeRevealText));
-        animator->Play(StateHash(Text::kFinalRevealState));
+        PlayNamedState(animator, Text::kFinalRevealState);
         Ref<TolvaEngine::AudioSource> music = CameraObject()->GetComponent<TolvaEngine::AudioSource>();
         music->Stop();
         music->set_clip(musicClip);
@@ -256,14 +253,12 @@ void StageNode::Reveal()
     for (const Vector3& at : bursts)
     {
         TolvaEngine::Object::Instantiate(burstPrefab, at, transform->get_rotation());
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     for (int32_t i = 0; i < orbiters->Length(); ++i)
     {
         (*orbiters)[i]->get_gameObject()->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
     orbiting = true;
     audioSource->PlayOneShot(revealClip, kNodeVolume);

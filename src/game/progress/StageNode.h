@@ -5,6 +5,7 @@
 // celebrates on its node: it wobbles and flashes, hatches with a burst and a shake, and reveals
 // a ring of objects that spiral out around it; the final stage also switches the music.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/audio/AudioSource.h"
 #include "api/components/MonoBehaviour.h"
@@ -57,17 +58,17 @@ public:
     CIL_FIELD(public, float, orbitGrowth) = 0.1f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, animator);
 
-    CIL_FIELD(public, bool, locked, System::NonSerializedAttribute) = true;
+    CIL_RUNTIME_FIELD(public, bool, locked) = true;
     // The current entry, which is also the number of cleared entries.
     CIL_FIELD(public, int32_t, entryIndex) = 0;
-    CIL_FIELD(public, bool, completed, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, completed) = false;
     CIL_FIELD(public, bool, celebrated) = false;
-    CIL_FIELD(public, bool, orbiting, System::NonSerializedAttribute) = false;
-    CIL_FIELD(public, float, orbitTimer, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader, System::NonSerializedAttribute);
-    CIL_FIELD(public, TolvaEngine::Color, baseColor, System::NonSerializedAttribute) = TolvaEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    CIL_RUNTIME_FIELD(public, bool, orbiting) = false;
+    CIL_RUNTIME_FIELD(public, float, orbitTimer) = 0.0f;
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, flashShader);
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<TolvaEngine::Shader>, normalShader);
+    CIL_RUNTIME_FIELD(public, TolvaEngine::Color, baseColor) = TolvaEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
 
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());

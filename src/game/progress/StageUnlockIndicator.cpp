@@ -4,6 +4,7 @@
 #include "game/progress/LevelSelectManager.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -20,7 +21,7 @@ void StageUnlockIndicator::Update()
     Ref<LevelSelectManager> map = levelSelectObject->GetComponent<LevelSelectManager>();
     if (!(*map->stageButtons)[kFourthStageButton]->get_interactable())
         return;
-    panelObject->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kStageSelectShowState)));
-    markerObject->GetComponent<Animator>()->Play(Animator::StringToHash(Named(Text::kStageSelectUnlockedState)));
+    PlayNamedState(panelObject->GetComponent<Animator>(), Text::kStageSelectShowState);
+    PlayNamedState(markerObject->GetComponent<Animator>(), Text::kStageSelectUnlockedState);
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // A small integer id for every saveable object of a scene, kept with the list of the live ids so
 // that saved state finds its objects and their parents again; a spawned object also carries the
 // name of the prefab it was made from (empty for objects placed in the scene).
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/System/Collections/Generic/List.h"
@@ -17,7 +18,7 @@ public:
 
     UniqueId() {}
 
-    CIL_FIELD(public, int32_t, id, System::NonSerializedAttribute) = 0;
+    CIL_RUNTIME_FIELD(public, int32_t, id) = 0;
     CIL_FIELD(public, cilnat::Ref<System::String>, prefabName) = System::String::New("");
 
     // The live ids in the order they woke; made on first use, kept across scene loads.

@@ -21,13 +21,11 @@ void HideWhenActive(const Ref<GameObject>& object)
 void PanelToggler::TogglePanel()
 {
     panel->SetActive(!panel->get_activeInHierarchy());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     if (!GetComponent<TolvaEngine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(Named(Text::kPanelOpenState)))
         return;
     HideWhenActive(hideA);
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     HideWhenActive(hideB);
 }
 

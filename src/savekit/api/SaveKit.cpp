@@ -48,7 +48,7 @@ Ref<SaveKitSettings> SaveKit::SettingsFor(Ref<String> identifier, Ref<SaveKitSet
 void SaveKit::WriteRaw(Ref<SaveKitSettings> settings, Ref<Bytes> bytes, bool append)
 {
     if (append)
-        settings->appendMode = 1;
+        settings->appendMode = SaveKitSettings::kAppend;
     Writing(settings, false, [&](Ref<SaveKitWriter> writer) {
         if (bytes.Get() != nullptr && bytes->Length() > 0)
             writer->WriteRaw(bytes);

@@ -19,6 +19,9 @@ public:
     static constexpr int32_t kMemory = 3;
     static constexpr int32_t kWholeBuffer = 0;   // a file goes through memory as one array
     static constexpr int32_t kStreamed = 1;      // a file is streamed, writes go to a temporary file first
+    // Append modes.
+    static constexpr int32_t kReplace = 0;       // a commit replaces the stored data
+    static constexpr int32_t kAppend = 1;        // a commit appends to it
 
     // The defaults only; the identifier holds no texts.
     SaveKitSettings();
@@ -45,7 +48,7 @@ public:
     CIL_FIELD(public, bool, saveSkinWeights) = true;
     CIL_FIELD(public, bool, saveColors) = true;
     CIL_FIELD(public, uint8_t, meshFlagCount) = 7;
-    CIL_FIELD(public, int32_t, appendMode) = 0;   // 0 a commit replaces the stored data, 1 appends
+    CIL_FIELD(public, int32_t, appendMode) = kReplace;
     CIL_FIELD(public, int32_t, bufferSize);
 
     // Save location, buffer mode, encryption and web texts from the defaults.

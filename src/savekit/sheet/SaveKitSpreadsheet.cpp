@@ -113,7 +113,7 @@ void SaveKitSpreadsheet::Save(Ref<String> identifier, Ref<SaveKitSettings> setti
 {
     Ref<SaveKitSettings> clone = settings->CloneWithIdentifier(identifier);
     if (append)
-        clone->appendMode = 1;
+        clone->appendMode = SaveKitSettings::kAppend;
     SaveKit::Writing(clone, false, [&](Ref<SaveKitWriter> writer) {
         for (int32_t r = 0; r < rows->Count(); ++r)
         {

@@ -85,7 +85,7 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
     bool firstWritten = false;
     // Disposing of a stream closes it.
     cilnat::Using(out, [&] {
-        if (settings.appendMode == 1 && File::Exists(fullPath))
+        if (settings.appendMode == SaveKitSettings::kAppend && File::Exists(fullPath))
         {
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
             cilnat::Using(stored, [&] { CopyChunks(stored, 0, out, buffer, firstWritten); });
@@ -94,7 +94,7 @@ void WriteCommitFile(SaveKitSettings& settings, Ref<Stream> written, Ref<String>
             CopyChunks(written, 0, out, buffer, firstWritten);
         else
             WriteWhole(written, out, settings.bufferSize, firstWritten);
-        if (settings.appendMode != 0 && settings.appendMode != 1)
+        if (settings.appendMode != SaveKitSettings::kReplace && settings.appendMode != SaveKitSettings::kAppend)
         {
             // The written bytes over the start of the stored ones: the stored bytes past them follow.
             Ref<FileStream> stored = OpenStored(fullPath, settings.bufferSize);
@@ -166,7 +166,7 @@ void CommitSaveFile(SaveKitSettings& settings, Ref<Stream> written)
         Ref<String> folder = settings.identifier.GetFolderPath();
         if (!String::IsNullOrEmpty(folder) && !Directory::Exists(folder))
             Directory::CreateDirectory(folder);
-        if (streamed && settings.appendMode == 0)
+        if (streamed && settings.appendMode == SaveKitSettings::kReplace)
         {
             // The writer's own temporary file already is the whole new content.
             Ref<FileStream> file = cilnat::Cast<FileStream>(written);

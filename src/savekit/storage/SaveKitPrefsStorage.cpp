@@ -27,7 +27,7 @@ SaveKitPrefsStorage::SaveKitPrefsStorage(Ref<SaveKitSettings> settings, bool for
 void SaveKitPrefsStorage::Commit()
 {
     Ref<Bytes> bytes = GetBytes();
-    if (settings->appendMode == 1)
+    if (settings->appendMode == SaveKitSettings::kAppend)
         Append(bytes);
     else
         Store(bytes);

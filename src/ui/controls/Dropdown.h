@@ -4,6 +4,7 @@
 // canvas of its own above the rest of the UI, over a transparent blocker that covers the host
 // canvas and closes it when clicked; a chosen row sets the selection and closes the list. The
 // list fades in and out over 0.15 seconds of real time.
+#include "api/attributes/RuntimeField.h"
 #include "api/events/PersistentEvent.h"
 #include "api/rendering/Sprite.h"
 #include "cilnat/System/Collections/Generic/List.h"
@@ -112,13 +113,13 @@ public:
     CIL_FIELD(private, int32_t, m_SelectedIndex, TolvaEngine::SerializeField) = 0;
     CIL_FIELD(private, cilnat::Ref<DropdownOptionList>, m_OptionList, TolvaEngine::SerializeField);
     CIL_FIELD(private, cilnat::Ref<SelectionChangedEvent>, m_OnSelectionChanged, TolvaEngine::SerializeField);
-    CIL_FIELD(private, cilnat::Ref<GameObject>, m_OpenList, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<GameObject>, m_Blocker, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RowList>, m_Rows, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<TweenDriver<FloatTween>>, m_FadeDriver, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_TemplateValid, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GameObject>, m_OpenList);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GameObject>, m_Blocker);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RowList>, m_Rows);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TweenDriver<FloatTween>>, m_FadeDriver);
+    CIL_RUNTIME_FIELD(private, bool, m_TemplateValid);
     // A hidden list waits for its delayed destroy.
-    CIL_FIELD(private, bool, m_ListClosing, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, bool, m_ListClosing);
 
 public:
     Dropdown();

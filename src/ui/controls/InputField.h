@@ -9,6 +9,7 @@
 // setter), InputFieldDisplay.cpp (the label, the visible range, the caret and selection
 // meshes, the layout values) and InputFieldEditing.cpp (focus, keys, the keyboard, pointer
 // selection, blinking and the events).
+#include "api/attributes/RuntimeField.h"
 #include "api/events/PersistentEvent.h"
 #include "api/imgui/Event.h"
 #include "api/input/TouchScreenKeyboard.h"
@@ -145,29 +146,29 @@ public:
     CIL_FIELD(private, int32_t, m_CaretThickness, TolvaEngine::SerializeField) = 1;
     CIL_FIELD(private, bool, m_IsReadOnly, TolvaEngine::SerializeField);
 
-    CIL_FIELD(protected, cilnat::Ref<TouchScreenKeyboard>, m_ScreenKeyboard, System::NonSerializedAttribute);
-    CIL_FIELD(protected, int32_t, m_AnchorPos, System::NonSerializedAttribute);
-    CIL_FIELD(protected, int32_t, m_FocusPos, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<RectTransform>, m_CaretTransform, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<CaretQuad>, m_CaretQuad, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<TextGenerator>, m_EditGenerator, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<CanvasRenderer>, m_CaretRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_LabelUpdating, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Mesh>, m_CaretMesh, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_Focused, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_ActivatePending, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_Dragging, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_DragOutside, System::NonSerializedAttribute);
-    CIL_FIELD(protected, bool, m_CaretShown, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Coroutine>, m_BlinkRoutine, System::NonSerializedAttribute);
-    CIL_FIELD(private, float, m_BlinkStart, System::NonSerializedAttribute);
-    CIL_FIELD(protected, int32_t, m_ViewStart, System::NonSerializedAttribute);
-    CIL_FIELD(protected, int32_t, m_ViewEnd, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Coroutine>, m_DragRoutine, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<System::String>, m_TextBeforeEdit, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_Cancelled, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_FocusLookShown, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Event>, m_EventBuffer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<TouchScreenKeyboard>, m_ScreenKeyboard);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_AnchorPos);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_FocusPos);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<RectTransform>, m_CaretTransform);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<CaretQuad>, m_CaretQuad);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<TextGenerator>, m_EditGenerator);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<CanvasRenderer>, m_CaretRenderer);
+    CIL_RUNTIME_FIELD(private, bool, m_LabelUpdating);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Mesh>, m_CaretMesh);
+    CIL_RUNTIME_FIELD(private, bool, m_Focused);
+    CIL_RUNTIME_FIELD(private, bool, m_ActivatePending);
+    CIL_RUNTIME_FIELD(private, bool, m_Dragging);
+    CIL_RUNTIME_FIELD(private, bool, m_DragOutside);
+    CIL_RUNTIME_FIELD(protected, bool, m_CaretShown);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Coroutine>, m_BlinkRoutine);
+    CIL_RUNTIME_FIELD(private, float, m_BlinkStart);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_ViewStart);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_ViewEnd);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Coroutine>, m_DragRoutine);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<System::String>, m_TextBeforeEdit);
+    CIL_RUNTIME_FIELD(private, bool, m_Cancelled);
+    CIL_RUNTIME_FIELD(private, bool, m_FocusLookShown);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Event>, m_EventBuffer);
 
 public:
     InputField();

@@ -4,6 +4,7 @@
 // content's edges and inertia after a drag. Two optional scrollbars show and set the normalized
 // position; in the hide-and-expand mode the view grows over a scrollbar that is not needed.
 // The geometry lives in ScrollRect.cpp, the motion and input in ScrollRectMotion.cpp.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/events/PersistentEvent.h"
 #include "api/math/Bounds.h"
@@ -73,29 +74,29 @@ public:
     CIL_FIELD(private, float, m_VerticalScrollbarSpacing, TolvaEngine::SerializeField) = 0.0f;
     CIL_FIELD(private, cilnat::Ref<ScrollRectChangedEvent>, m_OnValueChanged, TolvaEngine::SerializeField);
 
-    CIL_FIELD(private, Vector2, m_DragStartCursor, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_DragStartContentPos, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_ViewRect, System::NonSerializedAttribute);
-    CIL_FIELD(private, Bounds, m_ContentBounds, System::NonSerializedAttribute);
-    CIL_FIELD(private, Bounds, m_ViewBounds, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_Velocity, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_Dragging, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_PrevPosition, System::NonSerializedAttribute);
-    CIL_FIELD(private, Bounds, m_PrevContentBounds, System::NonSerializedAttribute);
-    CIL_FIELD(private, Bounds, m_PrevViewBounds, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_LayoutDone, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_HScrollbarExpands, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_VScrollbarExpands, System::NonSerializedAttribute);
-    CIL_FIELD(private, float, m_HScrollbarHeight, System::NonSerializedAttribute);
-    CIL_FIELD(private, float, m_VScrollbarWidth, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_Rect, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_HScrollbarRect, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_VScrollbarRect, System::NonSerializedAttribute);
-    CIL_FIELD(private, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, m_Corners, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Vector2, m_DragStartCursor);
+    CIL_RUNTIME_FIELD(private, Vector2, m_DragStartContentPos);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_ViewRect);
+    CIL_RUNTIME_FIELD(private, Bounds, m_ContentBounds);
+    CIL_RUNTIME_FIELD(private, Bounds, m_ViewBounds);
+    CIL_RUNTIME_FIELD(private, Vector2, m_Velocity);
+    CIL_RUNTIME_FIELD(private, bool, m_Dragging);
+    CIL_RUNTIME_FIELD(private, Vector2, m_PrevPosition);
+    CIL_RUNTIME_FIELD(private, Bounds, m_PrevContentBounds);
+    CIL_RUNTIME_FIELD(private, Bounds, m_PrevViewBounds);
+    CIL_RUNTIME_FIELD(private, bool, m_LayoutDone);
+    CIL_RUNTIME_FIELD(private, bool, m_HScrollbarExpands);
+    CIL_RUNTIME_FIELD(private, bool, m_VScrollbarExpands);
+    CIL_RUNTIME_FIELD(private, float, m_HScrollbarHeight);
+    CIL_RUNTIME_FIELD(private, float, m_VScrollbarWidth);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_Rect);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_HScrollbarRect);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_VScrollbarRect);
+    CIL_RUNTIME_FIELD(private, DrivenPropertiesTracker, m_Tracker);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, m_Corners);
     // The two scrollbar listeners, made once so that the same delegates are added and removed.
-    CIL_FIELD(private, cilnat::Ref<ScrollbarListener>, m_HorizontalListener, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<ScrollbarListener>, m_VerticalListener, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<ScrollbarListener>, m_HorizontalListener);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<ScrollbarListener>, m_VerticalListener);
 
 public:
     ScrollRect();

@@ -2,6 +2,7 @@
 // TolvaEngine.UI.Scrollbar: a selectable whose handle covers a fraction (size) of its track and
 // slides along it to show a position from 0 to 1, optionally in discrete steps. The handle is
 // dragged, paged towards a held press once per frame, or stepped by navigation moves.
+#include "api/attributes/RuntimeField.h"
 #include "api/events/PersistentEvent.h"
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "ui/controls/Selectable.h"
@@ -39,13 +40,13 @@ public:
     CIL_FIELD(private, float, m_Size, TolvaEngine::SerializeField) = 0.2f;
     CIL_FIELD(private, int32_t, m_NumberOfSteps, TolvaEngine::SerializeField) = 0;
     CIL_FIELD(private, cilnat::Ref<ScrollbarChangedEvent>, m_OnValueChanged, TolvaEngine::SerializeField);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_ContainerRect, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_ContainerRect);
     // Where the current drag grabbed the handle, from the handle rectangle's centre.
-    CIL_FIELD(private, Vector2, m_Offset, System::NonSerializedAttribute);
-    CIL_FIELD(private, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Coroutine>, m_RepeatCoroutine, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Vector2, m_Offset);
+    CIL_RUNTIME_FIELD(private, DrivenPropertiesTracker, m_Tracker);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Coroutine>, m_RepeatCoroutine);
     // A left press is held on the scrollbar and no drag has begun.
-    CIL_FIELD(private, bool, m_HeldWithoutDrag, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, bool, m_HeldWithoutDrag);
 
 public:
     Scrollbar();

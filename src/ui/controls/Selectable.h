@@ -4,6 +4,7 @@
 // shows it through a colour tint, a sprite swap or an animator trigger, finds its navigation
 // neighbours, and keeps the class-wide list of enabled controls.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/attributes/TooltipAttribute.h"
 #include "api/bindings/Marshalling.h"
@@ -160,13 +161,13 @@ public:
     CIL_FIELD(private, cilnat::Ref<Graphic>, m_TargetGraphic, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("highlightGraphic")>,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("m_HighlightGraphic")>);
-    CIL_FIELD(private, bool, m_GroupsAllowInteraction, System::NonSerializedAttribute) = true;
-    CIL_FIELD(private, InteractionState, m_CurrentState, System::NonSerializedAttribute) = InteractionState::Normal;
-    CIL_FIELD(private, bool, m_PointerInside, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_PointerDown, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_HasSelection, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, bool, m_GroupsAllowInteraction) = true;
+    CIL_RUNTIME_FIELD(private, InteractionState, m_CurrentState) = InteractionState::Normal;
+    CIL_RUNTIME_FIELD(private, bool, m_PointerInside);
+    CIL_RUNTIME_FIELD(private, bool, m_PointerDown);
+    CIL_RUNTIME_FIELD(private, bool, m_HasSelection);
     // Reused by every canvas-group walk, so the walk allocates nothing.
-    CIL_FIELD(private, cilnat::Ref<GroupList>, m_GroupCache, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GroupList>, m_GroupCache);
 
 public:
     Selectable();

@@ -3,6 +3,7 @@
 // the value by the anchors of a fill and a handle rectangle inside their parents (or by the fill
 // amount of a filled image), takes it from presses and drags along its axis and steps it with
 // navigation moves.
+#include "api/attributes/RuntimeField.h"
 #include "api/events/PersistentEvent.h"
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "ui/controls/Selectable.h"
@@ -38,14 +39,14 @@ public:
     CIL_FIELD(private, bool, m_WholeNumbers, TolvaEngine::SerializeField);
     CIL_FIELD(private, float, m_Value, TolvaEngine::SerializeField) = 0.0f;
     CIL_FIELD(private, cilnat::Ref<SliderChangedEvent>, m_OnValueChanged, TolvaEngine::SerializeField);
-    CIL_FIELD(private, cilnat::Ref<Image>, m_FillImage, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Transform>, m_FillTransform, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_FillContainerRect, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Transform>, m_HandleTransform, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_HandleContainerRect, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Image>, m_FillImage);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Transform>, m_FillTransform);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_FillContainerRect);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Transform>, m_HandleTransform);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_HandleContainerRect);
     // Where in the handle the current press grabbed it, in the handle's local plane.
-    CIL_FIELD(private, Vector2, m_Offset, System::NonSerializedAttribute);
-    CIL_FIELD(private, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Vector2, m_Offset);
+    CIL_RUNTIME_FIELD(private, DrivenPropertiesTracker, m_Tracker);
 
 public:
     Slider();

@@ -2,6 +2,7 @@
 // TolvaEngine.UI.Toggle and ToggleGroup: a selectable with an on/off value that a left click or a
 // submit flips, shown by fading its check graphic in or out; a group keeps at most one of its
 // members on and, unless switching off is allowed, refuses to let its last one go off.
+#include "api/attributes/RuntimeField.h"
 #include "api/events/PersistentEvent.h"
 #include "cilnat/System/Collections/Generic/List.h"
 #include "ui/controls/Selectable.h"
@@ -89,7 +90,7 @@ public:
     using ToggleList = System::Collections::Generic::List<cilnat::Ref<Toggle>>;
 
     CIL_FIELD(private, bool, m_AllowSwitchOff, TolvaEngine::SerializeField);
-    CIL_FIELD(private, cilnat::Ref<ToggleList>, m_Members, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<ToggleList>, m_Members);
 
 public:
     ToggleGroup();

@@ -3,6 +3,7 @@
 // every frame, so one layout fits screens of different sizes and densities. Values reach the
 // canvas only when they differ from the last ones this scaler handed over.
 #include "api/attributes/RangeAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/attributes/TooltipAttribute.h"
 #include "api/math/Vector2.h"
@@ -75,9 +76,9 @@ public:
               cilnat::Attr<TolvaEngine::TooltipAttribute,
                            cilnat::Literal("The amount of pixels per unit to use for dynamically created bitmaps in the UI, "
                                            "such as Text.")>) = 1.0f;
-    CIL_FIELD(private, cilnat::Ref<Canvas>, m_Canvas, System::NonSerializedAttribute);
-    CIL_FIELD(private, float, m_LastScaleFactor, System::NonSerializedAttribute) = 1.0f;
-    CIL_FIELD(private, float, m_LastReferencePixelsPerUnit, System::NonSerializedAttribute) = 100.0f;
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Canvas>, m_Canvas);
+    CIL_RUNTIME_FIELD(private, float, m_LastScaleFactor) = 1.0f;
+    CIL_RUNTIME_FIELD(private, float, m_LastReferencePixelsPerUnit) = 100.0f;
 
 public:
     CanvasScaler() {}

@@ -6,6 +6,7 @@
 // renderer. It registers with the graphic registry under its canvas for hit tests, and fades
 // its renderer's colour through a colour tween.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/rendering/Texture.h"
 #include "api/transforms/RectTransform.h"
@@ -31,16 +32,16 @@ public:
     CIL_FIELD(private, Color, m_Color, TolvaEngine::SerializeField);
     CIL_FIELD(private, bool, m_RaycastTarget, TolvaEngine::SerializeField);
 
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_RectTransform, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<CanvasRenderer>, m_CanvasRenderer, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Canvas>, m_Canvas, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_VerticesDirty, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_MaterialDirty, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Event<Handler>, m_OnLayoutDirty, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Event<Handler>, m_OnVerticesDirty, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Event<Handler>, m_OnMaterialDirty, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<TweenDriver<ColorTween>>, m_ColorTweenDriver, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_LegacyMeshGeneration, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_RectTransform);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<CanvasRenderer>, m_CanvasRenderer);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Canvas>, m_Canvas);
+    CIL_RUNTIME_FIELD(private, bool, m_VerticesDirty);
+    CIL_RUNTIME_FIELD(private, bool, m_MaterialDirty);
+    CIL_RUNTIME_FIELD(protected, cilnat::Event<Handler>, m_OnLayoutDirty);
+    CIL_RUNTIME_FIELD(protected, cilnat::Event<Handler>, m_OnVerticesDirty);
+    CIL_RUNTIME_FIELD(protected, cilnat::Event<Handler>, m_OnMaterialDirty);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TweenDriver<ColorTween>>, m_ColorTweenDriver);
+    CIL_RUNTIME_FIELD(private, bool, m_LegacyMeshGeneration);
 
     CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_DefaultUIMaterial);
     CIL_STATIC_FIELD(protected, cilnat::Ref<Texture2D>, s_WhiteTexture);

@@ -3,6 +3,7 @@
 // across its rectangle or partly filled. The sprite also gives the material, the texture, the
 // layout sizes and, on request, an alpha hit test against its pixels.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/math/Vector4.h"
 #include "api/rendering/Sprite.h"
@@ -43,8 +44,8 @@ public:
     CIL_FIELD(private, float, m_FillAmount, TolvaEngine::SerializeField);
     CIL_FIELD(private, bool, m_FillClockwise, TolvaEngine::SerializeField);
     CIL_FIELD(private, int32_t, m_FillOrigin, TolvaEngine::SerializeField);
-    CIL_FIELD(private, cilnat::Ref<Sprite>, m_OverrideSprite, System::NonSerializedAttribute);
-    CIL_FIELD(private, float, m_AlphaHitTestMinimumThreshold, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Sprite>, m_OverrideSprite);
+    CIL_RUNTIME_FIELD(private, float, m_AlphaHitTestMinimumThreshold);
 
     CIL_STATIC_FIELD(protected, cilnat::Ref<Material>, s_ETC1DefaultUI);
     CIL_STATIC_FIELD(private, cilnat::Ref<cilnat::Array<Vector2>>, s_VertScratch);

@@ -5,6 +5,7 @@
 // restores the stencil (the pop material). Each level of nesting takes one stencil bit, so at
 // most eight masks nest.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/ui/Canvas.h"
 #include "ui/core/Graphic.h"
@@ -17,12 +18,12 @@ class Mask : public UIBehaviourBase, public IMaterialFilter, public IRaycastFilt
 {
     CIL_CLASS(Mask, UIBehaviourBase, IMaterialFilter, IRaycastFilter)
 public:
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_CachedRectTransform, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_CachedRectTransform);
     CIL_FIELD(private, bool, m_RenderMaskGraphic, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("m_ShowGraphic")>);
-    CIL_FIELD(private, cilnat::Ref<Graphic>, m_CachedGraphic, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Material>, m_PushMaterial, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<Material>, m_PopMaterial, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Graphic>, m_CachedGraphic);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Material>, m_PushMaterial);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Material>, m_PopMaterial);
 
 public:
     // Masks nest at most this deep.

@@ -3,6 +3,7 @@
 // it draws with a copy of its material that tests the stencil bits of the masks above it (its
 // stencil depth); under a rect mask it is clipped to the mask's rectangle and culled when
 // wholly outside.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/events/PersistentEvent.h"
 #include "ui/core/Graphic.h"
@@ -23,13 +24,13 @@ class MaskableGraphic : public Graphic, public IMaterialFilter, public IMaskTarg
 {
     CIL_CLASS(MaskableGraphic, Graphic, IMaterialFilter, IMaskTarget, IClipTarget)
 public:
-    CIL_FIELD(protected, bool, m_StencilDirty, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<Material>, m_StencilMaterial, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectMask2D>, m_ClipParent, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_UseMasks, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, bool, m_StencilDirty);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<Material>, m_StencilMaterial);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectMask2D>, m_ClipParent);
+    CIL_RUNTIME_FIELD(private, bool, m_UseMasks);
     CIL_FIELD(private, cilnat::Ref<CullChangedEvent>, m_CullChanged, TolvaEngine::SerializeField);
-    CIL_FIELD(protected, int32_t, m_StencilDepth, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, m_CornerBuffer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_StencilDepth);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<cilnat::Array<Vector3>>, m_CornerBuffer);
 
 public:
     MaskableGraphic();

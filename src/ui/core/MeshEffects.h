@@ -2,6 +2,7 @@
 // Mesh effects: components beside a graphic that rewrite its freshly generated geometry.
 // Shadow draws one offset, tinted copy behind it, Outline four diagonal ones, and
 // PositionAsUV1 hands shaders each vertex's local position as its second uv set.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/text/TextGenerator.h"
 #include "ui/core/Graphic.h"
@@ -14,7 +15,7 @@ class BaseMeshEffect : public UIBehaviourBase, public IMeshModifier
 {
     CIL_CLASS(BaseMeshEffect, UIBehaviourBase, IMeshModifier)
 public:
-    CIL_FIELD(private, cilnat::Ref<Graphic>, m_Graphic, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Graphic>, m_Graphic);
 
 public:
     BaseMeshEffect() {}

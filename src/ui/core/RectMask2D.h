@@ -2,6 +2,7 @@
 // TolvaEngine.UI.RectMask2D: clips every maskable graphic below it to its own rectangle,
 // intersected with the rect masks above it, through the canvas renderers' clip rectangles;
 // graphics wholly outside are culled. Nothing is written to the stencil buffer.
+#include "api/attributes/RuntimeField.h"
 #include "api/ui/Canvas.h"
 #include "cilnat/System/Collections/Generic/HashSet.h"
 #include "ui/core/ClipMath.h"
@@ -17,16 +18,16 @@ class RectMask2D : public UIBehaviourBase, public IRectClipper, public IRaycastF
 public:
     using TargetSet = System::Collections::Generic::HashSet<cilnat::Ref<IClipTarget>>;
 
-    CIL_FIELD(private, cilnat::Ref<CanvasRectCalculator>, m_CornerCalculator, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_CachedRectTransform, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<TargetSet>, m_ClipTargets, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_ClippersDirty, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<ClipMath::ClipperList>, m_Clippers, System::NonSerializedAttribute);
-    CIL_FIELD(private, Rect, m_LastClipRect, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_LastClipValid, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<CanvasRectCalculator>, m_CornerCalculator);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_CachedRectTransform);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TargetSet>, m_ClipTargets);
+    CIL_RUNTIME_FIELD(private, bool, m_ClippersDirty);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<ClipMath::ClipperList>, m_Clippers);
+    CIL_RUNTIME_FIELD(private, Rect, m_LastClipRect);
+    CIL_RUNTIME_FIELD(private, bool, m_LastClipValid);
     // Set by the first change of the targets and never cleared: from then on every pass sends
     // the rectangle to every target.
-    CIL_FIELD(private, bool, m_ForceClip, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, bool, m_ForceClip);
 
 public:
     RectMask2D();

@@ -5,6 +5,7 @@
 // block so the first glyph lands on a pixel. FontRebuildTracker keeps, per font, the enabled
 // texts, so a rebuilt glyph texture regenerates every text drawn with it.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/serialization/ISerializationCallbackReceiver.h"
@@ -120,10 +121,10 @@ public:
     CIL_FIELD(private, cilnat::Ref<FontSettings>, m_FontSettings, TolvaEngine::SerializeField);
     CIL_FIELD(protected, cilnat::Ref<System::String>, m_Text, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::TextAreaAttribute, 3, 10>);
-    CIL_FIELD(private, cilnat::Ref<TextGenerator>, m_Generator, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<TextGenerator>, m_LayoutGenerator, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_Generating, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<cilnat::Array<UIVertex>>, m_QuadBuffer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TextGenerator>, m_Generator);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<TextGenerator>, m_LayoutGenerator);
+    CIL_RUNTIME_FIELD(private, bool, m_Generating);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<cilnat::Array<UIVertex>>, m_QuadBuffer);
 
 public:
     Text();

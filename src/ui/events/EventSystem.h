@@ -5,6 +5,7 @@
 // what lies under a pointer by asking every enabled raycaster and sorting all their hits into
 // one order, best first.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/events/EventRecords.h"
@@ -21,16 +22,16 @@ public:
     using SystemList = System::Collections::Generic::List<cilnat::Ref<EventSystem>>;
     using ResultList = System::Collections::Generic::List<RaycastResult>;
 
-    CIL_FIELD(private, cilnat::Ref<ModuleList>, m_Modules, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<InputModuleBase>, m_ActiveModule, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<ModuleList>, m_Modules);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<InputModuleBase>, m_ActiveModule);
     CIL_FIELD(private, cilnat::Ref<GameObject>, m_InitialSelection, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("m_Selected")>);
     CIL_FIELD(private, bool, m_NavigationEnabled, TolvaEngine::SerializeField) = true;
     CIL_FIELD(private, int32_t, m_DragThresholdPixels, TolvaEngine::SerializeField) = 5;
-    CIL_FIELD(private, cilnat::Ref<GameObject>, m_Selection, System::NonSerializedAttribute);
-    CIL_FIELD(private, bool, m_AppFocused, System::NonSerializedAttribute) = true;
-    CIL_FIELD(private, bool, m_Selecting, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<BaseEventInfo>, m_SharedEventInfo, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GameObject>, m_Selection);
+    CIL_RUNTIME_FIELD(private, bool, m_AppFocused) = true;
+    CIL_RUNTIME_FIELD(private, bool, m_Selecting);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<BaseEventInfo>, m_SharedEventInfo);
 
     // Enabled systems in the order they were enabled; the front one is current.
     CIL_STATIC_FIELD(private, cilnat::Ref<SystemList>, s_Systems);

@@ -5,6 +5,7 @@
 // facing away from the camera, and optionally lets physics objects in front of the canvas
 // block the hit.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/ui/Canvas.h"
 #include "ui/core/GraphicRegistry.h"
@@ -34,8 +35,8 @@ public:
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("blockingObjects")>) =
         BlockingObjects::None;
     CIL_FIELD(protected, LayerMask, m_BlockingMask, TolvaEngine::SerializeField) = LayerMask{-1};
-    CIL_FIELD(private, cilnat::Ref<Canvas>, m_Canvas, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<GraphicList>, m_RaycastResults, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Canvas>, m_Canvas);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GraphicList>, m_RaycastResults);
 
     // Shared by every graphic raycaster for sorting; empty between calls.
     CIL_STATIC_FIELD(private, cilnat::Ref<GraphicList>, s_SortedGraphics);

@@ -3,6 +3,7 @@
 // processing) on the game object of its event system, with what every module shares: the input
 // source, the hover walk that sends pointer-enter and pointer-exit along the hierarchy, the
 // classification of a move into a navigation direction, and the reusable base and axis records.
+#include "api/attributes/RuntimeField.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/events/EventSystem.h"
 #include "ui/events/InputSource.h"
@@ -15,12 +16,12 @@ class InputModuleBase : public UIBehaviourBase
 public:
     using ResultList = System::Collections::Generic::List<RaycastResult>;
 
-    CIL_FIELD(protected, cilnat::Ref<ResultList>, m_RaycastCache, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<AxisEventInfo>, m_AxisInfo, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<EventSystem>, m_System, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<BaseEventInfo>, m_BaseInfo, System::NonSerializedAttribute);
-    CIL_FIELD(protected, cilnat::Ref<InputSource>, m_SourceOverride, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<InputSource>, m_DefaultSource, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<ResultList>, m_RaycastCache);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<AxisEventInfo>, m_AxisInfo);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<EventSystem>, m_System);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<BaseEventInfo>, m_BaseInfo);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<InputSource>, m_SourceOverride);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<InputSource>, m_DefaultSource);
 
 public:
     InputModuleBase();

@@ -2,6 +2,7 @@
 // TolvaEngine.UI physics raycasters: PhysicsRaycaster hits 3D colliders and Physics2DRaycaster
 // 2D colliders along the ray of their camera. PhysicsQueryCache binds the physics queries at run
 // time, so that without a physics module the raycasters find nothing instead of failing.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/physics/Physics.h"
 #include "api/physics2d/Physics2D.h"
@@ -56,11 +57,11 @@ class PhysicsRaycaster : public RaycasterBase
 public:
     using Hits3D = PhysicsQueryCache::Hits3D;
 
-    CIL_FIELD(protected, cilnat::Ref<Camera>, m_CameraCache, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<Camera>, m_CameraCache);
     CIL_FIELD(protected, LayerMask, m_LayerMask, TolvaEngine::SerializeField) = LayerMask{-1};
     CIL_FIELD(protected, int32_t, m_MaxHits, TolvaEngine::SerializeField) = 0;
-    CIL_FIELD(protected, int32_t, m_HitBufferSize, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(protected, cilnat::Ref<Hits3D>, m_HitBuffer, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, int32_t, m_HitBufferSize) = 0;
+    CIL_RUNTIME_FIELD(protected, cilnat::Ref<Hits3D>, m_HitBuffer);
 
 public:
     PhysicsRaycaster() {}
@@ -90,7 +91,7 @@ class Physics2DRaycaster : public PhysicsRaycaster
     CIL_CLASS(Physics2DRaycaster, PhysicsRaycaster)
 public:
     using Hits2D = PhysicsQueryCache::Hits2D;
-    CIL_FIELD(private, cilnat::Ref<Hits2D>, m_HitBuffer2D, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<Hits2D>, m_HitBuffer2D);
 
 public:
     Physics2DRaycaster() {}

@@ -3,6 +3,7 @@
 // id, the mouse buttons by the negative ids below), the conversion of touches and of the three
 // mouse buttons into records, and the per-frame hover and drag processing with the drag
 // threshold. Records are reused; a frame allocates only for a pointer id seen the first time.
+#include "api/attributes/RuntimeField.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "ui/events/InputModuleBase.h"
 
@@ -69,8 +70,8 @@ class PointerInputModuleBase : public InputModuleBase
 public:
     using PointerMap = System::Collections::Generic::Dictionary<int32_t, cilnat::Ref<PointerEventInfo>>;
 
-    CIL_FIELD(protected, (cilnat::Ref<PointerMap>), m_Pointers, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<MouseButtonSet>, m_MouseButtons, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(protected, (cilnat::Ref<PointerMap>), m_Pointers);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<MouseButtonSet>, m_MouseButtons);
 
 public:
     CIL_CONST(public, int32_t, LeftMouseId, -1);

@@ -4,6 +4,7 @@
 // navigation axes and submit and cancel buttons into move, submit and cancel events for the
 // selected object. Its press and release order is the one every UI control relies on.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "ui/events/PointerInputModuleBase.h"
 
@@ -13,12 +14,12 @@ class StandaloneInputModule : public PointerInputModuleBase
 {
     CIL_CLASS(StandaloneInputModule, PointerInputModuleBase)
 public:
-    CIL_FIELD(private, float, m_LastMoveTime, System::NonSerializedAttribute) = 0.0f;
-    CIL_FIELD(private, Vector2, m_LastMove, System::NonSerializedAttribute);
-    CIL_FIELD(private, int32_t, m_MoveRepeatCount, System::NonSerializedAttribute) = 0;
-    CIL_FIELD(private, Vector2, m_PrevMousePosition, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_CurMousePosition, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<GameObject>, m_FocusedObject, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, float, m_LastMoveTime) = 0.0f;
+    CIL_RUNTIME_FIELD(private, Vector2, m_LastMove);
+    CIL_RUNTIME_FIELD(private, int32_t, m_MoveRepeatCount) = 0;
+    CIL_RUNTIME_FIELD(private, Vector2, m_PrevMousePosition);
+    CIL_RUNTIME_FIELD(private, Vector2, m_CurMousePosition);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<GameObject>, m_FocusedObject);
     CIL_FIELD(private, cilnat::Ref<System::String>, m_HorizontalAxisName, TolvaEngine::SerializeField);
     CIL_FIELD(private, cilnat::Ref<System::String>, m_VerticalAxisName, TolvaEngine::SerializeField);
     CIL_FIELD(private, cilnat::Ref<System::String>, m_SubmitButtonName, TolvaEngine::SerializeField);

@@ -3,6 +3,7 @@
 // (StandaloneInputModule handles touches now). Without touch support it treats the left mouse
 // button as a touch.
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "ui/events/PointerInputModuleBase.h"
 
@@ -12,8 +13,8 @@ class TouchInputModule : public PointerInputModuleBase
 {
     CIL_CLASS(TouchInputModule, PointerInputModuleBase)
 public:
-    CIL_FIELD(private, Vector2, m_PrevMousePosition, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_CurMousePosition, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, Vector2, m_PrevMousePosition);
+    CIL_RUNTIME_FIELD(private, Vector2, m_CurMousePosition);
     CIL_FIELD(private, bool, m_ForceActive, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("m_AllowActivationOnStandalone")>);
 

@@ -2,6 +2,7 @@
 // TolvaEngine.UI.AspectRatioFitter: keeps its own rectangle at a width-to-height ratio, driving
 // one side from the other or fitting inside or covering the parent. It resizes directly when its
 // settings or dimensions change, and one frame after it is enabled.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "api/transforms/RectTransform.h"
@@ -25,8 +26,8 @@ class AspectRatioFitter : public UIBehaviourBase, public ILayoutSelfDriver
 public:
     CIL_FIELD(protected, AspectMode, m_AspectMode, TolvaEngine::SerializeField) = AspectMode::NoAspect;
     CIL_FIELD(protected, float, m_AspectRatio, TolvaEngine::SerializeField) = 1.0f;
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_Rect, System::NonSerializedAttribute);
-    CIL_FIELD(private, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_Rect);
+    CIL_RUNTIME_FIELD(private, DrivenPropertiesTracker, m_Tracker);
 
 public:
     AspectRatioFitter() {}

@@ -1,6 +1,7 @@
 #pragma once
 // TolvaEngine.UI.ContentSizeFitter: sets its own rectangle's width and/or height to the min or
 // preferred size the layout sources on its object report, in the driver pass of a rebuild.
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "api/transforms/RectTransform.h"
@@ -22,8 +23,8 @@ class ContentSizeFitter : public UIBehaviourBase, public ILayoutSelfDriver
 public:
     CIL_FIELD(protected, FitMode, m_HorizontalFit, TolvaEngine::SerializeField) = FitMode::Unconstrained;
     CIL_FIELD(protected, FitMode, m_VerticalFit, TolvaEngine::SerializeField) = FitMode::Unconstrained;
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_Rect, System::NonSerializedAttribute);
-    CIL_FIELD(private, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_Rect);
+    CIL_RUNTIME_FIELD(private, DrivenPropertiesTracker, m_Tracker);
 
 public:
     ContentSizeFitter() {}

@@ -4,6 +4,7 @@
 // subclass computes, places children along an axis, and turns every change into a rebuild
 // request (one frame later when the request comes while the layout stages run).
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/math/Vector2.h"
 #include "api/text/Font.h"
@@ -27,12 +28,12 @@ public:
     CIL_FIELD(protected, TextAnchor, m_ChildAlignment, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("m_Alignment")>) =
         TextAnchor::UpperLeft;
-    CIL_FIELD(private, cilnat::Ref<RectTransform>, m_Rect, System::NonSerializedAttribute);
-    CIL_FIELD(protected, DrivenPropertiesTracker, m_Tracker, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_TotalMin, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_TotalPreferred, System::NonSerializedAttribute);
-    CIL_FIELD(private, Vector2, m_TotalFlexible, System::NonSerializedAttribute);
-    CIL_FIELD(private, cilnat::Ref<RectList>, m_RectChildren, System::NonSerializedAttribute);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectTransform>, m_Rect);
+    CIL_RUNTIME_FIELD(protected, DrivenPropertiesTracker, m_Tracker);
+    CIL_RUNTIME_FIELD(private, Vector2, m_TotalMin);
+    CIL_RUNTIME_FIELD(private, Vector2, m_TotalPreferred);
+    CIL_RUNTIME_FIELD(private, Vector2, m_TotalFlexible);
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<RectList>, m_RectChildren);
 
 public:
     LayoutGroup();

@@ -18,8 +18,7 @@ void Activator::Activate()
             continue;
         // A woken object's scripts may remove this one.
         target->SetActive(true);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
     }
 }
 } // namespace Game

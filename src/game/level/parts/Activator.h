@@ -1,6 +1,7 @@
 #pragma once
 // Wakes the objects it lists the first time the player touches it; the player leaves itself in
 // `player`.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
 
@@ -17,7 +18,7 @@ public:
     // Made active by the first Activate.
     CIL_FIELD(public, cilnat::Ref<Objects>, targets);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, player);
-    CIL_FIELD(public, bool, done, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, done) = false;
 
     CIL_METHOD(public, void, Activate, ());
 };

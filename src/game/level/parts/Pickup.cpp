@@ -4,6 +4,7 @@
 #include "api/rendering/Renderer.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -16,7 +17,7 @@ constexpr int32_t kRaisedFlagOrder = 5;
 // Plays the state on the object's animator and draws its renderer at the order.
 void ShowPart(TolvaEngine::MonoBehaviour& self, const char* state, int32_t order)
 {
-    self.GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+    PlayNamedState(self.GetComponent<TolvaEngine::Animator>(), state);
     self.GetComponent<TolvaEngine::Renderer>()->set_sortingOrder(order);
 }
 } // namespace

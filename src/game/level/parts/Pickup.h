@@ -1,6 +1,7 @@
 #pragma once
 // A coin or health pick-up the player collects: it plays its collect state (the big one for an
 // amount of 10) and comes to the front.
+#include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 
 namespace Game
@@ -12,7 +13,7 @@ public:
     Pickup() {}
 
     CIL_FIELD(public, int32_t, amount) = 0;
-    CIL_FIELD(public, bool, collected, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, collected) = false;
 
     CIL_METHOD(public, void, Collect, ());
 };

@@ -4,6 +4,7 @@
 #include "api/objects/GameObject.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -13,7 +14,7 @@ constexpr float kSwitchVolume = 0.5f;
 
 void PlaySwitchState(TolvaEngine::MonoBehaviour& self, const char* state)
 {
-    self.GetComponent<TolvaEngine::Animator>()->Play(TolvaEngine::Animator::StringToHash(Named(state)));
+    PlayNamedState(self.GetComponent<TolvaEngine::Animator>(), state);
 }
 
 bool IsPlayerCollider(const cilnat::Ref<TolvaEngine::Collider2D>& other)
@@ -41,7 +42,7 @@ void PlatformSwitch::Exit(cilnat::Ref<TolvaEngine::Collider2D> other)
 void TopSwitch::TurnOn()
 {
     PlaySwitchState(*this, Text::kSwitchOnState);
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(onClip, kSwitchVolume);
+    PlayOwnOneShot(this, onClip, kSwitchVolume);
     on = true;
 }
 
@@ -50,7 +51,7 @@ void TopSwitch::TurnOff()
     if (!on)
         return;
     PlaySwitchState(*this, Text::kSwitchOffState);
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(offClip, kSwitchVolume);
+    PlayOwnOneShot(this, offClip, kSwitchVolume);
     on = false;
 }
 } // namespace Game

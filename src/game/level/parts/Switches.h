@@ -2,6 +2,7 @@
 // Switches the player works. A platform switch is pressed while the player stands on it; a top
 // switch is turned on by landing on it and off by passing its lever arm.
 #include "api/animation/Animator.h"
+#include "api/attributes/RuntimeField.h"
 #include "api/audio/AudioClip.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -14,7 +15,7 @@ class PlatformSwitch : public TolvaEngine::MonoBehaviour
 public:
     PlatformSwitch() {}
 
-    CIL_FIELD(public, bool, active, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, active) = false;
 
     // With the player's own collider; another tag changes nothing.
     CIL_METHOD(public, void, Enter, (cilnat::Ref<TolvaEngine::Collider2D> other));
@@ -29,7 +30,7 @@ public:
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, onClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, offClip);
-    CIL_FIELD(public, bool, on, System::NonSerializedAttribute) = false;
+    CIL_RUNTIME_FIELD(public, bool, on) = false;
 
     CIL_METHOD(public, void, TurnOn, ());
     // Only a switch that is on turns off.

@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -26,7 +27,6 @@ constexpr int32_t kBlobDeathCopies = 2;
 constexpr float kBlobSoundVolume = 0.5f;
 
 int32_t DrawHits() { return TolvaEngine::Random::Range(kBlobFewestHits, kBlobHitsEnd); }
-int32_t BlobState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
 } // namespace
 
 void BouncingBlob::Start()
@@ -59,11 +59,10 @@ void BouncingBlob::Die()
     hitBehaviour->set_enabled(false);
     for (int32_t i = 0; i < kBlobDeathCopies; ++i)
     {
-        TolvaEngine::Object::Instantiate(deathPrefab, transform->get_position(), transform->get_rotation());
-        if (IsGone(this))
-            return;
+        SpawnHere(this, deathPrefab);
+        GAME_RETURN_IF_GONE();
     }
-    animator->Play(BlobState(Text::kBlobDeathState));
+    PlayNamedState(animator, Text::kBlobDeathState);
 }
 
 void BouncingBlob::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
@@ -84,12 +83,12 @@ void BouncingBlob::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         if (std::fabs(own.y - theirs.y) > std::fabs(own.x - theirs.x))
         {
             body->set_velocity(Vector2(v.x, -v.y));
-            animator->Play(BlobState(Text::kBlobVerticalBounceState));
+            PlayNamedState(animator, Text::kBlobVerticalBounceState);
         }
         else
         {
             body->set_velocity(Vector2(-v.x, v.y));
-            animator->Play(BlobState(Text::kBlobSideBounceState));
+            PlayNamedState(animator, Text::kBlobSideBounceState);
         }
         return;
     }

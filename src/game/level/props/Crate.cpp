@@ -6,6 +6,7 @@
 #include "api/transforms/Transform.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -20,8 +21,6 @@ constexpr float kCrateSoundVolume = 0.5f;
 constexpr float kCrateSpawnShiftX = 1.5f;
 constexpr float kCrateSpawnRise = 15.0f;
 constexpr int32_t kCrateBursts = 3;
-
-int32_t CrateState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
 } // namespace
 
 void Crate::Start()
@@ -29,7 +28,7 @@ void Crate::Start()
     animator = GetComponent<TolvaEngine::Animator>();
     if (!animatedStart)
         return;
-    animator->Play(CrateState(Text::kCrateStartState));
+    PlayNamedState(animator, Text::kCrateStartState);
     delayedBehaviour->set_enabled(false);
     Invoke(Named(Text::kCrateRestoreMethod), kCrateRestoreDelay);
 }
@@ -46,16 +45,13 @@ void Crate::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> c)
 void Crate::Break()
 {
     breakable = false;
-    GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(breakClip, kCrateSoundVolume);
-    animator->Play(CrateState(Text::kCrateBreakState));
-    Ref<TolvaEngine::Transform> transform = get_transform();
-    TolvaEngine::Object::Instantiate(debrisPrefabA, transform->get_position(), transform->get_rotation());
+    PlayOwnOneShot(this, breakClip, kCrateSoundVolume);
+    PlayNamedState(animator, Text::kCrateBreakState);
+    SpawnHere(this, debrisPrefabA);
     // A copy's scripts wake inside Instantiate and may remove the crate.
-    if (IsGone(this))
-        return;
-    TolvaEngine::Object::Instantiate(debrisPrefabB, transform->get_position(), transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
+    SpawnHere(this, debrisPrefabB);
+    GAME_RETURN_IF_GONE();
     if (body != nullptr)
         body->set_simulated(false);
 }
@@ -76,8 +72,7 @@ void Crate::SpawnAbove()
     const Vector3 p = transform->get_position();
     Ref<GameObject> copy = TolvaEngine::Object::Instantiate(spawnPrefab, Vector3(p.x + kCrateSpawnShiftX, p.y + kCrateSpawnRise, 0.0f),
                                                             transform->get_rotation());
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     spawned = copy;
     hasSpawned = true;
 }
@@ -92,9 +87,8 @@ void Crate::Burst()
 {
     if (burstPrefab == nullptr)
         return;
-    Ref<TolvaEngine::Transform> transform = get_transform();
     for (int32_t i = 0; i < kCrateBursts && !IsGone(this); ++i)
-        TolvaEngine::Object::Instantiate(burstPrefab, transform->get_position(), transform->get_rotation());
+        SpawnHere(this, burstPrefab);
 }
 
 void Crate::RestoreBehaviour() { delayedBehaviour->set_enabled(true); }

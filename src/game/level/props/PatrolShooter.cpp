@@ -7,6 +7,7 @@
 #include "api/time/Time.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -21,8 +22,6 @@ constexpr float kShooterShotVolume = 0.25f;
 constexpr float kShooterShotSpeed = 80.0f;
 // Targets higher than this above the shooter draw the upward attack.
 constexpr float kShooterForwardReach = 20.0f;
-
-int32_t ShooterState(const char* name) { return TolvaEngine::Animator::StringToHash(Named(name)); }
 } // namespace
 
 void PatrolShooter::Start()
@@ -42,7 +41,7 @@ void PatrolShooter::Update()
     if (dormant)
     {
         if (std::fabs(aim.x - own.x) <= wakeRange && std::fabs(aim.y - own.y) <= wakeRange)
-            animator->Play(ShooterState(Text::kShooterWakeState));
+            PlayNamedState(animator, Text::kShooterWakeState);
         return;
     }
     if (busy || shotUp)
@@ -53,16 +52,15 @@ void PatrolShooter::Update()
     if (std::fabs(aim.x - moved.x) <= attackRange && cooldown <= 0.0f)
     {
         if (aim.y <= moved.y + kShooterForwardReach)
-            animator->Play(ShooterState(Text::kShooterForwardState));
+            PlayNamedState(animator, Text::kShooterForwardState);
         else
         {
-            animator->Play(ShooterState(Text::kShooterUpState));
+            PlayNamedState(animator, Text::kShooterUpState);
             shotUp = true;
         }
     }
     // Scripts woken by the attack states' events may have removed the shooter.
-    if (IsGone(this))
-        return;
+    GAME_RETURN_IF_GONE();
     const Vector3 scale = transform->get_localScale();
     if ((aim.x < moved.x && scale.x == -1.0f) || (aim.x > moved.x && scale.x == 1.0f))
         transform->set_localScale(Vector3(-scale.x, scale.y, scale.z));

@@ -4,6 +4,7 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/ActorLife.h"
+#include "game/util/StateSoundSpawn.h"
 
 namespace Game
 {
@@ -14,8 +15,7 @@ void Respawner::Update()
         timer -= TolvaEngine::Time::get_deltaTime();
         if (timer <= 0.0f && !blocked)
         {
-            cilnat::Ref<TolvaEngine::Transform> transform = get_transform();
-            current = TolvaEngine::Object::Instantiate(prefab, transform->get_position(), transform->get_rotation());
+            current = SpawnHere(this, prefab);
             waiting = false;
         }
         return;
