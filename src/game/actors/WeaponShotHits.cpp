@@ -89,8 +89,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         // A nest takes the shot's damage and ends it as a hit.
         isLive = false;
         nest->TakeDamage(damage);
-        if (IsGone(this))
-            return;
+        GAME_RETURN_IF_GONE();
         EndInHit(true);
     }
 }
