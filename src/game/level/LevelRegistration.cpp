@@ -57,7 +57,10 @@
 
 namespace Game
 {
-void RegisterLevel(cilnat::ImageBuilder& image)
+namespace
+{
+// The level's looks, pick-ups, breakables and indicators.
+void RegisterLevelLooks(cilnat::ImageBuilder& image)
 {
     image.Class<ScreenFadeOverlay>();
     image.Class<ParallaxLayers>();
@@ -86,7 +89,11 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<ViewportFollower>();
     image.Class<ColorFader>();
     image.Class<PanelHider>();
-    // The screens around the levels and their small helpers.
+}
+
+// The screens around the levels and their small helpers.
+void RegisterLevelScreens(cilnat::ImageBuilder& image)
+{
     image.Class<LoadingScreen>();
     image.Class<TitleScreenDirector>();
     image.Class<ResultSign>();
@@ -109,7 +116,11 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<EmptyBehaviourA>();
     image.Class<EmptyBehaviourB>();
     image.Class<EmptyBehaviourC>();
-    // Level objects and hazards (the hint trigger after the timed hint it names).
+}
+
+// Level objects and hazards (the hint trigger after the timed hint it names).
+void RegisterLevelObjects(cilnat::ImageBuilder& image)
+{
     image.Class<LandingActivator>();
     image.Class<ExitRiser>();
     image.Class<BreakingFaller>();
@@ -144,5 +155,13 @@ void RegisterLevel(cilnat::ImageBuilder& image)
     image.Class<CrusherBlock>();
     image.Class<CrusherTrap>();
     image.Class<SpawnerNest>();
+}
+} // namespace
+
+void RegisterLevel(cilnat::ImageBuilder& image)
+{
+    RegisterLevelLooks(image);
+    RegisterLevelScreens(image);
+    RegisterLevelObjects(image);
 }
 } // namespace Game
