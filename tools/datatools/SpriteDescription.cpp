@@ -1,6 +1,8 @@
 #include "datatools/SpriteDescription.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "graphics/formats/TextureFormat.h"
@@ -57,11 +59,44 @@ bool CheckOnly(const rapidjson::Value& object, std::initializer_list<const char*
 
 // Images stay small: they are written into the description's data as they are.
 constexpr int kMaxImageSide = 1024;
+
+enum class Shape
+{
+    kBox,
+    kCircle,
+    kDiamond,
+    kTriangle,
+};
+
+const std::pair<const char*, Shape> kShapes[] = {
+    {"box", Shape::kBox}, {"circle", Shape::kCircle}, {"diamond", Shape::kDiamond}, {"triangle", Shape::kTriangle}};
+
+// How far inside the shape the pixel's centre lies, in pixels; below 0 outside it. The circle
+// and the diamond fill the image's width and height, the triangle stands on the bottom row
+// with its point at the top.
+float EdgeDistance(Shape shape, int x, int y, int w, int h)
+{
+    const float cx = float(x) + 0.5f - float(w) / 2, cy = float(y) + 0.5f - float(h) / 2;
+    const float u = cx / (float(w) / 2), v = cy / (float(h) / 2);
+    const float half = float(std::min(w, h)) / 2;
+    switch (shape)
+    {
+    case Shape::kBox: return float(std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y)));
+    case Shape::kCircle: return (1 - std::sqrt(u * u + v * v)) * half;
+    case Shape::kDiamond: return (1 - (std::fabs(u) + std::fabs(v))) * half * 0.7071f;
+    case Shape::kTriangle:
+    {
+        const float halfWidth = (1 - (float(y) + 0.5f) / float(h)) * float(w) / 2;
+        return std::min(float(y), halfWidth - std::fabs(cx) - 0.5f);
+    }
+    }
+    return 0;
+}
 } // namespace
 
 bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const std::string& jp, std::string& error)
 {
-    if (!CheckOnly(image, {"width", "height", "checker", "frame", "colors"}, jp, error))
+    if (!CheckOnly(image, {"width", "height", "checker", "frame", "colors", "shape"}, jp, error))
         return false;
     const rapidjson::Value* width = Find(image, "width");
     const rapidjson::Value* height = Find(image, "height");
@@ -90,6 +125,22 @@ bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const 
             return false;
         }
         frame = f->GetInt();
+    }
+    Shape shape = Shape::kBox;
+    if (const rapidjson::Value* named = Find(image, "shape"))
+    {
+        bool known = false;
+        for (const auto& [name, value] : kShapes)
+            if (named->IsString() && named->GetString() == std::string(name))
+            {
+                shape = value;
+                known = true;
+            }
+        if (!known)
+        {
+            error = jp + ".shape: expected \"box\", \"circle\", \"diamond\" or \"triangle\"";
+            return false;
+        }
     }
     const rapidjson::Value* colors = Find(image, "colors");
     if (colors == nullptr || !colors->IsArray() || colors->Empty())
@@ -129,11 +180,18 @@ bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
+            uint8_t* pixel = pixels + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            const float inside = EdgeDistance(shape, x, y, w, h);
+            if (inside < 0)
+            {
+                std::fill(pixel, pixel + 4, uint8_t(0));
+                continue;
+            }
             size_t index = checker > 0 ? size_t((x / checker) + (y / checker)) % count : 0;
             if (frame > 0)
-                index = (x < frame || y < frame || x >= w - frame || y >= h - frame ? 1 : 0) % count;
+                index = (inside < float(frame) ? 1 : 0) % count;
             for (int k = 0; k < 4; ++k)
-                pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k)] = palette[index * 4 + size_t(k)];
+                pixel[k] = palette[index * 4 + size_t(k)];
         }
     return true;
 }

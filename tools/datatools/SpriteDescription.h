@@ -9,7 +9,10 @@
 // "image" makes an RGBA32 image without mipmaps: squares of "checker" pixels (the whole image
 // when 0 or absent) alternate between the colours (0-255 each), from the bottom-left one; or,
 // with "frame": n instead of "checker", the pixels within n of an edge take the second colour
-// and the others the first (a frame for a sliced sprite).
+// and the others the first (a frame for a sliced sprite). "shape": "circle", "diamond" or
+// "triangle" (standing on the bottom row) keeps the colours inside that shape, which fills the
+// image, and leaves the pixels outside it clear; "frame" then follows the shape's edge. The
+// default "box" is the whole image.
 // "sprite" gives the sprite its rectangle of the texture, its pivot and its pixels per unit,
 // and the quad the sprite renderer draws; the texture is the "m_RD.texture" field.
 #include <string>

@@ -37,6 +37,13 @@ void LogBadSignature(const AnimationEvent& event, const core::string& className,
     LogMessage(text.c_str(), 0, "", __LINE__, kLogError, instanceID);
 }
 
+void LogNoReceiver(const AnimationEvent& event, GameObject& go)
+{
+    const std::string text = std::string("AnimationEvent '") + event.functionName.c_str() + "' on '" + go.GetName() +
+                             "' has no receiver: no script of the object has that method";
+    LogMessage(text.c_str(), 0, "", __LINE__, kLogError, go.GetInstanceID());
+}
+
 // The clips' event firing of animators reaches the same dispatch.
 void DispatchClipEvent(AnimationEvent& event, Object* target, AnimationState* state, const AnimatorStateInfo* stateInfo,
                        const AnimatorClipInfo* clipInfo)
@@ -128,6 +135,7 @@ bool DispatchAnimationEvent(AnimationEvent& event, Tolva::Component& target, Ani
         return false;
     const int32_t goID = go->GetInstanceID();
     ILegacyAnimationScriptCalls& calls = GetLegacyAnimationScriptCalls();
+    bool received = false;
     // By index, re-reading the count: a method may add or remove components, or destroy the
     // whole GameObject.
     for (int i = 0; i < go->GetComponentCount();)
@@ -144,6 +152,7 @@ bool DispatchAnimationEvent(AnimationEvent& event, Tolva::Component& target, Ani
         event.m_AnimatorClipInfo = nullptr;
         if (!IsObjectAlive(goID, go))
             return true;
+        received = received || result != AnimationEventCallResult::kSkipped;
         if (result == AnimationEventCallResult::kUnsupportedSignature)
             LogBadSignature(event, className, componentID);
         // When the called component went away the next one has moved into its place.
@@ -151,6 +160,10 @@ bool DispatchAnimationEvent(AnimationEvent& event, Tolva::Component& target, Ani
             continue;
         ++i;
     }
+    // A clip calling a method no script of its object has is a fault of the data: it would
+    // otherwise do nothing without a word.
+    if (!received)
+        LogNoReceiver(event, *go);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -21,6 +22,8 @@ typedef rapidjson::Value Value;
 
 constexpr int32_t kMaximumFrame = 1000000;
 constexpr int32_t kMaximumTouchId = 127;
+constexpr size_t kMaximumSceneName = 256;
+constexpr int32_t kMaximumVisit = 10000;
 
 struct NamedValue
 {
@@ -202,10 +205,24 @@ bool ReadAccelerometer(Checker& check, const Value& sample, const std::string& p
 
 bool ReadEvent(Checker& check, const Value& entry, const std::string& path, InputScriptEvent& event)
 {
-    if (!check.Members(entry, path, {"frame", "touch", "key", "joystick", "accelerometer"}, {"frame"}))
+    if (!check.Members(entry, path, {"frame", "scene", "visit", "touch", "key", "joystick", "accelerometer"}, {"frame"}))
         return false;
     if (!check.Integer(entry, "frame", path, 1, kMaximumFrame, event.frame))
         return false;
+    if (entry.HasMember("scene"))
+    {
+        const Value& scene = entry["scene"];
+        if (!scene.IsString() || scene.GetStringLength() == 0 || scene.GetStringLength() > kMaximumSceneName)
+            return check.Fail(path + ".scene", "must be a scene's name of 1 to " + std::to_string(kMaximumSceneName) + " characters");
+        event.scene.assign(scene.GetString(), scene.GetStringLength());
+    }
+    if (entry.HasMember("visit"))
+    {
+        if (event.scene.empty())
+            return check.Fail(path + ".visit", "counts the visits of a \"scene\": give one");
+        if (!check.Integer(entry, "visit", path, 1, kMaximumVisit, event.visit))
+            return false;
+    }
     const NamedValue* kind = nullptr;
     for (const NamedValue& row : kKinds)
     {
@@ -235,16 +252,16 @@ bool ReadEvent(Checker& check, const Value& entry, const std::string& path, Inpu
 // splash), so touches start on frame 2 at the earliest.
 bool CheckTouchOrder(Checker& check, const std::vector<InputScriptEvent>& events, const std::vector<size_t>& indices)
 {
-    std::map<int32_t, bool> down;
+    std::map<std::tuple<std::string, int32_t, int32_t>, bool> down;
     for (size_t i = 0; i < events.size(); ++i)
     {
         const InputScriptEvent& e = events[i];
         if (e.kind != InputScriptEvent::kTouch)
             continue;
         const std::string path = "events[" + std::to_string(indices[i]) + "].touch";
-        if (e.frame < 2)
+        if (e.scene.empty() && e.frame < 2)
             return check.Fail(path, "touches reach the player from frame 2 (the first frame drops the touches made before it)");
-        bool& isDown = down[e.touchId];
+        bool& isDown = down[{e.scene, e.visit, e.touchId}];
         if (e.phase == UITouch::kBegan)
         {
             if (isDown)
@@ -297,7 +314,15 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& pr
     std::vector<size_t> order(events.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&events](size_t a, size_t b) { return events[a].frame < events[b].frame; });
+    // Each timing (the player's frames, a scene's visit) ranked where the file first names it.
+    std::map<std::pair<std::string, int32_t>, size_t> timing;
+    for (const InputScriptEvent& e : events)
+        timing.emplace(std::make_pair(e.scene, e.scene.empty() ? 0 : e.visit), e.scene.empty() ? 0 : timing.size() + 1);
+    const auto rank = [&timing](const InputScriptEvent& e) { return timing.at({e.scene, e.scene.empty() ? 0 : e.visit}); };
+    std::stable_sort(order.begin(), order.end(), [&events, &rank](size_t a, size_t b) {
+        const size_t ra = rank(events[a]), rb = rank(events[b]);
+        return ra != rb ? ra < rb : events[a].frame < events[b].frame;
+    });
     std::vector<InputScriptEvent> sorted;
     std::vector<size_t> sortedIndices;
     for (size_t i : order)

@@ -15,6 +15,16 @@
 // "mouse 0", "joystick button 0"). Joystick elements are "leftStick", "rightStick" and
 // "dpad" (x and y in [-1, 1]) and "leftTrigger" and "rightTrigger" (value in [0, 1]); they
 // keep their values until changed. Accelerometer samples are in units of gravity.
+//
+// An event may count its frame from a scene's start instead, so a script can follow a play
+// whose scene loads take a varying number of frames:
+//
+//     {"frame": 12, "scene": "Level3", "key": {"name": "space", "down": true}}
+//
+// is applied before the 12th frame that starts with "Level3" the active scene (frame 1 is the
+// frame after the one the scene became active in: the first frame the trace shows it in
+// counts 0). "visit": n counts from the n-th time the scene became active (1 when left out).
+// A touch begins and ends in events counted the same way (the same scene and visit, or none).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +48,9 @@ struct InputScriptEvent
     };
 
     int32_t frame = 0;
+    // Empty: `frame` is the player's frame; else it counts from the start of that visit of the scene.
+    std::string scene;
+    int32_t visit = 1;
     Kind kind = kTouch;
     // Touch: the script's id and the platform touch phase; key: the key code and state.
     int32_t touchId = 0;
@@ -52,7 +65,8 @@ struct InputScriptEvent
 
 struct InputScript
 {
-    // Ordered by frame, file order kept within a frame.
+    // Ordered by frame, file order kept within a frame (events counted from a scene after
+    // the others, each scene's visit in the order the file first names it).
     std::vector<InputScriptEvent> events;
     bool HasKind(InputScriptEvent::Kind kind) const;
 };

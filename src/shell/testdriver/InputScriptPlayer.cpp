@@ -68,34 +68,59 @@ void InputScriptPlayer::RemoveDevices()
     m_Touches.clear();
 }
 
-void InputScriptPlayer::ApplyFrame(int32_t frame)
+void InputScriptPlayer::ApplyFrame(int32_t frame, const std::string& activeScene)
 {
-    bool sampled = false;
-    for (; m_Next < m_Script.events.size() && m_Script.events[m_Next].frame <= frame; ++m_Next)
+    if (activeScene != m_LastScene)
     {
-        const InputScriptEvent& event = m_Script.events[m_Next];
-        if (event.frame < frame)
-            continue; // a frame the player never ran (it was paused)
-        switch (event.kind)
-        {
-        case InputScriptEvent::kTouch: ApplyTouch(event); break;
-        case InputScriptEvent::kKey:
-            if (InputManager* input = GetInputManager())
-                input->SetKeyState(event.keyCode, event.down);
-            break;
-        case InputScriptEvent::kJoystick: ApplyJoystick(event); break;
-        case InputScriptEvent::kAccelerometer:
-            if (CMMotionManager* motion = GetMotionManager())
-            {
-                motion->PushAccelerometerSample(CMAcceleration{event.x, event.y, event.z}, GetTimeSinceStartup());
-                sampled = true;
-            }
-            break;
-        }
+        if (!activeScene.empty())
+            m_Visits[activeScene].push_back(frame);
+        m_LastScene = activeScene;
+    }
+    m_Applied.resize(m_Script.events.size(), false);
+    bool sampled = false;
+    for (size_t i = 0; i < m_Script.events.size(); ++i)
+    {
+        const InputScriptEvent& event = m_Script.events[i];
+        const int32_t due = FrameOf(event);
+        if (m_Applied[i] || due == 0 || due > frame)
+            continue;
+        m_Applied[i] = true;
+        if (due == frame) // else a frame the player never ran (it was paused)
+            Apply(event, sampled);
     }
     // The samples land on the motion queue's thread: the frame reads them once they are in.
     if (sampled)
         TolvaWaitForMotionSamples();
+}
+
+int32_t InputScriptPlayer::FrameOf(const InputScriptEvent& event) const
+{
+    if (event.scene.empty())
+        return event.frame;
+    const auto visits = m_Visits.find(event.scene);
+    if (visits == m_Visits.end() || size_t(event.visit) > visits->second.size())
+        return 0;
+    return visits->second[size_t(event.visit) - 1] + event.frame - 1;
+}
+
+void InputScriptPlayer::Apply(const InputScriptEvent& event, bool& sampled)
+{
+    switch (event.kind)
+    {
+    case InputScriptEvent::kTouch: ApplyTouch(event); break;
+    case InputScriptEvent::kKey:
+        if (InputManager* input = GetInputManager())
+            input->SetKeyState(event.keyCode, event.down);
+        break;
+    case InputScriptEvent::kJoystick: ApplyJoystick(event); break;
+    case InputScriptEvent::kAccelerometer:
+        if (CMMotionManager* motion = GetMotionManager())
+        {
+            motion->PushAccelerometerSample(CMAcceleration{event.x, event.y, event.z}, GetTimeSinceStartup());
+            sampled = true;
+        }
+        break;
+    }
 }
 
 void InputScriptPlayer::ApplyTouch(const InputScriptEvent& event)

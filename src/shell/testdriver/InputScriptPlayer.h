@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "apple/RefCounted.h"
 #include "apple/UITouch.h"
@@ -29,15 +31,23 @@ public:
     // game controller).
     void InstallDevices();
     void RemoveDevices();
-    // Before frame `frame` runs: that frame's events, in order.
-    void ApplyFrame(int32_t frame);
+    // Before frame `frame` runs, with `activeScene` the scene active after the last frame: that
+    // frame's events, in order (a scene that became active starts its events' count).
+    void ApplyFrame(int32_t frame, const std::string& activeScene);
 
 private:
     void ApplyTouch(const InputScriptEvent& event);
     void ApplyJoystick(const InputScriptEvent& event);
 
+    void Apply(const InputScriptEvent& event, bool& sampled);
+    // The player's frame an event runs on: 0 while its scene's visit has not begun.
+    int32_t FrameOf(const InputScriptEvent& event) const;
+
     InputScript m_Script;
-    size_t m_Next = 0;
+    std::vector<bool> m_Applied;
+    // Per scene the frames its visits began on (the first frame counted 1 from them).
+    std::map<std::string, std::vector<int32_t>> m_Visits;
+    std::string m_LastScene;
     std::map<int32_t, Retained<UITouch>> m_Touches;
     std::shared_ptr<GCController> m_Controller;
     std::unique_ptr<GCControllerSource> m_ControllerSource;

@@ -16,6 +16,7 @@
 #include "sound/System.h"
 #include "core/logging/Log.h"
 #include "files/preload/AsyncOperation.h"
+#include "files/scenes/RuntimeSceneManager.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLEntryPointsGLES.h"
 #include "graphics/sprites/SpriteRenderer.h"
@@ -109,6 +110,13 @@ float gClearColor[4] = {0, 0, 0, 1};
 void ClearAtFrameStart()
 {
     ClearActiveTargetColor(gClearColor);
+}
+// The active scene's name ("" before the first scene), as the trace writes it.
+std::string ActiveSceneName()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    RuntimeScene* active = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    return active != nullptr ? std::string(active->GetName().c_str()) : std::string();
 }
 } // namespace
 
@@ -245,7 +253,7 @@ void PlayerTestDriver::WillRunFrame(uint64_t frame)
     if (m_WindowFrames != nullptr)
         m_WindowFrames->SetFrameNumber(frame);
     if (m_Input != nullptr)
-        m_Input->ApplyFrame(int32_t(std::min<uint64_t>(frame, INT32_MAX)));
+        m_Input->ApplyFrame(int32_t(std::min<uint64_t>(frame, INT32_MAX)), ActiveSceneName());
 }
 
 void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)

@@ -241,6 +241,28 @@ TEST(AnimationEventDispatch, AnUnusableSignatureLogsAndTheOtherScriptsStillRun)
     EXPECT_EQ(calls, 2);
 }
 
+// An event that no script of its object takes is an error naming the method and the object;
+// one that some script takes is not.
+TEST(AnimationEventDispatch, AnEventNoScriptTakesIsAnError)
+{
+    const char kNoReceiver[] = "AnimationEvent 'Step' on 'Lonely' has no receiver: no script of the object has that method";
+    LegacyWorld world;
+    Transform& lonely = world.Make("Lonely");
+    Animation& animation = world.AddAnimation(lonely, {});
+    AnimationEvent event;
+    event.functionName = "Step";
+    {
+        LogCapture log;
+        EXPECT_TRUE(DispatchAnimationEvent(event, animation, nullptr, nullptr, nullptr));
+        EXPECT_EQ(log.Count(kNoReceiver), 1u);
+    }
+    world.Add<TestEventReceiver>(lonely);
+    LogCapture log;
+    EXPECT_TRUE(DispatchAnimationEvent(event, animation, nullptr, nullptr, nullptr));
+    EXPECT_EQ(world.scripts.calls.size(), 1u);
+    EXPECT_EQ(log.Count(kNoReceiver), 0u);
+}
+
 TEST(AnimationEventDispatch, MethodsThatChangeOrDestroyTheGameObjectEndTheWalkSafely)
 {
     {

@@ -53,6 +53,35 @@ TEST(InputScript, EventsComeInFrameOrderWithTheirValues)
     EXPECT_TRUE(script.events.empty());
 }
 
+// Events counted from a scene come after the player's own, each visit where the file first
+// names it, in frame order within it; a touch on a scene's count may begin on its frame 1.
+TEST(InputScript, SceneCountedEventsKeepTheirSceneAndVisit)
+{
+    const std::string text = R"({"events": [
+        {"frame": 5, "scene": "Level3", "visit": 2, "key": {"name": "a", "down": true}},
+        {"frame": 9, "key": {"name": "b", "down": true}},
+        {"frame": 1, "scene": "Level3", "touch": {"id": 0, "phase": "began", "x": 1, "y": 2}},
+        {"frame": 2, "scene": "Level3", "visit": 2, "key": {"name": "c", "down": true}},
+        {"frame": 2, "scene": "Level3", "touch": {"id": 0, "phase": "ended"}}]})";
+    InputScript script;
+    std::string problem;
+    ASSERT_TRUE(ParseInputScript(text, script, problem)) << problem;
+    ASSERT_EQ(script.events.size(), 5u);
+    const struct
+    {
+        int32_t frame;
+        const char* scene;
+        int32_t visit;
+    } expected[] = {{9, "", 1}, {2, "Level3", 2}, {5, "Level3", 2}, {1, "Level3", 1}, {2, "Level3", 1}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(script.events[i].frame, expected[i].frame);
+        EXPECT_EQ(script.events[i].scene, expected[i].scene);
+        EXPECT_EQ(script.events[i].visit, expected[i].visit);
+    }
+}
+
 TEST(InputScript, MalformedScriptsNameTheProblemAndItsPlace)
 {
     const struct
@@ -103,6 +132,14 @@ TEST(InputScript, MalformedScriptsNameTheProblemAndItsPlace)
          "events[0].joystick.value: must be from 0 to 1"},
         {R"({"events": [{"frame": 3, "accelerometer": {"x": 0, "y": 0}}]})", "events[0].accelerometer: the member \"z\" is missing"},
         {R"({"events": [{"frame": 3, "accelerometer": {"x": 0, "y": NaN, "z": 0}}]})", "not JSON: Invalid value."},
+        {R"({"events": [{"frame": 3, "scene": "", "key": {"name": "a", "down": true}}]})", "events[0].scene: must be a scene's name of 1 to 256"},
+        {R"({"events": [{"frame": 3, "scene": 4, "key": {"name": "a", "down": true}}]})", "events[0].scene: must be a scene's name"},
+        {R"({"events": [{"frame": 3, "visit": 2, "key": {"name": "a", "down": true}}]})", "events[0].visit: counts the visits of a \"scene\""},
+        {R"({"events": [{"frame": 3, "scene": "Hub", "visit": 0, "key": {"name": "a", "down": true}}]})", "events[0].visit: must be from 1 to 10000"},
+        // A touch begins and ends on one count: here it begins on the Hub's and ends on the player's.
+        {R"({"events": [{"frame": 3, "scene": "Hub", "touch": {"id": 0, "phase": "began", "x": 1, "y": 1}},
+            {"frame": 9, "touch": {"id": 0, "phase": "ended"}}]})",
+         "events[1].touch: touch 0 has not begun"},
     };
     for (const auto& c : cases)
     {

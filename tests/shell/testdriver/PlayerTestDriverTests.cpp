@@ -169,6 +169,39 @@ protected:
 };
 } // namespace
 
+// Events counted from a scene's visits run on the frames after the scene became active, each
+// visit on its own count; those of a visit that never comes never run, and the player's own
+// frames go on beside them.
+TEST_F(InputScriptPlaying, EventsCountedFromASceneRunFromEachVisitsStart)
+{
+    InputScript script;
+    std::string problem;
+    ASSERT_TRUE(ParseInputScript(R"({"events": [
+        {"frame": 2, "scene": "Level", "key": {"name": "a", "down": true}},
+        {"frame": 1, "scene": "Level", "visit": 2, "key": {"name": "b", "down": true}},
+        {"frame": 1, "scene": "Level", "visit": 3, "key": {"name": "c", "down": true}},
+        {"frame": 1, "scene": "Hub", "key": {"name": "d", "down": true}},
+        {"frame": 6, "key": {"name": "e", "down": true}}]})",
+                                 script, problem))
+        << problem;
+    InputScriptPlayer player(std::move(script));
+    const char* scenes[] = {"", "Hub", "Level", "Level", "Level", "Hub", "Level", "Level"};
+    std::vector<std::string> down;
+    for (int32_t frame = 1; frame <= 8; ++frame)
+    {
+        player.ApplyFrame(frame, scenes[frame - 1]);
+        std::string keys;
+        for (const char* key : {"a", "b", "c", "d", "e"})
+            if (input->GetKeyDown(KeyNameToCode(key)))
+                keys += key;
+        down.push_back(keys);
+        input->NewFrame();
+    }
+    // Hub from frame 2 (its frame 1), Level from 3 (its frame 2 is frame 4), Hub again, and
+    // Level's second visit from 7.
+    EXPECT_EQ(down, (std::vector<std::string>{"", "d", "", "a", "", "e", "b", ""}));
+}
+
 TEST_F(InputScriptPlaying, KeysControllerAndAccelerometerReachTheEngineOnTheirFrames)
 {
     InputScript script;
@@ -191,7 +224,7 @@ TEST_F(InputScriptPlaying, KeysControllerAndAccelerometerReachTheEngineOnTheirFr
 
     // Each frame: the script's events, then the shell's poll, as the frame's input step does.
     const auto frame = [&](int32_t n) {
-        player.ApplyFrame(n);
+        player.ApplyFrame(n, "");
         TolvaUpdateJoystickData();
     };
     frame(1);
