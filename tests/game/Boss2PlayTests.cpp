@@ -64,6 +64,26 @@ std::string LevelEvents(const std::string& path, int firstFrame)
     return events;
 }
 
+// The level's events of a win file whose frames count from its scene's start, as JSON objects
+// comma separated: the player anchors them itself.
+std::string SceneEvents(const std::string& path)
+{
+    rapidjson::Document d;
+    d.Parse(ReadText(path).c_str());
+    EXPECT_FALSE(d.HasParseError()) << path;
+    std::string events;
+    if (d.HasParseError() || !d.HasMember("events"))
+        return events;
+    for (const rapidjson::Value& e : d["events"].GetArray())
+    {
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+        e.Accept(writer);
+        events += ",\n" + std::string(out.GetString());
+    }
+    return events;
+}
+
 std::string FrameFile(const std::string& folder, int frame)
 {
     char name[32];
@@ -135,6 +155,14 @@ protected:
     {
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) +
                                    LevelEvents(TOLVA_TEST_DATA_DIR "/" + std::string(winFile), kLevelFirstFrame) + "]}");
+        return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
+                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames")});
+    }
+    // The same with a win file whose frames are anchored to the level's scene.
+    TracedRun PlayAnchored(const char* level, const char* winFile, int frames, const std::string& traced)
+    {
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) +
+                                   SceneEvents(TOLVA_TEST_DATA_DIR "/" + std::string(winFile)) + "]}");
         return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
                            {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames")});
     }
@@ -311,6 +339,128 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
 
     ExpectGoldenFrame(first + 4, "game_level20_start.png", "Level20's start");
     ExpectGoldenFrame(awake + 40, "game_level20_boss.png", "the waypoint boss's fight");
+}
+
+// Level19, the end of stage three. The approach: a coin on the ground, a jump over the step
+// through the second, the third on the way to the perch at the arena's edge. The perch's post
+// closes the gate behind the player and wakes the stomp boss "Boss", its three rock droppers
+// and a shuttle flyer: the player is held for the health bar's intro while the boss hops in and
+// lands; the droppers arrive in slow motion and rain boulders. The boss taunts, charges into the
+// perch, drops a pillar and leaps; a boulder that hits it stuns it in slow motion, the only
+// time its body takes the player's held shots, a quarter of its health a stun at most. A stun
+// at or below 35 % starts the second phase: its weak spot shows and takes the shots, and its
+// end is the boss's: it slides away in slow motion and leaves the goal, which wins the level;
+// the results' continue leads to the hub, which now has stage four open.
+TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatWinsLevel19)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}));
+    constexpr int kFrames = 1110;
+    const TracedRun r = PlayAnchored("Level19", "win_level19.json", kFrames, "Player,Boss,BossCompanion,StompWeakSpot,StompFlyer,StompGate");
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level19"; });
+    const int hub = FirstFrame(r, std::max(first, 1), [&](int f) { return SceneAt(r, f) == "Hub"; });
+    ASSERT_NO_FATAL_FAILURE(ExpectSceneSequence(r, "Level19", first, hub));
+
+    // The approach: three coins before the perch, the player unhurt, the gate still open.
+    const int awake = FirstFrame(r, first, [&](int f) { return Active(r, f, "Boss"); });
+    ASSERT_NE(awake, 0) << "the perch's post never woke the boss";
+    EXPECT_EQ(Flow(r, awake)["coins"].GetInt(), 3);
+    EXPECT_EQ(PlayerHealth(r, awake), kStartHealth);
+    EXPECT_FALSE(Active(r, awake - 1, "StompGate"));
+    EXPECT_TRUE(Active(r, awake, "StompGate"));
+    EXPECT_EQ(Flow(r, awake)["reachedStage"].GetInt(), 3);
+
+    // The entrance: the bar's intro holds the player, the boss hops in and lands; its companion
+    // arrives in slow motion; the shuttle flyer appears with them and shuttles between its points.
+    EXPECT_FALSE(Active(r, awake - 1, "BossCompanion"));
+    EXPECT_TRUE(Active(r, awake, "BossCompanion"));
+    EXPECT_FALSE(Active(r, awake - 1, "StompFlyer"));
+    EXPECT_TRUE(Active(r, awake, "StompFlyer"));
+    EXPECT_LT(At(r, awake + 1)["timeScale"].GetDouble(), 0.9) << "the companion's arrival is not slowed";
+    const int entering = FirstFrame(r, awake, [&](int f) { return Member(r, f, "Boss", "state")->GetInt() == TracedStateHash("StompEntrance"); });
+    ASSERT_NE(entering, 0) << "the boss never entered";
+    EXPECT_LT(entering - awake, 10);
+    EXPECT_TRUE((*Member(r, entering, "Player", "player"))["inputLocked"].GetBool());
+    const int landed = FirstFrame(r, entering, [&](int f) { return Member(r, f, "Boss", "state")->GetInt() == TracedStateHash("StompEntranceLanding"); });
+    ASSERT_NE(landed, 0) << "the entrance never landed";
+    EXPECT_LT(Member(r, landed, "Boss", "position")->operator[]("y").GetDouble(), Member(r, entering, "Boss", "position")->operator[]("y").GetDouble() - 80.0);
+
+    // Defeat: the weak spot's health is gone, the frame after which the boss goes.
+    const int defeat = FirstFrame(r, landed, [&](int f) { return Present(r, f, "StompWeakSpot") && Member(r, f, "StompWeakSpot", "health")->GetDouble() <= 0.0; });
+    ASSERT_NE(defeat, 0) << "the boss was not beaten";
+
+    // The fight: its states, a stun by a boulder in slow motion, the phases in order, the body's
+    // health falling only while it is stunned and the weak spot's only in the second phase.
+    std::set<int> states;
+    std::set<std::string> seen;
+    const char* spawned[] = {"Boulder", "StompPillar", "StompChip", "StompDust"};
+    int phaseTwo = 0, stunned = 0;
+    double flyerLeft = X(r, awake, "StompFlyer"), flyerRight = flyerLeft;
+    for (int f = landed; f < defeat; ++f)
+    {
+        const int state = Member(r, f, "Boss", "state")->GetInt();
+        states.insert(state);
+        const int phase = Member(r, f, "Boss", "bossPhase")->GetInt();
+        ASSERT_GE(phase, Member(r, f - 1, "Boss", "bossPhase")->GetInt()) << "frame " << f;
+        if (phase == 1 && phaseTwo == 0)
+            phaseTwo = f;
+        if (state == TracedStateHash("StompStunned") && stunned == 0)
+            stunned = f;
+        const double health = Member(r, f, "Boss", "health")->GetDouble();
+        const double before = Member(r, f - 1, "Boss", "health")->GetDouble();
+        ASSERT_LE(health, before) << "frame " << f;
+        // A shot and the boulder that starts the second phase may fall in one frame.
+        if (health < before)
+        {
+            EXPECT_EQ(Member(r, f - 1, "Boss", "bossPhase")->GetInt(), 0) << "the body was hurt in the second phase, frame " << f;
+        }
+        const double spot = Member(r, f, "StompWeakSpot", "health")->GetDouble();
+        if (spot < Member(r, f - 1, "StompWeakSpot", "health")->GetDouble())
+        {
+            EXPECT_EQ(phase, 1) << "the weak spot was hurt in the first phase, frame " << f;
+        }
+        for (const char* prefab : spawned)
+            if (Clones(r, f, prefab) > 0)
+                seen.insert(prefab);
+        flyerLeft = std::min(flyerLeft, X(r, f, "StompFlyer"));
+        flyerRight = std::max(flyerRight, X(r, f, "StompFlyer"));
+    }
+    for (const char* state : {"StompTaunt", "StompCharge", "StompJump", "StompLanding", "StompStunned"})
+        EXPECT_TRUE(states.count(TracedStateHash(state))) << state;
+    for (const char* prefab : spawned)
+        EXPECT_TRUE(seen.count(prefab)) << prefab << " never appeared";
+    ASSERT_NE(stunned, 0) << "no boulder stunned the boss";
+    EXPECT_LT(At(r, stunned)["timeScale"].GetDouble(), 0.5);
+    ASSERT_NE(phaseTwo, 0) << "the second phase never began";
+    EXPECT_LE(Member(r, phaseTwo, "Boss", "health")->GetDouble(), 12.0 * 0.35);
+    EXPECT_EQ(Member(r, phaseTwo, "Boss", "state")->GetInt(), TracedStateHash("StompStunned"));
+    EXPECT_GT(flyerRight - flyerLeft, 200.0) << "the flyer did not shuttle";
+    // The fight is survived.
+    EXPECT_GT(PlayerHealth(r, defeat), 0);
+
+    // The defeat: slow motion, the companion beaten with it, the goal left behind, the boss gone.
+    EXPECT_LT(At(r, defeat + 1)["timeScale"].GetDouble(), 0.5);
+    EXPECT_NEAR(At(r, defeat + 30)["timeScale"].GetDouble(), 1.0, 0.05);
+    const int goal = FirstFrame(r, defeat, [&](int f) { return Clones(r, f, "StompGoal") > 0; });
+    ASSERT_NE(goal, 0) << "the beaten boss left no goal";
+    EXPECT_FALSE(Present(r, goal, "Boss")) << "the goal came before the boss went";
+    EXPECT_FALSE(Present(r, goal, "BossCompanion")) << "the companion outlived its boss";
+
+    // The goal wins the level: one more progress, Level19 completed after the defeat; the next
+    // hub visit has stage four open.
+    const int won = FirstFrame(r, first, [&](int f) { return Flow(r, f)["progressLevel"].GetInt() == 11; });
+    ASSERT_NE(won, 0) << "the level was not won";
+    EXPECT_GT(won, goal);
+    EXPECT_TRUE(Completed(Flow(r, won), "Level19"));
+    EXPECT_FALSE(Completed(Flow(r, won - 1), "Level19"));
+    EXPECT_EQ(Flow(r, won)["coins"].GetInt(), 3);
+    EXPECT_EQ(Flow(r, hub)["reachedStage"].GetInt(), 4);
+    EXPECT_EQ(Flow(r, kFrames)["progressLevel"].GetInt(), 11);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedCompletion("Level19", 11));
+
+    ExpectGoldenFrame(first + 4, "game_level19_start.png", "Level19's start");
+    // The droppers' trails and everything after draw at random: the picture is the entrance's first frames.
+    ExpectGoldenFrame(awake + 3, "game_level19_boss.png", "the stomp boss's entrance");
 }
 } // namespace
 } // namespace GameTests::Boss2Play
