@@ -252,4 +252,46 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         ExpectMatchesGolden(picture, shot.golden, shot.what);
     }
 }
+// Runs on a fixed frame time repeat exactly, the boss's random draws included: two null-device
+// runs of the fight's first 70 s trace the boss, its minions and the rubble alike frame by frame.
+TEST_F(Boss1Play, TwoRunsOnAFixedFrameTimeDrawTheSameFight)
+{
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4"};
+    progress.progressLevel = 4;
+    ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
+    const std::string saved = ReadFile("home/tolva3d/Documents/game.sav");
+    WriteFile("play.json", ScriptWithRoute());
+    m_NullDevice = true;
+    constexpr int kFrames = 1000;
+    const std::vector<std::string> extra = {"-fixed-frame-time", "0.1", "-input-script", P("play.json")};
+    const TracedRun first = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Boss,Player", extra);
+    ASSERT_EQ(first.run.status, 0) << first.run.err;
+    ASSERT_EQ(first.frames.size(), size_t(kFrames));
+    WriteFile("home/tolva3d/Documents/game.sav", saved);
+    const TracedRun second = RunAgain(first.build, kFrames, "Boss,Player", extra);
+    ASSERT_EQ(second.frames.size(), size_t(kFrames));
+    const std::vector<const char*> traced = {"Boss", "Player"};
+    const auto one = TracedPosesByFrame(first, traced), two = TracedPosesByFrame(second, traced);
+    int bossFrames = 0;
+    for (int f = 1; f <= kFrames; ++f)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        ASSERT_EQ(one[size_t(f)].clones, two[size_t(f)].clones);
+        for (const char* name : traced)
+        {
+            const TracedPose& a = one[size_t(f)][name];
+            const TracedPose& b = two[size_t(f)][name];
+            ASSERT_EQ(a.active, b.active) << name;
+            if (std::isnan(a.x))
+                continue;
+            ASSERT_EQ(a.x, b.x) << name;
+            ASSERT_EQ(a.y, b.y) << name;
+            ASSERT_EQ(a.state, b.state) << name;
+            bossFrames += a.active && std::string(name) == "Boss" ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bossFrames, 300) << "the fight was reached";
+}
+
 } // namespace GameTests::Boss1Play

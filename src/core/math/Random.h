@@ -27,3 +27,6 @@ struct RandomState
 };
 
 RandomState& GetGlobalRandomState();
+// Before the engine starts: the seed the global generator starts from, in place of the clock's
+// second, for a run that must repeat exactly.
+void SetGlobalRandomStartSeed(uint32_t seed);

@@ -17,6 +17,7 @@
 #include "audio/manager/AudioManager.h"
 #include "sound/System.h"
 #include "core/logging/Log.h"
+#include "core/math/Random.h"
 #include "core/logging/LogCallbacks.h"
 #include "files/preload/AsyncOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
@@ -42,6 +43,8 @@
 
 namespace
 {
+// A second of the clock, as a seed the clock could have given.
+constexpr uint32_t kFixedRunRandomSeed = 1767225600;
 const char* const kTouchPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 
 // The errors, assertions, warnings and exceptions reported since the last traced frame, by
@@ -235,6 +238,8 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
         m_Clock.Set(0);
         SetShellPlatformClock(&m_Clock);
         RunLoop::GetMain().UseVirtualTime(true);
+        // Its random numbers too start from one seed, not from the clock's second.
+        SetGlobalRandomStartSeed(kFixedRunRandomSeed);
     }
     if (m_Input != nullptr)
         m_Input->InstallDevices();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,28 @@ TEST_F(SpawnerScenePlayer, ThreeSpawnedCopiesComeBackInTheNextRunAndTheDeleteBut
     const TracedRun second = BuildAndRun("spawner.json", 10, "Spawner", {"-input-script", P("delete.json")});
     ASSERT_EQ(second.run.status, 0) << second.run.err;
     EXPECT_TRUE(second.problems.empty()) << second.problems.front();
-    // Frame 2's lines: the same copies, in the same order, where the first run left them.
-    EXPECT_EQ(LinesStartingWith(second.run.err, "copy "), saved);
+    // Frame 2's lines: the same copies, in the same order, where the first run left them (to the
+    // printed places: the loaded rotation is normalised again, which may move its last digit).
+    const std::vector<std::string> loaded = LinesStartingWith(second.run.err, "copy ");
+    ASSERT_EQ(loaded.size(), saved.size()) << second.run.err;
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        std::istringstream was(saved[i]), is(loaded[i]);
+        std::string wasWord, isWord;
+        int wasIndex = -1, isIndex = -2;
+        was >> wasWord >> wasIndex;
+        is >> isWord >> isIndex;
+        EXPECT_EQ(isIndex, wasIndex) << loaded[i];
+        std::vector<double> wasValues, isValues;
+        for (double v; was >> v;)
+            wasValues.push_back(v);
+        for (double v; is >> v;)
+            isValues.push_back(v);
+        ASSERT_EQ(isValues.size(), 10u) << loaded[i];
+        ASSERT_EQ(wasValues.size(), 10u) << saved[i];
+        for (size_t k = 0; k < 10; ++k)
+            EXPECT_NEAR(isValues[k], wasValues[k], 1.5e-5) << "copy " << i << " value " << k;
+    }
     EXPECT_EQ(SpawnerClonesAt(second, 3), 3);
     EXPECT_EQ(SpawnerClonesAt(second, 9), 0);
     EXPECT_TRUE(SaveFile().empty());
