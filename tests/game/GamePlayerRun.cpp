@@ -24,6 +24,17 @@ bool ReportsProblem(const std::string& line)
             return true;
     return false;
 }
+// Under the address sanitizer the allocator hands out addresses above 16 GB, which the engine's
+// allocator reports once; a build without it never does.
+bool SanitizerAllocation(const std::string& message)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return message == "Using memoryadresses from more that 16GB of memory";
+#else
+    (void)message;
+    return false;
+#endif
+}
 } // namespace
 
 void GamePlayerTest::UseFreshDataHome()
@@ -94,7 +105,7 @@ TracedRun GamePlayerTest::RunAgain(const ProgramRun& build, int frames, const st
             for (const rapidjson::Value& problem : frame["problems"].GetArray())
             {
                 const std::string message = problem["message"].GetString();
-                if (!ReportsProblem(message) && message.rfind("-trace-objects: ", 0) != 0)
+                if (!ReportsProblem(message) && message.rfind("-trace-objects: ", 0) != 0 && !SanitizerAllocation(message))
                     result.problems.push_back(std::string(problem["type"].GetString()) + ": " + message);
             }
     }

@@ -252,7 +252,7 @@ TEST_F(TestDriverPlayer, TestOptionsThatCannotBeHonouredEndStartUpAndUnknownObje
     EXPECT_EQ(lines[1].find("Ghost"), std::string::npos) << lines[1];
     // The trace tells the warning's type, which the console line does not say, on the frame
     // after it was given, and only there.
-    EXPECT_NE(lines[0].find(R"("problems":[{"type":"Warning","message":"-trace-objects: no game object is named \"Ghost\"; it is traced once there is one"}])"),
+    EXPECT_NE(lines[0].find(R"({"type":"Warning","message":"-trace-objects: no game object is named \"Ghost\"; it is traced once there is one"}])"),
               std::string::npos)
         << lines[0];
     EXPECT_EQ(lines[1].find("\"problems\""), std::string::npos) << lines[1];
