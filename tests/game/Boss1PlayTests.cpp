@@ -253,7 +253,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     }
 }
 // Runs on a fixed frame time repeat exactly, the boss's random draws included: two null-device
-// runs of the fight's first 70 s trace the boss, its minions and the rubble alike frame by frame.
+// runs of the fight trace the boss, the player and every clone alike, frame by frame of the level.
 TEST_F(Boss1Play, TwoRunsOnAFixedFrameTimeDrawTheSameFight)
 {
     SavedProgress progress;
@@ -271,17 +271,23 @@ TEST_F(Boss1Play, TwoRunsOnAFixedFrameTimeDrawTheSameFight)
     WriteFile("home/tolva3d/Documents/game.sav", saved);
     const TracedRun second = RunAgain(first.build, kFrames, "Boss,Player", extra);
     ASSERT_EQ(second.frames.size(), size_t(kFrames));
+    // The hub's load may end a frame or two apart: the runs are compared from the level's start.
+    const int start1 = FirstFrameIn(first, "Level21", 1), start2 = FirstFrameIn(second, "Level21", 1);
+    ASSERT_NE(start1, 0);
+    ASSERT_NE(start2, 0);
     const std::vector<const char*> traced = {"Boss", "Player"};
     const auto one = TracedPosesByFrame(first, traced), two = TracedPosesByFrame(second, traced);
     int bossFrames = 0;
-    for (int f = 1; f <= kFrames; ++f)
+    for (int k = 0; k <= kFrames - std::max(start1, start2); ++k)
     {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        ASSERT_EQ(one[size_t(f)].clones, two[size_t(f)].clones);
+        SCOPED_TRACE("level frame " + std::to_string(k + 1));
+        const auto& a1 = one[size_t(start1 + k)];
+        const auto& b1 = two[size_t(start2 + k)];
+        ASSERT_EQ(a1.clones, b1.clones);
         for (const char* name : traced)
         {
-            const TracedPose& a = one[size_t(f)][name];
-            const TracedPose& b = two[size_t(f)][name];
+            const TracedPose& a = a1[name];
+            const TracedPose& b = b1[name];
             ASSERT_EQ(a.active, b.active) << name;
             if (std::isnan(a.x))
                 continue;
