@@ -280,6 +280,43 @@ struct Totals
     }
 };
 
+// The benchmark's rounds: each runs every side on the null device and then on Mesa, starting
+// with another side each round so no side always runs first. Per device the sides' totals and
+// the game's (side 0's) exception lines; the rounds run, or the count so far with the
+// benchmark skipped when a run failed.
+long RunRounds(benchmark::State& state, const LevelPlay& play, const std::vector<std::string>& sides, const std::string& folder,
+               std::vector<Totals> (&totals)[2], int& exceptions)
+{
+    const size_t count = sides.size();
+    totals[0].assign(count, Totals());
+    totals[1].assign(count, Totals());
+    long rounds = 0;
+    std::string error;
+    for (auto _ : state)
+    {
+        std::vector<FrameCost> cost[2] = {std::vector<FrameCost>(count), std::vector<FrameCost>(count)};
+        bool failed = false;
+        for (int device = 0; device < 2 && !failed; ++device)
+            for (size_t k = 0; k < count && !failed; ++k)
+            {
+                const size_t side = size_t(rounds + long(k)) % count;
+                cost[device][side] = RunLevel(play, sides[side], device == 1, folder, error);
+                failed = cost[device][side].meanMs < 0;
+            }
+        if (failed)
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        for (int device = 0; device < 2; ++device)
+            for (size_t side = 0; side < count; ++side)
+                totals[device][side].Add(cost[device][side]);
+        exceptions += cost[0][0].exceptions + cost[1][0].exceptions;
+        ++rounds;
+    }
+    return rounds;
+}
+
 void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
 {
     char pattern[] = "/tmp/tolva-bench-XXXXXX";
@@ -302,33 +339,10 @@ void BM_GameLevelFramesAgainstEngineShare(benchmark::State& state)
     }
     std::ofstream(folder + "/play.json", std::ios::binary) << play.script;
     // Per device (0 null, 1 Mesa) and side (0 game, 1 baseline, 2 default quality): the totals.
-    const std::string sides[3] = {game, baseline, ultra};
-    Totals totals[2][3];
+    const std::vector<std::string> sides = {game, baseline, ultra};
+    std::vector<Totals> totals[2];
     int exceptions = 0;
-    long rounds = 0;
-    for (auto _ : state)
-    {
-        FrameCost cost[2][3];
-        bool failed = false;
-        for (int device = 0; device < 2 && !failed; ++device)
-            // Each round starts with another side, so no side always runs first.
-            for (int k = 0; k < 3 && !failed; ++k)
-            {
-                const int side = int((rounds + k) % 3);
-                cost[device][side] = RunLevel(play, sides[side], device == 1, folder, error);
-                failed = cost[device][side].meanMs < 0;
-            }
-        if (failed)
-        {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        for (int device = 0; device < 2; ++device)
-            for (int side = 0; side < 3; ++side)
-                totals[device][side].Add(cost[device][side]);
-        exceptions += cost[0][0].exceptions + cost[1][0].exceptions;
-        ++rounds;
-    }
+    const long rounds = RunRounds(state, play, sides, folder, totals, exceptions);
     if (rounds > 0)
     {
         const double n = double(rounds);
@@ -381,32 +395,10 @@ void BM_Level8FramesAgainstEngineShare(benchmark::State& state)
         return;
     }
     std::ofstream(folder + "/play.json", std::ios::binary) << play.script;
-    const std::string sides[2] = {game, baseline};
-    Totals totals[2][2];
+    const std::vector<std::string> sides = {game, baseline};
+    std::vector<Totals> totals[2];
     int exceptions = 0;
-    long rounds = 0;
-    for (auto _ : state)
-    {
-        FrameCost cost[2][2];
-        bool failed = false;
-        for (int device = 0; device < 2 && !failed; ++device)
-            for (int k = 0; k < 2 && !failed; ++k)
-            {
-                const int side = int((rounds + k) % 2);
-                cost[device][side] = RunLevel(play, sides[side], device == 1, folder, error);
-                failed = cost[device][side].meanMs < 0;
-            }
-        if (failed)
-        {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        for (int device = 0; device < 2; ++device)
-            for (int side = 0; side < 2; ++side)
-                totals[device][side].Add(cost[device][side]);
-        exceptions += cost[0][0].exceptions + cost[1][0].exceptions;
-        ++rounds;
-    }
+    const long rounds = RunRounds(state, play, sides, folder, totals, exceptions);
     if (rounds > 0)
     {
         const double n = double(rounds);
