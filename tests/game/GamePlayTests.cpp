@@ -268,6 +268,48 @@ TEST_F(GamePlay, TheInputScriptsDpadRunsThePlayerInAWindow)
     EXPECT_GT(x(level + 30) - x(level + 19), 100.0);
 }
 
+// A player who owns all five weapon sets: Level1 starts without a fault (the pause panel has a
+// slot for each), and a weapon picked there is the one E and Q step on from. In 0.1 s frames: the
+// route to Level1, then from the level's start P on 10, the fourth slot tapped on 15, E on 20
+// and 25, Q on 30. About 3 CPU seconds.
+TEST_F(GamePlay, WithEveryWeaponSetThePausePanelsPickIsWhereTheWeaponKeysStepFrom)
+{
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4"};
+    progress.progressLevel = 4;
+    progress.weaponLevels = {0, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
+    const auto key = [](int frame, const char* name) {
+        return ",\n{\"scene\": \"Level1\", \"frame\": " + std::to_string(frame) + ", \"key\": {\"name\": \"" + name +
+               "\", \"down\": true}},\n{\"scene\": \"Level1\", \"frame\": " + std::to_string(frame + 1) + ", \"key\": {\"name\": \"" +
+               name + "\", \"down\": false}}";
+    };
+    // The fourth of the panel's five slots: 60 canvas units right of its middle, 64 below.
+    const std::string slot = ",\n{\"scene\": \"Level1\", \"frame\": 15, \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": 787, \"y\": 247}},"
+                             "\n{\"scene\": \"Level1\", \"frame\": 16, \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+    WriteFile("weapons.json", "{\"events\": [\n" + RouteToLevelEvents("Level1", false) + key(10, "p") + slot + key(20, "e") +
+                                  key(25, "e") + key(30, "q") + "]}");
+    constexpr int kFrames = 320;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("weapons.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    const int level = FirstTracedFrameIn(r, "Level1", 1);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level + 35, kFrames);
+    EXPECT_EQ(r.frames[size_t(level)]["flow"]["weapons"].GetInt(), 5);
+    const auto index = [&](int frame) {
+        const rapidjson::Value* player = TracedMember(r.frames[size_t(level + frame - 2)], "Player", "player");
+        return player == nullptr ? -1 : (*player)["weaponIndex"].GetInt();
+    };
+    // The level's frame n is traced at level + n - 1: the pick, each E and the Q have run by the
+    // frame after their own.
+    EXPECT_EQ(index(12), 0);
+    EXPECT_EQ(index(18), 3) << "the fourth slot's weapon";
+    EXPECT_EQ(index(23), 4) << "E: the one after the picked one";
+    EXPECT_EQ(index(28), 0) << "E past the last: the first";
+    EXPECT_EQ(index(33), 4) << "Q below the first: the last";
+}
+
 // The title's file cut short: the failure is known behind the splash, and a run that ends there
 // ends with status 1, where the whole file's run ends with 0.
 TEST_F(GamePlay, AFirstSceneThatFailedToLoadEndsARunDuringTheSplashWithAFailure)
