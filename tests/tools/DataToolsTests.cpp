@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "animation/controller/AnimatorController.h"
@@ -1325,6 +1326,36 @@ TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
     EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
 }
 
+// A value written once in a table stands wherever an include names its part by a JSON pointer:
+// a member's value, an array's elements, a single element.
+TEST_F(DataToolsTest, IncludedPartsOfATableStandForTheirValues)
+{
+    const ProgramRun whole = Build(kDescription);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const ProgramRun wholeScene = Inspect("Data/level0", true);
+    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
+    std::filesystem::remove_all(P("Data"));
+
+    std::filesystem::create_directories(P("parts"));
+    WriteFile("parts/table.json", R"({"time": {"step": 0.125, "scale": 2}, "tags": ["Coin", "Door"],
+      "door": {"at": [1, 2, 3], "object": {"name": "Door", "tag": "Door", "parent": "Root", "active": false}}})");
+    std::string split = kDescription;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"Fixed Timestep\": 0.125", "\"Fixed Timestep\": {\"include\": \"parts/table.json#/time/step\"}"},
+             {"\"m_TimeScale\": 2", "\"m_TimeScale\": {\"include\": \"parts/table.json#/time/scale\"}"},
+             {"[\"Coin\", \"Door\"]", "[{\"include\": \"parts/table.json#/tags\"}]"},
+             {"\"m_LocalPosition\": [1, 2, 3]", "\"m_LocalPosition\": {\"include\": \"parts/table.json#/door/at\"}"}})
+    {
+        const size_t at = split.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        split.replace(at, from.size(), to);
+    }
+    const ProgramRun built = Build(split);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
+    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+}
+
 TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
 {
     std::filesystem::create_directories(P("parts"));
@@ -1336,6 +1367,7 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
     WriteFile("parts/broken.json", R"([{"name": )");
     WriteFile("parts/number.json", "3");
     WriteFile("parts/twice.json", R"([{"name": "A", "name": "B"}])");
+    WriteFile("parts/table.json", R"({"step": "fast", "tags": ["Coin"], "loop": {"again": {"include": "parts/table.json#/step"}}})");
     struct Case
     {
         const char* json;
@@ -1365,6 +1397,15 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
         {R"({"scenes": [{"include": "parts"}]})", "scenes[0].include: cannot read %ROOT%/parts\n"},
         {R"({"scenes": [{"objects": [{"include": "parts/self.json"}]}]})",
          "scenes[0].objects[0].include: \"parts/self.json\" includes itself\n"},
+        // A part of a file: its value's faults are named by the file and the pointer.
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/step"}}}]})",
+         "parts/table.json#/step: expected a number for the \"float\" field\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/pace"}}}]})",
+         "managers[0].fields.Fixed Timestep.include: parts/table.json has nothing at /pace\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#step"}}}]})",
+         "managers[0].fields.Fixed Timestep.include: expected a JSON pointer after \"#\" (\"parts/table.json#/key/0\")\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/loop"}}}]})",
+         "managers[0].fields.Fixed Timestep.again.include: \"parts/table.json\" includes itself\n"},
     };
     for (const Case& c : cases)
     {
