@@ -45,6 +45,8 @@ protected:
     {
         return json ? RunProgram(TOLVA_SFINSPECT, {"--json", P(file)}) : RunProgram(TOLVA_SFINSPECT, {P(file)});
     }
+    // The description makes the same scene and managers as kDescription, written in one file.
+    void ExpectBuildsLikeTheWhole(const std::string& json);
 };
 
 const char* const kDescription = R"({
@@ -62,6 +64,18 @@ const char* const kDescription = R"({
      "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}
   ]}]
 })";
+void DataToolsTest::ExpectBuildsLikeTheWhole(const std::string& json)
+{
+    const ProgramRun whole = Build(kDescription);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const ProgramRun wholeScene = Inspect("Data/level0", true);
+    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
+    std::filesystem::remove_all(P("Data"));
+    const ProgramRun built = Build(json);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
+    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+}
 } // namespace
 
 TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
@@ -1299,12 +1313,6 @@ TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
 // A description split into files makes the same Data folder as the one file it stands for.
 TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
 {
-    const ProgramRun whole = Build(kDescription);
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const ProgramRun wholeScene = Inspect("Data/level0", true);
-    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
-    std::filesystem::remove_all(P("Data"));
-
     std::filesystem::create_directories(P("parts/scene"));
     WriteFile("parts/managers.json", R"([
     {"class": "TimeManager", "fields": {"Fixed Timestep": 0.125, "m_TimeScale": 2}},
@@ -1312,7 +1320,7 @@ TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
     WriteFile("parts/scene/level.json", R"({"objects": [{"name": "Root", "layer": 5}, {"include": "parts/scene/door.json"}]})");
     WriteFile("parts/scene/door.json", R"([{"name": "Door", "tag": "Door", "parent": "Root", "active": false,
      "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}])");
-    const ProgramRun split = Build(R"({
+    ExpectBuildsLikeTheWhole(R"({
   "managers": [
     {"include": "parts/managers.json"},
     {"class": "QualitySettings", "fields": {"m_CurrentQuality": 2,
@@ -1321,21 +1329,12 @@ TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
       "m_LightHalo": {"m_Mode": 0}, "m_TierSettings_Tier2": {"hdrMode": 2, "useHDR": true}}}
   ],
   "scenes": [{"include": "parts/scene/level.json"}]})");
-    ASSERT_EQ(split.status, 0) << split.err;
-    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
-    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
 }
 
 // A value written once in a table stands wherever an include names its part by a JSON pointer:
 // a member's value, an array's elements, a single element.
 TEST_F(DataToolsTest, IncludedPartsOfATableStandForTheirValues)
 {
-    const ProgramRun whole = Build(kDescription);
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const ProgramRun wholeScene = Inspect("Data/level0", true);
-    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
-    std::filesystem::remove_all(P("Data"));
-
     std::filesystem::create_directories(P("parts"));
     WriteFile("parts/table.json", R"({"time": {"step": 0.125, "scale": 2}, "tags": ["Coin", "Door"],
       "door": {"at": [1, 2, 3], "object": {"name": "Door", "tag": "Door", "parent": "Root", "active": false}}})");
@@ -1350,10 +1349,7 @@ TEST_F(DataToolsTest, IncludedPartsOfATableStandForTheirValues)
         ASSERT_NE(at, std::string::npos) << from;
         split.replace(at, from.size(), to);
     }
-    const ProgramRun built = Build(split);
-    ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
-    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+    ExpectBuildsLikeTheWhole(split);
 }
 
 TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)

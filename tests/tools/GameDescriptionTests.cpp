@@ -23,6 +23,14 @@ namespace
 {
 namespace fs = std::filesystem;
 
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 struct Written
 {
     std::string where; // "<file> <name>"
@@ -37,13 +45,10 @@ public:
     {
         if (!m_Read.insert(file).second)
             return true;
-        std::ifstream in(folder / file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
+        const std::string json = ReadText(folder / file);
         m_Documents.emplace_back(new rapidjson::Document);
         rapidjson::Document& document = *m_Documents.back();
-        if (!in || !ParseDescription(json.data(), json.size(), document, error))
+        if (!fs::is_regular_file(folder / file) || !ParseDescription(json.data(), json.size(), document, error))
         {
             error = file + ": " + error;
             return false;
@@ -164,14 +169,6 @@ TEST_F(GameDescriptionCheck, FindsObjectsWrittenAlike)
 
 namespace
 {
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The game object of a scene by name, or null.
 const rapidjson::Value* Named(const rapidjson::Value& scene, const std::string& name)
 {
