@@ -1,6 +1,7 @@
 #include "player/init/PlayerApplicationServices.h"
 
 #include "player/input/InputManager.h"
+#include "player/platform/ScreenManager.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "player/time/TimeManager.h"
@@ -18,6 +19,9 @@ void PlayerApplicationServices::TimeSetPauseResync()
     if (TimeManager* time = GetTimeManager())
         time->MarkStepAfterPause();
 }
+
+void PlayerApplicationServices::ScreenReleaseCursorLock() { GetScreenManager().ApplyCursorLock(0); }
+void PlayerApplicationServices::ScreenResetCursorState() { GetScreenManager().ApplyCursorLock(0); }
 
 void PlayerApplicationServices::SetQuitFlags()
 {

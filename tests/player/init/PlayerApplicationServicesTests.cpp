@@ -89,3 +89,40 @@ TEST_F(PlayerApplicationServicesTest, SettingsAreAnsweredByTheLoadedManagers)
     SetGameManagerByIndex(kBuildSettingsIndex, m_Build);
     SetGameManagerByIndex(kPlayerSettingsIndex, m_Player);
 }
+
+namespace
+{
+// A screen that records every cursor-lock apply.
+class CursorLockRecordingScreen : public NullScreenManager
+{
+public:
+    void ApplyCursorLock(int32_t state) override { applied.push_back(state); }
+    std::vector<int32_t> applied;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, SuspensionAndQuitSwitchTheCursorLockOff)
+{
+    struct Case
+    {
+        const char* name;
+        void (*action)();
+        size_t applies;
+    };
+    const Case cases[] = {
+        {"pause", [] { SetPlayerPause(kPlayerPaused, false); }, 0},
+        {"suspension", [] { SetPlayerPause(kPlayerPausedAndSuspended, false); }, 1},
+        {"quit", [] { SendApplicationQuit(true); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CursorLockRecordingScreen screen;
+        SetScreenManager(&screen);
+        SetPlayerPause(kPlayerRunning, false);
+        c.action();
+        SetScreenManager(nullptr);
+        EXPECT_EQ(screen.applied, std::vector<int32_t>(c.applies, 0));
+        SetPlayerPause(kPlayerRunning, false);
+    }
+}
