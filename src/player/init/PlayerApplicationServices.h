@@ -15,6 +15,8 @@ public:
     void TimeSetPauseResync() override;
     void ScreenReleaseCursorLock() override;
     void ScreenResetCursorState() override;
+    // The scripts' low-memory subscribers, while scripts exist.
+    void SendLowMemoryToScripts() override;
     void SetQuitFlags() override;
     bool AnyQuitFlagSet() override;
     void ClearQuitFlags() override;
