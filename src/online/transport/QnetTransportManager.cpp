@@ -192,6 +192,7 @@ void* QnetTransportManager::WorkerMain(void* data)
         if (manager.m_Quit.load(std::memory_order_acquire))
             break;
         manager.ServiceHosts();
+        manager.m_FinishedFlushes.fetch_add(1, std::memory_order_acq_rel);
     }
     return nullptr;
 }

@@ -147,6 +147,8 @@ public:
     bool Send(int32_t host, int32_t connection, const void* bytes, uint32_t size);
     // Wakes the worker to deliver every queued message (once a frame, or after a burst).
     void Flush();
+    // The flushes the worker has finished: each flush is one pass over the hosts.
+    int32_t GetFinishedFlushCount() const { return m_FinishedFlushes.load(std::memory_order_acquire); }
     // Takes the connection's oldest delivered packet, copying at most capacity bytes: the
     // packet's size, or -1 when none is waiting or the host or connection is unknown.
     int32_t Receive(int32_t host, int32_t connection, void* out, uint32_t capacity);
@@ -199,6 +201,7 @@ private:
     MemoryPool* m_ConnectionPool = nullptr;
     Mutex m_MessagePoolLock;
     std::atomic<int32_t> m_LiveMessages{0};
+    std::atomic<int32_t> m_FinishedFlushes{0};
 };
 
 // What the last ShutdownQnetTransport found and did with a live manager.

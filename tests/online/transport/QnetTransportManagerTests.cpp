@@ -13,12 +13,15 @@
 
 namespace
 {
-// Waits (at most two seconds) until the worker has taken every queued message.
-bool WaitUntilDelivered(QnetTransportManager& manager)
+// Flushes and waits (at most two seconds) until the worker has finished that flush, so every
+// message queued before it was delivered and the worker is idle again.
+bool FlushAndWait(QnetTransportManager& manager)
 {
-    for (int i = 0; i < 2000 && manager.GetLiveMessageCount() != 0; ++i)
+    const int32_t finished = manager.GetFinishedFlushCount();
+    manager.Flush();
+    for (int i = 0; i < 2000 && manager.GetFinishedFlushCount() == finished; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return manager.GetLiveMessageCount() == 0;
+    return manager.GetFinishedFlushCount() == finished + 1 && manager.GetLiveMessageCount() == 0;
 }
 
 bool SendText(QnetTransportManager& manager, int32_t host, int32_t connection, const std::string& text)
@@ -90,8 +93,7 @@ TEST_F(QnetTransportManagerTest, MessagesReachTheirConnectionsInOrderAfterAFlush
     char out[16] = {};
     EXPECT_EQ(manager->Receive(first, 1, out, sizeof(out)), -1) << "nothing goes out before the flush";
 
-    manager->Flush();
-    ASSERT_TRUE(WaitUntilDelivered(*manager));
+    ASSERT_TRUE(FlushAndWait(*manager));
     EXPECT_EQ(manager->GetQueuedMessageCount(first), 0);
     EXPECT_EQ(manager->GetWaitingPacketCount(first, 1), 2);
     EXPECT_EQ(manager->GetWaitingPacketCount(first, 0), 0);
@@ -160,8 +162,7 @@ TEST_F(QnetTransportManagerTest, BadHostsConnectionsAndSizesAreRefusedWithAnErro
     EXPECT_TRUE(log.Contains("Qnet transport manager: all 2 host slots are in use"));
 
     // Delivery of the largest message fills the work buffers exactly.
-    manager->Flush();
-    ASSERT_TRUE(WaitUntilDelivered(*manager));
+    ASSERT_TRUE(FlushAndWait(*manager));
     std::vector<uint8_t> received(largest.size());
     EXPECT_EQ(manager->Receive(0, 2, received.data(), uint32_t(received.size())), int32_t(largest.size()));
     EXPECT_EQ(received, largest);
@@ -258,8 +259,7 @@ TEST_F(QnetTransportManagerTest, ShutdownReturnsQueuedMessagesAndResetsLiveHosts
             for (int32_t i = 0; i < plan.delivered; ++i)
                 ASSERT_TRUE(SendText(*manager, host, 0, "delivered " + std::to_string(i)));
         }
-        manager->Flush();
-        ASSERT_TRUE(WaitUntilDelivered(*manager));
+        ASSERT_TRUE(FlushAndWait(*manager));
         for (size_t host = 0; host < c.hosts.size(); ++host)
             for (int32_t i = 0; i < c.hosts[host].queued; ++i)
                 ASSERT_TRUE(SendText(*manager, int32_t(host), c.hosts[host].connections - 1, "queued"));
