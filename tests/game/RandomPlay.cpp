@@ -115,7 +115,7 @@ std::string AnchoredTap(int frame, const std::string& scene, int x, int y)
 
 // The route's taps in 0.02 s frames, each counted from its scene's start: the title's Play, the
 // first-play card's button (the intro's) and the hub's pick and go, after the hub's area reveal.
-constexpr int kTitlePlayFrame = 60, kFirstPlayCardFrame = 50, kHubPickFrame = 200, kHubGoFrame = 250;
+constexpr int kTitlePlayFrame = 60, kFirstPlayCardFrame = 50, kHubPickFrame = 100, kHubGoFrame = 150;
 
 const HubPick& PickFor(const std::string& level)
 {
@@ -199,10 +199,13 @@ RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& l
 std::string RandomPlayTableLine(const std::string& level, RandomPlayArms arms, uint32_t seed, const RandomPlaySummary& summary)
 {
     std::ostringstream line;
-    line << level << ' ' << ArmsName(arms) << ' ' << seed << ' ' << summary.levelFrames << ' ' << summary.problems.size() << ' '
-         << summary.mostCopies << " (" << (summary.mostCopiesPrefab.empty() ? "-" : summary.mostCopiesPrefab) << '@'
-         << summary.mostCopiesFrame << ") " << summary.mostCopiesInAll << ' ' << summary.lowestHealth << ' ' << summary.firstProblemFrame << ' '
-         << (summary.problems.empty() ? "-" : summary.problems.front());
+    line << level << '\t' << ArmsName(arms) << '\t' << seed << '\t' << summary.levelFrames << '\t' << summary.problems.size() << '\t'
+         << summary.mostCopies << ' ' << (summary.mostCopiesPrefab.empty() ? "-" : summary.mostCopiesPrefab) << '@' << summary.mostCopiesFrame
+         << '\t' << summary.mostCopiesInAll << '\t' << summary.lowestHealth << '\t';
+    if (summary.problems.empty())
+        line << '-';
+    else
+        line << "frame " << summary.firstProblemFrame << ": " << summary.problems.front();
     return line.str();
 }
 } // namespace GameTests

@@ -36,7 +36,7 @@ inline constexpr const char* kRandomPlayFrameTime = "0.02";
 // The frames of random input in the level, counted from the level's first frame.
 inline constexpr int kRandomPlayLevelFrames = 1500;
 // The frames from the player's start to the level's first frame are at most this many.
-inline constexpr int kRandomPlayRouteFrames = 600;
+inline constexpr int kRandomPlayRouteFrames = 500;
 
 // Nothing the game makes while played may pile up: at no frame does one prefab have more live
 // copies than this, nor all prefabs together more than the total.
@@ -71,8 +71,8 @@ struct RandomPlaySummary
     int lowestHealth = 0;
 };
 RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& level);
-// One line of the table the random-play script prints:
-// "level save seed frames problems most-copies (prefab@frame) all-copies lowest-health
-// first-problem-frame first-problem", the frames counted from the level's first.
+// One line of the table scripts/random-play prints, its fields separated by tabs: level, save,
+// seed, level frames, problems, the most copies of one prefab (with which and the level's frame),
+// the most copies in all, the lowest health, and the first problem with its level frame.
 std::string RandomPlayTableLine(const std::string& level, RandomPlayArms arms, uint32_t seed, const RandomPlaySummary& summary);
 } // namespace GameTests
