@@ -15,6 +15,9 @@ namespace
 int Draw(std::mt19937& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 bool Chance(std::mt19937& random, double p) { return std::bernoulli_distribution(p)(random); }
 
+// A weapon set's upgrades: the flow manager's weapon set lists hold three weapons each.
+constexpr int kWeaponsPerSet = 3;
+
 // One key event of the random play, its frame counted from the level's start.
 struct KeyEvent
 {
@@ -144,7 +147,7 @@ std::optional<SavedProgress> ProgressReaching(const std::string& level, RandomPl
         // Its own stream, so the keys drawn from the seed stay the same for both saves.
         std::mt19937 random(seed ^ 0x5eed5e75u);
         for (int& upgrade : progress.weaponLevels)
-            upgrade = Draw(random, 0, 3);
+            upgrade = Draw(random, 0, kWeaponsPerSet - 1);
     }
     return progress;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -63,6 +64,24 @@ std::vector<int> WeaponLevelsAt(const rapidjson::Document& frame)
     return levels;
 }
 
+// The player's output from the first problem line on, a few lines (an exception's stack).
+std::string ReportedAround(const std::string& err, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return {};
+    const std::string& first = problems.front();
+    const size_t colon = first.find(": ");
+    // A traced report ("Warning: <message>") is found in the output by its message.
+    const std::string message = err.find(first) == std::string::npos && colon != std::string::npos ? first.substr(colon + 2) : first;
+    const size_t at = err.find(message);
+    if (at == std::string::npos)
+        return {};
+    size_t end = at;
+    for (int line = 0; line < 8 && end != std::string::npos; ++line)
+        end = err.find('\n', end + 1);
+    return err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 class RandomPlay : public GamePlayerTest, public testing::WithParamInterface<RandomPlayCase>
 {
 };
@@ -92,6 +111,7 @@ TEST_P(RandomPlay, PlaysWithoutProblemsAndNothingPilesUp)
         std::filesystem::create_directories(keep);
         std::filesystem::copy_file(P("play.json"), name + ".json", std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(P("t.jsonl"), name + ".jsonl", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(name + ".err") << r.run.err;
     }
 
     const int start = FirstTracedFrameIn(r, c.level, 1);
@@ -99,7 +119,8 @@ TEST_P(RandomPlay, PlaysWithoutProblemsAndNothingPilesUp)
     EXPECT_GE(summary.levelFrames, kRandomPlayLevelFrames) << c.level << " started on frame " << start << " or was left";
     const std::vector<int> saved = progress ? progress->weaponLevels : SavedProgress().weaponLevels;
     EXPECT_EQ(WeaponLevelsAt(r.frames[size_t(start - 1)]), saved) << "the level is played with other weapons than the save's";
-    EXPECT_EQ(summary.problems, std::vector<std::string>{});
+    EXPECT_EQ(summary.problems, std::vector<std::string>{}) << "first reported at the level's frame " << summary.firstProblemFrame << ":\n"
+                                                            << ReportedAround(r.run.err, summary.problems);
     EXPECT_LE(summary.mostCopies, kMaxLiveCopiesOfAPrefab)
         << summary.mostCopiesPrefab << " piled up (frame " << summary.mostCopiesFrame << ")";
     EXPECT_LE(summary.mostCopiesInAll, kMaxLiveCopies);
@@ -141,12 +162,15 @@ TEST(RandomPlayScript, TheSeedDecidesTheKeysAndTheSavesOwnTheirSets)
     ASSERT_TRUE(start.has_value());
     EXPECT_EQ(start->completedLevels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level21", "Level5", "Level6"}));
     EXPECT_EQ(start->weaponLevels, SavedProgress().weaponLevels);
-    const std::optional<SavedProgress> armed = ProgressReaching("Level1", RandomPlayArms::AllSets, 3);
-    ASSERT_TRUE(armed.has_value());
-    EXPECT_TRUE(armed->completedLevels.empty());
-    ASSERT_EQ(armed->weaponLevels.size(), 5u);
-    for (int upgrade : armed->weaponLevels)
-        EXPECT_TRUE(upgrade >= 0 && upgrade <= 3) << upgrade;
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        const std::optional<SavedProgress> armed = ProgressReaching("Level1", RandomPlayArms::AllSets, seed);
+        ASSERT_TRUE(armed.has_value());
+        EXPECT_TRUE(armed->completedLevels.empty());
+        ASSERT_EQ(armed->weaponLevels.size(), 5u);
+        for (int upgrade : armed->weaponLevels)
+            EXPECT_TRUE(upgrade >= 0 && upgrade <= 2) << "seed " << seed << ": upgrade " << upgrade;
+    }
     EXPECT_THROW(ProgressReaching("Level9", RandomPlayArms::StartSet, 1), std::invalid_argument);
 }
 } // namespace GameTests::RandomPlayRuns
