@@ -2,7 +2,8 @@
 // the hub first) played again under five seeds of the game's random numbers (-random-seed
 // 1 to 5) from the save its own test starts from: a fair level is won by the same play under
 // at least four of them. A level wins when the flow marks it completed. Each run prints
-// "seeded win: <level> seed <n> won|lost" for scripts/random-play's table. The 55 runs take
+// "seeded win: <level> seed <n> won|lost problems <count> (<first>)" for scripts/random-play's
+// table. The 55 runs take
 // about 105 CPU seconds, more than the suite can spare: scripts/random-play runs them
 // (--gtest_also_run_disabled_tests).
 #include <gtest/gtest.h>
@@ -145,7 +146,8 @@ TEST_P(SeededWin, DISABLED_TheLevelsScriptedWinWinsUnderFourOfFiveSeeds)
         ASSERT_EQ(r.frames.size(), size_t(win.runFrames));
         ASSERT_NE(FirstTracedFrameIn(r, win.level, 1), 0) << "the route never reached " << win.level;
         const bool won = CompletedIn(r, win.level);
-        std::cout << "seeded win: " << win.level << " seed " << seed << (won ? " won" : " lost") << std::endl;
+        std::cout << "seeded win: " << win.level << " seed " << seed << (won ? " won" : " lost") << " problems " << r.problems.size()
+                  << (r.problems.empty() ? "" : " (" + r.problems.front() + ")") << std::endl;
         if (!won)
             lost.push_back(seed);
     }
