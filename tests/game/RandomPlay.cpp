@@ -1,6 +1,7 @@
 #include "RandomPlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <random>
@@ -171,6 +172,7 @@ RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& l
     summary.problems = run.problems;
     summary.lowestHealth = 1 << 30;
     const int start = FirstTracedFrameIn(run, level.c_str(), 1);
+    double leftmost = INFINITY, rightmost = -INFINITY;
     for (size_t f = 0; f < run.frames.size(); ++f)
     {
         const rapidjson::Document& frame = run.frames[f];
@@ -193,7 +195,15 @@ RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& l
         summary.mostCopiesInAll = std::max(summary.mostCopiesInAll, all);
         if (const int health = TracedPlayerHealth(frame); health != -1)
             summary.lowestHealth = std::min(summary.lowestHealth, health);
+        if (frame.HasMember("timeScale") && frame["timeScale"].GetDouble() == 0)
+            ++summary.pausedFrames;
+        if (const TracedPosition player = TracedPositions(frame, {"Player"})["Player"]; player.present)
+        {
+            leftmost = std::min(leftmost, player.x);
+            rightmost = std::max(rightmost, player.x);
+        }
     }
+    summary.ranAcross = rightmost >= leftmost ? rightmost - leftmost : 0;
     if (summary.lowestHealth == 1 << 30)
         summary.lowestHealth = -1;
     return summary;

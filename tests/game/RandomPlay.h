@@ -38,6 +38,9 @@ inline constexpr int kRandomPlayLevelFrames = 1500;
 // The frames from the player's start to the level's first frame are at most this many.
 inline constexpr int kRandomPlayRouteFrames = 500;
 
+// How far apart the player's leftmost and rightmost places in a random play are at least.
+inline constexpr double kRandomPlayRunsAtLeast = 200;
+
 // Nothing the game makes while played may pile up: at no frame does one prefab have more live
 // copies than this, nor all prefabs together more than the total.
 inline constexpr int kMaxLiveCopiesOfAPrefab = 24;
@@ -69,6 +72,10 @@ struct RandomPlaySummary
     int mostCopiesInAll = 0;
     // The player's lowest traced health in the level.
     int lowestHealth = 0;
+    // Frames the level was paused in (time scale 0), and how far apart the player's leftmost
+    // and rightmost places were: the keys reached the game.
+    int pausedFrames = 0;
+    double ranAcross = 0;
 };
 RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& level);
 // One line of the table scripts/random-play prints, its fields separated by tabs: level, save,

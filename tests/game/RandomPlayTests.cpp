@@ -119,6 +119,10 @@ TEST_P(RandomPlay, PlaysWithoutProblemsAndNothingPilesUp)
     EXPECT_GE(summary.levelFrames, kRandomPlayLevelFrames) << c.level << " started on frame " << start << " or was left";
     const std::vector<int> saved = progress ? progress->weaponLevels : SavedProgress().weaponLevels;
     EXPECT_EQ(WeaponLevelsAt(r.frames[size_t(start - 1)]), saved) << "the level is played with other weapons than the save's";
+    // The keys reach the game: the level is paused and resumed, and the player runs.
+    EXPECT_GT(summary.pausedFrames, 0) << "never paused";
+    EXPECT_LT(summary.pausedFrames, summary.levelFrames / 2) << "not resumed";
+    EXPECT_GE(summary.ranAcross, kRandomPlayRunsAtLeast) << "the player hardly moved";
     EXPECT_EQ(summary.problems, std::vector<std::string>{}) << "first reported at the level's frame " << summary.firstProblemFrame << ":\n"
                                                             << ReportedAround(r.run.err, summary.problems);
     EXPECT_LE(summary.mostCopies, kMaxLiveCopiesOfAPrefab)
