@@ -717,4 +717,36 @@ TEST_F(BehaviourTest, DispatcherSendsThroughTheInstalledFunction)
     rig.controller->behaviours.clear();
     DestroySingleObject(shared);
 }
+// The state machines send their behaviours' state machine messages while they advance: a
+// controller with behaviours has its frames prepared on the main thread, whatever its setting.
+TEST_F(BehaviourTest, BehavioursKeepTheStateMachinesOnTheMainThread)
+{
+    TestBehaviour* shared = NewBehaviour(true);
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    const struct
+    {
+        bool multiThreaded, behaviours, onWorker;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    rig.graph->Play();
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    ASSERT_TRUE(rig.graph->IsPlaying());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "multi-threaded " << c.multiThreaded << ", behaviours " << c.behaviours);
+        p.SetController(nullptr);
+        rig.controller->multiThreaded = c.multiThreaded;
+        rig.controller->behaviours.clear();
+        if (c.behaviours)
+            rig.controller->behaviours.push_back(Reference(shared->GetInstanceID()));
+        p.SetController(rig.controller);
+        EXPECT_EQ(p.HasStateMachineBehaviours(), c.behaviours);
+        EXPECT_EQ(p.CanPrepareOnWorker(), c.onWorker);
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+        EXPECT_EQ(rig.graph->IsJobSafe(), c.onWorker) << "the playing graph checked its threading again";
+    }
+    p.SetController(nullptr);
+    rig.controller->behaviours.clear();
+    DestroySingleObject(shared);
+}
 } // namespace
