@@ -349,6 +349,15 @@ TEST_F(AnimatorControllerPlayableTest, PlayAndStateRequests)
     EXPECT_EQ(log.Count("Calling Animator.GotoState on Synchronize layer"), 1u);
     EXPECT_FALSE(p.Play(7, 0xA, 0));
     EXPECT_EQ(log.Count("Invalid Layer Index '7'"), 1u);
+    // A layer that names a state machine the constant does not hold.
+    {
+        LayerConstant& synced = *const_cast<LayerConstant*>(GetLayer(*rig.controller->constant, 1));
+        const uint32_t machine = synced.m_StateMachineIndex;
+        synced.m_StateMachineIndex = rig.controller->constant->m_StateMachineCount;
+        EXPECT_FALSE(p.Play(1, 0xA, 0));
+        EXPECT_EQ(log.Count("Animator.GotoState: Cannot find statemachine"), 1u);
+        synced.m_StateMachineIndex = machine;
+    }
 
     // A goto by full path, path and name each reaches its state at the next update.
     for (uint32_t hash : {0xD1u + 0x2000u, 0xD1u + 0x1000u, 0xD1u})
