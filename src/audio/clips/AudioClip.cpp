@@ -433,7 +433,9 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
         m_Sound = CreateSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
     if (channel.IsValid() && startTime != 0)
-        SOUND_CHECK(__FILE__, channel->setDelay(sound::kDelayDSPClockStart, uint32_t(startTime >> 32), uint32_t(startTime)));
+        CheckSoundResult(channel->setDelay(sound::kDelayDSPClockStart, uint32_t(startTime >> 32), uint32_t(startTime)),
+                         __FILE__, __LINE__,
+                         "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Tolva_HiWord(startTime), Tolva_LoWord(startTime))");
     return channel;
 }
 
