@@ -18,6 +18,7 @@
 #include "GameRoutes.h"
 #include "PlayerPictures.h"
 #include "game/flow/ProgressSave.h"
+#include "game/util/GameText.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 
@@ -148,14 +149,16 @@ void ExpectCleanRun(const TracedRun& r, int frames)
 // start, over the chute's first bomb (it bursts at its launch and rolls at the player), through
 // the attacker's posts where shots hurt it as it paces and turns, past the turret, which wakes
 // when it comes into view and sends its bouncing balls, through the spike row while its spikes
-// are down, onto the dock whose riser rises with its pennant and ends the level: the results'
-// continue leads back to the hub, and the save reads back with Level7 done.
+// are down, and a jump onto the raised deck (Right alone stops at its side): its riser takes the
+// player aboard, rises with its pennant raised and the player carried, and ends the level with
+// the cleared level's results, whose continue leads back to the hub; the save reads back with
+// Level7 done.
 TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsRisingExit)
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave());
     WritePlay("Level7", "win_level7.json");
     constexpr int kFrames = 520;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant,ResultsTitle",
                                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level7");
@@ -222,17 +225,23 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_GT(lowered, raised) << "the spikes are down longer than up";
     EXPECT_EQ(MostClones(r, level, hub, "CycleFlame"), 5) << "a flame at the leader and at each of its four parts";
 
-    // The dock wakes the riser: it rises with its pennant raised, and its end finishes the level
-    // in the flow manager's progress.
+    // The dock wakes the riser under the player: it rises with its pennant raised and the player
+    // carried the same way up, and its end finishes the level in the flow manager's progress.
     int riserUp = 0, finished = 0;
-    double riserFrom = NAN, riserTop = -INFINITY;
+    double riserFrom = NAN, riserTop = -INFINITY, playerFrom = NAN, playerTop = -INFINITY;
     for (int f = level; f < hub; ++f)
     {
-        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant"});
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant", "Player"});
         if (at["Riser"].active && std::isnan(riserFrom))
+        {
             riserFrom = at["Riser"].y;
+            playerFrom = at["Player"].y;
+        }
         if (at["Riser"].active)
+        {
             riserTop = std::max(riserTop, at["Riser"].y);
+            playerTop = std::max(playerTop, at["Player"].y);
+        }
         if (riserUp == 0 && at["RiserPennant"].state == TracedStateHash("RiserLinked"))
             riserUp = f;
         if (finished == 0 && At(r, f)["flow"]["progressLevel"].GetInt() == 9)
@@ -240,10 +249,14 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     }
     ASSERT_FALSE(std::isnan(riserFrom)) << "the dock never woke the riser";
     EXPECT_GT(riserTop - riserFrom, 30.0) << "the riser did not rise";
+    EXPECT_NEAR(playerTop - playerFrom, riserTop - riserFrom, 0.01) << "the riser left without the player";
     EXPECT_NE(riserUp, 0) << "the pennant was not raised";
     ASSERT_NE(finished, 0) << "the level was never finished";
     EXPECT_GT(finished, riserUp);
     EXPECT_TRUE(At(r, hub - 1)["levelFinished"].GetBool());
+    const rapidjson::Value* title = TracedMember(At(r, hub - 1), "ResultsTitle", "text");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title->GetString()), Game::Text::kLevelClearedText);
     EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 21) << "the start's coin";
 
     Game::ProgressRecords reread;
