@@ -276,8 +276,8 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
 // between its posts. In the arena the door wakes the pulling boss: from the ledge the shots beat
 // the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
 // floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
-// staggers at a third of its health lost and at the last falls. Past the open gate a tap on the
-// floater sends it flying off; once it has left the view the level is finished, the results'
+// staggers at a third of its health lost and at the last falls. Past the open gate the level
+// says to tap or click the floater, a ring blinking round it, and a tap on it sends it flying off; once it has left the view the level is finished, the results'
 // continue leads back to the hub and the save reads back with Level8 done.
 TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
@@ -285,7 +285,7 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     WritePlay("Level8", "win_level8.json");
     constexpr int kFrames = 1000;
     const TracedRun r =
-        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater",
+        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater,FloaterHint,FloaterRing",
                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level8");
@@ -376,6 +376,21 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     EXPECT_EQ(bossHealth, 0.0f);
     ASSERT_NE(bossGone, 0) << "the boss was never defeated";
     EXPECT_GE(MostClones(r, bossGone - 40, bossGone, "PullerShell"), 1) << "the defeat launched no shell";
+
+    // Past the gate the level tells the player to tap the floater: the hint and the ring come up
+    // there, not before, and stay until the level ends.
+    int told = 0;
+    for (int f = level; f <= end && told == 0; ++f)
+        if (ActiveAt(r, f, "FloaterHint"))
+            told = f;
+    ASSERT_NE(told, 0) << "nothing told the player to tap the floater";
+    EXPECT_GT(told, bossGone);
+    EXPECT_GT(TracedPoses(At(r, told), {"Player"})["Player"].x, 2460.0) << "told before the gate";
+    for (int f = told; f <= end; ++f)
+        ASSERT_TRUE(!ActiveAt(r, f, "Floater") || ActiveAt(r, f, "FloaterRing")) << "frame " << f;
+    const rapidjson::Value* hint = TracedMember(At(r, told), "FloaterHint", "text");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(std::string(hint->GetString()), "Tap or click the floater to fly away");
 
     // Past the open gate the tap sends the floater off: it rises faster and faster, and once it
     // has left the view the level is finished; the continue leads to the hub.
