@@ -422,6 +422,48 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     EXPECT_TRUE(done);
 }
 
+// A player who only holds Right with fire held from a level's start wins neither Level5 (its
+// goal stands past a step) nor Level7 (its riser waits on a raised deck): the time runs out or
+// the foes knock the player out, in 0.1 s frames, and the level stays open.
+TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLevel)
+{
+    // Each level with the progress of a player who has its stage open.
+    SavedProgress stageTwo;
+    stageTwo.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level21"};
+    stageTwo.progressLevel = 5;
+    const struct
+    {
+        const char* level;
+        int seconds;
+        SavedProgress progress;
+    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress()}};
+    // The Data folder is built once, by the first run.
+    ProgramRun build;
+    bool built = false;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), c.progress));
+        const std::string scene = std::string("\"scene\": \"") + c.level + "\"";
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + ",\n{\"frame\": 4, " + scene +
+                                   ", \"key\": {\"name\": \"right\", \"down\": true}},\n{\"frame\": 4, " + scene +
+                                   ", \"key\": {\"name\": \"return\", \"down\": true}}]}");
+        const int frames = kRouteGo + kLevelLoadFrames + c.seconds * 10 + 30;
+        const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("play.json")};
+        const TracedRun r = built ? RunAgain(build, frames, "Player", options) : BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Player", options);
+        if (!built)
+            build = r.build;
+        built = true;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
+        const int level = FirstFrameIn(r, c.level);
+        ASSERT_GT(level, kRouteGo);
+        EXPECT_EQ(SceneAt(r, frames), c.level) << "the level was left";
+        EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), c.progress.progressLevel) << "held Right won the level";
+        for (const rapidjson::Value& done : At(r, frames)["flow"]["completed"].GetArray())
+            EXPECT_NE(std::string(done.GetString()), c.level);
+    }
+}
+
 using Stage3Pictures = DrawingPlayerTest;
 
 std::string FrameFile(const std::string& folder, int frame)
