@@ -1,6 +1,7 @@
 #include "files/persistent/PersistentManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -17,6 +18,7 @@
 namespace
 {
 PathNamePersistentManager* gPersistentManager = nullptr;
+std::atomic<bool> gDataFileUnreadable{false};
 
 std::string ToLowerAscii(const char* text)
 {
@@ -434,6 +436,7 @@ PersistentManager::StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
     m_Streams[size_t(fileIndex)].loadErrorReason = result == kSerializedFileLoadSuccess ? core::string() : file->GetRefusal();
     if (result != kSerializedFileLoadSuccess)
     {
+        NoteUnreadableDataFile();
         file->Release();
         return m_Streams[size_t(fileIndex)];
     }
@@ -544,6 +547,10 @@ core::string PersistentManager::GetLoadError(const char* path)
     const int32_t index = InsertPathName(path, true);
     const int32_t error = m_Streams[size_t(index)].loadError;
     const core::string& reason = m_Streams[size_t(index)].loadErrorReason;
+    // Named as the file system opens it: a remapped path (the built-in resources) reads as
+    // the file in the Data folder.
+    const core::string named = RemapPath(core::string(path));
+    path = named.c_str();
     char buffer[1024];
     if (error == kSerializedFileLoadNewerVersion)
         snprintf(buffer, sizeof(buffer), "Failed to load '%s' because its serialized file version is higher than what this version of Tolva supports.", path);
@@ -554,6 +561,15 @@ core::string PersistentManager::GetLoadError(const char* path)
     else
         buffer[0] = 0;
     return core::string(buffer);
+}
+
+core::string PersistentManager::GetFileLoadError(const char* path)
+{
+    core::string error = GetLoadError(path);
+    const core::string named = RemapPath(core::string(path));
+    if (error.empty() && !FileExists(PathString(named.c_str())))
+        error = core::string("Failed to load '") + named + "': the file does not exist.";
+    return error;
 }
 
 // Remapping --------------------------------------------------------------------------------
@@ -1327,6 +1343,9 @@ void ReleasePersistentManager()
         SetPersistentManagerServices(nullptr);
     TOLVA_DELETE(gPersistentManager, kMemManager);
 }
+
+void NoteUnreadableDataFile() { gDataFileUnreadable.store(true); }
+bool WasDataFileUnreadable() { return gDataFileUnreadable.load(); }
 
 PathNamePersistentManager* GetPersistentManagerPtr()
 {
