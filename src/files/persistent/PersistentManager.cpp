@@ -547,10 +547,6 @@ core::string PersistentManager::GetLoadError(const char* path)
     const int32_t index = InsertPathName(path, true);
     const int32_t error = m_Streams[size_t(index)].loadError;
     const core::string& reason = m_Streams[size_t(index)].loadErrorReason;
-    // Named as the file system opens it: a remapped path (the built-in resources) reads as
-    // the file in the Data folder.
-    const core::string named = RemapPath(core::string(path));
-    path = named.c_str();
     char buffer[1024];
     if (error == kSerializedFileLoadNewerVersion)
         snprintf(buffer, sizeof(buffer), "Failed to load '%s' because its serialized file version is higher than what this version of Tolva supports.", path);
@@ -566,9 +562,8 @@ core::string PersistentManager::GetLoadError(const char* path)
 core::string PersistentManager::GetFileLoadError(const char* path)
 {
     core::string error = GetLoadError(path);
-    const core::string named = RemapPath(core::string(path));
-    if (error.empty() && !FileExists(PathString(named.c_str())))
-        error = core::string("Failed to load '") + named + "': the file does not exist.";
+    if (error.empty() && !FileExists(PathString(RemapPath(core::string(path)).c_str())))
+        error = core::string("Failed to load '") + path + "': the file does not exist.";
     return error;
 }
 

@@ -150,10 +150,10 @@ public:
                                       std::vector<SerializedObjectIdentifier>& identifiers);
     void GetLoadableLocalIdentifiers(const char* path, std::vector<int64_t>& out);
     // Empty while the path's file opened (or was never tried); otherwise one line naming the
-    // file (the path as remapped) and, when known, why the file was refused.
+    // path and, when known, why the file was refused.
     core::string GetLoadError(const char* path);
     // GetLoadError, or for a path that names no file (a missing file is never opened, so it
-    // has no load error of its own) "Failed to load '<file>': the file does not exist.".
+    // has no load error of its own) "Failed to load '<path>': the file does not exist.".
     core::string GetFileLoadError(const char* path);
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier);
 

@@ -103,7 +103,10 @@ void LoadSceneOperation::Perform()
 
     // Asked once the listing above has opened the scene file: before that the file has no
     // opening to report on, and a damaged scene file would load as an empty scene unnoticed.
-    FailLoad(pm.GetFileLoadError(scenePath));
+    const core::string loadError = pm.GetFileLoadError(scenePath);
+    if (!loadError.empty())
+        NoteUnreadableDataFile();
+    FailLoad(loadError);
 
     LoadProgress progress;
     progress.progressValue = GetProgressField();

@@ -50,14 +50,14 @@ protected:
         SourceList* list = source.operator->();
         if (readElement == nullptr)   // a sequence the runtime made by its class alone
             cilnat::RaiseNullReferenceException();
-        return readElement(list, index);
+        return reinterpret_cast<ElementReader>(readElement)(list, index);
     }
     // The index of the first live element from `from` on; the count when none is left.
     int32_t NextLive(int32_t from);
 
-    // Set by the typed view that made the sequence: a function, not a reference, so the
-    // collector has nothing to see in it.
-    ElementReader readElement = nullptr;
+    // The ElementReader of the typed view that made the sequence: a function, not a
+    // reference, so the collector has nothing to see in it.
+    CIL_FIELD(protected, void*, readElement) = nullptr;
 };
 
 template<class T>
@@ -77,7 +77,7 @@ public:
     {
         cilnat::Ref<LiveObjectSequence> sequence = cilnat::NewObjectOfClass<LiveObjectSequence>(CilClosedClass());
         sequence->source = list;
-        sequence->readElement = &ReadElement;
+        sequence->readElement = reinterpret_cast<void*>(&ReadElement);
         return sequence;
     }
 
