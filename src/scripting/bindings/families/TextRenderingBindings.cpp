@@ -4,15 +4,12 @@
 // is found by name once. Result lists are filled through the class library's list layout.
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
-#include <vector>
 
-#include "core/callbacks/GlobalCallbacks.h"
 #include "core/math/Color.h"
 #include "core/memory/MemoryManager.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/UnloadReleasedWrappers.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -85,16 +82,15 @@ NativeTextGenerator& Generator(ScriptingObjectPtr self)
     return *static_cast<NativeTextGenerator*>(*field);
 }
 
-// The wrappers whose native generator is alive. A text alive when the domain unloads (still
-// held by its scene, or by an old copy of its address on a stack) is never finalised, so its
-// native generator is freed with the domain; the set itself lives to the end of the process,
-// as finalisers may still run after static destruction.
-std::mutex gLiveGeneratorsMutex;
-std::unordered_set<ScriptingObjectPtr>& LiveGenerators()
+void GeneratorDispose(ScriptingObjectPtr self);
+
+// A text alive when the domain unloads is never finalised: its native generator goes then.
+UnloadReleasedWrappers& LiveGenerators()
 {
-    static auto* const live = new std::unordered_set<ScriptingObjectPtr>();
+    static auto* const live = new UnloadReleasedWrappers(&GeneratorDispose);
     return *live;
 }
+void ReleaseLiveGenerators() { LiveGenerators().ReleaseAll(); }
 
 void GeneratorInit(ScriptingObjectPtr self)
 {
@@ -104,8 +100,7 @@ void GeneratorInit(ScriptingObjectPtr self)
     if (*field != nullptr)
         return;
     *field = TOLVA_NEW(NativeTextGenerator, kMemFont)();
-    std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
-    LiveGenerators().insert(self);
+    LiveGenerators().Add(self);
 }
 
 void GeneratorDispose(ScriptingObjectPtr self)
@@ -115,23 +110,8 @@ void GeneratorDispose(ScriptingObjectPtr self)
         return;
     NativeTextGenerator* generator = static_cast<NativeTextGenerator*>(*field);
     *field = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
-        LiveGenerators().erase(self);
-    }
+    LiveGenerators().Remove(self);
     TOLVA_DELETE(generator, kMemFont);
-}
-
-// At the domain's unload: the wrappers stay, emptied as a Dispose leaves them.
-void ReleaseLiveGenerators()
-{
-    std::vector<ScriptingObjectPtr> live;
-    {
-        std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
-        live.assign(LiveGenerators().begin(), LiveGenerators().end());
-    }
-    for (ScriptingObjectPtr generator : live)
-        GeneratorDispose(generator);
 }
 
 bool GeneratorPopulate(ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font, const ColorRGBAf* color,
@@ -238,9 +218,7 @@ void RegisterTextRenderingBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Font::HasCharacter", &FontHasCharacter);
     registrar.Add("TolvaEngine.Font::get_dynamic", &FontGetDynamic);
     registrar.Add("TolvaEngine.Font::get_fontSize", &FontGetFontSize);
-    CallbackArray& unloading = GlobalCallbacks::Get().scriptingDomainUnloading;
-    if (!unloading.IsRegistered(&ReleaseLiveGenerators))
-        unloading.Register(&ReleaseLiveGenerators);
+    ReleaseAtDomainUnload(&ReleaseLiveGenerators);
     registrar.Add("TolvaEngine.TextGenerator::Init", &GeneratorInit);
     registrar.Add("TolvaEngine.TextGenerator::Dispose_cpp", &GeneratorDispose);
     registrar.Add("TolvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &GeneratorPopulate);
