@@ -119,7 +119,8 @@ void SaveKitTypeRegistry::Add(Ref<SaveKitTypeSerializer> serializer)
 void SaveKitTypeRegistry::Init()
 {
     Ref<TolvaEngine::Object> resource = TolvaEngine::Resources::Load(String::New(text::kInitResourceName));
-    // Every new settings object asks again while the registry is empty: said once a process.
+    // Every new settings object asks again while the registry is empty: said once until the
+    // registry starts.
     if (!TolvaEngine::Object::op_Implicit(resource) && !g_NoInitResourceReported)
     {
         g_NoInitResourceReported = true;
@@ -200,6 +201,7 @@ void SaveKitInit::Init()
     SaveKitTypeRegistry::types = table;
     SaveKitTypeRegistry::initialised = true;
     ++g_InitCount;
+    g_NoInitResourceReported = false;   // a later loss of the resource is news again
 }
 
 void SaveKitInit::Start()
