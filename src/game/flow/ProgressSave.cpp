@@ -202,5 +202,6 @@ void DeleteProgress()
         LogProgressError(Text::kProgressUndeletedPrefix, RaisedMessage(raised));
     }
 }
+
 bool ProgressStorageStarts() { return savekit::SaveKitTypeRegistry::Started(); }
 } // namespace Game

@@ -171,20 +171,15 @@ void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
 }
 
 // Logs why each start-up file that could not be opened was refused, naming the file; the
-// stage's own line follows. True when one was logged.
-bool ReportUnreadableFiles(std::initializer_list<const char*> paths)
+// stage's own line follows.
+void ReportUnreadableFiles(std::initializer_list<const char*> paths)
 {
-    bool reported = false;
     for (const char* path : paths)
     {
         const core::string error = GetPersistentManager().GetFileLoadError(path);
         if (!error.empty())
-        {
             ErrorString(error.c_str());
-            reported = true;
-        }
     }
-    return reported;
 }
 } // namespace
 
