@@ -95,7 +95,7 @@ inline constexpr const char* kIndexClose = "\n";
 // The registry's initialisation resource: a prefab carrying the SaveKitInit behaviour.
 inline constexpr const char* kInitResourceName = "SaveKitInit";
 inline constexpr const char* kNoInitResourceMessage =
-    "Save kit: the build's resources hold no \"SaveKitInit\" prefab; the type registry cannot start";
+    "Save kit: the \"SaveKitInit\" prefab could not be loaded from the build's resources; the type registry cannot start";
 
 // The record stream.
 inline constexpr const char* kMalformedStreamMessage = "Save kit: malformed save stream: ";

@@ -1,6 +1,7 @@
 #include "files/persistent/PersistentManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -17,6 +18,7 @@
 namespace
 {
 PathNamePersistentManager* gPersistentManager = nullptr;
+std::atomic<bool> gDataFileUnreadable{false};
 
 std::string ToLowerAscii(const char* text)
 {
@@ -434,6 +436,7 @@ PersistentManager::StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
     m_Streams[size_t(fileIndex)].loadErrorReason = result == kSerializedFileLoadSuccess ? core::string() : file->GetRefusal();
     if (result != kSerializedFileLoadSuccess)
     {
+        NoteUnreadableDataFile();
         file->Release();
         return m_Streams[size_t(fileIndex)];
     }
@@ -554,6 +557,14 @@ core::string PersistentManager::GetLoadError(const char* path)
     else
         buffer[0] = 0;
     return core::string(buffer);
+}
+
+core::string PersistentManager::GetFileLoadError(const char* path)
+{
+    core::string error = GetLoadError(path);
+    if (error.empty() && !FileExists(PathString(RemapPath(core::string(path)).c_str())))
+        error = core::string("Failed to load '") + path + "': the file does not exist.";
+    return error;
 }
 
 // Remapping --------------------------------------------------------------------------------
@@ -1327,6 +1338,9 @@ void ReleasePersistentManager()
         SetPersistentManagerServices(nullptr);
     TOLVA_DELETE(gPersistentManager, kMemManager);
 }
+
+void NoteUnreadableDataFile() { gDataFileUnreadable.store(true); }
+bool WasDataFileUnreadable() { return gDataFileUnreadable.load(); }
 
 PathNamePersistentManager* GetPersistentManagerPtr()
 {

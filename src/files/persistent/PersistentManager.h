@@ -152,6 +152,9 @@ public:
     // Empty while the path's file opened (or was never tried); otherwise one line naming the
     // path and, when known, why the file was refused.
     core::string GetLoadError(const char* path);
+    // GetLoadError, or for a path that names no file (a missing file is never opened, so it
+    // has no load error of its own) "Failed to load '<path>': the file does not exist.".
+    core::string GetFileLoadError(const char* path);
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier);
 
     // Remapping.
@@ -374,3 +377,9 @@ void CreatePersistentManager();
 void ReleasePersistentManager();
 PathNamePersistentManager* GetPersistentManagerPtr();
 PathNamePersistentManager& GetPersistentManager();
+
+// Set, for the rest of the process, once a file was refused on opening or a file the build's
+// lists name was missing when an object of it was asked for: a run that met damaged data ends
+// with a failure status, though it may go on without what the file held.
+void NoteUnreadableDataFile();
+bool WasDataFileUnreadable();

@@ -103,10 +103,9 @@ void LoadSceneOperation::Perform()
 
     // Asked once the listing above has opened the scene file: before that the file has no
     // opening to report on, and a damaged scene file would load as an empty scene unnoticed.
-    core::string loadError = pm.GetLoadError(scenePath);
-    // A missing file is never opened, so it has no load error of its own.
-    if (loadError.empty() && !FileExists(PathString(pm.RemapPath(core::string(scenePath)).c_str())))
-        loadError = core::string("Failed to load '") + scenePath + "': the file does not exist.";
+    const core::string loadError = pm.GetFileLoadError(scenePath);
+    if (!loadError.empty())
+        NoteUnreadableDataFile();
     FailLoad(loadError);
 
     LoadProgress progress;

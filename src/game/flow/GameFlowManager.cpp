@@ -120,7 +120,8 @@ void GameFlowManager::Awake()
     TolvaEngine::Object::DontDestroyOnLoad(get_gameObject());
     weapons->Clear();
     Instance = this;
-    hasSave = ProgressExists();
+    dataDamaged = !ProgressStorageStarts();
+    hasSave = !dataDamaged && ProgressExists();
     if (hasSave)
         return;
     GiveStartWeapon();
@@ -138,6 +139,8 @@ void GameFlowManager::Start()
     currentScene = SceneManager::GetActiveScene();
     NoteHubScene();
     RefreshSceneHud();
+    if (dataDamaged)
+        TellDataDamaged();
 }
 
 void GameFlowManager::OnDestroy()
@@ -179,6 +182,12 @@ void GameFlowManager::RefreshSceneHud()
 
 void GameFlowManager::Play()
 {
+    // Neither the saved progress nor a fresh one could be kept: no game starts.
+    if (dataDamaged)
+    {
+        TellDataDamaged();
+        return;
+    }
     if (hasSave)
         LoadProgress();
     // A save that did not read was kept aside: the run starts as a fresh install's does.
@@ -229,6 +238,14 @@ void GameFlowManager::KeepUnreadableSave()
     // A manager that woke over a save owns nothing until it loads: it starts as a fresh install.
     if (weapons->Count() == 0)
         GiveStartWeapon();
+}
+
+void GameFlowManager::TellDataDamaged()
+{
+    Ref<GameObject> line = GameObject::Find(Named(Text::kTitleLineName));
+    Ref<TolvaEngine::UI::Text> text = line != nullptr ? line->GetComponent<TolvaEngine::UI::Text>() : nullptr;
+    if (text != nullptr)
+        text->set_text(Named(Text::kDataDamagedNotice));
 }
 
 void GameFlowManager::SaveProgress()

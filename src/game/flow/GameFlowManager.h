@@ -75,6 +75,9 @@ public:
     // Where this run kept aside a save that did not read whole, until the player is told;
     // null when it kept none.
     CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, keptSavePath);
+    // The save kit could not start (its resource in the game's data is missing or damaged):
+    // no progress can be read or written, and a stored save is the player's, left untouched.
+    CIL_RUNTIME_FIELD(public, bool, dataDamaged);
     // What Start subscribed to the scene loads, taken back when the manager goes.
     CIL_RUNTIME_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler);
 
@@ -88,7 +91,7 @@ public:
     CIL_METHOD(public, void, RefreshSceneHud, ());
 
     // The play button: the hub with the saved progress, or the first-play scene, also when the
-    // save did not read.
+    // save did not read. With the game's data damaged it only tells the player so.
     CIL_METHOD(public, void, Play, ());
     // Reads every record first and changes nothing when one does not read; such a save is kept
     // aside, the run goes on as a fresh install's (the start weapon given when none is owned)
@@ -123,6 +126,8 @@ private:
     void ResetProgress();
     void GiveStartWeapon();
     void KeepUnreadableSave();
+    // The title's line says the game's data is damaged and the save is kept as it is.
+    void TellDataDamaged();
     bool CompletedNow(const char* levelName);
     // False, logged, when a saved level names no weapon of its set.
     bool OwnsOnlyKnownWeapons(cilnat::Ref<cilnat::Array<int32_t>> levels);

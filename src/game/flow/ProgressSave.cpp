@@ -13,6 +13,7 @@
 #include "savekit/io/SaveKitReaderTyped.h"
 #include "savekit/io/SaveKitWriter.h"
 #include "savekit/io/SaveKitWriterTyped.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitSettings.h"
 #include "savekit/storage/SaveKitFileUtility.h"
 
@@ -64,6 +65,8 @@ Ref<String> FreeCorruptPath(Ref<String> path)
 
 Ref<String> KeepProgressAside()
 {
+    if (!ProgressStorageStarts())
+        return nullptr;
     try
     {
         Ref<String> path = ProgressSettings()->identifier.fullPath;
@@ -83,6 +86,8 @@ Ref<String> KeepProgressAside()
 
 bool WriteProgress(const ProgressRecords& records)
 {
+    if (!ProgressStorageStarts())
+        return false;
     try
     {
         Ref<SaveKitSettings> settings = ProgressSettings();
@@ -154,6 +159,8 @@ bool ReadProgressFrom(Ref<SaveKitReader> reader, ProgressRecords& records)
 
 bool ReadProgress(ProgressRecords& records)
 {
+    if (!ProgressStorageStarts())
+        return false;
     Ref<SaveKitReader> reader;
     try
     {
@@ -169,6 +176,8 @@ bool ReadProgress(ProgressRecords& records)
 
 bool ProgressExists()
 {
+    if (!ProgressStorageStarts())
+        return false;
     try
     {
         return savekit::SaveKit::Exists(String::New(Text::kProgressFile));
@@ -182,6 +191,8 @@ bool ProgressExists()
 
 void DeleteProgress()
 {
+    if (!ProgressStorageStarts())
+        return;
     try
     {
         savekit::SaveKit::Delete(String::New(Text::kProgressFile));
@@ -191,4 +202,6 @@ void DeleteProgress()
         LogProgressError(Text::kProgressUndeletedPrefix, RaisedMessage(raised));
     }
 }
+
+bool ProgressStorageStarts() { return savekit::SaveKitTypeRegistry::Started(); }
 } // namespace Game

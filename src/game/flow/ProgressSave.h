@@ -44,4 +44,8 @@ bool ReadProgress(ProgressRecords& records);
 bool ReadProgressFrom(cilnat::Ref<savekit::SaveKitReader> reader, ProgressRecords& records);
 bool ProgressExists();
 void DeleteProgress();
+// Whether the save kit could start. When it cannot, the game's data is damaged (the kit and
+// the engine have said which object of which file): every function above then fails quietly
+// and touches no stored file, which is the player's and not to blame.
+bool ProgressStorageStarts();
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "game/util/OwnMessages.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
+#include "savekit/registry/SaveKitTypeRegistry.h"
 
 namespace Game::AudioLevels
 {
@@ -40,13 +41,17 @@ void Apply(TolvaEngine::Object* owner, const Ref<TolvaEngine::Audio::AudioMixer>
 {
     mixer->SetFloat(Named(control.parameter), value);
     control.label->set_text(Named((std::to_string(Percent(control.slider->get_value())) + suffix).c_str()));
-    try
+    // A kit that cannot start (damaged game data, said once by the kit) keeps no level.
+    if (savekit::SaveKitTypeRegistry::Started())
     {
-        savekit::SaveKit::Save(value, Named(control.setting));
-    }
-    catch (const cilnat::CilnatExceptionWrapper& raised)
-    {
-        LogKitFailure(Text::kLevelUnwrittenPrefix, raised);
+        try
+        {
+            savekit::SaveKit::Save(value, Named(control.setting));
+        }
+        catch (const cilnat::CilnatExceptionWrapper& raised)
+        {
+            LogKitFailure(Text::kLevelUnwrittenPrefix, raised);
+        }
     }
     if (IsGone(owner))
         return;
@@ -69,6 +74,8 @@ bool ApplyMute(const Ref<TolvaEngine::UI::Toggle>& toggle, const Ref<TolvaEngine
 void Restore(const char* setting, const Ref<TolvaEngine::UI::Slider>& slider)
 {
     float level = 0.0f;
+    if (!savekit::SaveKitTypeRegistry::Started())
+        return;
     try
     {
         if (!savekit::SaveKit::Exists(Named(setting)))

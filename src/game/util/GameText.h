@@ -287,6 +287,10 @@ inline constexpr const char* kStoredProgressNotKeptText = "the stored progress d
 // goes between the two.
 inline constexpr const char* kSaveKeptNoticeOpen = "The saved progress could not be read.\nIt was kept aside as ";
 inline constexpr const char* kSaveKeptNoticeClose = "; a new game begins.";
+// The title's line when the save kit cannot start: the fault is in the game's files.
+inline constexpr const char* kTitleLineName = "TitleLine";
+// One line, as the title's line holds.
+inline constexpr const char* kDataDamagedNotice = "The game's data is damaged. Your save is kept.";
 inline constexpr const char* kNoSaveNoticeText = "The first-play card's save notice has no text to show";
 inline constexpr const char* kProgressKeptAsPrefix = "The saved progress does not read; it is kept as ";
 inline constexpr const char* kSceneHeldText = "Scene loaded, waiting for the transition";

@@ -8,22 +8,22 @@ using cilnat::Ref;
 
 int32_t LiveObjectSequenceBase::NextLive(int32_t from)
 {
-    const int32_t count = source->Count();
+    const int32_t count = Count();
     for (int32_t i = from; i < count; ++i)
-        if ((*source)[i] != nullptr)
+        if (ElementAt(i) != nullptr)
             return i;
     return count;
 }
 
 Ref<System::Collections::IEnumerator> LiveObjectSequenceBase::GetEnumerator()
 {
-    return Ref<System::Collections::IEnumerator>::FromObject(Enumerator::New(source).Object());
+    return Ref<System::Collections::IEnumerator>::FromObject(Enumerator::New(Ref<LiveObjectSequenceBase>(this)).Object());
 }
 
-Ref<LiveObjectSequenceBase::Enumerator> LiveObjectSequenceBase::Enumerator::New(Ref<ObjectList> source)
+Ref<LiveObjectSequenceBase::Enumerator> LiveObjectSequenceBase::Enumerator::New(Ref<LiveObjectSequenceBase> sequence)
 {
     Ref<Enumerator> e = cilnat::NewObject<Enumerator>();
-    e->source = source;
+    e->sequence = sequence;
     return e;
 }
 
@@ -32,16 +32,16 @@ Ref<System::Object> LiveObjectSequenceBase::Enumerator::get_Current() { return c
 bool LiveObjectSequenceBase::Enumerator::MoveNext()
 {
     // The count is read on every step: elements added meanwhile are seen.
-    while (++index < source->Count())
+    while (++index < sequence->Count())
     {
-        Ref<TolvaEngine::Object> element = (*source)[index];
+        Ref<TolvaEngine::Object> element = sequence->ElementAt(index);
         if (element != nullptr)
         {
             current = element;
             return true;
         }
     }
-    index = source->Count();
+    index = sequence->Count();
     current = nullptr;
     return false;
 }

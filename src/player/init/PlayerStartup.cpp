@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,18 @@ void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
     if (!list.IsRegistered(function))
         list.Register(function);
 }
+
+// Logs why each start-up file that could not be opened was refused, naming the file; the
+// stage's own line follows.
+void ReportUnreadableFiles(std::initializer_list<const char*> paths)
+{
+    for (const char* path : paths)
+    {
+        const core::string error = GetPersistentManager().GetFileLoadError(path);
+        if (!error.empty())
+            ErrorString(error.c_str());
+    }
+}
 } // namespace
 
 void SetEngineClassRegistration(EngineClassRegistration registration) { gClassRegistration = registration; }
@@ -253,6 +266,7 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* /*applicatio
     const std::string error = LoadEarlyGlobalGameManagers("globalgamemanagers");
     if (!error.empty())
     {
+        ReportUnreadableFiles({"globalgamemanagers"});
         PrintConsole(kEarlySettingsFailedMessage, error.c_str());
         return false;
     }
@@ -266,6 +280,13 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsole(kEngineVersionMessage, GetEngineVersionText());
     InitializeObjectModelGraphics();
+    // Every drawing needs the built-in shaders: without their file the run cannot go on, and
+    // each later lookup would only say again that a resource is missing.
+    if (GetPersistentManager().GetSerializedFile(kBuiltinResourcesPath) == nullptr)
+    {
+        ReportUnreadableFiles({kBuiltinResourcesPath});
+        return false;
+    }
     GetBuiltinResourceManager().RegisterResources();
     gBuiltinResourcesReady = true;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
@@ -296,6 +317,7 @@ bool PlayerInitEngineGraphics()
     const std::string error = LoadRemainingGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu);
     if (!error.empty())
     {
+        ReportUnreadableFiles({"globalgamemanagers", "globalgamemanagers.assets"});
         PrintConsole(kRemainingSettingsFailedMessage, error.c_str());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "api/assets/Resources.h"
 #include "api/logging/Debug.h"
 #include "api/runtime/Application.h"
+#include "cilnat/Runtime.h"
 #include "cilnat/System/Reflection.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/serializers/SaveKitComponentSerializers.h"
@@ -20,6 +21,7 @@ using System::Type;
 namespace
 {
 int32_t g_InitCount = 0;
+bool g_NoInitResourceReported = false;
 
 template<class F>
 Ref<SaveKitTypeSerializer> FindFirst(F matches)
@@ -117,9 +119,30 @@ void SaveKitTypeRegistry::Add(Ref<SaveKitTypeSerializer> serializer)
 void SaveKitTypeRegistry::Init()
 {
     Ref<TolvaEngine::Object> resource = TolvaEngine::Resources::Load(String::New(text::kInitResourceName));
-    if (!TolvaEngine::Object::op_Implicit(resource))
+    // Every new settings object asks again while the registry is empty: said once until the
+    // registry starts.
+    if (!TolvaEngine::Object::op_Implicit(resource) && !g_NoInitResourceReported)
+    {
+        g_NoInitResourceReported = true;
         TolvaEngine::Debug::LogError(String::New(text::kNoInitResourceMessage));
+    }
     TolvaEngine::Object::Instantiate(resource);
+}
+
+bool SaveKitTypeRegistry::Started()
+{
+    if (types.Get().Get() == nullptr)
+    {
+        try
+        {
+            Init();
+        }
+        catch (const cilnat::CilnatExceptionWrapper&)
+        {
+            return false;   // the missing resource was reported above
+        }
+    }
+    return types.Get().Get() != nullptr;
 }
 
 int32_t SaveKitTypeRegistry::InitCount() { return g_InitCount; }
@@ -178,6 +201,7 @@ void SaveKitInit::Init()
     SaveKitTypeRegistry::types = table;
     SaveKitTypeRegistry::initialised = true;
     ++g_InitCount;
+    g_NoInitResourceReported = false;   // a later loss of the resource is news again
 }
 
 void SaveKitInit::Start()

@@ -30,6 +30,10 @@ public:
     // Clones the initialisation resource, whose behaviour fills the registry; a build
     // without the resource raises the engine's argument error for a null original.
     CIL_STATIC_METHOD(public, void, Init, ());
+    // Whether the registry is filled, filling it first when it is not: false, without raising,
+    // when the initialisation resource cannot be loaded or carries no SaveKitInit. Then the
+    // game's data is damaged, not a stored save: nothing can be written or read.
+    static bool Started();
     // How many times the registry was filled in this process.
     static int32_t InitCount();
 

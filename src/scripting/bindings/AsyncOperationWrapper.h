@@ -10,3 +10,8 @@
 class AsyncOperation;
 
 ScriptingObjectPtr WrapAsyncOperationForScripts(AsyncOperation* operation);
+// Once per wrapper (from its finalizer, or when the domain unloads with the wrapper still
+// held, by a load that never finished): the operation forgets its wrapper and the wrapper
+// drops its reference. The field is cleared too, so a resurrected wrapper raises rather than
+// reading a freed operation.
+void ReleaseAsyncOperationWrapper(ScriptingObjectPtr wrapper);

@@ -146,6 +146,13 @@ TEST_F(PersistentManagerLoadTest, NewerFormatVersionIsReportedOnRequest)
     EXPECT_EQ(std::string("Failed to load 'level2': its endianness byte is 9 (0 or 1 expected)."), pm.GetLoadError("level2").c_str());
     EXPECT_EQ(std::string(""), pm.GetLoadError("level0").c_str());
     EXPECT_TRUE(pm.LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr));
+    // The file's own error says the same for a refused file, and names a missing one, which
+    // has no load error; a refusal marks the process as one that met damaged data.
+    EXPECT_EQ(pm.GetFileLoadError("level2"), pm.GetLoadError("level2"));
+    EXPECT_EQ(std::string(""), pm.GetLoadError("missing").c_str());
+    EXPECT_EQ(std::string("Failed to load 'missing': the file does not exist."), pm.GetFileLoadError("missing").c_str());
+    EXPECT_EQ(std::string(""), pm.GetFileLoadError("level0").c_str());
+    EXPECT_TRUE(WasDataFileUnreadable());
 }
 
 TEST_F(PersistentManagerLoadTest, AwakeQueuesInOrder)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "api/objects/GameObject.h"
+#include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Delegate.h"
@@ -310,21 +311,36 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
     });
 }
 
-// A view of engine objects shows the live ones only, typed and untyped; it cannot start over.
+// A view of engine objects shows the live ones only, typed and untyped, over a list of any
+// engine-object type (the follow camera's is of transforms); it cannot start over.
 TEST_F(UtilityTest, LiveObjectSequenceSkipsDestroyedObjects)
 {
     using Objects = System::Collections::Generic::List<Ref<TolvaEngine::GameObject>>;
+    using Transforms = System::Collections::Generic::List<Ref<TolvaEngine::Transform>>;
     Ref<Objects> objects = Objects::New();
+    Ref<Transforms> transforms = Transforms::New();
     for (const char* name : {"A", "B", "C"})
+    {
         objects->Add(NewGameObject(name));
+        transforms->Add((*objects)[objects->Count() - 1]->get_transform());
+    }
     Ref<Game::LiveObjectSequence<TolvaEngine::GameObject>> live = Game::LiveObjectSequence<TolvaEngine::GameObject>::New(objects);
+    Ref<Game::LiveObjectSequence<TolvaEngine::Transform>> liveTransforms = Game::LiveObjectSequence<TolvaEngine::Transform>::New(transforms);
     auto names = [&] {
         std::vector<std::string> seen;
         EnumerableUtility::ForEach(live, [&](Ref<TolvaEngine::GameObject> go) { seen.push_back(Text(go->get_name())); });
         std::vector<std::string> untyped;
         EnumerableUtility::ForEachOf<TolvaEngine::GameObject>(Ref<System::Collections::IEnumerable>::FromObject(live.Object()),
                                                               [&](Ref<TolvaEngine::GameObject> go) { untyped.push_back(Text(go->get_name())); });
-        return Join(seen) + "|" + Join(untyped);
+        std::vector<std::string> ofTransforms;
+        for (Ref<TolvaEngine::Transform> t : *liveTransforms)
+            ofTransforms.push_back(Text(t->get_gameObject()->get_name()));
+        std::vector<std::string> untypedTransforms;
+        EnumerableUtility::ForEachOf<TolvaEngine::Transform>(Ref<System::Collections::IEnumerable>::FromObject(liveTransforms.Object()),
+                                                             [&](Ref<TolvaEngine::Transform> t) { untypedTransforms.push_back(Text(t->get_gameObject()->get_name())); });
+        const std::string viaObjects = Join(seen) + "|" + Join(untyped);
+        EXPECT_EQ(Join(ofTransforms) + "|" + Join(untypedTransforms), viaObjects) << "the transforms' view";
+        return viaObjects;
     };
     EXPECT_EQ(names(), "A,B,C|A,B,C");
     TolvaEngine::Object::DestroyImmediate((*objects)[1]);

@@ -184,6 +184,25 @@ TEST_F(SaveKitEngineTest, WithoutItsResourceTheRegistryRaisesAndTriesAgain)
         Kept(clone);
 }
 
+// The game asks whether the kit can start before it touches a save: without the resource the
+// answer is no, without a raise, and the kit says why once however often it is asked.
+TEST_F(SaveKitEngineTest, WithoutItsResourceTheKitDoesNotStartAndSaysSoOnce)
+{
+    ForgetRegistry();
+    SetGameManagerByIndex(kResourceManagerIndex, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(SaveKitTypeRegistry::Started());
+    int said = 0;
+    for (const auto& log : Record().logs)
+        said += log.type == 0 && log.text.find("SaveKitInit") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1);
+    SetGameManagerByIndex(kResourceManagerIndex, m_Resources);
+    EXPECT_TRUE(SaveKitTypeRegistry::Started());
+    EXPECT_TRUE(SaveKitTypeRegistry::Started());
+    for (const Ref<TolvaEngine::GameObject>& clone : Clones())
+        Kept(clone);
+}
+
 TEST_F(SaveKitEngineTest, CreateComponentUsesTheNewObjectsOwnOrAddsOne)
 {
     Ref<TolvaEngine::Transform> transform = SaveKitTypeSerializer::CreateComponent<TolvaEngine::Transform>();

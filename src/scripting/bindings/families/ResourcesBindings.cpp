@@ -4,9 +4,12 @@
 //
 // Producing a resource can run script code (a loaded script asset's Awake) that changes the
 // resource manager, so each load first copies the entries it will visit.
+#include <set>
 #include <vector>
 
+#include "core/logging/Log.h"
 #include "core/paths/PathNameUtility.h"
+#include "files/persistent/PersistentManager.h"
 #include "files/preload/AsyncOperation.h"
 #include "graphics/procedural/SubstanceSystem.h"
 #include "objects/gameobject/GameObject.h"
@@ -62,6 +65,29 @@ Object* MatchResource(int32_t instanceID, ScriptingObjectPtr type, ScriptingClas
     return component;
 }
 
+// A listed resource whose file is missing or was refused cannot come back however often it is
+// asked for: said once a run, naming the resource and the file, and the run counts as one
+// that met damaged data.
+void ReportUnreadableResources(const char* path, const std::vector<int32_t>& ids)
+{
+    static std::set<int32_t> reported;
+    PathNamePersistentManager* persistent = GetPersistentManagerPtr();
+    if (persistent == nullptr)
+        return;
+    for (int32_t id : ids)
+    {
+        SerializedObjectIdentifier identifier;
+        if (!persistent->InstanceIDToIdentifier(id, identifier))
+            continue;
+        const core::string file = persistent->IndexToPathName(identifier.fileIndex);
+        const core::string error = file.empty() ? core::string() : persistent->GetFileLoadError(file.c_str());
+        if (error.empty() || !reported.insert(id).second)
+            continue;
+        NoteUnreadableDataFile();
+        ErrorStringMsg("The resource '%s' could not be loaded: %s", path, error.c_str());
+    }
+}
+
 // Procedural materials the load woke finish their work before the objects are handed out.
 void WaitForProceduralMaterials()
 {
@@ -76,7 +102,8 @@ ScriptingObjectPtr Load(ScriptingObjectPtr path, ScriptingObjectPtr type)
     const ResourceManager* resources = GetResourceManager();
     if (resources == nullptr)
         return nullptr;
-    for (int32_t id : InstanceIDs(resources->FindResources(resourcePath.c_str())))
+    const std::vector<int32_t> ids = InstanceIDs(resources->FindResources(resourcePath.c_str()));
+    for (int32_t id : ids)
         if (Object* match = MatchResource(id, type, klass))
         {
             // Waiting runs the system's integration: the object is looked up again after it.
@@ -85,6 +112,7 @@ ScriptingObjectPtr Load(ScriptingObjectPtr path, ScriptingObjectPtr type)
             Object* loaded = PPtrToObject(matchID);
             return loaded != nullptr ? GetScriptingWrapper(loaded) : nullptr;
         }
+    ReportUnreadableResources(resourcePath.c_str(), ids);
     return nullptr;
 }
 

@@ -38,21 +38,8 @@ float GetProgress(ScriptingObjectPtr self) { return Operation(self).GetProgress(
 bool GetAllowSceneActivation(ScriptingObjectPtr self) { return Operation(self).GetAllowSceneActivation(); }
 void SetAllowSceneActivation(ScriptingObjectPtr self, bool allow) { Operation(self).SetAllowSceneActivation(allow); }
 
-// From the finalizer, once: the operation forgets its wrapper and the wrapper drops its
-// reference. The field is cleared too, so a resurrected wrapper raises rather than reading a
-// freed operation.
-void InternalDestroy(ScriptingObjectPtr self)
-{
-    if (self == nullptr)
-        return;
-    void*& field = NativeRecordField(self);
-    AsyncOperation* operation = static_cast<AsyncOperation*>(field);
-    if (operation == nullptr)
-        return;
-    field = nullptr;
-    operation->ReleaseScriptingObject();
-    operation->Release();
-}
+// From the finalizer.
+void InternalDestroy(ScriptingObjectPtr self) { ReleaseAsyncOperationWrapper(self); }
 } // namespace
 
 void RegisterSceneBindings(BindingRegistrar& registrar)

@@ -9,6 +9,7 @@
 #include "core/memory/MemoryManager.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/UnloadReleasedWrappers.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -81,13 +82,25 @@ NativeTextGenerator& Generator(ScriptingObjectPtr self)
     return *static_cast<NativeTextGenerator*>(*field);
 }
 
+void GeneratorDispose(ScriptingObjectPtr self);
+
+// A text alive when the domain unloads is never finalised: its native generator goes then.
+UnloadReleasedWrappers& LiveGenerators()
+{
+    static auto* const live = new UnloadReleasedWrappers(&GeneratorDispose);
+    return *live;
+}
+void ReleaseLiveGenerators() { LiveGenerators().ReleaseAll(); }
+
 void GeneratorInit(ScriptingObjectPtr self)
 {
     void** field = GeneratorPointerField(self);
     if (field == nullptr)
         RaiseNullReferenceException("GetRef");
-    if (*field == nullptr)
-        *field = TOLVA_NEW(NativeTextGenerator, kMemFont)();
+    if (*field != nullptr)
+        return;
+    *field = TOLVA_NEW(NativeTextGenerator, kMemFont)();
+    LiveGenerators().Add(self);
 }
 
 void GeneratorDispose(ScriptingObjectPtr self)
@@ -97,6 +110,7 @@ void GeneratorDispose(ScriptingObjectPtr self)
         return;
     NativeTextGenerator* generator = static_cast<NativeTextGenerator*>(*field);
     *field = nullptr;
+    LiveGenerators().Remove(self);
     TOLVA_DELETE(generator, kMemFont);
 }
 
@@ -204,6 +218,7 @@ void RegisterTextRenderingBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Font::HasCharacter", &FontHasCharacter);
     registrar.Add("TolvaEngine.Font::get_dynamic", &FontGetDynamic);
     registrar.Add("TolvaEngine.Font::get_fontSize", &FontGetFontSize);
+    ReleaseAtDomainUnload(&ReleaseLiveGenerators);
     registrar.Add("TolvaEngine.TextGenerator::Init", &GeneratorInit);
     registrar.Add("TolvaEngine.TextGenerator::Dispose_cpp", &GeneratorDispose);
     registrar.Add("TolvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &GeneratorPopulate);

@@ -33,6 +33,7 @@
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "files/persistent/PersistentManager.h"
 #include "files/scenes/LoadSceneOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "objects/base/Object.h"
@@ -243,5 +244,7 @@ int main(int argc, char** argv)
         return 1;
     const int status = TolvaShellMain(argc, argv, &MakeController);
     StopWindowedMode();
-    return status == 0 && gFirstSceneFailed ? 1 : status;
+    // A run that met a damaged or missing file of its Data folder went on without it, if it
+    // could; it ends with a failure status all the same.
+    return status == 0 && (gFirstSceneFailed || WasDataFileUnreadable()) ? 1 : status;
 }
