@@ -156,7 +156,7 @@ void PolygonCollider2D::FitToRendererBounds()
     Vector2f centre(0.0f, 0.0f);
     float size = 1.0f;
     AABB bounds;
-    if (go != nullptr && GetRendererLocalBounds2D(*go, false, bounds))
+    if (go != nullptr && GetRendererLocalBounds(*go, bounds))
     {
         centre = Vector2f(bounds.center.x, bounds.center.y);
         size = std::max(bounds.extent.x, bounds.extent.y);

@@ -110,7 +110,7 @@ PhysicsManager2D* GetPhysicsManager2D() { return gManager; }
 
 void SetCollision2DFactory(Collision2DFactory factory) { gCollisionFactory = factory; }
 
-MonoObject* PhysicsManager2D::CreateManagedCollision(const void* recordCopy)
+MonoObject* PhysicsManager2D::CreateCollision2D(const void* recordCopy)
 {
     if (recordCopy == nullptr || gCollisionFactory == nullptr)
         return nullptr;
@@ -155,6 +155,8 @@ void RegisterPhysics2DModule(ModuleCallbacks& callbacks)
 PhysicsManager2D::PhysicsManager2D()
     : m_World(nullptr)
     , m_GroundBody(nullptr)
+    , m_ContactFilter(nullptr)
+    , m_ContactListener(nullptr)
     , m_LastStepTime(0.0)
     , m_LastStepDelta(0.0f)
     , m_RebuildInterpolationList(true)
@@ -172,6 +174,11 @@ PhysicsManager2D::PhysicsManager2D()
 
 PhysicsManager2D::~PhysicsManager2D() { DestroyWorld(); }
 
+bool PhysicsManager2D::WorldContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
+{
+    return gManager != nullptr && gManager->GetContacts().ShouldCollide(fixtureA, fixtureB);
+}
+
 // ---------------------------------------------------------------------------------------
 void PhysicsManager2D::InitializeWorld()
 {
@@ -185,8 +192,10 @@ void PhysicsManager2D::CreateWorld(const Vector2f& gravity)
     if (m_World != nullptr)
         return;
     m_World = TOLVA_NEW(b2World, kMemPhysics2D)(b2Vec2(gravity.x, gravity.y));
-    m_World->SetContactListener(&m_Contacts);
-    m_World->SetContactFilter(&m_Contacts);
+    m_ContactListener = TOLVA_NEW(WorldContactListener2D, kMemPhysics2D)(*this);
+    m_World->SetContactListener(m_ContactListener);
+    m_ContactFilter = TOLVA_NEW(WorldContactFilter2D, kMemPhysics2D)();
+    m_World->SetContactFilter(m_ContactFilter);
     b2BodyDef ground;
     m_GroundBody = m_World->CreateBody(&ground);
     m_RebuildInterpolationList = true;
@@ -233,6 +242,8 @@ void PhysicsManager2D::DestroyWorld()
             }
     m_World->SetContactListener(nullptr);
     m_World->SetContactFilter(nullptr);
+    TOLVA_DELETE(m_ContactListener, kMemPhysics2D);
+    TOLVA_DELETE(m_ContactFilter, kMemPhysics2D);
     m_Contacts.Clear();
     // Bodies still holding Box2D bodies lose them with the world.
     for (IntrusiveList<Rigidbody2D>& list : m_DepthLists)
@@ -533,7 +544,11 @@ bool PhysicsManager2D::Simulate(float timeStep)
 
 void PhysicsManager2D::AddEffector(SteppedEffector2D& effector) { m_Effectors.PushFront(effector.GetEffectorLink()); }
 void PhysicsManager2D::RemoveEffector(SteppedEffector2D& effector) { effector.GetEffectorLink().RemoveFromList(); }
-void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint) { m_BreakableJoints.PushBack(joint.GetBreakableLink()); }
+void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint)
+{
+    joint.GetBreakableLink().RemoveFromList();
+    m_BreakableJoints.PushFront(joint.GetBreakableLink());
+}
 void PhysicsManager2D::RemoveBreakableJoint(BreakableJoint2D& joint) { joint.GetBreakableLink().RemoveFromList(); }
 
 void PhysicsManager2D::BreakJoints(float timeStep)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,40 @@ TEST_F(Collider2DTest, ChecksClampAndClearWhatTheClassCannotUse)
     box.object->SetUsedByComposite(true);
     box.object->CheckConsistency();
     EXPECT_TRUE(box.object->GetUsedByComposite());
+}
+
+// The circle's radius and every collider's density clamp: an infinity to the bound, a NaN to
+// the field's default, so no shape gets a radius that is not finite.
+TEST_F(Collider2DTest, RadiusAndDensityClampAndANaNTakesTheDefault)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float value;
+        float radius;
+        float density;
+    };
+    const Case cases[] = {
+        {2.0f, 2.0f, 2.0f},
+        {0.0f, 0.0001f, 0.0f},
+        {-3.0f, 0.0001f, 0.0f},
+        {inf, 1000000.0f, 1000000.0f},
+        {-inf, 0.0001f, 0.0f},
+        {nan, 0.5f, 1.0f},
+    };
+    GameObject* go = MakeObject("round", Vector3f(0.0f, 0.0f, 0.0f));
+    CircleCollider2D* circle = Add<CircleCollider2D>(*go);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        circle->SetRadius(c.value);
+        circle->SetDensity(c.value);
+        EXPECT_FLOAT_EQ(circle->GetRadius(), c.radius);
+        EXPECT_FLOAT_EQ(circle->GetDensity(), c.density);
+        ASSERT_EQ(circle->GetFixtures().size(), 1u);
+        EXPECT_TRUE(std::isfinite(circle->GetFixtures()[0]->GetShape()->m_radius));
+    }
 }
 
 TEST_F(Collider2DTest, FixturesGoOnTheBodyTheyBelongToInItsFrame)

@@ -176,6 +176,49 @@ TEST_F(ContactMessageTest, TouchAndPartInsideOneStepAndPartAndTouchAgain)
     EXPECT_EQ(contacts.FindRecord(crate, ground), nullptr);
 }
 
+// The filter and listener on the Box2D world are the world's own: they exist with the world
+// and lead to the contact rules and records.
+TEST_F(ContactMessageTest, TheWorldsFilterAndListenerLeadToTheContactRecords)
+{
+    BoxCollider2D* ground = Ground();
+    BoxCollider2D* crate = Crate("crate", Vector3f(0.0f, -0.99f, 0.0f));
+    Step();
+    ASSERT_EQ(TakeMessages().size(), 2u) << "Enter";
+    b2ContactFilter* filter = manager->GetContactFilter();
+    b2ContactListener* listener = manager->GetContactListener();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_NE(static_cast<void*>(filter), static_cast<void*>(&manager->GetContacts()));
+    b2Contact* contact = manager->GetPhysics2DWorld()->GetContactList();
+    ASSERT_NE(contact, nullptr);
+
+    struct Case
+    {
+        bool ignored;
+        bool collides;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}, Case{false, true}})
+    {
+        manager->GetContacts().IgnoreCollision(ground, crate, c.ignored);
+        EXPECT_EQ(filter->ShouldCollide(contact->GetFixtureA(), contact->GetFixtureB()), c.collides) << c.ignored;
+    }
+
+    // The listener's end of the touching contact turns the pair's Stay into an Exit.
+    listener->EndContact(contact);
+    manager->GetContacts().UpdateContactCallbacks(nullptr, true);
+    const std::vector<ReceivedMessage2D> got = TakeMessages();
+    ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
+    EXPECT_EQ(got[0].message, "OnCollisionExit2D");
+    EXPECT_EQ(got[1].message, "OnCollisionExit2D");
+
+    manager->DestroyWorld();
+    EXPECT_EQ(manager->GetContactFilter(), nullptr);
+    EXPECT_EQ(manager->GetContactListener(), nullptr);
+    manager->CreateWorld(Vector2f(0.0f, -9.81f));
+    EXPECT_NE(manager->GetContactFilter(), nullptr);
+    EXPECT_NE(manager->GetContactListener(), nullptr);
+}
+
 TEST_F(ContactMessageTest, ABodyOnAnotherGameObjectHearsRightAfterItsCollider)
 {
     Ground();
