@@ -662,6 +662,7 @@ void PhysicsManager2D::SyncTransforms()
         const bool animated = (marks & animatedBit) != 0 && b->GetType() != b2_staticBody;
         const bool positionMark = (marks & positionBit) != 0;
         const bool rotationMark = (marks & rotationBit) != 0;
+        const bool scaleMark = (marks & scaleBit) != 0;
         bool moved = false;
         bool teleported = false;
         if (positionMark || rotationMark)
@@ -686,23 +687,22 @@ void PhysicsManager2D::SyncTransforms()
             if (rotationMark || moved)
             {
                 b->SetTransform(target, angle);
+                body->RefreshColliders();
                 WakeBox2DBody(*b);
                 body->UpdateConstraints(false);
                 teleported = true;
             }
         }
+        // The animation's own writes leave the poses and the joints as they are.
+        if (animated)
+            continue;
         if (teleported)
-        {
-            body->RefreshColliders();
+            record.Reset(true);
+        if (rotationMark)
+            record.ApplyPendingAngularVelocity();
+        // A scale change moves the joints' anchors too; joints are built again from the Transform.
+        if (positionMark || rotationMark || scaleMark)
             body->RecreateAttachedJoints();
-        }
-        if (!animated)
-        {
-            if (teleported)
-                record.Reset(true);
-            if (rotationMark)
-                record.ApplyPendingAngularVelocity();
-        }
     }
     SyncColliderTransforms(*dispatch);
 }
