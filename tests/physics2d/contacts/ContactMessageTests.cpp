@@ -15,6 +15,7 @@
 #include "physics2d/Physics2DScene.h"
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
+#include "physics2d/world/TestJoint2D.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -450,6 +451,53 @@ TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
         Step();
         EXPECT_TRUE(TakeMessages().empty());
         first->GetGameObjectPtr()->SetActive(false);
+    }
+}
+// Inside a trigger message and inside a joint-break message, destroying a component at once is
+// refused with the engine's error; the component stays, and the broken joint still goes.
+TEST_F(ContactMessageTest, ImmediateDestructionInsideTheStepsMessagesIsRefused)
+{
+    enum Source { kTrigger, kJointBreak };
+    float x = 0.0f;
+    for (Source source : {kTrigger, kJointBreak})
+    {
+        SCOPED_TRACE(source == kTrigger ? "trigger" : "joint break");
+        CircleCollider2D* victim = FloatingCircle("victim", Vector3f(x, 50.0f, 0.0f), false);
+        const int32_t victimID = victim->GetInstanceID();
+        ContactRecorder2D* receiver = nullptr;
+        int32_t jointID = 0;
+        if (source == kTrigger)
+        {
+            CircleCollider2D* a = FloatingCircle("a", Vector3f(x, 0.0f, 0.0f), true);
+            FloatingCircle("b", Vector3f(x + 0.5f, 0.0f, 0.0f), true);
+            receiver = a->GetGameObjectPtr()->QueryComponent<ContactRecorder2D>();
+        }
+        else
+        {
+            GameObject* go = MakeObject("hinged", Vector3f(x, -20.0f, 0.0f));
+            AddBody(*go);
+            receiver = Add<ContactRecorder2D>(*go);
+            TestJoint2D* joint = Add<TestJoint2D>(*go);
+            joint->Connect(5.0f, BreakableJoint2D::kUnbreakable, 0.0f, 0.0f);
+            jointID = joint->GetInstanceID();
+        }
+        x += 10.0f;
+        int calls = 0;
+        receiver->onMessage = [&](ContactRecorder2D&, const ReceivedMessage2D&) {
+            ++calls;
+            DestroyObjectChecked(victim);
+        };
+        LogCapture log;
+        Step();
+        receiver->onMessage = nullptr;
+        EXPECT_GT(calls, 0);
+        EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                                 "event callbacks or OnValidate. You must use Destroy instead."))
+            << log.Text();
+        EXPECT_EQ(PPtrToObject(victimID), victim) << "the component stays";
+        if (source == kJointBreak)
+            EXPECT_EQ(PPtrToObject(jointID), nullptr) << "the broken joint still goes";
+        TakeMessages();
     }
 }
 } // namespace
