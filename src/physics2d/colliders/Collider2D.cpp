@@ -285,11 +285,11 @@ void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
         return;
     contacts->StopPendingCallbacks(this);
     const Physics2DSettings* settings = GetPhysics2DSettings();
-    // Without the callbacks the records of a collider that goes away (disabled included)
-    // vanish without any message.
+    // Without the callbacks a deactivated collider's records vanish without any message; a
+    // disabled one keeps them, and its ended pairs exit with the next step's messages.
     if (settings != nullptr && settings->GetCallbacksOnDisable())
         contacts->UpdateContactCallbacks(this, sendCallbacks);
-    else
+    else if (mode != kDisable)
         contacts->RemoveContacts(*this);
 }
 

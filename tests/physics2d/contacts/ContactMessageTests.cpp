@@ -337,7 +337,9 @@ TEST_F(ContactMessageTest, IgnoredPairsPartAndMeetAgain)
     EXPECT_FALSE(contacts.IsCollisionIgnored(a, b));
 }
 
-TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrSilently)
+// Disabling a touching collider: with the disable callbacks its pairs exit at once; without
+// them nothing is sent at once and the pairs exit with the next step's messages.
+TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrWithTheNextStep)
 {
     for (bool callbacks : {true, false})
     {
@@ -356,6 +358,16 @@ TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrSilently)
         }
         else
             EXPECT_TRUE(got.empty());
+        Step();
+        got = TakeMessages();
+        if (callbacks)
+            EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
+        else
+        {
+            ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
+            EXPECT_EQ(got[0].message, "OnCollisionExit2D");
+            EXPECT_EQ(got[1].message, "OnCollisionExit2D");
+        }
         Step(2);
         got = TakeMessages();
         EXPECT_TRUE(got.empty()) << callbacks << ": " << DescribeReceived2D(got);
