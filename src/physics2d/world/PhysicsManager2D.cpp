@@ -169,6 +169,7 @@ PhysicsManager2D::PhysicsManager2D()
     , m_ColliderSystem(-1)
     , m_BodyReparentSystem(-1)
     , m_ColliderReparentSystem(-1)
+    , m_ColliderCounts(kMemPhysics2D)
 {
 }
 
@@ -226,7 +227,9 @@ void PhysicsManager2D::DestroyWorld()
                 hierarchy->UnregisterSystem(*system);
     m_BodyPositionSystem = m_BodyRotationSystem = m_BodyScaleSystem = m_BodyAnimatedSystem = m_ColliderSystem = -1;
     m_BodyReparentSystem = m_ColliderReparentSystem = -1;
-    m_ColliderCounts.clear();
+    // The Transforms' interest went with the systems: the counts start again.
+    for (IntHashSet::Entry* entry = m_ColliderCounts.End() - m_ColliderCounts.GetSlotCount(); entry != m_ColliderCounts.End(); ++entry)
+        m_ColliderCounts.Erase(entry);
     if (m_World == nullptr)
         return;
     // Colliders lose their fixtures with the world (none is built again while it goes);
@@ -417,8 +420,11 @@ void PhysicsManager2D::RegisterColliderTransform(Collider2D& collider)
     Transform* transform = collider.QueryTransform();
     if (transform == nullptr)
         return;
-    if (++m_ColliderCounts[collider.GetGameObjectPtr()->GetInstanceID()] == 1)
+    const IntHashSet::InsertResult added = m_ColliderCounts.Insert(collider.GetGameObjectPtr()->GetInstanceID(), 1);
+    if (added.inserted)
         SetColliderTransformInterest(*transform, true);
+    else
+        ++added.entry->value;
 }
 
 void PhysicsManager2D::UnregisterColliderTransform(Collider2D& collider)
@@ -426,12 +432,12 @@ void PhysicsManager2D::UnregisterColliderTransform(Collider2D& collider)
     Transform* transform = collider.QueryTransform();
     if (transform == nullptr)
         return;
-    auto it = m_ColliderCounts.find(collider.GetGameObjectPtr()->GetInstanceID());
-    if (it == m_ColliderCounts.end())
+    IntHashSet::Entry* entry = m_ColliderCounts.Find(collider.GetGameObjectPtr()->GetInstanceID());
+    if (entry == m_ColliderCounts.End())
         return;
-    if (--it->second <= 0)
+    if (--entry->value <= 0)
     {
-        m_ColliderCounts.erase(it);
+        m_ColliderCounts.Erase(entry);
         SetColliderTransformInterest(*transform, false);
     }
 }

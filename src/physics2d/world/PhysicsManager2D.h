@@ -8,6 +8,7 @@
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
+#include "graphics/renderer/IntHashSet.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/TransformHierarchy.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"
@@ -15,7 +16,6 @@
 #include "physics2d/effectors/SteppedEffector2D.h"
 #include "physics2d/joints/BreakableJoint2D.h"
 #include "physics2d/queries/PhysicsQuery2D.h"
-#include <unordered_map>
 
 class b2World;
 class b2Body;
@@ -148,7 +148,8 @@ private:
     dynamic_array<TransformAccess> m_ChangedScratch;
     dynamic_array<uint64_t> m_MaskScratch;
     PhysicsContacts2D m_Contacts;
-    std::unordered_map<int32_t, int32_t> m_ColliderCounts;
+    // Colliders registered per GameObject instance ID.
+    IntHashSet m_ColliderCounts;
     PhysicsQuery2D m_Query;
 };
 

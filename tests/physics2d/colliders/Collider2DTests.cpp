@@ -224,6 +224,42 @@ TEST_F(Collider2DTest, RadiusAndDensityClampAndANaNTakesTheDefault)
     }
 }
 
+// The world follows a GameObject's Transform while at least one of its colliders is enabled:
+// its colliders are counted, the first one makes the Transform watched and the last one ends it.
+TEST_F(Collider2DTest, AGameObjectsTransformIsWatchedWhileOneOfItsCollidersIsEnabled)
+{
+    GameObject* go = MakeObject("pair", Vector3f(0.0f, 0.0f, 0.0f));
+    CircleCollider2D* first = Add<CircleCollider2D>(*go);
+    CircleCollider2D* second = Add<CircleCollider2D>(*go);
+    Transform& transform = TransformOf(*go);
+    const auto centreX = [](CircleCollider2D* c) {
+        return static_cast<const b2CircleShape*>(c->GetFixtures()[0]->GetShape())->m_p.x;
+    };
+    struct Step
+    {
+        bool firstEnabled, secondEnabled;
+        float moveTo;
+    };
+    const Step steps[] = {{true, true, 1.0f}, {false, true, 2.0f}, {false, false, 3.0f}, {true, false, 4.0f}, {true, true, 5.0f}};
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.moveTo);
+        first->SetEnabled(s.firstEnabled);
+        second->SetEnabled(s.secondEnabled);
+        manager->SyncTransforms();
+        transform.SetPosition(Vector3f(s.moveTo, 0.0f, 0.0f));
+        manager->SyncTransforms();
+        for (CircleCollider2D* c : {first, second})
+            if (c->GetEnabled())
+            {
+                ASSERT_EQ(c->GetFixtures().size(), 1u);
+                EXPECT_FLOAT_EQ(centreX(c), s.moveTo);
+            }
+            else
+                EXPECT_TRUE(c->GetFixtures().empty());
+    }
+}
+
 TEST_F(Collider2DTest, FixturesGoOnTheBodyTheyBelongToInItsFrame)
 {
     // A child of a body turned by 90 degrees: its own offset, rotation and scale, not the body's pose.

@@ -508,7 +508,9 @@ TEST_F(ContactMessageTest, ImmediateDestructionInsideTheStepsMessagesIsRefused)
             << log.Text();
         EXPECT_EQ(PPtrToObject(victimID), victim) << "the component stays";
         if (source == kJointBreak)
+        {
             EXPECT_EQ(PPtrToObject(jointID), nullptr) << "the broken joint still goes";
+        }
         TakeMessages();
     }
 }
