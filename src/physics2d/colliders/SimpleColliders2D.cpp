@@ -127,7 +127,7 @@ bool BoxCollider2D::CreateShapes(dynamic_array<b2Shape*>& shapes, const Matrix4x
                                  Vector2f(m_Offset.x + half.x, m_Offset.y + half.y), Vector2f(m_Offset.x - half.x, m_Offset.y + half.y)};
     Polygon2D outline;
     if (IsTilingActive())
-        GenerateTiledColliderOutline2D(m_SpriteTilingProperty, corners[0], corners[2], outline, kBoxTileDetail);
+        GenerateTiledColliderOutline(m_SpriteTilingProperty, corners[0], corners[2], outline, kBoxTileDetail);
     else
         outline.paths.emplace_back(corners, corners + 4);
     const size_t first = shapes.size();
