@@ -266,7 +266,9 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
-    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
+    // The managed Collision2D that a script method receiving a 2D collision message gets,
+    // made from the message's record copy; null when it cannot be made.
+    virtual MonoObject* CreateCollision2D(const void* recordCopy) = 0;
     // The 2D world's life, driven by the 2D physics settings class: created (with its
     // player-loop hooks) when the class is initialised, destroyed at its cleanup, and
     // rebuilt with the settings' gravity after a scene unload when missing or empty.

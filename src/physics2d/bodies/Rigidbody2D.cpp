@@ -40,12 +40,6 @@ void WarnWithContext(Object* context, const char* text)
     LogMessage(text, 0, "", __LINE__, kLogWarning, context != nullptr ? context->GetInstanceID() : 0, 0, context);
 }
 
-// A non-finite value would make Box2D compute non-finite poses; it takes the field's default.
-float ClampOrDefault(float value, float low, float high, float fallback)
-{
-    return std::isfinite(value) ? ClampSetting2D(value, low, high) : fallback;
-}
-
 bool IsGameObjectActive(const Tolva::Component& component)
 {
     const GameObject* go = component.GetGameObjectPtr();
@@ -240,10 +234,10 @@ void Rigidbody2D::Reset()
 void Rigidbody2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = ClampOrDefault(m_Mass, kMinMass, kMaxValue, kDefaultMass);
-    m_LinearDrag = ClampOrDefault(m_LinearDrag, 0.0f, kMaxValue, kDefaultLinearDrag);
-    m_AngularDrag = ClampOrDefault(m_AngularDrag, 0.0f, kMaxValue, kDefaultAngularDrag);
-    m_GravityScale = ClampOrDefault(m_GravityScale, -kMaxValue, kMaxValue, kDefaultGravityScale);
+    m_Mass = ClampSettingOrDefault2D(m_Mass, kMinMass, kMaxValue, kDefaultMass);
+    m_LinearDrag = ClampSettingOrDefault2D(m_LinearDrag, 0.0f, kMaxValue, kDefaultLinearDrag);
+    m_AngularDrag = ClampSettingOrDefault2D(m_AngularDrag, 0.0f, kMaxValue, kDefaultAngularDrag);
+    m_GravityScale = ClampSettingOrDefault2D(m_GravityScale, -kMaxValue, kMaxValue, kDefaultGravityScale);
     if (uint32_t(m_Interpolate) >= 3)
         m_Interpolate = kInterpolateNone;
     if (uint32_t(m_SleepingMode) >= 3)
@@ -400,8 +394,8 @@ void Rigidbody2D::AwakeAfterLoad(AwakeFromLoadMode mode)
         }
         else
             SetMass(m_Mass);
-        m_LinearDrag = ClampOrDefault(m_LinearDrag, 0.0f, kMaxValue, kDefaultLinearDrag);
-        m_AngularDrag = ClampOrDefault(m_AngularDrag, 0.0f, kMaxValue, kDefaultAngularDrag);
+        m_LinearDrag = ClampSettingOrDefault2D(m_LinearDrag, 0.0f, kMaxValue, kDefaultLinearDrag);
+        m_AngularDrag = ClampSettingOrDefault2D(m_AngularDrag, 0.0f, kMaxValue, kDefaultAngularDrag);
         if (m_Body != nullptr)
         {
             m_Body->SetLinearDamping(m_LinearDrag);
@@ -478,21 +472,21 @@ void Rigidbody2D::SetMass(float mass)
         WarnWithContext(this, "Mass cannot be set on the rigid-body when it is using auto-mass.");
         return;
     }
-    m_Mass = ClampOrDefault(mass, kMinMass, kMaxValue, kDefaultMass);
+    m_Mass = ClampSettingOrDefault2D(mass, kMinMass, kMaxValue, kDefaultMass);
     if (m_Body != nullptr)
         m_Body->ResetMassData();
 }
 
 void Rigidbody2D::SetDrag(float drag)
 {
-    m_LinearDrag = ClampOrDefault(drag, 0.0f, kMaxValue, kDefaultLinearDrag);
+    m_LinearDrag = ClampSettingOrDefault2D(drag, 0.0f, kMaxValue, kDefaultLinearDrag);
     if (m_Body != nullptr)
         m_Body->SetLinearDamping(m_LinearDrag);
 }
 
 void Rigidbody2D::SetGravityScale(float scale)
 {
-    m_GravityScale = ClampOrDefault(scale, -kMaxValue, kMaxValue, kDefaultGravityScale);
+    m_GravityScale = ClampSettingOrDefault2D(scale, -kMaxValue, kMaxValue, kDefaultGravityScale);
     if (m_Body == nullptr || std::fabs(m_Body->GetGravityScale() - m_GravityScale) <= 0.000001f)
         return;
     m_Body->SetGravityScale(m_GravityScale);

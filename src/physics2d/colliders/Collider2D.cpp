@@ -21,6 +21,7 @@
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"
 #include "physics2d/effectors/Effector2D.h"
+#include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterialResolution2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -284,11 +285,11 @@ void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
         return;
     contacts->StopPendingCallbacks(this);
     const Physics2DSettings* settings = GetPhysics2DSettings();
-    // Without the callbacks the records of a collider that goes away (disabled included)
-    // vanish without any message.
+    // Without the callbacks a deactivated collider's records vanish without any message; a
+    // disabled one keeps them, and its ended pairs exit with the next step's messages.
     if (settings != nullptr && settings->GetCallbacksOnDisable())
         contacts->UpdateContactCallbacks(this, sendCallbacks);
-    else
+    else if (mode != kDisable)
         contacts->RemoveContacts(*this);
 }
 
@@ -334,7 +335,7 @@ void Collider2D::SetIsTrigger(bool value)
 
 void Collider2D::SetDensity(float density)
 {
-    m_Density = std::isfinite(density) ? std::clamp(density, 0.0f, kMaxDensity) : 1.0f;
+    m_Density = ClampSettingOrDefault2D(density, 0.0f, kMaxDensity, 1.0f);
     RecreateCollider(nullptr);
 }
 

@@ -113,8 +113,8 @@ void SetSpriteServices2D(const SpriteServices2D* services) { gSpriteServices = s
 const SpriteServices2D* GetEngineSpriteServices2D() { return &kEngineSpriteServices; }
 const SpriteServices2D* GetSpriteServices2D() { return gSpriteServices; }
 
-bool GenerateTiledColliderOutline2D(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2,
-                                    Polygon2D& out, float detail)
+bool GenerateTiledColliderOutline(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2,
+                                  Polygon2D& out, float detail)
 {
     out.Clear();
     if (gSpriteServices == nullptr || gSpriteServices->generateTiledColliderOutline == nullptr)
@@ -124,7 +124,7 @@ bool GenerateTiledColliderOutline2D(const SpriteTilingProperty& tiling, const Ve
     return true;
 }
 
-bool GenerateTiledPolygonOutline2D(const SpriteTilingProperty& tiling, const Polygon2D& source, Polygon2D& out, float detail)
+bool GenerateTiledPolygonOutline(const SpriteTilingProperty& tiling, const Polygon2D& source, Polygon2D& out, float detail)
 {
     out.Clear();
     if (gSpriteServices == nullptr || gSpriteServices->generateTiledPolygonOutline == nullptr)

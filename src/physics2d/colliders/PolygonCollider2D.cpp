@@ -66,7 +66,7 @@ TOLVA_INSTANTIATE_OBJECT_TRANSFER(PolygonCollider2D)
 bool PolygonCollider2D::BuildTiledOutline(Polygon2D& out) const
 {
     Polygon2D tiled;
-    if (!GenerateTiledPolygonOutline2D(m_SpriteTilingProperty, m_Points, tiled, kTiledOutlineDetail))
+    if (!GenerateTiledPolygonOutline(m_SpriteTilingProperty, m_Points, tiled, kTiledOutlineDetail))
         return false;
     FixedPointPaths2D fixed;
     AppendFixedPointPaths(tiled, Matrix4x4f::identity, Vector2f(0.0f, 0.0f), fixed);
@@ -117,7 +117,7 @@ bool PolygonCollider2D::GetCompositePaths(FixedPointPaths2D& paths, const Matrix
     else
     {
         Polygon2D tiled;
-        if (GenerateTiledPolygonOutline2D(m_SpriteTilingProperty, m_Points, tiled, kTiledOutlineDetail))
+        if (GenerateTiledPolygonOutline(m_SpriteTilingProperty, m_Points, tiled, kTiledOutlineDetail))
         {
             AppendFixedPointPaths(tiled, relative, m_Offset, paths);
             MergeFixedPointPaths(paths);
@@ -156,7 +156,7 @@ void PolygonCollider2D::FitToRendererBounds()
     Vector2f centre(0.0f, 0.0f);
     float size = 1.0f;
     AABB bounds;
-    if (go != nullptr && GetRendererLocalBounds2D(*go, false, bounds))
+    if (go != nullptr && GetRendererLocalBounds(*go, bounds))
     {
         centre = Vector2f(bounds.center.x, bounds.center.y);
         size = std::max(bounds.extent.x, bounds.extent.y);

@@ -28,7 +28,6 @@ constexpr float kWeldDistanceSquared = 0.00000625f;
 constexpr float kEdgePointDistanceSquared = 0.000050249997f;
 constexpr float kBoxTileDetail = 0.0025f;
 
-RendererLocalBoundsFunction gRendererBounds = nullptr;
 
 float CheckedEdgeRadius(float radius)
 {
@@ -72,13 +71,6 @@ static void InitializeBoxCollider2DClass()
 {
     GetMessageHandler().RegisterMessageCallback(TypeOf<BoxCollider2D>(), kOnSpriteTilingPropertyChange, &BoxOnSpriteTilingChange,
                                                 TypeOf<SpriteTilingProperty>());
-}
-
-void SetRendererLocalBoundsFunction(RendererLocalBoundsFunction function) { gRendererBounds = function; }
-
-bool GetRendererLocalBounds2D(const GameObject& go, bool spriteFirst, AABB& bounds)
-{
-    return gRendererBounds != nullptr && gRendererBounds(go, spriteFirst, bounds);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -135,7 +127,7 @@ bool BoxCollider2D::CreateShapes(dynamic_array<b2Shape*>& shapes, const Matrix4x
                                  Vector2f(m_Offset.x + half.x, m_Offset.y + half.y), Vector2f(m_Offset.x - half.x, m_Offset.y + half.y)};
     Polygon2D outline;
     if (IsTilingActive())
-        GenerateTiledColliderOutline2D(m_SpriteTilingProperty, corners[0], corners[2], outline, kBoxTileDetail);
+        GenerateTiledColliderOutline(m_SpriteTilingProperty, corners[0], corners[2], outline, kBoxTileDetail);
     else
         outline.paths.emplace_back(corners, corners + 4);
     const size_t first = shapes.size();
@@ -200,7 +192,7 @@ void BoxCollider2D::FitToRendererBounds()
     AABB bounds;
     const GameObject* go = GetGameObjectPtr();
     RefreshTilingFromRenderer(go);
-    if (go == nullptr || !GetRendererLocalBounds2D(*go, true, bounds))
+    if (go == nullptr || !GetSpriteOrRendererBounds(*go, bounds))
         return;
     m_Size = Vector2f(2.0f * bounds.extent.x, 2.0f * bounds.extent.y);
     m_Offset = Vector2f(bounds.center.x, bounds.center.y);
@@ -225,7 +217,7 @@ void CircleCollider2D::Reset()
 void CircleCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = std::isfinite(m_Radius) ? ClampSetting2D(m_Radius, 0.0001f, kMaxValue) : 0.5f;
+    m_Radius = ClampSettingOrDefault2D(m_Radius, 0.0001f, kMaxValue, 0.5f);
 }
 
 template<class TransferFunction>
@@ -246,7 +238,7 @@ bool CircleCollider2D::CreateShapes(dynamic_array<b2Shape*>& shapes, const Matri
         return false;
     const Vector3f scale = QueryTransform()->GetLossyScale();
     float radius = m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
-    radius = std::isfinite(radius) ? ClampSetting2D(radius, 0.0001f, kMaxValue) : 0.0001f;
+    radius = ClampSetting2D(radius, 0.0001f, kMaxValue);
     const Vector2f centre = TransformPoint2D(relative, m_Offset);
     b2CircleShape* shape = TOLVA_NEW(b2CircleShape, kMemPhysics2D)();
     shape->m_p.Set(centre.x, centre.y);
@@ -257,7 +249,7 @@ bool CircleCollider2D::CreateShapes(dynamic_array<b2Shape*>& shapes, const Matri
 
 void CircleCollider2D::SetRadius(float radius)
 {
-    m_Radius = std::isfinite(radius) ? ClampSetting2D(radius, 0.0001f, kMaxValue) : 0.5f;
+    m_Radius = ClampSettingOrDefault2D(radius, 0.0001f, kMaxValue, 0.5f);
     RecreateCollider(nullptr);
 }
 
@@ -265,7 +257,7 @@ void CircleCollider2D::FitToRendererBounds()
 {
     AABB bounds;
     const GameObject* go = GetGameObjectPtr();
-    if (go == nullptr || !GetRendererLocalBounds2D(*go, false, bounds))
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
         return;
     m_Radius = ClampSetting2D(std::max(bounds.extent.x, bounds.extent.y), 0.0001f, kMaxValue);
     m_Offset = Vector2f(bounds.center.x, bounds.center.y);
@@ -362,7 +354,7 @@ void EdgeCollider2D::FitToRendererBounds()
 {
     AABB bounds;
     const GameObject* go = GetGameObjectPtr();
-    if (go == nullptr || !GetRendererLocalBounds2D(*go, false, bounds))
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
         return;
     if (bounds.extent.x < 0.000050249997f)
     {

@@ -31,6 +31,6 @@ const SpriteServices2D* GetSpriteServices2D();
 
 // The tiled layouts above, each run as a job on the job system and waited for at once (run
 // on the calling thread without a job system); false without the sprite services.
-bool GenerateTiledColliderOutline2D(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2,
-                                    Polygon2D& out, float detail);
-bool GenerateTiledPolygonOutline2D(const SpriteTilingProperty& tiling, const Polygon2D& source, Polygon2D& out, float detail);
+bool GenerateTiledColliderOutline(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2,
+                                  Polygon2D& out, float detail);
+bool GenerateTiledPolygonOutline(const SpriteTilingProperty& tiling, const Polygon2D& source, Polygon2D& out, float detail);

@@ -4,6 +4,7 @@
 #include "box2d/b2_collision.h"
 #include "box2d/b2_contact.h"
 #include "box2d/b2_fixture.h"
+#include "box2d/b2_world_callbacks.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/Physics2DMessages.h"
@@ -114,7 +115,7 @@ bool PhysicsContacts2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     Collider2D* b = ColliderOf(fixtureB);
     // Fixtures that belong to no collider follow Box2D's own filtering.
     if (a == nullptr || b == nullptr)
-        return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
+        return b2ContactFilter().ShouldCollide(fixtureA, fixtureB);
     if (!a->GetEnabled() || !b->GetEnabled())
         return false;
     b2Body* bodyA = fixtureA->GetBody();

@@ -6,7 +6,6 @@
 // after the records are up to date. Main thread only.
 #include <cstdint>
 
-#include "box2d/b2_world_callbacks.h"
 #include "core/containers/OpenHashMap.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
@@ -15,6 +14,9 @@ class Collider2D;
 class Rigidbody2D;
 class b2Fixture;
 class b2Body;
+class b2Contact;
+struct b2Manifold;
+struct b2ContactImpulse;
 class GameObject;
 
 // Two colliders, the one with the smaller instance ID first.
@@ -110,7 +112,7 @@ struct ContactPoint2DData
     int32_t enabled;
 };
 
-class PhysicsContacts2D : public b2ContactFilter, public b2ContactListener
+class PhysicsContacts2D
 {
 public:
     typedef OpenHashMap<ColliderPair2D, ContactRecord2D, ColliderPairHash2D> ContactMap;
@@ -118,12 +120,12 @@ public:
 
     PhysicsContacts2D();
 
-    // Box2D's filter and listener.
-    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
-    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+    // What the world's contact filter and listener forward to, inside the step.
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB);
+    void BeginContact(b2Contact* contact);
+    void EndContact(b2Contact* contact);
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold);
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse);
 
     // Brings the records up to date (only those of `collider` when given) and, with send,
     // delivers their messages.

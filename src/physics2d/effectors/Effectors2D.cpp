@@ -25,11 +25,6 @@ constexpr float kVariationScale = 0.00000011920930f;
 
 Collider2D* EffectorColliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer); }
 
-// A non-finite value takes the fallback; others are clamped.
-float ClampedOrDefault(float value, float low, float high, float fallback)
-{
-    return std::isfinite(value) ? ClampSetting2D(value, low, high) : fallback;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -257,11 +252,11 @@ void AreaEffector2D::Reset()
 void AreaEffector2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_ForceAngle = ClampedOrDefault(m_ForceAngle, -kMaxAngle, kMaxAngle, 0.0f);
-    m_ForceMagnitude = ClampedOrDefault(m_ForceMagnitude, -kMaxValue, kMaxValue, 10.0f);
-    m_ForceVariation = ClampedOrDefault(m_ForceVariation, -kMaxValue, kMaxValue, 0.0f);
-    m_Drag = ClampedOrDefault(m_Drag, 0.0f, kMaxValue, 0.0f);
-    m_AngularDrag = ClampedOrDefault(m_AngularDrag, 0.0f, kMaxValue, 0.0f);
+    m_ForceAngle = ClampSettingOrDefault2D(m_ForceAngle, -kMaxAngle, kMaxAngle, 0.0f);
+    m_ForceMagnitude = ClampSettingOrDefault2D(m_ForceMagnitude, -kMaxValue, kMaxValue, 10.0f);
+    m_ForceVariation = ClampSettingOrDefault2D(m_ForceVariation, -kMaxValue, kMaxValue, 0.0f);
+    m_Drag = ClampSettingOrDefault2D(m_Drag, 0.0f, kMaxValue, 0.0f);
+    m_AngularDrag = ClampSettingOrDefault2D(m_AngularDrag, 0.0f, kMaxValue, 0.0f);
     if (m_ForceTarget >= 2)
         m_ForceTarget = kForceTargetRigidbody;
 }

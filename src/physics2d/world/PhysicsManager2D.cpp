@@ -110,7 +110,7 @@ PhysicsManager2D* GetPhysicsManager2D() { return gManager; }
 
 void SetCollision2DFactory(Collision2DFactory factory) { gCollisionFactory = factory; }
 
-MonoObject* PhysicsManager2D::CreateManagedCollision(const void* recordCopy)
+MonoObject* PhysicsManager2D::CreateCollision2D(const void* recordCopy)
 {
     if (recordCopy == nullptr || gCollisionFactory == nullptr)
         return nullptr;
@@ -155,6 +155,8 @@ void RegisterPhysics2DModule(ModuleCallbacks& callbacks)
 PhysicsManager2D::PhysicsManager2D()
     : m_World(nullptr)
     , m_GroundBody(nullptr)
+    , m_ContactFilter(nullptr)
+    , m_ContactListener(nullptr)
     , m_LastStepTime(0.0)
     , m_LastStepDelta(0.0f)
     , m_RebuildInterpolationList(true)
@@ -167,10 +169,16 @@ PhysicsManager2D::PhysicsManager2D()
     , m_ColliderSystem(-1)
     , m_BodyReparentSystem(-1)
     , m_ColliderReparentSystem(-1)
+    , m_ColliderCounts(kMemPhysics2D)
 {
 }
 
 PhysicsManager2D::~PhysicsManager2D() { DestroyWorld(); }
+
+bool PhysicsManager2D::WorldContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
+{
+    return gManager != nullptr && gManager->GetContacts().ShouldCollide(fixtureA, fixtureB);
+}
 
 // ---------------------------------------------------------------------------------------
 void PhysicsManager2D::InitializeWorld()
@@ -185,8 +193,10 @@ void PhysicsManager2D::CreateWorld(const Vector2f& gravity)
     if (m_World != nullptr)
         return;
     m_World = TOLVA_NEW(b2World, kMemPhysics2D)(b2Vec2(gravity.x, gravity.y));
-    m_World->SetContactListener(&m_Contacts);
-    m_World->SetContactFilter(&m_Contacts);
+    m_ContactListener = TOLVA_NEW(WorldContactListener2D, kMemPhysics2D)(*this);
+    m_World->SetContactListener(m_ContactListener);
+    m_ContactFilter = TOLVA_NEW(WorldContactFilter2D, kMemPhysics2D)();
+    m_World->SetContactFilter(m_ContactFilter);
     b2BodyDef ground;
     m_GroundBody = m_World->CreateBody(&ground);
     m_RebuildInterpolationList = true;
@@ -217,7 +227,9 @@ void PhysicsManager2D::DestroyWorld()
                 hierarchy->UnregisterSystem(*system);
     m_BodyPositionSystem = m_BodyRotationSystem = m_BodyScaleSystem = m_BodyAnimatedSystem = m_ColliderSystem = -1;
     m_BodyReparentSystem = m_ColliderReparentSystem = -1;
-    m_ColliderCounts.clear();
+    // The Transforms' interest went with the systems: the counts start again.
+    for (IntHashSet::Entry* entry = m_ColliderCounts.End() - m_ColliderCounts.GetSlotCount(); entry != m_ColliderCounts.End(); ++entry)
+        m_ColliderCounts.Erase(entry);
     if (m_World == nullptr)
         return;
     // Colliders lose their fixtures with the world (none is built again while it goes);
@@ -233,6 +245,8 @@ void PhysicsManager2D::DestroyWorld()
             }
     m_World->SetContactListener(nullptr);
     m_World->SetContactFilter(nullptr);
+    TOLVA_DELETE(m_ContactListener, kMemPhysics2D);
+    TOLVA_DELETE(m_ContactFilter, kMemPhysics2D);
     m_Contacts.Clear();
     // Bodies still holding Box2D bodies lose them with the world.
     for (IntrusiveList<Rigidbody2D>& list : m_DepthLists)
@@ -406,8 +420,11 @@ void PhysicsManager2D::RegisterColliderTransform(Collider2D& collider)
     Transform* transform = collider.QueryTransform();
     if (transform == nullptr)
         return;
-    if (++m_ColliderCounts[collider.GetGameObjectPtr()->GetInstanceID()] == 1)
+    const IntHashSet::InsertResult added = m_ColliderCounts.Insert(collider.GetGameObjectPtr()->GetInstanceID(), 1);
+    if (added.inserted)
         SetColliderTransformInterest(*transform, true);
+    else
+        ++added.entry->value;
 }
 
 void PhysicsManager2D::UnregisterColliderTransform(Collider2D& collider)
@@ -415,12 +432,12 @@ void PhysicsManager2D::UnregisterColliderTransform(Collider2D& collider)
     Transform* transform = collider.QueryTransform();
     if (transform == nullptr)
         return;
-    auto it = m_ColliderCounts.find(collider.GetGameObjectPtr()->GetInstanceID());
-    if (it == m_ColliderCounts.end())
+    IntHashSet::Entry* entry = m_ColliderCounts.Find(collider.GetGameObjectPtr()->GetInstanceID());
+    if (entry == m_ColliderCounts.End())
         return;
-    if (--it->second <= 0)
+    if (--entry->value <= 0)
     {
-        m_ColliderCounts.erase(it);
+        m_ColliderCounts.Erase(entry);
         SetColliderTransformInterest(*transform, false);
     }
 }
@@ -533,7 +550,11 @@ bool PhysicsManager2D::Simulate(float timeStep)
 
 void PhysicsManager2D::AddEffector(SteppedEffector2D& effector) { m_Effectors.PushFront(effector.GetEffectorLink()); }
 void PhysicsManager2D::RemoveEffector(SteppedEffector2D& effector) { effector.GetEffectorLink().RemoveFromList(); }
-void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint) { m_BreakableJoints.PushBack(joint.GetBreakableLink()); }
+void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint)
+{
+    joint.GetBreakableLink().RemoveFromList();
+    m_BreakableJoints.PushFront(joint.GetBreakableLink());
+}
 void PhysicsManager2D::RemoveBreakableJoint(BreakableJoint2D& joint) { joint.GetBreakableLink().RemoveFromList(); }
 
 void PhysicsManager2D::BreakJoints(float timeStep)
@@ -647,6 +668,7 @@ void PhysicsManager2D::SyncTransforms()
         const bool animated = (marks & animatedBit) != 0 && b->GetType() != b2_staticBody;
         const bool positionMark = (marks & positionBit) != 0;
         const bool rotationMark = (marks & rotationBit) != 0;
+        const bool scaleMark = (marks & scaleBit) != 0;
         bool moved = false;
         bool teleported = false;
         if (positionMark || rotationMark)
@@ -671,23 +693,22 @@ void PhysicsManager2D::SyncTransforms()
             if (rotationMark || moved)
             {
                 b->SetTransform(target, angle);
+                body->RefreshColliders();
                 WakeBox2DBody(*b);
                 body->UpdateConstraints(false);
                 teleported = true;
             }
         }
+        // The animation's own writes leave the poses and the joints as they are.
+        if (animated)
+            continue;
         if (teleported)
-        {
-            body->RefreshColliders();
+            record.Reset(true);
+        if (rotationMark)
+            record.ApplyPendingAngularVelocity();
+        // A scale change moves the joints' anchors too; joints are built again from the Transform.
+        if (positionMark || rotationMark || scaleMark)
             body->RecreateAttachedJoints();
-        }
-        if (!animated)
-        {
-            if (teleported)
-                record.Reset(true);
-            if (rotationMark)
-                record.ApplyPendingAngularVelocity();
-        }
     }
     SyncColliderTransforms(*dispatch);
 }

@@ -8,13 +8,14 @@
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
+#include "graphics/renderer/IntHashSet.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/TransformHierarchy.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"
+#include "physics2d/contacts/WorldContactListener2D.h"
 #include "physics2d/effectors/SteppedEffector2D.h"
 #include "physics2d/joints/BreakableJoint2D.h"
 #include "physics2d/queries/PhysicsQuery2D.h"
-#include <unordered_map>
 
 class b2World;
 class b2Body;
@@ -30,13 +31,22 @@ class PhysicsManager2D : public IPhysics2D
 public:
     static constexpr int kDepthListCount = 64;
 
+    // The filter installed on the world: whether two fixtures may touch, decided by the
+    // registered manager's contact rules.
+    class WorldContactFilter2D : public b2ContactFilter
+    {
+    public:
+        ~WorldContactFilter2D() override = default;
+        bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+    };
+
     PhysicsManager2D();
     ~PhysicsManager2D() override;
 
     // IPhysics2D
     // Builds the managed Collision2D of a message copy through the factory the scripting
     // layer installs; null without one.
-    MonoObject* CreateManagedCollision(const void* recordCopy) override;
+    MonoObject* CreateCollision2D(const void* recordCopy) override;
     void InitializeWorld() override;
     void DestroyWorld() override;
     void RecreateWorldIfEmpty() override;
@@ -90,11 +100,14 @@ public:
     void UnregisterColliderTransform(Collider2D& collider);
 
     PhysicsContacts2D& GetContacts() { return m_Contacts; }
+    // The filter and listener installed on the world; null while there is no world.
+    b2ContactFilter* GetContactFilter() const { return m_ContactFilter; }
+    b2ContactListener* GetContactListener() const { return m_ContactListener; }
 
     // The effectors stepped after each world step, newest first.
     void AddEffector(SteppedEffector2D& effector);
     void RemoveEffector(SteppedEffector2D& effector);
-    // The joints checked for breaking after each world step, in the order added.
+    // The joints checked for breaking after each world step, newest first.
     void AddBreakableJoint(BreakableJoint2D& joint);
     void RemoveBreakableJoint(BreakableJoint2D& joint);
     const IntrusiveList<SteppedEffector2D>& GetEffectorList() const { return m_Effectors; }
@@ -114,6 +127,8 @@ private:
 
     b2World* m_World;
     b2Body* m_GroundBody;
+    WorldContactFilter2D* m_ContactFilter;
+    WorldContactListener2D* m_ContactListener;
     IntrusiveList<Rigidbody2D> m_DepthLists[kDepthListCount];
     IntrusiveList<Rigidbody2DPoseRecord> m_InterpolationList;
     IntrusiveList<SteppedEffector2D> m_Effectors;
@@ -133,7 +148,8 @@ private:
     dynamic_array<TransformAccess> m_ChangedScratch;
     dynamic_array<uint64_t> m_MaskScratch;
     PhysicsContacts2D m_Contacts;
-    std::unordered_map<int32_t, int32_t> m_ColliderCounts;
+    // Colliders registered per GameObject instance ID.
+    IntHashSet m_ColliderCounts;
     PhysicsQuery2D m_Query;
 };
 

@@ -653,7 +653,7 @@ void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
     else if (type == TypeOf<Collision2D>())
     {
         IPhysics2D* physics = GetIPhysics2D();
-        call.arguments.AddObject(physics != nullptr ? physics->CreateManagedCollision(data.objectData) : nullptr);
+        call.arguments.AddObject(physics != nullptr ? physics->CreateCollision2D(data.objectData) : nullptr);
     }
     else if (type == TypeOf<MonoObject>())
     {

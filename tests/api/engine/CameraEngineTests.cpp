@@ -59,7 +59,7 @@ public:
 class PickRecorder2D : public IPhysics2D
 {
 public:
-    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
     void InitializeWorld() override {}
     void DestroyWorld() override {}
     void RecreateWorldIfEmpty() override {}

@@ -11,6 +11,8 @@
 #include "graphics/textures/Texture2D.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "physics2d/colliders/BoxCollider2D.h"
+#include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
@@ -132,6 +134,54 @@ TEST_F(EngineTest, CollidersReadTheSpriteRenderersShapeAndTiling)
     ASSERT_EQ(box.paths[0].size(), 4u);
     EXPECT_FLOAT_EQ(box.paths[0][0].x, -2.0f);
     EXPECT_FLOAT_EQ(box.paths[0][2].y, 2.0f);
+}
+// Colliders added at run time fit what is drawn: the box takes the sprite's bounds with the
+// renderer's flips, the circle the renderer's bounds.
+TEST_F(EngineTest, CollidersAddedAtRunTimeFitTheSpriteAndTheRenderer)
+{
+    Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(64), int32_t(32));
+    ::Texture2D* nativeTexture = NativeOf<::Texture2D>(texture.Get());
+    ASSERT_NE(nativeTexture, nullptr);
+    m_Made.push_back(nativeTexture->GetInstanceID());
+    // 2 x 1 units with the pivot a quarter in from the left: x from -0.5 to 1.5.
+    Ref<TolvaEngine::Sprite> managed = TolvaEngine::Sprite::Create(texture, Rect(0, 0, 64, 32), Vector2(0.25f, 0.5f), 32.0f);
+    ::Sprite* sprite = NativeOf<::Sprite>(managed.Get());
+    ASSERT_NE(sprite, nullptr);
+    m_Made.push_back(sprite->GetInstanceID());
+    struct Case
+    {
+        bool flipX;
+        bool withSprite;
+        Vector2f size;
+        Vector2f offset;
+        float radius;
+    };
+    const Case cases[] = {
+        {false, true, Vector2f(2.0f, 1.0f), Vector2f(0.5f, 0.0f), 1.0f},
+        {true, true, Vector2f(2.0f, 1.0f), Vector2f(-0.5f, 0.0f), 1.0f},
+        {false, false, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flipX ? "flipped" : c.withSprite ? "plain" : "no sprite");
+        ::GameObject* go = CreateGameObjectWithComponents("drawn", true, {"Transform", "SpriteRenderer"});
+        m_Made.push_back(go->GetInstanceID());
+        ::SpriteRenderer* renderer = go->QueryComponent<::SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        if (c.withSprite)
+            renderer->SetSprite(sprite->GetInstanceID());
+        renderer->SetFlipX(c.flipX);
+        auto* box = static_cast<::BoxCollider2D*>(AddComponentUnchecked(*go, TypeOf<::BoxCollider2D>()));
+        auto* circle = static_cast<::CircleCollider2D*>(AddComponentUnchecked(*go, TypeOf<::CircleCollider2D>()));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(circle, nullptr);
+        EXPECT_NEAR(box->GetSize().x, c.size.x, 1e-4f);
+        EXPECT_NEAR(box->GetSize().y, c.size.y, 1e-4f);
+        EXPECT_NEAR(box->GetOffset().x, c.offset.x, 1e-4f);
+        EXPECT_NEAR(box->GetOffset().y, c.offset.y, 1e-4f);
+        EXPECT_NEAR(circle->GetRadius(), c.radius, 1e-4f);
+        EXPECT_NEAR(circle->GetOffset().x, c.offset.x, 1e-4f);
+    }
 }
 } // namespace
 } // namespace EngineTests

@@ -12,7 +12,7 @@ class FakeAudio : public IAudio
 };
 class FakePhysics2D : public IPhysics2D
 {
-    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
     void InitializeWorld() override {}
     void DestroyWorld() override {}
     void RecreateWorldIfEmpty() override {}

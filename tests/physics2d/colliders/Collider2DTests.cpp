@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,76 @@ TEST_F(Collider2DTest, ChecksClampAndClearWhatTheClassCannotUse)
     box.object->SetUsedByComposite(true);
     box.object->CheckConsistency();
     EXPECT_TRUE(box.object->GetUsedByComposite());
+}
+
+// The circle's radius and every collider's density clamp: an infinity to the bound, a NaN to
+// the field's default, so no shape gets a radius that is not finite.
+TEST_F(Collider2DTest, RadiusAndDensityClampAndANaNTakesTheDefault)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float value;
+        float radius;
+        float density;
+    };
+    const Case cases[] = {
+        {2.0f, 2.0f, 2.0f},
+        {0.0f, 0.0001f, 0.0f},
+        {-3.0f, 0.0001f, 0.0f},
+        {inf, 1000000.0f, 1000000.0f},
+        {-inf, 0.0001f, 0.0f},
+        {nan, 0.5f, 1.0f},
+    };
+    GameObject* go = MakeObject("round", Vector3f(0.0f, 0.0f, 0.0f));
+    CircleCollider2D* circle = Add<CircleCollider2D>(*go);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        circle->SetRadius(c.value);
+        circle->SetDensity(c.value);
+        EXPECT_FLOAT_EQ(circle->GetRadius(), c.radius);
+        EXPECT_FLOAT_EQ(circle->GetDensity(), c.density);
+        ASSERT_EQ(circle->GetFixtures().size(), 1u);
+        EXPECT_TRUE(std::isfinite(circle->GetFixtures()[0]->GetShape()->m_radius));
+    }
+}
+
+// The world follows a GameObject's Transform while at least one of its colliders is enabled:
+// its colliders are counted, the first one makes the Transform watched and the last one ends it.
+TEST_F(Collider2DTest, AGameObjectsTransformIsWatchedWhileOneOfItsCollidersIsEnabled)
+{
+    GameObject* go = MakeObject("pair", Vector3f(0.0f, 0.0f, 0.0f));
+    CircleCollider2D* first = Add<CircleCollider2D>(*go);
+    CircleCollider2D* second = Add<CircleCollider2D>(*go);
+    Transform& transform = TransformOf(*go);
+    const auto centreX = [](CircleCollider2D* c) {
+        return static_cast<const b2CircleShape*>(c->GetFixtures()[0]->GetShape())->m_p.x;
+    };
+    struct Step
+    {
+        bool firstEnabled, secondEnabled;
+        float moveTo;
+    };
+    const Step steps[] = {{true, true, 1.0f}, {false, true, 2.0f}, {false, false, 3.0f}, {true, false, 4.0f}, {true, true, 5.0f}};
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.moveTo);
+        first->SetEnabled(s.firstEnabled);
+        second->SetEnabled(s.secondEnabled);
+        manager->SyncTransforms();
+        transform.SetPosition(Vector3f(s.moveTo, 0.0f, 0.0f));
+        manager->SyncTransforms();
+        for (CircleCollider2D* c : {first, second})
+            if (c->GetEnabled())
+            {
+                ASSERT_EQ(c->GetFixtures().size(), 1u);
+                EXPECT_FLOAT_EQ(centreX(c), s.moveTo);
+            }
+            else
+                EXPECT_TRUE(c->GetFixtures().empty());
+    }
 }
 
 TEST_F(Collider2DTest, FixturesGoOnTheBodyTheyBelongToInItsFrame)

@@ -15,6 +15,7 @@
 #include "physics2d/Physics2DScene.h"
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
+#include "physics2d/world/TestJoint2D.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -176,6 +177,49 @@ TEST_F(ContactMessageTest, TouchAndPartInsideOneStepAndPartAndTouchAgain)
     EXPECT_EQ(contacts.FindRecord(crate, ground), nullptr);
 }
 
+// The filter and listener on the Box2D world are the world's own: they exist with the world
+// and lead to the contact rules and records.
+TEST_F(ContactMessageTest, TheWorldsFilterAndListenerLeadToTheContactRecords)
+{
+    BoxCollider2D* ground = Ground();
+    BoxCollider2D* crate = Crate("crate", Vector3f(0.0f, -0.99f, 0.0f));
+    Step();
+    ASSERT_EQ(TakeMessages().size(), 2u) << "Enter";
+    b2ContactFilter* filter = manager->GetContactFilter();
+    b2ContactListener* listener = manager->GetContactListener();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_NE(static_cast<void*>(filter), static_cast<void*>(&manager->GetContacts()));
+    b2Contact* contact = manager->GetPhysics2DWorld()->GetContactList();
+    ASSERT_NE(contact, nullptr);
+
+    struct Case
+    {
+        bool ignored;
+        bool collides;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}, Case{false, true}})
+    {
+        manager->GetContacts().IgnoreCollision(ground, crate, c.ignored);
+        EXPECT_EQ(filter->ShouldCollide(contact->GetFixtureA(), contact->GetFixtureB()), c.collides) << c.ignored;
+    }
+
+    // The listener's end of the touching contact turns the pair's Stay into an Exit.
+    listener->EndContact(contact);
+    manager->GetContacts().UpdateContactCallbacks(nullptr, true);
+    const std::vector<ReceivedMessage2D> got = TakeMessages();
+    ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
+    EXPECT_EQ(got[0].message, "OnCollisionExit2D");
+    EXPECT_EQ(got[1].message, "OnCollisionExit2D");
+
+    manager->DestroyWorld();
+    EXPECT_EQ(manager->GetContactFilter(), nullptr);
+    EXPECT_EQ(manager->GetContactListener(), nullptr);
+    manager->CreateWorld(Vector2f(0.0f, -9.81f));
+    EXPECT_NE(manager->GetContactFilter(), nullptr);
+    EXPECT_NE(manager->GetContactListener(), nullptr);
+}
+
 TEST_F(ContactMessageTest, ABodyOnAnotherGameObjectHearsRightAfterItsCollider)
 {
     Ground();
@@ -293,7 +337,9 @@ TEST_F(ContactMessageTest, IgnoredPairsPartAndMeetAgain)
     EXPECT_FALSE(contacts.IsCollisionIgnored(a, b));
 }
 
-TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrSilently)
+// Disabling a touching collider: with the disable callbacks its pairs exit at once; without
+// them nothing is sent at once and the pairs exit with the next step's messages.
+TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrWithTheNextStep)
 {
     for (bool callbacks : {true, false})
     {
@@ -312,6 +358,16 @@ TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrSilently)
         }
         else
             EXPECT_TRUE(got.empty());
+        Step();
+        got = TakeMessages();
+        if (callbacks)
+            EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
+        else
+        {
+            ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
+            EXPECT_EQ(got[0].message, "OnCollisionExit2D");
+            EXPECT_EQ(got[1].message, "OnCollisionExit2D");
+        }
         Step(2);
         got = TakeMessages();
         EXPECT_TRUE(got.empty()) << callbacks << ": " << DescribeReceived2D(got);
@@ -407,6 +463,55 @@ TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
         Step();
         EXPECT_TRUE(TakeMessages().empty());
         first->GetGameObjectPtr()->SetActive(false);
+    }
+}
+// Inside a trigger message and inside a joint-break message, destroying a component at once is
+// refused with the engine's error; the component stays, and the broken joint still goes.
+TEST_F(ContactMessageTest, ImmediateDestructionInsideTheStepsMessagesIsRefused)
+{
+    enum Source { kTrigger, kJointBreak };
+    float x = 0.0f;
+    for (Source source : {kTrigger, kJointBreak})
+    {
+        SCOPED_TRACE(source == kTrigger ? "trigger" : "joint break");
+        CircleCollider2D* victim = FloatingCircle("victim", Vector3f(x, 50.0f, 0.0f), false);
+        const int32_t victimID = victim->GetInstanceID();
+        ContactRecorder2D* receiver = nullptr;
+        int32_t jointID = 0;
+        if (source == kTrigger)
+        {
+            CircleCollider2D* a = FloatingCircle("a", Vector3f(x, 0.0f, 0.0f), true);
+            FloatingCircle("b", Vector3f(x + 0.5f, 0.0f, 0.0f), true);
+            receiver = a->GetGameObjectPtr()->QueryComponent<ContactRecorder2D>();
+        }
+        else
+        {
+            GameObject* go = MakeObject("hinged", Vector3f(x, -20.0f, 0.0f));
+            AddBody(*go);
+            receiver = Add<ContactRecorder2D>(*go);
+            TestJoint2D* joint = Add<TestJoint2D>(*go);
+            joint->Connect(5.0f, BreakableJoint2D::kUnbreakable, 0.0f, 0.0f);
+            jointID = joint->GetInstanceID();
+        }
+        x += 10.0f;
+        int calls = 0;
+        receiver->onMessage = [&](ContactRecorder2D&, const ReceivedMessage2D&) {
+            ++calls;
+            DestroyObjectChecked(victim);
+        };
+        LogCapture log;
+        Step();
+        receiver->onMessage = nullptr;
+        EXPECT_GT(calls, 0);
+        EXPECT_TRUE(log.Contains("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                                 "event callbacks or OnValidate. You must use Destroy instead."))
+            << log.Text();
+        EXPECT_EQ(PPtrToObject(victimID), victim) << "the component stays";
+        if (source == kJointBreak)
+        {
+            EXPECT_EQ(PPtrToObject(jointID), nullptr) << "the broken joint still goes";
+        }
+        TakeMessages();
     }
 }
 } // namespace

@@ -176,6 +176,7 @@ TEST_F(AreaEffector2DTest, StaticAndKinematicBodiesAreLeftAlone)
 TEST_F(AreaEffector2DTest, ChecksVariationAndSerializedForm)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     ObjectView<AreaEffector2D> view;
     AreaEffector2D& e = *view.object;
     struct Case
@@ -189,6 +190,7 @@ TEST_F(AreaEffector2DTest, ChecksVariationAndSerializedForm)
         {400.0f, 5.0f, 1.0f, 2, 359.9999f, 5.0f, 1.0f, 0},
         {-400.0f, 2e6f, -1.0f, -1, -359.9999f, 1000000.0f, 0.0f, -1},
         {nan, nan, nan, 1, 0.0f, 10.0f, 0.0f, 1},
+        {inf, -inf, inf, 0, 359.9999f, -1000000.0f, 1000000.0f, 0},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,7 @@
 #include "box2d/b2_body.h"
 #include "box2d/b2_distance_joint.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "objects/transform/TransformChangeDispatch.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics2d/Physics2DScene.h"
 #include "physics2d/Physics2DTestSupport.h"
@@ -291,5 +292,61 @@ TEST_F(Joint2DTest, ChecksClampLimitsAnchorsAndDistance)
     joint.object->CheckConsistency();
     EXPECT_EQ(joint.object->GetAnchor().y, 0.0f);
     EXPECT_EQ(joint.object->GetConnectedAnchor().x, 0.0f);
+}
+// The Transform changes a script makes rebuild the joints of the body from the Transform: a
+// move, a turn, a change of scale (the anchor scales with it), even a move too small to
+// teleport an interpolated body; changes the animation writes leave them alone.
+TEST_F(Joint2DTest, TransformChangesRebuildTheJointsButAnimatedOnesDoNot)
+{
+    enum Change { kMove, kTinyInterpolatedMove, kTurn, kScale, kAnimatedScale };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        bool rebuilt;
+        float anchorX; // body A's local anchor afterwards
+    };
+    const Case cases[] = {
+        {"move", kMove, true, 0.5f},
+        {"tiny move of an interpolated body", kTinyInterpolatedMove, true, 0.5f},
+        {"turn", kTurn, true, 0.5f},
+        {"scale", kScale, true, 1.0f},
+        {"animated scale", kAnimatedScale, false, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* go = MakeObject("hung", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* body = AddBody(*go);
+        DistanceJoint2D* joint = Hang(*go, Vector2f(0.0f, 3.0f), 2.0f, false, BreakableJoint2D::kUnbreakable);
+        joint->SetAnchor(Vector2f(0.5f, 0.0f));
+        if (c.change == kTinyInterpolatedMove)
+        {
+            body->SetInterpolate(Rigidbody2D::kInterpolate);
+            Step(2);
+        }
+        manager->SyncTransforms();
+        ASSERT_NE(joint->GetBox2DJoint(), nullptr);
+        // A length set on the Box2D joint alone lasts until the joint is built again.
+        Box2DJoint(joint)->SetLength(1.25f);
+        Transform& transform = TransformOf(*go);
+        const Vector3f position = transform.GetPosition();
+        switch (c.change)
+        {
+        case kMove: transform.SetPosition(position + Vector3f(1.0f, 0.0f, 0.0f)); break;
+        case kTinyInterpolatedMove: transform.SetPosition(position + Vector3f(0.00005f, 0.0f, 0.0f)); break;
+        case kTurn: transform.SetRotation(Quaternionf(0.0f, 0.0f, std::sin(0.25f), std::cos(0.25f))); break;
+        case kScale: transform.SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f)); break;
+        case kAnimatedScale:
+            transform.SetLocalScaleAndMarkChanged(Vector3f(2.0f, 1.0f, 1.0f),
+                                                  GetTransformChangeDispatchPtr()->GetInterestMask(kInterestAnimationMark));
+            break;
+        }
+        manager->SyncTransforms();
+        ASSERT_NE(joint->GetBox2DJoint(), nullptr);
+        EXPECT_FLOAT_EQ(Box2DJoint(joint)->GetLength(), c.rebuilt ? 2.0f : 1.25f);
+        EXPECT_FLOAT_EQ(Box2DJoint(joint)->GetLocalAnchorA().x, c.anchorX);
+        go->SetActive(false);
+    }
 }
 } // namespace

@@ -70,7 +70,7 @@ struct SettingsObject
 class RecordingPhysics2D : public IPhysics2D
 {
 public:
-    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
     void InitializeWorld() override { calls.push_back("InitializeWorld"); }
     void DestroyWorld() override { calls.push_back("DestroyWorld"); }
     void RecreateWorldIfEmpty() override { calls.push_back("RecreateWorldIfEmpty"); }

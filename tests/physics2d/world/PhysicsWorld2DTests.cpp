@@ -428,11 +428,15 @@ TEST_F(PhysicsWorld2DTest, CheckConsistencyReplacesNonFiniteValuesAndBadEnums)
     body->SetBodyType(3, false);
     body->SetSleepingMode(5);
     body->SetMass(std::numeric_limits<float>::infinity());
+    body->SetGravityScale(std::numeric_limits<float>::quiet_NaN());
+    body->SetDrag(-std::numeric_limits<float>::infinity());
     body->CheckConsistency();
     EXPECT_EQ(body->GetInterpolate(), 0);
     EXPECT_EQ(body->GetBodyType(), Rigidbody2D::kStatic);
     EXPECT_EQ(body->GetSleepingMode(), 1);
-    EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+    EXPECT_FLOAT_EQ(body->GetMass(), 1000000.0f) << "an infinity clamps to the bound";
+    EXPECT_FLOAT_EQ(body->GetGravityScale(), 1.0f) << "a NaN takes the default";
+    EXPECT_FLOAT_EQ(body->GetDrag(), 0.0f);
 }
 } // namespace
 

@@ -64,6 +64,32 @@ TEST_F(WorldStepParticipantsTest, JointsBreakOverTheirLimitsAndAreDestroyed)
     }
 }
 
+// Joints join the breakable list at its head, so the newest breaks (and is messaged) first;
+// joining again moves a joint to the head without listing it twice.
+TEST_F(WorldStepParticipantsTest, BreakableJointsAreCheckedNewestFirst)
+{
+    std::vector<TestJoint2D*> joints;
+    for (const char* name : {"first", "second", "third"})
+    {
+        GameObject* go = MakeObject(name, Vector3f(0.0f, 0.0f, 0.0f));
+        AddBody(*go);
+        Add<ContactRecorder2D>(*go);
+        joints.push_back(Add<TestJoint2D>(*go));
+        joints.back()->Connect(5.0f, BreakableJoint2D::kUnbreakable, 0.0f, 0.0f);
+    }
+    manager->AddBreakableJoint(*joints[1]);
+    ASSERT_EQ(manager->GetBreakableJointList().size_slow(), 3u);
+    const int32_t expected[] = {joints[1]->GetInstanceID(), joints[2]->GetInstanceID(), joints[0]->GetInstanceID()};
+    ASSERT_TRUE(manager->Simulate(0.02f));
+    const std::vector<ReceivedMessage2D> got = TakeMessages();
+    ASSERT_EQ(got.size(), 3u) << DescribeReceived2D(got);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(got[i].message, "OnJointBreak2D");
+        EXPECT_EQ(got[i].otherColliderID, expected[i]) << i;
+    }
+}
+
 // An effector that counts its steps and can step the world again from inside the step.
 class CountingEffector : public SteppedEffector2D
 {

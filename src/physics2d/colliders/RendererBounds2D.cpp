@@ -1,0 +1,42 @@
+#include "physics2d/colliders/RendererBounds2D.h"
+
+#include "graphics/renderer/Renderer.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+
+namespace
+{
+bool EngineRendererLocalBounds(const GameObject& go, bool spriteFirst, AABB& bounds)
+{
+    if (spriteFirst)
+        if (const SpriteRenderer* renderer = go.QueryComponent<SpriteRenderer>())
+        {
+            const int32_t spriteID = renderer->GetSprite();
+            if (const Sprite* sprite = spriteID != 0 ? dynamic_instanceID_cast<Sprite>(spriteID) : nullptr)
+            {
+                bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f), renderer->GetFlipX(), renderer->GetFlipY());
+                return true;
+            }
+        }
+    Renderer* renderer = static_cast<Renderer*>(go.QueryComponentByType(TypeOf<Renderer>()));
+    if (renderer == nullptr)
+        return false;
+    // The transform data may be stale until the next frame's update.
+    renderer->UpdateTransformDataNow();
+    bounds = renderer->GetTransformInfo().localBounds;
+    return !(bounds.extent == Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+RendererLocalBoundsFunction gRendererBounds = &EngineRendererLocalBounds;
+} // namespace
+
+void SetRendererLocalBoundsFunction(RendererLocalBoundsFunction function)
+{
+    gRendererBounds = function != nullptr ? function : &EngineRendererLocalBounds;
+}
+
+bool GetRendererLocalBounds(const GameObject& go, AABB& bounds) { return gRendererBounds(go, false, bounds); }
+
+bool GetSpriteOrRendererBounds(const GameObject& go, AABB& bounds) { return gRendererBounds(go, true, bounds); }
