@@ -36,7 +36,7 @@ constexpr float kLookUpHeight = 16.0f;
 constexpr float kFallCameraHeight = -16.0f;
 constexpr float kCameraHold = 0.99f;
 // How far the player may be above or below a held camera target.
-constexpr float kHeldCameraReach = 112.0f;
+constexpr float kHeldCameraReach = 80.0f;
 // The lead direction changes only this far past the point where the player turned.
 constexpr float kTurnDistance = 16.0f;
 constexpr float kSoftVolume = 0.2f;
@@ -422,7 +422,8 @@ void PlayerController::PlaceCameraTarget()
 }
 
 // A held target keeps its height through a jump, but a player thrown further (a spring, a hit)
-// drags it along, so the player never leaves the view (375 units high) above or below.
+// drags it along, so the player stays well inside the view (375 units high, its top under
+// the HUD) above or below.
 float PlayerController::HeldCameraHeight(float playerY)
 {
     const float held = cameraTarget->get_position().y;

@@ -319,7 +319,7 @@ void JumpHoldsTheTargetHeight(PlayerControllerTest& t)
 }
 
 // A player thrown high above (or dropped far below) a held target drags it along: it stays
-// within 112 of the player, while a plain jump leaves it where it was.
+// within 80 of the player, while a rise within that leaves it where it was.
 void HeldTargetFollowsAFarThrow(PlayerControllerTest& t, float rise)
 {
     Ref<PlayerController> p = Settled(t);
@@ -331,8 +331,8 @@ void HeldTargetFollowsAFarThrow(PlayerControllerTest& t, float rise)
     p->get_transform()->set_position(at);
     EXPECT_EQ(CallMessage(p.Get(), "FixedUpdate"), "");
     ASSERT_TRUE(p->cameraHeightHold);
-    const float want = rise > 0.0f ? at.y - 112.0f : at.y + 112.0f;
-    EXPECT_NEAR(p->cameraTarget->get_position().y, std::abs(at.y - held) > 112.0f ? want : held, 1e-3f);
+    const float want = rise > 0.0f ? at.y - 80.0f : at.y + 80.0f;
+    EXPECT_NEAR(p->cameraTarget->get_position().y, std::abs(at.y - held) > 80.0f ? want : held, 1e-3f);
 }
 
 // With `hits` the target stops at the wall's near face minus the x scale; else it leads by 32.
@@ -368,7 +368,7 @@ const PcRow kCameraRows[] = {
     {"AJumpHoldsItsHeight", JumpHoldsTheTargetHeight},
     {"AHeldTargetFollowsAPlayerThrownFarUp", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, 300.0f); }},
     {"AHeldTargetFollowsAPlayerFallenFarDown", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, -300.0f); }},
-    {"AHeldTargetStaysForAPlayerWithinReach", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, 100.0f); }},
+    {"AHeldTargetStaysForAPlayerWithinReach", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, 60.0f); }},
     {"CameraWallAheadRight", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, true, true); }},
     {"CameraWallAheadLeft", [](PlayerControllerTest& t) { CameraWallAhead(t, -1.0f, -20.0f, true, true); }},
     {"OtherWallAheadIsIgnored", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, false, false); }},
