@@ -182,21 +182,24 @@ TEST_F(HazardSpringPlay, Level8sGateHoldsAPlayerKnockedBackAtIt)
     progress.coins = 20;
     progress.progressLevel = 8;
     ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
-    // The win's way to the arena's ledge, then right held with the jumps.
-    std::string events = RouteToLevelEvents("Level8", false) + WinEventsBefore("win_level8.json", 290) + Key(290, "Level8", "right", true);
-    for (int f = 292; f < 500; f += 8)
+    // The win's way onto the arena's ledge (it lands there by its frame 310), then right held
+    // with the jumps.
+    constexpr int kOnTheLedge = 312, kUntil = 530;
+    std::string events = RouteToLevelEvents("Level8", false) + WinEventsBefore("win_level8.json", kOnTheLedge) +
+                         Key(kOnTheLedge, "Level8", "right", true);
+    for (int f = kOnTheLedge + 2; f < kUntil; f += 8)
         events += Press(f, "Level8", "space", 4);
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, 820, "Player,Main Camera,ArenaGate",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, 850, "Player,Main Camera,ArenaGate",
                                     {"-fixed-frame-time", "0.1", "-input-script", WriteScript("gate", events)});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.problems, std::vector<std::string>{});
     const int start = FirstTracedFrameIn(r, "Level8", 1);
     ASSERT_NE(start, 0);
-    ASSERT_LE(start + 500, int(r.frames.size()));
+    ASSERT_LE(start + kUntil, int(r.frames.size()));
     double farthest = -1e9;
     int hitsInArena = 0;
-    for (int f = start + 280; f <= start + 500; ++f)
+    for (int f = start + kOnTheLedge; f <= start + kUntil; ++f)
     {
         const TracedPose player = Pose(r, f, "Player");
         ASSERT_TRUE(Pose(r, f, "ArenaGate").active) << "the gate opened at frame " << f;
