@@ -39,8 +39,8 @@ constexpr int kNewGameX = 1167, kNewGameY = 155;
 constexpr int kOfferSlotX = 867, kOfferSlotY = 65;
 constexpr int kFirstSlotX = 67, kFirstSlotY = 65;
 constexpr int kBuyX = 207, kBuyY = 295;
-// The pause panel's first weapon slot, 60 canvas units left of the middle and 64 below.
-constexpr int kPauseSlot0X = 547, kPauseSlot0Y = 247;
+// The pause panel's first weapon slot, 120 canvas units left of the middle and 64 below.
+constexpr int kPauseSlot0X = 427, kPauseSlot0Y = 247;
 
 const char kDocuments[] = "home/tolva3d/Documents";
 // The hub with stages 2 and 3 open and Level19 picked, drawn on Mesa.
@@ -197,7 +197,7 @@ protected:
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
 // "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
-// showcase; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
+// showcase, which shows its tag line and its time limit; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
 TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
 {
     const std::vector<std::string> stageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
@@ -210,6 +210,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         const char* lockedPick;  // a level of the next stage, or null
         const char* ownPick;     // a level of the reached stage
         const char* ownTag;
+        const char* ownLimit; // the level's own limit, as its LevelManager has it
         bool reveals;
         const char* area0;
         const char* area1;
@@ -218,9 +219,9 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
     std::vector<std::string> throughTwo = stageOne;
     throughTwo.insert(throughTwo.end(), stageTwo.begin(), stageTwo.end());
     const Case cases[] = {
-        {1, {"Level1"}, {false, false, false, false}, "Level5", "Level2", "The boss", false, "ClosedSprite", "ClosedSprite", true, true},
-        {2, stageOne, {false, false, false, false}, "Level7", "Level20", "Stage 2 boss", true, "OpenSprite", "ClosedSprite", false, true},
-        {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", true, "OpenSprite", "OpenSprite", false, false},
+        {1, {"Level1"}, {false, false, false, false}, "Level5", "Level2", "The boss", "150", false, "ClosedSprite", "ClosedSprite", true, true},
+        {2, stageOne, {false, false, false, false}, "Level7", "Level5", "Stage 2", "45", true, "OpenSprite", "ClosedSprite", false, true},
+        {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", "150", true, "OpenSprite", "OpenSprite", false, false},
     };
     // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
     constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
@@ -249,7 +250,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
             m_NullDevice = false;
             options.insert(options.end(), {"-capture-frames", P("frames")});
         }
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel", options);
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel", options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
         ASSERT_NE(hub, 0);
@@ -273,6 +274,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         }
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
+        EXPECT_EQ(TextAt(r, kOwnTap + 8, "Value"), c.ownLimit);
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
         if (drawn)
         {
@@ -345,7 +347,8 @@ TEST_F(HubStagePlay, TheShopSellsTheOfferAndTheUpgradeAndLevel1FiresEach)
     EXPECT_GT(fired(kFireOffer, kFireOffer + 12, "Shot10"), 0) << "the offer fired no shots of its own";
     EXPECT_EQ(fired(kFireOffer, kFireOffer + 12, "Shot01"), 0);
     EXPECT_FALSE((*TracedMember(At(r, kSlotTap + 3), "HUD", "level"))["paused"].GetBool()) << "choosing a weapon closes the pause";
-    // The slot arms the upgrade again (the keys' own count stays where E left it).
+    // The slot arms the upgrade again, and the weapon keys step on from it.
+    EXPECT_EQ(weaponIndex(kSlotTap + 3), 0);
     EXPECT_GT(fired(kFireAgain, kFireAgain + 12, "Shot01"), 0) << "the pause panel's first slot did not choose the upgrade";
     EXPECT_EQ(fired(kFireAgain, kFireAgain + 12, "Shot10"), 0);
 
