@@ -354,8 +354,8 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
 }
 
 // Level6, tests/game/data/win_level6.json: Right held from the level's frame 4, Space tapped on
-// 16, 18, 21, 43, 51, 57, 72, 83 and 84 (21 takes the ledge's coin), the results' continue on 139. The swooper takes off as the
-// player comes by and swoops away (the one hit the win takes), the bubbles rise from the vent
+// 16, 18, 21 (the first ledge's coin), 43, 51, 57, 72, 83 and 84, the results' continue on 139.
+// The swooper takes off as the player comes by and swoops away (the one hit the win takes), the bubbles rise from the vent
 // and settle as steps, the dropper wakes over the player and drops its seeds, the boomerang
 // thrower's boomerang flies out and is caught, the patrol thrower walks its stretch, and the
 // goal comes with most of the 40 seconds left.
