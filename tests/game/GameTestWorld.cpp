@@ -14,6 +14,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "objects/messages/MessageHandler.h"
+#include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "shaders/material/Material.h"
@@ -243,7 +244,23 @@ void GameTest::TearDown()
     DestroySingleObject(m_Delayed);
     SetGameManagerByIndex(kTagManagerIndex, nullptr);
     DestroySingleObject(m_Tags);
+    if (m_Physics2DSettings != nullptr)
+    {
+        SetGameManagerByIndex(kPhysics2DSettingsIndex, nullptr);
+        DestroySingleObject(m_Physics2DSettings);
+        m_Physics2DSettings = nullptr;
+    }
     DestroyPhysicsManager2D();
+}
+
+void GameTest::UseDefaultPhysics2DSettings()
+{
+    if (m_Physics2DSettings != nullptr)
+        return;
+    m_Physics2DSettings = static_cast<Physics2DSettings*>(
+        ::Object::Produce(TypeOf<Physics2DSettings>(), TypeOf<Physics2DSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    m_Physics2DSettings->Reset();
+    SetGameManagerByIndex(kPhysics2DSettingsIndex, m_Physics2DSettings);
 }
 
 Ref<TolvaEngine::GameObject> GameTest::NewInactive(const char* name, int32_t layer, Vector3 position)

@@ -18,6 +18,7 @@
 #include "support/FrameClock.h"
 
 class DelayedCallManager;
+class Physics2DSettings;
 class TagManager;
 
 namespace Game
@@ -117,6 +118,10 @@ protected:
     // A player controller added to the object, woken (with the object's activity kept) with a
     // weapon prefab as scene data gives every player: without one it would wake no further.
     Ref<Game::PlayerController> AddPlayerController(const Ref<TolvaEngine::GameObject>& go);
+    // The 2D physics settings at their defaults until the test's end, as the game has them: a
+    // query from inside a collider reports it, and queries hit triggers. Without them queries
+    // start outside every collider.
+    void UseDefaultPhysics2DSettings();
     // Runs the delayed calls due (deferred destruction included) and steps the clock.
     void EndFrame();
     // The texts logged at the level (0 error, 2 warning, 3 log) since the test began.
@@ -143,5 +148,6 @@ private:
     FrameClock m_Clock;
     DelayedCallManager* m_Delayed = nullptr;
     TagManager* m_Tags = nullptr;
+    Physics2DSettings* m_Physics2DSettings = nullptr;
 };
 } // namespace GameTests

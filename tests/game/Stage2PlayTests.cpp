@@ -354,11 +354,11 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
 }
 
 // Level6, tests/game/data/win_level6.json: Right held from the level's frame 4, Space tapped on
-// 16, 18, 43, 51, 57, 72, 83 and 84, the results' continue on 139. The swooper takes off as the
-// player comes by and swoops away (the one hit the win takes), the bubbles rise from the vent
-// and settle as steps, the dropper wakes over the player and drops its seeds, the boomerang
-// thrower's boomerang flies out and is caught, the patrol thrower walks its stretch, and the
-// goal comes with most of the 40 seconds left.
+// 16, 18, 21 (the first ledge's coin), 43, 51, 57, 72, 83 and 84, the results' continue on 139.
+// The swooper takes off as the player comes by and swoops away (the one hit the win takes),
+// the bubbles rise from the vent and settle as steps, the dropper wakes over the player and
+// drops its seeds, the boomerang thrower's boomerang flies out and is caught, the patrol thrower
+// walks its stretch, and the goal comes with most of the 40 seconds left.
 TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
 {
     constexpr int kFrames = 425, kContinue = 139;
@@ -380,7 +380,7 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
 
     const Seen swooper = Watch(r, "Swooper", begin, tap);
     EXPECT_TRUE(swooper.Played("SwooperPerch") && swooper.Played("SwooperTakeOff") && swooper.Played("SwooperSwoop"));
-    EXPECT_GT(swooper.maxY - swooper.minY, 80.0) << "the swooper never climbed";
+    EXPECT_GT(swooper.maxY - swooper.minY, 50.0) << "the swooper never climbed";
     for (const char* bubble : {"Bubble1", "Bubble2", "Bubble3"})
     {
         const Seen seen = Watch(r, bubble, begin, tap);

@@ -283,7 +283,7 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave());
     WritePlay("Level8", "win_level8.json");
-    constexpr int kFrames = 1000;
+    constexpr int kFrames = 1060;
     const TracedRun r =
         BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater,FloaterHint,FloaterRing",
                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});

@@ -1,5 +1,6 @@
 #include "game/actors/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/components/Camera.h"
@@ -34,6 +35,8 @@ constexpr float kLeadDistance = 32.0f;
 constexpr float kLookUpHeight = 16.0f;
 constexpr float kFallCameraHeight = -16.0f;
 constexpr float kCameraHold = 0.99f;
+// How far the player may be above or below a held camera target.
+constexpr float kHeldCameraReach = 80.0f;
 // The lead direction changes only this far past the point where the player turned.
 constexpr float kTurnDistance = 16.0f;
 constexpr float kSoftVolume = 0.2f;
@@ -45,6 +48,8 @@ constexpr float kJumpCutSpeed = 0.5f;
 constexpr float kKnockbackX = 3.5f;
 constexpr float kKnockbackY = 10.0f;
 constexpr float kSpringProbeRise = 10.0f;
+// Room for the probe's hits: the colliders it starts in and the first one below.
+constexpr int32_t kSpringProbeHits = 8;
 constexpr float kDeathLock = 10.0f;
 constexpr float kSkidAhead = 5.0f;
 constexpr int32_t kDefaultWeaponEntry = 2;
@@ -407,7 +412,7 @@ void PlayerController::FixedUpdate()
 void PlayerController::PlaceCameraTarget()
 {
     const Vector3 at = get_transform()->get_position();
-    cameraTargetY = cameraHeightHold ? cameraTarget->get_position().y : at.y + cameraHeightOffset;
+    cameraTargetY = cameraHeightHold ? HeldCameraHeight(at.y) : at.y + cameraHeightOffset;
     const float lead = lookDirection.x > 0.0f ? kLeadDistance : -kLeadDistance;
     cameraTarget->set_position(Vector3(at.x + lead, cameraTargetY, 0.0f));
     const Vector3 from = turned ? Vector3(turnX, at.y, 0.0f) : at;
@@ -420,6 +425,15 @@ void PlayerController::PlaceCameraTarget()
     Vector3 target = cameraTarget->get_position();
     target.x = hit.get_point().x - (turned ? lookDirection.x : ScaleX());
     cameraTarget->set_position(target);
+}
+
+// A held target keeps its height through a jump, but a player thrown further (a spring, a hit)
+// drags it along, so the player stays well inside the view (375 units high, its top under
+// the HUD) above or below.
+float PlayerController::HeldCameraHeight(float playerY)
+{
+    const float held = cameraTarget->get_position().y;
+    return std::clamp(held, playerY - kHeldCameraReach, playerY + kHeldCameraReach);
 }
 
 // ---- the movement step -------------------------------------------------------------------------
@@ -443,9 +457,12 @@ void PlayerController::MoveStep()
         return;
     HorizontalIntent(grounded);
     GAME_RETURN_IF_GONE();
-    if (grounded && jumpPressed && !inputLocked)
+    if (grounded && !inputLocked)
     {
-        Jump();
+        // A pad under the player throws it up whether it jumped or ran onto the pad.
+        Ref<SpringPad> pad = SpringUnderfoot();
+        if (jumpPressed || pad != nullptr)
+            Jump(pad);
         GAME_RETURN_IF_GONE();
     }
     WallJumpOnGesture();
@@ -738,17 +755,40 @@ void PlayerController::RunAnimation(bool sideBlocked)
         PlayNamedState(animator, Text::kRunState);
 }
 
-void PlayerController::Jump()
+// The probe looks down from 10 units above the player, which is inside the level's player's
+// own box and often inside a zone the player stands in: it passes over the player's own
+// colliders and those it starts in, and the first other collider below decides. The probe's
+// length is the probe layer's index.
+Ref<SpringPad> PlayerController::SpringUnderfoot()
+{
+    const Vector3 at = get_transform()->get_position();
+    const float probeLength = float(TolvaEngine::LayerMask::NameToLayer(Named(Text::kSpringProbeLayer)));
+    TolvaEngine::ContactFilter2D filter;
+    filter.useTriggers = TolvaEngine::Physics2D::get_queriesHitTriggers();
+    filter.SetLayerMask(TolvaEngine::LayerMask::op_Implicit(TolvaEngine::Physics2D::kDefaultRaycastLayers));
+    if (springProbeHits == nullptr)
+        springProbeHits = cilnat::Array<TolvaEngine::RaycastHit2D>::New(kSpringProbeHits);
+    const int32_t count = TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(at.x, at.y + kSpringProbeRise),
+                                                          TolvaEngine::Vector2(0.0f, -1.0f), filter, springProbeHits, probeLength);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const TolvaEngine::RaycastHit2D& hit = (*springProbeHits)[i];
+        Ref<TolvaEngine::Collider2D> found = hit.get_collider();
+        if (found == nullptr || hit.get_distance() == 0.0f || found->get_gameObject() == get_gameObject())
+            continue;
+        if (found->get_gameObject()->get_tag() != Named(Text::kSpringTag))
+            return nullptr;
+        return found->get_gameObject()->GetComponent<SpringPad>();
+    }
+    return nullptr;
+}
+
+void PlayerController::Jump(const Ref<SpringPad>& pad)
 {
     SpawnHere(landDustPrefab);
     GAME_RETURN_IF_GONE();
     const Vector3 at = get_transform()->get_position();
-    const float probeLength = float(TolvaEngine::LayerMask::NameToLayer(Named(Text::kSpringProbeLayer)));
-    TolvaEngine::RaycastHit2D hit = TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(at.x, at.y + kSpringProbeRise),
-                                                                    TolvaEngine::Vector2(0.0f, -1.0f), probeLength,
-                                                                    TolvaEngine::Physics::DefaultRaycastLayers);
-    Ref<TolvaEngine::Collider2D> found = hit.get_collider();
-    if (found != nullptr && found->get_gameObject()->get_tag() == Named(Text::kSpringTag))
+    if (pad != nullptr)
     {
         springJump = true;
         wasAirborne = true;
@@ -756,9 +796,8 @@ void PlayerController::Jump()
         if (springEffectPrefab != nullptr)
             Object::Instantiate(springEffectPrefab, at, TolvaEngine::Quaternion::get_identity());
         GAME_RETURN_IF_GONE();
-        Ref<SpringPad> spring = found->get_gameObject()->GetComponent<SpringPad>();
-        velocity.y = JumpSpeed(jumpHeight * spring->bounceHeight);
-        spring->Bounce();
+        velocity.y = JumpSpeed(jumpHeight * pad->bounceHeight);
+        pad->Bounce();
         GAME_RETURN_IF_GONE();
         PlayNamedState(animator, Text::kJumpState);
     }

@@ -31,6 +31,7 @@ class Player;
 namespace Game
 {
 class CameraRig;
+class SpringPad;
 
 class PlayerController : public TolvaEngine::MonoBehaviour
 {
@@ -155,6 +156,8 @@ public:
     // A jump press then starts no jump.
     CIL_FIELD(public, bool, jumpDisabled) = false;
     CIL_RUNTIME_FIELD(public, bool, springJump) = false;
+    // The spring probe's hit buffer, made at its first cast.
+    CIL_RUNTIME_FIELD(private, cilnat::Ref<cilnat::Array<TolvaEngine::RaycastHit2D>>, springProbeHits);
     CIL_FIELD(public, bool, wallJumpEnabled) = false;
     CIL_FIELD(public, bool, wallJumpReady) = false;
     CIL_RUNTIME_FIELD(public, bool, wallJumping) = false;
@@ -295,6 +298,7 @@ private:
     // The rig of the camera-tagged object.
     cilnat::Ref<CameraRig> FindCameraRig();
     void PlaceCameraTarget();
+    float HeldCameraHeight(float playerY);
     // The movement step (FixedUpdate), in its order.
     void MoveStep();
     bool CountDownLowHealth(float dt);
@@ -314,7 +318,9 @@ private:
     void SteerAndMove();
     void SprintBuildUp(bool mirrored);
     void RunAnimation(bool sideBlocked);
-    void Jump();
+    // The pad the spring probe finds under the player, or null.
+    cilnat::Ref<SpringPad> SpringUnderfoot();
+    void Jump(const cilnat::Ref<SpringPad>& pad);
     void Arm(cilnat::Ref<TolvaEngine::GameObject> prefab);
     // From its start even when it is the state playing: a new hit plays the hurt clip, and its
     // events, again.

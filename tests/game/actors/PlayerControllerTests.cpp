@@ -331,6 +331,23 @@ void JumpHoldsTheTargetHeight(PlayerControllerTest& t)
     EXPECT_NEAR(p->cameraTarget->get_position().y - t.Position().y, kGroundCamera, 1e-3f);
 }
 
+// A player thrown high above (or dropped far below) a held target drags it along: it stays
+// within 80 of the player, while a rise within that leaves it where it was.
+void HeldTargetFollowsAFarThrow(PlayerControllerTest& t, float rise)
+{
+    Ref<PlayerController> p = Settled(t);
+    t.Frame({kSpaceKey});
+    ASSERT_TRUE(p->cameraHeightHold);
+    const float held = p->cameraTarget->get_position().y;
+    Vector3 at = t.Position();
+    at.y += rise;
+    p->get_transform()->set_position(at);
+    EXPECT_EQ(CallMessage(p.Get(), "FixedUpdate"), "");
+    ASSERT_TRUE(p->cameraHeightHold);
+    const float want = rise > 0.0f ? at.y - 80.0f : at.y + 80.0f;
+    EXPECT_NEAR(p->cameraTarget->get_position().y, std::abs(at.y - held) > 80.0f ? want : held, 1e-3f);
+}
+
 // With `hits` the target stops at the wall's near face minus the x scale; else it leads by 32.
 void CameraWallAhead(PlayerControllerTest& t, float scaleX, float wallX, bool onWallLayer, bool hits)
 {
@@ -362,6 +379,9 @@ const PcRow kCameraRows[] = {
     {"FiringUpAddsSixteen", [](PlayerControllerTest& t) { CameraAt(t, [](PlayerControllerTest& w, PlayerController&) { w.Frame({kUpKey, kReturnKey}); }, 32.0f, kGroundCamera + 16.0f); }},
     {"FallingLowersItUntilTheLanding", FallingLowersTheTarget},
     {"AJumpHoldsItsHeight", JumpHoldsTheTargetHeight},
+    {"AHeldTargetFollowsAPlayerThrownFarUp", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, 300.0f); }},
+    {"AHeldTargetFollowsAPlayerFallenFarDown", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, -300.0f); }},
+    {"AHeldTargetStaysForAPlayerWithinReach", [](PlayerControllerTest& t) { HeldTargetFollowsAFarThrow(t, 60.0f); }},
     {"CameraWallAheadRight", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, true, true); }},
     {"CameraWallAheadLeft", [](PlayerControllerTest& t) { CameraWallAhead(t, -1.0f, -20.0f, true, true); }},
     {"OtherWallAheadIsIgnored", [](PlayerControllerTest& t) { CameraWallAhead(t, 1.0f, 20.0f, false, false); }},
@@ -391,40 +411,93 @@ void PlainJump(PlayerControllerTest& t)
     EXPECT_NEAR(Apex(t, ground, {kSpaceKey}), 2.88f, 0.1f);
 }
 
-Ref<Game::SpringPad> NewSpring(PlayerControllerTest& t, float x)
+// A pad standing on the ground at x, `height` tall.
+Ref<Game::SpringPad> NewSpring(PlayerControllerTest& t, float x, float height = 0.2f)
 {
     Ref<TolvaEngine::Animator> animator = t.NewAnimated("Spring");
     Ref<TolvaEngine::GameObject> go = animator->get_gameObject();
     go->set_tag(Str(Game::Text::kSpringTag));
     go->set_layer(kPcPadLayer);
-    go->get_transform()->set_position(Vector3(x, 0.1f, 0.0f));
-    go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(2.0f, 0.2f));
+    go->get_transform()->set_position(Vector3(x, height * 0.5f, 0.0f));
+    go->AddComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(2.0f, height));
     go->AddComponent<TolvaEngine::AudioSource>();
     Ref<Game::SpringPad> pad = go->AddComponent<Game::SpringPad>();
     pad->bounceHeight = 2.0f;
     return pad;
 }
 
-void SpringJump(PlayerControllerTest& t, float padX, bool bounces)
+// A pad put under a standing player throws it up at the next step, with no jump pressed, to
+// twice a jump's height, and letting go never cuts that jump. A pad out of the probe's reach
+// leaves the player standing, and a jump from there is a plain one.
+void SpringUnderStandingPlayer(PlayerControllerTest& t, float padX, bool bounces)
 {
-    Ref<Game::SpringPad> pad = NewSpring(t, padX);
     Ref<PlayerController> p = Settled(t);
-    t.Frame({kSpaceKey});
-    const float launch = std::sqrt(bounces ? 300.0f : 150.0f);
-    EXPECT_NEAR(p->velocity.y, launch - kFrameGravity, 1e-3f);
+    Ref<Game::SpringPad> pad = NewSpring(t, padX);
+    const float ground = t.Position().y;
+    t.Frame();
     EXPECT_EQ(pad->used, bounces);
     EXPECT_EQ(p->springJump, bounces);
-    // Letting go at once: a spring jump is never cut, a plain one is.
+    if (!bounces)
+    {
+        EXPECT_LE(p->velocity.y, 0.0f);
+        t.Frame({kSpaceKey});
+        EXPECT_NEAR(p->velocity.y, kPlainJump - kFrameGravity, 1e-3f);
+        EXPECT_FALSE(pad->used);
+        return;
+    }
+    const float launch = std::sqrt(300.0f);
+    EXPECT_NEAR(p->velocity.y, launch - kFrameGravity, 1e-3f);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 1);
     t.Frame();
-    if (bounces)
+    EXPECT_NEAR(p->velocity.y, launch - 2.0f * kFrameGravity, 1e-3f);
+    EXPECT_TRUE(p->canCutJump);
+    // Twice the plain jump's 2.88 (the pad stays under the landing player, so count to the first top).
+    float top = t.Position().y;
+    for (int32_t i = 0; i < 100 && p->velocity.y > 0.0f; ++i)
     {
-        EXPECT_NEAR(p->velocity.y, launch - 2.0f * kFrameGravity, 1e-3f);
-        EXPECT_TRUE(p->canCutJump);
+        t.Frame();
+        top = std::max(top, t.Position().y);
     }
-    else
+    EXPECT_NEAR(top - ground, 5.88f, 0.15f);
+}
+
+// The level's player is taller than the probe's rise and on a layer the probe's mask takes in,
+// and it stands in a trigger zone: the probe starts inside both and still finds the pad below.
+void SpringUnderTallPlayer(PlayerControllerTest& t)
+{
+    t.UseDefaultPhysics2DSettings();
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(0.0f, [](PlayerController& c) {
+        c.GetComponent<TolvaEngine::BoxCollider2D>()->set_size(Vector2(1.0f, 24.0f));
+    }, 12.0f);
+    Ref<TolvaEngine::BoxCollider2D> zone = t.NewBox("Zone", 0, Vector3(0.0f, 20.0f, 0.0f), Vector2(40.0f, 40.0f));
+    zone->set_isTrigger(true);
+    t.Settle();
+    // The probe runs from 22 down to 6: the pad's top at 8 is within it.
+    Ref<Game::SpringPad> pad = NewSpring(t, 0.0f, 8.0f);
+    t.Frame();
+    EXPECT_TRUE(pad->used);
+    EXPECT_TRUE(p->springJump);
+    EXPECT_NEAR(p->velocity.y, std::sqrt(300.0f) - kFrameGravity, 1e-3f);
+}
+
+// Running onto a pad throws the player without a jump press, once the pad is under it.
+void RunOntoSpring(PlayerControllerTest& t)
+{
+    Ref<Game::SpringPad> pad = NewSpring(t, 4.0f);
+    Ref<PlayerController> p = Settled(t);
+    int32_t frames = 0;
+    while (frames < 60 && !p->springJump)
     {
-        EXPECT_FALSE(p->canCutJump);
+        t.Frame({kRightKey});
+        ++frames;
     }
+    ASSERT_TRUE(p->springJump);
+    EXPECT_TRUE(pad->used);
+    EXPECT_NEAR(p->velocity.y, std::sqrt(300.0f) - kFrameGravity, 1e-3f);
+    // The probe looks straight down from the player's middle: thrown when that is over the pad.
+    EXPECT_GE(t.Position().x, 3.0f);
+    EXPECT_LE(t.Position().x, 4.0f);
 }
 
 void JumpCut(PlayerControllerTest& t)
@@ -594,8 +667,10 @@ void WallPush(PlayerControllerTest& t, int32_t key, bool up, bool pushes)
 
 const PcRow kMovementRows[] = {
     {"PlainJumpSpeedAndApex", PlainJump},
-    {"SpringPadUnderTheProbe", [](PlayerControllerTest& t) { SpringJump(t, 0.0f, true); }},
-    {"SpringPadOutOfReach", [](PlayerControllerTest& t) { SpringJump(t, 30.0f, false); }},
+    {"SpringPadUnderTheProbe", [](PlayerControllerTest& t) { SpringUnderStandingPlayer(t, 0.0f, true); }},
+    {"SpringPadOutOfReach", [](PlayerControllerTest& t) { SpringUnderStandingPlayer(t, 30.0f, false); }},
+    {"SpringPadUnderAPlayerTallerThanTheProbesRise", SpringUnderTallPlayer},
+    {"RunningOntoASpringPad", RunOntoSpring},
     {"ReleasingWhileRisingCutsOnce", JumpCut},
     {"WallJumpGesture", WallJump},
     {"DashHopFacingRight", [](PlayerControllerTest& t) { DashHop(t, 1.0f, 2.0f); }},

@@ -36,9 +36,8 @@ constexpr int32_t kPcGroundLayer = 8;
 constexpr int32_t kPcPadLayer = 9;
 constexpr int32_t kPcCameraWallLayer = 12;
 constexpr int32_t kPcSpringProbeLayer = 16;
-// The engine's ignore-raycast layer: the level's player is on it, so that the spring probe
-// cast from above it passes through its own box.
-constexpr int32_t kPcPlayerLayer = 2;
+// The levels' player layer: one the spring probe's mask takes in.
+constexpr int32_t kPcPlayerLayer = 10;
 // The player stands on the ground's top (y 0) with its 1 x 1 box.
 constexpr float kPcStandY = 0.5f;
 
@@ -63,6 +62,7 @@ public:
     using EngineTest::NewGameObject;
     using GameTest::Logged;
     using GameTest::EndFrame;
+    using GameTest::UseDefaultPhysics2DSettings;
     using CameraTest::NewCameraObject;
     using CameraTest::Step;
 

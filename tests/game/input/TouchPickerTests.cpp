@@ -9,8 +9,6 @@
 #include "cilnat/Registration.h"
 #include "game/input/TouchPickers.h"
 #include "game/util/GameText.h"
-#include "objects/managers/GameManager.h"
-#include "physics2d/settings/Physics2DSettings.h"
 
 namespace GameTests
 {
@@ -72,10 +70,7 @@ protected:
         TestInput::Reset();
         Calls().clear();
         // The settings' defaults let a ray cast from inside a collider hit it, as pickers need.
-        m_Settings = static_cast<Physics2DSettings*>(
-            ::Object::Produce(TypeOf<Physics2DSettings>(), TypeOf<Physics2DSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        SetGameManagerByIndex(kPhysics2DSettingsIndex, m_Settings);
+        UseDefaultPhysics2DSettings();
         NewGameObject(Game::Text::kTouchCameraName)->AddComponent<TolvaEngine::Camera>();
         NewBox(Game::Text::kTouchTargetName, 0, Vector3(2.0f, 2.0f, 0.0f), Vector2(2.0f, 2.0f))->get_gameObject()->AddComponent<RecordingTouchTarget>();
         NewBox("Other", 0, Vector3(5.0f, 2.0f, 0.0f), Vector2(2.0f, 2.0f))->get_gameObject()->AddComponent<RecordingTouchTarget>();
@@ -85,8 +80,6 @@ protected:
     {
         TestInput::Reset();
         GameTest::TearDown();
-        SetGameManagerByIndex(kPhysics2DSettingsIndex, nullptr);
-        DestroySingleObject(m_Settings);
     }
     Ref<TolvaEngine::MonoBehaviour> NewPicker(Picker kind)
     {
@@ -113,8 +106,6 @@ protected:
             EXPECT_EQ(CallMessage(picker.Get(), "Update"), "") << row;
         }
     }
-
-    Physics2DSettings* m_Settings = nullptr;
 };
 } // namespace
 
