@@ -75,6 +75,9 @@ public:
     // Where this run kept aside a save that did not read whole, until the player is told;
     // null when it kept none.
     CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, keptSavePath);
+    // The scene the last load of the hub left (a level, the closing scene), for the hub's return
+    // step; null after a start from the title.
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, returningFrom);
     // What Start subscribed to the scene loads, taken back when the manager goes.
     CIL_RUNTIME_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler);
 
@@ -100,6 +103,8 @@ public:
     CIL_METHOD(public, void, NewGame, ());
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, LoadSceneRoutine, (cilnat::Ref<System::String> sceneName));
     CIL_METHOD(public, void, AllowSceneActivation, ());
+    // In a scene without a level manager of its own (the closing scene) only the completion is
+    // recorded.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, CompleteLevel, ());
     // Started by name with the amount boxed; runs at once.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, AddCoins, (int32_t amount));
