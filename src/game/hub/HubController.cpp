@@ -222,6 +222,10 @@ Ref<IEnumerator> HubController::RevealNextGroup()
 
 void HubController::OnGoPressed()
 {
+    // An area's reveal gives every button back, Go too, before anything is picked: with no
+    // level to enter the press does nothing.
+    if (selectedItem == nullptr)
+        return;
     audioSource->PlayOneShot(goClip, kHubGoVolume);
     StartCoroutine(TurnPass());
 }

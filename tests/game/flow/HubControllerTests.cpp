@@ -316,6 +316,18 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     EXPECT_FALSE(SceneLoads()[0].allowed);
 }
 
+// Go with nothing picked (an area's reveal turns it on with the other buttons) enters nothing.
+TEST_F(HubFlowTest, GoWithNothingPickedEntersNothing)
+{
+    Ref<HubController> hub = NewHubScene();
+    StartHub(hub);
+    const size_t errorsBefore = Errors().size();
+    hub->OnGoPressed();
+    RunFor(1.5f);
+    EXPECT_EQ(Errors().size(), errorsBefore);
+    EXPECT_TRUE(SceneLoads().empty());
+}
+
 TEST_F(HubFlowTest, TheNewGameButtonAsksFirstAndStartsOnTheSecondPress)
 {
     Ref<HubController> hub = NewHubScene();
