@@ -30,6 +30,7 @@
 
 #include "ProgramRuns.h"
 #include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionKinds.h"
 #include "datatools/DescriptionParser.h"
 
 namespace
@@ -97,9 +98,12 @@ std::string MakeVariant(const char* level, bool behavioursOff, bool defaultQuali
     const std::string text = ReadWholeFile(TOLVA_GAME_DESCRIPTION);
     rapidjson::Document d;
     DescriptionIncludes includes;
-    // The variant is written elsewhere, so its parts are taken in now.
+    DescriptionKinds kinds;
+    // The variant is written elsewhere, so its parts are taken in now, and its placements written
+    // out so that its script components are found on the objects.
     if (!ParseDescription(text.data(), text.size(), d, error) ||
-        !includes.Expand(d, std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path().string(), error) || !d.IsObject())
+        !includes.Expand(d, std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path().string(), error) ||
+        !kinds.Expand(d, error) || !d.IsObject())
     {
         error = "the game's description does not read: " + error;
         return std::string();

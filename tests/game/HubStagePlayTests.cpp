@@ -23,6 +23,9 @@
 #include "GamePlayerRun.h"
 #include "GameRoutes.h"
 #include "PlayerPictures.h"
+#include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionKinds.h"
+#include "datatools/DescriptionParser.h"
 #include "game/flow/ProgressSave.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
@@ -130,18 +133,42 @@ std::string ReadFile(const std::string& path)
     return all.str();
 }
 
-// The coins a level's scene holds: the amounts of its "Coin" pick-ups.
-int CoinsIn(const std::string& scene)
+// The coins a level's scene holds: the amounts of its "Coin" pick-ups, read from the game's
+// description with its placements written out.
+int CoinsIn(const std::string& level)
 {
-    int coins = 0;
-    std::istringstream lines(ReadFile((std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path() / "scenes" / scene).string()));
-    for (std::string line; std::getline(lines, line);)
+    const std::string text = ReadFile(TOLVA_GAME_DESCRIPTION);
+    rapidjson::Document d;
+    std::string error;
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    if (!ParseDescription(text.data(), text.size(), d, error) ||
+        !includes.Expand(d, std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path().string(), error) || !kinds.Expand(d, error))
     {
-        if (line.find("\"name\": \"Coin") == std::string::npos || line.find("Pickup Script") == std::string::npos)
+        ADD_FAILURE() << "the game's description does not read: " << error;
+        return 0;
+    }
+    // Scene i of the description is the build settings' scene i.
+    const std::string path = "Assets/Scenes/" + level + ".tolva";
+    const rapidjson::Value* scene = nullptr;
+    for (const rapidjson::Value& manager : d["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            for (rapidjson::SizeType i = 0; i < manager["fields"]["scenes"].Size(); ++i)
+                if (manager["fields"]["scenes"][i].GetString() == path)
+                    scene = &d["scenes"][i];
+    if (scene == nullptr)
+    {
+        ADD_FAILURE() << "the build settings have no " << path;
+        return 0;
+    }
+    int coins = 0;
+    for (const rapidjson::Value& object : (*scene)["objects"].GetArray())
+    {
+        if (std::string(object["name"].GetString()).rfind("Coin", 0) != 0 || !object.HasMember("components"))
             continue;
-        const size_t at = line.find("\"amount\": ");
-        if (at != std::string::npos)
-            coins += std::stoi(line.substr(at + 10));
+        for (const rapidjson::Value& component : object["components"].GetArray())
+            if (component.HasMember("script") && std::string(component["script"].GetString()) == "Pickup Script")
+                coins += component["fields"]["amount"].GetInt();
     }
     return coins;
 }
@@ -266,7 +293,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
 // first slot goes back to the upgrade. The save holds both purchases.
 TEST_F(HubStagePlay, TheShopSellsTheOfferAndTheUpgradeAndLevel1FiresEach)
 {
-    const int firstLevelsCoins = CoinsIn("level1.json") + CoinsIn("level2.json");
+    const int firstLevelsCoins = CoinsIn("Level1") + CoinsIn("Level2");
     ASSERT_GT(firstLevelsCoins, 5) << "the upgrade costs more than Level1 and Level2 hold";
     const int seeded = firstLevelsCoins + 21;
     SavedProgress progress;

@@ -20,6 +20,7 @@
 #include "datatools/DataToolsEngine.h"
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionKinds.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
 #include "datatools/SavedCallCheck.h"
@@ -1496,9 +1497,15 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error, cons
     DescriptionIncludes includes;
     if (!includes.Expand(s.description, baseFolder, error))
         return false;
+    DescriptionKinds kinds;
+    if (!kinds.Expand(s.description, error))
+    {
+        error = includes.WhereFrom(error);
+        return false;
+    }
     if (s.ReadDescription(error))
         return true;
-    error = includes.WhereFrom(error);
+    error = includes.WhereFrom(kinds.WhereFrom(error));
     return false;
 }
 

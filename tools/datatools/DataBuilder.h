@@ -15,7 +15,9 @@
 //   }
 //
 // Any array element {"include": "<path>"} stands for the contents of that file, so a large
-// description is kept in one file per scene or part (datatools/DescriptionIncludes.h).
+// description is kept in one file per scene or part (datatools/DescriptionIncludes.h). A game
+// object placed many times is described once in "kinds" and placed by its kind's name, position
+// and the fields it changes (datatools/DescriptionKinds.h).
 //
 // "prefabs" lists game objects described like a scene's, in the file "prefabs.assets" (after
 // a PreloadData): hierarchies that scripts copy with Instantiate. A prefab's root is named

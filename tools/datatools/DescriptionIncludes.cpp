@@ -148,16 +148,7 @@ bool DescriptionIncludes::ReadIncluded(const rapidjson::Value& entry, const std:
 std::string DescriptionIncludes::WhereFrom(const std::string& error) const
 {
     // The deepest placed element whose path begins the error says where it was written.
-    const std::pair<std::string, std::string>* best = nullptr;
-    for (const auto& origin : m_Origins)
-    {
-        const std::string& p = origin.first;
-        if (error.compare(0, p.size(), p) != 0 || error.size() == p.size())
-            continue;
-        const char next = error[p.size()];
-        if ((next == '.' || next == '[' || next == ':') && (best == nullptr || p.size() > best->first.size()))
-            best = &origin;
-    }
+    const std::pair<std::string, std::string>* best = DeepestOrigin(error, m_Origins);
     if (best == nullptr)
         return error;
     std::string rest = error.substr(best->first.size());

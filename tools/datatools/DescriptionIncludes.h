@@ -15,6 +15,8 @@
 
 #include <rapidjson/document.h>
 
+#include "datatools/DescriptionParser.h"
+
 class DescriptionIncludes
 {
 public:
@@ -45,5 +47,5 @@ private:
     std::string m_BaseFolder;
     std::vector<std::string> m_Chain; // the files being expanded, to refuse a file that includes itself
     // Each placed element's path in the whole description, and where it was written.
-    std::vector<std::pair<std::string, std::string>> m_Origins;
+    DescriptionOrigins m_Origins;
 };

@@ -156,3 +156,18 @@ bool ReadDescriptionFloats(const rapidjson::Value& value, size_t count, float* o
     }
     return true;
 }
+
+const std::pair<std::string, std::string>* DeepestOrigin(const std::string& error, const DescriptionOrigins& origins)
+{
+    const std::pair<std::string, std::string>* best = nullptr;
+    for (const auto& origin : origins)
+    {
+        const std::string& p = origin.first;
+        if (error.compare(0, p.size(), p) != 0 || error.size() == p.size())
+            continue;
+        const char next = error[p.size()];
+        if ((next == '.' || next == '[' || next == ':') && (best == nullptr || p.size() > best->first.size()))
+            best = &origin;
+    }
+    return best;
+}

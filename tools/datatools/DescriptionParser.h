@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -22,3 +24,8 @@ bool CheckDescriptionKeys(const rapidjson::Value& entry, std::initializer_list<c
 const rapidjson::Value* DescriptionMember(const rapidjson::Value& entry, const char* key);
 // An array of exactly `count` numbers.
 bool ReadDescriptionFloats(const rapidjson::Value& value, size_t count, float* out);
+
+// Of pairs (a path in the whole description, where it came from), the one with the deepest path
+// that begins `error` (followed by '.', '[' or ':'), or null.
+using DescriptionOrigins = std::vector<std::pair<std::string, std::string>>;
+const std::pair<std::string, std::string>* DeepestOrigin(const std::string& error, const DescriptionOrigins& origins);
