@@ -196,8 +196,10 @@ protected:
 // A save at each stage: the hub shows the reached stages' areas open and the
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
-// "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
-// showcase; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
+// "Sure?"). A tap on a level not open yet (the next stage's column, or the one after the level
+// still to win) picks nothing; the stage's open level is picked for the showcase, which shows its
+// tag line and its time limit; the save the hub writes keeps the opened area. The third stage's
+// hub is drawn on Mesa.
 TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
 {
     const std::vector<std::string> stageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
@@ -210,6 +212,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         const char* lockedPick;  // a level of the next stage, or null
         const char* ownPick;     // a level of the reached stage
         const char* ownTag;
+        const char* ownLimit; // the level's own limit, as its LevelManager has it
         bool reveals;
         const char* area0;
         const char* area1;
@@ -218,9 +221,9 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
     std::vector<std::string> throughTwo = stageOne;
     throughTwo.insert(throughTwo.end(), stageTwo.begin(), stageTwo.end());
     const Case cases[] = {
-        {1, {"Level1"}, {false, false, false, false}, "Level3", "Level2", "The boss", false, "ClosedSprite", "ClosedSprite", true, true},
-        {2, stageOne, {false, false, false, false}, "Level7", "Level5", "Stage 2", true, "OpenSprite", "ClosedSprite", false, true},
-        {3, throughTwo, {true, false, false, false}, "Level8", "Level7", "Stage 3", true, "OpenSprite", "OpenSprite", false, false},
+        {1, {"Level1"}, {false, false, false, false}, "Level3", "Level2", "The boss", "150", false, "ClosedSprite", "ClosedSprite", true, true},
+        {2, stageOne, {false, false, false, false}, "Level7", "Level5", "Stage 2", "45", true, "OpenSprite", "ClosedSprite", false, true},
+        {3, throughTwo, {true, false, false, false}, "Level8", "Level7", "Stage 3", "100", true, "OpenSprite", "OpenSprite", false, false},
     };
     // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
     constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
@@ -249,7 +252,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
             m_NullDevice = false;
             options.insert(options.end(), {"-capture-frames", P("frames")});
         }
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,NewGameLabel", options);
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel", options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
         ASSERT_NE(hub, 0);
@@ -273,6 +276,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         }
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
+        EXPECT_EQ(TextAt(r, kOwnTap + 8, "Value"), c.ownLimit);
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
         if (drawn)
         {

@@ -2,8 +2,8 @@
 // drifting away from the tree. Every make target it names is in the Makefile, every path
 // under the checkout's folders exists (scripts are executable), every player option it names
 // is on the player's usage line and every option of that line is named, every CMake switch
-// it names is one the build reads, and the Layout's library order names each library
-// folder of src/ and nothing else.
+// it names is one the build reads, the Layout's library order names each library folder of
+// src/ and nothing else, and every level scene it names is one of the game's build settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +37,8 @@ struct TreeFacts
     std::set<std::string> playerOptions;
     // What the build reads: the top-level CMakeLists.txt and cmake/*.cmake.
     std::string buildText;
+    // The scenes of the game's build settings ("Assets/Scenes/<name>.tolva").
+    std::set<std::string> scenes;
 };
 
 std::set<std::string> MakeTargets(const std::string& makefile)
@@ -65,6 +67,10 @@ TreeFacts RealTree(const std::string& usageLine = kPlayerUsageLine)
     facts.makeTargets = MakeTargets(ReadText(kRoot / "Makefile"));
     facts.playerOptions = UsageOptions(usageLine);
     facts.buildText = ReadText(kRoot / "CMakeLists.txt");
+    const std::string game = ReadText(kRoot / "tools/game/game.json");
+    const std::regex scene(R"(Assets/Scenes/(\w+)\.tolva)");
+    for (std::sregex_iterator m(game.begin(), game.end(), scene), end; m != end; ++m)
+        facts.scenes.insert((*m)[1]);
     for (const fs::directory_entry& entry : fs::directory_iterator(kRoot / "cmake"))
         if (entry.path().extension() == ".cmake")
             facts.buildText += ReadText(entry.path());
@@ -114,7 +120,7 @@ std::string Section(const std::string& markdown, const std::string& heading)
 struct ReadmeCheck
 {
     std::vector<std::string> faults;
-    std::set<std::string> targets, options, paths, switches, libraries;
+    std::set<std::string> targets, options, paths, switches, libraries, scenes;
 };
 
 void CheckPath(std::string path, const TreeFacts& facts, ReadmeCheck& check)
@@ -166,6 +172,11 @@ ReadmeCheck CheckReadme(const std::string& readme, const TreeFacts& facts)
     for (std::sregex_iterator m(readme.begin(), readme.end(), path), end; m != end; ++m)
         CheckPath((*m)[1], facts, check);
 
+    const std::regex levelScene(R"(\bLevel\d+\b)");
+    for (std::sregex_iterator m(readme.begin(), readme.end(), levelScene), end; m != end; ++m)
+        if (check.scenes.insert((*m)[0]).second && !facts.scenes.count((*m)[0]))
+            check.faults.push_back("README.md names the scene " + (*m)[0].str() + ", which the game's build settings do not have");
+
     // The library order: each bare name in code in the Layout section is a library of src/,
     // and every library of src/ is named.
     const std::string layout = Section(readme, "## Layout");
@@ -203,6 +214,10 @@ TEST(ReadmeNames, TheReadmeNamesOnlyWhatTheTreeHas)
         EXPECT_TRUE(check.paths.count(script)) << script;
     EXPECT_TRUE(check.switches.count("TOLVA_SANITIZE"));
     EXPECT_GE(check.paths.size(), 20u);
+    // The game's scenes were read, and the README names each of its eleven levels.
+    ASSERT_GE(facts.scenes.size(), 15u) << "the build settings did not parse";
+    for (const std::string& scene : facts.scenes)
+        EXPECT_TRUE(scene.rfind("Level", 0) != 0 || check.scenes.count(scene)) << "README.md leaves out " << scene;
 }
 
 TEST(ReadmeNames, EachNameTheTreeDoesNotHaveIsAFault)
@@ -223,6 +238,7 @@ TEST(ReadmeNames, EachNameTheTreeDoesNotHaveIsAFault)
         {"## Layout\n\n`core` < `physics3d`\n", "the library physics3d, which src/ does not have"},
         {"## Layout\n\n`core` < `serialize`\n", "leaves out the library objects"},
         {"no layout at all", "has no \"## Layout\" section"},
+        {"Winning Level9 opens stage 4.", "names the scene Level9, which the game's build settings do not have"},
     };
     const TreeFacts facts = RealTree();
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "animation/controller/AnimatorController.h"
@@ -44,6 +45,8 @@ protected:
     {
         return json ? RunProgram(TOLVA_SFINSPECT, {"--json", P(file)}) : RunProgram(TOLVA_SFINSPECT, {P(file)});
     }
+    // The description makes the same scene and managers as kDescription, written in one file.
+    void ExpectBuildsLikeTheWhole(const std::string& json);
 };
 
 const char* const kDescription = R"({
@@ -61,6 +64,18 @@ const char* const kDescription = R"({
      "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}
   ]}]
 })";
+void DataToolsTest::ExpectBuildsLikeTheWhole(const std::string& json)
+{
+    const ProgramRun whole = Build(kDescription);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const ProgramRun wholeScene = Inspect("Data/level0", true);
+    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
+    std::filesystem::remove_all(P("Data"));
+    const ProgramRun built = Build(json);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
+    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+}
 } // namespace
 
 TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
@@ -1298,12 +1313,6 @@ TEST_F(DataToolsTest, BadGIEntriesAreRefusedNamingTheFault)
 // A description split into files makes the same Data folder as the one file it stands for.
 TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
 {
-    const ProgramRun whole = Build(kDescription);
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const ProgramRun wholeScene = Inspect("Data/level0", true);
-    const ProgramRun wholeManagers = Inspect("Data/globalgamemanagers", true);
-    std::filesystem::remove_all(P("Data"));
-
     std::filesystem::create_directories(P("parts/scene"));
     WriteFile("parts/managers.json", R"([
     {"class": "TimeManager", "fields": {"Fixed Timestep": 0.125, "m_TimeScale": 2}},
@@ -1311,7 +1320,7 @@ TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
     WriteFile("parts/scene/level.json", R"({"objects": [{"name": "Root", "layer": 5}, {"include": "parts/scene/door.json"}]})");
     WriteFile("parts/scene/door.json", R"([{"name": "Door", "tag": "Door", "parent": "Root", "active": false,
      "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}])");
-    const ProgramRun split = Build(R"({
+    ExpectBuildsLikeTheWhole(R"({
   "managers": [
     {"include": "parts/managers.json"},
     {"class": "QualitySettings", "fields": {"m_CurrentQuality": 2,
@@ -1320,9 +1329,27 @@ TEST_F(DataToolsTest, IncludedFilesStandForTheirContents)
       "m_LightHalo": {"m_Mode": 0}, "m_TierSettings_Tier2": {"hdrMode": 2, "useHDR": true}}}
   ],
   "scenes": [{"include": "parts/scene/level.json"}]})");
-    ASSERT_EQ(split.status, 0) << split.err;
-    EXPECT_EQ(Inspect("Data/level0", true).out, wholeScene.out);
-    EXPECT_EQ(Inspect("Data/globalgamemanagers", true).out, wholeManagers.out);
+}
+
+// A value written once in a table stands wherever an include names its part by a JSON pointer:
+// a member's value, an array's elements, a single element.
+TEST_F(DataToolsTest, IncludedPartsOfATableStandForTheirValues)
+{
+    std::filesystem::create_directories(P("parts"));
+    WriteFile("parts/table.json", R"({"time": {"step": 0.125, "scale": 2}, "tags": ["Coin", "Door"],
+      "door": {"at": [1, 2, 3], "object": {"name": "Door", "tag": "Door", "parent": "Root", "active": false}}})");
+    std::string split = kDescription;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"Fixed Timestep\": 0.125", "\"Fixed Timestep\": {\"include\": \"parts/table.json#/time/step\"}"},
+             {"\"m_TimeScale\": 2", "\"m_TimeScale\": {\"include\": \"parts/table.json#/time/scale\"}"},
+             {"[\"Coin\", \"Door\"]", "[{\"include\": \"parts/table.json#/tags\"}]"},
+             {"\"m_LocalPosition\": [1, 2, 3]", "\"m_LocalPosition\": {\"include\": \"parts/table.json#/door/at\"}"}})
+    {
+        const size_t at = split.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        split.replace(at, from.size(), to);
+    }
+    ExpectBuildsLikeTheWhole(split);
 }
 
 TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
@@ -1336,6 +1363,7 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
     WriteFile("parts/broken.json", R"([{"name": )");
     WriteFile("parts/number.json", "3");
     WriteFile("parts/twice.json", R"([{"name": "A", "name": "B"}])");
+    WriteFile("parts/table.json", R"({"step": "fast", "tags": ["Coin"], "loop": {"again": {"include": "parts/table.json#/step"}}})");
     struct Case
     {
         const char* json;
@@ -1365,6 +1393,15 @@ TEST_F(DataToolsTest, BadIncludesAreRefusedNamingTheIncludeOrTheFileOfTheFault)
         {R"({"scenes": [{"include": "parts"}]})", "scenes[0].include: cannot read %ROOT%/parts\n"},
         {R"({"scenes": [{"objects": [{"include": "parts/self.json"}]}]})",
          "scenes[0].objects[0].include: \"parts/self.json\" includes itself\n"},
+        // A part of a file: its value's faults are named by the file and the pointer.
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/step"}}}]})",
+         "parts/table.json#/step: expected a number for the \"float\" field\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/pace"}}}]})",
+         "managers[0].fields.Fixed Timestep.include: parts/table.json has nothing at /pace\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#step"}}}]})",
+         "managers[0].fields.Fixed Timestep.include: expected a JSON pointer after \"#\" (\"parts/table.json#/key/0\")\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"Fixed Timestep": {"include": "parts/table.json#/loop"}}}]})",
+         "managers[0].fields.Fixed Timestep.again.include: \"parts/table.json\" includes itself\n"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 // The game's description (tools/game) keeps each kind of object once: no two game objects or
 // kinds, as written in its files, have the same components and fields but for their name and
-// position; a thing placed twice is a kind and its placements.
+// position; a thing placed twice is a kind and its placements. Each level's facts are written
+// once, in the level table, and the level and the hub agree on them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,12 +14,22 @@
 
 #include <rapidjson/document.h>
 
+#include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionKinds.h"
 #include "datatools/DescriptionParser.h"
 #include "support/TempFolder.h"
 
 namespace
 {
 namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 struct Written
 {
@@ -34,13 +45,10 @@ public:
     {
         if (!m_Read.insert(file).second)
             return true;
-        std::ifstream in(folder / file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
+        const std::string json = ReadText(folder / file);
         m_Documents.emplace_back(new rapidjson::Document);
         rapidjson::Document& document = *m_Documents.back();
-        if (!in || !ParseDescription(json.data(), json.size(), document, error))
+        if (!fs::is_regular_file(folder / file) || !ParseDescription(json.data(), json.size(), document, error))
         {
             error = file + ": " + error;
             return false;
@@ -157,4 +165,79 @@ TEST_F(GameDescriptionCheck, FindsObjectsWrittenAlike)
     const std::vector<std::string> expected = {"parts/kinds.json Crate and game.json Coin1", "parts/kinds.json Crate and game.json Coin2",
                                                "parts/kinds.json Lid and parts/kinds.json Lid", "game.json Coin1 and game.json Coin2"};
     EXPECT_EQ(objects.Repeats(), expected);
+}
+
+namespace
+{
+// The game object of a scene by name, or null.
+const rapidjson::Value* Named(const rapidjson::Value& scene, const std::string& name)
+{
+    for (const rapidjson::Value& object : scene["objects"].GetArray())
+        if (object.HasMember("name") && name == object["name"].GetString())
+            return &object;
+    return nullptr;
+}
+
+// The fields of an object's script component, or null.
+const rapidjson::Value* ScriptFields(const rapidjson::Value* object, const std::string& script)
+{
+    if (object == nullptr || !object->HasMember("components"))
+        return nullptr;
+    for (const rapidjson::Value& component : (*object)["components"].GetArray())
+        if (component.HasMember("script") && script == component["script"].GetString() && component.HasMember("fields"))
+            return &component["fields"];
+    return nullptr;
+}
+} // namespace
+
+// Every level of the table: its scene's LevelManager counts down its limit, the hub's item for it
+// shows that limit and its pick button stands at its place in the hub.
+TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
+{
+    const fs::path description = TOLVA_GAME_DESCRIPTION;
+    const std::string text = ReadText(description);
+    rapidjson::Document game;
+    std::string error;
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
+                kinds.Expand(game, error))
+        << error;
+    const std::string tableText = ReadText(description.parent_path() / "levels.json");
+    rapidjson::Document table;
+    ASSERT_TRUE(ParseDescription(tableText.data(), tableText.size(), table, error)) << error;
+    ASSERT_EQ(table.MemberCount(), 12u);
+
+    // Scene i of the description is the build settings' scene i.
+    std::vector<std::string> paths;
+    for (const rapidjson::Value& manager : game["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            for (const rapidjson::Value& path : manager["fields"]["scenes"].GetArray())
+                paths.push_back(path.GetString());
+    auto scene = [&](const std::string& name) -> const rapidjson::Value* {
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (paths[i] == "Assets/Scenes/" + name + ".tolva")
+                return &game["scenes"][rapidjson::SizeType(i)];
+        return nullptr;
+    };
+    const rapidjson::Value* hub = scene("Hub");
+    ASSERT_NE(hub, nullptr);
+    for (auto level = table.MemberBegin(); level != table.MemberEnd(); ++level)
+    {
+        const std::string name = level->name.GetString();
+        SCOPED_TRACE(name);
+        const rapidjson::Value& facts = level->value;
+        const rapidjson::Value* own = scene(name);
+        ASSERT_NE(own, nullptr) << "the build settings have no scene " << name;
+        const rapidjson::Value* manager = ScriptFields(Named(*own, "HUD"), "LevelManager Script");
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ((*manager)["timeLeft"], facts["timeLimit"]);
+        const rapidjson::Value* item = ScriptFields(Named(*hub, "Item" + name), "HubItem Script");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(std::string((*item)["levelName"].GetString()), name);
+        EXPECT_EQ((*item)["shownNumber"], facts["timeLimit"]);
+        const rapidjson::Value* pick = Named(*hub, "Pick" + name);
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ((*pick)["rectTransform"]["m_AnchoredPosition"], facts["hub"]);
+    }
 }

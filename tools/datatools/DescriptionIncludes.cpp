@@ -7,6 +7,8 @@
 
 #include "datatools/DescriptionParser.h"
 
+#include <rapidjson/pointer.h>
+
 namespace
 {
 // Includes nest no deeper than this; a deeper chain is a mistake, not a layout.
@@ -47,7 +49,19 @@ bool DescriptionIncludes::ExpandValue(rapidjson::Value& value, const Place& at, 
             const std::string key = m->name.GetString();
             const Place member = {at.path.empty() ? key : at.path + "." + key, at.file,
                                   at.inFile.empty() ? key : at.inFile + "." + key};
-            if (!ExpandValue(m->value, member, document, error))
+            if (!IsIncludeEntry(m->value))
+            {
+                if (!ExpandValue(m->value, member, document, error))
+                    return false;
+                continue;
+            }
+            const std::string name = m->value["include"].IsString() ? m->value["include"].GetString() : "";
+            if (!IncludeValue(m->value, member.path, document, error))
+                return false;
+            m_Chain.push_back(name.substr(0, name.find('#')));
+            const bool ok = ExpandValue(m->value, {member.path, name, ""}, document, error);
+            m_Chain.pop_back();
+            if (!ok)
                 return false;
         }
         return true;
@@ -80,7 +94,7 @@ bool DescriptionIncludes::Append(rapidjson::Value& element, const Place& array, 
     if (!ReadIncluded(element, placed.path, included, error))
         return false;
     const std::string name = element["include"].GetString();
-    m_Chain.push_back(name);
+    m_Chain.push_back(name.substr(0, name.find('#')));
     bool ok = true;
     if (included.IsArray())
         for (rapidjson::SizeType j = 0; ok && j < included.Size(); ++j)
@@ -91,17 +105,39 @@ bool DescriptionIncludes::Append(rapidjson::Value& element, const Place& array, 
     return ok;
 }
 
+bool DescriptionIncludes::IncludeValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document,
+                                       std::string& error)
+{
+    rapidjson::Document included(&document.GetAllocator());
+    if (!ReadIncluded(value, path, included, error))
+        return false;
+    // Faults inside the value are named by the file (and the part of it) it came from.
+    m_Origins.emplace_back(path, value["include"].GetString());
+    value.Swap(included);
+    return true;
+}
+
 bool DescriptionIncludes::ReadIncluded(const rapidjson::Value& entry, const std::string& path, rapidjson::Document& into,
                                        std::string& error)
 {
     const rapidjson::Value& name = entry["include"];
     const std::string at = path + ".include";
-    if (!name.IsString() || !IsSafeIncludePath(name.GetString()))
+    // "<file>#<pointer>": the part of the file the JSON pointer names.
+    const std::string named = name.IsString() ? name.GetString() : std::string();
+    const size_t hash = named.find('#');
+    const std::string file = named.substr(0, hash);
+    const std::string pointer = hash == std::string::npos ? std::string() : named.substr(hash + 1);
+    if (!name.IsString() || !IsSafeIncludePath(file))
     {
         error = at + ": expected a relative path inside the description's folder";
         return false;
     }
-    const std::string file = name.GetString();
+    const rapidjson::Pointer part(pointer.c_str(), pointer.size());
+    if (hash != std::string::npos && (pointer.empty() || !part.IsValid()))
+    {
+        error = at + ": expected a JSON pointer after \"#\" (\"" + file + "#/key/0\")";
+        return false;
+    }
     if (std::find(m_Chain.begin(), m_Chain.end(), file) != m_Chain.end())
     {
         error = at + ": \"" + file + "\" includes itself";
@@ -136,6 +172,18 @@ bool DescriptionIncludes::ReadIncluded(const rapidjson::Value& entry, const std:
             fault.erase(0, std::string("description").size());
         error = at + ": " + file + fault;
         return false;
+    }
+    if (hash != std::string::npos)
+    {
+        const rapidjson::Value* selected = part.Get(into);
+        if (selected == nullptr)
+        {
+            error = at + ": " + file + " has nothing at " + pointer;
+            return false;
+        }
+        rapidjson::Value copy(*selected, into.GetAllocator());
+        static_cast<rapidjson::Value&>(into).Swap(copy);
+        return true;
     }
     if (!into.IsArray() && !into.IsObject())
     {

@@ -6,6 +6,11 @@
 //   "scenes": [{"include": "scenes/title.json"}, {"include": "scenes/hub.json"}]
 //   "objects": [{"name": "Ground"}, {"include": "shared/level_hud.json"}]
 //
+// An include may also stand for one part of a file, named by a JSON pointer after "#", and may
+// be any member's value, so that a value written once in a table is used in many places:
+//
+//   "timeLeft": {"include": "levels.json#/Level5/timeLimit"}
+//
 // Paths are relative to the description's folder and stay inside it (no absolute path, no ".."
 // segment). The builder names faults by their path in the whole description; WhereFrom turns
 // such a path into the file and the path inside it, for errors people read.
@@ -42,6 +47,8 @@ private:
     // `array`; for an include, the elements of its file instead.
     bool Append(rapidjson::Value& element, const Place& array, const std::string& file, const std::string& inFile,
                 rapidjson::Value& expanded, rapidjson::Document& document, std::string& error);
+    // Replaces a member's value that is an include by what it names.
+    bool IncludeValue(rapidjson::Value& value, const std::string& path, rapidjson::Document& document, std::string& error);
     bool ReadIncluded(const rapidjson::Value& entry, const std::string& path, rapidjson::Document& into, std::string& error);
 
     std::string m_BaseFolder;
