@@ -555,7 +555,7 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
         traced += ",Stage" + std::to_string(stage) + "Done";
     for (const HubPick& pick : kHubPicks)
         traced += std::string(",Pick") + pick.level + "Won";
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 460;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, traced, {"-fixed-frame-time", "0.1", "-input-script", P("ending.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     auto active = [&](int frame, const char* object) {
@@ -611,3 +611,33 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
 }
 } // namespace GameTests::HubStagePlay
 
+
+namespace GameTests::HubStagePlay
+{
+// The way home is not won by holding Right with fire held: its block stops the run until the
+// time is up (its limit, 60 s), the level not completed.
+TEST_F(HubStagePlay, TheWayHomeIsNotWonByHoldingRightWithFireHeld)
+{
+    SavedProgress progress;
+    progress.completedLevels = LevelsBefore("Level18");
+    progress.progressLevel = 11;
+    progress.areas = {true, true, true, false};
+    ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
+    WriteFile("hold.json", "{\"events\": [" + RouteToLevelEvents("Level18", false) + ",\n" +
+                               "{\"frame\": 5, \"scene\": \"Level18\", \"key\": {\"name\": \"right\", \"down\": true}},\n" +
+                               "{\"frame\": 5, \"scene\": \"Level18\", \"key\": {\"name\": \"return\", \"down\": true}}]}");
+    constexpr int kFrames = 900;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-fixed-frame-time", "0.1", "-input-script", P("hold.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level18", 1);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level, kFrames - 610) << "Level18 came too late for its time limit";
+    for (int f = level; f <= kFrames; ++f)
+    {
+        for (const rapidjson::Value& name : At(r, f)["flow"]["completed"].GetArray())
+            ASSERT_NE(std::string(name.GetString()), "Level18") << "won on frame " << f;
+        if (std::string(At(r, f)["scene"].GetString()) == "Level18")
+            ASSERT_LT((*TracedMember(At(r, f), "Player", "position"))["x"].GetDouble(), 600.0) << "past the block on frame " << f;
+    }
+}
+} // namespace GameTests::HubStagePlay
