@@ -229,6 +229,87 @@ TEST_F(GamePlay, MakePlayOpensTheTitleInAWindow)
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
 }
 
+// An input script's gamepad in a window (SDL's offscreen video driver): its D-pad runs the player
+// as it does headless, the window's own controller poll taking nothing from it. In 0.1 s frames
+// from a fresh install: Play, the card's button, Level1's item and go, then the D-pad right
+// from the level's 20th frame to its 45th. About 5 CPU seconds.
+TEST_F(GamePlay, TheInputScriptsDpadRunsThePlayerInAWindow)
+{
+    m_NullDevice = false;
+    WriteFile("pad.json", R"({"events": [
+        {"frame": 30, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+        {"frame": 31, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 60, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+        {"frame": 61, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 100, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+        {"frame": 101, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 106, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+        {"frame": 107, "touch": {"id": 0, "phase": "ended"}},
+        {"scene": "Level1", "frame": 20, "joystick": {"element": "dpad", "x": 1, "y": 0}},
+        {"scene": "Level1", "frame": 45, "joystick": {"element": "dpad", "x": 0, "y": 0}}]})");
+    constexpr int kFrames = 200;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player",
+                                    {"-windowed", "-fixed-frame-time", "0.1", "-input-script", P("pad.json")});
+    unsetenv("SDL_VIDEODRIVER");
+    if (r.run.err.find("gfx device intialization failed") != std::string::npos || r.run.err.find("windowed mode: ") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << r.run.err;
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    const int level = FirstTracedFrameIn(r, "Level1", 1);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level + 50, kFrames);
+    const auto x = [&](int frame) { return TracedPositions(r.frames[size_t(frame - 1)], {"Player"})["Player"].x; };
+    // Standing until the D-pad goes right, then running right over the level's open first
+    // stretch (headless the same script runs about 160 units in 0.5 s).
+    EXPECT_NEAR(x(level + 18), x(level + 5), 0.01);
+    EXPECT_GT(x(level + 30) - x(level + 19), 100.0);
+}
+
+// A player who owns all five weapon sets: Level1 starts without a fault (the pause panel has a
+// slot for each), and a weapon picked there is the one E and Q step on from. In 0.1 s frames: the
+// route to Level1, then from the level's start P on 10, the fourth slot tapped on 15, E on 20
+// and 25, Q on 30. About 3 CPU seconds.
+TEST_F(GamePlay, WithEveryWeaponSetThePausePanelsPickIsWhereTheWeaponKeysStepFrom)
+{
+    SavedProgress progress;
+    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4"};
+    progress.progressLevel = 4;
+    progress.weaponLevels = {0, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
+    const auto key = [](int frame, const char* name) {
+        return ",\n{\"scene\": \"Level1\", \"frame\": " + std::to_string(frame) + ", \"key\": {\"name\": \"" + name +
+               "\", \"down\": true}},\n{\"scene\": \"Level1\", \"frame\": " + std::to_string(frame + 1) + ", \"key\": {\"name\": \"" +
+               name + "\", \"down\": false}}";
+    };
+    // The fourth of the panel's five slots: 60 canvas units right of its middle, 64 below.
+    const std::string slot = ",\n{\"scene\": \"Level1\", \"frame\": 15, \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": 787, \"y\": 247}},"
+                             "\n{\"scene\": \"Level1\", \"frame\": 16, \"touch\": {\"id\": 0, \"phase\": \"ended\"}}";
+    WriteFile("weapons.json", "{\"events\": [\n" + RouteToLevelEvents("Level1", false) + key(10, "p") + slot + key(20, "e") +
+                                  key(25, "e") + key(30, "q") + "]}");
+    constexpr int kFrames = 320;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("weapons.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
+    const int level = FirstTracedFrameIn(r, "Level1", 1);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level + 35, kFrames);
+    EXPECT_EQ(r.frames[size_t(level)]["flow"]["weapons"].GetInt(), 5);
+    const auto index = [&](int frame) {
+        const rapidjson::Value* player = TracedMember(r.frames[size_t(level + frame - 2)], "Player", "player");
+        return player == nullptr ? -1 : (*player)["weaponIndex"].GetInt();
+    };
+    // The level's frame n is traced at level + n - 1: the pick, each E and the Q have run by the
+    // frame after their own.
+    EXPECT_EQ(index(12), 0);
+    EXPECT_EQ(index(18), 3) << "the fourth slot's weapon";
+    EXPECT_EQ(index(23), 4) << "E: the one after the picked one";
+    EXPECT_EQ(index(28), 0) << "E past the last: the first";
+    EXPECT_EQ(index(33), 4) << "Q below the first: the last";
+}
+
 // The title's file cut short: the failure is known behind the splash, and a run that ends there
 // ends with status 1, where the whole file's run ends with 0.
 TEST_F(GamePlay, AFirstSceneThatFailedToLoadEndsARunDuringTheSplashWithAFailure)

@@ -39,8 +39,8 @@ constexpr int kNewGameX = 1167, kNewGameY = 155;
 constexpr int kOfferSlotX = 867, kOfferSlotY = 65;
 constexpr int kFirstSlotX = 67, kFirstSlotY = 65;
 constexpr int kBuyX = 207, kBuyY = 295;
-// The pause panel's first weapon slot, 60 canvas units left of the middle and 64 below.
-constexpr int kPauseSlot0X = 547, kPauseSlot0Y = 247;
+// The pause panel's first weapon slot, 120 canvas units left of the middle and 64 below.
+constexpr int kPauseSlot0X = 427, kPauseSlot0Y = 247;
 
 const char kDocuments[] = "home/tolva3d/Documents";
 // The hub with stages 2 and 3 open and Level7 picked, drawn on Mesa.
@@ -349,7 +349,8 @@ TEST_F(HubStagePlay, TheShopSellsTheOfferAndTheUpgradeAndLevel1FiresEach)
     EXPECT_GT(fired(kFireOffer, kFireOffer + 12, "Shot10"), 0) << "the offer fired no shots of its own";
     EXPECT_EQ(fired(kFireOffer, kFireOffer + 12, "Shot01"), 0);
     EXPECT_FALSE((*TracedMember(At(r, kSlotTap + 3), "HUD", "level"))["paused"].GetBool()) << "choosing a weapon closes the pause";
-    // The slot arms the upgrade again (the keys' own count stays where E left it).
+    // The slot arms the upgrade again, and the weapon keys step on from it.
+    EXPECT_EQ(weaponIndex(kSlotTap + 3), 0);
     EXPECT_GT(fired(kFireAgain, kFireAgain + 12, "Shot01"), 0) << "the pause panel's first slot did not choose the upgrade";
     EXPECT_EQ(fired(kFireAgain, kFireAgain + 12, "Shot10"), 0);
 

@@ -5,6 +5,7 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -47,6 +48,11 @@ void PreloadNeighbourServices::LightmapsTakeScene(int32_t sceneHandle, LoadedObj
 {
     if (gSceneLightmapsHook != nullptr)
         gSceneLightmapsHook(sceneHandle, loaded, mode);
+}
+void PreloadNeighbourServices::AudioLevelLoad()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->VideoPlaybackSceneLoaded();
 }
 void SetUnloadUnusedAssetsFunction(UnloadUnusedAssetsFunction function) { gUnloadFunction = function; }
 

@@ -127,8 +127,9 @@ public:
     // The integrated scene's lightmaps join the active lightmap settings: runs the hook the
     // lighting library installs (nothing without one).
     virtual void LightmapsTakeScene(int32_t sceneHandle, class LoadedObjectQueues& loaded, int32_t mode);
-    // Audio: the level-load hook before a single-mode load.
-    virtual void AudioLevelLoad() {}
+    // Audio: the level-load hook before a single-mode load tells the audio module, when there
+    // is one, that a scene loads (its video players' scene-loaded step).
+    virtual void AudioLevelLoad();
 };
 PreloadNeighbourServices& GetPreloadNeighbourServices();
 // The lighting library's scene-loaded hook: (scene handle, loaded objects, load mode).

@@ -155,8 +155,12 @@ void Damageable::PlayDeathState()
 {
     Ref<TolvaEngine::Animator> playing = animator;
     if (playing == nullptr)
-        playing = get_transform()->get_parent()->GetComponent<TolvaEngine::Animator>();
-    playing->Play(TolvaEngine::Animator::StringToHash(deathState));
+        if (Ref<TolvaEngine::Transform> parent = get_transform()->get_parent(); parent != nullptr)
+            playing = parent->GetComponent<TolvaEngine::Animator>();
+    // A body drawn without an animator of its own or its parent's has no death state to show;
+    // it dies all the same.
+    if (playing != nullptr)
+        playing->Play(TolvaEngine::Animator::StringToHash(deathState));
 }
 
 bool Damageable::HasDeathEffect()

@@ -3,6 +3,7 @@
 // operations its animation events call around that, and its blinking and heal flash.
 #include "game/actors/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/components/Camera.h"
@@ -450,9 +451,13 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
 
 void PlayerController::TakeDamage(int32_t amount)
 {
+    // A knocked-out player takes no further hits: it is not knocked out twice, and the health it
+    // shows stops at 0.
+    if (health <= 0)
+        return;
     cameraHoldTimer = kHurtCameraHold;
     PlayClip(hurtClip, kHurtVolume);
-    health -= amount;
+    health = std::max(health - amount, 0);
     level->SetHealth(health, false, maxHealth);
     GAME_RETURN_IF_GONE();
     if (health <= 0)

@@ -127,7 +127,13 @@ void PlayerController::Start()
         follow->ReplaceTargets(get_transform());
 }
 
-void PlayerController::SelectWeapon(int32_t index) { Arm((*flowManager->weapons)[index]); }
+// The pause panel's pick and the weapon keys both come here, so Q and E step on from the weapon
+// picked last, whichever way it was picked.
+void PlayerController::SelectWeapon(int32_t index)
+{
+    weaponIndex = index;
+    Arm((*flowManager->weapons)[index]);
+}
 
 // ---- the input step ----------------------------------------------------------------------------
 

@@ -130,20 +130,25 @@ void WaypointBoss::ResumeFlight()
 void WaypointBoss::NextWaypoint()
 {
     waitingToStart = false;
-    Points list;
-    if (phase == 0)
-        list = phaseZeroWaypoints;
-    else if (phase == 1)
-        list = phaseOneWaypoints;
-    else if (phase == 2)
-        list = phaseTwoWaypoints;
-    else
+    Points list = PhaseWaypoints();
+    if (list == nullptr)
         return;
     waypointIndex += 1;
     if (waypointIndex > list->Length() - 1)
         waypointIndex = 0;
     const Vector3 to = (*list)[waypointIndex]->get_position();
     StartCoroutine(MoveTo(to.x, to.y, to.z));
+}
+
+WaypointBoss::Points WaypointBoss::PhaseWaypoints() const
+{
+    if (phase == 0)
+        return phaseZeroWaypoints;
+    if (phase == 1)
+        return phaseOneWaypoints;
+    if (phase == 2)
+        return phaseTwoWaypoints;
+    return nullptr;
 }
 
 Ref<IEnumerator> WaypointBoss::MoveTo(float x, float y, float z)
@@ -192,8 +197,9 @@ void WaypointBoss::CheckPhase()
         return;
     if (toPhaseOne)
         damageable->knockbackOnHit = true;
-    // Back over the current waypoint of the first list; the flight stops after its first step.
-    const Vector3 to = (*phaseZeroWaypoints)[waypointIndex]->get_position();
+    // Back over the waypoint it was last sent to, in the list of the phase it leaves; the
+    // flight stops after its first step.
+    const Vector3 to = (*PhaseWaypoints())[waypointIndex]->get_position();
     StartCoroutine(MoveTo(to.x, to.y, to.z));
     GAME_RETURN_IF_GONE();
     damageable->invulnerable = true;

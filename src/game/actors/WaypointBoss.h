@@ -149,6 +149,8 @@ public:
     CIL_METHOD(public, void, PlayClip, (cilnat::Ref<TolvaEngine::AudioClip> clip));
 
 private:
+    // The waypoints the current phase flies between; none past the last phase.
+    Points PhaseWaypoints() const;
     void DrawAttack();
     void ClearAfterSlam();
     // At volume 0.5 on the Damageable's source, or on the object's own one.

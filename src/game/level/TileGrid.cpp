@@ -1,7 +1,5 @@
 #include "game/level/TileGrid.h"
 
-#include <cmath>
-
 #include "api/math/Mathf.h"
 #include "api/transforms/Transform.h"
 
@@ -20,9 +18,10 @@ TolvaEngine::Rect TileGrid::Bounds()
 
 Vector2 TileGrid::WorldToCell(float x, float y)
 {
-    // Floored, not truncated: a point just left of or below the grid is outside it.
+    // Truncated toward zero: a point less than a cell left of or below the grid falls in the
+    // first column or row.
     const TolvaEngine::Vector3 at = get_transform()->get_position();
-    return Vector2(std::floor((x - at.x) / tileWidth), std::floor((y - at.y) / tileHeight));
+    return Vector2(float(int32_t((x - at.x) / tileWidth)), float(int32_t((y - at.y) / tileHeight)));
 }
 
 Vector2 TileGrid::ClampCell(float x, float y)

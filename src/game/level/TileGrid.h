@@ -38,7 +38,8 @@ public:
     CIL_METHOD(public, int32_t, LayerCount, ());
     // x and y the top left corner: the grid's left edge and top.
     CIL_METHOD(public, TolvaEngine::Rect, Bounds, ());
-    // The cell that holds the point; a point left of or below the grid gives a negative cell.
+    // The cell of the point, each coordinate truncated toward zero: less than a cell left of or
+    // below the grid still gives column or row 0, further out a negative one.
     CIL_METHOD(public, TolvaEngine::Vector2, WorldToCell, (float x, float y));
     CIL_METHOD(public, TolvaEngine::Vector2, ClampCell, (float x, float y));
     // The centre of the cell.

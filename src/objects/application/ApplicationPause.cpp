@@ -15,6 +15,12 @@ void ApplicationServices::AudioPauseAll(bool paused)
         audio->SetPausedByPlayer(paused);
 }
 
+void ApplicationServices::AudioShutdown()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->VideoPlaybackQuit();
+}
+
 MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts, TypeOf<bool>());
 MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts, TypeOf<bool>());
 MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);

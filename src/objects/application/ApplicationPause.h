@@ -37,7 +37,9 @@ public:
     virtual void ScreenReleaseCursorLock() {}
     virtual void ScreenResetCursorState() {}
     virtual void WritePreferences() {}
-    virtual void AudioShutdown() {}
+    // Tells the audio module, when there is one, that the application quits (its video
+    // players' quit).
+    virtual void AudioShutdown();
     // The network manager and the master-server interface (manager slots 13 and 14).
     virtual void NetworkDisconnect();
     // The input manager's two quit flags; scripts clear one to cancel a quit.

@@ -89,21 +89,6 @@ uint32_t ConnectionIdGenerator::Next()
 }
 } // namespace qnet
 
-namespace
-{
-QnetTransportManager* gManager = nullptr;
-}
-
-QnetTransportManager* GetQnetTransportManager() { return gManager; }
-
-void ShutdownQnetTransport()
-{
-    // No path of this player creates a manager; a transport added later stops its worker,
-    // returns the queued messages and frees its hosts here.
-    if (gManager == nullptr)
-        return;
-}
-
 void QnetSuspendNotice(bool suspended, bool managerInitialized)
 {
     if (suspended && managerInitialized)

@@ -1,8 +1,7 @@
 #pragma once
-// The shutdown side of the low-level Qnet transport. Nothing in this player creates the
-// transport manager, so at run time the shutdown registered at start-up finds none and does
-// nothing; the message queue and the connection-id generator below are the pieces the
-// shutdown path and a later transport share. Allocations use the "Qnet" label.
+// The low-level Qnet transport's shared pieces and its shutdown. Nothing in this player
+// creates the transport manager (QnetTransportManager.h), so at run time the shutdown
+// registered at start-up finds none and does nothing. Allocations use the "Qnet" label.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -59,7 +58,9 @@ private:
 class QnetTransportManager;
 // The process-wide manager; null unless one was created (never, in this player).
 QnetTransportManager* GetQnetTransportManager();
-// The runtime clean-up: with no manager, nothing.
+// The runtime clean-up: with no manager, nothing; a live one unregisters its suspend notice,
+// stops and joins its worker, returns the queued messages and frees its buffers, queues,
+// hosts and pools, and the pointer is cleared.
 void ShutdownQnetTransport();
 // The player-pause notice of a live manager: suspending logs that the network still works.
 void QnetSuspendNotice(bool suspended, bool managerInitialized);

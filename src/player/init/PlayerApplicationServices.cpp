@@ -1,6 +1,9 @@
 #include "player/init/PlayerApplicationServices.h"
 
+#include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
+#include "player/platform/ScreenManager.h"
+#include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "player/time/TimeManager.h"
@@ -17,6 +20,15 @@ void PlayerApplicationServices::TimeSetPauseResync()
 {
     if (TimeManager* time = GetTimeManager())
         time->MarkStepAfterPause();
+}
+
+void PlayerApplicationServices::ScreenReleaseCursorLock() { GetScreenManager().ApplyCursorLock(0); }
+void PlayerApplicationServices::ScreenResetCursorState() { GetScreenManager().ApplyCursorLock(0); }
+
+void PlayerApplicationServices::SendLowMemoryToScripts()
+{
+    if (IsGameManagerLoaded(kScriptManagerIndex))
+        GetPlayerManagedCalls().LowMemory();
 }
 
 void PlayerApplicationServices::SetQuitFlags()

@@ -3,7 +3,8 @@
 // manager's next frame a fixed 0.02-second step, and the quit flags that an application
 // quit sets and scripts may clear are the input manager's, which the shell's frame step
 // reads. Without an input manager the flags fall back to the base record. The settings
-// questions are answered by the loaded build and player settings.
+// questions are answered by the loaded build and player settings. Suspension and quit switch
+// the screen manager's cursor lock off.
 #include "objects/application/ApplicationPause.h"
 
 class PlayerApplicationServices : public ApplicationServices
@@ -12,6 +13,10 @@ public:
     bool HasBuildSettings() override;
     bool HasPlayerSettings() override;
     void TimeSetPauseResync() override;
+    void ScreenReleaseCursorLock() override;
+    void ScreenResetCursorState() override;
+    // The scripts' low-memory subscribers, while scripts exist.
+    void SendLowMemoryToScripts() override;
     void SetQuitFlags() override;
     bool AnyQuitFlagSet() override;
     void ClearQuitFlags() override;

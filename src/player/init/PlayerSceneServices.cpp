@@ -52,6 +52,18 @@ void PlayerSceneServices::NotifySceneLoaded(int32_t sceneHandle, int32_t mode)
         GetPlayerManagedCalls().SceneLoaded(sceneHandle, mode);
 }
 
+void PlayerSceneServices::NotifySceneUnloaded(int32_t sceneHandle)
+{
+    if (IsGameManagerLoaded(kScriptManagerIndex))
+        GetPlayerManagedCalls().SceneUnloaded(sceneHandle);
+}
+
+void PlayerSceneServices::NotifyActiveSceneChanged(int32_t previousHandle, int32_t newHandle)
+{
+    if (IsGameManagerLoaded(kScriptManagerIndex))
+        GetPlayerManagedCalls().ActiveSceneChanged(previousHandle, newHandle);
+}
+
 void InstallPlayerSceneServices() { SetSceneServices(&gPlayerSceneServices); }
 
 void RemovePlayerSceneServices()

@@ -3,7 +3,7 @@
 // build settings, a single-mode load unloads the world with DestroySceneObjectsForLoad and
 // resets the frame state with ResetAfterSceneLoad, a first-scene load runs the on-load
 // manager's after-lists once it has completed, and every load ends by telling the scripts'
-// scene-loaded subscribers. Without build settings the list is empty.
+// scene-loaded subscribers; unloads and active-scene changes reach their subscribers too. Without build settings the list is empty.
 #include "files/scenes/RuntimeSceneManager.h"
 
 class PlayerSceneServices : public SceneServices
@@ -17,8 +17,11 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
-    // Tells the scripts once the scene has woken, while scripts exist.
+    // Tell the scripts once the scene has woken, when a scene is unloaded and when the active
+    // scene changes, while scripts exist.
     void NotifySceneLoaded(int32_t sceneHandle, int32_t mode) override;
+    void NotifySceneUnloaded(int32_t sceneHandle) override;
+    void NotifyActiveSceneChanged(int32_t previousHandle, int32_t newHandle) override;
 };
 
 // Installs the process's player scene services into the scene loader / puts the defaults

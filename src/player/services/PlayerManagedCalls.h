@@ -20,6 +20,12 @@ public:
     // "Internal_SceneLoaded" of "TolvaEngine.SceneManagement.SceneManager" with the scene of
     // the handle and the load mode: tells the scripts' scene-loaded subscribers.
     virtual void SceneLoaded(int32_t sceneHandle, int32_t mode) = 0;
+    // "Internal_SceneUnloaded" with the scene of the handle, and "Internal_ActiveSceneChanged"
+    // with the previous active scene (handle 0 for none) and the new one.
+    virtual void SceneUnloaded(int32_t sceneHandle) = 0;
+    virtual void ActiveSceneChanged(int32_t previousHandle, int32_t newHandle) = 0;
+    // "CallLowMemory" of "TolvaEngine.Application": the scripts' low-memory subscribers.
+    virtual void LowMemory() = 0;
     // The class (assembly, namespace, name), then a static method of that name without
     // parameters in it or its bases, called without arguments; an exception it raises is
     // logged with its managed stack trace. False, silently, when either is missing (an
@@ -35,6 +41,9 @@ public:
     void DoSendMouseEvents(int32_t) override {}
     void InvokeOnBeforeRender() override {}
     void SceneLoaded(int32_t, int32_t) override {}
+    void SceneUnloaded(int32_t) override {}
+    void ActiveSceneChanged(int32_t, int32_t) override {}
+    void LowMemory() override {}
     bool CallStaticMethod(const char*, const char*, const char*, const char*) override { return false; }
 };
 

@@ -71,6 +71,23 @@ void ScriptingPlayerManagedCalls::SceneLoaded(int32_t sceneHandle, int32_t mode)
     InvokeCoreMethod(CoreModuleClass::kSceneManagement_SceneManager_Internal_SceneLoaded, &arguments);
 }
 
+void ScriptingPlayerManagedCalls::SceneUnloaded(int32_t sceneHandle)
+{
+    ScriptingCallArguments arguments;
+    arguments.AddStruct(&sceneHandle);
+    InvokeCoreMethod(CoreModuleClass::kSceneManagement_SceneManager_Internal_SceneUnloaded, &arguments);
+}
+
+void ScriptingPlayerManagedCalls::ActiveSceneChanged(int32_t previousHandle, int32_t newHandle)
+{
+    ScriptingCallArguments arguments;
+    arguments.AddStruct(&previousHandle);
+    arguments.AddStruct(&newHandle);
+    InvokeCoreMethod(CoreModuleClass::kSceneManagement_SceneManager_Internal_ActiveSceneChanged, &arguments);
+}
+
+void ScriptingPlayerManagedCalls::LowMemory() { InvokeCoreMethod(CoreModuleClass::kApplication_CallLowMemory, nullptr); }
+
 bool ScriptingPlayerManagedCalls::CallStaticMethod(const char* assembly, const char* namespaze, const char* className,
                                                    const char* methodName)
 {

@@ -13,6 +13,9 @@ public:
     void DoSendMouseEvents(int32_t skipRTCameras) override;
     void InvokeOnBeforeRender() override;
     void SceneLoaded(int32_t sceneHandle, int32_t mode) override;
+    void SceneUnloaded(int32_t sceneHandle) override;
+    void ActiveSceneChanged(int32_t previousHandle, int32_t newHandle) override;
+    void LowMemory() override;
     // Only a static method without parameters is called: anything else would run without
     // its object or its arguments, so it counts as missing.
     bool CallStaticMethod(const char* assembly, const char* namespaze, const char* className, const char* methodName) override;

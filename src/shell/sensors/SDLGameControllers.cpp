@@ -157,6 +157,10 @@ bool StartSDLGameControllers()
 {
     if (gInstalled)
         return true;
+    // A source installed before the window (an input script's game controller) stays the one
+    // the shell polls: SDL's poll would put the controllers it sees in its place.
+    if (GameControllerFramework::GetControllerClass() != nullptr)
+        return true;
     auto controllers = std::make_unique<SDLGameControllers>();
     if (!controllers->Start())
         return false;

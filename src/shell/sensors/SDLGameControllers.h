@@ -41,6 +41,7 @@ private:
 };
 
 // Installs the SDL controllers as the platform's controller class (starting SDL's game
-// controller subsystem); Stop removes them. Used by the windowed mode.
+// controller subsystem) unless another source is already installed, which is kept; Stop
+// removes them. Used by the windowed mode.
 bool StartSDLGameControllers();
 void StopSDLGameControllers();

@@ -4,6 +4,7 @@
 #include "apple/NotificationCenter.h"
 #include "apple/Screen.h"
 #include "apple/UIView.h"
+#include "player/input/KeyNames.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
@@ -42,25 +43,101 @@ bool KeyboardKey(SDL_Keycode key)
     return true;
 }
 
-// The keys the game is played with, by the input manager's names.
-struct GameKey
+// SDL's key codes of the keys that type no character, by the input manager's names. Keys
+// that type a character have that character as their code in both (a letter its small
+// letter, a Latin-1 character the input manager's "world" key), so their names come from the
+// input manager's own table.
+struct NamedKey
 {
     SDL_Keycode sdl;
     const char* name;
 };
-constexpr GameKey kGameKeys[] = {
-    {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"}, {SDLK_UP, "up"},     {SDLK_SPACE, "space"}, {SDLK_RETURN, "return"},
-    {SDLK_p, "p"},       {SDLK_ESCAPE, "escape"}, {SDLK_q, "q"},     {SDLK_e, "e"},
+constexpr NamedKey kNamedKeys[] = {
+    {SDLK_CLEAR, "clear"},
+    {SDLK_PAUSE, "pause"},
+    {SDLK_KP_0, "[0]"},
+    {SDLK_KP_1, "[1]"},
+    {SDLK_KP_2, "[2]"},
+    {SDLK_KP_3, "[3]"},
+    {SDLK_KP_4, "[4]"},
+    {SDLK_KP_5, "[5]"},
+    {SDLK_KP_6, "[6]"},
+    {SDLK_KP_7, "[7]"},
+    {SDLK_KP_8, "[8]"},
+    {SDLK_KP_9, "[9]"},
+    {SDLK_KP_PERIOD, "[.]"},
+    {SDLK_KP_DIVIDE, "[/]"},
+    {SDLK_KP_MULTIPLY, "[*]"},
+    {SDLK_KP_MINUS, "[-]"},
+    {SDLK_KP_PLUS, "[+]"},
+    {SDLK_KP_ENTER, "enter"},
+    {SDLK_KP_EQUALS, "equals"},
+    {SDLK_UP, "up"},
+    {SDLK_DOWN, "down"},
+    {SDLK_RIGHT, "right"},
+    {SDLK_LEFT, "left"},
+    {SDLK_INSERT, "insert"},
+    {SDLK_HOME, "home"},
+    {SDLK_END, "end"},
+    {SDLK_PAGEUP, "page up"},
+    {SDLK_PAGEDOWN, "page down"},
+    {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},
+    {SDLK_F3, "f3"},
+    {SDLK_F4, "f4"},
+    {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},
+    {SDLK_F7, "f7"},
+    {SDLK_F8, "f8"},
+    {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},
+    {SDLK_F11, "f11"},
+    {SDLK_F12, "f12"},
+    {SDLK_F13, "f13"},
+    {SDLK_F14, "f14"},
+    {SDLK_F15, "f15"},
+    {SDLK_NUMLOCKCLEAR, "numlock"},
+    {SDLK_CAPSLOCK, "caps lock"},
+    {SDLK_SCROLLLOCK, "scroll lock"},
+    {SDLK_RSHIFT, "right shift"},
+    {SDLK_LSHIFT, "left shift"},
+    {SDLK_RCTRL, "right ctrl"},
+    {SDLK_LCTRL, "left ctrl"},
+    {SDLK_RALT, "right alt"},
+    {SDLK_LALT, "left alt"},
+    // SDL has one system key beside Alt, the super key here: "left cmd" and "right cmd" have
+    // no key of their own, nor has "break" (SDL reports that key as Pause).
+    {SDLK_LGUI, "left super"},
+    {SDLK_RGUI, "right super"},
+    {SDLK_MODE, "alt gr"},
+    {SDLK_APPLICATION, "compose"},
+    {SDLK_HELP, "help"},
+    {SDLK_PRINTSCREEN, "print screen"},
+    {SDLK_SYSREQ, "sys req"},
+    {SDLK_MENU, "menu"},
+    {SDLK_POWER, "power"},
+    {SDLK_CURRENCYUNIT, "euro"},
+    {SDLK_UNDO, "undo"},
 };
 
-// The input manager's code of a game key; 0 for other keys.
-int32_t GameKeyCode(SDL_Keycode key)
+// The largest code a character key shares with the input manager: the last Latin-1 one.
+constexpr SDL_Keycode kLastSharedCharacterKey = 255;
+} // namespace
+
+const char* WindowedKeyName(SDL_Keycode key)
 {
-    for (const GameKey& entry : kGameKeys)
+    if (key > 0 && key <= kLastSharedCharacterKey)
+        return KeyCodeToName(int32_t(key));
+    for (const NamedKey& entry : kNamedKeys)
         if (entry.sdl == key)
-            return TolvaKeyCodeForName(entry.name);
-    return 0;
+            return entry.name;
+    return "";
 }
+
+namespace
+{
+// The input manager's code of a key; 0 for a key it has no name for.
+int32_t GameKeyCode(SDL_Keycode key) { return TolvaKeyCodeForName(WindowedKeyName(key)); }
 } // namespace
 
 WindowedEventTranslator::WindowedEventTranslator(ViewSource targetView) : m_TargetView(targetView != nullptr ? targetView : &TolvaGetMainView)

@@ -1,11 +1,11 @@
 #pragma once
 // The windowed mode's input: SDL's events become what the platform would deliver. The left
 // mouse button is one touch (press began, drag moved, release ended), each SDL finger is a
-// touch of its own; closing the window terminates the application, losing and gaining focus
-// resign and re-activate it, and a new window size becomes the main screen's size and lays
-// the window out again. Typed text goes to the on-screen keyboard while it edits, Return and
-// Escape are its Done and Cancel. Works on synthesized events without a window. Main thread
-// only.
+// touch of its own; every key the input manager has a name for is pressed and released in
+// it; closing the window terminates the application, losing and gaining focus resign and
+// re-activate it, and a new window size becomes the main screen's size and lays the window
+// out again. Typed text goes to the on-screen keyboard while it edits, Return and Escape are
+// its Done and Cancel. Works on synthesized events without a window. Main thread only.
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>
@@ -36,6 +36,10 @@ private:
     int32_t m_WindowWidth = 0, m_WindowHeight = 0;
     std::map<int64_t, Retained<UITouch>> m_Touches;
 };
+
+// The input manager's name of an SDL key: every key it names has its SDL key (a character key
+// its character's code); "" for the others.
+const char* WindowedKeyName(SDL_Keycode key);
 
 // The main screen, window and rendering view take the window's new size (points), and the
 // window lays itself out.

@@ -2,6 +2,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/scenes/SceneTestSupport.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "support/LogCapture.h"
 
 TEST_F(SceneTest, ResolutionErrorsUseTheExactTexts)
@@ -241,4 +242,49 @@ TEST_F(SceneTest, DontDestroyOnLoadRefusesChildrenAndMovesRootsOfComponents)
     EXPECT_EQ(0u, scene->GetRootCount());
     EXPECT_EQ(&sm.GetDontDestroyOnLoadScene(), sm.GetSceneByHandle(sm.GetDontDestroyOnLoadScene().GetHandle()));
     EXPECT_FALSE(sm.DontDestroyOnLoad(nullptr));
+}
+
+namespace
+{
+// An audio module that counts the scene-loaded notices it is given.
+class CountingAudio : public IAudio
+{
+public:
+    uint64_t GetDSPClock() override { return 0; }
+    uint32_t GetOutputSampleRate() override { return 0; }
+    uint32_t GetDSPBufferSize() override { return 0; }
+    void VideoPlaybackSceneLoaded() override { ++sceneLoads; }
+    int sceneLoads = 0;
+};
+} // namespace
+
+TEST_F(SceneTest, OnlyASingleLoadRunsTheAudioModulesLevelLoadStep)
+{
+    WriteNodes("level0", {1});
+    WriteNodes("level1", {2});
+    struct Case
+    {
+        const char* name;
+        bool additive;
+        bool withModule;
+        int sceneLoads;
+    };
+    const Case cases[] = {
+        {"single", false, true, 1},
+        {"additive", true, true, 0},
+        {"single without an audio module", false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingAudio audio;
+        SetIAudio(c.withModule ? &audio : nullptr);
+        LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync(c.additive ? "Level" : "Intro", -1, c.additive, false);
+        ASSERT_NE(nullptr, op);
+        RunFramesUntilIdle();
+        EXPECT_TRUE(op->IsDone());
+        SetIAudio(nullptr);
+        EXPECT_EQ(audio.sceneLoads, c.sceneLoads);
+        op->Release();
+    }
 }

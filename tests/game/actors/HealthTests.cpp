@@ -236,6 +236,58 @@ TEST_F(DamageableTest, ADeathWithoutAnEffectWarnsAndStillDropsAndGoes)
     EXPECT_TRUE(Logged(4).empty()) << "no exception";
 }
 
+// The death state plays on the body's own animator, else on its parent's; a body with neither
+// (no parent at all, or a parent without one) skips the state and still dies and goes.
+TEST_F(DamageableTest, TheDeathStatePlaysOnTheOwnOrParentsAnimatorAndADeathWithNeitherStillGoes)
+{
+    enum class Holder { Own, Parent, NoParent, ParentWithout };
+    const struct
+    {
+        const char* name;
+        Holder holder;
+    } cases[] = {
+        {"its own animator", Holder::Own},
+        {"its parent's animator", Holder::Parent},
+        {"no parent", Holder::NoParent},
+        {"a parent without an animator", Holder::ParentWithout},
+    };
+    const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
+    ForEachCase(cases, [&](const auto& c) {
+        PlayedStates().clear();
+        Ref<Game::Damageable> target = NewDamageable(16.0f, [](Game::Damageable& d) { d.deathState = Str("Dying"); });
+        target->deathEffect = NewPrefab("Burst");
+        Ref<TolvaEngine::Animator> expected = target->animator;
+        if (c.holder != Holder::Own)
+            target->animator = nullptr;
+        if (c.holder == Holder::Parent)
+        {
+            Ref<GameObject> parent = NewBody("Holder");
+            target->get_transform()->set_parent(parent->get_transform());
+            expected = parent->GetComponent<TolvaEngine::Animator>();
+        }
+        else if (c.holder == Holder::ParentWithout)
+            target->get_transform()->set_parent(NewTarget("Holder", Vector3(0.0f, 0.0f, 0.0f)));
+        const int32_t id = target->get_gameObject()->GetInstanceID();
+        const float start = CameraTestTime::Now();
+        target->TakeDamage(nullptr, nullptr, 10.0f);
+        EXPECT_TRUE(target->isDead);
+        if (c.holder == Holder::Own || c.holder == Holder::Parent)
+        {
+            ASSERT_EQ(PlayedStates().size(), 1u);
+            EXPECT_EQ(PlayedStates()[0].animator, expected.Object());
+            EXPECT_EQ(PlayedStates()[0].stateHash, deathHash);
+        }
+        else
+        {
+            EXPECT_TRUE(PlayedStates().empty());
+        }
+        RunUntil(start + 0.52f);
+        EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr) << "gone after the death duration";
+        EXPECT_EQ(Clones("Burst"), 1);
+        EXPECT_TRUE(Logged(4).empty()) << "no exception";
+    });
+}
+
 TEST_F(DamageableTest, DropsComeOnDrawsUpToTheirChance)
 {
     // The two draws after this seed, made again by the drops.

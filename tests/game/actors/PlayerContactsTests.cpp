@@ -711,6 +711,28 @@ void PtHurtTwice(PlayerContactTest& t)
     EXPECT_EQ(t.Plays(kHurtState), 2);
 }
 
+// A hit larger than the health left stops it at 0; hits after the knock-out change nothing: no
+// second death, no health below 0 on the bar.
+void PtHitsPastTheKnockOut(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready([&](PlayerController& c) {
+        c.hurtClip = PcNewClip();
+        c.spawnPoint = t.NewTarget("Spawn", Vector3(3.0f, 7.0f, 0.0f))->get_gameObject();
+        c.corpsePrefab = t.NewGameObject("Corpse");
+        c.corpsePrefab->AddComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+    });
+    p->health = 1;
+    p->TakeDamage(2);
+    EXPECT_EQ(p->health, 0);
+    EXPECT_EQ(t.level->health, 0);
+    p->TakeDamage(1);
+    p->TakeDamage(3);
+    EXPECT_EQ(p->health, 0);
+    EXPECT_EQ(t.level->health, 0);
+    EXPECT_EQ(t.level->healthBar->get_fillAmount(), 0.0f);
+    EXPECT_EQ(t.Plays(Game::Text::kDeathState), 1);
+    EXPECT_EQ(t.Sounds(p->hurtClip, 0.5f), 1u);
+}
 
 // A crate the player touches: hazard-tagged or the bonus door. A hazard that does not hurt (the
 // player invulnerable) breaks it; the door breaks while its crate is breakable.
@@ -787,6 +809,7 @@ const PtRow kDamageRows[] = {
     {"TheLowHealthBlinkLeavesTheDeadPlayerLocked", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 0, false); }},
     {"RestoreControlEndsTheDashAndSwitchesTheKitOn", PtRestoreControl},
     {"ASecondHitPlaysTheHurtStateAgain", PtHurtTwice},
+    {"HitsPastTheKnockOutLeaveTheHealthAtZero", PtHitsPastTheKnockOut},
     {"AtTwoHealthTheMovementStepStartsTheLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 2, true); }},
     {"AtThreeHealthThereIsNoLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 3, false); }},
 };

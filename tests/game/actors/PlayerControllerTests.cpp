@@ -205,6 +205,17 @@ void WeaponKey(PlayerControllerTest& t, int32_t key, int32_t from, int32_t to)
     }
 }
 
+// A weapon picked from the pause panel is the one the weapon keys step on from.
+void PickThenKey(PlayerControllerTest& t, int32_t pick, int32_t key, int32_t to)
+{
+    Ref<PlayerController> p = Settled(t);
+    p->SelectWeapon(pick);
+    EXPECT_EQ(p->weaponIndex, pick);
+    t.Frame({key});
+    EXPECT_EQ(p->weaponIndex, to);
+    EXPECT_EQ(p->weaponPrefab.Get(), (*p->flowManager->weapons)[to].Get());
+}
+
 void LookUpWithoutFiring(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t);
@@ -264,6 +275,8 @@ const PcRow kInputRows[] = {
     {"QAtOneSelectsZero", [](PlayerControllerTest& t) { WeaponKey(t, kQKey, 1, 0); }},
     {"EOnTheLastSelectsZeroAndLogs", [](PlayerControllerTest& t) { WeaponKey(t, kEKey, 2, 0); }},
     {"EAtZeroSelectsOne", [](PlayerControllerTest& t) { WeaponKey(t, kEKey, 0, 1); }},
+    {"EAfterPickingTheSecondSelectsTheThird", [](PlayerControllerTest& t) { PickThenKey(t, 1, kEKey, 2); }},
+    {"QAfterPickingTheThirdSelectsTheSecond", [](PlayerControllerTest& t) { PickThenKey(t, 2, kQKey, 1); }},
     {"UpWithoutFiringKeepsTheCameraHeight", LookUpWithoutFiring},
     {"ForcedJumpPressesOnceUntilALanding", ForcedJump},
     {"RigFlagsFromTheRightKey", [](PlayerControllerTest& t) { RigFlags(t, {kRightKey}, false, false, {true, false, true, false, false, false, false}); }},

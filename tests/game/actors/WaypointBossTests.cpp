@@ -52,10 +52,10 @@ protected:
         return boss;
     }
 
-    Game::WaypointBoss::Points Waypoints(int32_t phase)
+    Game::WaypointBoss::Points Waypoints(int32_t phase, int32_t count = 3)
     {
-        auto points = cilnat::Array<Ref<TolvaEngine::Transform>>::New(3);
-        for (int32_t i = 0; i < 3; ++i)
+        auto points = cilnat::Array<Ref<TolvaEngine::Transform>>::New(count);
+        for (int32_t i = 0; i < count; ++i)
             (*points)[i] = NewTarget("Waypoint", Vector3(100.0f * float(phase) + 10.0f * float(i), 50.0f + float(i), 0.0f));
         return points;
     }
@@ -205,6 +205,36 @@ TEST_F(WaypointBossTest, PhasesChangeOnlyStrictlyBelowTheirSharesAndOneAtATime)
                 Step();
             EXPECT_EQ(At(boss), first) << c.health;
         }
+    });
+}
+
+// A phase change flies back over the waypoint the boss was last sent to, in the list of the phase
+// it leaves: phase one's list may be longer than the first phase's.
+TEST_F(WaypointBossTest, APhaseChangeFliesBackOverTheWaypointOfTheListItLeaves)
+{
+    const struct
+    {
+        int32_t phase;
+        int32_t index;
+        float health;
+    } cases[] = {{0, 2, 60.0f}, {1, 3, 30.0f}, {1, 0, 30.0f}};
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        boss->phaseOneWaypoints = Waypoints(1, 4);
+        boss->phase = c.phase;
+        boss->waypointIndex = c.index;
+        boss->damageable->health = c.health;
+        const Vector3 from = At(boss);
+        boss->CheckPhase();
+        EXPECT_EQ(boss->phase, c.phase + 1);
+        EXPECT_TRUE(Logged(4).empty()) << "no exception";
+        const Vector3 target = WaypointAt(c.phase == 0 ? boss->phaseZeroWaypoints : boss->phaseOneWaypoints, c.index);
+        const Vector3 moved = At(boss) - from;
+        const Vector3 way = target - from;
+        ASSERT_GT(moved.get_magnitude(), 0.0f);
+        // One step of the flight, along the line to that waypoint.
+        EXPECT_NEAR(moved.x * way.y - moved.y * way.x, 0.0f, 1e-3f * moved.get_magnitude() * way.get_magnitude());
+        EXPECT_GT(moved.x * way.x + moved.y * way.y, 0.0f);
     });
 }
 

@@ -896,6 +896,27 @@ TEST_F(LevelStartTest, TheTimeRunningOutTellsThePlayerOnce)
     EXPECT_EQ(told, 1u);
     EXPECT_TRUE(level->ended);
 }
+
+// A player knocked out with time left stops the clock: the limit passing afterwards neither
+// tells the player the time ran out nor turns the end screen into "TIME UP", however often the
+// death reports the end again.
+TEST_F(LevelStartTest, AKnockOutStopsTheClockAndTheEndScreenStaysKnockedOut)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->Start();
+    level->timerRunning = true;
+    level->timeLeft = 0.1f;
+    EngineTests::Record().messages.clear();
+    level->TimeUp();
+    EXPECT_FALSE(level->timerRunning);
+    Play(level, 0.3f);
+    level->TimeUp();
+    EXPECT_EQ(Text(level->statusText->get_text()), "KNOCKED OUT");
+    EXPECT_FLOAT_EQ(level->timeLeft, 0.1f);
+    for (const auto& message : EngineTests::Record().messages)
+        EXPECT_NE(message.first, "TimeUpDeath");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
 } // namespace GameTests
 
 namespace GameTests

@@ -248,7 +248,7 @@ protected:
 };
 } // namespace
 
-TEST_F(TileGridTest, PointsMapToFlooredCellsAndOnlyPointsInsideGiveTiles)
+TEST_F(TileGridTest, PointsMapToTruncatedCellsAndOnlyCellsInsideGiveTiles)
 {
     struct Case
     {
@@ -261,9 +261,12 @@ TEST_F(TileGridTest, PointsMapToFlooredCellsAndOnlyPointsInsideGiveTiles)
         {"first cell", 11.0f, 21.0f, 0, 0, 0, 0},
         {"lower left corner", 10.0f, 20.0f, 0, 0, 0, 0},
         {"last cell", 17.9f, 25.9f, 3, 2, 3, 2},
-        {"half a cell left", 9.0f, 21.0f, -1, 0, -1, -1},
+        {"half a cell left", 9.0f, 21.0f, 0, 0, 0, 0},
         {"a full cell left", 8.0f, 21.0f, -1, 0, -1, -1},
-        {"half a cell below", 11.0f, 19.0f, 0, -1, -1, -1},
+        {"a cell and a half left", 7.0f, 21.0f, -1, 0, -1, -1},
+        {"half a cell below", 11.0f, 19.0f, 0, 0, 0, 0},
+        {"a full cell below", 11.0f, 18.0f, 0, -1, -1, -1},
+        {"half a cell left of the last row", 9.0f, 25.0f, 0, 2, 0, 2},
         {"right edge", 18.0f, 21.0f, 4, 0, -1, -1},
         {"top edge", 11.0f, 26.0f, 0, 3, -1, -1},
         {"the empty cell", 15.0f, 23.0f, 2, 1, -1, -1},

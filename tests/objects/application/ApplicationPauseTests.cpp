@@ -7,6 +7,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -31,7 +32,7 @@ public:
     bool playerSettings = true;
 };
 
-RecordingApplicationServices* gServices = nullptr;
+ApplicationServices* gServices = nullptr;
 bool gCancelQuit = false;
 
 void RecordMessage(const MessageIdentifier& message, MessageData& data)
@@ -200,4 +201,65 @@ TEST_F(ApplicationPauseTest, LowMemoryInvokesItsCallbacks)
     SendLowMemory();
     GlobalCallbacks::Get().lowMemory.Unregister(onLowMemory);
     EXPECT_EQ(1, calls);
+}
+
+namespace
+{
+// The application services' own audio hooks, with the settings answered here.
+class SettledApplicationServices : public ApplicationServices
+{
+public:
+    bool HasBuildSettings() override { return true; }
+    bool HasPlayerSettings() override { return true; }
+};
+
+// An audio module that records the pause and quit notices it is given.
+class RecordingAudio : public IAudio
+{
+public:
+    uint64_t GetDSPClock() override { return 0; }
+    uint32_t GetOutputSampleRate() override { return 0; }
+    uint32_t GetDSPBufferSize() override { return 0; }
+    void SetPausedByPlayer(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
+    void VideoPlaybackQuit() override { events.push_back("quit"); }
+    std::vector<std::string> events;
+};
+} // namespace
+
+TEST_F(ApplicationPauseTest, TheDefaultAudioHooksReachTheAudioModule)
+{
+    SettledApplicationServices services;
+    SetApplicationServices(&services);
+    struct Case
+    {
+        const char* name;
+        bool cancel, force;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a quit", false, false, {"quit"}},
+        {"a cancelled quit", true, false, {}},
+        {"a forced quit a script cancelled", true, true, {"quit"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingAudio audio;
+        SetIAudio(&audio);
+        gCancelQuit = c.cancel;
+        gServices = &services;
+        SendApplicationQuit(c.force);
+        EXPECT_EQ(audio.events, c.events);
+        SetIAudio(nullptr);
+    }
+    // Pausing reaches the same module; without one, pause and quit do nothing.
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    gCancelQuit = false;
+    SetPlayerPause(kPlayerPaused, false);
+    SetPlayerPause(kPlayerRunning, false);
+    EXPECT_EQ(audio.events, (std::vector<std::string>{"pause", "resume"}));
+    SetIAudio(nullptr);
+    EXPECT_TRUE(SendApplicationQuit(true));
+    EXPECT_EQ(audio.events.size(), 2u);
 }

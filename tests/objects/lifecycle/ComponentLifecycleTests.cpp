@@ -85,6 +85,51 @@ TEST_F(LifecycleTest, AddRefusalsGiveTheirTexts)
     }
 }
 
+// The refusals that depend on the game object's state or on the script services rather than on
+// the class: a generated prefab (persistent, hide flag 8) takes no component, and without the
+// script services no script behaviour can be added.
+TEST_F(LifecycleTest, GeneratedPrefabsAndMissingScriptServicesRefuseWithTheirTexts)
+{
+    struct Case
+    {
+        const char* name;
+        bool generatedPrefab;
+        const void* scriptClass;
+        const char* text;
+    };
+    static const int kSomeScriptClass = 0;
+    const Case cases[] = {
+        {"generated prefab", true, nullptr,
+         "Can't add component 'TestOtherComponent' to Host because the game object is a generated prefab and can only be "
+         "modified through an AssetPostprocessor."},
+        {"no script services", false, &kSomeScriptClass, "Can't add script behaviour because the script couldn't be found."},
+        {"an ordinary game object", false, nullptr, ""},
+    };
+    ASSERT_EQ(GetScriptComponentServices(), nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObjectFactory local;
+        GameObject& go = local.Make("Host");
+        if (c.generatedPrefab)
+        {
+            go.SetIsPersistent(true);
+            go.SetHideFlags(go.GetHideFlags() | 8u);
+        }
+        const int before = go.GetComponentCount();
+        std::string error;
+        Tolva::Component* added = AddComponentWithRequirements(go, TypeOf<TestOtherComponent>(), c.scriptClass, &error);
+        EXPECT_EQ(added != nullptr, c.text[0] == 0);
+        EXPECT_EQ(error, c.text);
+        EXPECT_EQ(go.GetComponentCount(), before + (added != nullptr ? 1 : 0));
+        if (c.generatedPrefab)
+        {
+            go.SetHideFlags(go.GetHideFlags() & ~8u);
+            go.SetIsPersistent(false);
+        }
+    }
+}
+
 TEST_F(LifecycleTest, AddingToAGameObjectBeingDestroyedIsRefused)
 {
     GameObject& go = factory.Make("Host");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/bindings/AnimationBindingRegistry.h"
+#include "audio/module/AudioModule.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/modules/ModuleCallbacks.h"
@@ -97,6 +98,16 @@ void CountDeletedRecord(int32_t) { gDeletedRecords.fetch_add(1); }
 
 // A script clears the quit flags while "OnApplicationQuit" is delivered.
 void RefuseQuit(const MessageIdentifier&, MessageData&) { GetApplicationServices().ClearQuitFlags(); }
+
+// What the audio module passes on to its video players at scene loads and at the quit.
+class RecordingVideoPlayback : public VideoPlaybackClient
+{
+public:
+    void OnQuit() override { ++quits; }
+    void OnSceneLoaded() override { ++sceneLoads; }
+    int quits = 0;
+    int sceneLoads = 0;
+};
 
 std::vector<std::string> EventsFrom(size_t first)
 {
@@ -205,7 +216,11 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
         GetTimeManager()->Update();
     }
     ASSERT_GT(GetTimeManager()->GetCurTime(), 0.0);
+    ASSERT_NE(GetIAudio(), nullptr) << "the audio module came up with the engine";
+    RecordingVideoPlayback videoPlayback;
+    AddVideoPlaybackClient(&videoPlayback);
     EXPECT_EQ(PlayerStartFirstScene(false), nullptr);
+    EXPECT_EQ(videoPlayback.sceneLoads, 1) << "the first scene's single load ran the audio module's level-load step";
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
@@ -246,6 +261,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_TRUE(IsBatchDeleteThreadRunning());
     EXPECT_NE(GetInputManager(), nullptr);
     EXPECT_EQ(gEvents.size(), 4u);
+    EXPECT_EQ(videoPlayback.quits, 0) << "a refused quit does not reach the audio module";
 
     // Batches handed to the worker before the shutdown are all deleted by its end.
     std::vector<int32_t> doomed;
@@ -261,6 +277,9 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     SetObjectDestroyedCallback(&RecordDestroyed);
     const size_t shutdownStart = gEvents.size();
     EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(videoPlayback.quits, 1);
+    EXPECT_EQ(videoPlayback.sceneLoads, 1);
+    RemoveVideoPlaybackClient(&videoPlayback);
     SetObjectDestroyedCallback(nullptr);
     SetBatchDeleteRecordObserver(nullptr);
 

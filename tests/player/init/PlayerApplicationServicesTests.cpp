@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "objects/application/ApplicationPause.h"
 #include "player/PlayerTestSupport.h"
 #include "player/init/PlayerApplicationServices.h"
+#include "player/init/PlayerSceneServices.h"
+#include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 
@@ -88,4 +93,80 @@ TEST_F(PlayerApplicationServicesTest, SettingsAreAnsweredByTheLoadedManagers)
     DestroySingleObject(other);
     SetGameManagerByIndex(kBuildSettingsIndex, m_Build);
     SetGameManagerByIndex(kPlayerSettingsIndex, m_Player);
+}
+
+namespace
+{
+// A screen that records every cursor-lock apply.
+class CursorLockRecordingScreen : public NullScreenManager
+{
+public:
+    void ApplyCursorLock(int32_t state) override { applied.push_back(state); }
+    std::vector<int32_t> applied;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, SuspensionAndQuitSwitchTheCursorLockOff)
+{
+    struct Case
+    {
+        const char* name;
+        void (*action)();
+        size_t applies;
+    };
+    const Case cases[] = {
+        {"pause", [] { SetPlayerPause(kPlayerPaused, false); }, 0},
+        {"suspension", [] { SetPlayerPause(kPlayerPausedAndSuspended, false); }, 1},
+        {"quit", [] { SendApplicationQuit(true); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CursorLockRecordingScreen screen;
+        SetScreenManager(&screen);
+        SetPlayerPause(kPlayerRunning, false);
+        c.action();
+        SetScreenManager(nullptr);
+        EXPECT_EQ(screen.applied, std::vector<int32_t>(c.applies, 0));
+        SetPlayerPause(kPlayerRunning, false);
+    }
+}
+
+namespace
+{
+// The scripts' scene and low-memory notices, as the player passes them on.
+class NoticeRecordingCalls : public NullPlayerManagedCalls
+{
+public:
+    void SceneUnloaded(int32_t handle) override { notices.push_back("unloaded " + std::to_string(handle)); }
+    void ActiveSceneChanged(int32_t from, int32_t to) override
+    {
+        notices.push_back("active " + std::to_string(from) + " " + std::to_string(to));
+    }
+    void LowMemory() override { notices.push_back("low memory"); }
+    std::vector<std::string> notices;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, SceneAndLowMemoryNoticesReachTheScriptsWhileTheyExist)
+{
+    NoticeRecordingCalls calls;
+    SetPlayerManagedCalls(&calls);
+    PlayerSceneServices scenes;
+    for (bool scriptsLoaded : {false, true})
+    {
+        SCOPED_TRACE(scriptsLoaded);
+        calls.notices.clear();
+        MonoManager* scripts = scriptsLoaded ? MakePlayerObject<MonoManager>() : nullptr;
+        SetGameManagerByIndex(kScriptManagerIndex, scripts);
+        scenes.NotifySceneUnloaded(5);
+        scenes.NotifyActiveSceneChanged(0, 6);
+        SendLowMemory();
+        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+        if (scripts != nullptr)
+            DestroySingleObject(scripts);
+        EXPECT_EQ(calls.notices, scriptsLoaded ? (std::vector<std::string>{"unloaded 5", "active 0 6", "low memory"})
+                                               : std::vector<std::string>{});
+    }
+    SetPlayerManagedCalls(nullptr);
 }

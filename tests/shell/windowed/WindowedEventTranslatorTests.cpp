@@ -1,8 +1,16 @@
-// The windowed mode's translation of SDL events, on synthesized events: no window, SDL never
-// started. Typed text goes to the on-screen keyboard.
+// The windowed mode's translation of SDL events, on synthesized events without a window (SDL
+// started only with its dummy video driver, for its event queue). Typed text goes to the
+// on-screen keyboard, every key the input manager names to the input manager.
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
 #include "apple/RunLoop.h"
 #include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
+#include "player/input/KeyNames.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/windowed/WindowedEventTranslator.h"
@@ -239,35 +247,84 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowedKeys, TheGameKeysPressAndReleaseTheInputManagersKeys)
+// Every keyboard key the input manager names (below the mouse buttons' codes) is some SDL
+// key's; SDL has no key of its own for three of them.
+TEST(WindowedKeyNames, EveryKeyboardKeyTheInputManagerNamesHasAnSdlKey)
 {
-    const std::pair<SDL_Keycode, const char*> keys[] = {
-        {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"},   {SDLK_UP, "up"}, {SDLK_SPACE, "space"}, {SDLK_RETURN, "return"},
-        {SDLK_p, "p"},       {SDLK_ESCAPE, "escape"}, {SDLK_q, "q"},   {SDLK_e, "e"},
+    ASSERT_GT(TolvaKeyCodeForName("a"), 0) << "the input manager's names are loaded";
+    std::set<std::string> reached;
+    const auto reach = [&](SDL_Keycode key) {
+        const std::string name = WindowedKeyName(key);
+        if (name.empty())
+            return;
+        reached.insert(name);
+        EXPECT_GT(TolvaKeyCodeForName(name.c_str()), 0) << name;
     };
-    for (const auto& [sdl, name] : keys)
+    for (SDL_Keycode key = 1; key < 0x10000; ++key)
+        reach(key);
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+        reach(SDL_SCANCODE_TO_KEYCODE(SDL_Scancode(scancode)));
+    const std::set<std::string> withoutKey = {"left cmd", "right cmd", "break"};
+    size_t named = 0;
+    for (int32_t code = 1; code < kMouseButtonKeyCode; ++code)
     {
-        SCOPED_TRACE(name);
-        const int32_t code = Code(name);
-        ASSERT_GT(code, 0);
-        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl));
+        const std::string name = KeyCodeToName(code);
+        if (name.empty() || withoutKey.count(name) != 0)
+            continue;
+        ++named;
+        EXPECT_EQ(reached.count(name), 1u) << name;
+    }
+    EXPECT_GT(named, 200u);
+    for (const std::string& name : withoutKey)
+        EXPECT_EQ(reached.count(name), 0u) << name;
+    // Keys the input manager has no name for are not passed.
+    EXPECT_STREQ(WindowedKeyName(SDLK_PERCENT), "");
+    EXPECT_STREQ(WindowedKeyName(SDLK_AUDIONEXT), "");
+}
+
+// README's keys go through SDL's own event queue (its dummy video driver: no window) into the
+// translator, and press, hold and release the input manager's keys the game reads.
+TEST_F(WindowedKeys, ReadmesKeysThroughSdlsEventQueuePressAndReleaseTheGamesKeys)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(started) << SDL_GetError();
+    const auto pushAndPump = [&](uint32_t type, SDL_Keycode key) {
+        SDL_Event pushed = WindowedKeyEvent(type, key);
+        ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
+        SDL_Event event;
+        int polled = 0;
+        while (SDL_PollEvent(&event) != 0)
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            {
+                ++polled;
+                translator.Translate(event);
+            }
+        EXPECT_EQ(polled, 1);
+    };
+    // The input manager's key codes the game reads: the arrows, Space and Return by their
+    // names, A, D and W fire left, right and up, Q and E step the weapons, P and Escape pause.
+    const std::pair<SDL_Keycode, int32_t> keys[] = {
+        {SDLK_LEFT, 276}, {SDLK_RIGHT, 275}, {SDLK_UP, 273}, {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_a, 97},
+        {SDLK_d, 100},    {SDLK_w, 119},     {SDLK_q, 113},  {SDLK_e, 101},    {SDLK_p, 112},      {SDLK_ESCAPE, 27},
+    };
+    for (const auto& [sdl, code] : keys)
+    {
+        SCOPED_TRACE(SDL_GetKeyName(sdl));
+        pushAndPump(SDL_KEYDOWN, sdl);
         EXPECT_TRUE(input->GetKey(code));
         EXPECT_TRUE(input->GetKeyDown(code));
         input->NewFrame();
-        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl)); // a repeat keeps it held, not pressed again
+        pushAndPump(SDL_KEYDOWN, sdl); // a repeat keeps it held, not pressed again
         EXPECT_TRUE(input->GetKey(code));
         EXPECT_FALSE(input->GetKeyDown(code));
-        translator.Translate(WindowedKeyEvent(SDL_KEYUP, sdl));
+        pushAndPump(SDL_KEYUP, sdl);
         EXPECT_FALSE(input->GetKey(code));
         EXPECT_TRUE(input->GetKeyUp(code));
         input->NewFrame();
     }
-    // Keys the game does not use are not passed.
-    for (const auto& [sdl, name] : {std::pair{SDLK_a, "a"}, std::pair{SDLK_DOWN, "down"}})
-    {
-        translator.Translate(WindowedKeyEvent(SDL_KEYDOWN, sdl));
-        EXPECT_FALSE(input->GetKey(Code(name))) << name;
-    }
+    SDL_Quit();
 }
 
 TEST_F(WindowedKeys, ReturnAndEscapeEndTheKeyboardsEditingWithoutReachingTheGame)
