@@ -11,6 +11,7 @@
 
 #include "animation/controller/ControllerConstant.h"
 #include "animation/controller/ControllerConstantValidation.h"
+#include "animation/runtime/AvatarConstant.h"
 #include "core/logging/Log.h"
 #include "serialize/transfer/TransferUtility.h"
 
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool started = false;
     if (!started)
     {
-        RegisterAnimationFieldNameConversions();
+        RegisterControllerConstantConversions();
+        RegisterStateConstantConversions();
+        RegisterAvatarConstantConversions();
         started = true;
     }
     SetConsoleOutputHook(SilentControllerHook);

@@ -76,9 +76,14 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
 
 TracedRun GamePlayerTest::RunAgain(const ProgramRun& build, int frames, const std::string& traceObjects, const std::vector<std::string>& extra)
 {
-    TracedRun result;
+    TracedRun result = RunOn(P("Data"), frames, traceObjects, extra);
     result.build = build;
-    const std::string data = P("Data");
+    return result;
+}
+
+TracedRun GamePlayerTest::RunOn(const std::string& data, int frames, const std::string& traceObjects, const std::vector<std::string>& extra)
+{
+    TracedRun result;
     std::remove(P("t.jsonl").c_str());
     std::vector<std::string> arguments = {"-data", data, "-fixed-frame-time", "0.02", "-frames", std::to_string(frames)};
     // Batch mode presents no frames, so drawing runs leave it out.

@@ -38,6 +38,8 @@ protected:
                           const std::vector<std::string>& extra = {});
     // The player again on the Data folder the last BuildAndRun built; `build` is that build's run.
     TracedRun RunAgain(const ProgramRun& build, int frames, const std::string& traceObjects, const std::vector<std::string>& extra = {});
+    // The player on a Data folder built before (the build's own build/game/Data); no build run.
+    TracedRun RunOn(const std::string& data, int frames, const std::string& traceObjects, const std::vector<std::string>& extra = {});
 
     // From here on the runs keep their saves under P("home") (XDG_DATA_HOME), as a fresh install
     // has it; the earlier data home comes back at the end of the test.

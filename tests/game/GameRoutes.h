@@ -36,7 +36,8 @@ struct SavedProgress
     std::vector<std::string> completedLevels;
     int coins = 0;
     int progressLevel = 0;
-    // Per weapon set the owned upgrade (0 to 3), 4 for a set not owned; set 0 is the start set.
+    // Per weapon set the owned upgrade (0 to 2, the set's three weapons), 4 for a set not owned; set 0
+    // is the start set.
     std::vector<int> weaponLevels = {0, 4, 4, 4, 4};
     std::vector<bool> areas = {false, false, false, false};
 };

@@ -4,10 +4,12 @@
 #include "animation/animator/Animator.h"
 
 
+#include "animation/controller/ControllerConstant.h"
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/playables/AnimationPlayableOutput.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/playables/PlayableGraphManager.h"
+#include "animation/runtime/AvatarConstant.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "graphics/renderer/Renderer.h"
@@ -15,7 +17,6 @@
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
-#include "serialize/transfer/TransferConversions.h"
 
 MessageIdentifier kDidModifyAvatar("OnDidModifyAvatar");
 
@@ -65,11 +66,9 @@ struct AnimatorClassAccess
         handler.RegisterMessageCallback(type, kDidDeleteMotion, &OnMotionModified, nullptr);
         handler.RegisterMessageCallback(type, kDidModifyAvatar, &OnAvatarModified, nullptr);
         handler.RegisterMessageCallback(type, kDidAddComponent, &OnComponentAdded, TypeOf<Tolva::Component>());
-        RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
-        RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
-        RegisterFieldNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
-        RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
-        RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
+        kinetor::animation::RegisterControllerConstantConversions();
+        kinetor::animation::RegisterAvatarConstantConversions();
+        kinetor::animation::RegisterStateConstantConversions();
         InstallAnimatorHooks();
         // Scripts reloading drop every binding into script fields: every animator binds again.
         GlobalCallbacks::Get().scriptingDomainUnloading.Register(&Animator::RebindAll);

@@ -289,6 +289,9 @@ public:
     // The first phase starts its root-motion jobs in parts while the list is built (starts).
     static void BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
                              bool firstPhase, bool single, AnimatorJobStarts* starts = nullptr);
+    // Orders the jobs by hierarchy pointer (list order within a hierarchy) and cuts where the
+    // pointer changes. The groups take their storage from "TempJobAlloc".
+    static void GroupJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups);
 
     // One animator's steps of the batched update. On jobs: the root-motion and pose passes,
     // the event ranges, retargeting, IK and the write-back of transforms; on the main thread:

@@ -166,7 +166,7 @@ public:
     const AnimatorJobGroup* end() const { return m_Groups.end(); }
 
 private:
-    friend void GroupAnimatorJobsByHierarchy(dynamic_array<AnimatorJob>& jobs, AnimatorJobGroups& groups);
+    friend class Animator; // Animator::GroupJobsByHierarchy fills them
     dynamic_array<AnimatorJob*> m_Order;
     dynamic_array<AnimatorJobGroup> m_Groups;
 };
@@ -175,8 +175,5 @@ private:
 // none: they get the change bits of every transform the animator writes.
 uint64_t AnimationMarkChangeSystems(int32_t updateMode);
 
-// Orders the jobs by hierarchy pointer (list order within a hierarchy) and cuts where the
-// pointer changes. The groups take their storage from "TempJobAlloc".
-void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups);
 // Whether grouping would give each job a group of its own, found without ordering the jobs.
 bool EveryJobHasItsOwnHierarchy(const AnimatorJobList& jobs);

@@ -361,7 +361,7 @@ bool EveryJobHasItsOwnHierarchy(const AnimatorJobList& jobs)
     return true;
 }
 
-void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
+void Animator::GroupJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
 {
     dynamic_array<AnimatorJob*>& order = groups.m_Order;
     order.clear();
@@ -611,8 +611,8 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     }
     AnimatorJobGroups groups(kMemTempJobAlloc);
     AnimatorJobGroups humanGroups(kMemTempJobAlloc);
-    GroupAnimatorJobsByHierarchy(jobs, groups);
-    GroupAnimatorJobsByHierarchy(humans, humanGroups);
+    GroupJobsByHierarchy(jobs, groups);
+    GroupJobsByHierarchy(humans, humanGroups);
     RunAnimatorJobs(&AnimationJob, jobs.data(), jobs.size());
     if (!humans.empty())
     {

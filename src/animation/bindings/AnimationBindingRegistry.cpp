@@ -22,10 +22,8 @@ namespace
 AnimationBindingRegistry* gRegistry = nullptr;
 
 // The classes the registry treats by ID: they live in libraries above this one.
-constexpr int32_t kAnimatorBindingClassID = 95;
 constexpr int32_t kMonoBehaviourBindingClassID = 114;
 constexpr int32_t kObjectBindingClassID = 0;
-constexpr uint8_t kAnimatorValueCustomType = 8;
 constexpr uint32_t kMetaNotAnimatable = 0x800000;
 constexpr uint32_t kMetaUInt8IsBool = 0x100;
 constexpr uint32_t kManagedOffsetBit = 0x80000000u;

@@ -18,6 +18,15 @@ class Transform;
 class TypeTree;
 struct RuntimeTypeInfo;
 
+// The class ID and custom type of a value that feeds the animator's own channels (muscles,
+// root and goals): such a binding is never bound to a property.
+inline constexpr int32_t kAnimatorBindingClassID = 95;
+inline constexpr uint8_t kAnimatorValueCustomType = 8;
+inline bool IsAnimatorValueBinding(const GenericBinding& binding)
+{
+    return binding.typeID == kAnimatorBindingClassID && binding.customType == kAnimatorValueCustomType;
+}
+
 // One animatable field: attribute hash, byte offset (from the native component, or from the
 // managed object's start for a script), kind (5, 6, 9, 10 or 11) and, for kind 9, the
 // referenced engine class.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/MergedBindingSet.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/clips/ClipMuscleConstant.h"
@@ -17,8 +18,6 @@ namespace animation
 {
 namespace
 {
-constexpr int32_t kClipSetAnimatorClassID = 95;
-constexpr uint8_t kHumanoidCustomType = 8;
 constexpr float kConstantTolerance = 0.000001f;
 
 static_assert(sizeof(ObjectReference) == sizeof(int32_t), "a curve mapping entry is one instance ID");
@@ -40,7 +39,7 @@ struct ClipInput
 // curve counts as an object wherever the two flags meet.
 bool IsObjectBinding(const MergedBinding& m) { return !m.isTransform && m.key.isPPtrCurve != 0; }
 bool IsEnumBinding(const MergedBinding& m) { return !m.isTransform && m.key.isPPtrCurve == 0 && m.key.isIntCurve != 0; }
-bool IsHumanoidValue(const MergedBinding& m) { return m.key.typeID == kClipSetAnimatorClassID && m.key.customType == kHumanoidCustomType; }
+bool IsHumanoidValue(const MergedBinding& m) { return IsAnimatorValueBinding(m.key); }
 bool IsFloatBinding(const MergedBinding& m)
 {
     return !m.isTransform && m.key.isPPtrCurve == 0 && m.key.isIntCurve == 0 && !IsHumanoidValue(m);

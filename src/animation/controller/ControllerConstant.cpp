@@ -1,6 +1,5 @@
 #include "animation/controller/ControllerConstant.h"
 
-#include "animation/runtime/AvatarConstant.h"
 #include "serialize/transfer/TransferConversions.h"
 
 namespace kinetor
@@ -47,12 +46,12 @@ void UpgradeStateLeafInfo(StateConstant& state, const LeafInfoConstant* leafInfo
         indices[i] = i < state.m_BlendTreeConstantCount ? int32_t(i) : -1;
 }
 
-void RegisterAnimationFieldNameConversions()
+void RegisterControllerConstantConversions()
 {
-    RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
     RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
-    RegisterAvatarConstantConversions();
 }
+
+void RegisterStateConstantConversions() { RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID"); }
 } // namespace animation
 } // namespace kinetor

@@ -447,8 +447,10 @@ void BlendTreeNodeConstant::Transfer(TransferFunction& transfer)
     }
 }
 
-// The renames of old field names of the animation records; registered once at the
-// animation module's start-up.
-void RegisterAnimationFieldNameConversions();
+// Old field names read under their new ones: the controller's layer count and array (at the
+// animation module's start-up and at the Animator's class initialisation) and a state's ID,
+// now its path ID (at the Animator's class initialisation).
+void RegisterControllerConstantConversions();
+void RegisterStateConstantConversions();
 } // namespace animation
 } // namespace kinetor

@@ -45,7 +45,7 @@ void MarkAnimationScriptClass(ScriptClassCacheMarks& marks)
 
 void InitializeAnimationModule()
 {
-    kinetor::animation::RegisterAnimationFieldNameConversions();
+    kinetor::animation::RegisterControllerConstantConversions();
     kinetor::animation::InitializeGenericBindingNames();
     if (gKinetorAnimation != nullptr)
         return;

@@ -2,17 +2,13 @@
 
 #include "animation/legacy/AnimatedPropertyEvaluator.h"
 
+#include "animation/animator/Animator.h"
+#include "animation/runtime/AvatarConstant.h"
+
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "objects/base/ContextLog.h"
-
-namespace
-{
-AnimatorSkeletonQuery gSkeletonQuery = nullptr;
-}
-
-void SetAnimatorSkeletonQuery(AnimatorSkeletonQuery query) { gSkeletonQuery = query; }
 
 bool MatchBonesToAvatarSkeleton(const kinetor::skeleton::Skeleton& skeleton, Object* avatar, const uint32_t* boneHashes, int32_t count,
                                 int16_t* indices)
@@ -41,14 +37,19 @@ bool MatchBonesToAvatarSkeleton(const kinetor::skeleton::Skeleton& skeleton, Obj
     return all;
 }
 
-bool KinetorAnimation::GetSkeletonIndicesOfBones(Object* animator, const uint32_t* boneHashes, int32_t count, int16_t* indices)
+bool KinetorAnimation::GetSkeletonIndicesOfBones(Object* object, const uint32_t* boneHashes, int32_t count, int16_t* indices)
 {
-    AnimatorSkeletonInfo info;
-    if (animator == nullptr || gSkeletonQuery == nullptr || !gSkeletonQuery(*animator, info))
+    if (object == nullptr || !object->Is<Animator>())
         return false;
-    if (info.hasTransformHierarchy || info.skeleton == nullptr)
+    Animator& animator = static_cast<Animator&>(*object);
+    // Bones of an animator that keeps its transforms are moved through them, not by index.
+    if (animator.GetHasTransformHierarchy())
         return false;
-    return MatchBonesToAvatarSkeleton(*info.skeleton, info.avatar, boneHashes, count, indices);
+    const kinetor::animation::AvatarConstant* avatar = animator.GetAvatarConstant();
+    const kinetor::skeleton::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return false;
+    return MatchBonesToAvatarSkeleton(*skeleton, PPtrToObject(animator.GetAvatar()), boneHashes, count, indices);
 }
 
 void KinetorAnimation::RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding)

@@ -20,17 +20,6 @@ inline constexpr const char* kBonesDoNotMatchSkeleton =
     "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is generated in optimized mode, or if "
     "the Avatar is valid for the attached SkinnedMeshRenderer.";
 
-// What the animator tells about its avatar. The animator installs the query; without one no
-// animator has an avatar skeleton.
-struct AnimatorSkeletonInfo
-{
-    bool hasTransformHierarchy = true;
-    const kinetor::skeleton::Skeleton* skeleton = nullptr;
-    Object* avatar = nullptr; // the avatar asset, for the message
-};
-typedef bool (*AnimatorSkeletonQuery)(Object& animator, AnimatorSkeletonInfo& info);
-void SetAnimatorSkeletonQuery(AnimatorSkeletonQuery query);
-
 // Each bone hash's first skeleton node with that ID (as int16; -1 for none), stopping at the
 // first -1. True when all are found (also for no bones); otherwise the mismatch is logged with
 // the avatar's name, or "NULL" without an avatar.

@@ -617,6 +617,25 @@ void CorrectValues(Correction which, const ClipMuscleConstant& constant, const C
     if (perCurve != nullptr)
         scratch.Deallocate(perCurve);
 }
+
+// The three passes that correct values: the root values, the floats, and every value.
+void CorrectRootValues(const ClipMuscleConstant& constant, const ClipBindingEntry& bindings, const EvaluationContext& context,
+                       EvaluationBuffers& buffers, float cycleTime, bool additive)
+{
+    CorrectValues(Correction::kRoot, constant, bindings, context, buffers, cycleTime, additive);
+}
+
+void CorrectFloatValues(const ClipMuscleConstant& constant, const ClipBindingEntry& bindings, const EvaluationContext& context,
+                        EvaluationBuffers& buffers, float cycleTime, bool additive)
+{
+    CorrectValues(Correction::kFloats, constant, bindings, context, buffers, cycleTime, additive);
+}
+
+void CorrectAllValues(const ClipMuscleConstant& constant, const ClipBindingEntry& bindings, const EvaluationContext& context,
+                      EvaluationBuffers& buffers, float cycleTime, bool additive)
+{
+    CorrectValues(Correction::kAll, constant, bindings, context, buffers, cycleTime, additive);
+}
 } // namespace
 
 void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
@@ -681,9 +700,9 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
 
     if (values)
     {
-        CorrectValues(Correction::kRoot, *constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
+        CorrectRootValues(*constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
         if (params.m_EvaluateValues)
-            CorrectValues(Correction::kFloats, *constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
+            CorrectFloatValues(*constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
     }
     if (motionOrHuman && m_Memory.m_Motion != nullptr)
         CopyMotionOutput(*m_Memory.m_Motion, *buffers->m_Motion, context.m_HasRootMotion, context.m_IsHuman, human::FullHumanPoseMask());
@@ -750,7 +769,7 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
         if (defaults != nullptr)
             ProjectClipValues(*defaults, m_Memory.m_Buffer->m_Values, *m_Memory.m_Bindings, context.m_ReferenceStride, *buffers->m_Values,
                               *buffers->m_ValueMask, !m_WriteDefaults, nullptr, m_FloatRuns);
-        CorrectValues(Correction::kAll, *constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
+        CorrectAllValues(*constant, *m_Memory.m_Bindings, context, *buffers, m_CycleTime, params.m_Additive);
     }
     if (context.m_IsHuman)
     {

@@ -94,6 +94,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 {
     if (controller == m_Controller)
         return;
+    const bool couldPrepareOnWorker = CanPrepareOnWorker();
     DestroyStateMachineBehaviours();
     DestroyGraph();
     DeallocateBindings();
@@ -104,13 +105,10 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     BuildGraph();
     CreateStateMachineBehaviours();
     MarkNeedsRebinding(*this);
-    const bool multiThreaded = controller != nullptr && controller->GetMultiThreadedStateMachine();
-    if (multiThreaded != m_MultiThreaded)
-    {
-        m_MultiThreaded = multiThreaded;
+    m_MultiThreaded = controller != nullptr && controller->GetMultiThreadedStateMachine();
+    if (CanPrepareOnWorker() != couldPrepareOnWorker)
         if (PlayableGraph* graph = GetGraph())
             graph->RequestJobSafetyCheck();
-    }
 }
 
 void AnimatorControllerPlayable::SetupMemory()

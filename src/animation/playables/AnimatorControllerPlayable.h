@@ -87,7 +87,12 @@ public:
     StateMachineBehaviourDispatcher& GetDispatcher() { return m_Dispatcher; }
 
     // Playable operations.
-    bool CanPrepareOnWorker() const override { return m_MultiThreaded && AnimationPlayable::CanPrepareOnWorker(); }
+    // The state machines send their behaviours' state machine messages while they advance, and
+    // scripts run on the main thread only: with behaviours the frames are prepared there.
+    bool CanPrepareOnWorker() const override
+    {
+        return m_MultiThreaded && !HasStateMachineBehaviours() && AnimationPlayable::CanPrepareOnWorker();
+    }
     void PrepareFrame(TraversalVisit& visit) override;
     void ReleaseResources() override;
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;

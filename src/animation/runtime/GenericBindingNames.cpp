@@ -20,13 +20,13 @@ struct GenericBindingID
 
 // Lives from static initialisation to process exit; holds the names between start-up and
 // shutdown.
-dynamic_array<core::string>& NameArray()
+dynamic_array<core::string>& GenericBindingNameArray()
 {
     static dynamic_array<core::string> names(kMemDynamicArray);
     return names;
 }
 
-GenericBindingID g_IDTable[kGenericBindingCount];
+GenericBindingID GenericBindingIDTable[kGenericBindingCount];
 
 const char* const kAxes[] = {".x", ".y", ".z", ".w"};
 
@@ -45,7 +45,7 @@ void AddRotation(dynamic_array<core::string>& names, size_t& n, const char* stem
 
 void InitializeGenericBindingNames()
 {
-    dynamic_array<core::string>& names = NameArray();
+    dynamic_array<core::string>& names = GenericBindingNameArray();
     names.clear_dealloc();
     names.resize(kGenericBindingCount, true);
     size_t n = 0;
@@ -83,18 +83,18 @@ void InitializeGenericBindingNames()
     }
 
     for (uint32_t i = 0; i < uint32_t(kGenericBindingCount); ++i)
-        g_IDTable[i] = GenericBindingID{i, ComputeCRC32(names[i].c_str(), names[i].size())};
-    std::sort(g_IDTable, g_IDTable + kGenericBindingCount, [](const GenericBindingID& a, const GenericBindingID& b) { return a.id < b.id; });
+        GenericBindingIDTable[i] = GenericBindingID{i, ComputeCRC32(names[i].c_str(), names[i].size())};
+    std::sort(GenericBindingIDTable, GenericBindingIDTable + kGenericBindingCount, [](const GenericBindingID& a, const GenericBindingID& b) { return a.id < b.id; });
 }
 
 void CleanupGenericBindingNames()
 {
-    NameArray().clear_dealloc();
+    GenericBindingNameArray().clear_dealloc();
 }
 
 int32_t GetGenericBindingIndex(uint32_t id)
 {
-    for (const GenericBindingID& entry : g_IDTable)
+    for (const GenericBindingID& entry : GenericBindingIDTable)
         if (entry.id == id)
             return int32_t(entry.index);
     return -1;
@@ -102,7 +102,7 @@ int32_t GetGenericBindingIndex(uint32_t id)
 
 const dynamic_array<core::string>& GetGenericBindingNames()
 {
-    return NameArray();
+    return GenericBindingNameArray();
 }
 } // namespace animation
 } // namespace kinetor

@@ -36,7 +36,7 @@ bool IsDeclaredByStateMachineBehaviour(ScriptingMethodPtr method)
 
 // (Animator, AnimatorStateInfo, Int32[, AnimatorControllerPlayable]); any other parameter
 // count is taken as it is.
-ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
+ScriptingMethodPtr FindStateMessageMethod(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
     if (IsDeclaredByStateMachineBehaviour(method))
         return nullptr;
@@ -50,7 +50,7 @@ ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPt
 }
 
 // (Animator, Int32[, AnimatorControllerPlayable]).
-ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
+ScriptingMethodPtr FindStateMachineMessageMethod(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
     if (IsDeclaredByStateMachineBehaviour(method))
         return nullptr;
@@ -151,9 +151,9 @@ const char* const kStateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpd
 void InstallStateMachineBehaviourCalls()
 {
     for (int i = 0; i < 5; ++i)
-        RegisterScriptMessage(22 + i, &CheckStateMessage, kStateMessages[i]);
-    RegisterScriptMessage(27, &CheckStateMachineMessage, "OnStateMachineEnter");
-    RegisterScriptMessage(28, &CheckStateMachineMessage, "OnStateMachineExit");
+        RegisterScriptMessage(22 + i, &FindStateMessageMethod, kStateMessages[i]);
+    RegisterScriptMessage(27, &FindStateMachineMessageMethod, "OnStateMachineEnter");
+    RegisterScriptMessage(28, &FindStateMachineMessageMethod, "OnStateMachineExit");
     SetStateMachineBehaviourCalls(&gBehaviourCalls);
     SetStateMachineBehaviourScripts(&gBehaviourScripts);
 }

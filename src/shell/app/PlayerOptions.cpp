@@ -54,6 +54,18 @@ bool StoreFixedFrameTime(const char* value, PlayerOptions& out, std::string& mes
     return true;
 }
 
+bool StoreRandomSeed(const char* value, PlayerOptions& out, std::string& message)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(value, &end, 10);
+    if (end == value || *end != '\0' || errno != 0 || !std::isdigit(static_cast<unsigned char>(value[0])) || parsed > UINT32_MAX)
+        return Refuse(message, "random-seed", "a whole number from 0 to 4294967295", value);
+    out.test.randomSeed = uint32_t(parsed);
+    out.test.hasRandomSeed = true;
+    return true;
+}
+
 bool StoreTraceObjects(const char* value, PlayerOptions& out, std::string& message)
 {
     std::vector<std::string> names;
@@ -120,6 +132,7 @@ const OptionRow kOptions[] = {
     {"null-gfx-device", kSwitch, [](const char*, PlayerOptions& out, std::string&) { return out.nullGfxDevice = true; }},
     {"windowed", kSwitch, [](const char*, PlayerOptions& out, std::string&) { return out.windowed = true; }},
     {"fixed-frame-time", kValue, &StoreFixedFrameTime},
+    {"random-seed", kValue, &StoreRandomSeed},
     {"input-script", kValue, &StoreTestPath<&PlayerTestOptions::inputScript>},
     {"trace", kValue, &StoreTestPath<&PlayerTestOptions::trace>},
     {"trace-objects", kValue, &StoreTraceObjects},

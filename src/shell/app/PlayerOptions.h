@@ -9,7 +9,7 @@
 
 inline constexpr char kPlayerUsageLine[] =
     "usage: tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]"
-    " [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
+    " [-fixed-frame-time <seconds>] [-random-seed <n>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
     " [-capture-frames <dir>] [-capture-window <dir>] [-capture-audio <file.wav>] [-clear-color <r,g,b>]";
 
 // Options of test runs; none is set in an ordinary run.
@@ -17,6 +17,10 @@ struct PlayerTestOptions
 {
     // Seconds the clock advances per frame; 0 keeps the real clock.
     double fixedFrameTime = 0;
+    // The seed the random numbers start from; without it a fixed clock starts them from one
+    // seed of its own and the real clock from the second it reads.
+    bool hasRandomSeed = false;
+    uint32_t randomSeed = 0;
     std::string inputScript;
     std::string trace;
     std::vector<std::string> traceObjects;

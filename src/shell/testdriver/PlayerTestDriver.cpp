@@ -241,6 +241,8 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
         // Its random numbers too start from one seed, not from the clock's second.
         SetGlobalRandomStartSeed(kFixedRunRandomSeed);
     }
+    if (options.hasRandomSeed)
+        SetGlobalRandomStartSeed(options.randomSeed);
     if (m_Input != nullptr)
         m_Input->InstallDevices();
     m_CaptureFramesAsked = !options.captureFrames.empty();

@@ -1,8 +1,9 @@
 #pragma once
-// The player's options for test runs put to work: the virtual clock (-fixed-frame-time),
-// the input script (-input-script), the per-frame trace (-trace, -trace-objects), the
-// frame and audio captures (-capture-frames, -capture-audio) and a back buffer cleared to a
-// known colour at the start of each frame, under what the cameras draw (-clear-color).
+// The player's options for test runs put to work: the virtual clock (-fixed-frame-time), the
+// random numbers' start seed (-random-seed), the input script (-input-script), the per-frame
+// trace (-trace, -trace-objects), the frame and audio captures (-capture-frames,
+// -capture-audio) and a back buffer cleared to a known colour at the start of each frame,
+// under what the cameras draw (-clear-color).
 // None of it is present in an ordinary run.
 //
 // The program calls Start before the application starts, then the four steps from its

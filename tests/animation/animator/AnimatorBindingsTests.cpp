@@ -12,12 +12,14 @@
 
 #include "animation/AnimationTestSupport.h"
 #include "animation/BalanceAllocator.h"
+#include "animation/animator/Animator.h"
 #include "animation/animator/AnimatorBindings.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/TransformPathHash.h"
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/AvatarConstant.h"
 #include "animation/runtime/ClipBindingRecord.h"
+#include "animation/runtime/GenericBindingNames.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "animation/runtime/TransformValueKernels.h"
 #include "animation/runtime/ValueArray.h"
@@ -574,6 +576,50 @@ public:
     mutable int32_t reference = 0;
     mutable std::vector<Object*> boundTargets;
 };
+
+// A name of the animator's own channels on the Animator class becomes an Animator value: its
+// index in the generic name table, custom type 8, and no property is ever bound for it.
+TEST_F(AnimatorBindingsTest, AnimatorValuesAreNeverBoundToAProperty)
+{
+    kinetor::animation::InitializeGenericBindingNames();
+    Hierarchy h;
+    Transform& root = h.Make("Root");
+    h.Add<Animator>(root);
+    AnimationBindingRegistry& registry = *GetAnimationBindingRegistry();
+    struct Case
+    {
+        const char* name;
+        const RuntimeTypeInfo* type;
+        const char* attribute;
+        bool reference;
+        bool animatorValue;
+        uint32_t attributeField;
+    };
+    const Case cases[] = {
+        {"root rotation w", TypeOf<Animator>(), "RootQ.w", false, true, 13u},
+        {"a name outside the table", TypeOf<Animator>(), "m_Speed", false, false, Crc("m_Speed")},
+        {"an object reference", TypeOf<Animator>(), "RootQ.w", true, false, Crc("RootQ.w")},
+        {"another class", TypeOf<TestAnimatedComponent>(), "RootQ.w", false, false, Crc("RootQ.w")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GenericBinding binding;
+        registry.CreateGenericBinding("", c.type, 0, c.attribute, c.reference, binding);
+        EXPECT_EQ(IsAnimatorValueBinding(binding), c.animatorValue);
+        EXPECT_EQ(binding.customType, c.animatorValue ? kAnimatorValueCustomType : 0);
+        EXPECT_EQ(binding.attribute, c.attributeField);
+        if (c.type == TypeOf<Animator>() && !c.reference)
+        {
+            BoundCurve bound;
+            const RuntimeTypeInfo* type = registry.BindFloatCurve(binding, root, bound);
+            // An Animator value has no custom binding in slot 8; any other Animator name is the
+            // float of the animator's own channels. Neither binds a field.
+            EXPECT_EQ(type, c.animatorValue ? nullptr : TypeOf<float>());
+            EXPECT_EQ(bound.kind, kUnboundCurve);
+        }
+    }
+}
 
 TEST_F(AnimatorBindingsTest, CustomBindingInItsSlot)
 {

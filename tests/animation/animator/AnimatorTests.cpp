@@ -24,6 +24,7 @@
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
+#include "animation/module/KinetorAnimation.h"
 #include "animation/playables/AnimationClipPlayable.h"
 #include "animation/playables/AnimationMixerPlayable.h"
 #include "animation/playables/AnimationPlayableOutput.h"
@@ -47,6 +48,7 @@
 #include "objects/transform/Transform.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "core/logging/Log.h"
+#include "support/LogCapture.h"
 
 namespace animator_test
 {
@@ -369,6 +371,50 @@ TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
         ASSERT_TRUE(rig.animator->Prepare());
         EXPECT_TRUE(rig.animator->GetAvatarData().ownsDefaultAvatarConstant);
         EXPECT_FALSE(rig.animator->GetEvaluationContext().m_IsHuman);
+    }
+}
+
+// Bones are matched to the skeleton of the animator's own avatar, and only for an animator
+// that does not keep its transforms.
+TEST_F(AnimatorTest, BonesMatchedToTheAnimatorsAvatarSkeleton)
+{
+    ProvidedHumanAvatar avatar;
+    ASSERT_NE(ProvidedHumanAvatar::s_Constant, nullptr);
+    const kinetor::skeleton::Skeleton& skeleton = *avatar.builder.skeleton;
+    ASSERT_GE(skeleton.m_NodeCount, 3u);
+    const uint32_t* ids = skeleton.m_ID.Get();
+    AnimatorRig rig;
+    rig.animator->SetAvatar(4242);
+    KinetorAnimation animation;
+
+    struct Case
+    {
+        const char* name;
+        bool animatorObject, hierarchy;
+        std::vector<uint32_t> bones;
+        bool answer;
+        std::vector<int16_t> indices; // expected leading indices
+        bool logs;
+    };
+    const Case cases[] = {
+        {"not an animator", false, false, {ids[1]}, false, {}, false},
+        {"keeps its transforms", true, true, {ids[1]}, false, {}, false},
+        {"no bones", true, false, {}, true, {}, false},
+        {"all found", true, false, {ids[2], ids[0], ids[1]}, true, {2, 0, 1}, false},
+        {"one missing", true, false, {ids[1], 0xDEADBEEFu, ids[2]}, false, {1, -1, 7}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.animator->SetHasTransformHierarchy(c.hierarchy);
+        int16_t indices[3] = {7, 7, 7};
+        LogCapture log;
+        Object* target = c.animatorObject ? static_cast<Object*>(rig.animator) : static_cast<Object*>(rig.controller);
+        EXPECT_EQ(animation.GetSkeletonIndicesOfBones(target, c.bones.data(), int32_t(c.bones.size()), indices), c.answer);
+        for (size_t i = 0; i < c.indices.size(); ++i)
+            EXPECT_EQ(indices[i], c.indices[i]) << i;
+        // The avatar is only an instance ID here: no object, so the message names "NULL".
+        EXPECT_EQ(log.Contains("The input bones do not match the skeleton of the Avatar(NULL)."), c.logs);
     }
 }
 

@@ -615,7 +615,7 @@ TEST_F(AnimatorUpdateTest, OwnHierarchiesAnswerIsTheGroupings)
         if (count > 0 && random() % 3 == 0)
             jobs[random() % count].root.hierarchy = jobs[random() % count].root.hierarchy;
         AnimatorJobGroups groups(kMemTempAlloc);
-        GroupAnimatorJobsByHierarchy(jobs, groups);
+        Animator::GroupJobsByHierarchy(jobs, groups);
         const bool own = groups.size() == jobs.size();
         EXPECT_EQ(EveryJobHasItsOwnHierarchy(jobs), own) << count << " jobs";
         ++(own ? distinct : shared);
@@ -641,7 +641,7 @@ TEST_F(AnimatorUpdateTest, JobsOfOneHierarchyShareAGroupInListOrder)
         job.root = rig->root->GetTransformAccess();
     }
     AnimatorJobGroups groups(kMemTempAlloc);
-    GroupAnimatorJobsByHierarchy(jobs, groups);
+    Animator::GroupJobsByHierarchy(jobs, groups);
     ASSERT_EQ(groups.size(), 2u);
     for (const AnimatorJobGroup& group : groups)
     {

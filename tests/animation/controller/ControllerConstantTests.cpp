@@ -6,6 +6,7 @@
 
 #include "animation/controller/ControllerConstant.h"
 #include "animation/controller/ControllerTestSupport.h"
+#include "animation/runtime/AvatarConstant.h"
 #include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -20,7 +21,13 @@ namespace
 class ControllerConstantTest : public testing::Test
 {
 protected:
-    void SetUp() override { RegisterAnimationFieldNameConversions(); }
+    void SetUp() override
+    {
+        // What the Animator's class initialisation registers.
+        RegisterControllerConstantConversions();
+        RegisterAvatarConstantConversions();
+        RegisterStateConstantConversions();
+    }
     memory::ChainedAllocator m_Allocator{4096, kMemAnimation};
 };
 

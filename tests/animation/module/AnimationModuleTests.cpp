@@ -207,13 +207,6 @@ struct TestSkeleton
     kinetor::skeleton::Skeleton skeleton;
 };
 
-AnimatorSkeletonInfo gQueryAnswer;
-bool AnswerQuery(Object&, AnimatorSkeletonInfo& info)
-{
-    info = gQueryAnswer;
-    return true;
-}
-
 TEST(AnimationModuleTest, BonesMatchedToTheAvatarSkeleton)
 {
     StartAnimationObjectModel();
@@ -239,21 +232,5 @@ TEST(AnimationModuleTest, BonesMatchedToTheAvatarSkeleton)
     EXPECT_TRUE(log.Contains("The input bones do not match the skeleton of the Avatar(NULL).\nPlease check if the Avatar is generated "
                              "in optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer."));
 
-    // Through the interface: only animators without a transform hierarchy answer.
-    KinetorAnimation animation;
-    AnimationObjectView<AnimationClip> animator; // any object stands in for the animator
-    animator.object->SetName("Avatar A");
-    EXPECT_FALSE(animation.GetSkeletonIndicesOfBones(animator.object, found, 3, indices)); // no query installed
-    SetAnimatorSkeletonQuery(&AnswerQuery);
-    gQueryAnswer = AnimatorSkeletonInfo{true, &rig.skeleton, nullptr};
-    EXPECT_FALSE(animation.GetSkeletonIndicesOfBones(animator.object, found, 3, indices));
-    gQueryAnswer = AnimatorSkeletonInfo{false, nullptr, nullptr};
-    EXPECT_FALSE(animation.GetSkeletonIndicesOfBones(animator.object, found, 3, indices));
-    gQueryAnswer = AnimatorSkeletonInfo{false, &rig.skeleton, animator.object};
-    EXPECT_TRUE(animation.GetSkeletonIndicesOfBones(animator.object, found, 3, indices));
-    log.Clear();
-    EXPECT_FALSE(animation.GetSkeletonIndicesOfBones(animator.object, missing, 3, indices));
-    EXPECT_TRUE(log.Contains("skeleton of the Avatar(Avatar A)"));
-    SetAnimatorSkeletonQuery(nullptr);
 }
 } // namespace animation_module_test

@@ -349,6 +349,15 @@ TEST_F(AnimatorControllerPlayableTest, PlayAndStateRequests)
     EXPECT_EQ(log.Count("Calling Animator.GotoState on Synchronize layer"), 1u);
     EXPECT_FALSE(p.Play(7, 0xA, 0));
     EXPECT_EQ(log.Count("Invalid Layer Index '7'"), 1u);
+    // A layer that names a state machine the constant does not hold.
+    {
+        LayerConstant& synced = *const_cast<LayerConstant*>(GetLayer(*rig.controller->constant, 1));
+        const uint32_t machine = synced.m_StateMachineIndex;
+        synced.m_StateMachineIndex = rig.controller->constant->m_StateMachineCount;
+        EXPECT_FALSE(p.Play(1, 0xA, 0));
+        EXPECT_EQ(log.Count("Animator.GotoState: Cannot find statemachine"), 1u);
+        synced.m_StateMachineIndex = machine;
+    }
 
     // A goto by full path, path and name each reaches its state at the next update.
     for (uint32_t hash : {0xD1u + 0x2000u, 0xD1u + 0x1000u, 0xD1u})
@@ -714,6 +723,38 @@ TEST_F(BehaviourTest, DispatcherSendsThroughTheInstalledFunction)
 
     p.SetController(nullptr);
     EXPECT_FALSE(dispatcher.IsAlive()) << "no memory, no evaluation";
+    rig.controller->behaviours.clear();
+    DestroySingleObject(shared);
+}
+// The state machines send their behaviours' state machine messages while they advance: a
+// controller with behaviours has its frames prepared on the main thread, whatever its setting.
+TEST_F(BehaviourTest, BehavioursKeepTheStateMachinesOnTheMainThread)
+{
+    TestBehaviour* shared = NewBehaviour(true);
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    const struct
+    {
+        bool multiThreaded, behaviours, onWorker;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    rig.graph->Play();
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    ASSERT_TRUE(rig.graph->IsPlaying());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "multi-threaded " << c.multiThreaded << ", behaviours " << c.behaviours);
+        p.SetController(nullptr);
+        rig.controller->multiThreaded = c.multiThreaded;
+        rig.controller->behaviours.clear();
+        if (c.behaviours)
+            rig.controller->behaviours.push_back(Reference(shared->GetInstanceID()));
+        p.SetController(rig.controller);
+        EXPECT_EQ(p.HasStateMachineBehaviours(), c.behaviours);
+        EXPECT_EQ(p.CanPrepareOnWorker(), c.onWorker);
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+        EXPECT_EQ(rig.graph->IsJobSafe(), c.onWorker) << "the playing graph checked its threading again";
+    }
+    p.SetController(nullptr);
     rig.controller->behaviours.clear();
     DestroySingleObject(shared);
 }

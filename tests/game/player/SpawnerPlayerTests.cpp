@@ -4,6 +4,7 @@
 // save and the copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -123,5 +124,39 @@ TEST_F(SpawnerScenePlayer, ThreeSpawnedCopiesComeBackInTheNextRunAndTheDeleteBut
     EXPECT_EQ(SpawnerClonesAt(third, 8), 1);
     EXPECT_EQ(SpawnerClonesAt(third, 13), 0);
     EXPECT_TRUE(SaveFile().empty());
+}
+
+// -random-seed starts the random numbers the spawner places its copies by: one seed places a
+// copy where it placed it before, another elsewhere, with a fixed frame time or without.
+TEST_F(SpawnerScenePlayer, TheRandomSeedDecidesWhereACopyIsPlaced)
+{
+    WriteTaps("spawn.json", {5}, 225, 700);
+    const ProgramRun build = BuildAndRun("spawner.json", 0, "").build;
+    ASSERT_EQ(build.status, 0) << build.err;
+    struct Placement
+    {
+        double x, y;
+    };
+    auto placedWith = [&](const std::vector<std::string>& options) {
+        std::filesystem::remove_all(P("home"));
+        std::vector<std::string> extra = {"-input-script", P("spawn.json")};
+        extra.insert(extra.end(), options.begin(), options.end());
+        const TracedRun r = RunAgain(build, 10, "Copy(Clone)", extra);
+        EXPECT_EQ(r.run.status, 0) << r.run.err;
+        if (r.frames.size() != 10u)
+        {
+            ADD_FAILURE() << "traced " << r.frames.size() << " frames";
+            return Placement{NAN, NAN};
+        }
+        const TracedPosition copy = TracedPositions(r.frames[9], {"Copy(Clone)"})["Copy(Clone)"];
+        EXPECT_TRUE(copy.present) << "no copy was made";
+        return Placement{copy.x, copy.y};
+    };
+    const Placement seven = placedWith({"-random-seed", "7"});
+    const Placement again = placedWith({"-random-seed", "7", "-fixed-frame-time", "0.05"});
+    const Placement eight = placedWith({"-random-seed", "8"});
+    EXPECT_EQ(again.x, seven.x);
+    EXPECT_EQ(again.y, seven.y);
+    EXPECT_TRUE(eight.x != seven.x || eight.y != seven.y) << "seeds 7 and 8 placed the copy alike";
 }
 } // namespace GameTests

@@ -23,7 +23,8 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     PlayerOptions options;
     std::string message;
     ASSERT_EQ(Parse({"-data", "/tmp/x/Data", "-frames", "100", "-BatchMode", "-null-gfx-device", "-fixed-frame-time", "0.02",
-                     "-input-script", "in.json", "-trace", "t.jsonl", "-trace-objects", "Player,Coin", "-trace-objects", "World",
+                     "-random-seed", "4294967295", "-input-script", "in.json", "-trace", "t.jsonl", "-trace-objects", "Player,Coin",
+                     "-trace-objects", "World",
                      "-capture-frames", "frames", "-capture-window", "window", "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
                      "-stackTraceLogType", "None",
                      "-debugallocator"},
@@ -36,6 +37,8 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_TRUE(options.nullGfxDevice);
     EXPECT_FALSE(options.windowed);
     EXPECT_EQ(options.test.fixedFrameTime, 0.02);
+    EXPECT_TRUE(options.test.hasRandomSeed);
+    EXPECT_EQ(options.test.randomSeed, 4294967295u);
     EXPECT_EQ(options.test.inputScript, "in.json");
     EXPECT_EQ(options.test.trace, "t.jsonl");
     EXPECT_EQ(options.test.traceObjects, (std::vector<std::string>{"Player", "Coin", "World"}));
@@ -51,6 +54,7 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_EQ(none.test.fixedFrameTime, 0);
     EXPECT_TRUE(none.dataFolder.empty() && none.test.trace.empty() && none.test.inputScript.empty());
     EXPECT_FALSE(none.test.hasClearColor);
+    EXPECT_FALSE(none.test.hasRandomSeed);
 }
 
 TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
@@ -78,6 +82,11 @@ TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
         {{"-fixed-frame-time", "nan"}, kPlayerOptionsRefused,
          "tolva-player: -fixed-frame-time takes seconds above 0 and at most 10, not 'nan'\n"},
         {{"-fixed-frame-time", "11"}, kPlayerOptionsRefused, "tolva-player: -fixed-frame-time takes seconds above 0 and at most 10, not '11'\n"},
+        {{"-random-seed", "x"}, kPlayerOptionsRefused, "tolva-player: -random-seed takes a whole number from 0 to 4294967295, not 'x'\n"},
+        {{"-random-seed", "4294967296"}, kPlayerOptionsRefused,
+         "tolva-player: -random-seed takes a whole number from 0 to 4294967295, not '4294967296'\n"},
+        {{"-random-seed", "+3"}, kPlayerOptionsRefused, "tolva-player: -random-seed takes a whole number from 0 to 4294967295, not '+3'\n"},
+        {{"-random-seed", "1.5"}, kPlayerOptionsRefused, "tolva-player: -random-seed takes a whole number from 0 to 4294967295, not '1.5'\n"},
         {{"-trace", "t", "-trace-objects", "a,,b"}, kPlayerOptionsRefused,
          "tolva-player: -trace-objects takes game object names separated by commas, not 'a,,b'\n"},
         {{"-trace-objects", "Player"}, kPlayerOptionsRefused, "tolva-player: -trace-objects needs -trace <file>\n"},

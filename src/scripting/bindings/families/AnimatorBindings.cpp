@@ -33,78 +33,78 @@ void ByName(ScriptingObjectPtr self, ScriptingObjectPtr name, F operation)
         animator.ReportParameterStatus(status, ScriptingStringToUtf8(name).c_str());
 }
 
-void AnimatorPlay(ScriptingObjectPtr self, int32_t stateNameHash, int32_t layer, float normalizedTime)
+void Binding_Animator_Play(ScriptingObjectPtr self, int32_t stateNameHash, int32_t layer, float normalizedTime)
 {
     GetNativeAnimatorOrThrow(self).Play(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
 }
 
-int32_t AnimatorStringToHash(ScriptingObjectPtr name) { return HashOfName(name); }
+int32_t Binding_Animator_StringToHash(ScriptingObjectPtr name) { return HashOfName(name); }
 
-void AnimatorSetFloatString(ScriptingObjectPtr self, ScriptingObjectPtr name, float value)
+void Binding_Animator_SetFloatString(ScriptingObjectPtr self, ScriptingObjectPtr name, float value)
 {
     ByName(self, name, [&](Animator& a, int32_t id) { return a.SetFloatID(id, value); });
 }
 
-float AnimatorGetFloatString(ScriptingObjectPtr self, ScriptingObjectPtr name)
+float Binding_Animator_GetFloatString(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
     float value = 0.0f;
     ByName(self, name, [&](Animator& a, int32_t id) { return a.GetFloatID(id, value); });
     return value;
 }
 
-void AnimatorSetBoolString(ScriptingObjectPtr self, ScriptingObjectPtr name, bool value)
+void Binding_Animator_SetBoolString(ScriptingObjectPtr self, ScriptingObjectPtr name, bool value)
 {
     ByName(self, name, [&](Animator& a, int32_t id) { return a.SetBoolID(id, value); });
 }
 
-void AnimatorSetIntegerString(ScriptingObjectPtr self, ScriptingObjectPtr name, int32_t value)
+void Binding_Animator_SetIntegerString(ScriptingObjectPtr self, ScriptingObjectPtr name, int32_t value)
 {
     ByName(self, name, [&](Animator& a, int32_t id) { return a.SetIntegerID(id, value); });
 }
 
-void AnimatorSetTriggerString(ScriptingObjectPtr self, ScriptingObjectPtr name)
+void Binding_Animator_SetTriggerString(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
     ByName(self, name, [](Animator& a, int32_t id) { return a.SetTriggerID(id); });
 }
 
-void AnimatorResetTriggerString(ScriptingObjectPtr self, ScriptingObjectPtr name)
+void Binding_Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingObjectPtr name)
 {
     ByName(self, name, [](Animator& a, int32_t id) { return a.ResetTriggerID(id); });
 }
 
 // The managed record: eight 4-byte values and the loop flag in the ninth slot.
-void AnimatorGetCurrentAnimatorStateInfo(ScriptingObjectPtr self, int32_t layerIndex, AnimatorStateInfo* result)
+void Binding_Animator_GetCurrentAnimatorStateInfo(ScriptingObjectPtr self, int32_t layerIndex, AnimatorStateInfo* result)
 {
     const AnimatorStateInfo info = GetNativeAnimatorOrThrow(self).GetAnimatorStateInfo(layerIndex, 0);
     std::memcpy(result, &info, sizeof(info));
 }
 
-void AnimatorSetSpeed(ScriptingObjectPtr self, float value) { GetNativeAnimatorOrThrow(self).SetSpeed(value); }
+void Binding_Animator_set_speed(ScriptingObjectPtr self, float value) { GetNativeAnimatorOrThrow(self).SetSpeed(value); }
 
-void AnimatorStopPlayback(ScriptingObjectPtr self) { GetNativeAnimatorOrThrow(self).StopPlayback(); }
+void Binding_Animator_StopPlayback(ScriptingObjectPtr self) { GetNativeAnimatorOrThrow(self).StopPlayback(); }
 
-ScriptingObjectPtr AnimatorGetRuntimeAnimatorController(ScriptingObjectPtr self)
+ScriptingObjectPtr Binding_Animator_get_runtimeAnimatorController(ScriptingObjectPtr self)
 {
     RuntimeAnimatorController* controller = GetNativeAnimatorOrThrow(self).GetRuntimeAnimatorController();
     return controller != nullptr ? GetScriptingWrapper(controller) : nullptr;
 }
 
-bool AnimatorGetHasBoundPlayables(ScriptingObjectPtr self) { return GetNativeAnimatorOrThrow(self).HasBoundPlayables(); }
+bool Binding_Animator_get_hasBoundPlayables(ScriptingObjectPtr self) { return GetNativeAnimatorOrThrow(self).HasBoundPlayables(); }
 } // namespace
 
 void RegisterAnimatorBindings(BindingRegistrar& registrar)
 {
-    registrar.Add("TolvaEngine.Animator::Play", &AnimatorPlay);
-    registrar.Add("TolvaEngine.Animator::StringToHash", &AnimatorStringToHash);
-    registrar.Add("TolvaEngine.Animator::SetFloatString", &AnimatorSetFloatString);
-    registrar.Add("TolvaEngine.Animator::GetFloatString", &AnimatorGetFloatString);
-    registrar.Add("TolvaEngine.Animator::SetBoolString", &AnimatorSetBoolString);
-    registrar.Add("TolvaEngine.Animator::SetIntegerString", &AnimatorSetIntegerString);
-    registrar.Add("TolvaEngine.Animator::SetTriggerString", &AnimatorSetTriggerString);
-    registrar.Add("TolvaEngine.Animator::ResetTriggerString", &AnimatorResetTriggerString);
-    registrar.Add("TolvaEngine.Animator::GetCurrentAnimatorStateInfo", &AnimatorGetCurrentAnimatorStateInfo);
-    registrar.Add("TolvaEngine.Animator::set_speed", &AnimatorSetSpeed);
-    registrar.Add("TolvaEngine.Animator::StopPlayback", &AnimatorStopPlayback);
-    registrar.Add("TolvaEngine.Animator::get_runtimeAnimatorController", &AnimatorGetRuntimeAnimatorController);
-    registrar.Add("TolvaEngine.Animator::get_hasBoundPlayables", &AnimatorGetHasBoundPlayables);
+    registrar.Add("TolvaEngine.Animator::Play", &Binding_Animator_Play);
+    registrar.Add("TolvaEngine.Animator::StringToHash", &Binding_Animator_StringToHash);
+    registrar.Add("TolvaEngine.Animator::SetFloatString", &Binding_Animator_SetFloatString);
+    registrar.Add("TolvaEngine.Animator::GetFloatString", &Binding_Animator_GetFloatString);
+    registrar.Add("TolvaEngine.Animator::SetBoolString", &Binding_Animator_SetBoolString);
+    registrar.Add("TolvaEngine.Animator::SetIntegerString", &Binding_Animator_SetIntegerString);
+    registrar.Add("TolvaEngine.Animator::SetTriggerString", &Binding_Animator_SetTriggerString);
+    registrar.Add("TolvaEngine.Animator::ResetTriggerString", &Binding_Animator_ResetTriggerString);
+    registrar.Add("TolvaEngine.Animator::GetCurrentAnimatorStateInfo", &Binding_Animator_GetCurrentAnimatorStateInfo);
+    registrar.Add("TolvaEngine.Animator::set_speed", &Binding_Animator_set_speed);
+    registrar.Add("TolvaEngine.Animator::StopPlayback", &Binding_Animator_StopPlayback);
+    registrar.Add("TolvaEngine.Animator::get_runtimeAnimatorController", &Binding_Animator_get_runtimeAnimatorController);
+    registrar.Add("TolvaEngine.Animator::get_hasBoundPlayables", &Binding_Animator_get_hasBoundPlayables);
 }
