@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GamePlayerRun.h"
+#include "support/CapturedSound.h"
 #include "PlayerPictures.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -209,5 +210,71 @@ TEST_F(AudioPanelPlay, TheHubsAndTheOptionsPanelsSlidersAndTogglesSetTheMixerAnd
     ASSERT_TRUE(ReadPicture(FramePath(P("frames"), kFrames), optionsFrame));
     ExpectMatchesGolden(Crop(hubFrame, kHubPanel), kHubPanelGolden, "game_hub_audio_panel");
     ExpectMatchesGolden(Crop(optionsFrame, kOptionsPanel), kOptionsPanelGolden, "game_options_panel");
+}
+
+namespace
+{
+// A fresh install to Level1 with the music muted in the hub (its toggle tapped on 236), the
+// sound slider left at 100 % or dragged to its middle (50 %, -40 dB) on 230-232 as above; in
+// Level1 (in by frame 300) the player fires, Return held from 330 to 360.
+std::string SoundLevelEvents(bool halfSound)
+{
+    std::string events = R"({"events": [
+    {"frame": 140, "touch": {"id": 0, "phase": "began", "x": 667, "y": 335}},
+    {"frame": 141, "touch": {"id": 0, "phase": "ended"}},
+    {"frame": 180, "touch": {"id": 0, "phase": "began", "x": 667, "y": 275}},
+    {"frame": 181, "touch": {"id": 0, "phase": "ended"}},)";
+    if (halfSound)
+        events += R"(
+    {"frame": 230, "touch": {"id": 0, "phase": "began", "x": 279, "y": 195}},
+    {"frame": 232, "touch": {"id": 0, "phase": "moved", "x": 237, "y": 195}},
+    {"frame": 233, "touch": {"id": 0, "phase": "ended"}},)";
+    return events + R"(
+    {"frame": 236, "touch": {"id": 0, "phase": "began", "x": 459, "y": 147}},
+    {"frame": 237, "touch": {"id": 0, "phase": "ended"}},
+    {"frame": 240, "touch": {"id": 0, "phase": "began", "x": 479, "y": 315}},
+    {"frame": 241, "touch": {"id": 0, "phase": "ended"}},
+    {"frame": 246, "touch": {"id": 0, "phase": "began", "x": 667, "y": 155}},
+    {"frame": 247, "touch": {"id": 0, "phase": "ended"}},
+    {"frame": 330, "key": {"name": "return", "down": true}},
+    {"frame": 360, "key": {"name": "return", "down": false}}]})";
+}
+constexpr int kSoundLevelFrames = 370;
+
+class SoundLevelPlay : public GamePlayerTest
+{
+protected:
+    // The level of the shots' window, in dBFS, of a run.
+    double ShotLevel(const TracedRun& r, const char* sound)
+    {
+        EXPECT_EQ(r.run.status, 0) << r.run.err;
+        EXPECT_EQ(r.problems, std::vector<std::string>{});
+        EXPECT_EQ(r.frames.size(), size_t(kSoundLevelFrames));
+        if (r.frames.size() != size_t(kSoundLevelFrames))
+            return 0.0;
+        EXPECT_EQ(std::string(r.frames[329]["scene"].GetString()), "Level1");
+        CapturedSound captured;
+        EXPECT_TRUE(ReadCapturedSound(P(sound), captured));
+        // The runs' 0.02 s frames; the window from the first shot to the last one's end.
+        return SoundLevel(captured, 0.02 * 329, 0.02 * 365);
+    }
+};
+} // namespace
+
+// The sound slider drives the effects as the music slider drives the music: with the music
+// muted, a player's shots in Level1 are heard well above silence at 100 %, and at 50 % they are
+// the slider's 40 dB lower.
+TEST_F(SoundLevelPlay, TheSoundSliderAtHalfLowersTheShotsByItsDecibels)
+{
+    WriteFile("full.json", SoundLevelEvents(false));
+    WriteFile("half.json", SoundLevelEvents(true));
+    const TracedRun full =
+        BuildAndRun(TOLVA_GAME_DESCRIPTION, kSoundLevelFrames, "Player", {"-input-script", P("full.json"), "-capture-audio", P("full.wav")});
+    ASSERT_EQ(full.build.status, 0) << full.build.err;
+    const TracedRun half = RunAgain(full.build, kSoundLevelFrames, "Player", {"-input-script", P("half.json"), "-capture-audio", P("half.wav")});
+    const double loud = ShotLevel(full, "full.wav");
+    const double lowered = ShotLevel(half, "half.wav");
+    EXPECT_GT(loud, -40.0) << "the shots are not heard";
+    EXPECT_NEAR(lowered - loud, -40.0, 1.5) << "at 100 % " << loud << " dBFS, at 50 % " << lowered;
 }
 } // namespace GameTests::AudioPanels

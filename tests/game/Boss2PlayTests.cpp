@@ -229,16 +229,17 @@ protected:
 // through the second, one over the spike strip through the third. The arena's post wakes the
 // waypoint boss "Warden" and its familiar: the boss appears while the player is held for the
 // health bar's intro, then flies its waypoints, rains rocks from the ledges, fires its two shots
-// and drops coins; the familiar throws stones and chases the player. The player's held shots
-// take one health a hit; below two thirds and one third the boss changes phase, slamming the
-// ledges out of the arena (debris, an imp left on the floor). Beaten, it slows the time down,
-// is thrown up, explodes and flies off, the familiar goes with it, and the goal it leaves wins
-// the level; the results' continue leads to the hub, which now has stage three open.
+// and drops coins; the familiar throws stones and chases the player until the held shots beat
+// it. The player's held shots take one health a hit; below two thirds and one third the boss
+// changes phase, slamming the ledges out of the arena (debris, an imp left on the floor).
+// Beaten, it slows the time down, is thrown up, explodes and flies off; its imps, stones, shots
+// and pillars go at once, and the goal it leaves wins the level; the results' continue leads to
+// the hub, which now has stage three open.
 TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel20)
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}));
     constexpr int kFrames = 645;
-    const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6");
+    const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6,PillarA,PillarB");
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level20"; });
     const int hub = FirstFrame(r, std::max(first, 1), [&](int f) { return SceneAt(r, f) == "Hub"; });
@@ -275,8 +276,7 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
     std::vector<int> phaseAt(3, 0);
     std::set<std::string> seen;
     const char* spawned[] = {"FallingRock", "WardenWarning", "FrontShot", "BackShot", "DropCoin", "FamiliarStone", "Imp", "WardenDebris"};
-    int ledgeOut = 0;
-    double familiarLeft = X(r, awake, "Familiar"), familiarRight = familiarLeft;
+    int ledgeOut = 0, familiarBeaten = 0;
     for (int f = awake; f < defeat; ++f)
     {
         states.insert(Member(r, f, "Warden", "state")->GetInt());
@@ -289,8 +289,8 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
                 seen.insert(prefab);
         if (ledgeOut == 0 && !Active(r, f, "WardenLedge0"))
             ledgeOut = f;
-        familiarLeft = std::min(familiarLeft, X(r, f, "Familiar"));
-        familiarRight = std::max(familiarRight, X(r, f, "Familiar"));
+        if (familiarBeaten == 0 && !Present(r, f, "Familiar"))
+            familiarBeaten = f;
     }
     for (const char* state : {"Hover", "AttackA", "AttackB", "PhaseChange"})
         EXPECT_TRUE(states.count(TracedStateHash(state))) << state;
@@ -305,7 +305,9 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
     EXPECT_EQ(Member(r, phaseAt[1], "Warden", "state")->GetInt(), TracedStateHash("PhaseChange"));
     ASSERT_NE(ledgeOut, 0) << "the slam knocked no ledge out";
     EXPECT_GT(ledgeOut, phaseAt[1]);
-    EXPECT_GT(familiarRight - familiarLeft, 80.0) << "the familiar did not chase";
+    // The familiar takes the shots: the held ones beat it before its boss.
+    ASSERT_NE(familiarBeaten, 0) << "the shots never beat the familiar";
+    EXPECT_EQ(Member(r, familiarBeaten - 1, "Familiar", "health")->GetDouble(), 0.0);
     // The fight hurts: the player is hit and still stands.
     const int hurt = FirstFrame(r, awake, [&](int f) { return PlayerHealth(r, f) < kStartHealth; });
     EXPECT_NE(hurt, 0) << "nothing in the fight hurt the player";
@@ -324,7 +326,15 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
     const int gone = FirstFrame(r, final, [&](int f) { return !Present(r, f, "Warden"); });
     ASSERT_NE(gone, 0) << "the beaten boss stayed";
     EXPECT_FALSE(Present(r, gone + 1, "Familiar")) << "the familiar outlived its boss";
-
+    // Nothing of the fight is left to hurt the player on the way to the goal (a minion the shots
+    // beat just before lies dying, harmless, for its half second).
+    for (int f = defeat + 8; f < hub; ++f)
+    {
+        for (const char* prefab : {"Imp", "FamiliarStone", "FallingRock", "FrontShot", "BackShot"})
+            ASSERT_EQ(Clones(r, f, prefab), 0) << prefab << " after the defeat, frame " << f;
+        ASSERT_FALSE(Active(r, f, "PillarA")) << "frame " << f;
+        ASSERT_FALSE(Active(r, f, "PillarB")) << "frame " << f;
+    }
     // The goal it left wins the level: one more progress, Level20 completed, after the defeat;
     // the coin the boss dropped on the way counts; the next hub visit has stage three open.
     const int won = FirstFrame(r, first, [&](int f) { return Flow(r, f)["progressLevel"].GetInt() == 8; });

@@ -18,6 +18,7 @@
 #include "GameRoutes.h"
 #include "PlayerPictures.h"
 #include "game/flow/ProgressSave.h"
+#include "game/util/GameText.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 
@@ -149,14 +150,16 @@ void ExpectCleanRun(const TracedRun& r, int frames)
 // start, over the chute's first bomb (it bursts at its launch and rolls at the player), through
 // the attacker's posts where shots hurt it as it paces and turns, past the turret, which wakes
 // when it comes into view and sends its bouncing balls, through the spike row while its spikes
-// are down, onto the dock whose riser rises with its pennant and ends the level: the results'
-// continue leads back to the hub, and the save reads back with Level7 done.
+// are down, and a jump onto the raised deck (Right alone stops at its side): its riser takes the
+// player aboard, rises with its pennant raised and the player carried, and ends the level with
+// the cleared level's results, whose continue leads back to the hub; the save reads back with
+// Level7 done.
 TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsRisingExit)
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level7"));
     WritePlay("Level7", "win_level7.json");
     constexpr int kFrames = 520;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant,ResultsTitle",
                                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level7");
@@ -223,17 +226,23 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_GT(lowered, raised) << "the spikes are down longer than up";
     EXPECT_EQ(MostClones(r, level, hub, "CycleFlame"), 5) << "a flame at the leader and at each of its four parts";
 
-    // The dock wakes the riser: it rises with its pennant raised, and its end finishes the level
-    // in the flow manager's progress.
+    // The dock wakes the riser under the player: it rises with its pennant raised and the player
+    // carried the same way up, and its end finishes the level in the flow manager's progress.
     int riserUp = 0, finished = 0;
-    double riserFrom = NAN, riserTop = -INFINITY;
+    double riserFrom = NAN, riserTop = -INFINITY, playerFrom = NAN, playerTop = -INFINITY;
     for (int f = level; f < hub; ++f)
     {
-        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant"});
+        const TracedFrame<TracedPose> at = TracedPoses(At(r, f), {"Riser", "RiserPennant", "Player"});
         if (at["Riser"].active && std::isnan(riserFrom))
+        {
             riserFrom = at["Riser"].y;
+            playerFrom = at["Player"].y;
+        }
         if (at["Riser"].active)
+        {
             riserTop = std::max(riserTop, at["Riser"].y);
+            playerTop = std::max(playerTop, at["Player"].y);
+        }
         if (riserUp == 0 && at["RiserPennant"].state == TracedStateHash("RiserLinked"))
             riserUp = f;
         if (finished == 0 && At(r, f)["flow"]["progressLevel"].GetInt() == 9)
@@ -241,10 +250,14 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     }
     ASSERT_FALSE(std::isnan(riserFrom)) << "the dock never woke the riser";
     EXPECT_GT(riserTop - riserFrom, 30.0) << "the riser did not rise";
+    EXPECT_NEAR(playerTop - playerFrom, riserTop - riserFrom, 0.01) << "the riser left without the player";
     EXPECT_NE(riserUp, 0) << "the pennant was not raised";
     ASSERT_NE(finished, 0) << "the level was never finished";
     EXPECT_GT(finished, riserUp);
     EXPECT_TRUE(At(r, hub - 1)["levelFinished"].GetBool());
+    const rapidjson::Value* title = TracedMember(At(r, hub - 1), "ResultsTitle", "text");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title->GetString()), Game::Text::kLevelClearedText);
     EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 21) << "the start's coin";
 
     Game::ProgressRecords reread;
@@ -264,8 +277,8 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
 // between its posts. In the arena the door wakes the pulling boss: from the ledge the shots beat
 // the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
 // floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
-// staggers at a third of its health lost and at the last falls. Past the open gate a tap on the
-// floater sends it flying off; once it has left the view the level is finished, the results'
+// staggers at a third of its health lost and at the last falls. Past the open gate the level
+// says to tap or click the floater, a ring blinking round it, and a tap on it sends it flying off; once it has left the view the level is finished, the results'
 // continue leads back to the hub and the save reads back with Level8 done.
 TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
@@ -273,7 +286,7 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     WritePlay("Level8", "win_level8.json");
     constexpr int kFrames = 1000;
     const TracedRun r =
-        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater",
+        BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Hopper,Helix,Volley,Explosive,FlameRow,Attacker,Boss,Nest,ArenaGate,Floater,FloaterHint,FloaterRing",
                     {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level8");
@@ -365,6 +378,21 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     ASSERT_NE(bossGone, 0) << "the boss was never defeated";
     EXPECT_GE(MostClones(r, bossGone - 40, bossGone, "PullerShell"), 1) << "the defeat launched no shell";
 
+    // Past the gate the level tells the player to tap the floater: the hint and the ring come up
+    // there, not before, and stay until the level ends.
+    int told = 0;
+    for (int f = level; f <= end && told == 0; ++f)
+        if (ActiveAt(r, f, "FloaterHint"))
+            told = f;
+    ASSERT_NE(told, 0) << "nothing told the player to tap the floater";
+    EXPECT_GT(told, bossGone);
+    EXPECT_GT(TracedPoses(At(r, told), {"Player"})["Player"].x, 2460.0) << "told before the gate";
+    for (int f = told; f <= end; ++f)
+        ASSERT_TRUE(!ActiveAt(r, f, "Floater") || ActiveAt(r, f, "FloaterRing")) << "frame " << f;
+    const rapidjson::Value* hint = TracedMember(At(r, told), "FloaterHint", "text");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(std::string(hint->GetString()), "Tap or click the floater to fly away");
+
     // Past the open gate the tap sends the floater off: it rises faster and faster, and once it
     // has left the view the level is finished; the continue leads to the hub.
     const int flight = FirstInState(r, bossGone, end, "Floater", "FloaterFlyAway");
@@ -393,6 +421,48 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     bool done = false;
     ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
     EXPECT_TRUE(done);
+}
+
+// A player who only holds Right with fire held from a level's start wins neither Level5 (its
+// goal stands past a step) nor Level7 (its riser waits on a raised deck): the time runs out or
+// the foes knock the player out, in 0.1 s frames, and the level stays open.
+TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLevel)
+{
+    // Each level with the progress of a player who has its stage open.
+    SavedProgress stageTwo;
+    stageTwo.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level21"};
+    stageTwo.progressLevel = 5;
+    const struct
+    {
+        const char* level;
+        int seconds;
+        SavedProgress progress;
+    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress()}};
+    // The Data folder is built once, by the first run.
+    ProgramRun build;
+    bool built = false;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), c.progress));
+        const std::string scene = std::string("\"scene\": \"") + c.level + "\"";
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + ",\n{\"frame\": 4, " + scene +
+                                   ", \"key\": {\"name\": \"right\", \"down\": true}},\n{\"frame\": 4, " + scene +
+                                   ", \"key\": {\"name\": \"return\", \"down\": true}}]}");
+        const int frames = kRouteGo + kLevelLoadFrames + c.seconds * 10 + 30;
+        const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("play.json")};
+        const TracedRun r = built ? RunAgain(build, frames, "Player", options) : BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Player", options);
+        if (!built)
+            build = r.build;
+        built = true;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
+        const int level = FirstFrameIn(r, c.level);
+        ASSERT_GT(level, kRouteGo);
+        EXPECT_EQ(SceneAt(r, frames), c.level) << "the level was left";
+        EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), c.progress.progressLevel) << "held Right won the level";
+        for (const rapidjson::Value& done : At(r, frames)["flow"]["completed"].GetArray())
+            EXPECT_NE(std::string(done.GetString()), c.level);
+    }
 }
 
 using Stage3Pictures = DrawingPlayerTest;

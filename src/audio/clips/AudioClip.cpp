@@ -208,6 +208,19 @@ TOLVA_IMPLEMENT_OBJECT_TRANSFER(AudioClip)
 
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(label, mode) {}
 
+AudioClip::~AudioClip()
+{
+    if (m_LegacyData != nullptr)
+        TOLVA_DELETE(m_LegacyData, kMemNewDelete);
+}
+
+AudioClipLegacyData& AudioClip::LegacyData()
+{
+    if (m_LegacyData == nullptr)
+        m_LegacyData = TOLVA_NEW(AudioClipLegacyData, kMemNewDelete)();
+    return *m_LegacyData;
+}
+
 template<class TransferFunction>
 void AudioClip::Transfer(TransferFunction& transfer)
 {
@@ -324,39 +337,41 @@ void AudioClip::MainThreadCleanup()
     }
     ReleaseSound();
     ReleaseExternalSource();
-    m_VideoSource = nullptr;
     Super::MainThreadCleanup();
 }
 
 void AudioClip::ReleaseExternalSource()
 {
-    if (m_DownloadStream == nullptr && m_VideoSource == nullptr)
+    if (m_LegacyData == nullptr || !m_LegacyData->externalSource)
         return;
     // The kit reads the download or the queue on its threads until the sound is released: the
     // sound goes first, and only then the download's name and reference.
     m_Sound.Release();
     if (SoundManager* sounds = !AudioDisabled() ? GetSoundManager() : nullptr)
         sounds->UnloadClip(this);
-    if (m_DownloadStream == nullptr)
+    m_LegacyData->externalSource = false;
+    m_LegacyData->videoSource = nullptr;
+    if (m_LegacyData->downloadStream == nullptr)
         return;
     {
         std::lock_guard<std::mutex> lock(gStreamNamesLock);
         gStreamNames.erase(m_DownloadStreamName.c_str());
     }
     m_DownloadStreamName.clear();
-    m_DownloadStream->Release();
-    m_DownloadStream = nullptr;
+    m_LegacyData->downloadStream->Release();
+    m_LegacyData->downloadStream = nullptr;
 }
 
 SoundHandle AudioClip::CreateSound()
 {
     if (AudioDisabled())
         return SoundHandle();
-    if (m_DownloadStream != nullptr)
+    const AudioClipLegacyData* legacy = m_LegacyData;
+    if (legacy != nullptr && legacy->externalSource && legacy->downloadStream != nullptr)
         return CreateStreamSound();
-    if (m_VideoSource != nullptr)
+    if (legacy != nullptr && legacy->externalSource && legacy->videoSource != nullptr)
         return CreateVideoSound();
-    if (!m_ScriptClip)
+    if (legacy == nullptr || !legacy->scriptClip)
     {
         Load();
         return m_Sound;
@@ -364,14 +379,14 @@ SoundHandle AudioClip::CreateSound()
     sound::CreateSoundExInfo& exinfo = m_ScriptCreateInfo;
     exinfo = sound::CreateSoundExInfo{};
     exinfo.cbsize = sizeof(exinfo);
-    exinfo.length = uint32_t(uint64_t(m_Channels) * uint64_t(m_ScriptLength) * 4u);
+    exinfo.length = uint32_t(uint64_t(m_Channels) * uint64_t(legacy->scriptLength) * 4u);
     exinfo.numchannels = m_Channels;
     exinfo.defaultfrequency = m_Frequency;
-    exinfo.format = m_SampleFormat;
-    exinfo.suggestedsoundtype = m_AudioType;
+    exinfo.format = legacy->sampleFormat;
+    exinfo.suggestedsoundtype = legacy->audioType;
     exinfo.pcmreadcallback = &ScriptPCMReadCallback;
     exinfo.pcmsetposcallback = &ScriptPCMSetPositionCallback;
-    const sound::Mode mode = sound::kOpenUser | kModeSoftware3DLoop | (m_ScriptStream ? sound::kCreateStream : sound::kCreateSample);
+    const sound::Mode mode = sound::kOpenUser | kModeSoftware3DLoop | (legacy->scriptStream ? sound::kCreateStream : sound::kCreateSample);
     m_ScriptMode = mode;
     SOUND_CHECK(__FILE__, GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this));
     return m_Sound;
@@ -433,7 +448,9 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
         m_Sound = CreateSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
     if (channel.IsValid() && startTime != 0)
-        SOUND_CHECK(__FILE__, channel->setDelay(sound::kDelayDSPClockStart, uint32_t(startTime >> 32), uint32_t(startTime)));
+        CheckSoundResult(channel->setDelay(sound::kDelayDSPClockStart, uint32_t(startTime >> 32), uint32_t(startTime)),
+                         __FILE__, __LINE__,
+                         "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Tolva_HiWord(startTime), Tolva_LoWord(startTime))");
     return channel;
 }
 
@@ -454,9 +471,9 @@ bool AudioClip::GetData(float* data, unsigned int frames, unsigned int offset) c
 
 unsigned int AudioClip::GetLengthSamples() const
 {
-    if (!m_LegacyData)
+    if (m_LegacyData == nullptr)
         return (unsigned int)(m_Length * float(m_Frequency));
-    if (m_VideoSource != nullptr)
+    if (m_LegacyData->videoSource != nullptr)
         return 0;
     const SoundHandleAPI* api = m_Sound.GetInstance();
     return api != nullptr ? api->GetLengthPCM() : 0;
@@ -464,9 +481,9 @@ unsigned int AudioClip::GetLengthSamples() const
 
 float AudioClip::GetLengthSeconds() const
 {
-    if (!m_LegacyData)
+    if (m_LegacyData == nullptr)
         return m_Length;
-    if (m_VideoSource != nullptr)
+    if (m_LegacyData->videoSource != nullptr)
         return 0.0f;
     const SoundHandleAPI* api = m_Sound.GetInstance();
     return api != nullptr ? api->GetLengthMS() * 0.001f : 0.0f;
@@ -475,28 +492,28 @@ float AudioClip::GetLengthSeconds() const
 int32_t AudioClip::GetChannels() const
 {
     const SoundHandleAPI* api = m_Sound.GetInstance();
-    return !m_LegacyData || api == nullptr ? m_Channels : api->GetNumChannels();
+    return m_LegacyData == nullptr || api == nullptr ? m_Channels : api->GetNumChannels();
 }
 
 int32_t AudioClip::GetFrequency() const
 {
     const SoundHandleAPI* api = m_Sound.GetInstance();
-    return !m_LegacyData || api == nullptr ? m_Frequency : int32_t(api->GetFrequency());
+    return m_LegacyData == nullptr || api == nullptr ? m_Frequency : int32_t(api->GetFrequency());
 }
 
 bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream)
 {
     if (AudioDisabled())
         return false;
-    m_LegacyData = true;
+    AudioClipLegacyData& legacy = LegacyData();
     ReleaseSound();
-    m_ScriptClip = true;
     m_Frequency = frequency;
     m_Channels = channels;
     m_BitsPerSample = 32;
-    m_ScriptLength = lengthSamples;
-    m_ScriptStream = stream;
-    m_SampleFormat = sound::kFormatPCMFloat;
+    legacy.scriptClip = true;
+    legacy.scriptLength = lengthSamples;
+    legacy.scriptStream = stream;
+    legacy.sampleFormat = sound::kFormatPCMFloat;
     SetName(name);
     // The kit's threads find the buffers ready: the cache is made here, on the main thread.
     GetAudioManager()->GetScriptBufferCache();
@@ -525,11 +542,12 @@ bool AudioClip::InitStreamClip(AudioDownloadStream* stream, const char* url, boo
     }
     stream->Retain();
     ReleaseExternalSource();
-    m_LegacyData = true;
-    m_DownloadStream = stream;
-    m_AudioType = type;
-    m_StreamFlag = streaming;
-    m_CompressedFlag = compressed;
+    AudioClipLegacyData& legacy = LegacyData();
+    legacy.downloadStream = stream;
+    legacy.externalSource = true;
+    legacy.audioType = type;
+    legacy.streamFlag = streaming;
+    legacy.compressedFlag = compressed;
     {
         std::lock_guard<std::mutex> lock(gStreamNamesLock);
         m_DownloadStreamName = ("download stream " + std::to_string(++gNextStreamName)).c_str();
@@ -537,7 +555,7 @@ bool AudioClip::InitStreamClip(AudioDownloadStream* stream, const char* url, boo
     }
     {
         Mutex::AutoLock lock(GetAudioDataLock());
-        m_QueuedData.reserve(65536);
+        legacy.queuedData.reserve(65536);
     }
     Reload();
     return true;
@@ -548,26 +566,28 @@ void AudioClip::SetVideoSource(AudioVideoSource* video)
     if (video == nullptr)
         return;
     ReleaseExternalSource();
-    m_LegacyData = true;
-    m_VideoSource = video;
+    AudioClipLegacyData& legacy = LegacyData();
+    legacy.videoSource = video;
+    legacy.externalSource = true;
     m_Frequency = 22050;
     m_Channels = 1;
     m_BitsPerSample = 16;
-    m_AudioType = sound::kSoundTypeRaw;
-    m_SampleFormat = sound::kFormatPCM16;
+    legacy.audioType = sound::kSoundTypeRaw;
+    legacy.sampleFormat = sound::kFormatPCM16;
     Reload();
 }
 
 bool AudioClip::QueueAudioData(const void* data, uint32_t size)
 {
-    if (AudioDisabled() || !m_LegacyData || (data == nullptr && size != 0))
+    if (AudioDisabled() || m_LegacyData == nullptr || (data == nullptr && size != 0))
         return false;
     if (size == 0)
         return true;
     Mutex::AutoLock lock(GetAudioDataLock());
-    const size_t queued = m_QueuedData.size();
-    m_QueuedData.resize_uninitialized(queued + size);
-    std::memcpy(m_QueuedData.data() + queued, data, size);
+    dynamic_array<uint8_t>& queue = m_LegacyData->queuedData;
+    const size_t queued = queue.size();
+    queue.resize_uninitialized(queued + size);
+    std::memcpy(queue.data() + queued, data, size);
     return true;
 }
 
@@ -575,7 +595,7 @@ bool AudioClip::GetQueuedAudioData(void** data, unsigned int size)
 {
     if (AudioDisabled())
         return false;
-    if (!m_LegacyData)
+    if (m_LegacyData == nullptr)
     {
         ErrorStringMsg("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)");
         return false;
@@ -583,43 +603,45 @@ bool AudioClip::GetQueuedAudioData(void** data, unsigned int size)
     if (data == nullptr || *data == nullptr)
         return false;
     Mutex::AutoLock lock(GetAudioDataLock());
-    if (m_QueuedData.size() < size)
+    dynamic_array<uint8_t>& queue = m_LegacyData->queuedData;
+    if (queue.size() < size)
         return false;
-    std::memcpy(*data, m_QueuedData.data(), size);
-    m_QueuedData.erase(m_QueuedData.begin(), m_QueuedData.begin() + size);
+    std::memcpy(*data, queue.data(), size);
+    queue.erase(queue.begin(), queue.begin() + size);
     return true;
 }
 
 size_t AudioClip::GetQueuedAudioBytes() const
 {
     Mutex::AutoLock lock(GetAudioDataLock());
-    return m_QueuedData.size();
+    return m_LegacyData != nullptr ? m_LegacyData->queuedData.size() : 0;
 }
 
 SoundHandle AudioClip::CreateStreamSound()
 {
-    m_DownloadStream->Lock();
-    const bool done = m_DownloadStream->IsDone();
-    m_DownloadStream->Unlock();
+    const AudioClipLegacyData& legacy = *m_LegacyData;
+    legacy.downloadStream->Lock();
+    const bool done = legacy.downloadStream->IsDone();
+    legacy.downloadStream->Unlock();
     // A download that does not stream opens once it is complete.
-    if (!m_StreamFlag && !done)
+    if (!legacy.streamFlag && !done)
         return SoundHandle();
     sound::CreateSoundExInfo exinfo{};
     exinfo.cbsize = sizeof(exinfo);
     exinfo.decodebuffersize = 0x4000;
     exinfo.defaultfrequency = m_Frequency;
     exinfo.numchannels = m_Channels;
-    exinfo.format = m_SampleFormat;
-    exinfo.suggestedsoundtype = m_AudioType;
+    exinfo.format = legacy.sampleFormat;
+    exinfo.suggestedsoundtype = legacy.audioType;
     exinfo.useropen = &StreamOpen;
     exinfo.userclose = &StreamClose;
     exinfo.userread = &StreamRead;
     exinfo.userseek = &StreamSeek;
-    sound::Mode mode = m_AudioType == sound::kSoundTypeMPEG
+    sound::Mode mode = legacy.audioType == sound::kSoundTypeMPEG
                            ? sound::kMPEGSearch | sound::kSoftware | sound::kMode3D | sound::kLoopOff
                            : sound::kIgnoreTags | sound::kSoftware | sound::kMode3D | sound::kLoopOff;
-    mode |= m_StreamFlag ? sound::kCreateStream : m_CompressedFlag ? sound::kCreateCompressedSample : sound::kCreateSample;
-    if (m_AudioType == sound::kSoundTypeRaw)
+    mode |= legacy.streamFlag ? sound::kCreateStream : legacy.compressedFlag ? sound::kCreateCompressedSample : sound::kCreateSample;
+    if (legacy.audioType == sound::kSoundTypeRaw)
         mode |= sound::kOpenRaw;
     return OpenExternalSound(m_DownloadStreamName.c_str(), mode, exinfo);
 }
@@ -659,7 +681,7 @@ sound::Result AudioClip::ScriptPCMReadCallback(sound::Sound* sound, void* data, 
     AudioClip* clip = ClipOfSound(sound);
     if (clip == nullptr)
         return sound::kErrFileEOF;
-    if (!clip->m_ScriptClip)
+    if (clip->m_LegacyData == nullptr)
     {
         ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
                        "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
@@ -697,7 +719,7 @@ sound::Result AudioClip::ScriptPCMSetPositionCallback(sound::Sound* sound, int, 
     AudioClip* clip = ClipOfSound(sound);
     if (clip == nullptr)
         return sound::kErrFileCouldNotSeek;
-    if (!clip->m_ScriptClip)
+    if (clip->m_LegacyData == nullptr)
     {
         ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
                        "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, "
@@ -718,7 +740,7 @@ sound::Result AudioClip::moviepcmread(sound::Sound* sound, void* data, unsigned 
     AudioClip* clip = ClipOfSound(sound);
     if (clip == nullptr)
         return sound::kErrFileNotFound;
-    if (!clip->m_LegacyData)
+    if (clip->m_LegacyData == nullptr)
     {
         ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
                        "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");

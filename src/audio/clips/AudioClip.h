@@ -6,8 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/clips/AudioDownloadStream.h"
-#include "audio/clips/AudioVideoSource.h"
+#include "audio/clips/AudioClipLegacyData.h"
 #include "audio/clips/SampleClip.h"
 #include "audio/sounds/SoundChannel.h"
 #include "core/containers/dynamic_array.h"
@@ -38,6 +37,7 @@ class AudioClip : public SampleClip
     TOLVA_DECLARE_OBJECT_CLASS(AudioClip, SampleClip)
 public:
     AudioClip(MemLabelId label, ObjectCreationMode mode);
+    ~AudioClip() override;
 
     // The loading thread's part of a load: a preloaded, non-streaming clip opens its sound.
     void AwakeAfterRead() override;
@@ -73,7 +73,7 @@ public:
 
     // Script clips: samples from the managed reader (stream: read while playing).
     bool InitScriptClip(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream);
-    bool IsScriptClip() const { return m_ScriptClip; }
+    bool IsScriptClip() const { return m_LegacyData != nullptr && m_LegacyData->scriptClip; }
     // The create-info and mode the script clip's sound was made with.
     const sound::CreateSoundExInfo& GetScriptCreateInfo() const { return m_ScriptCreateInfo; }
     sound::Mode GetScriptMode() const { return m_ScriptMode; }
@@ -84,13 +84,13 @@ public:
     // streamed tracker.
     bool InitStreamClip(AudioDownloadStream* stream, const char* url, bool streaming, bool compressed,
                         sound::SoundType type);
-    bool IsStreamClip() const { return m_DownloadStream != nullptr; }
+    bool IsStreamClip() const { return m_LegacyData != nullptr && m_LegacyData->downloadStream != nullptr; }
 
     // Video-fed clips: the video's sound track, 16-bit mono PCM at 22050 Hz, plays as the
     // video queues it. A video replaces the download the clip read; null leaves the clip as
     // it is.
     void SetVideoSource(AudioVideoSource* video);
-    AudioVideoSource* GetVideoSource() const { return m_VideoSource; }
+    AudioVideoSource* GetVideoSource() const { return m_LegacyData != nullptr ? m_LegacyData->videoSource : nullptr; }
     // Appends raw audio to the clip's queue (any thread; false while audio is disabled or for
     // a clip not made at run time).
     bool QueueAudioData(const void* data, uint32_t size);
@@ -98,7 +98,7 @@ public:
     bool GetQueuedAudioData(void** data, unsigned int size);
     size_t GetQueuedAudioBytes() const;
     // Made at run time (script, download or video): the clip carries the data those need.
-    bool HasLegacyData() const { return m_LegacyData; }
+    bool HasLegacyData() const { return m_LegacyData != nullptr; }
 
     static sound::Result ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length);
     static sound::Result ScriptPCMSetPositionCallback(sound::Sound* sound, int subSound, unsigned int position,
@@ -113,9 +113,6 @@ private:
     bool AudioDisabled() const;
 
     std::atomic<uint32_t> m_StartedChannels{0};
-    bool m_ScriptClip = false;
-    int32_t m_ScriptLength = 0;
-    bool m_ScriptStream = true;
     sound::CreateSoundExInfo m_ScriptCreateInfo{};
     sound::Mode m_ScriptMode = 0;
     SoundHandle CreateStreamSound();
@@ -124,16 +121,10 @@ private:
     SoundHandle OpenExternalSound(const char* name, sound::Mode mode, sound::CreateSoundExInfo& exinfo);
     // Lets the sound reading a download or a video go, then the download.
     void ReleaseExternalSource();
-    bool m_LegacyData = false;
-    sound::SoundFormat m_SampleFormat = sound::kFormatNone;
-    // Raw audio a video queued, under the module's audio-data lock.
-    dynamic_array<uint8_t> m_QueuedData{kMemAudioData};
-    AudioVideoSource* m_VideoSource = nullptr;
-    AudioDownloadStream* m_DownloadStream = nullptr;
+    // Made on first use by the run-time initialisations; owned.
+    AudioClipLegacyData& LegacyData();
+    AudioClipLegacyData* m_LegacyData = nullptr;
     core::string m_DownloadStreamName;
-    sound::SoundType m_AudioType = sound::kSoundTypeUnknown;
-    bool m_StreamFlag = false;
-    bool m_CompressedFlag = false;
     // Opened on the loading thread, waiting for AwakeAfterLoad.
     SoundHandle::Instance* m_PreparedSound = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "audio/manager/AudioManager.h"
 #include "audio/mixer/AudioMixer.h"
 #include "core/logging/Log.h"
+#include "objects/application/ApplicationPause.h"
 #include "player/platform/PlatformClock.h"
 #include "player/time/TimeManager.h"
 #include "sound/Result.h"
@@ -106,10 +107,11 @@ void AudioManager::Update()
     int rate = 0;
     if (SOUND_CHECK(__FILE__, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
         GetSharedDSPState().sampleRate.store(rate, std::memory_order_relaxed);
-    // Effects see that the audio update ran and whether the player is paused.
+    // Effects see that the audio update ran and whether the player is paused (its own pause
+    // state, which a pause policy may hold apart from the sound's).
     SharedDSPState& shared = GetSharedDSPState();
     uint32_t flags = shared.flags.load(std::memory_order_relaxed) | kSharedDSPFlagAudioUpdated;
-    flags = m_PlayerPaused ? (flags | kSharedDSPFlagPlayerPaused) : (flags & ~kSharedDSPFlagPlayerPaused);
+    flags = GetPlayerPause() != kPlayerRunning ? (flags | kSharedDSPFlagPlayerPaused) : (flags & ~kSharedDSPFlagPlayerPaused);
     shared.flags.store(flags, std::memory_order_relaxed);
     SOUND_CHECK(__FILE__, m_FMODSystem->update());
     MixToPlatformClock();

@@ -18,6 +18,7 @@ GUID CreateRandomGUID()
 void AudioMixerGroup::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixerGroup", "", kAudioMixerGroupClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Audio";
     RegisterObjectClass<AudioMixerGroup>(description);
 }
 

@@ -36,13 +36,13 @@ int32_t FaderUnitProcess(AudioEffectInstance* state, float* input, float* output
     return 0;
 }
 
-int32_t DuckCreate(AudioEffectInstance* state)
+int32_t DuckVolumeCreate(AudioEffectInstance* state)
 {
     state->effectData = TOLVA_NEW(DuckVolumeState, kMemAudio)();
     return 0;
 }
 
-int32_t DuckRelease(AudioEffectInstance* state)
+int32_t DuckVolumeRelease(AudioEffectInstance* state)
 {
     DuckVolumeState* duck = static_cast<DuckVolumeState*>(state->effectData);
     TOLVA_DELETE(duck, kMemAudio);
@@ -149,8 +149,8 @@ AudioEffectDefinition MakeDuckDefinition()
     }
     AudioEffectDefinition definition = MakeDefinition("Duck Volume", kAudioEffectFlagSidechainTarget, &DuckProcess);
     definition.numParameters = kDuckParameterCount;
-    definition.create = &DuckCreate;
-    definition.release = &DuckRelease;
+    definition.create = &DuckVolumeCreate;
+    definition.release = &DuckVolumeRelease;
     definition.setFloatParameter = &DuckSetParameter;
     definition.getFloatParameter = &DuckGetParameter;
     definition.getFloatBuffer = &DuckGetMeters;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundCheckSources.h"
 #include "audio/effects/AudioEffectDefinitionHolder.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/sounds/SoundClipLink.h"
@@ -11,6 +13,12 @@
 #include "sound/Channel.h"
 #include "sound/DSP.h"
 #include "sound/Result.h"
+
+SoundChannelInstance* SoundChannel::operator->() const
+{
+    AssertAudioMainThread("SoundChannelInstance *SoundChannel::operator->() const");
+    return m_Instance.Get();
+}
 
 SoundChannel SoundChannel::Create(SoundHandle handle, bool paused)
 {
@@ -71,7 +79,7 @@ void SoundChannelInstance::Stop()
     }
     // The end callback destroys this instance before stop returns.
     sound::Channel* channel = m_FMODChannel;
-    SOUND_CHECK(__FILE__, channel->stop());
+    CheckSoundResult(channel->stop(), kSoundChannelSource, __LINE__, "m_FMODChannel->stop()");
 }
 
 void SoundChannelInstance::SetFMODChannel(sound::Channel* fmodchannel)
@@ -82,9 +90,9 @@ void SoundChannelInstance::SetFMODChannel(sound::Channel* fmodchannel)
         return;
     if (m_PluginDSP != nullptr)
         fmodchannel->addDSP(m_PluginDSP, nullptr);
-    SOUND_CHECK(__FILE__, fmodchannel->setUserData(&m_UserData));
-    SOUND_CHECK(__FILE__, fmodchannel->setCallback(FMODChannelCallback));
-    SOUND_CHECK(__FILE__, fmodchannel->getFrequency(&m_BaseFrequency));
+    SOUND_CHECK(kSoundChannelSource, fmodchannel->setUserData(&m_UserData));
+    SOUND_CHECK(kSoundChannelSource, fmodchannel->setCallback(FMODChannelCallback));
+    SOUND_CHECK(kSoundChannelSource, fmodchannel->getFrequency(&m_BaseFrequency));
     ApplyBufferedParameters();
 }
 
@@ -94,11 +102,11 @@ sound::Result SoundChannelInstance::FMODChannelCallback(sound::Channel* fmodchan
     AssertAudioMainThread("static FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD_CHANNEL *, "
                           "FMOD_CHANNEL_CALLBACKTYPE, void *, void *)");
     SoundUserDataGeneric* userData = nullptr;
-    SOUND_CHECK(__FILE__, fmodchannel->getUserData((void**)&userData));
+    SOUND_CHECK(kSoundChannelSource, fmodchannel->getUserData((void**)&userData));
     if (userData == nullptr || userData->tag != SoundChannelUserDataTag() || type != sound::kChannelCallbackEnd ||
         userData->object == nullptr)
         return sound::kOK;
-    SOUND_CHECK(__FILE__, fmodchannel->setUserData(NULL));
+    SOUND_CHECK(kSoundChannelSource, fmodchannel->setUserData(NULL));
     Destroy(static_cast<SoundChannelInstance*>(userData->object));
     return sound::kOK;
 }
@@ -131,7 +139,7 @@ sound::Result SoundChannelInstance::set3DAttributes(const sound::Vector* pos, co
     if (!Buffer(bits))
         return sound::kOK;
     sound::Result result = m_FMODChannel->set3DAttributes(pos, vel);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->set3DAttributes(pos, vel)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->set3DAttributes(pos, vel)");
     return result;
 }
 
@@ -145,7 +153,7 @@ sound::Result SoundChannelInstance::set3DMinMaxDistance(float min, float max)
     const float minDist = min > 0.0f ? min : 0.0f;
     const float maxDist = minDist < max ? max : minDist;
     sound::Result result = m_FMODChannel->set3DMinMaxDistance(minDist, maxDist);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->set3DMinMaxDistance(minDist, maxDist)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->set3DMinMaxDistance(minDist, maxDist)");
     return result;
 }
 
@@ -157,7 +165,7 @@ sound::Result SoundChannelInstance::set3DPanLevel(float level)
         return sound::kOK;
     const float panlevel = std::min(std::max(level, 0.0f), 1.0f);
     sound::Result result = m_FMODChannel->set3DPanLevel(panlevel);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->set3DPanLevel(panlevel)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->set3DPanLevel(panlevel)");
     return result;
 }
 
@@ -169,7 +177,7 @@ sound::Result SoundChannelInstance::set3DSpread(float angle)
         return sound::kOK;
     const float spread = std::min(std::max(angle, 0.0f), 360.0f);
     sound::Result result = m_FMODChannel->set3DSpread(spread);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->set3DSpread(spread)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->set3DSpread(spread)");
     return result;
 }
 
@@ -180,7 +188,7 @@ sound::Result SoundChannelInstance::setChannelGroup(sound::ChannelGroup* group)
     if (!Buffer(kDirtyGroup))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setChannelGroup(group);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setChannelGroup(group)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setChannelGroup(group)");
     return result;
 }
 
@@ -194,7 +202,7 @@ sound::Result SoundChannelInstance::setDelay(sound::DelayType delaytype, unsigne
     if (!Buffer((kDirtyDelayHigh << delaytype) | (kDirtyDelayLow << delaytype)))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setDelay(delaytype, delayhi, delaylo);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
     return result;
 }
 
@@ -205,7 +213,7 @@ sound::Result SoundChannelInstance::setMute(bool mute)
     if (!Buffer(kDirtyMute))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setMute(mute);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setMute(mute)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setMute(mute)");
     return result;
 }
 
@@ -216,7 +224,7 @@ sound::Result SoundChannelInstance::setPan(float pan)
     if (!Buffer(kDirtyPan))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setPan(pan);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setPan(pan)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setPan(pan)");
     return result;
 }
 
@@ -227,7 +235,7 @@ sound::Result SoundChannelInstance::setPriority(int priority)
     if (!Buffer(kDirtyPriority))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setPriority(priority);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setPriority(priority)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setPriority(priority)");
     return result;
 }
 
@@ -240,7 +248,7 @@ sound::Result SoundChannelInstance::setReverbProperties(const sound::ReverbChann
     if (!Buffer(kDirtyReverb))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setReverbProperties(reverbproperties);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setReverbProperties(reverbproperties)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setReverbProperties(reverbproperties)");
     return result;
 }
 
@@ -255,7 +263,7 @@ sound::Result SoundChannelInstance::SetPositionPCM(unsigned int position)
     if (result == sound::kErrNotReady)
         m_ParameterBuffer.dirty |= kDirtyPositionPCM | kDirtyAny;
     else
-        CheckSoundResult(result, __FILE__, __LINE__, "result");
+        CheckSoundResult(result, kSoundChannelSource, __LINE__, "result");
     return sound::kOK;
 }
 
@@ -266,7 +274,7 @@ sound::Result SoundChannelInstance::SetLoop(bool loop)
     if (!Buffer(kDirtyLoop))
         return sound::kOK;
     sound::Result result = m_FMODChannel->setMode(loop ? sound::kLoopNormal : sound::kLoopOff);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
     return result;
 }
 
@@ -290,7 +298,7 @@ sound::Result SoundChannelInstance::getReverbProperties(sound::ReverbChannelProp
     if (m_FMODChannel == nullptr)
         return sound::kOK;
     sound::Result result = m_FMODChannel->getReverbProperties(reverbproperties);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->getReverbProperties(reverbproperties)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->getReverbProperties(reverbproperties)");
     return result;
 }
 
@@ -303,7 +311,7 @@ sound::Result SoundChannelInstance::isPlaying(bool* playing)
         return sound::kOK;
     }
     sound::Result result = m_FMODChannel->isPlaying(playing);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->isPlaying(playing)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->isPlaying(playing)");
     return result;
 }
 
@@ -316,7 +324,7 @@ sound::Result SoundChannelInstance::isVirtual(bool* isVirtual)
         return sound::kOK;
     }
     sound::Result result = m_FMODChannel->isVirtual(isVirtual);
-    CheckSoundResult(result, __FILE__, __LINE__, "m_FMODChannel->isVirtual(isVirtual)");
+    CheckSoundResult(result, kSoundChannelSource, __LINE__, "m_FMODChannel->isVirtual(isVirtual)");
     return result;
 }
 
@@ -328,7 +336,7 @@ void SoundChannelInstance::UpdateVolume()
     float mixVolume = m_Volume * m_ExtraVolume1 * m_ExtraVolume2;
     if ((m_ChannelFlags & 1u) != 0)
         mixVolume *= m_OneShotVolume;
-    SOUND_CHECK(__FILE__, m_FMODChannel->setVolume(mixVolume));
+    SOUND_CHECK(kSoundChannelSource, m_FMODChannel->setVolume(mixVolume));
 }
 
 void SoundChannelInstance::UpdatePitch()
@@ -336,7 +344,7 @@ void SoundChannelInstance::UpdatePitch()
     AssertAudioMainThread("void SoundChannelInstance::UpdatePitch()");
     if (m_FMODChannel == nullptr)
         return;
-    SOUND_CHECK(__FILE__, m_FMODChannel->setFrequency(m_Pitch * m_DopplerPitch * m_BaseFrequency));
+    SOUND_CHECK(kSoundChannelSource, m_FMODChannel->setFrequency(m_Pitch * m_DopplerPitch * m_BaseFrequency));
 }
 
 void SoundChannelInstance::UpdatePauseState()
@@ -345,7 +353,7 @@ void SoundChannelInstance::UpdatePauseState()
     if (m_FMODChannel == nullptr)
         return;
     const bool paused = m_Paused || m_PausedExtra;
-    SOUND_CHECK(__FILE__, m_FMODChannel->setPaused(paused));
+    SOUND_CHECK(kSoundChannelSource, m_FMODChannel->setPaused(paused));
 }
 
 void SoundChannelInstance::ApplyBufferedParameters()
@@ -373,8 +381,8 @@ void SoundChannelInstance::RefreshConeOrientation(int32_t stamp)
     if (stamp != m_ConeRefreshStamp && m_FMODChannel != nullptr)
     {
         sound::Vector vec{};
-        SOUND_CHECK(__FILE__, m_FMODChannel->get3DConeOrientation(&vec));
-        SOUND_CHECK(__FILE__, m_FMODChannel->set3DConeOrientation(&vec));
+        SOUND_CHECK(kSoundChannelSource, m_FMODChannel->get3DConeOrientation(&vec));
+        SOUND_CHECK(kSoundChannelSource, m_FMODChannel->set3DConeOrientation(&vec));
     }
     m_ConeRefreshStamp = stamp;
 }
@@ -410,27 +418,39 @@ void SoundChannelInstance::ParameterBuffer::Apply(sound::Channel* channel)
     using sound::kDelayDSPClockStart;
     using sound::kDelayDSPClockEnd;
     using sound::kDelayDSPClockPause;
-    step(kDirtyMute, kDirtyMute, [&] { SOUND_CHECK(__FILE__, channel->setMute(mute)); });
-    step(kDirtyCallback, kDirtyCallback, [&] { SOUND_CHECK(__FILE__, channel->setCallback(callback)); });
+    step(kDirtyMute, kDirtyMute, [&] { SOUND_CHECK(kSoundChannelSource, channel->setMute(mute)); });
+    step(kDirtyCallback, kDirtyCallback, [&] { SOUND_CHECK(kSoundChannelSource, channel->setCallback(callback)); });
     step(kDirtyLoop, kDirtyLoop, [&] { channel->setMode(loop ? sound::kLoopNormal : sound::kLoopOff); });
-    step(kDirtyPositionPCM, kDirtyPositionPCM,
-         [&] { SOUND_CHECK(__FILE__, channel->setPosition(position_pcm, sound::kTimeUnitPCM)); });
-    step(kDirtyGroup, kDirtyGroup, [&] { SOUND_CHECK(__FILE__, channel->setChannelGroup(group)); });
-    step(kDirtyPriority, kDirtyPriority, [&] { SOUND_CHECK(__FILE__, channel->setPriority(priority)); });
-    step(kDirtyReverb, kDirtyReverb, [&] { SOUND_CHECK(__FILE__, channel->setReverbProperties(&reverbproperties)); });
-    for (sound::DelayType type : {kDelayDSPClockStart, kDelayDSPClockEnd, kDelayDSPClockPause})
-        step(kDirtyDelayHigh << type, (kDirtyDelayHigh | kDirtyDelayLow) << type,
-             [&] { SOUND_CHECK(__FILE__, channel->setDelay(type, delayhi[type], delaylo[type])); });
-    step(kDirtyPan, kDirtyPan, [&] { SOUND_CHECK(__FILE__, channel->setPan(pan)); });
+    step(kDirtyPositionPCM, kDirtyPositionPCM, [&] {
+        CheckSoundResult(channel->setPosition(position_pcm, sound::kTimeUnitPCM), kSoundChannelSource, __LINE__,
+                         "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+    });
+    step(kDirtyGroup, kDirtyGroup, [&] { SOUND_CHECK(kSoundChannelSource, channel->setChannelGroup(group)); });
+    step(kDirtyPriority, kDirtyPriority, [&] { SOUND_CHECK(kSoundChannelSource, channel->setPriority(priority)); });
+    step(kDirtyReverb, kDirtyReverb, [&] { SOUND_CHECK(kSoundChannelSource, channel->setReverbProperties(&reverbproperties)); });
+    // Each delay type with the text its failure names.
+    const std::pair<sound::DelayType, const char*> delays[] = {
+        {kDelayDSPClockStart, "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START], "
+                              "delaylo[FMOD_DELAYTYPE_DSPCLOCK_START])"},
+        {kDelayDSPClockEnd, "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END], "
+                            "delaylo[FMOD_DELAYTYPE_DSPCLOCK_END])"},
+        {kDelayDSPClockPause, "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], "
+                              "delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])"},
+    };
+    for (const auto& [type, text] : delays)
+        step(kDirtyDelayHigh << type, (kDirtyDelayHigh | kDirtyDelayLow) << type, [&, type = type, text = text] {
+            CheckSoundResult(channel->setDelay(type, delayhi[type], delaylo[type]), kSoundChannelSource, __LINE__, text);
+        });
+    step(kDirtyPan, kDirtyPan, [&] { SOUND_CHECK(kSoundChannelSource, channel->setPan(pan)); });
     step(kDirtyPosition, kDirtyPosition | kDirtyVelocity,
-         [&] { SOUND_CHECK(__FILE__, channel->set3DAttributes(&pos, &vel)); });
+         [&] { SOUND_CHECK(kSoundChannelSource, channel->set3DAttributes(&pos, &vel)); });
     step(kDirtyOrientation, kDirtyOrientation,
-         [&] { SOUND_CHECK(__FILE__, channel->set3DConeOrientation(&orientation)); });
+         [&] { SOUND_CHECK(kSoundChannelSource, channel->set3DConeOrientation(&orientation)); });
     step(kDirtyInsideConeAngle, kDirtyInsideConeAngle | kDirtyOutsideConeAngle | kDirtyOutsideVolume, [&] {
-        SOUND_CHECK(__FILE__, channel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume));
+        SOUND_CHECK(kSoundChannelSource, channel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume));
     });
     step(kDirtyMinDistance, kDirtyMinDistance | kDirtyMaxDistance,
-         [&] { SOUND_CHECK(__FILE__, channel->set3DMinMaxDistance(minDist, maxDist)); });
-    step(kDirtyPanLevel, kDirtyPanLevel, [&] { SOUND_CHECK(__FILE__, channel->set3DPanLevel(panlevel)); });
-    step(kDirtySpread, kDirtySpread, [&] { SOUND_CHECK(__FILE__, channel->set3DSpread(spread)); });
+         [&] { SOUND_CHECK(kSoundChannelSource, channel->set3DMinMaxDistance(minDist, maxDist)); });
+    step(kDirtyPanLevel, kDirtyPanLevel, [&] { SOUND_CHECK(kSoundChannelSource, channel->set3DPanLevel(panlevel)); });
+    step(kDirtySpread, kDirtySpread, [&] { SOUND_CHECK(kSoundChannelSource, channel->set3DSpread(spread)); });
 }

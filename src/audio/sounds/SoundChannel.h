@@ -19,7 +19,7 @@ public:
     explicit SoundChannel(WeakPtrSharedDataOf<SoundChannelInstance>* block) : m_Instance(block) {}
     // A new instance of the handle's sound, paused as asked; no kit channel yet.
     static SoundChannel Create(SoundHandle handle, bool paused);
-    SoundChannelInstance* operator->() const { return m_Instance.Get(); }
+    SoundChannelInstance* operator->() const;
     SoundChannelInstance* Get() const { return m_Instance.Get(); }
     bool IsValid() const { return m_Instance.Get() != nullptr; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundCheckSources.h"
 #include "audio/sounds/SoundChannel.h"
 #include "audio/sounds/SoundClipLink.h"
 #include "audio/sounds/SoundManager.h"
@@ -87,6 +88,12 @@ void SoundHandle::Drop()
         instance->ReleaseIfNotReferenced();
 }
 
+SoundHandle::LoadState SoundHandleAPI::GetLoadState() const
+{
+    AssertAudioMainThread("SoundHandle::LoadState SoundHandleAPI::GetLoadState() const");
+    return m_LoadState;
+}
+
 SoundHandleAPI* SoundHandle::operator->() const
 {
     AssertAudioMainThread("SoundHandleAPI *SoundHandle::operator->() const");
@@ -147,9 +154,9 @@ SoundHandle::Instance::~Instance()
     }
     LeaveRing();
     if (m_FSB != nullptr)
-        SOUND_CHECK(__FILE__, m_FSB->release());
+        SOUND_CHECK(kSoundManagerSource, m_FSB->release());
     else if (m_Sound != nullptr)
-        SOUND_CHECK(__FILE__, m_Sound->release());
+        SOUND_CHECK(kSoundManagerSource, m_Sound->release());
     m_ManagerNode.RemoveFromList();
     while (!m_PendingChannels.empty())
         m_PendingChannels.begin()->RemoveFromList();
@@ -176,7 +183,7 @@ void SoundHandle::Instance::ResolveSubSound(LoadState withSubSound)
     sound::Sound* subSound = nullptr;
     int numSubSounds = 0;
     sound::Sound* sound = m_FSB;
-    SOUND_CHECK(__FILE__, sound->getNumSubSounds(&numSubSounds));
+    SOUND_CHECK(kSoundManagerSource, sound->getNumSubSounds(&numSubSounds));
     if (numSubSounds > 0 && m_FSB->getSubSound(m_SubSoundIndex, &subSound) != sound::kOK)
         subSound = nullptr;
     if (subSound != nullptr)
@@ -211,7 +218,7 @@ void SoundHandle::Instance::UpdateLoadState()
             return;
         if (state == sound::kOpenStateReady)
         {
-            SOUND_CHECK(__FILE__, m_Sound->setUserData(&m_UserData));
+            SOUND_CHECK(kSoundManagerSource, m_Sound->setUserData(&m_UserData));
             m_LoadState = kLoadStateLoaded;
         }
         else if (state == sound::kOpenStateError)

@@ -30,7 +30,7 @@ public:
         kLoadStateLoaded = 3,
         kLoadStateFailed = 4,
     };
-    LoadState GetLoadState() const { return m_LoadState; }
+    LoadState GetLoadState() const;
     sound::Sound* GetSound() const { return m_Sound; }
     sound::Mode GetMode() const { return m_Mode; }
 

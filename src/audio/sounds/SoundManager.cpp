@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundCheckSources.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/sounds/SoundChannel.h"
 #include "audio/sounds/SoundClipLink.h"
@@ -136,7 +137,7 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     instance->m_LoadState = state;
     instance->m_Resource = resource;
     if (instance->m_Sound != nullptr)
-        SOUND_CHECK(__FILE__, instance->m_Sound->setUserData(&instance->m_UserData));
+        SOUND_CHECK(kSoundManagerSource, instance->m_Sound->setUserData(&instance->m_UserData));
     if (state == SoundHandle::kLoadStateLoaded)
         m_LoadedSounds.PushBack(instance->m_ManagerNode);
     else
@@ -309,6 +310,7 @@ void SoundManager::OnExitPlayMode()
 
 void SoundManager::OnExitPlayModeStatic()
 {
+    AssertAudioMainThread("static void SoundManager::OnExitPlayModeStatic()");
     if (SoundManager* manager = GetSoundManager())
         manager->OnExitPlayMode();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundCheckSources.h"
 #include "audio/sounds/SoundClipLink.h"
 #include "audio/sounds/SoundHandle.h"
 #include "core/logging/Log.h"
@@ -139,7 +140,8 @@ bool LockRange(const SoundHandle::Instance& instance, bool write, unsigned int& 
     }
     sound::SoundFormat format = sound::kFormatNone;
     int numChannels = 0, bitsPerSample = 0;
-    SOUND_CHECK(__FILE__, instance.GetSound()->getFormat(NULL, &format, &numChannels, &bitsPerSample));
+    CheckSoundResult(instance.GetSound()->getFormat(NULL, &format, &numChannels, &bitsPerSample), kSoundManagerSource, __LINE__,
+                     "instance->m_Sound->getFormat(NULL, &format, &numChannels, &bitsPerSample)");
     if (SampleWidth(format) == 0)
     {
         LogWithClip(kLogError,
@@ -151,7 +153,8 @@ bool LockRange(const SoundHandle::Instance& instance, bool write, unsigned int& 
         return false;
     }
     unsigned int clipSampleCount = 0;
-    SOUND_CHECK(__FILE__, instance.GetSound()->getLength(&clipSampleCount, sound::kTimeUnitPCM));
+    CheckSoundResult(instance.GetSound()->getLength(&clipSampleCount, sound::kTimeUnitPCM), kSoundManagerSource, __LINE__,
+                     "instance->m_Sound->getLength(&clipSampleCount, FMOD_TIMEUNIT_PCM)");
     if (clipSampleCount < frames)
     {
         const SoundClipLink* clip = instance.GetSampleClip();
@@ -173,13 +176,13 @@ bool LockRange(const SoundHandle::Instance& instance, bool write, unsigned int& 
     const uint64_t lengthBytes = uint64_t(frames) * uint64_t(numChannels) * bytesPerSample;
     if (offset >= clipSampleCount || offsetBytes + lengthBytes > 0xFFFFFFFFull)
     {
-        CheckSoundResult(sound::kErrInvalidParam, __FILE__, __LINE__,
+        CheckSoundResult(sound::kErrInvalidParam, kSoundManagerSource, __LINE__,
                          "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
         return false;
     }
     sound::Result result = instance.GetSound()->lock(unsigned(offsetBytes), unsigned(lengthBytes), &range.ptr1,
                                                    &range.ptr2, &range.len1, &range.len2);
-    if (!CheckSoundResult(result, __FILE__, __LINE__,
+    if (!CheckSoundResult(result, kSoundManagerSource, __LINE__,
                           "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)"))
         return false;
     range.format = format;
@@ -189,7 +192,8 @@ bool LockRange(const SoundHandle::Instance& instance, bool write, unsigned int& 
 
 void Unlock(const SoundHandle::Instance& instance, const LockedRange& range)
 {
-    SOUND_CHECK(__FILE__, instance.GetSound()->unlock(range.ptr1, range.ptr2, range.len1, range.len2));
+    CheckSoundResult(instance.GetSound()->unlock(range.ptr1, range.ptr2, range.len1, range.len2), kSoundManagerSource, __LINE__,
+                     "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
 }
 } // namespace
 
@@ -200,7 +204,7 @@ float SoundHandleAPI::GetFrequency() const
     if (m_LoadState != kLoadStateLoaded || m_Sound == nullptr)
         return 0.0f;
     const SoundHandleAPI* instance = this;
-    if (!SOUND_CHECK(__FILE__, instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)))
+    if (!SOUND_CHECK(kSoundManagerSource, instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)))
         return 0.0f;
     return frequency;
 }
@@ -212,7 +216,8 @@ unsigned int SoundHandleAPI::GetLengthPCM() const
     if (m_LoadState != kLoadStateLoaded || m_Sound == nullptr)
         return 0;
     const SoundHandleAPI* instance = this;
-    if (!SOUND_CHECK(__FILE__, instance->m_Sound->getLength(&length, sound::kTimeUnitPCM)))
+    if (!CheckSoundResult(instance->m_Sound->getLength(&length, sound::kTimeUnitPCM), kSoundManagerSource, __LINE__,
+                          "instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM)"))
         return 0;
     return length;
 }
@@ -224,7 +229,8 @@ float SoundHandleAPI::GetLengthMS() const
     if (m_LoadState != kLoadStateLoaded || m_Sound == nullptr)
         return 0.0f;
     const SoundHandleAPI* instance = this;
-    if (!SOUND_CHECK(__FILE__, instance->m_Sound->getLength(&length, sound::kTimeUnitMS)))
+    if (!CheckSoundResult(instance->m_Sound->getLength(&length, sound::kTimeUnitMS), kSoundManagerSource, __LINE__,
+                          "instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_MS)"))
         return 0.0f;
     return float(length);
 }
@@ -236,7 +242,7 @@ int SoundHandleAPI::GetNumChannels() const
     if (m_LoadState != kLoadStateLoaded || m_Sound == nullptr)
         return 0;
     const SoundHandleAPI* instance = this;
-    if (!SOUND_CHECK(__FILE__, instance->m_Sound->getFormat(NULL, NULL, &channels, NULL)))
+    if (!SOUND_CHECK(kSoundManagerSource, instance->m_Sound->getFormat(NULL, NULL, &channels, NULL)))
         return 0;
     return channels;
 }

@@ -121,7 +121,8 @@ sound::Result VideoAudioSourceData::ReadCallback(sound::DSPState* state, float*,
     void* userData = nullptr;
     if (state == nullptr || state->instance == nullptr)
         return sound::kOK;
-    state->instance->getUserData(&userData);
+    sound::DSP* dsp = state->instance;
+    CheckSoundResult(dsp->getUserData(&userData), __FILE__, __LINE__, "dsp->getUserData((void**)&data)");
     if (VideoAudioSourceData* data = static_cast<VideoAudioSourceData*>(userData))
         data->Read(out, length * uint32_t(std::max(inChannels, 0)));
     return sound::kOK;

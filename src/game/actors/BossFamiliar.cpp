@@ -34,11 +34,18 @@ void BossFamiliar::Awake()
     animator = GetComponent<TolvaEngine::Animator>();
 }
 
+bool BossFamiliar::HostGone() const { return host == nullptr || host->get_tag() == Named(Text::kDefeatedTag); }
+
 void BossFamiliar::Update()
 {
-    // The host's end is the familiar's; the step still runs this frame.
-    if (host == nullptr)
+    // The host's end is the familiar's, and its last throw ends with it; the step still runs
+    // this frame.
+    if (HostGone())
+    {
+        if (projectile != nullptr)
+            TolvaEngine::Object::Destroy(projectile);
         TolvaEngine::Object::Destroy(get_gameObject());
+    }
     if (player == nullptr)
         player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
     if (!moving)

@@ -1,5 +1,6 @@
 #pragma once
-// A boss's companion. It lives only as long as its host, and its animations call it to throw a
+// A boss's companion. It lives only as long as its host (a beaten host counts as gone; its last
+// projectile goes with it), and its animations call it to throw a
 // projectile from the host, to flip the host and jump to the other side, and to vanish to one of
 // its spawn points leaving a red marker at the host. After a throw it chases a spot beside the
 // player, faster every second, until it times out or arrives while the player faces its way.
@@ -52,6 +53,6 @@ public:
 private:
     // The animation's calls can still come in the frame whose Update found the host gone, or
     // while this behaviour is switched off and its Update does not look: they do nothing then.
-    bool HostGone() const { return host == nullptr; }
+    bool HostGone() const;
 };
 } // namespace Game

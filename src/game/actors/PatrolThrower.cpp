@@ -76,7 +76,17 @@ void PatrolThrower::Walk()
 
 void PatrolThrower::Throw()
 {
-    if (!throwNow || projectilePrefab == nullptr)
+    if (!throwNow)
+    {
+        requestServed = false;
+        return;
+    }
+    if (requestServed)
+    {
+        throwNow = false;
+        return;
+    }
+    if (projectilePrefab == nullptr)
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     const Vector3 p = transform->get_position();
@@ -96,6 +106,7 @@ void PatrolThrower::Throw()
                                                                           kThrowerThrowSpeed));
     lastProjectile = thrown;
     throwNow = false;
+    requestServed = true;
 }
 
 void PatrolThrower::Burst()

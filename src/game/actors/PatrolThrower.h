@@ -29,11 +29,14 @@ public:
     // Carries a Rigidbody2D.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, projectilePrefab);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, burstPrefab);
-    // One throw in throw mode; cleared by the throw.
+    // One throw in throw mode; cleared by the throw. The animation holds it set for a stretch
+    // of its toss, writing it again each frame: the toss throws once.
     CIL_FIELD(public, bool, throwNow) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioSource>, audioSource);
 
     CIL_RUNTIME_FIELD(public, bool, throwMode) = false;
+    // This toss has thrown; cleared once a frame goes by without the request.
+    CIL_RUNTIME_FIELD(public, bool, requestServed) = false;
     // Radians.
     CIL_RUNTIME_FIELD(public, float, bobAngle) = 0.0f;
     CIL_RUNTIME_FIELD(public, bool, visible) = false;

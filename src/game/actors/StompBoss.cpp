@@ -439,6 +439,11 @@ void StompBoss::OnChildDefeated()
     if (spot == nullptr || !spot->isDead)
         return;
     damageable->Die(nullptr, nullptr);
+    GAME_RETURN_IF_GONE();
+    // No shot took the body's last health, and the body was shielded while its weak spot
+    // fought: the beaten body's bar is emptied here, with the beaten portrait.
+    damageable->invulnerable = false;
+    damageable->UpdateHealthBar();
 }
 
 void StompBoss::Defeat()
@@ -494,6 +499,14 @@ void StompBoss::StopSlide()
     ShakeScreen(1.0f);
     body->set_velocity(Vector2(0.0f, 0.0f));
     slideStopPending = false;
+}
+
+void StompBoss::OnDestroy()
+{
+    if (!defeated || defeatCover == nullptr)
+        return;
+    if (Ref<TolvaEngine::Renderer> cover = defeatCover->GetComponent<TolvaEngine::Renderer>(); cover != nullptr)
+        cover->set_enabled(false);
 }
 
 void StompBoss::PlayPhaseState(const char* first, const char* second) { PlayNamedState(animator, phase == 1 ? second : first); }

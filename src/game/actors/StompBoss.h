@@ -167,6 +167,9 @@ public:
     // health goes with it, which is the boss's defeat.
     CIL_METHOD(public, void, OnChildDefeated, ());
     CIL_METHOD(public, void, StopSlide, ());
+    // The beaten boss's end takes its defeat cover off the arena, whether or not its slide was
+    // stopped.
+    CIL_METHOD(public, void, OnDestroy, ());
     CIL_METHOD(public, void, Shoot, ());
     CIL_METHOD(public, void, ShowBossHud, ());
     CIL_METHOD(public, void, DestroySelf, ());

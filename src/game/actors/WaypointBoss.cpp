@@ -207,7 +207,8 @@ void WaypointBoss::CheckPhase()
     busy = true;
     if (toPhaseOne)
     {
-        if (phaseOneBehaviour->get_enabled())
+        // The behaviour's object (the familiar) may have been beaten already.
+        if (phaseOneBehaviour != nullptr && phaseOneBehaviour->get_enabled())
             phaseOneBehaviour->set_enabled(false);
         phase = 1;
         return;
@@ -258,6 +259,8 @@ void WaypointBoss::Defeat()
                                  {Text::kFlyingHazardFirst, Text::kFlyingHazardSecond, Text::kFlyingHazardThird}, blastPrefab) ||
         !BossDefeat::ClearTagged(*this, Text::kEnemyTag, {Text::kFlyingMinionName, Text::kFlyingGateName}, blastPrefab))
         return;
+    EndAttacks();
+    GAME_RETURN_IF_GONE();
     Shake(kWaypointDefeatShake, kWaypointDefeatShakeTime);
     Ref<TolvaEngine::Transform> mount = mountAnimator->get_transform();
     TolvaEngine::Object::Instantiate(puffPrefab, mount->get_position(), TolvaEngine::Quaternion::get_identity());
@@ -283,6 +286,20 @@ void WaypointBoss::Defeat()
     GAME_RETURN_IF_GONE();
     // Thrown away from the player; a player level with the boss counts as on its right.
     BossDefeat::Throw(*this, piece, player->get_transform()->get_position().x < get_transform()->get_position().x);
+}
+
+void WaypointBoss::EndAttacks()
+{
+    StopAllCoroutines();
+    CancelInvoke();
+    // A boss without side objects has none to take away.
+    for (const Ref<GameObject>& side : {sideObjectA, sideObjectB})
+    {
+        if (side == nullptr)
+            continue;
+        side->SetActive(false);
+        GAME_RETURN_IF_GONE();
+    }
 }
 
 Ref<IEnumerator> WaypointBoss::DeathExplosions()

@@ -153,6 +153,9 @@ private:
     Points PhaseWaypoints() const;
     void DrawAttack();
     void ClearAfterSlam();
+    // Nothing of the fight goes on past the defeat: the pending attacks and follow-ups stop and
+    // the side objects go.
+    void EndAttacks();
     // At volume 0.5 on the Damageable's source, or on the object's own one.
     void PlayOnHealth(const cilnat::Ref<TolvaEngine::AudioClip>& clip);
     void PlayOnSelf(const cilnat::Ref<TolvaEngine::AudioClip>& clip);

@@ -192,7 +192,12 @@ void WaypointBoss::Activate()
     mountComponent->set_enabled(true);
 }
 
-void WaypointBoss::EnablePhaseOneBehaviour() { phaseOneBehaviour->set_enabled(true); }
+// The behaviour's object (the familiar) may have been beaten already.
+void WaypointBoss::EnablePhaseOneBehaviour()
+{
+    if (phaseOneBehaviour != nullptr)
+        phaseOneBehaviour->set_enabled(true);
+}
 
 void WaypointBoss::PlaySoundPair()
 {

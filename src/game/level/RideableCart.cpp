@@ -112,6 +112,11 @@ void RideableCart::Board()
 {
     rider->SetActive(false);
     GAME_RETURN_IF_GONE();
+    if (riderSeat != nullptr)
+    {
+        riderSeat->SetActive(true);
+        GAME_RETURN_IF_GONE();
+    }
     PlayNamedState(animator, Text::kCartBoardState);
     PlayOwnOneShot(this, stopSound, 1.0f);
     TolvaEngine::Camera::get_main()->GetComponent<FollowCamera2D>()->ReplaceTargets(get_transform());
@@ -119,6 +124,11 @@ void RideableCart::Board()
 
 void RideableCart::PlaceRider()
 {
+    if (riderSeat != nullptr)
+    {
+        riderSeat->SetActive(false);
+        GAME_RETURN_IF_GONE();
+    }
     rider->get_transform()->set_position(exitPoint->get_transform()->get_position());
     rider->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(true);
     rider->GetComponent<PlayerController>()->set_enabled(true);

@@ -28,6 +28,9 @@ public:
     CIL_FIELD(public, float, speed) = 0.0f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, exitPoint);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, rider);
+    // The rider as drawn aboard (the taken-in rider itself is hidden): shown from the boarding
+    // until the rider is put out; none draws nothing.
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, riderSeat);
     // Carries the level manager that finishes the level.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, hudObject);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, finaleStartSound);

@@ -671,7 +671,8 @@ inline constexpr const char* kFlungLeftLog = "Flung left";
 // the states, parameters and methods they reach by name (the relay changes to the destination
 // scene).
 inline constexpr const char* kRiserExemptName = "DemoRiser";
-inline constexpr const char* kTallyScene = kTrainingScene;
+// The level whose riser carries the player out: its results come up as the riser finishes.
+inline constexpr const char* kTallyScene = "Level7";
 inline constexpr const char* kRiserLinkedState = "RiserLinked";
 inline constexpr const char* kFallSpeedParameter = "FallSpeed";
 inline constexpr const char* kFallerBreakState = "FallerBreak";

@@ -586,6 +586,7 @@ TEST_F(ClipFixture, TheVideoReadRefusesSoundsWithoutAClipAndClipsNotMadeAtRunTim
     file->SetResource(Wav("file-not-video.wav"));
     file->AwakeAfterLoad(kDidLoadFromDisk);
     ASSERT_EQ(file->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_FALSE(file->HasLegacyData());
     SteppedVideo video(4096);
     EXPECT_FALSE(video.Deliver(*file, kVideoBlockBytes));
     EXPECT_EQ(AudioClip::moviepcmread(file->GetSound()->GetSound(), block.data(), kVideoBlockBytes),

@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "audio/init/RegisterAudioClasses.h"
+#include "audio/clips/AudioClip.h"
+#include "audio/listener/AudioBehaviour.h"
+#include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerGroup.h"
+#include "audio/mixer/AudioMixerSnapshot.h"
+#include "audio/sources/AudioSource.h"
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
@@ -347,4 +354,21 @@ TEST(AudioPlatformOutputData, FollowsThePlayersSessionSettings)
     EXPECT_EQ(data[0], 1);
     EXPECT_EQ(data[5], 1);
     DestroySingleObject(settings);
+}
+
+// Every class the audio module registers reports the module "Audio".
+TEST(AudioModuleClasses, EveryRegisteredAudioClassReportsTheAudioModule)
+{
+    const RuntimeTypeInfo* types[] = {
+        TypeOf<AudioManager>(),  TypeOf<SampleClip>(), TypeOf<AudioClip>(),         TypeOf<AudioListener>(),
+        TypeOf<AudioBehaviour>(), TypeOf<AudioSource>(), TypeOf<AudioMixer>(),       TypeOf<AudioMixerSnapshot>(),
+        TypeOf<AudioMixerGroup>(),
+    };
+    for (const RuntimeTypeInfo* type : types)
+    {
+        ASSERT_NE(type, nullptr);
+        SCOPED_TRACE(type->className);
+        ASSERT_NE(type->module, nullptr);
+        EXPECT_STREQ(type->module, "Audio");
+    }
 }

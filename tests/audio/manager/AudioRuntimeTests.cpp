@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "audio/manager/AudioManager.h"
+#include "objects/application/ApplicationPause.h"
 #include "audio/mixer/AudioMixer.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "audio/module/AudioModule.h"
@@ -144,7 +145,33 @@ TEST_F(RunningManager, ScheduledStartsCountFromTheClockOrFromNow)
     gCalls.clear();
     manager->Update();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"abs update", "rel update"}));
-    EXPECT_NE(GetSharedDSPState().flags.load() & kSharedDSPFlagPlayerPaused, 0u);
+    manager->SetPausedByPlayer(false);
+
+    // Effects are told the player's own pause state, whatever the sound's pause flag says.
+    struct SettledServices : ApplicationServices
+    {
+        bool HasBuildSettings() override { return true; }
+        bool HasPlayerSettings() override { return true; }
+    } services;
+    SetApplicationServices(&services);
+    struct Case
+    {
+        int32_t playerState;
+        bool soundPaused;
+        bool flagSet;
+    } cases[] = {{kPlayerRunning, true, false}, {kPlayerPaused, false, true}, {kPlayerPausedAndSuspended, true, true},
+                 {kPlayerRunning, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.playerState);
+        SetPlayerPause(c.playerState, false);
+        manager->SetPausedByPlayer(c.soundPaused);
+        manager->Update();
+        EXPECT_EQ((GetSharedDSPState().flags.load() & kSharedDSPFlagPlayerPaused) != 0, c.flagSet);
+        EXPECT_NE(GetSharedDSPState().flags.load() & kSharedDSPFlagAudioUpdated, 0u);
+    }
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    SetApplicationServices(nullptr);
     manager->SetPausedByPlayer(false);
 }
 

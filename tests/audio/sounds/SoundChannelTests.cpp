@@ -281,3 +281,46 @@ TEST_F(ChannelFixture, APositionRefusedAsNotReadyTakesEffectInALaterFrameWithout
     EXPECT_EQ(capture.Text(), "");
     channel->Stop();
 }
+
+// A kit channel that has ended refuses every call: each buffered parameter's failure is logged
+// once, naming the channel layer's source and the call as the layer spells it.
+TEST_F(ChannelFixture, RefusedBufferedCallsLogTheirCallTexts)
+{
+    SoundChannel channel = SoundChannel::Create(handle, true);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_EQ(channel->SetPositionPCM(100), sound::kOK);
+    EXPECT_EQ(channel->setDelay(sound::kDelayDSPClockStart, 0, 10), sound::kOK);
+    EXPECT_EQ(channel->setDelay(sound::kDelayDSPClockEnd, 0, 20), sound::kOK);
+    EXPECT_EQ(channel->setDelay(sound::kDelayDSPClockPause, 0, 30), sound::kOK);
+    sound::Channel* ended = nullptr;
+    ASSERT_EQ(audio->GetFMODSystem()->playSound(sound::kChannelFree, handle->GetSound(), true, &ended), sound::kOK);
+    ASSERT_EQ(ended->stop(), sound::kOK);
+
+    LogCapture capture;
+    channel->SetFMODChannel(ended);
+    channel->Stop();
+    const char* texts[] = {
+        "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)",
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START], "
+        "delaylo[FMOD_DELAYTYPE_DSPCLOCK_START])",
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END], "
+        "delaylo[FMOD_DELAYTYPE_DSPCLOCK_END])",
+        "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], "
+        "delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])",
+        "m_FMODChannel->stop()",
+    };
+    const std::vector<std::string> lines = capture.Lines();
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        const std::string tail = std::string(") : Error executing ") + text + " (";
+        size_t found = 0;
+        for (const std::string& line : lines)
+            if (line.find(tail) != std::string::npos)
+            {
+                ++found;
+                EXPECT_EQ(line.rfind("Modules/Audio/Public/sound/SoundChannel(", 0), 0u) << line;
+            }
+        EXPECT_EQ(found, 1u);
+    }
+}

@@ -182,16 +182,29 @@ TEST_F(BossFamiliarTest, ReappearingMovesToADrawnSpawnPointOrStaysWithNone)
     });
 }
 
-TEST_F(BossFamiliarTest, AMissingHostEndsTheFamiliar)
+// A host destroyed or beaten (tagged defeated) ends the familiar and the last stone it threw; a
+// host alive keeps both.
+TEST_F(BossFamiliarTest, AMissingOrBeatenHostEndsTheFamiliarAndItsLastThrow)
 {
-    ForEachCase({false, true}, [&](bool hostGone) {
+    enum class Host
+    {
+        alive,
+        destroyed,
+        beaten
+    };
+    ForEachCase({Host::alive, Host::destroyed, Host::beaten}, [&](Host host) {
         Ref<Game::BossFamiliar> familiar = NewFamiliar();
         const int32_t id = familiar->get_gameObject()->GetInstanceID();
-        if (hostGone)
+        familiar->projectile = NewGameObject("Stone(Clone)");
+        if (host == Host::destroyed)
             TolvaEngine::Object::DestroyImmediate(familiar->host);
+        if (host == Host::beaten)
+            familiar->host->set_tag(Str(Game::Text::kDefeatedTag));
         familiar->Update();
         EndFrame();
-        EXPECT_EQ(Named("Familiar") == nullptr, hostGone) << id;
+        const bool ends = host != Host::alive;
+        EXPECT_EQ(Named("Familiar") == nullptr, ends) << id;
+        EXPECT_EQ(Named("Stone(Clone)") == nullptr, ends) << id;
     });
 }
 

@@ -140,6 +140,30 @@ TEST_F(PatrolThrowerTest, ThrowModeStandsAndThrowsForwardAndUpOnRequest)
     });
 }
 
+// The toss's animation writes the request again every frame for a stretch of the toss (any
+// part of its ramp counts as set): the stretch throws one projectile, whatever the frame rate,
+// and the next toss throws again.
+TEST_F(PatrolThrowerTest, ARequestHeldOverFramesThrowsOnceATossAndTheNextTossAgain)
+{
+    ForEachCase({1, 2, 12}, [&](int heldFrames) {
+        Ref<TolvaEngine::GameObject> stone = NewBody("Stone");
+        stone->SetActive(true);
+        Ref<PatrolThrower> thrower = NewThrower([&](PatrolThrower& t) { t.projectilePrefab = stone; });
+        thrower->EnterThrowMode();
+        const int before = Clones("Stone");
+        for (int toss = 0; toss < 2; ++toss)
+        {
+            for (int frame = 0; frame < heldFrames; ++frame)
+            {
+                thrower->throwNow = true;
+                thrower->Update();
+            }
+            thrower->Update();
+            EXPECT_EQ(Clones("Stone"), before + toss + 1) << heldFrames << " frames held, toss " << toss;
+        }
+    });
+}
+
 TEST_F(PatrolThrowerTest, BurstsThreeTimesAndSoundsOnlyInView)
 {
     Ref<TolvaEngine::AudioClip> clip = NewClip();

@@ -14,6 +14,8 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/BossBomb.h"
+#include "game/flow/LevelManager.h"
+#include "ui/core/Image.h"
 #include "game/actors/StompBoss.h"
 #include "game/level/BreakableBlock.h"
 #include "game/util/GameText.h"
@@ -294,6 +296,9 @@ TEST_F(StompBossTest, TheDefeatSlidesAwayFromThePursuitTargetInSlowMotion)
         EXPECT_EQ(StatesOf(boss->animator).front(), Hash(Game::Text::kStompDefeatedState));
         EndFrame();
         EXPECT_EQ(crumbling, nullptr);
+        // The beaten boss's end takes the cover off the arena.
+        TolvaEngine::Object::DestroyImmediate(boss->get_gameObject());
+        EXPECT_FALSE(Shown(cover->GetComponent<TolvaEngine::Renderer>())) << "the cover outlived the boss";
     });
 }
 
@@ -400,8 +405,9 @@ TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPha
 }
 
 // In the second phase only the weak spot takes hits: its health gone, it tells the boss (its
-// parent), whose own health then goes, which sends the boss its defeat. In the first phase, or
-// while the weak spot still stands (another child went), the boss's health stays.
+// parent), whose own health then goes, which sends the boss its defeat and empties its bar. In
+// the first phase, or while the weak spot still stands (another child went), the boss's health
+// stays.
 TEST_F(StompBossTest, TheWeakSpotsEndInTheSecondPhaseEndsTheBossesHealth)
 {
     const struct
@@ -414,6 +420,13 @@ TEST_F(StompBossTest, TheWeakSpotsEndInTheSecondPhaseEndsTheBossesHealth)
     {
         Ref<Game::StompBoss> boss = NewBoss();
         boss->phase = c.phase;
+        // The body's bar as the second phase leaves it: a third of its health, shielded.
+        Ref<Game::LevelManager> hud = NewHud();
+        hud->foeBar = NewGameObject("FoeBar")->AddComponent<TolvaEngine::UI::Image>();
+        hud->foeIcon = NewGameObject("FoeIcon")->AddComponent<TolvaEngine::UI::Image>();
+        boss->damageable->hud = hud;
+        boss->damageable->invulnerable = true;
+        hud->foeBar->set_fillAmount(1.0f / 3.0f);
         Ref<Game::Damageable> spot = boss->weakSpot->GetComponent<Game::Damageable>();
         boss->weakSpot->get_transform()->SetParent(boss->get_transform());
         if (boss->weakSpot->GetComponent<TolvaEngine::AudioSource>() == nullptr)
@@ -434,6 +447,7 @@ TEST_F(StompBossTest, TheWeakSpotsEndInTheSecondPhaseEndsTheBossesHealth)
         // The message as the engine delivers it to the boss.
         boss->OnChildDefeated();
         EXPECT_EQ(boss->damageable->isDead, c.bossDies) << c.phase << " " << c.spotBeaten;
+        EXPECT_EQ(hud->foeBar->get_fillAmount(), c.bossDies ? 0.0f : 1.0f / 3.0f) << "the beaten boss's bar is empty";
         EXPECT_EQ(sent(Game::Text::kDefeatMessage) - defeatsBefore, c.bossDies ? 1 : 0) << c.phase << " " << c.spotBeaten;
         TearDown();
         SetUp();

@@ -380,6 +380,51 @@ TEST_F(WaypointBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
     });
 }
 
+// Nothing of the fight goes on past the defeat: a slam under way leaves no minion, a pending
+// follow-up does not run, and the side objects go with the boss's end.
+TEST_F(WaypointBossTest, TheDefeatEndsTheSlamUnderWayThePendingFollowUpAndTheSideObjects)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    boss->damageable->hud = NewHud();
+    boss->blastPrefab = NewPrefab("Blast");
+    boss->puffPrefab = NewPrefab("Puff");
+    boss->defeatPiecePrefab = NewPrefab("DefeatPiece");
+    boss->rewardPrefab = NewPrefab("Reward");
+    boss->rewardPoint = NewTarget("RewardPoint", Vector3(300.0f, 10.0f, 0.0f));
+    boss->defeatOverlay = NewBody("Overlay");
+    boss->debrisPrefab = NewPrefab("Debris");
+    boss->minionPrefab = NewPrefab("Minion");
+    boss->minionPoint = NewTarget("MinionPoint", Vector3(5.0f, 6.0f, 0.0f));
+    boss->sideEffectPrefab = NewPrefab("SideEffect");
+    boss->sideObjectA = NewGameObject("SideA");
+    boss->sideObjectB = NewGameObject("SideB");
+    boss->StartCoroutine(boss->SlamFloor());
+    boss->Invoke(Str(Game::Text::kFlyingPhaseOneFollowUp), 0.5f);
+    Step();
+    boss->Defeat();
+    for (int frame = 0; frame < 200; ++frame)
+        Step();
+    EXPECT_EQ(Clones("Minion"), 0) << "the slam went on after the defeat";
+    // The pending follow-up would show the side objects again with their effects.
+    EXPECT_EQ(Clones("SideEffect"), 0) << "the follow-up ran after the defeat";
+    EXPECT_FALSE(boss->sideObjectA->get_activeSelf());
+    EXPECT_FALSE(boss->sideObjectB->get_activeSelf());
+    EXPECT_NE(Named("Reward(Clone)"), nullptr) << "the defeat itself ran on";
+}
+
+// The phase-one behaviour's object (the familiar) may be beaten before the phase changes: the
+// change goes on without it, and the attacks' call to switch it on does nothing.
+TEST_F(WaypointBossTest, APhaseChangeAfterThePhaseOneBehavioursObjectWentStillChangesThePhase)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    TolvaEngine::Object::DestroyImmediate(boss->phaseOneBehaviour->get_gameObject());
+    boss->damageable->health = 50.0f;
+    EXPECT_EQ(EngineTests::Catch([&] { boss->CheckPhase(); }).className, "");
+    EXPECT_EQ(boss->phase, 1);
+    EXPECT_TRUE(boss->busy);
+    EXPECT_EQ(EngineTests::Catch([&] { boss->EnablePhaseOneBehaviour(); }).className, "");
+}
+
 TEST_F(WaypointBossTest, TheDeathExplosionsBurstFourteenTimesThenTheBossFliesOffTheWayItFaces)
 {
     const struct

@@ -32,20 +32,26 @@ protected:
         m_Flow->levelManager = NewLevel();
     }
 
-    // The HUD's level manager with what showing the results needs: its panel under a hidden
-    // parent, the results title's animator and the score and total texts.
+    // The HUD's level manager with what clearing the level needs: the player it freezes, its
+    // panel under a hidden parent, the results title's text and animator and the score and total
+    // texts.
     Ref<Game::LevelManager> NewLevel()
     {
         Ref<Game::LevelManager> level = NewGameObject("HUD")->AddComponent<Game::LevelManager>();
         // The tests call its operations themselves.
         level->set_enabled(false);
         level->flow = m_Flow;
+        level->player = NewGameObject("Player");
+        level->player->AddComponent<TolvaEngine::Rigidbody2D>();
+        level->playerController = AddPlayerController(level->player);
         Ref<TolvaEngine::GameObject> root = NewGameObject("ResultsRoot");
         level->resultsPanel = NewGameObject("Results");
         level->resultsPanel->get_transform()->SetParent(root->get_transform());
         root->SetActive(false);
         level->resultsPanel->SetActive(false);
-        GiveAnimator(NewGameObject("ResultsTitle"));
+        Ref<TolvaEngine::GameObject> title = NewGameObject("ResultsTitle");
+        GiveAnimator(title);
+        level->statusText = title->AddComponent<TolvaEngine::UI::Text>();
         level->scoreText = NewGameObject("Score")->AddComponent<TolvaEngine::UI::Text>();
         level->totalText = NewGameObject("Total")->AddComponent<TolvaEngine::UI::Text>();
         return level;
@@ -174,9 +180,9 @@ TEST_F(ExitRiserTest, FinishEndsTheLevelUnlessExemptShowsResultsOnlyOnTheTallySc
         const char* scene;
         bool levelEnds, results;
     } rows[] = {{"Riser", "Level4", true, false},
-                {"Riser", "Training", true, true},
+                {"Riser", "Level7", true, true},
                 {"DemoRiser", "Level4", false, false},
-                {"DemoRiser", "Training", false, true}};
+                {"DemoRiser", "Level7", false, true}};
     int32_t progress = 0;
     TraceEachCase(rows, [&](const auto& row) {
         ActiveSceneName() = row.scene;
@@ -189,6 +195,9 @@ TEST_F(ExitRiserTest, FinishEndsTheLevelUnlessExemptShowsResultsOnlyOnTheTallySc
         EXPECT_EQ(m_Flow->progressLevel, progress) << "" << row.scene;
         EXPECT_EQ(Record().messages.size(), row.levelEnds ? 1u : 0u) << "the level manager is told to finish";
         EXPECT_EQ(m_Flow->levelManager->resultsPanel->get_activeInHierarchy(), row.results) << "" << row.scene;
+        // The results there are a cleared level's, which stop its timer.
+        EXPECT_EQ(m_Flow->levelManager->ended, row.results) << "" << row.scene;
+        m_Flow->levelManager->ended = false;
         EXPECT_FALSE(riser->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(riser->animator->get_enabled());
     });
@@ -196,7 +205,7 @@ TEST_F(ExitRiserTest, FinishEndsTheLevelUnlessExemptShowsResultsOnlyOnTheTallySc
 
 TEST_F(ExitRiserTest, WithoutAFlowManagerOrHudTheFinishStopsAtThatStep)
 {
-    ActiveSceneName() = "Training";
+    ActiveSceneName() = "Level7";
     Game::GameFlowManager::Instance = nullptr;
     Ref<Game::ExitRiser> riser = NewRiser("Riser");
     EXPECT_EQ(EngineTests::Catch([&] { riser->FinishExit(); }).className, "System.NullReferenceException");
@@ -209,5 +218,44 @@ TEST_F(ExitRiserTest, WithoutAFlowManagerOrHudTheFinishStopsAtThatStep)
     ActiveSceneName() = "Level4";
     EXPECT_EQ(EngineTests::Catch([&] { exempt->FinishExit(); }).className, "");
     EXPECT_FALSE(exempt->get_gameObject()->get_activeSelf());
+}
+// The riser wakes under the player: the player's controller is held and it rides the riser up
+// as its child, then stays where it was carried when the riser hides at the finish. A riser
+// without a rider rises alone.
+TEST_F(ExitRiserTest, TheRiderIsTakenAboardAsTheRiserWakesCarriedUpAndLetGoAtTheFinish)
+{
+    ActiveSceneName() = "Level4";
+    Ref<TolvaEngine::GameObject> player = NewGameObject("Rider");
+    player->get_transform()->set_position(Vector3(10, 20, 0));
+    AddPlayerController(player);
+    // The player's controller, its only script.
+    Ref<TolvaEngine::MonoBehaviour> controller = player->GetComponent<TolvaEngine::MonoBehaviour>();
+    Ref<TolvaEngine::GameObject> go = NewInactive("Riser", 0, Vector3(12, 4, 0));
+    go->AddComponent<TolvaEngine::AudioSource>();
+    GiveAnimator(go);
+    Ref<Game::ExitRiser> riser = go->AddComponent<Game::ExitRiser>();
+    riser->riseStep = 3.0f;
+    riser->rider = player;
+    go->SetActive(true);
+    riser->Start();
+    EXPECT_TRUE(riser->carrying);
+    EXPECT_FALSE(controller->get_enabled()) << "the rider cannot step off";
+    EXPECT_EQ(player->get_transform()->get_parent().Get(), go->get_transform().Get());
+    EXPECT_EQ(player->get_transform()->get_position().y, 20.0f) << "taken aboard where it stands";
+    riser->StartRising();
+    for (int frame = 0; frame < 10; ++frame)
+        riser->Update();
+    EXPECT_NEAR(player->get_transform()->get_position().y, 50.0f, 1e-3f) << "carried up with the riser";
+    EXPECT_NEAR(player->get_transform()->get_position().x, 10.0f, 1e-3f);
+    riser->FinishExit();
+    EXPECT_FALSE(go->get_activeSelf());
+    EXPECT_EQ(player->get_transform()->get_parent().Get(), nullptr);
+    EXPECT_TRUE(player->get_activeInHierarchy()) << "the hidden riser does not take the player with it";
+    EXPECT_NEAR(player->get_transform()->get_position().y, 50.0f, 1e-3f);
+    EXPECT_FALSE(riser->carrying);
+
+    Ref<Game::ExitRiser> alone = NewRiser("Alone");
+    alone->Start();
+    EXPECT_FALSE(alone->carrying);
 }
 } // namespace GameTests

@@ -229,6 +229,7 @@ TEST_F(SetPieceTest, TheFinaleRunsBackwardsWithItsSoundOnceAndDropsMirroredBehin
     EXPECT_EQ(drop->get_transform()->get_localScale().x, -1.0f);
 }
 
+// The rider's seat, its look aboard, shows from the boarding until the rider is put out.
 TEST_F(SetPieceTest, BoardThenPlaceRiderLeavesTheRiderInactiveAtTheExitWithItsRendererAndControllerOn)
 {
     Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
@@ -240,13 +241,17 @@ TEST_F(SetPieceTest, BoardThenPlaceRiderLeavesTheRiderInactiveAtTheExitWithItsRe
     controller->set_enabled(false);
     cart->exitPoint = NewGameObject("Exit");
     cart->exitPoint->get_transform()->set_position(Vector3(-30.0f, 12.5f, 0.0f));
+    cart->riderSeat = NewGameObject("Seat");
+    cart->riderSeat->SetActive(false);
     const int depth = camera->StackDepth();
     cart->Board();
     EXPECT_FALSE(cart->rider->get_activeSelf());
+    EXPECT_TRUE(cart->riderSeat->get_activeSelf()) << "the rider is drawn aboard";
     EXPECT_EQ(StatesOf(cart->animator), std::vector<int32_t>{Hash("CartBoard")});
     EXPECT_EQ(Played(cart->stopSound, 1.0f), 1);
     EXPECT_EQ(camera->StackDepth(), std::max(depth, 1)) << "the cart replaces the targets";
     cart->PlaceRider();
+    EXPECT_FALSE(cart->riderSeat->get_activeSelf()) << "the seat empties as the rider is put out";
     EXPECT_FALSE(cart->rider->get_activeSelf()) << "placing does not wake the rider";
     const Vector3 at = cart->rider->get_transform()->get_position();
     EXPECT_EQ(at.x, -30.0f);
