@@ -437,7 +437,7 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         const char* level;
         int seconds;
         SavedProgress progress;
-    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress()}};
+    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress("Level7")}};
     // The Data folder is built once, by the first run.
     ProgramRun build;
     bool built = false;
