@@ -73,10 +73,10 @@ protected:
         ASSERT_EQ(r.frames.size(), size_t(frames));
     }
     // A run that tapped Play and then Level2's item (kGamePlayPicksLevel2): on frame `at` it is in
-    // the hub with the saved coins and progress, "Area2" showing the sprite, Level2 picked for the
-    // showcase when its area is open and nothing picked while it is closed, and the hub's start
+    // the hub with the saved coins and progress, Level2's lock cover shown or not, Level2 picked for
+    // the showcase when it is open and nothing picked while its lock covers it, and the hub's start
     // saved the progress it loaded (read back from "game.sav" unless the run went on to delete it).
-    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int at, int coins, int progressLevel, const char* areaSprite,
+    void ExpectTheHubPicksLevel2(const TracedRun& r, int frames, int at, int coins, int progressLevel, bool level2Locked,
                                  bool firstLevelDone, bool readBack = true)
     {
         ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, frames));
@@ -84,9 +84,9 @@ protected:
         ASSERT_EQ(std::string(last["scene"].GetString()), "Hub");
         EXPECT_EQ(last["flow"]["coins"].GetInt(), coins);
         EXPECT_EQ(last["flow"]["progressLevel"].GetInt(), progressLevel);
-        const rapidjson::Value* sprite = TracedMember(last, "Area2", "sprite");
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(std::string(sprite->GetString()), areaSprite);
+        const rapidjson::Value* cover = TracedMember(last, "PickLevel2Lock", "active");
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->GetBool(), level2Locked);
         // The showcase names the picked item and types its line.
         const rapidjson::Value* name = TracedMember(last, "ItemName", "text");
         const rapidjson::Value* tag = TracedMember(last, "ItemTag", "text");
@@ -347,7 +347,7 @@ TEST_F(GamePlay, MakePlayWithoutADisplaySaysHowToRunHeadless)
 }
 
 // With a save, Play loads it and opens the hub, whose start saves again. Level2's item sits behind
-// "Area2", which opens with the first completed level; tapping the item's button selects it for
+// its lock cover, which opens with the first completed level; tapping the item's button selects it for
 // the showcase. Without a finished level the area stays closed and its lock takes the tap;
 // with one, the new-game button pressed twice deletes the save and opens the new-game screen.
 TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
@@ -367,12 +367,12 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
     {
         int progressLevel;
         bool firstLevelDone;
-        const char* areaSprite;
+        bool level2Locked;
         bool drawn;
     };
-    for (const Case& c : {Case{0, false, "ClosedSprite", false}, Case{1, true, "OpenSprite", true}})
+    for (const Case& c : {Case{0, false, true, false}, Case{1, true, false, true}})
     {
-        SCOPED_TRACE(c.areaSprite);
+        SCOPED_TRACE(c.level2Locked ? "Level2 locked" : "Level2 open");
         std::filesystem::remove_all(P("home"));
         std::filesystem::remove_all(P("frames"));
         ASSERT_NO_FATAL_FAILURE(SaveProgress(c.progressLevel, 3, c.firstLevelDone));
@@ -380,13 +380,13 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         if (c.drawn)
             extra.insert(extra.end(), {"-capture-frames", P("frames")});
         const int frames = c.drawn ? kNewGameFrames : kHubFrame;
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Area2,ItemName,ItemTag,Dialogue,PopupText,NewGameText", extra);
-        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, frames, kHubFrame, 3, c.progressLevel, c.areaSprite, c.firstLevelDone, !c.drawn));
+        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "PickLevel2Lock,ItemName,ItemTag,Dialogue,PopupText,NewGameText", extra);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, frames, kHubFrame, 3, c.progressLevel, c.level2Locked, c.firstLevelDone, !c.drawn));
         if (c.drawn)
         {
             Picture hub, newGame;
             ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames"), kHubFrame), hub));
-            ExpectMatchesGolden(hub, kHubGolden, "the hub with Level2's area open");
+            ExpectMatchesGolden(hub, kHubGolden, "the hub with Level2 open");
             ASSERT_EQ(std::string(r.frames.back()["scene"].GetString()), "NewGame");
             const rapidjson::Value* text = TracedMember(r.frames.back(), "NewGameText", "text");
             ASSERT_NE(text, nullptr);
@@ -641,10 +641,10 @@ int GamePlayHealth(const TracedRun& r, int frame) { return TracedPlayerHealth(r.
 } // namespace
 
 // The first play on a fresh install, drawn on Mesa. Run 1 (play_level1.json) goes from the title
-// through the first-play card to the hub, where Level2's area is closed, and into Level1: the
+// through the first-play card to the hub, where Level2 is locked, and into Level1: the
 // player takes a coin, the hazard's hit, shoots the foe until it is beaten and reaches the goal;
 // after the tally continue leads back to the hub, which saves "game.sav". Run 2 on that data home
-// finds the save: Play opens the hub with Level2's area open and its item picks Level2. Run 3
+// finds the save: Play opens the hub with Level2 open and its item picks Level2. Run 3
 // enters Level2 and plays 600 frames of it. Background loads take a machine's own time, so
 // frames are found in the trace rather than counted across loads.
 TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
@@ -652,17 +652,17 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     constexpr int kFrames = 1250;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Flyer,Area2,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Flyer,PickLevel2Lock,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
                                     {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
-    // The hub on a fresh install, well before Level1's item is tapped: Level2's area is closed.
+    // The hub on a fresh install, well before Level1's item is tapped: Level2 is locked.
     const int hub = FirstTracedFrameIn(r, "Hub", 181);
     ASSERT_NE(hub, 0);
     ASSERT_LE(hub, kPlayLevelItemTap - 20) << "the hub came too late for the script";
-    const std::optional<std::string> area = TracedText(r.frames[size_t(kPlayLevelItemTap - 3)], "Area2", "sprite");
-    ASSERT_TRUE(area.has_value());
-    EXPECT_EQ(*area, "ClosedSprite");
+    const rapidjson::Value* cover = TracedMember(r.frames[size_t(kPlayLevelItemTap - 3)], "PickLevel2Lock", "active");
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->GetBool());
 
     // Level1 comes in through the loading screen; its start is looked at a second later, before
     // Right is held and before the level's hints fade in.
@@ -810,15 +810,15 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
         }
     }
 
-    // Run 2: the save opens the hub with Level2's area open.
+    // Run 2: the save opens the hub with Level2 open.
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
     constexpr int kHubFrames = 260;
-    const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "Area2,ItemName,ItemTag,Dialogue,PopupText",
+    const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "PickLevel2Lock,ItemName,ItemTag,Dialogue,PopupText",
                                          {"-input-script", P("play.json"), "-capture-frames", P("frames2")});
-    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, kHubFrames, 1, 1, "OpenSprite", true));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, kHubFrames, 1, 1, false, true));
     Picture open;
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
-    ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2's area open");
+    ExpectMatchesGolden(open, kHubAfterLevel1Golden, "the hub with Level2 open");
 
     // Run 3: the go button enters Level2, played with Left held against the level's left wall
     // for a second, then Right held for 600 frames and more.

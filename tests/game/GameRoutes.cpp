@@ -53,6 +53,18 @@ std::string Tap(int frame, int x, int y)
 }
 } // namespace
 
+std::vector<std::string> LevelsBefore(const std::string& level)
+{
+    std::vector<std::string> won;
+    for (const HubPick& pick : kHubPicks)
+    {
+        if (level == pick.level)
+            return won;
+        won.push_back(pick.level);
+    }
+    throw std::invalid_argument("the hub has no pick button for " + level);
+}
+
 std::string RouteToLevelEvents(const std::string& level, bool firstPlay)
 {
     const HubPick* pick = nullptr;

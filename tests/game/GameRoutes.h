@@ -16,11 +16,14 @@ struct HubPick
     int x, y;
 };
 inline constexpr HubPick kHubPicks[] = {
+    // In the order the hub opens them, each once the one before it is won.
     // Stage 1 in the middle: Level1 and Level2, then Level3, Level4 and the stage's boss below.
     {"Level1", 479, 315}, {"Level2", 855, 315}, {"Level3", 507, 235}, {"Level4", 667, 235}, {"Level21", 827, 235},
     // Stages 2 and 3 in the two columns on the right, each behind its lock until its stage.
     {"Level5", 1067, 503}, {"Level6", 1067, 443}, {"Level20", 1067, 383},
     {"Level7", 1237, 503}, {"Level8", 1237, 443}, {"Level19", 1237, 383},
+    // Stages 4 and 5 at the top: the way home and the closing scene.
+    {"Level18", 627, 685}, {"Ending", 867, 685},
 };
 // The title's Play button, the first-play card's button and the hub's go button.
 inline constexpr int kTitlePlayX = 667, kTitlePlayY = 335;
@@ -38,6 +41,10 @@ struct SavedProgress
     std::vector<int> weaponLevels = {0, 4, 4, 4, 4};
     std::vector<bool> areas = {false, false, false, false};
 };
+// The levels a player has won when the hub opens `level`: those before it in kHubPicks.
+// Throws for a level the hub has no pick button for.
+std::vector<std::string> LevelsBefore(const std::string& level);
+
 // Writes the flow manager's save under `documents` (the game's documents folder in the data
 // home, ".../home/tolva3d/Documents") through the game's own writer; false when it failed.
 bool SaveGameProgress(const std::string& documents, const SavedProgress& progress);

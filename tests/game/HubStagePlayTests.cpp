@@ -43,7 +43,7 @@ constexpr int kBuyX = 207, kBuyY = 295;
 constexpr int kPauseSlot0X = 427, kPauseSlot0Y = 247;
 
 const char kDocuments[] = "home/tolva3d/Documents";
-// The hub with stages 2 and 3 open and Level19 picked, drawn on Mesa.
+// The hub with stages 2 and 3 open and Level7 picked, drawn on Mesa.
 const char kStageThreeGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_stage3.png";
 
 std::string FrameFile(const std::string& folder, int frame)
@@ -196,8 +196,10 @@ protected:
 // A save at each stage: the hub shows the reached stages' areas open and the
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
-// "Sure?"). A tap on the locked column picks nothing; the stage's own level is picked for the
-// showcase, which shows its tag line and its time limit; the save the hub writes keeps the opened area. The third stage's hub is drawn on Mesa.
+// "Sure?"). A tap on a level not open yet (the next stage's column, or the one after the level
+// still to win) picks nothing; the stage's open level is picked for the showcase, which shows its
+// tag line and its time limit; the save the hub writes keeps the opened area. The third stage's
+// hub is drawn on Mesa.
 TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
 {
     const std::vector<std::string> stageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
@@ -219,9 +221,9 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
     std::vector<std::string> throughTwo = stageOne;
     throughTwo.insert(throughTwo.end(), stageTwo.begin(), stageTwo.end());
     const Case cases[] = {
-        {1, {"Level1"}, {false, false, false, false}, "Level5", "Level2", "The boss", "150", false, "ClosedSprite", "ClosedSprite", true, true},
+        {1, {"Level1"}, {false, false, false, false}, "Level3", "Level2", "The boss", "150", false, "ClosedSprite", "ClosedSprite", true, true},
         {2, stageOne, {false, false, false, false}, "Level7", "Level5", "Stage 2", "45", true, "OpenSprite", "ClosedSprite", false, true},
-        {3, throughTwo, {true, false, false, false}, nullptr, "Level19", "Stage 3 boss", "150", true, "OpenSprite", "OpenSprite", false, false},
+        {3, throughTwo, {true, false, false, false}, "Level8", "Level7", "Stage 3", "100", true, "OpenSprite", "OpenSprite", false, false},
     };
     // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
     constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
@@ -372,13 +374,13 @@ struct StageLevel
     const char* winScript;
 };
 
-// The first stage's levels in play order, its boss last: the whole-stage play below runs through
-// them into the second area. Level4's win script is played from a saved progress of its own
-// (Stage1Play): it is made for the start weapon, which Level1's goal replaces in a fresh play.
+// The first stage's levels in the order the hub opens them, its boss last: the whole-stage play
+// below runs through them into the second area.
 const StageLevel kStageOneLevels[] = {
     {"Level1", "win_level1.json"},
     {"Level2", "win_level2.json"},
     {"Level3", "win_level3.json"},
+    {"Level4", "win_level4.json"},
     {"Level21", "win_level21.json"},
 };
 
@@ -386,11 +388,11 @@ const StageLevel kStageOneLevels[] = {
 // for its area's reveal, a second).
 constexpr int kHubPickFrame = 40, kHubGoFrame = 50;
 
-// One input script from a fresh install through the levels in order: Play and the first-play
-// card's button on the title's absolute frames, then per level the hub's taps anchored to the
+// One input script from a fresh install (or, without the first-play card, from a save) through
+// the levels in order: Play and the first-play card's button on the title's absolute frames, then per level the hub's taps anchored to the
 // hub's visit before it and the level's own win events anchored to the level's visit (a level
 // played twice counts its visits). Throws when a win script does not read.
-std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::string& dataDir)
+std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::string& dataDir, bool firstPlay = true)
 {
     rapidjson::Document script(rapidjson::kObjectType);
     auto& alloc = script.GetAllocator();
@@ -425,7 +427,8 @@ std::string StagePlayScript(const std::vector<StageLevel>& levels, const std::st
         touch(anchored(frame + 1, scene, visit), "ended", -1, -1);
     };
     tap(140, "", 0, kTitlePlayX, kTitlePlayY);
-    tap(180, "", 0, kFirstPlayCardX, kFirstPlayCardY);
+    if (firstPlay)
+        tap(180, "", 0, kFirstPlayCardX, kFirstPlayCardY);
     std::map<std::string, int> visits;
     for (const StageLevel& entry : levels)
     {
@@ -529,5 +532,113 @@ TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
     EXPECT_EQ(SpriteAt(r, frames, "Area0"), "OpenSprite");
     EXPECT_FALSE(TextOnAt(r, frames, "Stage2Lock"));
     EXPECT_TRUE((*reread.areas)[0]);
+}
+} // namespace GameTests::HubStagePlay
+
+namespace GameTests::HubStagePlay
+{
+// After the last boss: a save with the eleven levels won, as Level19's win leaves it. The hub
+// opens stage 4 (its area's reveal) with the way home, Level18; its win reveals the closing
+// scene's item through the return step and stage 5's area. The ending says how the game ends
+// and leads back to the hub, which then has every stage done: the closing scene is recorded
+// and saved, the stage rule's last stage reached, each level marked won.
+TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWithEveryStageDone)
+{
+    SavedProgress progress;
+    progress.completedLevels = LevelsBefore("Level18");
+    ASSERT_EQ(progress.completedLevels.size(), 11u);
+    progress.progressLevel = 11;
+    progress.areas = {true, true, false, false};
+    ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
+    WriteFile("ending.json", StagePlayScript({{"Level18", "win_level18.json"}, {"Ending", "leave_ending.json"}}, TOLVA_TEST_DATA_DIR, false));
+    std::string traced = "Stage4Lock,Stage5Lock,ItemLevel18,ItemEnding,EndingText";
+    for (int stage = 1; stage <= 5; ++stage)
+        traced += ",Stage" + std::to_string(stage) + "Done";
+    for (const HubPick& pick : kHubPicks)
+        traced += std::string(",Pick") + pick.level + "Won";
+    constexpr int kFrames = 460;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, traced, {"-fixed-frame-time", "0.1", "-input-script", P("ending.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    auto active = [&](int frame, const char* object) {
+        const rapidjson::Value* on = TracedMember(At(r, frame), object, "active");
+        return on != nullptr && on->GetBool();
+    };
+    auto completed = [&](int frame, const char* level) {
+        for (const rapidjson::Value& name : At(r, frame)["flow"]["completed"].GetArray())
+            if (std::string(name.GetString()) == level)
+                return true;
+        return false;
+    };
+
+    // Stage 4: its lock lifts with the area's reveal; the way home is on show.
+    const int hub = FirstFrameIn(r, "Hub", 1);
+    ASSERT_NE(hub, 0);
+    EXPECT_EQ(At(r, hub)["flow"]["reachedStage"].GetInt(), 4);
+    EXPECT_TRUE(TextOnAt(r, hub + 1, "Stage4Lock"));
+    EXPECT_FALSE(TextOnAt(r, hub + 15, "Stage4Lock"));
+    EXPECT_TRUE(TextOnAt(r, hub + 15, "Stage5Lock"));
+    EXPECT_TRUE(active(hub + 1, "ItemLevel18"));
+    EXPECT_FALSE(active(hub + 1, "ItemEnding"));
+
+    // The way home won: the return step shows the closing scene's item a moment after the start.
+    const int home = FirstFrameIn(r, "Level18", hub);
+    ASSERT_NE(home, 0) << "the way home was not entered";
+    const int back = FirstFrameIn(r, "Hub", home);
+    ASSERT_NE(back, 0) << "Level18 did not lead back to the hub";
+    EXPECT_TRUE(completed(back, "Level18"));
+    EXPECT_EQ(At(r, back)["flow"]["reachedStage"].GetInt(), 5);
+    EXPECT_TRUE(active(back + 3, "ItemEnding"));
+    EXPECT_FALSE(TextOnAt(r, back + 15, "Stage5Lock"));
+
+    // The ending says how the game ends and leads back to the hub.
+    const int ending = FirstFrameIn(r, "Ending", back);
+    ASSERT_NE(ending, 0) << "the closing scene was not reached";
+    EXPECT_EQ(TextAt(r, ending + 5, "EndingText").substr(0, 25), "The last boss is beaten a");
+    EXPECT_FALSE(completed(ending + 5, "Ending"));
+    const int last = FirstFrameIn(r, "Hub", ending);
+    ASSERT_NE(last, 0) << "the ending did not lead back to the hub";
+    EXPECT_TRUE(completed(last, "Ending"));
+    EXPECT_EQ(At(r, last)["flow"]["reachedStage"].GetInt(), 6);
+    EXPECT_EQ(At(r, kFrames)["flow"]["progressLevel"].GetInt(), 13);
+    for (int stage = 1; stage <= 5; ++stage)
+        EXPECT_TRUE(active(kFrames, ("Stage" + std::to_string(stage) + "Done").c_str())) << "stage " << stage << " not shown done";
+    for (const HubPick& pick : kHubPicks)
+        EXPECT_TRUE(active(kFrames, (std::string("Pick") + pick.level + "Won").c_str())) << pick.level << " not marked won";
+    Game::ProgressRecords reread;
+    ASSERT_TRUE(ReadBack(reread));
+    bool closed = false;
+    EXPECT_TRUE(reread.completion->TryGetValue(System::String::New("Ending"), closed) && closed) << "the closing scene was not saved";
+    EXPECT_EQ(reread.progressLevel, 13);
+}
+} // namespace GameTests::HubStagePlay
+
+
+namespace GameTests::HubStagePlay
+{
+// The way home is not won by holding Right with fire held: its block stops the run until the
+// time is up (its limit, 60 s), the level not completed.
+TEST_F(HubStagePlay, TheWayHomeIsNotWonByHoldingRightWithFireHeld)
+{
+    SavedProgress progress;
+    progress.completedLevels = LevelsBefore("Level18");
+    progress.progressLevel = 11;
+    progress.areas = {true, true, true, false};
+    ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
+    WriteFile("hold.json", "{\"events\": [" + RouteToLevelEvents("Level18", false) + ",\n" +
+                               "{\"frame\": 5, \"scene\": \"Level18\", \"key\": {\"name\": \"right\", \"down\": true}},\n" +
+                               "{\"frame\": 5, \"scene\": \"Level18\", \"key\": {\"name\": \"return\", \"down\": true}}]}");
+    constexpr int kFrames = 900;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-fixed-frame-time", "0.1", "-input-script", P("hold.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level18", 1);
+    ASSERT_NE(level, 0);
+    ASSERT_LT(level, kFrames - 610) << "Level18 came too late for its time limit";
+    for (int f = level; f <= kFrames; ++f)
+    {
+        for (const rapidjson::Value& name : At(r, f)["flow"]["completed"].GetArray())
+            ASSERT_NE(std::string(name.GetString()), "Level18") << "won on frame " << f;
+        if (std::string(At(r, f)["scene"].GetString()) == "Level18")
+            ASSERT_LT((*TracedMember(At(r, f), "Player", "position"))["x"].GetDouble(), 600.0) << "past the block on frame " << f;
+    }
 }
 } // namespace GameTests::HubStagePlay

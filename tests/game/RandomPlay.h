@@ -16,9 +16,9 @@
 namespace GameTests
 {
 // The levels in the order the hub opens them: stage one's four levels and its boss, stage two's
-// two and its boss, stage three's two and its boss.
+// two and its boss, stage three's two and its boss, and stage four's way home.
 inline constexpr const char* kLevelsInPlayOrder[] = {"Level1", "Level2", "Level3", "Level4", "Level21", "Level5",
-                                                     "Level6", "Level20", "Level7", "Level8", "Level19"};
+                                                     "Level6", "Level20", "Level7", "Level8", "Level19", "Level18"};
 
 // The weapons of the save a random play starts from.
 enum class RandomPlayArms

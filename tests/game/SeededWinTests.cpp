@@ -3,7 +3,7 @@
 // 1 to 5) from the save its own test starts from: a fair level is won by the same play under
 // at least four of them. A level wins when the flow marks it completed. Each run prints
 // "seeded win: <level> seed <n> won|lost problems <count> (<first>)" for scripts/random-play's
-// table. The 55 runs take
+// table. The 60 runs take
 // about 105 CPU seconds, more than the suite can spare: scripts/random-play runs them
 // (--gtest_also_run_disabled_tests).
 #include <gtest/gtest.h>
@@ -61,16 +61,17 @@ const WinPlay kWins[] = {
     {"Level1", "win_level1.json", WinFrames::FromSceneStart, true, {}, 0, 0, kStartSet, 430},
     {"Level2", "win_level2.json", WinFrames::FromSceneStart, false, {"Level1"}, 1, 3, kAfterLevel1, 560},
     {"Level3", "win_level3.json", WinFrames::FromSceneStart, false, {"Level1", "Level2"}, 2, 5, kAfterLevel1, 540},
-    {"Level4", "win_level4.json", WinFrames::FromSceneStart, false, {"Level1", "Level2"}, 2, 5, kAfterLevel1, 560},
+    {"Level4", "win_level4.json", WinFrames::FromSceneStart, false, LevelsBefore("Level4"), 2, 5, kAfterLevel1, 560},
     {"Level21", "win_level21.json", WinFrames::FromSceneStart, false, {"Level1", "Level2", "Level3", "Level4"}, 4, 10, kStartSet, 1250},
     {"Level5", "win_level5.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 455},
-    {"Level6", "win_level6.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 425},
+    {"Level6", "win_level6.json", WinFrames::FromSceneStart, false, LevelsBefore("Level6"), 2, 12, kStartSet, 425},
     {"Level20", "win_level20.json", WinFrames::FromLevelFrameOne, false, {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}, 7, 0,
      kStartSet, 645},
     {"Level7", "win_level7.json", WinFrames::FromSceneStart, false, kThroughStageTwo, 8, 20, kStartSet, 520},
-    {"Level8", "win_level8.json", WinFrames::FromSceneStart, false, kThroughStageTwo, 8, 20, kStartSet, 1000},
+    {"Level8", "win_level8.json", WinFrames::FromSceneStart, false, LevelsBefore("Level8"), 8, 20, kStartSet, 1000},
     {"Level19", "win_level19.json", WinFrames::FromSceneStart, false,
      {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}, 10, 0, kStartSet, 1110},
+    {"Level18", "win_level18.json", WinFrames::FromSceneStart, false, LevelsBefore("Level18"), 11, 0, kStartSet, 400},
 };
 constexpr uint32_t kSeeds[] = {1, 2, 3, 4, 5};
 constexpr int kWinsNeeded = 4;

@@ -1,5 +1,5 @@
 // Level3 and Level4, the two levels of stage one after Level1 and Level2, as a player with
-// those two done meets them on the game's own Data: a scripted win of each on the null device
+// Level1 to Level3 done meets them on the game's own Data: a scripted win of each on the null device
 // (tests/game/data/win_level3.json and win_level4.json, their frames counted from the level's
 // start) in which every kind of foe and level object is seen doing its part, and each level's
 // start drawn on Mesa and held against its golden.
@@ -100,6 +100,13 @@ const LevelWin kLevel4 = {
     },
     2480};
 
+// The levels a seeded player has won: the hub opens Level4 after Level3, and Level3 stays open.
+const std::vector<std::string>& SeedWon()
+{
+    static const std::vector<std::string> won = LevelsBefore("Level4");
+    return won;
+}
+
 class Stage1Play : public FreshDataHomeTest
 {
 protected:
@@ -109,11 +116,11 @@ protected:
         FreshDataHomeTest::TearDown();
     }
 
-    // The save of a player who has done Level1 and Level2.
+    // The save of a player who has done Level1 to Level3: both levels are open.
     void SeedSave()
     {
         SavedProgress progress;
-        progress.completedLevels = {"Level1", "Level2"};
+        progress.completedLevels = SeedWon();
         progress.coins = kSeedCoins;
         progress.progressLevel = 2;
         progress.weaponLevels = kSeedWeapons;
@@ -202,7 +209,9 @@ void Stage1Play::ExpectAWin(const LevelWin& win)
     std::set<std::string> completed;
     for (const rapidjson::Value& name : endFlow["completed"].GetArray())
         completed.insert(name.GetString());
-    EXPECT_EQ(completed, (std::set<std::string>{"Level1", "Level2", win.level}));
+    std::set<std::string> expected(SeedWon().begin(), SeedWon().end());
+    expected.insert(win.level);
+    EXPECT_EQ(completed, expected);
     // The unlocked weapon set: not owned at the start, owned from its unlock on.
     const rapidjson::SizeType set = rapidjson::SizeType(win.unlockedSet);
     EXPECT_EQ(startFlow["weaponLevels"][set].GetInt(), 4);
@@ -356,7 +365,7 @@ TEST_F(Stage1Pictures, EachLevelsStartIsDrawnAsItsGoldenHasIt)
         SCOPED_TRACE(shot.level);
         std::filesystem::remove_all(P("home"));
         SavedProgress progress;
-        progress.completedLevels = {"Level1", "Level2"};
+        progress.completedLevels = SeedWon();
         progress.progressLevel = 2;
         progress.coins = kSeedCoins;
         progress.weaponLevels = kSeedWeapons;

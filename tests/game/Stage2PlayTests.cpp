@@ -146,11 +146,12 @@ protected:
         DrawingPlayerTest::TearDown();
     }
 
-    // The save of a player who finished stage one and its gate, where the player keeps it.
-    void SeedSave()
+    // The save of a player who has won every level the hub opens before `level` (stage one and its
+    // gate at least), where the player keeps it.
+    void SeedSave(const char* level)
     {
         SavedProgress progress;
-        progress.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level21"};
+        progress.completedLevels = LevelsBefore(level);
         progress.coins = kSavedCoins;
         progress.progressLevel = kSavedProgress;
         ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
@@ -172,7 +173,7 @@ protected:
     TracedRun Win(const char* level, const char* winFile, int frames, const std::string& traced)
     {
         m_NullDevice = true;
-        SeedSave();
+        SeedSave(level);
         return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
                            {"-fixed-frame-time", "0.1", "-input-script", WriteScript(level, winFile)});
     }
@@ -181,7 +182,7 @@ protected:
     // picture against its golden.
     void ExpectStartPicture(const ProgramRun& build, const char* level, const char* golden)
     {
-        SeedSave();
+        SeedSave(level);
         m_NullDevice = false;
         const TracedRun r = RunAgain(build, kStartPictureFrame, "Player",
                                      {"-fixed-frame-time", "0.1", "-input-script", WriteScript(level, nullptr), "-capture-frames", P("frames")});

@@ -33,11 +33,12 @@ constexpr int kRouteGo = 250;
 // The level comes within this many frames of the go button.
 constexpr int kLevelLoadFrames = 40;
 
-// Stage three is open to a player who has finished the first two stages.
-SavedProgress StageThreeProgress()
+// Stage three is open to a player who has finished the first two stages; its level to a player
+// who has won the levels the hub opens before it.
+SavedProgress StageThreeProgress(const char* level)
 {
     SavedProgress progress;
-    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21", "Level20"};
+    progress.completedLevels = LevelsBefore(level);
     progress.coins = 20;
     progress.progressLevel = 8;
     return progress;
@@ -120,7 +121,7 @@ int LastActive(const TracedRun& r, int from, int to, const char* object)
 class Stage3Play : public FreshDataHomeTest
 {
 protected:
-    void SeedTheSave() { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress())); }
+    void SeedTheSave(const char* level) { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress(level))); }
     void WritePlay(const char* level, const char* winFile)
     {
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile) + "]}");
@@ -155,7 +156,7 @@ void ExpectCleanRun(const TracedRun& r, int frames)
 // Level7 done.
 TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsRisingExit)
 {
-    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level7"));
     WritePlay("Level7", "win_level7.json");
     constexpr int kFrames = 520;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Attacker,Turret,SpikeRow,Riser,RiserPennant,ResultsTitle",
@@ -281,7 +282,7 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
 // continue leads back to the hub and the save reads back with Level8 done.
 TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
-    ASSERT_NO_FATAL_FAILURE(SeedTheSave());
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level8"));
     WritePlay("Level8", "win_level8.json");
     constexpr int kFrames = 1060;
     const TracedRun r =
@@ -436,7 +437,7 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         const char* level;
         int seconds;
         SavedProgress progress;
-    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress()}};
+    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress("Level7")}};
     // The Data folder is built once, by the first run.
     ProgramRun build;
     bool built = false;
@@ -491,7 +492,7 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
     {
         SCOPED_TRACE(c.level);
         UseFreshDataHome();
-        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress()));
+        ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress(c.level)));
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script) + "]}");
         const std::string frames = P(std::string("frames_") + c.level);
         const int count = kRouteGo + kLevelLoadFrames + c.shown;

@@ -206,7 +206,7 @@ TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
     const std::string tableText = ReadText(description.parent_path() / "levels.json");
     rapidjson::Document table;
     ASSERT_TRUE(ParseDescription(tableText.data(), tableText.size(), table, error)) << error;
-    ASSERT_EQ(table.MemberCount(), 11u);
+    ASSERT_EQ(table.MemberCount(), 12u);
 
     // Scene i of the description is the build settings' scene i.
     std::vector<std::string> paths;

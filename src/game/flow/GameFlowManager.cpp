@@ -389,6 +389,7 @@ Ref<System::Collections::IEnumerator> GameFlowManager::LoadSceneRoutine(Ref<Stri
     sceneLoad = SceneManager::LoadSceneAsync(sceneName);
     if (SameText(sceneName, Text::kHubScene))
     {
+        returningFrom = currentScene.get_name();
         reachedStage = StageOf(gateTwo, gateThree, gateFour, stageFive, closing);
         co_return;
     }
@@ -422,7 +423,9 @@ Ref<System::Collections::IEnumerator> GameFlowManager::CompleteLevel()
     Ref<String> scene = currentScene.get_name();
     if (scene != nullptr && levelCompleted->ContainsKey(scene))
         levelCompleted->Set(scene, true);
-    levelManager->get_gameObject()->SendMessage(Named(Text::kFinishLevelMethod), TolvaEngine::SendMessageOptions::DontRequireReceiver);
+    // The closing scene has no level to finish: the manager kept is the last level's, gone.
+    if (levelManager != nullptr)
+        levelManager->get_gameObject()->SendMessage(Named(Text::kFinishLevelMethod), TolvaEngine::SendMessageOptions::DontRequireReceiver);
     for (auto entry : *levelCompleted)
         LogLine(entry.Key->ToUtf8() + Text::kCompletionSeparator + (entry.Value ? "True" : "False"));
     co_return;

@@ -78,6 +78,9 @@ public:
     // The save kit could not start (its resource in the game's data is missing or damaged):
     // no progress can be read or written, and a stored save is the player's, left untouched.
     CIL_RUNTIME_FIELD(public, bool, dataDamaged);
+    // The scene the last load of the hub left (a level, the closing scene), for the hub's return
+    // step; null after a start from the title.
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, returningFrom);
     // What Start subscribed to the scene loads, taken back when the manager goes.
     CIL_RUNTIME_FIELD(private, cilnat::Ref<TolvaEngine::SceneManagement::SceneLoadedCallback>, sceneHandler);
 
@@ -103,6 +106,8 @@ public:
     CIL_METHOD(public, void, NewGame, ());
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, LoadSceneRoutine, (cilnat::Ref<System::String> sceneName));
     CIL_METHOD(public, void, AllowSceneActivation, ());
+    // In a scene without a level manager of its own (the closing scene) only the completion is
+    // recorded.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, CompleteLevel, ());
     // Started by name with the amount boxed; runs at once.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, AddCoins, (int32_t amount));

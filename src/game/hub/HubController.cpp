@@ -37,6 +37,21 @@ constexpr float kHubPopupVolume = 0.5f;
 // The stages whose area opens at the hub's start, the first at index 0.
 constexpr int32_t kHubFirstAreaStage = 2;
 constexpr int32_t kHubLastAreaStage = 5;
+
+bool ItemDone(const Ref<GameObject>& entry)
+{
+    Ref<HubItem> item = entry->GetComponent<HubItem>();
+    return item != nullptr && item->done;
+}
+
+// Every item of the group is done; empty slots do not count.
+bool GroupDone(const Ref<ItemGroup>& group)
+{
+    for (int32_t i = 0; i < group->members->Length(); ++i)
+        if (Ref<GameObject> member = (*group->members)[i]; member != nullptr && !ItemDone(member))
+            return false;
+    return true;
+}
 } // namespace
 
 HubController::HubController() { meterSpring = cilnat::Array<float>::New(kHubMeterSprings); }
@@ -70,6 +85,8 @@ void HubController::Start()
             area->Invoke(Named(Text::kRevealMethod), kHubRevealDelay);
         }
     }
+    RestoreRoom();
+    GAME_RETURN_IF_GONE();
     Ref<GameFlowManager> manager = flow;
     manager->SaveProgress();
     GAME_RETURN_IF_GONE();
@@ -77,6 +94,69 @@ void HubController::Start()
     GAME_RETURN_IF_GONE();
     RefreshShop();
     LoadLevels();
+}
+
+void HubController::RestoreRoom()
+{
+    Ref<String> left = flow->returningFrom;
+    flow->returningFrom = nullptr;
+    if (groups == nullptr || groups->Length() == 0)
+        return;
+    Ref<HubItem> returned;
+    for (int32_t g = 0; g < groups->Length(); ++g)
+    {
+        Ref<Refs<GameObject>> members = (*groups)[g]->members;
+        for (int32_t i = 0; i < members->Length(); ++i)
+        {
+            Ref<GameObject> member = (*members)[i];
+            Ref<HubItem> item = member != nullptr ? member->GetComponent<HubItem>() : Ref<HubItem>();
+            if (item == nullptr)
+                continue;
+            item->done = flow->IsLevelCompleted(item->levelName);
+            if (item->done && left != nullptr && item->levelName != nullptr && String::CilEquals(left.Get(), item->levelName.Get()))
+                returned = item;
+        }
+    }
+    int32_t shown = FirstOpenGroup();
+    // A replayed level revealed its next group long ago: the room opens as far as it reached.
+    if (returned != nullptr)
+    {
+        returned->done = false;
+        const int32_t before = FirstOpenGroup();
+        returned->done = true;
+        if (before + 1 == shown)
+            shown = before;
+        else
+            returned = nullptr;
+    }
+    for (int32_t g = 0; g < groups->Length(); ++g)
+    {
+        Ref<Refs<GameObject>> members = (*groups)[g]->members;
+        for (int32_t i = 0; i < members->Length(); ++i)
+        {
+            Ref<GameObject> member = (*members)[i];
+            if (member == nullptr)
+                continue;
+            if (g <= shown)
+                (*currentGroup)[i] = member;
+            // An item's own scripts wake when it shows.
+            member->SetActive(g <= shown);
+            GAME_RETURN_IF_GONE();
+        }
+    }
+    groupIndex = shown;
+    if (returned == nullptr)
+        return;
+    selectedItem = returned->get_gameObject();
+    OnReturnToHub();
+}
+
+int32_t HubController::FirstOpenGroup()
+{
+    int32_t g = 0;
+    while (g + 1 < groups->Length() && GroupDone((*groups)[g]))
+        ++g;
+    return g;
 }
 
 void HubController::Update()
@@ -122,6 +202,9 @@ Ref<IEnumerator> HubController::RevealNextGroup()
         if (item == nullptr || !item->done)
             co_return;
     }
+    // After the last group there is nothing more to reveal.
+    if (groupIndex + 1 >= groups->Length())
+        co_return;
     ++groupIndex;
     Ref<Refs<GameObject>> members = (*groups)[groupIndex]->members;
     for (int32_t i = 0; i < members->Length(); ++i)
@@ -139,6 +222,10 @@ Ref<IEnumerator> HubController::RevealNextGroup()
 
 void HubController::OnGoPressed()
 {
+    // An area's reveal gives every button back, Go too, before anything is picked: with no
+    // level to enter the press does nothing.
+    if (selectedItem == nullptr)
+        return;
     audioSource->PlayOneShot(goClip, kHubGoVolume);
     StartCoroutine(TurnPass());
 }

@@ -174,6 +174,12 @@ public:
     CIL_METHOD(public, void, LoadLevels, ());
 
 private:
+    // The hub is a scene of its own, loaded afresh for each visit: its start shows the groups
+    // the progress has revealed (an item is done once its level is won) and, back from a level
+    // whose first win reveals the next group, leaves that reveal to the return step.
+    void RestoreRoom();
+    // The index of the first group not complete, or of the last group.
+    int32_t FirstOpenGroup();
     void BlinkCursor();
     void ReleasePiece();
     void ShowTag(const cilnat::Ref<HubItem>& item, const char* flaggedTag);

@@ -4,6 +4,7 @@
 #include "cilnat/Registration.h"
 #include "game/hub/HubController.h"
 #include "game/hub/HubItem.h"
+#include "game/hub/HubProgressMark.h"
 #include "game/hub/HubReturnButton.h"
 #include "game/hub/ItemGroup.h"
 #include "game/hub/ItemRack.h"
@@ -26,5 +27,6 @@ void RegisterHub(cilnat::ImageBuilder& image)
     image.Class<RouteWalker>();
     image.Class<LevelTracker>();
     image.Class<HubReturnButton>();
+    image.Class<HubProgressMark>();
 }
 } // namespace Game

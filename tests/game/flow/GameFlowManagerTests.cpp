@@ -224,6 +224,29 @@ TEST_F(FlowManagerTest, CompletingCountsEveryTimeAndMarksOnlyKeys)
     EXPECT_EQ(logs.back(), "Ending: True");
 }
 
+// The closing scene has no level manager: the last level's is gone. Its completion is recorded
+// and nothing is finished; the hub loaded from it knows the scene it came back from, and the
+// stage rule reaches its last stage.
+TEST_F(FlowManagerTest, TheClosingSceneIsRecordedWithoutALevelManagerAndTheHubKnowsWhereItCameFrom)
+{
+    Ref<GameFlowManager> flow = NewFlowManager();
+    Ref<GameObject> hud = NewGameObject("HUD");
+    flow->levelManager = hud->AddComponent<Game::LevelManager>();
+    TolvaEngine::Object::DestroyImmediate(hud);
+    ActiveSceneName() = "Ending";
+    flow->currentScene = TolvaEngine::SceneManagement::SceneManager::GetActiveScene();
+    Record().messages.clear();
+    flow->StartCoroutine(flow->CompleteLevel());
+    EXPECT_EQ(flow->progressLevel, 1);
+    EXPECT_TRUE(flow->IsLevelCompleted(Str("Ending")));
+    EXPECT_TRUE(Record().messages.empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    flow->hub = NewHub();
+    flow->StartCoroutine(flow->LoadSceneRoutine(Str("Hub")));
+    EXPECT_EQ(Text(flow->returningFrom), "Ending");
+    EXPECT_EQ(flow->reachedStage, 6);
+}
+
 // A manager that starts in a level (the one the player makes when none exists) missed that
 // level's load: its Start wires the level's coin text and level manager, so the first coin
 // shows; one that starts on a screen without a level's HUD, or in the hub, wires nothing.

@@ -4,6 +4,7 @@
 
 #include "api/animation/Animator.h"
 #include "api/audio/AudioSource.h"
+#include "api/physics2d/Physics2DComponents.h"
 #include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
 #include "game/hub/HubItem.h"
@@ -144,6 +145,8 @@ TEST_F(HubFlowTest, TheSavingPopupConfirmsAfterItsPauseAndHides)
 TEST_F(HubFlowTest, TheNextGroupComesOnlyWhenEveryItemOnShowIsDone)
 {
     Ref<HubController> hub = NewHubScene();
+    // Started before the groups are set: the start's room is not what this test is about.
+    StartHub(hub);
     Ref<HubItem> a = NewItem("A", 3, true), b = NewItem("B", 3, false);
     Ref<GameObject> c = NewInactive("C", 0, Vector3(0, 0, 0)), d = NewInactive("D", 0, Vector3(0, 0, 0));
     (*hub->currentGroup)[0] = a->get_gameObject();
@@ -177,6 +180,83 @@ TEST_F(HubFlowTest, TheNextGroupComesOnlyWhenEveryItemOnShowIsDone)
     EXPECT_FALSE(d->get_activeSelf());
     RunFor(0.06f);
     EXPECT_TRUE(d->get_activeSelf());
+}
+
+// A hub scene loaded afresh shows the groups the progress revealed: one level a group, an item
+// done once its level is won. Back from a level whose first win revealed the next group, the
+// room opens as it was before and the return step marks the item done and reveals that group;
+// a replay, a loss or the last group's level reveals nothing more.
+TEST_F(HubFlowTest, StartShowsTheGroupsTheProgressRevealedAndTheReturnStepTheNextAfterAFirstWin)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> won;
+        const char* returningFrom;
+        int32_t groupIndex;
+        bool returnStep;
+    } rows[] = {
+        {"fresh", {}, nullptr, 0, false},
+        {"two won, from the title", {"Level1", "Level2"}, nullptr, 2, false},
+        {"back from a first win", {"Level1", "Level2"}, "Level2", 2, true},
+        {"back from a replay", {"Level1", "Level2"}, "Level1", 2, false},
+        {"back from a loss", {"Level1"}, "Level2", 1, false},
+        {"back from the last group's level", {"Level1", "Level2", "Level3"}, "Level3", 2, false},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        Ref<HubController> hub = NewHubScene();
+        m_Flow->hub = nullptr;
+        m_Flow->reachedStage = 1;
+        for (const char* level : {"Level1", "Level2", "Level3"})
+            m_Flow->levelCompleted->Set(Str(level), false);
+        for (const char* level : row.won)
+            m_Flow->levelCompleted->Set(Str(level), true);
+        m_Flow->returningFrom = row.returningFrom != nullptr ? Str(row.returningFrom) : Ref<System::String>();
+        std::vector<Ref<HubItem>> items;
+        hub->groups = HubController::Refs<Game::ItemGroup>::New(3);
+        for (int32_t g = 0; g < 3; ++g)
+        {
+            const std::string level = "Level" + std::to_string(g + 1);
+            Ref<GameObject> go = NewInactive(level.c_str(), 0, Vector3(0, 0, 0));
+            go->set_tag(Str("HubItem"));
+            go->AddComponent<TolvaEngine::SpriteRenderer>();
+            go->AddComponent<TolvaEngine::BoxCollider2D>();
+            go->AddComponent<TolvaEngine::AudioSource>();
+            GiveAnimator(go);
+            Ref<HubItem> item = go->AddComponent<HubItem>();
+            item->levelName = Str(level.c_str());
+            items.push_back(item);
+            (*hub->groups)[g] = Group({go});
+        }
+        const size_t errorsBefore = Errors().size();
+        StartHub(hub);
+        EXPECT_EQ(Errors().size(), errorsBefore);
+        EXPECT_EQ(m_Flow->returningFrom.Get(), nullptr) << "the return is taken once";
+        EXPECT_EQ(hub->groupIndex, row.groupIndex);
+        EXPECT_EQ((*hub->currentGroup)[0].Get(), items[size_t(row.groupIndex)]->get_gameObject().Get());
+        for (size_t g = 0; g < items.size(); ++g)
+            EXPECT_EQ(items[g]->get_gameObject()->get_activeSelf(), int32_t(g) <= row.groupIndex) << "group " << g;
+        EXPECT_EQ(hub->selectedItem.Get(), nullptr);
+        const size_t returned = row.returningFrom == nullptr ? 0 : size_t(row.returningFrom[5] - '1');
+        EXPECT_EQ(StatesOf(items[returned]->animator) == std::vector<int32_t>{Hash("Done")}, row.returnStep);
+        for (Ref<HubItem>& item : items)
+            TolvaEngine::Object::DestroyImmediate(item->get_gameObject());
+        TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
+    });
+}
+
+// The last group's items all done: there is no group after it to reveal.
+TEST_F(HubFlowTest, TheLastGroupDoneRevealsNothingMore)
+{
+    Ref<HubController> hub = NewHubScene();
+    Ref<HubItem> a = NewItem("A", 3, true);
+    (*hub->currentGroup)[0] = a->get_gameObject();
+    hub->groups = HubController::Refs<Game::ItemGroup>::New(1);
+    (*hub->groups)[0] = Group({a->get_gameObject()});
+    const size_t errorsBefore = Errors().size();
+    hub->StartCoroutine(hub->RevealNextGroup());
+    EXPECT_EQ(Errors().size(), errorsBefore);
+    EXPECT_EQ(hub->groupIndex, 0);
 }
 
 TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
@@ -234,6 +314,18 @@ TEST_F(HubFlowTest, TheTurnPassCountsDownFadesFinishesAndEntersThePickedLevel)
     ASSERT_EQ(SceneLoads().size(), 1u);
     EXPECT_EQ(SceneLoads()[0].scene, "Level9");
     EXPECT_FALSE(SceneLoads()[0].allowed);
+}
+
+// Go with nothing picked (an area's reveal turns it on with the other buttons) enters nothing.
+TEST_F(HubFlowTest, GoWithNothingPickedEntersNothing)
+{
+    Ref<HubController> hub = NewHubScene();
+    StartHub(hub);
+    const size_t errorsBefore = Errors().size();
+    hub->OnGoPressed();
+    RunFor(1.5f);
+    EXPECT_EQ(Errors().size(), errorsBefore);
+    EXPECT_TRUE(SceneLoads().empty());
 }
 
 TEST_F(HubFlowTest, TheNewGameButtonAsksFirstAndStartsOnTheSecondPress)
