@@ -638,7 +638,9 @@ TEST_F(HubStagePlay, TheWayHomeIsNotWonByHoldingRightWithFireHeld)
         for (const rapidjson::Value& name : At(r, f)["flow"]["completed"].GetArray())
             ASSERT_NE(std::string(name.GetString()), "Level18") << "won on frame " << f;
         if (std::string(At(r, f)["scene"].GetString()) == "Level18")
+        {
             ASSERT_LT((*TracedMember(At(r, f), "Player", "position"))["x"].GetDouble(), 600.0) << "past the block on frame " << f;
+        }
     }
 }
 } // namespace GameTests::HubStagePlay
