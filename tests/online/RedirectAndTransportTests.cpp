@@ -1,5 +1,7 @@
 #include "WebRequestTestSupport.h"
 
+#include "support/LogCapture.h"
+
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -69,6 +71,38 @@ TEST_F(WebRequestTest, RedirectStatusDecidesMethodAndBody)
         const auto sent = server.Requests();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0].body, "payload=1");
+        request->Release();
+    }
+}
+
+// Without a download handler a redirect that turns the method into a GET is only warned of;
+// the request still follows it.
+TEST_F(WebRequestTest, ARedirectToGetWithoutDownloadHandlerWarns)
+{
+    struct Case
+    {
+        int status;
+        bool warns;
+    } cases[] = {{302, true}, {303, true}, {307, false}, {301, false}};
+    for (const Case& c : cases)
+    {
+        LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request& r) {
+            if (r.target == "/start")
+                return Redirect(c.status, "/end");
+            return LoopbackHTTPServer::Plain(200, "OK", r.method);
+        });
+        LogCapture log;
+        TolvaWebRequest* request = TolvaWebRequest::Create();
+        request->SetUrl(server.URL("/start"));
+        request->SetMethod(kWebRequestPost);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request)) << c.status;
+        EXPECT_EQ(request->GetError(), 0) << c.status;
+        const std::string warning = "Redirect to " + server.URL("/end") + " expects a GET, but DownloadHandler is not set";
+        EXPECT_EQ(log.Contains(warning), c.warns) << c.status << log.Text();
+        const auto sent = server.Requests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].method, c.warns ? "GET" : "POST") << c.status;
         request->Release();
     }
 }

@@ -568,7 +568,7 @@ void TolvaWebRequestManager::Update()
     for (size_t i = 0; i < m_Pumped.size();)
     {
         ScriptDownloadHandler* handler = m_Pumped[i];
-        if (!handler->Pump())
+        if (!handler->PumpScriptDownloadHandler())
         {
             ++i;
             continue;
