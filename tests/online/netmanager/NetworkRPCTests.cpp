@@ -301,3 +301,52 @@ TEST(NetworkRPC, TheBufferIsBoundedAndRemovalFreesRoom)
     server.manager.AddToRPCBuffer("Hit", 3, kView, 0, megabyte);
     EXPECT_EQ(server.manager.GetRPCBuffer().size(), 8u);
 }
+
+// What an instantiation call names must be a prefab game object and, when a component is
+// named, one of its components; otherwise nothing is cloned.
+TEST(NetworkRPC, InstantiationRefusesWhatIsNotAPrefabOrItsComponent)
+{
+    NetSide side;
+    TestObject prefab("Prefab");
+    const GUID gameObjectAsset(1, 0, 0, 1), transformAsset(1, 0, 0, 2);
+    side.manager.SetAssetToPrefab(gameObjectAsset, prefab.id);
+    side.manager.SetAssetToPrefab(transformAsset, prefab.transformID());
+    struct Case
+    {
+        GUID asset;
+        uint8_t component;
+        const char* line; // null: cloned
+    };
+    const Case kCases[] = {
+        {transformAsset, 255, "Network.Instantiate sent component but found asset is not a prefab."},
+        {gameObjectAsset, 1, "Network.Instantiate component index is out of bounds."},
+        {gameObjectAsset, 0, nullptr},
+    };
+    for (const Case& c : kCases)
+    {
+        netpeer::BitStream call;
+        call.WriteI32(0);
+        for (uint32_t word : c.asset.data)
+            call.WriteU32(word);
+        call.WriteU8(c.component);
+        for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            call.WriteF32(v);
+        call.WriteI32(0);
+        LogCapture log;
+        Object* clone = side.manager.Instantiate(call, SystemAddress(), 0);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(clone, nullptr) << c.line;
+            EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+            continue;
+        }
+        // Component 0 is the Transform: its clone comes with a game object of its own.
+        ASSERT_NE(clone, nullptr);
+        ASSERT_TRUE(clone->Is<Transform>());
+        GameObject* cloned = static_cast<Transform*>(clone)->GetGameObjectPtr();
+        ASSERT_NE(cloned, nullptr);
+        EXPECT_NE(cloned->GetInstanceID(), prefab.id);
+        EXPECT_EQ(static_cast<Transform*>(clone)->GetPosition().z, 3.0f);
+        DestroyObjectChecked(cloned, true);
+    }
+}
