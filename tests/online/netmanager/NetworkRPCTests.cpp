@@ -92,8 +92,11 @@ TEST(NetworkRPC, ModesDecideWhoRunsRelaysAndBuffersACall)
 
 TEST(NetworkRPC, BufferedCallsReplayToLateJoinersAndCanBeRemoved)
 {
+    LogCapture log;
     NetSide server, caller, late;
     RPCSide s(server), c(caller), l(late);
+    server.manager.SetDebugLevel(1);
+    caller.manager.SetDebugLevel(1);
     const uint16_t port = StartServer(server);
     ASSERT_TRUE(Join(server, caller, port));
     ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCAllBuffered, HitArguments(7)));
@@ -122,6 +125,17 @@ TEST(NetworkRPC, BufferedCallsReplayToLateJoinersAndCanBeRemoved)
     // Any player, any view, every group: the buffer empties.
     server.manager.RemoveRPCs(-1, NetworkViewID{}, 0xFFFFFFFFu);
     EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+    const std::string lines[] = {
+        "Added RPC 'Hit' to buffer.",
+        "Added RPC 'OnlyInfo' to buffer.",
+        "Sent remove RPCs player command to server",
+        "RPC Hit with " + kView.ToString() + ", player ID 1 and group 0, removed from RPC buffer.",
+        "RPC OnlyInfo with " + kView.ToString() + ", player ID 0 and group 0, removed from RPC buffer.",
+        "1 RPC function were removed with RemoveRPC",
+    };
+    for (const std::string& line : lines)
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("1 RPC function were removed with RemoveRPC"), 2u);
 }
 
 TEST(NetworkRPC, ParametersAreReadByKindAndMismatchesAreNeverInvoked)
@@ -349,4 +363,37 @@ TEST(NetworkRPC, InstantiationRefusesWhatIsNotAPrefabOrItsComponent)
         EXPECT_EQ(static_cast<Transform*>(clone)->GetPosition().z, 3.0f);
         DestroyObjectChecked(cloned, true);
     }
+}
+
+// A remote destroy names a view: an unknown one is logged as not located, a known one is
+// destroyed (its game object goes through the delayed destroy).
+TEST(NetworkRPC, ARemoteDestroyFindsTheViewOrLogsThatItCouldNotBeLocated)
+{
+    LogCapture log;
+    NetSide server, caller;
+    server.manager.SetDebugLevel(2);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+    TestObject target("Target");
+    ViewHandle view = ObserveTransform(server, target, kView, NetworkView::kSyncOff);
+    const NetworkViewID unknown{0, 77, NetworkViewID::kScene};
+    struct Case
+    {
+        NetworkViewID id;
+        std::string line;
+    };
+    const Case kCases[] = {
+        {unknown, "Couldn't perform remote Network.Destroy because the network view '" + unknown.ToString() + "' could not be located."},
+        {kView, "Network destroying view ID '" + kView.ToString() + "'"},
+    };
+    for (const Case& c : kCases)
+    {
+        netpeer::BitStream call;
+        c.id.Write(call);
+        ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkDestroy", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                                 server.manager.GetOwnAddress(), false, nullptr));
+        EXPECT_TRUE(StepUntil({&server, &caller}, [&] { return log.Contains(c.line); })) << c.line << "\n" << log.Text();
+    }
+    // The known view was found: only the unknown one was not located.
+    EXPECT_EQ(log.Count("could not be located."), 1u);
 }
