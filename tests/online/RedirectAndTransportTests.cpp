@@ -1,5 +1,6 @@
 #include "WebRequestTestSupport.h"
 
+#include "online/web/TolvaWebRequestTransport.h"
 #include "support/LogCapture.h"
 
 #include <cstdlib>
@@ -357,6 +358,20 @@ TEST_F(WebRequestTest, PlatformErrorsMapToWebErrors)
         request->Release();
         SetWWWConnectionProvider(nullptr);
     }
+}
+
+// The whole table of platform URL-loading codes; the request test above runs a few of them
+// through a connection.
+TEST(TransportiPhoneErrors, EveryPlatformCodeHasItsWebError)
+{
+    const std::pair<int32_t, int32_t> table[] = {
+        {-999, 17},  {-1001, 14}, {-1003, 7},  {-1004, 8},  {-1007, 18}, {-1009, 38}, {-1010, 30}, {-1015, 26},
+        {-1016, 26}, {-1102, 12}, {-1200, 16}, {-1201, 23}, {-1202, 23}, {-1203, 23}, {-1204, 23}, {-1205, 23},
+        {-1206, 23}, {-3003, 11}, {-72007, 14}, {122, 27},  {300, 20},   {303, 32},   {305, 5},    {306, 6},
+        {-1207, 2},  {-1000, 2},  {0, 2},     {301, 2},    {-1011, 2},
+    };
+    for (const auto& [platform, error] : table)
+        EXPECT_EQ(TransportiPhone::TranslateError(platform), error) << platform;
 }
 
 TEST_F(WebRequestTest, RedirectBodiesAreDroppedButA304BodyIsKept)
