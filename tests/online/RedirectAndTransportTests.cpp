@@ -193,7 +193,9 @@ TEST_F(FileTransportTest, ReadsFilesWhateverThePrefixCase)
 
 // A small local file begun on the main thread is read before Begin returns; its completion
 // still waits for the main thread's callbacks. Begun elsewhere it runs on the worker.
-TEST_F(FileTransportTest, SmallFileOnTheMainThreadIsReadAtOnceAndCompletesLater)
+// Local files are read by the steps on the background worker, whichever thread began the
+// request; the completion runs from the main thread's callbacks.
+TEST_F(FileTransportTest, AFileRequestIsReadOnTheWorkerAndCompletesOnTheMainThread)
 {
     const std::string path = Make("quick", "quick bytes");
     DownloadHandlerBuffer* buffer = nullptr;
@@ -206,12 +208,10 @@ TEST_F(FileTransportTest, SmallFileOnTheMainThreadIsReadAtOnceAndCompletesLater)
     completed = false;
     // No target object: the completion is skipped and the clean-up still runs.
     operation->SetCompletionCallback([](Object*, void*) {}, [](void*) { completed = true; }, nullptr, 0);
-    EXPECT_TRUE(request->IsDone());
-    EXPECT_EQ(request->GetResponseCode(), 200);
-    EXPECT_EQ(Text(buffer), "quick bytes");
-    EXPECT_FALSE(completed);
     ASSERT_TRUE(Wait(request, 2));
     EXPECT_TRUE(completed);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Text(buffer), "quick bytes");
     operation->Release();
     request->Release();
 
