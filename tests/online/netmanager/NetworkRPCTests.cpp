@@ -365,8 +365,8 @@ TEST(NetworkRPC, InstantiationRefusesWhatIsNotAPrefabOrItsComponent)
     }
 }
 
-// A remote destroy names a view: an unknown one is logged as not located, a known one is
-// destroyed (its game object goes through the delayed destroy).
+// A remote destroy names a view: an unknown one is logged as not located, a known one's game
+// object is destroyed as a script destroys it, at once.
 TEST(NetworkRPC, ARemoteDestroyFindsTheViewOrLogsThatItCouldNotBeLocated)
 {
     LogCapture log;
@@ -394,6 +394,8 @@ TEST(NetworkRPC, ARemoteDestroyFindsTheViewOrLogsThatItCouldNotBeLocated)
                                                  server.manager.GetOwnAddress(), false, nullptr));
         EXPECT_TRUE(StepUntil({&server, &caller}, [&] { return log.Contains(c.line); })) << c.line << "\n" << log.Text();
     }
-    // The known view was found: only the unknown one was not located.
+    // The known view was found: only the unknown one was not located, and its game object
+    // went to the script-level destroy at once.
     EXPECT_EQ(log.Count("could not be located."), 1u);
+    EXPECT_EQ(server.scripts.destroyed, (std::vector<std::pair<int32_t, float>>{{target.id, -1.0f}}));
 }
