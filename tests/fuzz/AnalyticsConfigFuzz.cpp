@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ConnectConfig* config;
         RemoteSettingsStore* store;
     } targets{&config, &store};
-    listeners->Register("connect", [](const void* t, const std::string&, const rapidjson::Value& root) {
+    listeners->RegisterConfigListener("connect", [](const void* t, const std::string&, const rapidjson::Value& root) {
         static_cast<const Targets*>(t)->config->Read(root);
     }, &targets);
-    listeners->Register("prefs", [](const void* t, const std::string&, const rapidjson::Value& root) {
+    listeners->RegisterConfigListener("prefs", [](const void* t, const std::string&, const rapidjson::Value& root) {
         static_cast<const Targets*>(t)->store->ReadPrefs(root);
     }, &targets);
     listeners->OfferConfigText(input);

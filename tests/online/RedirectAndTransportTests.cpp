@@ -1,5 +1,8 @@
 #include "WebRequestTestSupport.h"
 
+#include "online/web/TolvaWebRequestTransport.h"
+#include "support/LogCapture.h"
+
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -69,6 +72,38 @@ TEST_F(WebRequestTest, RedirectStatusDecidesMethodAndBody)
         const auto sent = server.Requests();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0].body, "payload=1");
+        request->Release();
+    }
+}
+
+// Without a download handler a redirect that turns the method into a GET is only warned of;
+// the request still follows it.
+TEST_F(WebRequestTest, ARedirectToGetWithoutDownloadHandlerWarns)
+{
+    struct Case
+    {
+        int status;
+        bool warns;
+    } cases[] = {{302, true}, {303, true}, {307, false}, {301, false}};
+    for (const Case& c : cases)
+    {
+        LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request& r) {
+            if (r.target == "/start")
+                return Redirect(c.status, "/end");
+            return LoopbackHTTPServer::Plain(200, "OK", r.method);
+        });
+        LogCapture log;
+        TolvaWebRequest* request = TolvaWebRequest::Create();
+        request->SetUrl(server.URL("/start"));
+        request->SetMethod(kWebRequestPost);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request)) << c.status;
+        EXPECT_EQ(request->GetError(), 0) << c.status;
+        const std::string warning = "Redirect to " + server.URL("/end") + " expects a GET, but DownloadHandler is not set";
+        EXPECT_EQ(log.Contains(warning), c.warns) << c.status << log.Text();
+        const auto sent = server.Requests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].method, c.warns ? "GET" : "POST") << c.status;
         request->Release();
     }
 }
@@ -158,7 +193,9 @@ TEST_F(FileTransportTest, ReadsFilesWhateverThePrefixCase)
 
 // A small local file begun on the main thread is read before Begin returns; its completion
 // still waits for the main thread's callbacks. Begun elsewhere it runs on the worker.
-TEST_F(FileTransportTest, SmallFileOnTheMainThreadIsReadAtOnceAndCompletesLater)
+// Local files are read by the steps on the background worker, whichever thread began the
+// request; the completion runs from the main thread's callbacks.
+TEST_F(FileTransportTest, AFileRequestIsReadOnTheWorkerAndCompletesOnTheMainThread)
 {
     const std::string path = Make("quick", "quick bytes");
     DownloadHandlerBuffer* buffer = nullptr;
@@ -171,12 +208,10 @@ TEST_F(FileTransportTest, SmallFileOnTheMainThreadIsReadAtOnceAndCompletesLater)
     completed = false;
     // No target object: the completion is skipped and the clean-up still runs.
     operation->SetCompletionCallback([](Object*, void*) {}, [](void*) { completed = true; }, nullptr, 0);
-    EXPECT_TRUE(request->IsDone());
-    EXPECT_EQ(request->GetResponseCode(), 200);
-    EXPECT_EQ(Text(buffer), "quick bytes");
-    EXPECT_FALSE(completed);
     ASSERT_TRUE(Wait(request, 2));
     EXPECT_TRUE(completed);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Text(buffer), "quick bytes");
     operation->Release();
     request->Release();
 
@@ -323,6 +358,20 @@ TEST_F(WebRequestTest, PlatformErrorsMapToWebErrors)
         request->Release();
         SetWWWConnectionProvider(nullptr);
     }
+}
+
+// The whole table of platform URL-loading codes; the request test above runs a few of them
+// through a connection.
+TEST(TransportiPhoneErrors, EveryPlatformCodeHasItsWebError)
+{
+    const std::pair<int32_t, int32_t> table[] = {
+        {-999, 17},  {-1001, 14}, {-1003, 7},  {-1004, 8},  {-1007, 18}, {-1009, 38}, {-1010, 30}, {-1015, 26},
+        {-1016, 26}, {-1102, 12}, {-1200, 16}, {-1201, 23}, {-1202, 23}, {-1203, 23}, {-1204, 23}, {-1205, 23},
+        {-1206, 23}, {-3003, 11}, {-72007, 14}, {122, 27},  {300, 20},   {303, 32},   {305, 5},    {306, 6},
+        {-1207, 2},  {-1000, 2},  {0, 2},     {301, 2},    {-1011, 2},
+    };
+    for (const auto& [platform, error] : table)
+        EXPECT_EQ(TransportiPhone::TranslateError(platform), error) << platform;
 }
 
 TEST_F(WebRequestTest, RedirectBodiesAreDroppedButA304BodyIsKept)

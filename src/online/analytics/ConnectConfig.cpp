@@ -199,7 +199,7 @@ void ConfigListenerMap::Release()
     TOLVA_DELETE(self, kMemCloudService);
 }
 
-bool ConfigListenerMap::Register(const std::string& key, Listener listener, const void* userData)
+bool ConfigListenerMap::RegisterConfigListener(const std::string& key, Listener listener, const void* userData)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<Entry>& entries = m_Listeners[key];
@@ -212,7 +212,7 @@ bool ConfigListenerMap::Register(const std::string& key, Listener listener, cons
     return true;
 }
 
-void ConfigListenerMap::Unregister(const std::string& key, Listener listener, const void* userData)
+void ConfigListenerMap::UnregisterConfigListener(const std::string& key, Listener listener, const void* userData)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto found = m_Listeners.find(key);

@@ -77,8 +77,8 @@ public:
     // The last release frees the map.
     void Release();
 
-    bool Register(const std::string& key, Listener listener, const void* userData);
-    void Unregister(const std::string& key, Listener listener, const void* userData);
+    bool RegisterConfigListener(const std::string& key, Listener listener, const void* userData);
+    void UnregisterConfigListener(const std::string& key, Listener listener, const void* userData);
     size_t GetCount(const std::string& key) const;
     // Parses the text; for every key (in key order) whose member the root object holds,
     // calls its listeners in registration order. Text that does not parse calls nobody.

@@ -238,7 +238,7 @@ void BaseTolvaConnectClient::OnEnterStarted()
             m_Handler->AddRef();
     }
     if (!m_ConnectListenerRegistered)
-        m_ConnectListenerRegistered = m_ConfigListeners->Register("connect", &ReadConnectConfig, this);
+        m_ConnectListenerRegistered = m_ConfigListeners->RegisterConfigListener("connect", &ReadConnectConfig, this);
     if (m_Handler != nullptr)
     {
         m_Handler->Initialize(m_AppId, uint32_t(m_InitMode));
@@ -431,7 +431,7 @@ bool BaseTolvaConnectClient::Shutdown()
     RequestState(kConnectStopped);
     if (m_ConnectListenerRegistered)
     {
-        m_ConfigListeners->Unregister("connect", &ReadConnectConfig, this);
+        m_ConfigListeners->UnregisterConfigListener("connect", &ReadConnectConfig, this);
         m_ConnectListenerRegistered = false;
     }
     m_Handler->DetachListener(this);
@@ -565,7 +565,7 @@ void TolvaConnectClient::RegisterHooks()
     if (m_HooksRegistered)
         return;
     GlobalCallbacks::Get().analyticsSessionStateChanged.Register(&OnSessionHook, this);
-    m_RemoteSettings.listenerRegistered = m_ConfigListeners->Register("prefs", &ReadPrefs, this);
+    m_RemoteSettings.listenerRegistered = m_ConfigListeners->RegisterConfigListener("prefs", &ReadPrefs, this);
     m_HooksRegistered = true;
 }
 
@@ -574,7 +574,7 @@ void TolvaConnectClient::UnregisterHooks()
     if (!m_HooksRegistered)
         return;
     if (m_RemoteSettings.listenerRegistered)
-        m_ConfigListeners->Unregister("prefs", &ReadPrefs, this);
+        m_ConfigListeners->UnregisterConfigListener("prefs", &ReadPrefs, this);
     m_RemoteSettings.listenerRegistered = false;
     GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&OnSessionHook, this);
     m_HooksRegistered = false;
@@ -617,6 +617,11 @@ void TolvaConnectClient::SendAppRunning()
 }
 
 void TolvaConnectClient::OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled, const core::string& errorText)
+{
+    OnAdsIdRetrieved(identifier, trackingEnabled, errorText);
+}
+
+void TolvaConnectClient::OnAdsIdRetrieved(const core::string& identifier, bool trackingEnabled, const core::string& errorText)
 {
     if (!errorText.empty() || identifier.empty())
         return;

@@ -83,6 +83,8 @@ protected:
     virtual void OnEnterPaused();
     virtual void OnEnterStopped(int32_t previous);
     virtual void SendAppRunning() = 0;
+    // The advertising identifier's answer: (id, tracking enabled, error text).
+    virtual void OnAdsIdRetrieved(const core::string& identifier, bool trackingEnabled, const core::string& errorText) = 0;
 
     bool Initialise();
     void DeviceCheck(bool installedBefore);
@@ -136,6 +138,7 @@ public:
     // The session hook, the "prefs" listener and the per-frame step; once.
     void RegisterHooks();
     void UnregisterHooks();
+    // The provider's listener call; forwards to OnAdsIdRetrieved.
     void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled, const core::string& errorText) override;
     const TolvaEngine::Connect::RemoteSettingsStore& GetRemoteSettings() const { return m_RemoteSettings; }
 
@@ -143,6 +146,7 @@ protected:
     CloudServiceHandler* CreateServiceHandler() override;
     void OnEnterStarted() override;
     void SendAppRunning() override;
+    void OnAdsIdRetrieved(const core::string& identifier, bool trackingEnabled, const core::string& errorText) override;
 
 private:
     static void OnSessionHook(const void* client, int32_t state, uint64_t sessionId, uint64_t elapsed);

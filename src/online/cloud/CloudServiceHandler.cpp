@@ -116,21 +116,6 @@ void RestFileDownloader::OnFailed()
     CloseFile();
     RestDownloader::OnFailed();
 }
-
-void WebFileDownloader::Start()
-{
-    bool failed;
-    if (body.empty())
-        failed = m_Client.Get();
-    else
-    {
-        m_Client.SetBody(body.data(), body.size());
-        failed = m_Client.Post();
-    }
-    // A request that could not start ends the download at once.
-    if (failed)
-        OnFailed();
-}
 } // namespace TolvaEngine::CloudWebService
 
 // ---- Handler -----------------------------------------------------------------------------------
@@ -195,7 +180,7 @@ void CloudServiceHandler::Shutdown()
     m_RestClient.Abort();
     TOLVA_FREE(kMemCloudService, m_WorkBuffer);
     m_WorkBuffer = nullptr;
-    for (WebFileDownloader* download : m_Downloads)
+    for (WebRequestFileDownloader* download : m_Downloads)
     {
         download->GetClient().Abort();
         TOLVA_DELETE(download, kMemCloudService);
@@ -254,7 +239,7 @@ bool CloudServiceHandler::DownloadFile(const std::string& fileName, const std::s
 {
     if (!IsInitialized() || !IsSafeFileName(fileName))
         return false;
-    WebFileDownloader* download = TOLVA_NEW(WebFileDownloader, kMemCloudService)();
+    WebRequestFileDownloader* download = TOLVA_NEW(WebRequestFileDownloader, kMemCloudService)();
     download->GetClient().SetUrl(url);
     download->fileName = fileName;
     if (!download->PrepareFile(FilePath(fileName)))
@@ -323,7 +308,7 @@ bool CloudServiceHandler::Update()
         return true;
     if (!m_Downloads.empty())
     {
-        WebFileDownloader* download = m_Downloads.front();
+        WebRequestFileDownloader* download = m_Downloads.front();
         WebRequestRestClient& client = download->GetClient();
         if (client.NeedsPump())
             client.Pump();
@@ -331,7 +316,7 @@ bool CloudServiceHandler::Update()
         if (download->IsDone() && (client.IsDone() || download->IsFailed()))
         {
             download->changed = true;
-            if (const std::string* etag = client.GetResponseHeader("ETag"))
+            if (const std::string* etag = download->GetResponseHeaders().Find("ETag"))
                 download->etag = *etag;
             if (const std::string* sent = client.GetRequestHeader("If-None-Match"))
                 download->changed = *sent != download->etag;

@@ -67,14 +67,30 @@ private:
     FileAccessor m_File;
 };
 
-// A download into the service folder with its own REST client.
+// A download into the service folder with its own REST client (of a Client whose headers
+// are a HeaderMap).
+template<class Client, class HeaderMap>
 class WebFileDownloader : public RestFileDownloader
 {
 public:
     WebFileDownloader() { m_Client.SetDownloader(this); }
-    WebRequestRestClient& GetClient() { return m_Client; }
+    Client& GetClient() { return m_Client; }
+    const HeaderMap& GetResponseHeaders() { return m_Client.GetResponseHeaders(); }
     // Starts the request: GET without a body, POST with one.
-    void Start();
+    void Start()
+    {
+        bool failed;
+        if (body.empty())
+            failed = m_Client.Get();
+        else
+        {
+            m_Client.SetBody(body.data(), body.size());
+            failed = m_Client.Post();
+        }
+        // A request that could not start ends the download at once.
+        if (failed)
+            OnFailed();
+    }
 
     std::string fileName;
     std::string body;
@@ -82,8 +98,11 @@ public:
     bool changed = true;
 
 private:
-    WebRequestRestClient m_Client;
+    Client m_Client;
 };
+
+// The cloud service's downloads go through web requests.
+typedef WebFileDownloader<WebRequestRestClient, WebRequestRestHeaderMap> WebRequestFileDownloader;
 } // namespace TolvaEngine::CloudWebService
 
 class CloudServiceHandler
@@ -157,7 +176,7 @@ private:
     char* m_WorkBuffer = nullptr;
     std::atomic<bool> m_Initialized{false};
     std::atomic<int32_t> m_RefCount{1};
-    std::vector<TolvaEngine::CloudWebService::WebFileDownloader*> m_Downloads;
+    std::vector<TolvaEngine::CloudWebService::WebRequestFileDownloader*> m_Downloads;
     std::atomic<ICloudServiceHandlerListener*> m_Listener{nullptr};
 };
 

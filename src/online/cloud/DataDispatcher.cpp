@@ -35,7 +35,7 @@ void RunRetry(void* dispatcher) { static_cast<DataDispatcher*>(dispatcher)->Retr
 } // namespace
 
 bool DataDispatcher::Init(const std::string& archiveFolder, char* workBuffer, size_t workBufferSize, ICloudJobScheduler* scheduler,
-                          WebRequestRestClient* client)
+                          IRestClient* client)
 {
     if (GetState() != kProducerOff)
         return false;

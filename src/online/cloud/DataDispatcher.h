@@ -42,7 +42,7 @@ class DataDispatcher : public IDataProducerListener, public IRestDownloaderListe
 {
 public:
     bool Init(const std::string& archiveFolder, char* workBuffer, size_t workBufferSize, ICloudJobScheduler* scheduler,
-              WebRequestRestClient* client);
+              IRestClient* client);
     bool Start(const DispatchConfig* config);
     bool Stop();
     void Shutdown();
@@ -104,7 +104,7 @@ private:
     std::atomic<bool> m_KeepLastBatch{false};
     int32_t m_ContinuousRequests = 0;
     int32_t m_ExpiredDropped = 0;
-    WebRequestRestClient* m_Client = nullptr;
+    IRestClient* m_Client = nullptr;
     RestDownloader m_Downloader;
     std::string m_Body;
     DataBlock* m_Current = nullptr;

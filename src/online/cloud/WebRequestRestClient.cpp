@@ -211,7 +211,7 @@ void WebRequestRestClient::SetRequestHeader(const std::string& name, const std::
     m_RequestHeaders.Set(name, value, true);
 }
 
-const HeaderHelper& WebRequestRestClient::GetResponseHeaders()
+const WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 {
     if (m_Request != nullptr && m_Request->IsDone() && m_ResponseHeaders.Size() == 0)
     {

@@ -2,6 +2,7 @@
 // The cloud service's REST client over the engine's web requests. A RestDownloader receives
 // the response body and hears the end of the request; its listener learns it is done.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -86,43 +87,80 @@ private:
     std::atomic<uint64_t> m_Position{0};
 };
 
-class WebRequestRestClient
+// What the cloud service asks of a REST client, whatever carries its requests.
+class IRestClient
+{
+public:
+    virtual void SetUrl(const std::string& url) = 0;
+    // Kept, not copied, until the next request is prepared.
+    virtual void SetBody(const void* data, size_t length) = 0;
+    // Lets go of the request and its handlers.
+    virtual void Reset() = 0;
+    // True when the request could not be made or sent.
+    virtual bool Get() = 0;
+    virtual bool Post() = 0;
+    virtual bool IsDone() const = 0;
+    virtual void Abort() = 0;
+    virtual bool NeedsPump() const = 0;
+    virtual void Pump() = 0;
+    virtual int32_t GetResponseCode() = 0;
+    virtual void SetDownloader(RestDownloader* downloader) = 0;
+    virtual void SetRequestHeader(const std::string& name, const std::string& value) = 0;
+    // Case-insensitive lookups; null when absent.
+    virtual const std::string* GetRequestHeader(const std::string& name) const = 0;
+    virtual const std::string* GetResponseHeader(const std::string& name) = 0;
+    virtual ~IRestClient() = default;
+};
+
+// A REST client whose headers are kept in a HeaderMap.
+template<class HeaderMap>
+class RestClient : public IRestClient
+{
+public:
+    virtual const HeaderMap& GetRequestHeaders() const = 0;
+    virtual const HeaderMap& GetResponseHeaders() = 0;
+    // Sets the stored request headers on the request and starts it; true when that failed.
+    virtual bool Send() = 0;
+};
+
+// The web request client keeps its headers in the requests' own header store.
+using WebRequestRestHeaderMap = HeaderHelper;
+
+class WebRequestRestClient : public RestClient<WebRequestRestHeaderMap>
 {
 public:
     WebRequestRestClient() = default;
-    virtual ~WebRequestRestClient() { Reset(); }
+    ~WebRequestRestClient() override { WebRequestRestClient::Reset(); }
     WebRequestRestClient(const WebRequestRestClient&) = delete;
     WebRequestRestClient& operator=(const WebRequestRestClient&) = delete;
 
-    void SetUrl(const std::string& url) { m_Url = url; }
+    void SetUrl(const std::string& url) override { m_Url = url; }
     const std::string& GetUrl() const { return m_Url; }
-    // Kept, not copied, until the next request is prepared.
-    void SetBody(const void* data, size_t length)
+    void SetBody(const void* data, size_t length) override
     {
         m_Body = data;
         m_BodyLength = length;
     }
-    // Lets go of the request and its handlers (the download handler is detached first).
-    void Reset();
-    // True when the request could not be made or sent.
-    bool Get();
-    bool Post();
-    bool IsDone() const;
-    void Abort();
-    bool NeedsPump() const { return false; }
-    void Pump() {}
-    int32_t GetResponseCode();
-    void SetDownloader(RestDownloader* downloader) { m_Downloader = downloader; }
+    // The download handler is detached before it is let go.
+    void Reset() override;
+    bool Get() override;
+    bool Post() override;
+    bool IsDone() const override;
+    void Abort() override;
+    bool NeedsPump() const override { return false; }
+    void Pump() override {}
+    int32_t GetResponseCode() override;
+    void SetDownloader(RestDownloader* downloader) override { m_Downloader = downloader; }
     // "Content-Type" (exactly) is also kept as the body's content type.
-    void SetRequestHeader(const std::string& name, const std::string& value);
-    const std::string* GetRequestHeader(const std::string& name) const { return m_RequestHeaders.Find(name); }
-    const std::string* GetResponseHeader(const std::string& name);
-    const HeaderHelper& GetRequestHeaders() const { return m_RequestHeaders; }
-    const HeaderHelper& GetResponseHeaders();
+    void SetRequestHeader(const std::string& name, const std::string& value) override;
+    const std::string* GetRequestHeader(const std::string& name) const override { return m_RequestHeaders.Find(name); }
+    const std::string* GetResponseHeader(const std::string& name) override;
+    const WebRequestRestHeaderMap& GetRequestHeaders() const override { return m_RequestHeaders; }
+    const WebRequestRestHeaderMap& GetResponseHeaders() override;
+    bool Send() override;
 
 private:
     bool Prepare();
-    bool Send();
 
     std::string m_Url;
     const void* m_Body = nullptr;
@@ -132,8 +170,8 @@ private:
     WebRequestUploadHandler* m_UploadHandler = nullptr;
     WebRequestDownloadHandler* m_DownloadHandler = nullptr;
     int32_t m_ResponseCode = 0;
-    HeaderHelper m_RequestHeaders;
-    HeaderHelper m_ResponseHeaders;
+    WebRequestRestHeaderMap m_RequestHeaders;
+    WebRequestRestHeaderMap m_ResponseHeaders;
     std::string m_ContentType;
 };
 } // namespace TolvaEngine::CloudWebService

@@ -1671,7 +1671,7 @@ void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
              !m_Peer->RPC(kRPCNetworkDestroy, &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, m_ServerAddress, false, nullptr))
         ErrorLog("Couldn't send RPC function '%s'", kRPCNetworkDestroy);
     if (go != nullptr)
-        DestroyObjectDelayed(go, -1.0f);
+        GetScriptCalls().DestroyObject(go->GetInstanceID(), -1.0f);
 }
 
 void NetworkManager::ReceiveDestroy(const netpeer::RPCParameters& call)
@@ -1692,7 +1692,7 @@ void NetworkManager::ReceiveDestroy(const netpeer::RPCParameters& call)
     {
         group = view->GetGroup();
         if (GameObject* go = view->GetGameObjectPtr())
-            DestroyObjectDelayed(go, -1.0f);
+            GetScriptCalls().DestroyObject(go->GetInstanceID(), -1.0f);
     }
     else
         ErrorLog("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",

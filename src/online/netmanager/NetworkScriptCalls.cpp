@@ -1,5 +1,8 @@
 #include "online/netmanager/NetworkScriptCalls.h"
 
+#include "objects/base/Object.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+
 namespace
 {
 NullNetworkScriptCalls gNullNetworkScriptCalls;
@@ -14,4 +17,9 @@ NetworkScriptCalls& GetInstalledNetworkScriptCalls()
 void SetInstalledNetworkScriptCalls(NetworkScriptCalls* calls)
 {
     gInstalledNetworkScriptCalls = calls != nullptr ? calls : &gNullNetworkScriptCalls;
+}
+
+void NetworkScriptCalls::DestroyObject(int32_t instanceID, float delay)
+{
+    DestroyObjectDelayed(PPtrToObject(instanceID), delay);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the multiplayer layer asks of script components: which components run a script, the
 // parameter kinds of an RPC method, the call itself with arguments read from the wire, the
-// state serialiser "OnSerializeNetworkView". The scripting layer installs the implementation
+// state serialiser "OnSerializeNetworkView", and the destroy of a networked game object. The scripting layer installs the implementation
 // for every manager; the null one knows no scripts, so RPCs reach no method and script state
 // is never packed.
 #include <cstdint>
@@ -70,6 +70,9 @@ public:
     virtual bool Invoke(Tolva::Component& component, const char* method, std::vector<RPCArgument>& arguments) = 0;
     // Calls "OnSerializeNetworkView" with a script bit stream over the packer.
     virtual void SerializeNetworkView(Tolva::Component& component, StatePacker& packer, const NetworkMessageInfo& info) = 0;
+    // A network destroy, as a script's destroy with the delay (-1: at once). Without the
+    // scripting layer: the engine's delayed destroy.
+    virtual void DestroyObject(int32_t instanceID, float delay);
 };
 
 class NullNetworkScriptCalls : public NetworkScriptCalls

@@ -38,9 +38,6 @@ public:
     virtual void OnFinishing() {}
     virtual void CompleteContent() { m_Complete.store(true, std::memory_order_release); }
     virtual bool NeedsMainThreadCompletion() const { return false; }
-    // True when receiving never calls out (no managed code, no waiting on the main thread),
-    // so a request may fill the handler on whatever thread began it.
-    virtual bool ReceivesWithoutCallingOut() const { return false; }
     virtual uint64_t GetDataLength() const { return 0; }
     // The bytes held so far; none for a handler that keeps no data.
     virtual std::vector<uint8_t> CopyData() const { return {}; }
@@ -109,7 +106,6 @@ public:
     // A transport reading into the buffer appends without an intermediate copy: the bytes go
     // past the held ones, where readers do not look, and count once committed.
     uint8_t* GetWriteSpace(uint64_t size) override;
-    bool ReceivesWithoutCallingOut() const override { return true; }
     void CommitWriteSpace(uint64_t count) override;
 
 private:

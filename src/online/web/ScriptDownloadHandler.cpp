@@ -81,7 +81,7 @@ uint32_t ScriptDownloadHandler::TakeQueued(uint8_t* out, uint32_t max)
     return taken;
 }
 
-bool ScriptDownloadHandler::Pump()
+bool ScriptDownloadHandler::PumpScriptDownloadHandler()
 {
     if (HasFailed() || HasFinished())
         return true;

@@ -47,7 +47,7 @@ public:
     uint64_t GetQueuedBytes() const { return m_Queued.load(std::memory_order_acquire); }
 
     // One pump round on the main thread; true when the handler is done with the pump.
-    bool Pump();
+    bool PumpScriptDownloadHandler();
 
 protected:
     ScriptDownloadHandler() = default;

@@ -6,8 +6,6 @@
 
 #include "core/jobs/BackgroundWorker.h"
 #include "core/logging/Log.h"
-#include "core/threads/ThreadId.h"
-#include "files/vfs/DirectoryUtility.h"
 #include "online/web/DownloadHandler.h"
 #include "online/web/ScriptDownloadHandler.h"
 #include "online/web/TolvaWebRequestTransport.h"
@@ -18,8 +16,6 @@
 namespace
 {
 std::atomic<WebRequestRedirectResolver*> gRedirectResolver{nullptr};
-// Local files up to this size are read on the main thread when it begins the request.
-const uint64_t kCallerThreadFileReadLimit = 4u << 20;
 
 bool IsFailure(int32_t error)
 {
@@ -213,10 +209,7 @@ int32_t TolvaWebRequest::Begin()
         PushStep(&StepPrepare);
     }
     Retain(); // for the step chain
-    if (CanRunStepsOnCallerThread())
-        RunSteps(this);
-    else
-        ScheduleRunSteps();
+    ScheduleRunSteps();
     return kWebErrorOK;
 }
 
@@ -247,19 +240,6 @@ void TolvaWebRequest::Abort()
         transport->Abort();
     if (m_DownloadHandler != nullptr)
         m_DownloadHandler->OnAbort();
-}
-
-// A small local file read on the main thread costs less than the two thread hand-offs of the
-// worker: the steps run right away and only the completion event waits for the main thread's
-// callbacks, as it does for every request.
-bool TolvaWebRequest::CanRunStepsOnCallerThread()
-{
-    const std::string url = GetUrl();
-    if (!CurrentThreadIsMainThread() || !StartsWithIgnoringCase(url, "file://") || m_UploadHandler != nullptr)
-        return false;
-    if (m_DownloadHandler != nullptr && !m_DownloadHandler->ReceivesWithoutCallingOut())
-        return false;
-    return GetFileLength(PathString(url.c_str() + 7)) <= kCallerThreadFileReadLimit;
 }
 
 void TolvaWebRequest::ScheduleRunSteps()
@@ -568,7 +548,7 @@ void TolvaWebRequestManager::Update()
     for (size_t i = 0; i < m_Pumped.size();)
     {
         ScriptDownloadHandler* handler = m_Pumped[i];
-        if (!handler->Pump())
+        if (!handler->PumpScriptDownloadHandler())
         {
             ++i;
             continue;

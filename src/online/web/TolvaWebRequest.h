@@ -103,7 +103,6 @@ private:
     typedef void (*Step)(TolvaWebRequest& request);
     static void RunSteps(void* request);
     void ScheduleRunSteps();
-    bool CanRunStepsOnCallerThread();
     void PushStep(Step step) { m_Steps.push_back(step); }
     static void StepPrepare(TolvaWebRequest& request);
     static void StepExchange(TolvaWebRequest& request);

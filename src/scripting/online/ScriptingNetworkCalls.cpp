@@ -15,6 +15,7 @@
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScriptCache.h"
+#include "scripting/services/ObjectServices.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 // The managed NetworkMessageInfo and NetworkViewID have the native records' layout, so
@@ -271,6 +272,8 @@ public:
         // A stream the script kept now raises instead of reaching a packer that is gone.
         handle = nullptr;
     }
+
+    void DestroyObject(int32_t instanceID, float delay) override { DestroyDelayed(instanceID, delay); }
 
     // Network views are the manager's own records, not components of game objects, so a game
     // object carries none the scripts could list.

@@ -234,6 +234,41 @@ TEST_F(ConnectClientTest, EventsSentBeforeRunningFollowTheStartEventsInOrder)
     EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "first", "second", "appRunning", "appStart"}));
 }
 
+TEST_F(ConnectClientTest, TheAdvertisingIdentifierAnswerSendsAnAdsDeviceInfoOnlyWhenItHoldsAnId)
+{
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    struct Case
+    {
+        const char* id;
+        bool tracking;
+        const char* error;
+        const char* expected; // the ads part of the new deviceInfo line; null: none sent
+    };
+    const Case cases[] = {
+        {"ad-1", true, "", R"("adsid":"ad-1","ads_tracking":true)"},
+        {"ad-2", false, "", R"("adsid":"ad-2","ads_tracking":false)"},
+        {"", true, "", nullptr},
+        {"ad-3", true, "not available", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t before = Archived().size();
+        // Through the provider's listener interface, as the provider calls it.
+        static_cast<AdvertisingIdentifierListener&>(Client()).OnAdvertisingIdentifier(c.id, c.tracking, c.error);
+        const Names names = Archived();
+        if (c.expected == nullptr)
+        {
+            EXPECT_EQ(names.size(), before) << c.id << " / " << c.error;
+            continue;
+        }
+        ASSERT_EQ(names.size(), before + 1) << c.id;
+        EXPECT_EQ(names.back(), "deviceInfo");
+        EXPECT_NE(m_Lines.back().find(c.expected), std::string::npos) << m_Lines.back();
+        EXPECT_EQ(m_Lines.back().find("os_ver"), std::string::npos) << m_Lines.back();
+    }
+}
+
 TEST_F(ConnectClientTest, StartsPausesAndResumes)
 {
     Service().SetSessionState(kSessionStarted);

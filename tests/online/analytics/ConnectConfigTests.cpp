@@ -100,22 +100,22 @@ TEST(ConnectConfig, ListenersAreCalledInKeyOrderAndTheSixtySixthIsRefused)
     auto listener = [](const void* data, const std::string& key, const rapidjson::Value& root) {
         calls.push_back(key + ":" + static_cast<const char*>(data) + ":" + (root.IsObject() ? "root" : "?"));
     };
-    map->Register("prefs", listener, "a");
-    map->Register("connect", listener, "b");
-    map->Register("connect", listener, "c");
-    map->Register("absent", listener, "d");
+    map->RegisterConfigListener("prefs", listener, "a");
+    map->RegisterConfigListener("connect", listener, "b");
+    map->RegisterConfigListener("connect", listener, "c");
+    map->RegisterConfigListener("absent", listener, "d");
     map->OfferConfigText(R"({"prefs": {}, "connect": {}})");
     EXPECT_EQ(calls, (std::vector<std::string>{"connect:b:root", "connect:c:root", "prefs:a:root"}));
     calls.clear();
     map->OfferConfigText("not json");
     EXPECT_TRUE(calls.empty());
-    map->Unregister("connect", listener, "b");
+    map->UnregisterConfigListener("connect", listener, "b");
     EXPECT_EQ(map->GetCount("connect"), 1u);
 
     LogCapture log;
     for (int i = 0; i < 64; ++i)
-        EXPECT_TRUE(map->Register("connect", listener, "x"));
-    EXPECT_FALSE(map->Register("connect", listener, "y"));
+        EXPECT_TRUE(map->RegisterConfigListener("connect", listener, "x"));
+    EXPECT_FALSE(map->RegisterConfigListener("connect", listener, "y"));
     EXPECT_TRUE(log.Contains("Callback registration failed. Increase kMaxCallback."));
     EXPECT_EQ(map->GetCount("connect"), 65u);
     map->Release();

@@ -455,3 +455,43 @@ TEST(MasterServer, UnreadableInterfaceListsReportNoAddress)
     EXPECT_TRUE(world.msi.RefreshHostData());
     EXPECT_FALSE(world.msi.RefreshHostData());
 }
+
+// A peer that only queries: the master server's leaving and refusals end its query with their
+// script events; an empty game type queries nobody.
+TEST(MasterServer, AQueryingPeerHearsTheMasterServerLeave)
+{
+    struct Case
+    {
+        uint8_t id;
+        const char* event;
+        int32_t argument;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {netpeer::ID_DISCONNECTION_NOTIFICATION, "OnDisconnectedFromMasterServer", 19, "Disconnected from master server"},
+        {netpeer::ID_CONNECTION_LOST, "OnDisconnectedFromMasterServer", 20, "Connection with master server lost"},
+        {netpeer::ID_ALREADY_CONNECTED, "OnFailedToConnectToMasterServer", 16,
+         "Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection."},
+    };
+    for (const Case& c : kCases)
+    {
+        MasterWorld world;
+        world.msi.QueryHostList("tolva-test");
+        ASSERT_TRUE(world.msi.IsQueryPending());
+        LogCapture log;
+        netpeer::BitStream message;
+        message.WriteU8(c.id);
+        world.msi.HandleMessage(FromMaster(world, message));
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_EQ(world.host.messages.Count(c.event, c.argument), 1u) << c.line;
+        EXPECT_FALSE(world.msi.IsQueryPending()) << c.line;
+    }
+
+    MasterWorld world;
+    LogCapture log;
+    world.msi.QueryHostList("");
+    world.Pump([] { return false; });
+    EXPECT_TRUE(log.Contains("Empty game type given in QueryHostList(), aborting query."));
+    EXPECT_FALSE(world.msi.IsQueryPending());
+    EXPECT_EQ(world.master.peer.NumberOfConnections(), 0);
+}

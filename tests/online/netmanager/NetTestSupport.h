@@ -69,6 +69,13 @@ struct FakeScriptCalls : NetworkScriptCalls
         return true;
     }
     void SerializeNetworkView(Tolva::Component&, StatePacker&, const NetworkMessageInfo&) override {}
+    // Destroys as the calls without scripts do, and remembers (instance ID, delay).
+    void DestroyObject(int32_t instanceID, float delay) override
+    {
+        destroyed.emplace_back(instanceID, delay);
+        NetworkScriptCalls::DestroyObject(instanceID, delay);
+    }
+    std::vector<std::pair<int32_t, float>> destroyed;
     size_t Count(const std::string& method) const
     {
         size_t n = 0;

@@ -396,3 +396,53 @@ TEST(NetworkManager, AClientBehindTheRelayProxyIntroducesItselfToTheProxy)
     EXPECT_EQ(lost.manager.ConnectToHost("10.0.0.1", 80, ""), -2);
     EXPECT_TRUE(log.Contains("Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."));
 }
+
+// The hand-shake's and the disconnections' lines at debug level 2, and a full server's refusal.
+TEST(NetworkManager, TheHandShakeAndDisconnectionsLogTheirLines)
+{
+    LogCapture log;
+    NetSide server, client, refused;
+    server.manager.SetDebugLevel(2);
+    client.manager.SetDebugLevel(2);
+    refused.manager.SetDebugLevel(2);
+    const uint16_t port = StartServer(server, 1);
+    ASSERT_TRUE(Join(server, client, port));
+    const std::string clientAddress = client.manager.GetPeer().GetInternalID().ToString();
+    const std::string joined[] = {
+        "Running as client. No player ID set yet.",
+        "New connection established (" + clientAddress + ")",
+        "Allocated 2 batches of size 50 for player 1",
+        "Sent initalization to player 1",
+        "Network protocol version " + std::to_string(NetworkManager::kProtocolVersion) + " connected",
+        "Set player ID to 1",
+    };
+    for (const std::string& line : joined)
+        EXPECT_EQ(log.Count(line), 1u) << line << "\n" << log.Text();
+
+    // The one connection is taken.
+    ASSERT_EQ(refused.manager.ConnectToHost("127.0.0.1", port, ""), 0);
+    ASSERT_TRUE(StepUntil({&server, &client, &refused}, [&] { return !refused.messages.sent.empty(); }));
+    EXPECT_EQ(refused.messages.Count("OnFailedToConnect", 18), 1u);
+    EXPECT_TRUE(log.Contains("The system we attempted to connect to is not accepting new connections."));
+
+    struct Leave
+    {
+        NetSide& leaving;
+        NetSide& staying;
+        std::string line;
+    };
+    NetSide second;
+    second.manager.SetDebugLevel(2);
+    const Leave leaves[] = {
+        {client, server, "A client has disconnected from this server. Player ID 1, IP " + clientAddress},
+        {server, second, "The server has disconnected from the client. Most likely the server has shut down."},
+    };
+    for (const Leave& leave : leaves)
+    {
+        if (&leave.staying == &second)
+            ASSERT_TRUE(Join(server, second, port));
+        log.Clear();
+        leave.leaving.manager.Disconnect(0, true);
+        EXPECT_TRUE(StepUntil({&leave.staying}, [&] { return log.Contains(leave.line); })) << leave.line << "\n" << log.Text();
+    }
+}

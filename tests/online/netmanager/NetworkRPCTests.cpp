@@ -92,8 +92,11 @@ TEST(NetworkRPC, ModesDecideWhoRunsRelaysAndBuffersACall)
 
 TEST(NetworkRPC, BufferedCallsReplayToLateJoinersAndCanBeRemoved)
 {
+    LogCapture log;
     NetSide server, caller, late;
     RPCSide s(server), c(caller), l(late);
+    server.manager.SetDebugLevel(1);
+    caller.manager.SetDebugLevel(1);
     const uint16_t port = StartServer(server);
     ASSERT_TRUE(Join(server, caller, port));
     ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCAllBuffered, HitArguments(7)));
@@ -122,6 +125,17 @@ TEST(NetworkRPC, BufferedCallsReplayToLateJoinersAndCanBeRemoved)
     // Any player, any view, every group: the buffer empties.
     server.manager.RemoveRPCs(-1, NetworkViewID{}, 0xFFFFFFFFu);
     EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+    const std::string lines[] = {
+        "Added RPC 'Hit' to buffer.",
+        "Added RPC 'OnlyInfo' to buffer.",
+        "Sent remove RPCs player command to server",
+        "RPC Hit with " + kView.ToString() + ", player ID 1 and group 0, removed from RPC buffer.",
+        "RPC OnlyInfo with " + kView.ToString() + ", player ID 0 and group 0, removed from RPC buffer.",
+        "1 RPC function were removed with RemoveRPC",
+    };
+    for (const std::string& line : lines)
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Count("1 RPC function were removed with RemoveRPC"), 2u);
 }
 
 TEST(NetworkRPC, ParametersAreReadByKindAndMismatchesAreNeverInvoked)
@@ -300,4 +314,88 @@ TEST(NetworkRPC, TheBufferIsBoundedAndRemovalFreesRoom)
     EXPECT_EQ(server.manager.GetRPCBuffer().size(), 7u);
     server.manager.AddToRPCBuffer("Hit", 3, kView, 0, megabyte);
     EXPECT_EQ(server.manager.GetRPCBuffer().size(), 8u);
+}
+
+// What an instantiation call names must be a prefab game object and, when a component is
+// named, one of its components; otherwise nothing is cloned.
+TEST(NetworkRPC, InstantiationRefusesWhatIsNotAPrefabOrItsComponent)
+{
+    NetSide side;
+    TestObject prefab("Prefab");
+    const GUID gameObjectAsset(1, 0, 0, 1), transformAsset(1, 0, 0, 2);
+    side.manager.SetAssetToPrefab(gameObjectAsset, prefab.id);
+    side.manager.SetAssetToPrefab(transformAsset, prefab.transformID());
+    struct Case
+    {
+        GUID asset;
+        uint8_t component;
+        const char* line; // null: cloned
+    };
+    const Case kCases[] = {
+        {transformAsset, 255, "Network.Instantiate sent component but found asset is not a prefab."},
+        {gameObjectAsset, 1, "Network.Instantiate component index is out of bounds."},
+        {gameObjectAsset, 0, nullptr},
+    };
+    for (const Case& c : kCases)
+    {
+        netpeer::BitStream call;
+        call.WriteI32(0);
+        for (uint32_t word : c.asset.data)
+            call.WriteU32(word);
+        call.WriteU8(c.component);
+        for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            call.WriteF32(v);
+        call.WriteI32(0);
+        LogCapture log;
+        Object* clone = side.manager.Instantiate(call, SystemAddress(), 0);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(clone, nullptr) << c.line;
+            EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+            continue;
+        }
+        // Component 0 is the Transform: its clone comes with a game object of its own.
+        ASSERT_NE(clone, nullptr);
+        ASSERT_TRUE(clone->Is<Transform>());
+        GameObject* cloned = static_cast<Transform*>(clone)->GetGameObjectPtr();
+        ASSERT_NE(cloned, nullptr);
+        EXPECT_NE(cloned->GetInstanceID(), prefab.id);
+        EXPECT_EQ(static_cast<Transform*>(clone)->GetPosition().z, 3.0f);
+        DestroyObjectChecked(cloned, true);
+    }
+}
+
+// A remote destroy names a view: an unknown one is logged as not located, a known one's game
+// object is destroyed as a script destroys it, at once.
+TEST(NetworkRPC, ARemoteDestroyFindsTheViewOrLogsThatItCouldNotBeLocated)
+{
+    LogCapture log;
+    NetSide server, caller;
+    server.manager.SetDebugLevel(2);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+    TestObject target("Target");
+    ViewHandle view = ObserveTransform(server, target, kView, NetworkView::kSyncOff);
+    const NetworkViewID unknown{0, 77, NetworkViewID::kScene};
+    struct Case
+    {
+        NetworkViewID id;
+        std::string line;
+    };
+    const Case kCases[] = {
+        {unknown, "Couldn't perform remote Network.Destroy because the network view '" + unknown.ToString() + "' could not be located."},
+        {kView, "Network destroying view ID '" + kView.ToString() + "'"},
+    };
+    for (const Case& c : kCases)
+    {
+        netpeer::BitStream call;
+        c.id.Write(call);
+        ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkDestroy", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                                 server.manager.GetOwnAddress(), false, nullptr));
+        EXPECT_TRUE(StepUntil({&server, &caller}, [&] { return log.Contains(c.line); })) << c.line << "\n" << log.Text();
+    }
+    // The known view was found: only the unknown one was not located, and its game object
+    // went to the script-level destroy at once.
+    EXPECT_EQ(log.Count("could not be located."), 1u);
+    EXPECT_EQ(server.scripts.destroyed, (std::vector<std::pair<int32_t, float>>{{target.id, -1.0f}}));
 }

@@ -421,3 +421,43 @@ TEST(NetworkView, AnEnabledViewJoinsTheProjectManagerAndLeavesItWhenDisabledOrDe
     EXPECT_EQ(project.manager.FindView(kSceneView), nullptr);
     SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
 }
+
+// On a client, state from the server is refused for a view the client owns, and a view whose
+// observed object is gone or of a class without synchronisation takes nothing.
+TEST(NetworkView, AClientRefusesStateItCannotTake)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    const SystemAddress clientAddress = server.manager.GetPlayers().at(0).address;
+    TestObject object("Target");
+    Move(object, 1.0f);
+    struct Case
+    {
+        NetworkViewID id;
+        int32_t observed; // 0: the object's Transform; -1: the view itself
+        const char* line;
+    };
+    const Case kCases[] = {
+        {{0, 60, NetworkViewID::kAllocated}, 0, "State update for an object this players owns has been received. Packet was ignored."},
+        {{0, 2, NetworkViewID::kScene}, 987654, "Receiving state for an object whose network view exists but the observed object no longer exists"},
+        {{0, 3, NetworkViewID::kScene}, -1,
+         "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type"},
+    };
+    for (const Case& c : kCases)
+    {
+        ViewHandle view = ObserveTransform(client, object, c.id, NetworkView::kUnreliable);
+        if (c.observed != 0)
+            view->SetObserved(c.observed == -1 ? view->GetInstanceID() : c.observed);
+        netpeer::BitStream state;
+        state.WriteU8(NetworkManager::ID_STATE_INITIAL);
+        c.id.Write(state);
+        for (float v : {99.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+            state.WriteF32(v);
+        LogCapture log;
+        ASSERT_TRUE(server.manager.GetPeer().Send(state.GetData(), state.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY,
+                                                  netpeer::RELIABLE_ORDERED, 0, clientAddress, false));
+        EXPECT_TRUE(StepUntil({&server, &client}, [&] { return log.Contains(c.line); })) << c.line << "\n" << log.Text();
+        EXPECT_EQ(X(object), 1.0f) << c.line;
+    }
+}

@@ -67,7 +67,6 @@ T& NativeOrThrowArgumentNull(ScriptingObjectPtr self)
 }
 
 TolvaWebRequest& Request(ScriptingObjectPtr self) { return NativeOrThrowArgumentNull<TolvaWebRequest, kRequestWrapper>(self); }
-std::string Utf8(ScriptingStringPtr text) { return ScriptingStringToUtf8(text).c_str(); }
 ScriptingStringPtr NewString(const std::string& text) { return ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size())); }
 
 void* RequestCreate() { return TolvaWebRequest::Create(); }
@@ -104,10 +103,18 @@ ScriptingObjectPtr RequestBeginWebRequest(ScriptingObjectPtr self)
 }
 
 int32_t RequestSetMethod(ScriptingObjectPtr self, int32_t method) { return Request(self).SetMethod(method); }
-int32_t RequestSetCustomMethod(ScriptingObjectPtr self, ScriptingStringPtr method) { return Request(self).SetCustomMethod(Utf8(method)); }
+int32_t RequestSetCustomMethod(ScriptingObjectPtr self, ScriptingStringPtr method)
+{
+    ScriptingStringArgOnce text(method);
+    return Request(self).SetCustomMethod(text.Get().c_str());
+}
 int32_t RequestGetError(ScriptingObjectPtr self) { return Request(self).GetError(); }
 ScriptingStringPtr RequestGetUrl(ScriptingObjectPtr self) { return NewString(Request(self).GetUrl()); }
-int32_t RequestSetUrl(ScriptingObjectPtr self, ScriptingStringPtr url) { return Request(self).SetUrl(Utf8(url)); }
+int32_t RequestSetUrl(ScriptingObjectPtr self, ScriptingStringPtr url)
+{
+    ScriptingStringArgOnce text(url);
+    return Request(self).SetUrl(text.Get().c_str());
+}
 int64_t RequestGetResponseCode(ScriptingObjectPtr self) { return Request(self).GetResponseCode(); }
 float RequestGetUploadProgress(ScriptingObjectPtr self) { return Request(self).GetUploadProgress(); }
 float RequestGetDownloadProgress(ScriptingObjectPtr self) { return Request(self).GetDownloadProgress(); }
@@ -120,7 +127,8 @@ int32_t RequestSetChunked(ScriptingObjectPtr self, bool chunked) { return Reques
 
 int32_t RequestSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingStringPtr value)
 {
-    return Request(self).SetRequestHeader(Utf8(name), Utf8(value));
+    ScriptingStringArgOnce nameText(name), valueText(value);
+    return Request(self).SetRequestHeader(nameText.Get().c_str(), valueText.Get().c_str());
 }
 
 int32_t RequestSetUploadHandler(ScriptingObjectPtr self, ScriptingObjectPtr handler)
