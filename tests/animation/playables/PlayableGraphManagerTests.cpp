@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "animation/playables/PlayablesTestSupport.h"
+#include "support/FakeScriptingHandles.h"
 
 namespace
 {
@@ -571,26 +571,6 @@ TEST_F(PlayablesTest, GraphsOfAPhaseSeeTheFrameOfTheirTimeSourceAsTheRecordsStan
 
 namespace
 {
-// Runtime handles as a map, so a test sees which are still held.
-struct CountingHandles : ScriptingHandleServices
-{
-    uint64_t NewStrongHandle(MonoObject* target) override
-    {
-        live[++last] = target;
-        return last;
-    }
-    uint64_t NewWeakHandle(MonoObject* target) override { return NewStrongHandle(target); }
-    MonoObject* GetHandleTarget(uint64_t handle) override
-    {
-        auto found = live.find(handle);
-        return found != live.end() ? found->second : nullptr;
-    }
-    void FreeHandle(uint64_t handle) override { live.erase(handle); }
-    void ClearCachedNativePointer(MonoObject*) override {}
-    std::map<uint64_t, MonoObject*> live;
-    uint64_t last = 0;
-};
-
 enum class ManagedRelease
 {
     SetNull,
@@ -618,7 +598,7 @@ TEST_F(PlayablesTest, GraphAndOutputManagedReferencesAreHeldUntilTheirRelease)
     for (const ManagedReferenceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CountingHandles handles;
+        FakeScriptingHandles handles;
         SetScriptingHandleServices(&handles);
         DestroyPlayableGraphManager();
         CreatePlayableGraphManager();
