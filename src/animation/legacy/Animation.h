@@ -224,7 +224,7 @@ inline constexpr int kPlayerLoopSlotLegacyAnimationFrame = 66;
 class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
 {
 public:
-    int32_t GetNetworkStateCount(Tolva::Component& animation) override;
-    void GetNetworkStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) override;
-    void SetNetworkStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) override;
+    int32_t GetStateCount(Tolva::Component& animation) override;
+    void GetStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) override;
+    void SetStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) override;
 };

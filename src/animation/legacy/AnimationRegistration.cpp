@@ -182,7 +182,7 @@ Animation* AsAnimation(Tolva::Component& component)
 }
 } // namespace
 
-int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Tolva::Component& component)
+int32_t AnimationStateNetworkProvider::GetStateCount(Tolva::Component& component)
 {
     Animation* animation = AsAnimation(component);
     if (animation == nullptr)
@@ -191,7 +191,7 @@ int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Tolva::Component& co
     return int32_t(animation->GetStates().size());
 }
 
-void AnimationStateNetworkProvider::GetNetworkStates(Tolva::Component& component, AnimationStateNetworkData* entries, int32_t count)
+void AnimationStateNetworkProvider::GetStates(Tolva::Component& component, AnimationStateNetworkData* entries, int32_t count)
 {
     Animation* animation = AsAnimation(component);
     if (animation == nullptr)
@@ -206,7 +206,7 @@ void AnimationStateNetworkProvider::GetNetworkStates(Tolva::Component& component
     }
 }
 
-void AnimationStateNetworkProvider::SetNetworkStates(Tolva::Component& component, const AnimationStateNetworkData* entries, int32_t count)
+void AnimationStateNetworkProvider::SetStates(Tolva::Component& component, const AnimationStateNetworkData* entries, int32_t count)
 {
     Animation* animation = AsAnimation(component);
     if (animation == nullptr)

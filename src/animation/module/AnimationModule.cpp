@@ -5,6 +5,7 @@
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/controller/ControllerConstant.h"
+#include "animation/legacy/Animation.h"
 #include "animation/module/AnimationScriptCalls.h"
 #include "animation/module/KinetorAnimation.h"
 #include "animation/runtime/GenericBindingNames.h"
@@ -76,7 +77,7 @@ void RegisterAnimationModule(ModuleCallbacks& callbacks)
     // The classes registered under "Core" belong to this module from now on: their managed
     // classes live in its assembly.
     for (RuntimeTypeInfo* type : {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>(),
-                               TypeOf<Animator>()})
+                               TypeOf<Animator>(), TypeOf<Animation>()})
         type->module = kAnimationModuleName;
     RegisterModuleCallbacks(callbacks, &NoModuleWork, &InitializeAnimationModule, &CleanupAnimationModule);
 }

@@ -9,6 +9,7 @@
 #include "animation/playables/PlayableGraph.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "core/logging/Log.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 Playable::Playable(PlayableScriptClass managedClass, int32_t playableType)
     : m_Ports(AcquirePortStorage(0))
@@ -238,9 +239,13 @@ void Playable::ReleaseResources()
 {
     NotifyGraphStop();
     CallScript(kScriptOnPlayableDestroy, nullptr);
-    // Animation bindings are released through the animation module's interface, which this
-    // library does not have yet; playables carry none until then.
-    m_AnimationBinding = nullptr;
+    // Only the animation module makes bindings, so it is there to free them.
+    if (m_AnimationBinding != nullptr)
+    {
+        if (IAnimation* animation = GetIAnimation())
+            animation->DestroyAnimatedPropertyEvaluator(&m_AnimationBinding);
+        m_AnimationBinding = nullptr;
+    }
     if (m_ScriptInstance != nullptr)
     {
         GetPlayableScriptBridge().ReleaseInstance(m_ScriptInstance);

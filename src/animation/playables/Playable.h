@@ -11,6 +11,8 @@
 #include "animation/playables/PlayableScripting.h"
 #include "core/containers/IntrusiveList.h"
 
+class AnimatedPropertyEvaluator;
+
 class AnimationPlayable;
 class PlayableGraph;
 struct EvaluationFrame;
@@ -183,6 +185,10 @@ public:
     int32_t GetLastNotifiedPlayState() const { return m_State->lastNotifiedPlayState; }
     int16_t GetScriptCallbackSetIndex() const { return m_ScriptCallbackSetIndex; }
     PlayableScriptInstance GetScriptInstance() const { return m_ScriptInstance; }
+    // The curve evaluator the animation module made for the playable; the module frees it
+    // when the playable is released.
+    AnimatedPropertyEvaluator* GetAnimationBinding() const { return m_AnimationBinding; }
+    void SetAnimationBinding(AnimatedPropertyEvaluator* binding) { m_AnimationBinding = binding; }
     HandleNode* GetHandleNode() const { return m_HandleNode; }
 
     // The ports, and the time record the passes read (see PlayableTimeState).
@@ -212,7 +218,7 @@ private:
     int32_t m_Tag = 0;
     uint32_t m_InputsVersion = 0;
     IntrusiveListNode<Playable> m_GraphLink;
-    void* m_AnimationBinding = nullptr;
+    AnimatedPropertyEvaluator* m_AnimationBinding = nullptr;
     HandleNode* m_HandleNode = nullptr;
     PlayableGraph* m_Graph = nullptr;
     // The record until the playable joins a graph (and again if its graph lets it go first).

@@ -62,6 +62,7 @@ void PlayableOutput::ReleaseResources()
     ReleaseHook();
     ReleaseHandleNode(kOutputHandleNodes, m_HandleNode);
     m_HandleNode = nullptr;
+    m_ManagedReference.Release();
 }
 
 // ---- Graph --------------------------------------------------------------------------------
@@ -82,6 +83,7 @@ PlayableGraph::~PlayableGraph()
     }
     ReleaseHandleNode(kGraphHandleNodes, m_HandleNode);
     m_HandleNode = nullptr;
+    m_ManagedReference.Release();
     m_ManagerLink.RemoveFromList();
 }
 

@@ -12,6 +12,7 @@
 #include "animation/playables/PlayableTimeTable.h"
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
+#include "objects/base/Object.h"
 
 class PlayableOutput;
 
@@ -151,6 +152,9 @@ public:
     bool IsSourceChanged() const { return m_SourceChanged; }
     // A set mark also marks the graph, whose notification step looks at its outputs only then.
     void SetSourceChanged(bool changed);
+    // A strong handle on the output's managed counterpart; null releases it.
+    void SetManagedReference(ScriptingObjectPtr object) { m_ManagedReference.Acquire(object, kScriptingHandleStrong); }
+    ScriptingObjectPtr GetManagedReference() const { return m_ManagedReference.Resolve(); }
     void ReleaseResources();
 
 private:
@@ -163,6 +167,7 @@ private:
     int32_t m_NameHash;
     int32_t m_SourceOutputPort = -1;
     bool m_SourceChanged = false;
+    ScriptingGCHandle m_ManagedReference;
 
     // The prepare pass's order over the source's tree, rebuilt when the graph's topology or
     // the source changes (a time record only moves or is handed to another playable when a
@@ -239,6 +244,11 @@ public:
     void DestroyAllOutputs();
     void RecheckJobSafety();
     void NotifyPaused(bool paused);
+    // A strong handle on the graph's managed counterpart, kept until the graph's destruction
+    // is queued or it is destroyed; null releases it.
+    void SetManagedReference(ScriptingObjectPtr object) { m_ManagedReference.Acquire(object, kScriptingHandleStrong); }
+    ScriptingObjectPtr GetManagedReference() const { return m_ManagedReference.Resolve(); }
+    void ReleaseManagedReference() { m_ManagedReference.Release(); }
     void MarkTopologyChanged()
     {
         SetFlag(kGraphTopologyChanged, true);
@@ -327,6 +337,7 @@ private:
     uint8_t m_Evaluating = 0;
     std::atomic<uint32_t> m_TopologyVersion{0};
     const void* m_PrepareHints[8] = {};
+    ScriptingGCHandle m_ManagedReference;
 };
 
 // The visit of one playable and its inputs (the traversal of every pass).

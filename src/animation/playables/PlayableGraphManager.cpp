@@ -203,6 +203,7 @@ void PlayableGraphManager::QueueDestroyPlayableGraph(const PlayableGraphHandle& 
     PlayableGraph* graph = handle.Resolve();
     if (graph == nullptr)
         return;
+    graph->ReleaseManagedReference();
     // The node stays with the graph; its version moves on so every copy is stale.
     handle.node->target = nullptr;
     ++handle.node->version;

@@ -70,10 +70,10 @@ class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
-    virtual int32_t GetNetworkStateCount(Tolva::Component& animation) = 0;
-    virtual void GetNetworkStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) = 0;
+    virtual int32_t GetStateCount(Tolva::Component& animation) = 0;
+    virtual void GetStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) = 0;
     // Sets enabled (recording the enable time), weight and time of each state.
-    virtual void SetNetworkStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) = 0;
+    virtual void SetStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) = 0;
 };
 // The sound system, as other subsystems reach it (operations in the module's slot order).
 class AudioCustomFilter;

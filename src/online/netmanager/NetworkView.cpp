@@ -21,9 +21,9 @@ constexpr float kAnimationTolerance = 0.01f;
 class NullAnimationStateNetworkProvider : public IAnimationStateNetworkProvider
 {
 public:
-    int32_t GetNetworkStateCount(Tolva::Component&) override { return 0; }
-    void GetNetworkStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
-    void SetNetworkStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
+    int32_t GetStateCount(Tolva::Component&) override { return 0; }
+    void GetStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
+    void SetStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
 };
 
 // A component that runs a script, as the scripting layer's services or the installed calls
@@ -318,10 +318,10 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
         if (provider == nullptr)
             provider = &nullProvider;
         Tolva::Component& animation = static_cast<Tolva::Component&>(*observed);
-        const int32_t count = provider->GetNetworkStateCount(animation);
+        const int32_t count = provider->GetStateCount(animation);
         std::vector<AnimationStateNetworkData> states(count > 0 ? static_cast<size_t>(count) : 0);
         if (!states.empty())
-            provider->GetNetworkStates(animation, states.data(), count);
+            provider->GetStates(animation, states.data(), count);
         for (AnimationStateNetworkData& state : states)
         {
             packer.Serialize(state.enabled);
@@ -329,7 +329,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
             packer.Serialize(state.time, kAnimationTolerance);
         }
         if (packer.IsReading() && packer.IsOk() && !states.empty())
-            provider->SetNetworkStates(animation, states.data(), count);
+            provider->SetStates(animation, states.data(), count);
         return true;
     }
     if (manager != nullptr && observed->Is<Tolva::Component>() && IsScriptComponent(*manager, static_cast<Tolva::Component&>(*observed)))

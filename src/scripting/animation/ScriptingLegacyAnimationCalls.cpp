@@ -51,12 +51,9 @@ ScriptingObjectPtr GetStateWrapper(AnimationState& state)
     return managed;
 }
 
-// A new managed AnimationEvent filled from the native one.
-ScriptingObjectPtr NewManagedAnimationEvent(ScriptingClassPtr klass, const AnimationEvent& event)
+// Writes the native event's fields into a managed AnimationEvent of the class.
+void FillManagedAnimationEvent(const AnimationEvent& event, ScriptingObjectPtr managed, ScriptingClassPtr klass)
 {
-    ScriptingObjectPtr managed = ScriptingObjectNew(klass);
-    if (managed == nullptr)
-        return nullptr;
     SetField(managed, klass, "m_Time", event.time);
     SetField(managed, klass, "m_FunctionName", ScriptingStringNew(event.functionName.c_str()));
     SetField(managed, klass, "m_StringParameter", ScriptingStringNew(event.data.c_str()));
@@ -73,7 +70,6 @@ ScriptingObjectPtr NewManagedAnimationEvent(ScriptingClassPtr klass, const Anima
         std::memcpy(ScriptingObjectBytes(managed) + ScriptingFieldGetOffset(field), event.m_AnimatorStateInfo, 36);
     if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, "m_AnimatorClipInfo"); field != nullptr && event.m_AnimatorClipInfo)
         std::memcpy(ScriptingObjectBytes(managed) + ScriptingFieldGetOffset(field), event.m_AnimatorClipInfo, 8);
-    return managed;
 }
 
 class ScriptingLegacyAnimationCalls final : public ILegacyAnimationScriptCalls
@@ -143,7 +139,10 @@ private:
         if (parameter != nullptr && parameter == eventClass)
         {
             // A fresh object for every call.
-            call.arguments.AddObject(NewManagedAnimationEvent(eventClass, event));
+            ScriptingObjectPtr managed = ScriptingObjectNew(eventClass);
+            if (managed != nullptr)
+                FillManagedAnimationEvent(event, managed, eventClass);
+            call.arguments.AddObject(managed);
             return true;
         }
         const ModuleClassTable* core = GetCoreModuleClassTable();

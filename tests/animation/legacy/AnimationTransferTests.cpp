@@ -165,10 +165,10 @@ TEST(AnimationNetworkStates, RecordsOfTheFirstCountStates)
     IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
     ASSERT_NE(provider, nullptr);
     // The provider makes the states on first use.
-    EXPECT_EQ(provider->GetNetworkStateCount(animation), 2);
+    EXPECT_EQ(provider->GetStateCount(animation), 2);
 
     AnimationStateNetworkData in[2] = {{true, 0.25f, 3.5f}, {true, 0.75f, 1.0f}};
-    provider->SetNetworkStates(animation, in, 1);
+    provider->SetStates(animation, in, 1);
     const AnimationState& first = *animation.GetStates()[0];
     EXPECT_TRUE(first.GetEnabled());
     EXPECT_EQ(first.GetWeight(), 0.25f);
@@ -178,7 +178,7 @@ TEST(AnimationNetworkStates, RecordsOfTheFirstCountStates)
     EXPECT_FALSE(animation.GetStates()[1]->GetEnabled()) << "only the first count states";
 
     AnimationStateNetworkData out[2] = {{false, -1, -1}, {true, -1, -1}};
-    provider->GetNetworkStates(animation, out, 2);
+    provider->GetStates(animation, out, 2);
     EXPECT_TRUE(out[0].enabled);
     EXPECT_EQ(out[0].weight, 0.25f);
     EXPECT_EQ(out[0].time, 3.5f);
@@ -186,7 +186,7 @@ TEST(AnimationNetworkStates, RecordsOfTheFirstCountStates)
     EXPECT_EQ(out[1].weight, 0.0f);
     // Asking for more records than states leaves the rest alone.
     AnimationStateNetworkData many[3] = {{}, {}, {true, 9, 9}};
-    provider->GetNetworkStates(animation, many, 3);
+    provider->GetStates(animation, many, 3);
     EXPECT_EQ(many[2].weight, 9.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "animation/clips/AnimationClip.h"
 #include "animation/animator/Animator.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 #include "animation/module/AnimationModule.h"
 #include "animation/module/AnimationScriptCalls.h"
 #include "animation/module/KinetorAnimation.h"
@@ -108,7 +109,7 @@ TEST(AnimationModuleTest, RegistrationAddsThreeCallbacksAndClassesNameTheModule)
 {
     StartAnimationObjectModel();
     RuntimeTypeInfo* types[] = {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>(),
-                                TypeOf<Animator>()};
+                                TypeOf<Animator>(), TypeOf<Animation>()};
     for (const RuntimeTypeInfo* type : types)
         EXPECT_STREQ(type->module, "Core") << type->className; // as the classes register
     ModuleCallbacks callbacks;
@@ -170,9 +171,9 @@ struct RecordingProvider final : IAnimationStateNetworkProvider
 {
     explicit RecordingProvider(bool& destroyed) : m_Destroyed(destroyed) {}
     ~RecordingProvider() override { m_Destroyed = true; }
-    int32_t GetNetworkStateCount(Tolva::Component&) override { return 0; }
-    void GetNetworkStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
-    void SetNetworkStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
+    int32_t GetStateCount(Tolva::Component&) override { return 0; }
+    void GetStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
+    void SetStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
     bool& m_Destroyed;
 };
 

@@ -12,6 +12,7 @@
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "animation/playables/PlayablesTestSupport.h"
+#include "support/FakeScriptingHandles.h"
 
 namespace
 {
@@ -567,3 +568,81 @@ TEST_F(PlayablesTest, GraphsOfAPhaseSeeTheFrameOfTheirTimeSourceAsTheRecordsStan
     EXPECT_GT(recordChanges, 50);
 }
 } // namespace
+
+namespace
+{
+enum class ManagedRelease
+{
+    SetNull,
+    QueueDestroy,
+    DestroyAllOutputs,
+    ManagerShutdown,
+};
+struct ManagedReferenceCase
+{
+    const char* name;
+    ManagedRelease release;
+    size_t graphHandlesLeft;
+    size_t outputHandlesLeft;
+};
+} // namespace
+
+TEST_F(PlayablesTest, GraphAndOutputManagedReferencesAreHeldUntilTheirRelease)
+{
+    const ManagedReferenceCase cases[] = {
+        {"null releases the graph's", ManagedRelease::SetNull, 0, 1},
+        {"queued destroy releases the graph's at once", ManagedRelease::QueueDestroy, 0, 1},
+        {"destroying the outputs releases theirs", ManagedRelease::DestroyAllOutputs, 1, 0},
+        {"the graph's destruction releases both", ManagedRelease::ManagerShutdown, 0, 0},
+    };
+    for (const ManagedReferenceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeScriptingHandles handles;
+        SetScriptingHandleServices(&handles);
+        DestroyPlayableGraphManager();
+        CreatePlayableGraphManager();
+        manager = GetPlayableGraphManager();
+        RecordingPlayable* root = nullptr;
+        PlayableGraph* graph = NewGraph(root);
+        PlayableOutput* output = graph->GetOutputs().begin()->owner;
+        MonoObject* graphObject = reinterpret_cast<MonoObject*>(uintptr_t(0x1000));
+        MonoObject* outputObject = reinterpret_cast<MonoObject*>(uintptr_t(0x2000));
+        graph->SetManagedReference(graphObject);
+        graph->SetManagedReference(graphObject); // taking it again keeps one handle
+        output->SetManagedReference(outputObject);
+        EXPECT_EQ(graph->GetManagedReference(), graphObject);
+        EXPECT_EQ(output->GetManagedReference(), outputObject);
+        ASSERT_EQ(handles.live.size(), 2u);
+
+        switch (c.release)
+        {
+        case ManagedRelease::SetNull:
+            graph->SetManagedReference(nullptr);
+            EXPECT_EQ(graph->GetManagedReference(), nullptr);
+            break;
+        case ManagedRelease::QueueDestroy:
+            manager->QueueDestroyPlayableGraph(graph->Handle());
+            break;
+        case ManagedRelease::DestroyAllOutputs:
+            graph->DestroyAllOutputs();
+            break;
+        case ManagedRelease::ManagerShutdown:
+            DestroyPlayableGraphManager();
+            CreatePlayableGraphManager();
+            manager = GetPlayableGraphManager();
+            break;
+        }
+        size_t graphLeft = 0;
+        size_t outputLeft = 0;
+        for (const auto& [handle, target] : handles.live)
+            (target == graphObject ? graphLeft : outputLeft) += 1;
+        EXPECT_EQ(graphLeft, c.graphHandlesLeft);
+        EXPECT_EQ(outputLeft, c.outputHandlesLeft);
+        DestroyPlayableGraphManager();
+        EXPECT_TRUE(handles.live.empty());
+        SetScriptingHandleServices(nullptr);
+        CreatePlayableGraphManager();
+        manager = GetPlayableGraphManager();
+    }
+}

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/playables/PlayablesTestSupport.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -914,3 +916,64 @@ TEST_F(PlayablesTest, APreparedOrderFollowsItsOutputsSource)
     EXPECT_EQ(output->GetSourcePlayable(), nullptr);
 }
 } // namespace
+
+namespace
+{
+// Records the evaluators the playables hand back; frees nothing (the test's are not real).
+class ReleasingAnimation : public IAnimation
+{
+public:
+    bool GetSkeletonIndicesOfBones(Object*, const uint32_t*, int32_t, int16_t*) override { return false; }
+    void RegisterAnimationBinding(const RuntimeTypeInfo*, int32_t, IAnimationBinding*) override {}
+    const GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
+    {
+        count = 0;
+        return nullptr;
+    }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription*, Object*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override
+    {
+        released.push_back(*evaluator);
+        *evaluator = nullptr;
+    }
+    std::vector<AnimatedPropertyEvaluator*> released;
+};
+
+struct BindingReleaseCase
+{
+    const char* name;
+    bool withModule;
+    bool withBinding;
+    size_t releases;
+};
+} // namespace
+
+TEST_F(PlayablesTest, ReleasingAPlayableHandsItsAnimationBindingToTheAnimationModule)
+{
+    const BindingReleaseCase cases[] = {
+        {"the module frees the binding", true, true, 1},
+        {"no binding, no call", true, false, 0},
+        {"without the module the binding is dropped", false, true, 0},
+    };
+    AnimatedPropertyEvaluator* const binding = reinterpret_cast<AnimatedPropertyEvaluator*>(uintptr_t(0x40));
+    for (const BindingReleaseCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ReleasingAnimation animation;
+        SetIAnimation(c.withModule ? &animation : nullptr);
+        RecordingPlayable* root = nullptr;
+        PlayableGraph* graph = NewGraph(root);
+        RecordingPlayable* child = NewInGraph<RecordingPlayable>(graph);
+        if (c.withBinding)
+            child->SetAnimationBinding(binding);
+        graph->DestroyPlayable(child->Handle());
+        EXPECT_TRUE(animation.released.empty()) << "nothing is released before the flush";
+        graph->FlushPendingDestroys();
+        ASSERT_EQ(animation.released.size(), c.releases);
+        if (c.releases != 0)
+        {
+            EXPECT_EQ(animation.released[0], binding);
+        }
+        SetIAnimation(nullptr);
+    }
+}

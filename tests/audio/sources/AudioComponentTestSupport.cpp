@@ -2,6 +2,7 @@
 
 #include "objects/managers/GameManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "support/FakeScriptingHandles.h"
 
 void TestRigidbody::RegisterClass()
 {
@@ -56,25 +57,6 @@ ScriptingObjectPtr NewArray(uint32_t length)
 uint32_t ArrayLength(ScriptingObjectPtr array) { return uint32_t(reinterpret_cast<FakeArray*>(array)->values.size()); }
 float* ArrayData(ScriptingObjectPtr array) { return reinterpret_cast<FakeArray*>(array)->values.data(); }
 
-struct Handles : ScriptingHandleServices
-{
-    uint64_t NewStrongHandle(MonoObject* target) override
-    {
-        targets[++last] = target;
-        return last;
-    }
-    uint64_t NewWeakHandle(MonoObject* target) override { return NewStrongHandle(target); }
-    MonoObject* GetHandleTarget(uint64_t handle) override
-    {
-        auto found = targets.find(handle);
-        return found != targets.end() ? found->second : nullptr;
-    }
-    void FreeHandle(uint64_t handle) override { targets.erase(handle); }
-    void ClearCachedNativePointer(MonoObject*) override {}
-    std::map<uint64_t, MonoObject*> targets;
-    uint64_t last = 0;
-};
-
 AudioCustomFilter* FilterOf(Tolva::Component& component)
 {
     return component.Is<TestFilterBehaviour>() ? static_cast<TestFilterBehaviour&>(component).filter : nullptr;
@@ -105,7 +87,7 @@ FilterScript& GetFilterScript()
     return script;
 }
 
-ScriptStandIns::ScriptStandIns() : handles(std::make_unique<Handles>())
+ScriptStandIns::ScriptStandIns() : handles(std::make_unique<FakeScriptingHandles>())
 {
     SetScriptingHandleServices(handles.get());
     ScriptFloatArrays arrays;
