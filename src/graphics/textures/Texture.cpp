@@ -86,6 +86,14 @@ public:
     // The map from device surfaces back to their render textures lives as long as the device.
     void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
     void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }
+    // After a lost context every render texture lets its surfaces go; each makes them again
+    // when it is next used.
+    void RefreshAllRenderTextures() override { RenderTexture::ReleaseAll(); }
+    int32_t GetVSyncCount() override
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+    }
 };
 TextureDeviceServices gTextureDeviceServices;
 } // namespace
