@@ -20,6 +20,7 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/GpuRequestQueue.h"
 #include "graphics/textures/GraphicsPreloadServices.h"
 #include "graphics/quality/QualitySettings.h"
 #include "shaders/compute/ComputeShaderKernels.h"
@@ -89,6 +90,14 @@ public:
     // After a lost context every render texture lets its surfaces go; each makes them again
     // when it is next used.
     void RefreshAllRenderTextures() override { RenderTexture::ReleaseAll(); }
+    void CreateGpuRequestQueue() override { GpuRequestQueue::Create(); }
+    bool HasGpuRequestQueue() override { return GpuRequestQueue::Get() != nullptr; }
+    void ProcessGpuRequestQueue() override
+    {
+        if (GpuRequestQueue* queue = GpuRequestQueue::Get())
+            queue->Process();
+    }
+    void ReleaseGpuRequestQueue() override { GpuRequestQueue::Release(); }
     int32_t GetVSyncCount() override
     {
         const QualitySettings* quality = GetQualitySettings();

@@ -1,10 +1,17 @@
 // What device creation asks of the modules below and beside it, answered by the modules
 // themselves once the player runs: the player settings' baked threading choice and the
-// shell's physical memory size.
+// shell's physical memory size; and the texture side's deferred GPU request queue.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "graphics/textures/GpuRequestQueue.h"
+#include "graphics/textures/Texture.h"
+#include "graphics/textures/TextureTestDevice.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
@@ -67,4 +74,60 @@ TEST(GfxDeviceServices, TheShellAnswersThePhysicalMemorySize)
         EXPECT_EQ(services.GetPhysicalMemoryMB(), c.megabytes) << c.shellAnswer;
     }
     SetGfxShellHooks(nullptr);
+}
+
+namespace
+{
+// A device whose GPU requests finish when the test says so; it keeps every release.
+class RequestDevice : public TextureTestDevice
+{
+public:
+    bool IsGpuRequestComplete(GfxGpuRequestHandle handle) override { return complete.count(handle) != 0; }
+    void ReleaseGpuRequest(GfxGpuRequestHandle handle) override { released.push_back(handle); }
+    std::set<GfxGpuRequestHandle> complete;
+    std::vector<GfxGpuRequestHandle> released;
+};
+} // namespace
+
+TEST(GfxDeviceServices, TheTextureSidesGpuRequestQueueReleasesFinishedRequestsOnTheRealDevice)
+{
+    InstallTextureDeviceServices();
+    GfxDeviceServices& services = GetGfxDeviceServices();
+    ASSERT_FALSE(services.HasGpuRequestQueue());
+    // A pass without a queue does nothing.
+    services.ProcessGpuRequestQueue();
+    services.CreateGpuRequestQueue();
+    ASSERT_TRUE(services.HasGpuRequestQueue());
+    GpuRequestQueue& queue = *GpuRequestQueue::Get();
+
+    RequestDevice device;
+    const struct
+    {
+        const char* name;
+        bool realDevice;
+        std::set<GfxGpuRequestHandle> complete;
+        std::vector<GfxGpuRequestHandle> released;
+        size_t stillPending;
+    } passes[] = {
+        {"no real device: all wait", false, {1, 2, 3}, {}, 3},
+        {"none finished", true, {}, {}, 3},
+        {"the second finished", true, {2}, {2}, 2},
+        {"the rest finished", true, {1, 3}, {1, 3}, 0},
+        {"nothing left", true, {1, 2, 3}, {}, 0},
+    };
+    for (GfxGpuRequestHandle handle : {1, 2, 3})
+        queue.Enqueue(handle);
+    for (const auto& pass : passes)
+    {
+        SetRealGfxDevice(pass.realDevice ? &device : nullptr);
+        device.complete = pass.complete;
+        device.released.clear();
+        services.ProcessGpuRequestQueue();
+        EXPECT_EQ(device.released, pass.released) << pass.name;
+        EXPECT_EQ(queue.GetPendingCount(), pass.stillPending) << pass.name;
+    }
+    SetRealGfxDevice(nullptr);
+    services.ReleaseGpuRequestQueue();
+    EXPECT_FALSE(services.HasGpuRequestQueue());
+    EXPECT_EQ(GpuRequestQueue::Get(), nullptr);
 }
