@@ -24,6 +24,7 @@
 #include "graphics/textures/GraphicsPreloadServices.h"
 #include "graphics/quality/QualitySettings.h"
 #include "shaders/compute/ComputeShaderKernels.h"
+#include "shaders/runtime/ShaderPassState.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -70,9 +71,12 @@ void RunReloadHooks(bool unload, bool upload)
         gReloadHooks.invalidateSpriteRenderData();
 }
 
+// The graphics library's part of device creation and destruction: textures, render textures,
+// the quality level, and the shader side's device caches below it.
 class TextureDeviceServices final : public GfxDeviceServices
 {
 public:
+    void ReleaseShaderDeviceCaches() override { ::ReleaseShaderDeviceCaches(); }
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
     TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
     void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override

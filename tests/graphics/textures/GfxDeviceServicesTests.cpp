@@ -1,6 +1,7 @@
 // What device creation asks of the modules below and beside it, answered by the modules
 // themselves once the player runs: the player settings' baked threading choice and the
-// shell's physical memory size; and the texture side's deferred GPU request queue.
+// shell's physical memory size; the texture side's deferred GPU request queue; and the
+// release of the shader side's device caches with the device.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,6 +13,9 @@
 #include "graphics/textures/GpuRequestQueue.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/TextureTestDevice.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "shaders/ShaderRuntimeTestSupport.h"
+#include "shaders/runtime/ShaderPassState.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
@@ -130,4 +134,20 @@ TEST(GfxDeviceServices, TheTextureSidesGpuRequestQueueReleasesFinishedRequestsOn
     services.ReleaseGpuRequestQueue();
     EXPECT_FALSE(services.HasGpuRequestQueue());
     EXPECT_EQ(GpuRequestQueue::Get(), nullptr);
+}
+
+// The shader side's device caches go with the device.
+class GfxDeviceServicesShaderTest : public ShaderRuntimeTest
+{
+};
+
+TEST_F(GfxDeviceServicesShaderTest, DestroyingTheDeviceDropsEveryPasssDeviceStates)
+{
+    InstallTextureDeviceServices();
+    ShaderPropertySheet global;
+    ShaderPassState state;
+    ASSERT_TRUE(state.GetOrCreateStates(0, &global, &global));
+    ASSERT_EQ(state.GetStateEntryCount(), 1u);
+    m_Device.reset();
+    EXPECT_EQ(state.GetStateEntryCount(), 0u);
 }
