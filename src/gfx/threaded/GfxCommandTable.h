@@ -224,6 +224,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10033, SetTexturesHook, S, kGfxAfterNothing, Of<GfxCmdTexturesHeader>(),                                        \
       Array(8, 4, TOLVA_GFX_FIELD(GfxCmdTexturesHeader, count, 4)))                                                    \
     X(10034, SetTextureParams, E, kGfxAfterSubmit, Of<GfxCmdTextureParams>())                                         \
+    X(10035, SetShaderPropertiesCopied, S, kGfxAfterNothing, U64, Bytes(Field(0, 0, 8)))                               \
+    X(10036, SetShaderPropertiesShared, S, kGfxAfterNothing, Ptr)                                                      \
     X(10037, SetShadersMainThread, S, kGfxAfterSubmit, Of<GfxCmdShaders>(), StageValues)                              \
     X(10038, DestroyGpuProgram, S, kGfxAfterNothing, Ptr)                                                              \
     X(10039, UpdateConstantBuffer, S, kGfxAfterNothing, Of<GfxCmdConstantBufferUpdate>(),                             \

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/logging/Log.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
@@ -478,6 +479,24 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             else
                 real.SetShadersMainThread(shaders.programs, shaders.params);
             real.ClearMatrixChangedFlags();
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesCopied:
+        {
+            const uint64_t size = reader.Read<uint64_t>();
+            const void* bytes = reader.ReadInPlace(size_t(size), 4);
+            ShaderPropertySheet properties(kMemGfxThread);
+            if (bytes != nullptr && properties.ReadFlatInPlace(bytes, size_t(size)))
+                real.SetShaderPropertiesCopied(properties);
+            else
+                ErrorString("Gfx command SetShaderPropertiesCopied carries no property sheet");
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesShared:
+        {
+            ShaderPropertySheet* properties = HandleOf<ShaderPropertySheet>(reader);
+            real.SetShaderPropertiesShared(*properties);
+            properties->Release();
             break;
         }
         case kGfxCmdDestroyGpuProgram: real.DestroyGpuProgram(HandleOf<GpuProgram>(reader)); break;
