@@ -361,6 +361,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
       ArrayOf<GfxCmdComputeBufferEntry>(TOLVA_GFX_FIELD(GfxCmdComputeBuffersHeader, count, 4)), U64,                   \
       Streamed(Field(2, 0, 8)))                                                                                        \
     X(10170, SetComputeProgram, S, kGfxAfterNothing, Ptr)                                                              \
+    X(10171, UpdateComputeResources, S, kGfxAfterNothing, I32, Array(12, 4, Field(0)), I32, Array(4, 4, Field(2)), I32, \
+      Array(16, 4, Field(4)), I32, Array(24, 4, Field(6)))                                                             \
     X(10172, DispatchComputeProgram, S, kGfxAfterNothing, Ptr, U32, U32, U32)                                          \
     X(10173, DispatchComputeProgramIndirect, S, kGfxAfterNothing, Ptr, U32, U32)                                       \
     X(10174, DrawNullGeometry, S, kGfxAfterNothing, I32, I32, I32)                                                     \

@@ -640,3 +640,52 @@ TEST(GfxDeviceClientRoundTripTest, PropertySheetsReachTheRealDeviceCopiedOrShare
     }
     shared->Release();
 }
+
+TEST(GfxDeviceClientRoundTripTest, ComputeResourcesReachTheRealDeviceByEveryRoute)
+{
+    const int32_t textureIDs[] = {7, 8}, mips[] = {0, 2}, bindPoints[] = {1, 3};
+    const int32_t samplers[] = {5};
+    const int32_t bufferValues[] = {11, 12, 13}, bindings[] = {0, 1, 2}, counters[] = {-1, 4, -1}, offsets[] = {0, 16, 0};
+    const int32_t writeBuffers[] = {21}, writeTextures[] = {9}, writeMips[] = {1}, writeSlots[] = {int32_t(0x80000002)};
+    const uint32_t writeFlags[] = {3};
+    GfxComputeResources resources;
+    resources.textureCount = 2;
+    resources.textureIDs = textureIDs;
+    resources.textureMips = mips;
+    resources.textureBindPoints = bindPoints;
+    resources.samplerCount = 1;
+    resources.samplerSlots = samplers;
+    resources.bufferCount = 3;
+    resources.bufferValues = bufferValues;
+    resources.bufferBindings = bindings;
+    resources.bufferCounters = counters;
+    resources.bufferCounterOffsets = offsets;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = writeBuffers;
+    resources.randomWriteTextureIDs = writeTextures;
+    resources.randomWriteMips = writeMips;
+    resources.randomWriteFlags = writeFlags;
+    resources.randomWriteSlots = writeSlots;
+    const GfxComputeResources none;
+
+    GfxDeviceRecording direct(kMemGfxDevice, kGfxRendererMetal);
+    direct.UpdateComputeResources(resources);
+    direct.UpdateComputeResources(none);
+    const std::vector<std::string> expected = direct.GetCallTexts();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_NE(expected[0].find("t8/2@3 s5 b11@0+-1:0 b12@1+4:16"), std::string::npos) << expected[0];
+
+    for (bool threaded : {false, true})
+    {
+        ClientOverRenderWorker device(threaded, kGfxRendererMetal);
+        ASSERT_TRUE(device.started);
+        device.client->UpdateComputeResources(resources);
+        device.client->UpdateComputeResources(none);
+        device.Sync();
+        std::vector<std::string> texts = device.real->GetCallTexts();
+        texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                   [](const std::string& t) { return t.rfind("UpdateComputeResources", 0) != 0; }),
+                    texts.end());
+        EXPECT_EQ(texts, expected) << (threaded ? "threaded" : "forwarded");
+    }
+}
