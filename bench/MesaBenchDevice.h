@@ -69,6 +69,7 @@ private:
         []() -> void* { return EAGLContext::GetCurrent(); },
         nullptr,
         [] { return true; },
+        nullptr,
     };
 
     std::unique_ptr<EAGLContext> m_Context;

@@ -104,7 +104,7 @@ public:
         s_Api = api;
         s_Inited = 0;
         s_Presents.clear();
-        GfxShellHooks hooks = {&Api, &Inited, &Present, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        GfxShellHooks hooks = {&Api, &Inited, &Present, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         SetGfxShellHooks(&hooks);
     }
     ~ScopedShellHooks() { SetGfxShellHooks(nullptr); }

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         FakeGLTest::SetUp();
-        GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeContext, nullptr, nullptr};
+        GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeContext, nullptr, nullptr, nullptr};
         SetGfxShellHooks(&hooks);
         CreateTextureIdMap();
         device = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);

@@ -446,7 +446,7 @@ TEST_F(FramebufferTest, ContextLossForgetsFramebuffersWithoutDeletingThem)
 TEST(GLESContextLevelTest, RendererAndShellChoiceGiveTheLevel)
 {
     static int32_t api = 0;
-    GfxShellHooks hooks = {[] { return api; }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    GfxShellHooks hooks = {[] { return api; }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     SetGfxShellHooks(&hooks);
     const struct
     {

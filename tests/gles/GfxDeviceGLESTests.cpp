@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         FakeGLTest::SetUp();
-        GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeCurrentContext, nullptr, nullptr};
+        GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeCurrentContext, nullptr, nullptr, nullptr};
         SetGfxShellHooks(&hooks);
         device = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
         ASSERT_TRUE(device->Init(2, ResolveAllFakeGLEntryPoints));
@@ -323,7 +323,7 @@ TEST_F(GfxDeviceGLESTest, ALostContextIsRebuiltOnTheThreadsContext)
                                *out = lost;
                                return true;
                            },
-                           nullptr};
+                           nullptr, nullptr};
     SetGfxShellHooks(&hooks);
     LogCapture log;
     const DeviceBlendState* alpha = Blend(15, 5, 10);

@@ -40,6 +40,7 @@ const GfxShellHooks kComputeGlue = {
         return true;
     },
     [] { return true; },
+    nullptr,
 };
 
 const char kDoubleKernel[] = "#version 310 es\n"

@@ -55,6 +55,7 @@ const GfxShellHooks kContextGlue = {
         return true;
     },
     [] { return true; },
+    nullptr,
 };
 
 class MesaDeviceTest : public FakeGLTest

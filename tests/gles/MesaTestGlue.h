@@ -27,6 +27,7 @@ inline const GfxShellHooks& MesaTestGlue()
             return true;
         },
         [] { return true; },
+        nullptr,
     };
     return hooks;
 }

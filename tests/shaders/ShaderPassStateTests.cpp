@@ -166,3 +166,28 @@ TEST_F(ShaderPassStateTest, OneKeyBuildsItsStatesOnce)
     // A key without an entry finds the first one.
     EXPECT_EQ(state.FindStates(99)->key, 0);
 }
+
+TEST_F(ShaderPassStateTest, ReleasingTheDeviceCachesMakesEveryLivePassBuildItsStatesAgain)
+{
+    ShaderPropertySheet global;
+    ShaderPassState first;
+    ShaderPassState second;
+    {
+        // A pass destroyed before the release is no longer visited.
+        ShaderPassState gone;
+        EXPECT_TRUE(gone.GetOrCreateStates(0, &global, &global));
+    }
+    EXPECT_TRUE(first.GetOrCreateStates(0, &global, &global));
+    EXPECT_TRUE(first.GetOrCreateStates(3, &global, &global));
+    EXPECT_TRUE(second.GetOrCreateStates(0, &global, &global));
+
+    ReleaseShaderDeviceCaches();
+    EXPECT_EQ(first.GetStateEntryCount(), 0u);
+    EXPECT_EQ(second.GetStateEntryCount(), 0u);
+    EXPECT_EQ(first.FindStates(0), nullptr);
+    // The next use builds them on the device again.
+    Device().ClearCalls();
+    EXPECT_TRUE(first.GetOrCreateStates(3, &global, &global));
+    EXPECT_EQ(Device().CountCalls("CreateBlendState"), 1u);
+    EXPECT_EQ(first.FindStates(3)->key, 3);
+}

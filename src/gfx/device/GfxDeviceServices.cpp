@@ -1,5 +1,8 @@
 #include "gfx/device/GfxDeviceServices.h"
 
+#include "gfx/shell/GfxShellHooks.h"
+#include "player/settings/PlayerSettings.h"
+
 namespace
 {
 GfxDeviceServices gDefaultServices;
@@ -16,4 +19,21 @@ GfxDeviceServices* SetGfxDeviceServices(GfxDeviceServices* services)
     GfxDeviceServices* previous = gServices;
     gServices = services;
     return previous;
+}
+
+bool GfxDeviceServices::HasPlayerSettings()
+{
+    return GetPlayerSettings() != nullptr;
+}
+
+bool GfxDeviceServices::GetMobileMTRenderingBaked()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->mobileMTRenderingBaked;
+}
+
+uint64_t GfxDeviceServices::GetPhysicalMemoryMB()
+{
+    const int32_t megabytes = GetGfxShellHooks().GetPhysicalMemoryMB();
+    return megabytes > 0 ? uint64_t(megabytes) : 0;
 }

@@ -2,8 +2,9 @@
 // What device creation and the device base ask of the subsystems built on top of the device
 // layer: player settings, the shader side's device caches, the texture
 // side's render-texture state, GPU request queue and uploads, the quality level and the
-// platform's memory size. Each subsystem installs its part at start-up; until then every
-// step does nothing and every query answers "none".
+// platform's memory size. The texture side installs its part at start-up; until then its
+// steps do nothing and its queries answer "none". The player settings, which sit below the
+// device layer, and the platform's memory size, which the shell answers, need no installing.
 #include <cstdint>
 
 #include "gfx/device/GfxDeviceTypes.h"
@@ -17,8 +18,8 @@ public:
 
     // Player settings: whether they exist, and their baked choice of multithreaded rendering
     // ("mobileMTRenderingBaked").
-    virtual bool HasPlayerSettings() { return false; }
-    virtual bool GetMobileMTRenderingBaked() { return false; }
+    virtual bool HasPlayerSettings();
+    virtual bool GetMobileMTRenderingBaked();
 
     // Shaders: the per-device caches released right after the device.
     virtual void ReleaseShaderDeviceCaches() {}
@@ -46,8 +47,8 @@ public:
 
     // The current quality level's vSyncCount.
     virtual int32_t GetVSyncCount() { return 0; }
-    // Physical memory in MB, 0 when unknown.
-    virtual uint64_t GetPhysicalMemoryMB() { return 0; }
+    // Physical memory in MB as the shell reports it, 0 when unknown.
+    virtual uint64_t GetPhysicalMemoryMB();
 };
 
 GfxDeviceServices& GetGfxDeviceServices();

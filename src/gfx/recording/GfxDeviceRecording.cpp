@@ -1399,6 +1399,23 @@ void GfxDeviceRecording::SetComputeProgram(GfxComputeProgram* program)
     Record("SetComputeProgram", program);
 }
 
+// Every list's entries: textures id/mip@bind, samplers, buffers value@binding+counter:offset,
+// random writes value/texture/mip/flags@slot.
+void GfxDeviceRecording::UpdateComputeResources(const GfxComputeResources& r)
+{
+    std::string text;
+    for (int32_t i = 0; i < r.textureCount; ++i)
+        AppendText(text, " t%d/%d@%d", r.textureIDs[i], r.textureMips[i], r.textureBindPoints[i]);
+    for (int32_t i = 0; i < r.samplerCount; ++i)
+        AppendText(text, " s%d", r.samplerSlots[i]);
+    for (int32_t i = 0; i < r.bufferCount; ++i)
+        AppendText(text, " b%d@%d+%d:%d", r.bufferValues[i], r.bufferBindings[i], r.bufferCounters[i], r.bufferCounterOffsets[i]);
+    for (int32_t i = 0; i < r.randomWriteCount; ++i)
+        AppendText(text, " w%d/%d/%d/%u@%d", r.randomWriteBufferValues[i], r.randomWriteTextureIDs[i], r.randomWriteMips[i],
+                   r.randomWriteFlags[i], r.randomWriteSlots[i]);
+    Record("UpdateComputeResources", text);
+}
+
 void GfxDeviceRecording::ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
                                                         std::vector<ComputeShaderCB>& constantBuffers,
                                                         std::vector<ComputeShaderParam>& uniforms, bool update)

@@ -31,10 +31,14 @@ bool NoValidDeviceState()
 {
     return false;
 }
+int32_t NoPhysicalMemory()
+{
+    return 0;
+}
 
 constexpr GfxShellHooks kDefaultHooks = {&NoRenderingAPI,     &NoGfxInitedNotice,  &NoPresentNotice,   &NoMasterContext,
                                          &NoContextAcquired,  &NoContextReleased,  &NoCurrentContext,  &NoDeviceResetCheck,
-                                         &NoValidDeviceState};
+                                         &NoValidDeviceState, &NoPhysicalMemory};
 GfxShellHooks gHooks = kDefaultHooks;
 }
 
@@ -66,4 +70,6 @@ void SetGfxShellHooks(const GfxShellHooks* hooks)
         gHooks.CheckDeviceResetGLES = hooks->CheckDeviceResetGLES;
     if (hooks->IsDeviceStateValidGLES != nullptr)
         gHooks.IsDeviceStateValidGLES = hooks->IsDeviceStateValidGLES;
+    if (hooks->GetPhysicalMemoryMB != nullptr)
+        gHooks.GetPhysicalMemoryMB = hooks->GetPhysicalMemoryMB;
 }

@@ -37,6 +37,9 @@ struct GfxShellHooks
     // Sets lost when the context was lost (the device then needs a reset); answers success.
     bool (*CheckDeviceResetGLES)(bool* lost);
     bool (*IsDeviceStateValidGLES)();
+
+    // The platform's physical memory in megabytes, 0 when it cannot tell.
+    int32_t (*GetPhysicalMemoryMB)();
 };
 
 const GfxShellHooks& GetGfxShellHooks();

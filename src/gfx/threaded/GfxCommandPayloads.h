@@ -247,6 +247,32 @@ struct GfxCmdComputeBuffersHeader
     uint32_t count;
     uint32_t bindMask;
 };
+// UpdateComputeResources: four counted lists, each entry one resource's values.
+struct GfxCmdComputeTextureEntry
+{
+    int32_t textureID;
+    int32_t mip;
+    int32_t bindPoint;
+};
+struct GfxCmdComputeBufferBinding
+{
+    int32_t value;
+    int32_t binding;
+    // The counter binding and its byte offset, as one 8-byte value.
+    int32_t counter;
+    int32_t counterOffset;
+};
+struct GfxCmdComputeRandomWrite
+{
+    int32_t bufferValue;
+    int32_t textureID;
+    int32_t mip;
+    uint32_t flags;
+    // The slot, as an 8-byte value.
+    int64_t slot;
+};
+static_assert(sizeof(GfxCmdComputeRandomWrite) == 24, "four words and an 8-byte value");
+
 struct GfxCmdComputeBufferEntry
 {
     void* buffer;

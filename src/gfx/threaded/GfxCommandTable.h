@@ -224,6 +224,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10033, SetTexturesHook, S, kGfxAfterNothing, Of<GfxCmdTexturesHeader>(),                                        \
       Array(8, 4, TOLVA_GFX_FIELD(GfxCmdTexturesHeader, count, 4)))                                                    \
     X(10034, SetTextureParams, E, kGfxAfterSubmit, Of<GfxCmdTextureParams>())                                         \
+    X(10035, SetShaderPropertiesCopied, S, kGfxAfterNothing, U64, Bytes(Field(0, 0, 8)))                               \
+    X(10036, SetShaderPropertiesShared, S, kGfxAfterNothing, Ptr)                                                      \
     X(10037, SetShadersMainThread, S, kGfxAfterSubmit, Of<GfxCmdShaders>(), StageValues)                              \
     X(10038, DestroyGpuProgram, S, kGfxAfterNothing, Ptr)                                                              \
     X(10039, UpdateConstantBuffer, S, kGfxAfterNothing, Of<GfxCmdConstantBufferUpdate>(),                             \
@@ -359,6 +361,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
       ArrayOf<GfxCmdComputeBufferEntry>(TOLVA_GFX_FIELD(GfxCmdComputeBuffersHeader, count, 4)), U64,                   \
       Streamed(Field(2, 0, 8)))                                                                                        \
     X(10170, SetComputeProgram, S, kGfxAfterNothing, Ptr)                                                              \
+    X(10171, UpdateComputeResources, S, kGfxAfterNothing, I32, Array(12, 4, Field(0)), I32, Array(4, 4, Field(2)), I32, \
+      Array(16, 4, Field(4)), I32, Array(24, 4, Field(6)))                                                             \
     X(10172, DispatchComputeProgram, S, kGfxAfterNothing, Ptr, U32, U32, U32)                                          \
     X(10173, DispatchComputeProgramIndirect, S, kGfxAfterNothing, Ptr, U32, U32)                                       \
     X(10174, DrawNullGeometry, S, kGfxAfterNothing, I32, I32, I32)                                                     \

@@ -303,6 +303,7 @@ public:
     GfxComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(GfxComputeProgram*& program) override;
     void SetComputeProgram(GfxComputeProgram* program) override;
+    void UpdateComputeResources(const GfxComputeResources& resources) override;
     void ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
                                         std::vector<ComputeShaderCB>& constantBuffers, std::vector<ComputeShaderParam>& uniforms,
                                         bool update) override;

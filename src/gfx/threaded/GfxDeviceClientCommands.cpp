@@ -314,12 +314,30 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureParams
 // ownership, in the order of the commands around them.
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    RunOnRealDevice([&](GfxDevice& real) { real.SetShaderPropertiesCopied(properties); });
+    if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
+        return m_RealDevice->SetShaderPropertiesCopied(properties);
+    // The sheet travels in its serialized form; the worker rebuilds it from the bytes.
+    dynamic_array<uint8_t> bytes(properties.GetSerializedSize(), kMemTempAlloc);
+    properties.Serialize(bytes.data());
+    GfxCommandWriter& writer = BeginCommand(kGfxCmdSetShaderPropertiesCopied);
+    writer.Write(uint64_t(bytes.size()));
+    writer.WriteBytes(bytes.data(), bytes.size());
+    EndCommand(kGfxCmdSetShaderPropertiesCopied);
 }
 
 void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
 {
-    RunOnRealDevice([&](GfxDevice& real) { real.SetShaderPropertiesShared(properties); });
+    if (!IsGateOpen(kGfxCmdSetShaderPropertiesShared))
+        return m_RealDevice->SetShaderPropertiesShared(properties);
+    if (properties.IsEmpty())
+        return;
+    // A recorded display list may be replayed many times, and each replay would drop a
+    // reference: it keeps a copy of the sheet instead.
+    if (IsRecording())
+        return SetShaderPropertiesCopied(properties);
+    // The worker drops this reference once the device has the sheet.
+    const_cast<ShaderPropertySheet&>(properties).AddRef();
+    RecordCommand(kGfxCmdSetShaderPropertiesShared, static_cast<const void*>(&properties));
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params)

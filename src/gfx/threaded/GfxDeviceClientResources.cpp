@@ -2,7 +2,9 @@
 // pose buffers, compute programs and constant buffers, and geometry jobs. The client hands
 // the engine its own handle at once; the real object is made by the worker from the recorded
 // command, or by the client itself on the direct path, and stored into the handle.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <iterator>
 #include <utility>
 
@@ -690,6 +692,34 @@ void GfxDeviceClient::SetComputeProgram(GfxComputeProgram* program)
     if (!IsGateOpen(kGfxCmdSetComputeProgram))
         return m_RealDevice->SetComputeProgram(RealProgram(program));
     RecordCommand(kGfxCmdSetComputeProgram, static_cast<const void*>(program));
+}
+
+void GfxDeviceClient::UpdateComputeResources(const GfxComputeResources& r)
+{
+    if (!IsGateOpen(kGfxCmdUpdateComputeResources))
+        return m_RealDevice->UpdateComputeResources(r);
+    // Each list goes as a count and its entries, the arrays of one resource side by side.
+    std::vector<GfxCmdComputeTextureEntry> textures(size_t(std::max(r.textureCount, 0)));
+    for (size_t i = 0; i < textures.size(); ++i)
+        textures[i] = {r.textureIDs[i], r.textureMips[i], r.textureBindPoints[i]};
+    std::vector<GfxCmdComputeBufferBinding> buffers(size_t(std::max(r.bufferCount, 0)));
+    for (size_t i = 0; i < buffers.size(); ++i)
+        buffers[i] = {r.bufferValues[i], r.bufferBindings[i], r.bufferCounters[i], r.bufferCounterOffsets[i]};
+    std::vector<GfxCmdComputeRandomWrite> writes(size_t(std::max(r.randomWriteCount, 0)));
+    for (size_t i = 0; i < writes.size(); ++i)
+        writes[i] = {r.randomWriteBufferValues[i], r.randomWriteTextureIDs[i], r.randomWriteMips[i], r.randomWriteFlags[i],
+                     int64_t(r.randomWriteSlots[i])};
+    const int32_t samplerCount = std::max(r.samplerCount, 0);
+    GfxCommandWriter& writer = BeginCommand(kGfxCmdUpdateComputeResources);
+    writer.Write(int32_t(textures.size()));
+    writer.WriteArray(textures.data(), textures.size(), 4);
+    writer.Write(samplerCount);
+    writer.WriteArray(r.samplerSlots, size_t(samplerCount), 4);
+    writer.Write(int32_t(buffers.size()));
+    writer.WriteArray(buffers.data(), buffers.size(), 4);
+    writer.Write(int32_t(writes.size()));
+    writer.WriteArray(writes.data(), writes.size(), 4);
+    EndCommand(kGfxCmdUpdateComputeResources);
 }
 
 void GfxDeviceClient::ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,

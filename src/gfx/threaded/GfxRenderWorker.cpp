@@ -1,11 +1,14 @@
 // The render worker. Its dispatch reads each command's payload in the order the command table
 // gives and calls the real device operation of the same name, with the client's handles
 // replaced by the real objects they hold.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "core/logging/Log.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
@@ -56,6 +59,72 @@ GfxComputeProgram* RealProgram(GfxCommandReader& reader)
 {
     const ClientComputeProgram* cell = HandleOf<ClientComputeProgram>(reader);
     return cell != nullptr ? cell->realProgram : nullptr;
+}
+
+// One counted list of UpdateComputeResources, copied out of the stream (its 8-byte values
+// sit at 4-byte alignment).
+template<class Entry>
+std::vector<Entry> ReadComputeList(GfxCommandReader& reader)
+{
+    const int32_t count = reader.Read<int32_t>();
+    std::vector<Entry> entries(size_t(std::max(count, 0)));
+    const void* bytes = entries.empty() ? nullptr : reader.ReadInPlace(entries.size() * sizeof(Entry), 4);
+    if (bytes != nullptr)
+        std::memcpy(entries.data(), bytes, entries.size() * sizeof(Entry));
+    else
+        entries.clear();
+    return entries;
+}
+
+void RunUpdateComputeResources(GfxCommandReader& reader, GfxDevice& real)
+{
+    const std::vector<GfxCmdComputeTextureEntry> textures = ReadComputeList<GfxCmdComputeTextureEntry>(reader);
+    const std::vector<int32_t> samplers = ReadComputeList<int32_t>(reader);
+    const std::vector<GfxCmdComputeBufferBinding> buffers = ReadComputeList<GfxCmdComputeBufferBinding>(reader);
+    const std::vector<GfxCmdComputeRandomWrite> writes = ReadComputeList<GfxCmdComputeRandomWrite>(reader);
+    // The device takes one array per value.
+    std::vector<int32_t> values[11];
+    for (const GfxCmdComputeTextureEntry& t : textures)
+    {
+        values[0].push_back(t.textureID);
+        values[1].push_back(t.mip);
+        values[2].push_back(t.bindPoint);
+    }
+    for (const GfxCmdComputeBufferBinding& b : buffers)
+    {
+        values[3].push_back(b.value);
+        values[4].push_back(b.binding);
+        values[5].push_back(b.counter);
+        values[6].push_back(b.counterOffset);
+    }
+    std::vector<uint32_t> flags;
+    for (const GfxCmdComputeRandomWrite& w : writes)
+    {
+        values[7].push_back(w.bufferValue);
+        values[8].push_back(w.textureID);
+        values[9].push_back(w.mip);
+        flags.push_back(w.flags);
+        values[10].push_back(int32_t(w.slot));
+    }
+    GfxComputeResources resources;
+    resources.textureCount = int32_t(textures.size());
+    resources.textureIDs = values[0].data();
+    resources.textureMips = values[1].data();
+    resources.textureBindPoints = values[2].data();
+    resources.samplerCount = int32_t(samplers.size());
+    resources.samplerSlots = samplers.data();
+    resources.bufferCount = int32_t(buffers.size());
+    resources.bufferValues = values[3].data();
+    resources.bufferBindings = values[4].data();
+    resources.bufferCounters = values[5].data();
+    resources.bufferCounterOffsets = values[6].data();
+    resources.randomWriteCount = int32_t(writes.size());
+    resources.randomWriteBufferValues = values[7].data();
+    resources.randomWriteTextureIDs = values[8].data();
+    resources.randomWriteMips = values[9].data();
+    resources.randomWriteFlags = flags.data();
+    resources.randomWriteSlots = values[10].data();
+    real.UpdateComputeResources(resources);
 }
 
 bool ReadWordBool(GfxCommandReader& reader)
@@ -478,6 +547,24 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             else
                 real.SetShadersMainThread(shaders.programs, shaders.params);
             real.ClearMatrixChangedFlags();
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesCopied:
+        {
+            const uint64_t size = reader.Read<uint64_t>();
+            const void* bytes = reader.ReadInPlace(size_t(size), 4);
+            ShaderPropertySheet properties(kMemGfxThread);
+            if (bytes != nullptr && properties.ReadFlatInPlace(bytes, size_t(size)))
+                real.SetShaderPropertiesCopied(properties);
+            else
+                ErrorString("Gfx command SetShaderPropertiesCopied carries no property sheet");
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesShared:
+        {
+            ShaderPropertySheet* properties = HandleOf<ShaderPropertySheet>(reader);
+            real.SetShaderPropertiesShared(*properties);
+            properties->Release();
             break;
         }
         case kGfxCmdDestroyGpuProgram: real.DestroyGpuProgram(HandleOf<GpuProgram>(reader)); break;
@@ -1142,6 +1229,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             break;
         }
         case kGfxCmdSetComputeProgram: real.SetComputeProgram(RealProgram(reader)); break;
+        case kGfxCmdUpdateComputeResources: RunUpdateComputeResources(reader, real); break;
         case kGfxCmdResolveComputeProgramResources:
         {
             const GfxCmdResolveCompute resolve = reader.Read<GfxCmdResolveCompute>();

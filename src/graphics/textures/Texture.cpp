@@ -20,9 +20,11 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/GpuRequestQueue.h"
 #include "graphics/textures/GraphicsPreloadServices.h"
 #include "graphics/quality/QualitySettings.h"
 #include "shaders/compute/ComputeShaderKernels.h"
+#include "shaders/runtime/ShaderPassState.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -69,9 +71,12 @@ void RunReloadHooks(bool unload, bool upload)
         gReloadHooks.invalidateSpriteRenderData();
 }
 
+// The graphics library's part of device creation and destruction: textures, render textures,
+// the quality level, and the shader side's device caches below it.
 class TextureDeviceServices final : public GfxDeviceServices
 {
 public:
+    void ReleaseShaderDeviceCaches() override { ::ReleaseShaderDeviceCaches(); }
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
     TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
     void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override
@@ -86,6 +91,22 @@ public:
     // The map from device surfaces back to their render textures lives as long as the device.
     void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
     void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }
+    // After a lost context every render texture lets its surfaces go; each makes them again
+    // when it is next used.
+    void RefreshAllRenderTextures() override { RenderTexture::ReleaseAll(); }
+    void CreateGpuRequestQueue() override { GpuRequestQueue::Create(); }
+    bool HasGpuRequestQueue() override { return GpuRequestQueue::Get() != nullptr; }
+    void ProcessGpuRequestQueue() override
+    {
+        if (GpuRequestQueue* queue = GpuRequestQueue::Get())
+            queue->Process();
+    }
+    void ReleaseGpuRequestQueue() override { GpuRequestQueue::Release(); }
+    int32_t GetVSyncCount() override
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+    }
 };
 TextureDeviceServices gTextureDeviceServices;
 } // namespace

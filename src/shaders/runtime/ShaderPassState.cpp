@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -64,12 +66,37 @@ float ResolveStateValue(const ShaderStateValue& value, const ShaderPropertySheet
     return resolved.data != nullptr ? *static_cast<const float*>(resolved.data) : 0.0f;
 }
 
+namespace
+{
+// The live pass states, for the release of their device states. The set is never freed, so a
+// pass destroyed during the process's exit still finds it.
+std::mutex gLiveStatesMutex;
+std::unordered_set<ShaderPassState*>& LiveStates()
+{
+    static std::unordered_set<ShaderPassState*>* states = new std::unordered_set<ShaderPassState*>();
+    return *states;
+}
+} // namespace
+
+void ReleaseShaderDeviceCaches()
+{
+    std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+    for (ShaderPassState* state : LiveStates())
+        state->ForgetDeviceStates();
+}
+
 ShaderPassState::ShaderPassState() : m_StateCache(kMemShader), m_StateProperties(kMemShader), m_FailedSets(kMemShader)
 {
+    std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+    LiveStates().insert(this);
 }
 
 ShaderPassState::~ShaderPassState()
 {
+    {
+        std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+        LiveStates().erase(this);
+    }
     for (ShaderProgram*& program : m_Programs)
     {
         if (program != nullptr)

@@ -61,6 +61,10 @@ float ResolveStateValue(const ShaderStateValue& value, const ShaderPropertySheet
 // Truncation toward zero saturated to the int32 range (NaN gives INT32_MIN).
 int32_t TruncateStateValue(float value);
 
+// Every pass's device states point into the device that made them: when the device goes, every
+// live pass forgets them and builds them again on the next device.
+void ReleaseShaderDeviceCaches();
+
 class ShaderPassState
 {
 public:
@@ -89,6 +93,7 @@ public:
                            ShaderPassDeviceStates& out) const;
     // The entry of key, the first entry when none has it, null before any.
     const ShaderPassDeviceStates* FindStates(int32_t key) const;
+    void ForgetDeviceStates() { m_StateCache.clear(); }
     size_t GetStateEntryCount() const { return m_StateCache.size(); }
     // Gathers the user properties state values refer to into this state's list and into
     // shaderProperties (once each); a property the defaults sheet lacks as a float makes the

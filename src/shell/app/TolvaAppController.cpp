@@ -30,6 +30,7 @@
 #include "shell/engine/NotificationRecords.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/engine/SystemInformation.h"
 #include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/display/DisplayManager.h"
 #include "shell/display/DisplaySurfaceGLES.h"
@@ -74,7 +75,8 @@ ControllerPlayerShell gPlayerShell;
 
 const GfxShellHooks kShellGfxHooks = {&TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell,
                                        &CreateMasterContextGLES,   &AcquireContextGLES,    &ReleaseContextGLES,
-                                       &CurrentContextGLES,        &CheckDeviceResetGLES,  &IsDeviceStateValidGLES};
+                                       &CurrentContextGLES,        &CheckDeviceResetGLES,  &IsDeviceStateValidGLES,
+                                       &GetPhysicalMemoryMB};
 
 // Metal is present when its framework bundle loads and the system gives a default device.
 bool TryMetal(bool& bundleLoaded)

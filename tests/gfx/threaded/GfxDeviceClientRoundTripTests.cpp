@@ -4,6 +4,7 @@
 // forwarded by a client without a queue, replayed by the worker).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -568,5 +569,123 @@ TEST(GfxDeviceClientRoundTripTest, StreamedTextureUploadsRunOnTheDevicesThread)
             EXPECT_EQ(call.thread != std::this_thread::get_id(), threaded) << call.text;
         }
         device.Sync();
+    }
+}
+
+TEST(GfxDeviceClientRoundTripTest, PropertySheetsReachTheRealDeviceCopiedOrSharedByEveryRoute)
+{
+    // What the real device gets when called directly.
+    GfxDeviceRecording direct(kMemGfxDevice, kGfxRendererMetal);
+    ShaderPropertySheet* shared = ShaderPropertySheet::Create(kMemShader);
+    shared->SetFloat(GetPropertyID("_SheetScale"), 2.5f);
+    shared->SetVector(GetPropertyID("_SheetTint"), Vector4f(1, 2, 3, 4));
+    ShaderPropertySheet empty;
+    direct.SetShaderPropertiesCopied(*shared);
+    direct.SetShaderPropertiesShared(*shared);
+    const std::vector<std::string> expected = direct.GetCallTexts();
+    // The shared call passes the sheet on as a copied one.
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0].find("_SheetScale=2.5"), std::string::npos);
+
+    const struct
+    {
+        const char* name;
+        bool threaded;
+        bool recorded;
+    } routes[] = {{"forwarded", false, false}, {"threaded", true, false}, {"recorded into a list", true, true}};
+    for (const auto& route : routes)
+    {
+        ClientOverRenderWorker device(route.threaded, kGfxRendererMetal);
+        ASSERT_TRUE(device.started) << route.name;
+        GfxDisplayList* list = nullptr;
+        if (route.recorded)
+            device.client->BeginRecording();
+        device.client->SetShaderPropertiesCopied(*shared);
+        device.client->SetShaderPropertiesShared(*shared);
+        // An empty shared sheet is not sent at all.
+        device.client->SetShaderPropertiesShared(empty);
+        if (route.recorded)
+        {
+            EXPECT_TRUE(device.client->EndRecording(&list, nullptr)) << route.name;
+            device.Sync();
+            device.real->ClearCalls();
+            // A replay of the list passes the same sheets again.
+            ASSERT_NE(list, nullptr) << route.name;
+            list->Call(nullptr);
+        }
+        device.Sync();
+        std::vector<std::string> texts = device.real->GetCallTexts();
+        texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                   [](const std::string& t) { return t.rfind("SetShaderProperties", 0) != 0; }),
+                    texts.end());
+        if (route.recorded)
+        {
+            // A list keeps a copy in place of the shared sheet.
+            EXPECT_EQ(texts, (std::vector<std::string>{expected[0], expected[0]})) << route.name;
+        }
+        else if (route.threaded)
+        {
+            // The worker's rebuilt copy and the shared sheet itself, its reference dropped.
+            EXPECT_EQ(texts, expected) << route.name;
+        }
+        else
+        {
+            // Forwarded as they are, the empty sheet too.
+            ASSERT_EQ(texts.size(), 5u) << route.name;
+            EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), expected) << route.name;
+        }
+        EXPECT_EQ(shared->GetRefCount(), 1) << route.name;
+        if (list != nullptr)
+            list->Release();
+    }
+    shared->Release();
+}
+
+TEST(GfxDeviceClientRoundTripTest, ComputeResourcesReachTheRealDeviceByEveryRoute)
+{
+    const int32_t textureIDs[] = {7, 8}, mips[] = {0, 2}, bindPoints[] = {1, 3};
+    const int32_t samplers[] = {5};
+    const int32_t bufferValues[] = {11, 12, 13}, bindings[] = {0, 1, 2}, counters[] = {-1, 4, -1}, offsets[] = {0, 16, 0};
+    const int32_t writeBuffers[] = {21}, writeTextures[] = {9}, writeMips[] = {1}, writeSlots[] = {int32_t(0x80000002)};
+    const uint32_t writeFlags[] = {3};
+    GfxComputeResources resources;
+    resources.textureCount = 2;
+    resources.textureIDs = textureIDs;
+    resources.textureMips = mips;
+    resources.textureBindPoints = bindPoints;
+    resources.samplerCount = 1;
+    resources.samplerSlots = samplers;
+    resources.bufferCount = 3;
+    resources.bufferValues = bufferValues;
+    resources.bufferBindings = bindings;
+    resources.bufferCounters = counters;
+    resources.bufferCounterOffsets = offsets;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = writeBuffers;
+    resources.randomWriteTextureIDs = writeTextures;
+    resources.randomWriteMips = writeMips;
+    resources.randomWriteFlags = writeFlags;
+    resources.randomWriteSlots = writeSlots;
+    const GfxComputeResources none;
+
+    GfxDeviceRecording direct(kMemGfxDevice, kGfxRendererMetal);
+    direct.UpdateComputeResources(resources);
+    direct.UpdateComputeResources(none);
+    const std::vector<std::string> expected = direct.GetCallTexts();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_NE(expected[0].find("t8/2@3 s5 b11@0+-1:0 b12@1+4:16"), std::string::npos) << expected[0];
+
+    for (bool threaded : {false, true})
+    {
+        ClientOverRenderWorker device(threaded, kGfxRendererMetal);
+        ASSERT_TRUE(device.started);
+        device.client->UpdateComputeResources(resources);
+        device.client->UpdateComputeResources(none);
+        device.Sync();
+        std::vector<std::string> texts = device.real->GetCallTexts();
+        texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                   [](const std::string& t) { return t.rfind("UpdateComputeResources", 0) != 0; }),
+                    texts.end());
+        EXPECT_EQ(texts, expected) << (threaded ? "threaded" : "forwarded");
     }
 }

@@ -9,6 +9,8 @@
 #include "core/threads/ThreadId.h"
 #include "gfx/threaded/GfxCommandPayloads.h"
 #include "gfx/threaded/GfxCommandReader.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "support/LogCapture.h"
 
 TEST(GfxRenderWorkerTest, TheReadPositionIsReleasedAfterEvery64thCommand)
@@ -234,4 +236,38 @@ TEST(GfxRenderWorkerTest, AConstantBufferUpdateTheRingCannotHoldNeverReachesTheD
     setup.Step();
     ASSERT_EQ(setup.device.real->GetConstantBufferUploads().size(), 1u);
     EXPECT_EQ(setup.device.real->GetConstantBufferUploads()[0].bytes, std::vector<uint8_t>(64, 0x5A));
+}
+
+TEST(GfxRenderWorkerTest, ACopiedPropertySheetIsRebuiltFromItsBytesAndABrokenOneIsReported)
+{
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(GetPropertyID("_WorkerScale"), 4.0f);
+    std::vector<uint8_t> bytes(sheet.GetSerializedSize());
+    sheet.Serialize(bytes.data());
+    // Boundaries that go down are no sheet.
+    std::vector<uint8_t> broken(bytes);
+    const int32_t down = -1;
+    std::memcpy(broken.data() + 4, &down, sizeof(down));
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>* block;
+        size_t calls;
+        size_t errors;
+    } cases[] = {{"whole", &bytes, 1, 0}, {"broken", &broken, 0, 1}};
+    for (const auto& c : cases)
+    {
+        WorkerOverStream setup;
+        setup.Begin(kGfxCmdSetShaderPropertiesCopied).Write(uint64_t(c.block->size()));
+        setup.writer.WriteBytes(c.block->data(), c.block->size());
+        setup.Viewport(3);
+        LogCapture capture;
+        setup.RunAll();
+        EXPECT_EQ(setup.real->CountCalls("SetShaderPropertiesCopied"), c.calls) << c.name;
+        EXPECT_EQ(capture.Count("Gfx command SetShaderPropertiesCopied carries no property sheet"), c.errors) << c.name;
+        if (c.calls == 1)
+            EXPECT_NE(setup.real->GetCallTexts()[0].find("_WorkerScale=4"), std::string::npos);
+        // The command after it is read from where the bytes end.
+        EXPECT_EQ(setup.real->CountCalls("SetViewport"), 1u) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gfx/device/GfxDeviceServices.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "graphics/quality/QualitySettings.h"
@@ -399,3 +400,18 @@ TEST_F(QualityApplyTest, ApplyPushesTheLevelIntoTexturesAndTheScreen)
     RemoveGraphicsRenderBufferServices();
 }
 } // namespace
+
+TEST(QualitySettings, TheDeviceReadsTheCurrentLevelsVSyncCountThroughTheTextureServices)
+{
+    // Installed with the texture classes; installing again changes nothing.
+    InstallTextureDeviceServices();
+    // No manager loaded: no vertical sync.
+    EXPECT_EQ(GetGfxDeviceServices().GetVSyncCount(), 0);
+    QualityView view;
+    view.manager->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, view.manager);
+    // "Ultra" syncs to every frame.
+    EXPECT_EQ(GetGfxDeviceServices().GetVSyncCount(), 1);
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    EXPECT_EQ(GetGfxDeviceServices().GetVSyncCount(), 0);
+}

@@ -280,3 +280,28 @@ TEST_F(RenderTextureFixture, ComputeKernelsLeaveOutRenderTexturesWithAUsageCode)
     EXPECT_EQ(shader.GetKernelBindings(0)->textureIDs[0], plain->GetTextureID().m_ID);
     EXPECT_EQ(shader.GetKernelBindings(0)->textureMips[0], 0);
 }
+
+TEST_F(RenderTextureFixture, AReloadAfterALostContextReleasesEveryRenderTextureUntilItIsUsedAgain)
+{
+    // Installed with the texture classes; installing again changes nothing.
+    InstallTextureDeviceServices();
+    RenderTexture* first = MakeRenderTexture();
+    RenderTexture* second = MakeRenderTexture(64, 64);
+    // Awake puts each texture in the list of render textures.
+    first->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    second->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_TRUE(first->Create());
+    ASSERT_TRUE(second->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(first));
+    EXPECT_EQ(RenderTexture::GetActive(), first);
+
+    device.ReloadResources(kGfxReloadRenderTextures);
+    EXPECT_FALSE(first->IsCreated());
+    EXPECT_FALSE(second->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    // The next use makes the surfaces again.
+    ASSERT_TRUE(RenderTexture::SetActive(second));
+    EXPECT_TRUE(second->IsCreated());
+    EXPECT_FALSE(first->IsCreated());
+    RenderTexture::SetActive(nullptr);
+}

@@ -8,6 +8,7 @@
 #include "apple/EAGLContext.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "shell/app/ContextGlueGLES.h"
+#include "shell/engine/SystemInformation.h"
 
 TEST_F(AppControllerTest, ContextGlueMakesTheSelectedContextCurrentAndReleasesIt)
 {
@@ -50,4 +51,11 @@ TEST_F(AppControllerTest, ContextGlueMakesTheSelectedContextCurrentAndReleasesIt
     EXPECT_FALSE(lost);
     EXPECT_TRUE(hooks.IsDeviceStateValidGLES());
     hooks.ReleaseContextGLES();
+}
+
+TEST_F(AppControllerTest, TheHookTableGivesTheDeviceThePhysicalMemorySize)
+{
+    // The graphics capabilities finish their set-up with the system information's answer.
+    EXPECT_EQ(GetGfxShellHooks().GetPhysicalMemoryMB(), GetPhysicalMemoryMB());
+    EXPECT_GT(GetGfxShellHooks().GetPhysicalMemoryMB(), 0);
 }
