@@ -152,6 +152,12 @@ TEST_F(DamagedDataPlay, EachDamagedFileIsNamedOrUnreadAndTheSaveStaysWhereItIs)
     ASSERT_GE(files.size(), 20u);
 
     const ProgramRun built{0, "", ""};
+    // The hub saves the progress it loaded, as it stands after the hub's own start: with the
+    // game's data whole, that is the save a run leaves, and a damaged file may leave it so too.
+    const TracedRun whole = RunAgain(built, kFrames, "TitleLine", {"-input-script", P("play.json")});
+    ASSERT_EQ(whole.run.status, 0) << whole.run.err;
+    ASSERT_EQ(whole.problems, std::vector<std::string>{}) << whole.run.err;
+    const std::vector<char> savedByTheHub = FileBytes(save);
     int clean = 0, named = 0;
     for (const std::string& file : files)
     {
@@ -187,13 +193,16 @@ TEST_F(DamagedDataPlay, EachDamagedFileIsNamedOrUnreadAndTheSaveStaysWhereItIs)
                 ++named;
             }
             EXPECT_EQ(r.run.err.find("could not be read"), std::string::npos) << r.run.err;
-            EXPECT_EQ(FileBytes(save), goodSave) << "the player's save was changed";
+            const std::vector<char> left = FileBytes(save);
+            EXPECT_TRUE(left == goodSave || left == savedByTheHub) << "the player's save was changed";
             for (const fs::directory_entry& entry : fs::directory_iterator(documents))
                 EXPECT_EQ(entry.path().filename(), "game.sav") << "the save was moved aside or copied";
 
             if (file == "prefabs.assets" && damage != Damage::Flipped)
             {
-                // The title stays, telling the player; no game started over the save.
+                // The title stays, telling the player; no game started over the save, which
+                // the kit that cannot start leaves as it was.
+                EXPECT_EQ(left, goodSave) << "the save was written with the save kit down";
                 ASSERT_EQ(r.frames.size(), size_t(kFrames));
                 const rapidjson::Document& last = r.frames.back();
                 EXPECT_EQ(std::string(last["scene"].GetString()), "Title");

@@ -178,7 +178,7 @@ TEST_F(HazardSpringPlay, Level1sSpringThrowsARunnerWellAboveAPlainJumpAndItsSpik
 TEST_F(HazardSpringPlay, Level8sGateHoldsAPlayerKnockedBackAtIt)
 {
     SavedProgress progress;
-    progress.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21", "Level20"};
+    progress.completedLevels = LevelsBefore("Level8");
     progress.coins = 20;
     progress.progressLevel = 8;
     ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));

@@ -266,7 +266,9 @@ TEST(GfxRenderWorkerTest, ACopiedPropertySheetIsRebuiltFromItsBytesAndABrokenOne
         EXPECT_EQ(setup.real->CountCalls("SetShaderPropertiesCopied"), c.calls) << c.name;
         EXPECT_EQ(capture.Count("Gfx command SetShaderPropertiesCopied carries no property sheet"), c.errors) << c.name;
         if (c.calls == 1)
+        {
             EXPECT_NE(setup.real->GetCallTexts()[0].find("_WorkerScale=4"), std::string::npos);
+        }
         // The command after it is read from where the bytes end.
         EXPECT_EQ(setup.real->CountCalls("SetViewport"), 1u) << c.name;
     }
