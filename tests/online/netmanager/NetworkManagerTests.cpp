@@ -440,7 +440,9 @@ TEST(NetworkManager, TheHandShakeAndDisconnectionsLogTheirLines)
     for (const Leave& leave : leaves)
     {
         if (&leave.staying == &second)
+        {
             ASSERT_TRUE(Join(server, second, port));
+        }
         log.Clear();
         leave.leaving.manager.Disconnect(0, true);
         EXPECT_TRUE(StepUntil({&leave.staying}, [&] { return log.Contains(leave.line); })) << leave.line << "\n" << log.Text();
