@@ -4,8 +4,8 @@
 // face, a flow manager
 // with three start weapons, and the player at (0, 1.5) with the controller's defaults (a 0.5 s
 // sprint delay, a 0.2 s entrance run). Keys: a jump at frame 40, "right" held for 60 frames
-// from frame 100 (a sprint and a skid), a jump at 180, "right" for 30 frames from 240 onto
-// the pad and a jump from the pad at 290, then "right" from 370 into a hazard ("Spikes",
+// from frame 100 (a sprint and a skid), a jump at 180, "right" for 60 frames from 240 onto
+// the pad, which throws the player on over it, then "right" from 370 into a hazard ("Spikes",
 // damage 2, at x 30) whose hurt clip ends 0.3 s later with the event that gives control back.
 #include <gtest/gtest.h>
 
@@ -69,9 +69,7 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
         {"frame": 180, "key": {"name": "space", "down": true}},
         {"frame": 215, "key": {"name": "space", "down": false}},
         {"frame": 240, "key": {"name": "right", "down": true}},
-        {"frame": 270, "key": {"name": "right", "down": false}},
-        {"frame": 290, "key": {"name": "space", "down": true}},
-        {"frame": 340, "key": {"name": "space", "down": false}},
+        {"frame": 300, "key": {"name": "right", "down": false}},
         {"frame": 370, "key": {"name": "right", "down": true}},
         {"frame": 460, "key": {"name": "right", "down": false}}]})");
     const TracedRun r = BuildAndRun("player.json", 480, "Player", {"-input-script", P("run.json")});
@@ -131,14 +129,22 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
             firstCoin = f;
     EXPECT_NEAR(at[size_t(firstCoin)].x, 3.25, 0.25);
 
-    // The pad: set into the ground, the jump from it is a bounce of twice the height.
-    EXPECT_GT(at[289].x, 16.5);
-    EXPECT_LT(at[289].x, 23.5);
+    // The pad: set into the ground, running onto it throws the player twice as high as a jump,
+    // and the player lands past it, where nothing throws it again.
+    int thrown = 0;
+    for (int f = 241; f <= 300 && thrown == 0; ++f)
+        if (!at[size_t(f)].grounded)
+            thrown = f;
+    ASSERT_GT(thrown, 0);
+    EXPECT_GT(at[size_t(thrown)].x, 16.0);
+    EXPECT_LT(at[size_t(thrown)].x, 24.0);
     highest = 0.0;
-    for (int f = 290; f <= 400; ++f)
+    for (int f = thrown; f <= 370; ++f)
         highest = std::max(highest, at[size_t(f)].y);
     EXPECT_NEAR(highest - 0.5, 5.83, 0.2);
-    EXPECT_TRUE(at[370].grounded);
+    EXPECT_GT(at[340].x, 24.0);
+    for (int f = 340; f <= 370; ++f)
+        EXPECT_TRUE(at[size_t(f)].grounded) << f;
 
     // The hazard: 16 to 14, invulnerable and locked at the touch, control back at the end of
     // the 0.3 s hurt clip, and no second hit on leaving it.
@@ -167,7 +173,7 @@ TEST_F(PlayerScenePlayer, LandsRunsSprintsSkidsJumpsAndBouncesOffThePad)
         if (states.empty() || states.back() != at[f].state)
             states.push_back(at[f].state);
     std::vector<int32_t> expected;
-    for (const char* name : {"Jump", "Idle", "Jump", "Idle", "Run", "SprintStart", "Skid", "Jump", "Idle", "Run", "SprintStart", "Skid",
+    for (const char* name : {"Jump", "Idle", "Jump", "Idle", "Run", "SprintStart", "Skid", "Jump", "Idle", "Run",
                              "Jump", "Idle", "Run", "SprintStart"})
         expected.push_back(PlayerSceneStateHash(name));
     EXPECT_EQ(states, expected);
