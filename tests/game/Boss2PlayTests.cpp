@@ -353,9 +353,9 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
 
 // Level19, the end of stage three. The approach: a coin on the ground, a jump over the step
 // through the second, the third on the way to the perch at the arena's edge. The perch's post
-// closes the gate behind the player and wakes the stomp boss "Boss", its three rock droppers
+// closes the gate behind the player and wakes the stomp boss "Boss", its rock-dropping companion
 // and a shuttle flyer: the player is held for the health bar's intro while the boss hops in and
-// lands; the droppers arrive in slow motion and rain boulders. The boss taunts, charges into the
+// lands; the companion arrives in slow motion and rains its thirty boulders. The boss taunts, charges into the
 // perch, drops a pillar and leaps; a boulder that hits it stuns it in slow motion, the only
 // time its body takes the player's held shots, a quarter of its health a stun at most. A stun
 // at or below 35 % starts the second phase: its weak spot shows and takes the shots, and its
@@ -453,8 +453,10 @@ TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatW
     EXPECT_NEAR(At(r, defeat + 30)["timeScale"].GetDouble(), 1.0, 0.05);
     const int goal = FirstFrame(r, defeat, [&](int f) { return Clones(r, f, "StompGoal") > 0; });
     ASSERT_NE(goal, 0) << "the beaten boss left no goal";
-    EXPECT_FALSE(Present(r, goal, "Boss")) << "the goal came before the boss went";
-    EXPECT_FALSE(Present(r, goal, "BossCompanion")) << "the companion outlived its boss";
+    // The death drops its goal a hundredth of a second before the body goes: a frame may end
+    // between the two, and the body is gone by the next.
+    EXPECT_FALSE(Present(r, goal + 1, "Boss")) << "the boss stayed after leaving its goal";
+    EXPECT_FALSE(Present(r, goal + 1, "BossCompanion")) << "the companion outlived its boss";
 
     // The goal wins the level: one more progress, Level19 completed after the defeat; the next
     // hub visit has stage four open.
@@ -469,7 +471,7 @@ TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatW
     ASSERT_NO_FATAL_FAILURE(ExpectSavedCompletion("Level19", 11));
 
     ExpectGoldenFrame(first + 4, "game_level19_start.png", "Level19's start");
-    // The droppers' trails and everything after draw at random: the picture is the entrance's first frames.
+    // The companion's trail and everything after draw at random: the picture is the entrance's first frames.
     ExpectGoldenFrame(awake + 3, "game_level19_boss.png", "the stomp boss's entrance");
 }
 } // namespace

@@ -129,6 +129,14 @@ const HubPick& PickFor(const std::string& level)
 }
 } // namespace
 
+int MaxLiveCopiesOf(const std::string& prefab)
+{
+    for (const BurstBound& bound : kBurstBounds)
+        if (prefab == bound.prefab)
+            return bound.most;
+    return kMaxLiveCopiesOfAPrefab;
+}
+
 const char* ArmsName(RandomPlayArms arms) { return arms == RandomPlayArms::StartSet ? "start-set" : "all-sets"; }
 
 std::optional<SavedProgress> ProgressReaching(const std::string& level, RandomPlayArms arms, uint32_t seed)
@@ -184,6 +192,12 @@ RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& l
         for (const auto& [prefab, count] : TracedClones(frame))
         {
             all += count;
+            if (summary.pastBoundPrefab.empty() && count > MaxLiveCopiesOf(prefab))
+            {
+                summary.pastBoundPrefab = prefab;
+                summary.pastBoundCopies = count;
+                summary.pastBoundFrame = int(f) + 2 - start;
+            }
             if (count > summary.mostCopies)
             {
                 summary.mostCopies = count;

@@ -45,6 +45,19 @@ inline constexpr double kRandomPlayRunsAtLeast = 200;
 // copies than this, nor all prefabs together more than the total.
 inline constexpr int kMaxLiveCopiesOfAPrefab = 24;
 inline constexpr int kMaxLiveCopies = 80;
+// A prefab the game makes in bursts that fade at once has its own bound, with the reason.
+struct BurstBound
+{
+    const char* prefab;
+    int most;
+    const char* why;
+};
+inline constexpr BurstBound kBurstBounds[] = {
+    {"StompChip(Clone)", 39,
+     "a boulder that hits the stomp boss breaks into 13 chips that fade in 0.55 s; up to three boulders hit it within one stun"},
+};
+// The bound on one prefab's live copies: its burst bound, or kMaxLiveCopiesOfAPrefab.
+int MaxLiveCopiesOf(const std::string& prefab);
 
 // The save of a player who reaches `level` having won every level before it in play order
 // (so the hub has it open), with the arms' weapon sets; none for Level1 with the start set,
@@ -68,6 +81,11 @@ struct RandomPlaySummary
     int mostCopies = 0;
     std::string mostCopiesPrefab;
     int mostCopiesFrame = 0;
+    // The first prefab whose live copies went past its bound (MaxLiveCopiesOf), how many and on
+    // which frame; empty when none did.
+    std::string pastBoundPrefab;
+    int pastBoundCopies = 0;
+    int pastBoundFrame = 0;
     // The most live copies of all prefabs together at one frame.
     int mostCopiesInAll = 0;
     // The player's lowest traced health in the level.

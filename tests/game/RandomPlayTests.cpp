@@ -125,8 +125,8 @@ TEST_P(RandomPlay, PlaysWithoutProblemsAndNothingPilesUp)
     EXPECT_GE(summary.ranAcross, kRandomPlayRunsAtLeast) << "the player hardly moved";
     EXPECT_EQ(summary.problems, std::vector<std::string>{}) << "first reported at the level's frame " << summary.firstProblemFrame << ":\n"
                                                             << ReportedAround(r.run.err, summary.problems);
-    EXPECT_LE(summary.mostCopies, kMaxLiveCopiesOfAPrefab)
-        << summary.mostCopiesPrefab << " piled up (frame " << summary.mostCopiesFrame << ")";
+    EXPECT_EQ(summary.pastBoundPrefab, "") << summary.pastBoundCopies << " live copies of " << summary.pastBoundPrefab << " piled up past "
+                                           << MaxLiveCopiesOf(summary.pastBoundPrefab) << " (frame " << summary.pastBoundFrame << ")";
     EXPECT_LE(summary.mostCopiesInAll, kMaxLiveCopies);
 }
 

@@ -147,8 +147,9 @@ void ExpectCleanRun(const TracedRun& r, int frames)
 } // namespace
 
 // Level7 played to its end by tests/game/data/win_level7.json in 0.1 s frames: Right from the
-// start, over the chute's first bomb (it bursts at its launch and rolls at the player), through
-// the attacker's posts where shots hurt it as it paces and turns, past the turret, which wakes
+// start, over the chute's first bomb (it bursts at its launch and rolls at the player), between
+// the attacker's posts: a jump over it across its platform (two coins) lands behind it, it turns
+// to face the player and the shots fired back (A) beat it as it paces; past the turret, which wakes
 // when it comes into view and sends its bouncing balls, through the spike row while its spikes
 // are down, and a jump onto the raised deck (Right alone stops at its side): its riser takes the
 // player aboard, rises with its pennant raised and the player carried, and ends the level with
@@ -258,7 +259,7 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     const rapidjson::Value* title = TracedMember(At(r, hub - 1), "ResultsTitle", "text");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(std::string(title->GetString()), Game::Text::kLevelClearedText);
-    EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 21) << "the start's coin";
+    EXPECT_EQ(At(r, finished)["flow"]["coins"].GetInt(), 23) << "the start's coin and the two on the attacker's platform";
 
     Game::ProgressRecords reread;
     ASSERT_TRUE(ReadBackProgress(reread));
@@ -475,8 +476,8 @@ std::string FrameFile(const std::string& folder, int frame)
 }
 
 // Each level drawn on Mesa early in the play of its own script, at moments whose view holds
-// nothing drawn at random: Level7 ten seconds in, the turret waking as the player comes past the
-// attacker's posts, with the spike row ahead; Level8 nine seconds in, the helix on its pillar with
+// nothing drawn at random: Level7 9.6 seconds in, the turret waking as the player comes past the
+// attacker's posts, the attacker beaten and its platform's coins taken; Level8 nine seconds in, the helix on its pillar with
 // its stream, the volley shooter's watch post and the barrel ahead. Every actor is told apart by
 // its shape and colours.
 TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
@@ -487,7 +488,7 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         const char* script;
         int shown;
         const char* golden;
-    } levels[] = {{"Level7", "win_level7.json", 100, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
+    } levels[] = {{"Level7", "win_level7.json", 96, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
     for (const auto& c : levels)
     {
         SCOPED_TRACE(c.level);

@@ -203,6 +203,9 @@ private:
     bool HitWall(const cilnat::Ref<TolvaEngine::Collision2D>& collision);
     void Land();
     void LandFromEntrance();
+    // A landing of the jump sequence drives the pillar down (the last releases it); false when
+    // the boss went on the way.
+    bool DrivePillar(bool last);
     // Two puffs of dust beside the pillar; false when the boss went.
     bool PillarDust();
 };

@@ -163,23 +163,13 @@ void StompBoss::Land()
         jumpCount += 1;
         if (jumpCount > jumpsPerSequence)
             jumping = false;
-        else if (jumpCount == jumpsPerSequence)
-        {
-            Invoke(Named(Text::kStompNextJumpMethod), kStompLastJumpDelay);
-            pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarLastPush, 0.0f), TolvaEngine::Space::World);
-            if (!PillarDust())
-                return;
-            pillar->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(false);
-            pillar = nullptr;
-        }
         else
         {
-            Invoke(Named(Text::kStompNextJumpMethod), kStompNextJumpDelay);
-            const int32_t times = jumpCount == jumpsPerSequence - 1 ? kStompPillarLastShake : kStompPillarShake;
-            pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(times));
-            GAME_RETURN_IF_GONE();
-            pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarPush, 0.0f), TolvaEngine::Space::World);
-            if (!PillarDust())
+            const bool last = jumpCount == jumpsPerSequence;
+            Invoke(Named(Text::kStompNextJumpMethod), last ? kStompLastJumpDelay : kStompNextJumpDelay);
+            // A sequence the end of a stun begins has no pillar dropped for it (or the one it had
+            // is gone): its landings time the jumps all the same.
+            if (pillar != nullptr && !DrivePillar(last))
                 return;
         }
     }
@@ -187,6 +177,24 @@ void StompBoss::Land()
     PlayClip(landSound);
     ShakeScreen(1.0f);
     grounded = true;
+}
+
+bool StompBoss::DrivePillar(bool last)
+{
+    if (last)
+    {
+        pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarLastPush, 0.0f), TolvaEngine::Space::World);
+        if (!PillarDust())
+            return false;
+        pillar->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(false);
+        pillar = nullptr;
+        return true;
+    }
+    const int32_t times = jumpCount == jumpsPerSequence - 1 ? kStompPillarLastShake : kStompPillarShake;
+    pillarBlock->StartCoroutine(Named(Text::kBlockShakeMethod), cilnat::Box(times));
+    GAME_RETURN_IF_GONE(false);
+    pillar->get_transform()->Translate(Vector3(0.0f, -kStompPillarPush, 0.0f), TolvaEngine::Space::World);
+    return PillarDust();
 }
 
 bool StompBoss::PillarDust()

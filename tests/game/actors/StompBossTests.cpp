@@ -565,6 +565,47 @@ TEST_F(StompBossTest, ASequenceOfThreeLandingsDrivesThePillarDownAndTheFourthEnd
     }
 }
 
+// The end of a stun starts a jump sequence with no pillar dropped for it: its landings count,
+// land and time the next jump as a pillar's would, with no pillar to drive down or dust beside.
+TEST_F(StompBossTest, AJumpSequenceWithoutAPillarLandsAndTimesItsJumps)
+{
+    Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.jumpsPerSequence = 3; });
+    Ref<TolvaEngine::BoxCollider2D> floor = NewGround("Floor", Vector3(100.0f, -20.0f, 0.0f));
+    boss->jumping = true;
+    for (int landing = 1; landing <= 4; ++landing)
+    {
+        boss->grounded = false;
+        boss->verticalSpeed = -10.0f;
+        PlayedStates().clear();
+        const std::string raised = EngineTests::Catch([&] { boss->OnCollisionEnter2D(CollisionWith(floor, {Vector2(0.0f, 1.0f)})); }).className;
+        EXPECT_EQ(raised, "") << landing;
+        EXPECT_TRUE(boss->grounded) << landing;
+        EXPECT_EQ(boss->jumpCount, landing) << landing;
+        EXPECT_EQ(boss->jumping, landing < 4) << landing;
+        EXPECT_EQ(Clones("RubbleB"), 0) << landing;
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kStompLandingState)}) << landing;
+        // The next jump comes by its invoke, 1.5 s after the sequence's last landing on a target.
+        TestTime::Delta() = 0.005f;
+        const float landed = CameraTestTime::Now();
+        float jumpedAt = -1.0f;
+        while (CameraTestTime::Now() < landed + 2.0f)
+        {
+            Step();
+            if (jumpedAt < 0.0f && !StatesOf(boss->animator).empty() && StatesOf(boss->animator).back() == Hash(Game::Text::kStompJumpState))
+                jumpedAt = CameraTestTime::Now() - landed;
+        }
+        TestTime::Delta() = kStompFrame;
+        if (landing < 4)
+        {
+            EXPECT_NEAR(jumpedAt, landing == 3 ? 1.5f : 0.4f, 0.0051f) << landing;
+        }
+        else
+        {
+            EXPECT_LT(jumpedAt, 0.0f) << landing;
+        }
+    }
+}
+
 TEST_F(StompBossTest, TheEntranceLandingEndsTheFallAndAHopDetachesTheCarriedObject)
 {
     Ref<Game::StompBoss> boss = NewBoss();
