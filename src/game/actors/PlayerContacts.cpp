@@ -133,8 +133,7 @@ bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameO
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
         if (TouchLost(other))
             return false;
-        vulnerable = false;
-        inputLocked = true;
+        LockForHit();
         sprinting = false;
         sprintTimer = sprintDelay;
         knockback = true;
@@ -156,8 +155,7 @@ bool PlayerController::TouchEnemyShot(const Ref<Collider2D>& other, const Ref<Ga
     TakeDamage(touched->GetComponent<BulletMover>()->damage);
     if (TouchLost(other))
         return false;
-    vulnerable = false;
-    inputLocked = true;
+    LockForHit();
     RestartState(Text::kHurtState);
     knockback = true;
     return true;
@@ -557,15 +555,31 @@ void PlayerController::RestoreControl()
     vulnerable = true;
     dashReady = true;
     dashing = false;
-    inputLocked = false;
-    // The next lock (a hit's, a dash's) lasts its whole duration again, so the hurt clip that
-    // gives vulnerability back is not cut short by the player's own running.
-    lockTimer = lockDuration;
+    ReleaseInputLock();
     velocity.x = 0.0f;
     SetInputEnabled(true);
 }
 
 void PlayerController::LockInput() { inputLocked = true; }
+
+// A hit's lock lasts its whole duration, however the lock before it ended: it must outlast the
+// hurt clip, whose event gives vulnerability back. A lock cut short lets the player run or jump
+// out of the hurt state, the event never comes and the player stays invulnerable. A knock-out
+// keeps its own long lock.
+void PlayerController::LockForHit()
+{
+    vulnerable = false;
+    inputLocked = true;
+    if (health > 0)
+        lockTimer = lockDuration;
+}
+
+// Every way a lock ends leaves the next one its whole duration.
+void PlayerController::ReleaseInputLock()
+{
+    inputLocked = false;
+    lockTimer = lockDuration;
+}
 
 void PlayerController::ReportTimeUp() { level->TimeUp(); }
 
@@ -628,7 +642,7 @@ Ref<IEnumerator> PlayerController::LowHealthBlink()
     GetComponent<TolvaEngine::Renderer>()->get_material()->set_color(Color::get_white());
     if (health >= 1)
     {
-        inputLocked = false;
+        ReleaseInputLock();
         vulnerable = true;
     }
 }

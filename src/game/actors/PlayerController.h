@@ -257,6 +257,8 @@ private:
     void DashOnGesture();
     void TrackAirborne(float dt);
     void CountDownInputLock(float dt);
+    void LockForHit();
+    void ReleaseInputLock();
     void Reload(float dt);
     void LatchFire();
     void LookUp();
