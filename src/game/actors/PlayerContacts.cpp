@@ -383,11 +383,14 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     TolvaEngine::Debug::Log(Named(Text::kTouchedPrefix) + touched->get_name());
     if (IsGone(this) || other == nullptr)
         return;
+    // A hit as the touch ends plays the hurt clip too, so it locks the input as every hit does
+    // (without the knock-back): unlocked, the player would run out of the hurt state before the
+    // clip's event gives vulnerability back, and stay invulnerable for good.
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
         GAME_RETURN_IF_GONE();
-        vulnerable = false;
+        LockForHit();
     }
 }
 

@@ -395,12 +395,20 @@ void PtTouchEnded(PlayerContactTest& t)
     Ref<PlayerController> p = t.Ready();
     Ref<TolvaEngine::BoxCollider2D> hazard = t.Touched("Spikes", Game::Text::kHazardTag);
     hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 3;
+    p->lockTimer = 0.1f;
     p->TouchEnded(hazard);
     EXPECT_EQ(p->health, 13);
     EXPECT_FALSE(p->vulnerable);
     EXPECT_FALSE(p->knockback);
-    EXPECT_FALSE(p->inputLocked);
     EXPECT_EQ(t.Logged(3).back(), "Touched Spikes");
+    // Locked its whole duration, past the hurt clip's event at 0.4 s: the player cannot run out
+    // of the hurt state before vulnerability comes back.
+    ASSERT_TRUE(p->inputLocked);
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+    int32_t frames = 0;
+    for (; frames < 60 && p->inputLocked; ++frames)
+        t.Frame();
+    EXPECT_GT(frames * 0.02f, 0.4f);
 }
 // A platform switch presses under the player and releases when it leaves; an activator
 // wakes its objects once and learns the player; a spring is pressed; a flag holder is touched.
@@ -821,7 +829,7 @@ const PtRow kContactRows[] = {
     {"LeavingAnEnemyReleaseWakesAndLetsTheEnemyLoose", PtRelease},
     {"LeavingTheLeverArmInTheAirTurnsTheSwitchOff", [](PlayerContactTest& t) { PtLever(t, true, true); }},
     {"LeavingTheLeverArmOnTheGroundLeavesTheSwitchOn", [](PlayerContactTest& t) { PtLever(t, false, false); }},
-    {"TouchEndedWithAHazardHurtsWithoutKnockbackOrLock", PtTouchEnded},
+    {"TouchEndedWithAHazardHurtsAndLocksWithoutKnockback", PtTouchEnded},
 };
 
 const PtRow kDamageRows[] = {
