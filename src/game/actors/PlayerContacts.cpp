@@ -555,6 +555,7 @@ void PlayerController::SwapOut()
 
 void PlayerController::RestoreControl()
 {
+    hurtUnrestored = false;
     vulnerable = true;
     dashReady = true;
     dashing = false;
@@ -574,14 +575,21 @@ void PlayerController::LockForHit()
     vulnerable = false;
     inputLocked = true;
     if (health > 0)
+    {
         lockTimer = lockDuration;
+        hurtUnrestored = true;
+    }
 }
 
-// Every way a lock ends leaves the next one its whole duration.
+// Every way a lock ends leaves the next one its whole duration, and a hit's lock never ends
+// with the player still invulnerable from it.
 void PlayerController::ReleaseInputLock()
 {
     inputLocked = false;
     lockTimer = lockDuration;
+    if (hurtUnrestored && health > 0)
+        vulnerable = true;
+    hurtUnrestored = false;
 }
 
 void PlayerController::ReportTimeUp() { level->TimeUp(); }

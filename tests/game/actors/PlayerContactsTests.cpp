@@ -409,6 +409,7 @@ void PtTouchEnded(PlayerContactTest& t)
     for (; frames < 60 && p->inputLocked; ++frames)
         t.Frame();
     EXPECT_GT(frames * 0.02f, 0.4f);
+    EXPECT_TRUE(p->vulnerable);
 }
 // A platform switch presses under the player and releases when it leaves; an activator
 // wakes its objects once and learns the player; a spring is pressed; a flag holder is touched.
@@ -687,6 +688,9 @@ void PtHitAfterACutLock(PlayerContactTest& t)
     EXPECT_NEAR(frames * 0.02f, p->lockDuration, 0.021f);
     EXPECT_GT(frames * 0.02f, 0.4f);
     EXPECT_EQ(p->lockTimer, p->lockDuration);
+    // The hurt clip's event never came here (as when a landing or a run replaces the hurt
+    // state): the lock's end gives vulnerability back.
+    EXPECT_TRUE(p->vulnerable);
 }
 
 // At 1 or 2 health the movement step starts the low-health blink once a second.
