@@ -554,10 +554,11 @@ const char kHubAfterLevel1Golden[] = TOLVA_TEST_DATA_DIR "/../golden/game_hub_le
 
 // The frames of tests/game/data/play_level1.json: Play on 140, the card's button on 180, Level1's
 // item on 260 and the go button on 270; Right held from 460 over the first coin and under the
-// flyer, which dives, the health pick-up and into the hazard, let go on 600 while its knock-back
-// carries the player back; Return held from 640 to 710 beats the charger; Right again from 720,
-// with a jump (Space) on 727 over the hazard, to the block, a jump over it from 755 onto the
-// goal; the results panel's continue button on 1030.
+// flyer, which dives, and the health pick-up to the hazard's base, a hop (Space) on 593 onto its
+// top, let go on 600 while its knock-back throws the player clear; Return held from 640 to 710
+// beats the charger; Left from 720 to 735 for a run-up, Right again from 736 with a jump on 748
+// over the hazard, to the block, a jump over it from 806 onto the goal; the results panel's
+// continue button on 1030.
 constexpr int kPlayLevelItemTap = 260;
 constexpr int kPlayRightDown = 460;
 constexpr int kPlayContinueTap = 1030;

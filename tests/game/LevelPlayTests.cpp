@@ -22,7 +22,9 @@ const char kTimeUpGolden[] = TOLVA_TEST_DATA_DIR "/../golden/game_level1_time_up
 // Level1's item and the go button; P on 140 and 150; Escape on 160 and the pause panel's resume
 // button (50 canvas units above the middle) tapped on 170 and again on 180; a touch held on ">"
 // from 190 to 202 and a tap on "^" on 210; Right pressed on 220 and again on 222 (a dash); Right
-// held from 240 into the hazard, hit after hit; the results' continue button tapped on 385.
+// from 240 with a jump over the hazard on 243 onto the floor before the foe; from 257 Left for 3
+// frames and Right for 3, over and over, into the foe and back into the hazard, hit after hit;
+// the results' continue button tapped on 385.
 constexpr int kHurtFrames = 430;
 constexpr int kFirstPause = 140, kFirstResume = 150, kSecondPause = 160, kResumeTapEnd = 171, kSecondTapEnd = 181;
 constexpr int kHoldRightFrom = 190, kHoldRightTo = 202, kJumpTap = 210;
@@ -102,9 +104,10 @@ using LevelPlay = DrawingPlayerTest;
 // One play of Level1 from a fresh install, in 0.1 s frames (the Mesa run stays short). Pausing stops the time and shows the "PAUSED" panel;
 // resuming (P, or the panel's button) hides it on the very frame the time runs again, and a
 // second tap where the button was does not pause again. A touch held on ">" runs, a tap on "^"
-// jumps, a quick second press of Right dashes. Held Right then runs into the hazard again and
-// again: each hit costs health and comes only once the last one's invulnerability is over, and
-// the hit that leaves none beats the player, whose screen says so and leads back to the hub.
+// jumps, a quick second press of Right dashes. Then the player jumps the hazard and steps to and
+// fro between the foe and the hazard, into one and the other again and again: each hit costs
+// health and comes only once the last one's invulnerability is over, and the hit that leaves
+// none beats the player, whose screen says so and leads back to the hub.
 TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
 {
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHurtFrames, "Player,HUD,PausePanel,Results,ResultsTitle",

@@ -86,7 +86,7 @@ const LevelWin kLevel3 = {
     }};
 
 const LevelWin kLevel4 = {
-    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 560, 5, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-205),
+    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 560, 6, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-205),
     {
         {"Gunner", {"GunnerWalk", "WalkerAttack"}, 20, Leaves::Always},
         {"Icicle1", {}, 100, Leaves::MayBe},

@@ -133,8 +133,7 @@ bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameO
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
         if (TouchLost(other))
             return false;
-        vulnerable = false;
-        inputLocked = true;
+        LockForHit();
         sprinting = false;
         sprintTimer = sprintDelay;
         knockback = true;
@@ -156,8 +155,7 @@ bool PlayerController::TouchEnemyShot(const Ref<Collider2D>& other, const Ref<Ga
     TakeDamage(touched->GetComponent<BulletMover>()->damage);
     if (TouchLost(other))
         return false;
-    vulnerable = false;
-    inputLocked = true;
+    LockForHit();
     RestartState(Text::kHurtState);
     knockback = true;
     return true;
@@ -385,11 +383,14 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     TolvaEngine::Debug::Log(Named(Text::kTouchedPrefix) + touched->get_name());
     if (IsGone(this) || other == nullptr)
         return;
+    // A hit as the touch ends plays the hurt clip too, so it locks the input as every hit does
+    // (without the knock-back): unlocked, the player would run out of the hurt state before the
+    // clip's event gives vulnerability back, and stay invulnerable for good.
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
         TakeDamage(touched->GetComponent<ActorLife>()->damage);
         GAME_RETURN_IF_GONE();
-        vulnerable = false;
+        LockForHit();
     }
 }
 
@@ -554,18 +555,42 @@ void PlayerController::SwapOut()
 
 void PlayerController::RestoreControl()
 {
+    hurtUnrestored = false;
     vulnerable = true;
     dashReady = true;
     dashing = false;
-    inputLocked = false;
-    // The next lock (a hit's, a dash's) lasts its whole duration again, so the hurt clip that
-    // gives vulnerability back is not cut short by the player's own running.
-    lockTimer = lockDuration;
+    ReleaseInputLock();
     velocity.x = 0.0f;
     SetInputEnabled(true);
 }
 
 void PlayerController::LockInput() { inputLocked = true; }
+
+// A hit's lock lasts its whole duration, however the lock before it ended: it must outlast the
+// hurt clip, whose event gives vulnerability back. A lock cut short lets the player run or jump
+// out of the hurt state, the event never comes and the player stays invulnerable. A knock-out
+// keeps its own long lock.
+void PlayerController::LockForHit()
+{
+    vulnerable = false;
+    inputLocked = true;
+    if (health > 0)
+    {
+        lockTimer = lockDuration;
+        hurtUnrestored = true;
+    }
+}
+
+// Every way a lock ends leaves the next one its whole duration, and a hit's lock never ends
+// with the player still invulnerable from it.
+void PlayerController::ReleaseInputLock()
+{
+    inputLocked = false;
+    lockTimer = lockDuration;
+    if (hurtUnrestored && health > 0)
+        vulnerable = true;
+    hurtUnrestored = false;
+}
 
 void PlayerController::ReportTimeUp() { level->TimeUp(); }
 
@@ -628,7 +653,7 @@ Ref<IEnumerator> PlayerController::LowHealthBlink()
     GetComponent<TolvaEngine::Renderer>()->get_material()->set_color(Color::get_white());
     if (health >= 1)
     {
-        inputLocked = false;
+        ReleaseInputLock();
         vulnerable = true;
     }
 }

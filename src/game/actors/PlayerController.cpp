@@ -240,8 +240,7 @@ void PlayerController::CountDownInputLock(float dt)
         if (lockTimer <= 0.0f)
         {
             SetInputEnabled(true);
-            inputLocked = false;
-            lockTimer = lockDuration;
+            ReleaseInputLock();
         }
         return;
     }

@@ -120,6 +120,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, corpsePrefab);
     // A missing corpse reference is reported once per player.
     CIL_RUNTIME_FIELD(private, bool, corpseFaultLogged) = false;
+    // Set by a hit's lock until its hurt clip gives vulnerability back: should the clip be cut
+    // (a landing or a run replaces the hurt state), the lock's end gives it back instead.
+    CIL_RUNTIME_FIELD(private, bool, hurtUnrestored) = false;
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
@@ -257,6 +260,8 @@ private:
     void DashOnGesture();
     void TrackAirborne(float dt);
     void CountDownInputLock(float dt);
+    void LockForHit();
+    void ReleaseInputLock();
     void Reload(float dt);
     void LatchFire();
     void LookUp();

@@ -395,12 +395,21 @@ void PtTouchEnded(PlayerContactTest& t)
     Ref<PlayerController> p = t.Ready();
     Ref<TolvaEngine::BoxCollider2D> hazard = t.Touched("Spikes", Game::Text::kHazardTag);
     hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 3;
+    p->lockTimer = 0.1f;
     p->TouchEnded(hazard);
     EXPECT_EQ(p->health, 13);
     EXPECT_FALSE(p->vulnerable);
     EXPECT_FALSE(p->knockback);
-    EXPECT_FALSE(p->inputLocked);
     EXPECT_EQ(t.Logged(3).back(), "Touched Spikes");
+    // Locked its whole duration, past the hurt clip's event at 0.4 s: the player cannot run out
+    // of the hurt state before vulnerability comes back.
+    ASSERT_TRUE(p->inputLocked);
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+    int32_t frames = 0;
+    for (; frames < 60 && p->inputLocked; ++frames)
+        t.Frame();
+    EXPECT_GT(frames * 0.02f, 0.4f);
+    EXPECT_TRUE(p->vulnerable);
 }
 // A platform switch presses under the player and releases when it leaves; an activator
 // wakes its objects once and learns the player; a spring is pressed; a flag holder is touched.
@@ -633,6 +642,8 @@ void PtBlink(PlayerContactTest& t, const char* method, int32_t cycles, int32_t h
     p->health = health;
     p->inputLocked = true;
     p->vulnerable = false;
+    // A lock partly counted down when the blink ends it.
+    p->lockTimer = 0.1f;
     Ref<TolvaEngine::Material> look = p->spriteRenderer->get_material();
     const float x = p->get_transform()->get_position().x;
     p->StartCoroutine(Str(method));
@@ -653,6 +664,33 @@ void PtBlink(PlayerContactTest& t, const char* method, int32_t cycles, int32_t h
     EXPECT_NEAR(p->get_transform()->get_position().x, x, 1e-4f);
     EXPECT_EQ(p->inputLocked, !restores);
     EXPECT_EQ(p->vulnerable, restores);
+    // A lock the blink ends leaves the next one its whole duration.
+    if (restores)
+        EXPECT_EQ(p->lockTimer, p->lockDuration);
+}
+
+// A hit after a lock that ended part-way (the state a cut-short lock leaves): the hit's lock
+// still lasts its whole duration, past the hurt clip's event at 0.4 s that gives vulnerability
+// back, so the player cannot run out of the hurt state before it.
+void PtHitAfterACutLock(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.hurtClip = PcNewClip(); });
+    p->inputLocked = false;
+    p->lockTimer = 0.1f;
+    Ref<TolvaEngine::BoxCollider2D> hazard = t.Touched("Spikes", Game::Text::kHazardTag);
+    hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 2;
+    t.Touch(hazard);
+    ASSERT_TRUE(p->inputLocked);
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+    int32_t frames = 0;
+    for (; frames < 60 && p->inputLocked; ++frames)
+        t.Frame();
+    EXPECT_NEAR(frames * 0.02f, p->lockDuration, 0.021f);
+    EXPECT_GT(frames * 0.02f, 0.4f);
+    EXPECT_EQ(p->lockTimer, p->lockDuration);
+    // The hurt clip's event never came here (as when a landing or a run replaces the hurt
+    // state): the lock's end gives vulnerability back.
+    EXPECT_TRUE(p->vulnerable);
 }
 
 // At 1 or 2 health the movement step starts the low-health blink once a second.
@@ -795,7 +833,7 @@ const PtRow kContactRows[] = {
     {"LeavingAnEnemyReleaseWakesAndLetsTheEnemyLoose", PtRelease},
     {"LeavingTheLeverArmInTheAirTurnsTheSwitchOff", [](PlayerContactTest& t) { PtLever(t, true, true); }},
     {"LeavingTheLeverArmOnTheGroundLeavesTheSwitchOn", [](PlayerContactTest& t) { PtLever(t, false, false); }},
-    {"TouchEndedWithAHazardHurtsWithoutKnockbackOrLock", PtTouchEnded},
+    {"TouchEndedWithAHazardHurtsAndLocksWithoutKnockback", PtTouchEnded},
 };
 
 const PtRow kDamageRows[] = {
@@ -809,6 +847,7 @@ const PtRow kDamageRows[] = {
     {"TheLowHealthBlinkLeavesTheDeadPlayerLocked", [](PlayerContactTest& t) { PtBlink(t, "LowHealthBlink", 16, 0, false); }},
     {"RestoreControlEndsTheDashAndSwitchesTheKitOn", PtRestoreControl},
     {"ASecondHitPlaysTheHurtStateAgain", PtHurtTwice},
+    {"AHitAfterACutShortLockIsLockedItsWholeDuration", PtHitAfterACutLock},
     {"HitsPastTheKnockOutLeaveTheHealthAtZero", PtHitsPastTheKnockOut},
     {"AtTwoHealthTheMovementStepStartsTheLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 2, true); }},
     {"AtThreeHealthThereIsNoLowHealthBlink", [](PlayerContactTest& t) { PtLowHealthStart(t, 3, false); }},
