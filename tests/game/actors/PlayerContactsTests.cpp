@@ -666,7 +666,9 @@ void PtBlink(PlayerContactTest& t, const char* method, int32_t cycles, int32_t h
     EXPECT_EQ(p->vulnerable, restores);
     // A lock the blink ends leaves the next one its whole duration.
     if (restores)
+    {
         EXPECT_EQ(p->lockTimer, p->lockDuration);
+    }
 }
 
 // A hit after a lock that ended part-way (the state a cut-short lock leaves): the hit's lock
