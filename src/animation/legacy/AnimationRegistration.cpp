@@ -124,6 +124,9 @@ void Animation::Transfer(TransferFunction& transfer)
             m_CullingType = kCullingBasedOnRenderers;
     }
 }
+// Tests and the reference remapper call the routine directly, not only through the object's
+// redirects, so every back end is instantiated here.
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(Animation)
 
 // ---- Event dispatch
 
