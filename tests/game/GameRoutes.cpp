@@ -1,7 +1,13 @@
 #include "GameRoutes.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "game/flow/ProgressSave.h"
 #include "game/util/GameText.h"
@@ -77,6 +83,28 @@ std::string RouteToLevelEvents(const std::string& level, bool firstPlay)
     if (firstPlay)
         events += ",\n" + Tap(180, kFirstPlayCardX, kFirstPlayCardY);
     events += ",\n" + Tap(240, pick->x, pick->y) + ",\n" + Tap(250, kHubGoX, kHubGoY);
+    return events;
+}
+
+std::string LevelScriptEvents(const char* file, int until)
+{
+    std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document script;
+    script.Parse(text.str().c_str());
+    std::string events;
+    if (script.HasParseError() || !script.HasMember("events"))
+        return events;
+    for (rapidjson::Value& event : script["events"].GetArray())
+    {
+        if (event["frame"].GetInt() >= until)
+            continue;
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        event.Accept(writer);
+        events += ",\n" + std::string(buffer.GetString());
+    }
     return events;
 }
 } // namespace GameTests

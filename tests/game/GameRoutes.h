@@ -54,4 +54,9 @@ bool SaveGameProgress(const std::string& documents, const SavedProgress& progres
 // save, the level's pick button on 240 and go on 250 (0.1 s frames); the level starts some
 // frames later, when its load ends.
 std::string RouteToLevelEvents(const std::string& level, bool firstPlay);
+
+// A level's own events from tests/game/data/<file> (each counted from the level's start), those
+// before frame `until`, each after a comma: to follow RouteToLevelEvents. Empty when the file
+// does not read.
+std::string LevelScriptEvents(const char* file, int until = 1 << 30);
 } // namespace GameTests

@@ -44,28 +44,6 @@ std::string Press(int frame, const char* scene, const char* name, int frames)
     return Key(frame, scene, name, true) + Key(frame + frames, scene, name, false);
 }
 
-// The level's win events (tests/game/data/<file>) before `until`, each counted from the level's start.
-std::string WinEventsBefore(const char* file, int until)
-{
-    std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document script;
-    script.Parse(text.str().c_str());
-    std::string events;
-    if (script.HasParseError() || !script.HasMember("events"))
-        return events;
-    for (rapidjson::Value& event : script["events"].GetArray())
-    {
-        if (event["frame"].GetInt() >= until)
-            continue;
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        event.Accept(writer);
-        events += ",\n" + std::string(buffer.GetString());
-    }
-    return events;
-}
 
 bool BoolMember(const rapidjson::Document& frame, const char* object, const char* member, const char* field)
 {
@@ -185,7 +163,7 @@ TEST_F(HazardSpringPlay, Level8sGateHoldsAPlayerKnockedBackAtIt)
     // The win's way onto the arena's ledge (it lands there by its frame 310), then right held
     // with the jumps.
     constexpr int kOnTheLedge = 312, kUntil = 530;
-    std::string events = RouteToLevelEvents("Level8", false) + WinEventsBefore("win_level8.json", kOnTheLedge) +
+    std::string events = RouteToLevelEvents("Level8", false) + LevelScriptEvents("win_level8.json", kOnTheLedge) +
                          Key(kOnTheLedge, "Level8", "right", true);
     for (int f = kOnTheLedge + 2; f < kUntil; f += 8)
         events += Press(f, "Level8", "space", 4);

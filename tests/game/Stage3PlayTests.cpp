@@ -44,26 +44,6 @@ SavedProgress StageThreeProgress(const char* level)
     return progress;
 }
 
-// The level's own events (tests/game/data/win_<level>.json, counted from the level's start).
-std::string LevelEvents(const char* file)
-{
-    std::ifstream in(std::string(TOLVA_TEST_DATA_DIR) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document script;
-    script.Parse(text.str().c_str());
-    std::string events;
-    if (script.HasParseError() || !script.HasMember("events"))
-        return events;
-    for (rapidjson::Value& event : script["events"].GetArray())
-    {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        event.Accept(writer);
-        events += ",\n" + std::string(buffer.GetString());
-    }
-    return events;
-}
 
 const rapidjson::Document& At(const TracedRun& r, int frame) { return r.frames[size_t(frame - 1)]; }
 std::string SceneAt(const TracedRun& r, int frame) { return At(r, frame)["scene"].GetString(); }
@@ -124,7 +104,7 @@ protected:
     void SeedTheSave(const char* level) { ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress(level))); }
     void WritePlay(const char* level, const char* winFile)
     {
-        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelEvents(winFile) + "]}");
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) + LevelScriptEvents(winFile) + "]}");
     }
     bool ReadBackProgress(Game::ProgressRecords& out)
     {
@@ -494,7 +474,7 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         SCOPED_TRACE(c.level);
         UseFreshDataHome();
         ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), StageThreeProgress(c.level)));
-        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelEvents(c.script) + "]}");
+        WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelScriptEvents(c.script) + "]}");
         const std::string frames = P(std::string("frames_") + c.level);
         const int count = kRouteGo + kLevelLoadFrames + c.shown;
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, count, "Player",
