@@ -3,6 +3,7 @@
 #include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
 #include "player/platform/ScreenManager.h"
+#include "player/platform/ShellScriptServices.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
@@ -24,6 +25,8 @@ void PlayerApplicationServices::TimeSetPauseResync()
 
 void PlayerApplicationServices::ScreenReleaseCursorLock() { GetScreenManager().ApplyCursorLock(0); }
 void PlayerApplicationServices::ScreenResetCursorState() { GetScreenManager().ApplyCursorLock(0); }
+
+void PlayerApplicationServices::WritePreferences() { GetShellScriptServices().SavePreferences(); }
 
 void PlayerApplicationServices::SendLowMemoryToScripts()
 {

@@ -15,6 +15,8 @@ public:
     void TimeSetPauseResync() override;
     void ScreenReleaseCursorLock() override;
     void ScreenResetCursorState() override;
+    // Pause, resume and quit write the preferences store out through the shell.
+    void WritePreferences() override;
     // The scripts' low-memory subscribers, while scripts exist.
     void SendLowMemoryToScripts() override;
     void SetQuitFlags() override;

@@ -7,6 +7,7 @@
 #include "player/PlayerTestSupport.h"
 #include "player/init/PlayerApplicationServices.h"
 #include "player/init/PlayerSceneServices.h"
+#include "player/platform/ShellScriptServices.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
@@ -169,4 +170,48 @@ TEST_F(PlayerApplicationServicesTest, SceneAndLowMemoryNoticesReachTheScriptsWhi
                                                : std::vector<std::string>{});
     }
     SetPlayerManagedCalls(nullptr);
+}
+
+namespace
+{
+// A shell that counts how often the preferences store is written out.
+class PreferenceWriteCounter : public NullShellScriptServices
+{
+public:
+    void SavePreferences() override { ++writes; }
+    int writes = 0;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, PauseAndResumeWriteThePreferencesOut)
+{
+    PreferenceWriteCounter shell;
+    SetShellScriptServices(&shell);
+    TolvaPause(true);
+    EXPECT_EQ(shell.writes, 1);
+    TolvaPause(false);
+    EXPECT_EQ(shell.writes, 2);
+    SetShellScriptServices(nullptr);
+}
+
+TEST_F(PlayerApplicationServicesTest, TheEndOfASingleModeLoadRestartsTheTimeSinceTheLevelLoaded)
+{
+    PlayerSceneServices scenes;
+    TimeFrame(0.0);
+    TimeFrame(0.0);
+    TimeFrame(0.1);
+    TimeFrame(0.2);
+    const double loadedAt = m_Time->GetCurTime();
+    ASSERT_GT(m_Time->GetTimeSinceLevelLoad(), 0.0);
+    scenes.TimeDidFinishLoadingLevel();
+    // The frame after the load does not advance the game time; the next one is a 0.02 step.
+    TimeFrame(0.3);
+    EXPECT_EQ(m_Time->GetCurTime(), loadedAt);
+    EXPECT_EQ(m_Time->GetTimeSinceLevelLoad(), 0.0);
+    TimeFrame(0.4);
+    EXPECT_NEAR(m_Time->GetTimeSinceLevelLoad(), 0.02, 1e-7);
+    // Without a time manager the step has nothing to restart.
+    SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+    scenes.TimeDidFinishLoadingLevel();
+    SetGameManagerByIndex(kTimeManagerIndex, m_Time);
 }
