@@ -538,7 +538,8 @@ TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
 namespace GameTests::HubStagePlay
 {
 // After the last boss: a save with the eleven levels won, as Level19's win leaves it. The hub
-// opens stage 4 (its area's reveal) with the way home, Level18; its win reveals the closing
+// opens stage 4 (its area's reveal) with the way home, Level18, whose HUD has no foe's bar; its
+// win reveals the closing
 // scene's item through the return step and stage 5's area. The ending says how the game ends
 // and leads back to the hub, which then has every stage done: the closing scene is recorded
 // and saved, the stage rule's last stage reached, each level marked won.
@@ -551,7 +552,7 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
     progress.areas = {true, true, false, false};
     ASSERT_TRUE(SaveGameProgress(P(kDocuments), progress));
     WriteFile("ending.json", StagePlayScript({{"Level18", "win_level18.json"}, {"Ending", "leave_ending.json"}}, TOLVA_TEST_DATA_DIR, false));
-    std::string traced = "Stage4Lock,Stage5Lock,ItemLevel18,ItemEnding,EndingText";
+    std::string traced = "Stage4Lock,Stage5Lock,ItemLevel18,ItemEnding,EndingText,FoeFrame,FoeIcon,HealthFrame,Value";
     for (int stage = 1; stage <= 5; ++stage)
         traced += ",Stage" + std::to_string(stage) + "Done";
     for (const HubPick& pick : kHubPicks)
@@ -583,6 +584,13 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
     // The way home won: the return step shows the closing scene's item a moment after the start.
     const int home = FirstFrameIn(r, "Level18", hub);
     ASSERT_NE(home, 0) << "the way home was not entered";
+    // The way home has no foe: its HUD shows the player's bar but no foe's bar or portrait.
+    for (const char* part : {"FoeFrame", "FoeIcon", "HealthFrame"})
+    {
+        const rapidjson::Value* on = TracedMember(At(r, home + 2), part, "active");
+        ASSERT_NE(on, nullptr) << part << " not traced in Level18";
+        EXPECT_EQ(on->GetBool(), std::string(part) == "HealthFrame") << part;
+    }
     const int back = FirstFrameIn(r, "Hub", home);
     ASSERT_NE(back, 0) << "Level18 did not lead back to the hub";
     EXPECT_TRUE(completed(back, "Level18"));
@@ -590,9 +598,14 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
     EXPECT_TRUE(active(back + 3, "ItemEnding"));
     EXPECT_FALSE(TextOnAt(r, back + 15, "Stage5Lock"));
 
-    // The ending says how the game ends and leads back to the hub.
+    // The ending says how the game ends and leads back to the hub. Its item, picked, showed no
+    // time: the closing scene has no limit.
     const int ending = FirstFrameIn(r, "Ending", back);
     ASSERT_NE(ending, 0) << "the closing scene was not reached";
+    EXPECT_TRUE(active(back + 1, "Value")) << "the value line is on show before the pick";
+    const rapidjson::Value* valueLine = TracedMember(At(r, ending - 1), "Value", "active");
+    ASSERT_NE(valueLine, nullptr);
+    EXPECT_FALSE(valueLine->GetBool()) << "the showcase showed a time for the closing scene";
     EXPECT_EQ(TextAt(r, ending + 5, "EndingText").substr(0, 25), "The last boss is beaten a");
     EXPECT_FALSE(completed(ending + 5, "Ending"));
     const int last = FirstFrameIn(r, "Hub", ending);

@@ -458,9 +458,12 @@ void PlayerController::MoveStep()
     GAME_RETURN_IF_GONE();
     if (grounded && !inputLocked)
     {
-        // A pad under the player throws it up whether it jumped or ran onto the pad.
+        // A pad throws the player up when it jumps on the pad, or when it runs or drops onto
+        // the pad from elsewhere; landing back on the pad that threw it, it stands.
         Ref<SpringPad> pad = SpringUnderfoot();
-        if (jumpPressed || pad != nullptr)
+        const bool arrived = pad != nullptr && pad != padStoodOn;
+        padStoodOn = pad;
+        if (jumpPressed || arrived)
             Jump(pad);
         GAME_RETURN_IF_GONE();
     }

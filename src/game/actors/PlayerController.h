@@ -159,6 +159,9 @@ public:
     // A jump press then starts no jump.
     CIL_FIELD(public, bool, jumpDisabled) = false;
     CIL_RUNTIME_FIELD(public, bool, springJump) = false;
+    // The pad under the player at its last step on the ground, kept through the air after the
+    // pad's throw: a pad throws a player arriving on it, not one standing or landing back on it.
+    CIL_RUNTIME_FIELD(public, cilnat::Ref<SpringPad>, padStoodOn);
     // The spring probe's hit buffer, made at its first cast.
     CIL_RUNTIME_FIELD(private, cilnat::Ref<cilnat::Array<TolvaEngine::RaycastHit2D>>, springProbeHits);
     CIL_FIELD(public, bool, wallJumpEnabled) = false;

@@ -1,5 +1,6 @@
 #include "game/flow/GameFlowManager.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ constexpr int32_t kFlowNotOwned = 4;
 constexpr int32_t kFlowGates = 5;
 // One area per stage from two to five.
 constexpr int32_t kFlowAreas = 4;
+// Per stage from 1 to 4 the levels the hub shows before the stage's boss, as the level table
+// (tools/game/levels.json) places them; the last stage's is the stage-five level alone.
+const std::vector<const char*> kStageLevels[] = {
+    {"Level1", "Level2", "Level3", "Level4"}, {"Level5", "Level6"}, {"Level7", "Level8"}, {Text::kStageFiveLevel}};
 
 bool SameText(const Ref<String>& a, const char* b)
 {
@@ -322,6 +327,14 @@ bool GameFlowManager::IsLevelCompleted(Ref<String> levelName)
     return levelName != nullptr && levelCompleted->TryGetValue(levelName, completed) && completed;
 }
 
+int32_t GameFlowManager::WonLevels()
+{
+    int32_t won = 0;
+    for (auto entry : *levelCompleted)
+        won += entry.Value ? 1 : 0;
+    return won;
+}
+
 bool GameFlowManager::OwnsOnlyKnownWeapons(Ref<cilnat::Array<int32_t>> levels)
 {
     for (int32_t set = 0; set < kFlowWeaponSets; ++set)
@@ -458,14 +471,8 @@ void GameFlowManager::SetUpHub()
         SelectionOf(gateObject)->set_enabled(false);
         icon->GetComponent<TolvaEngine::Renderer>()->set_enabled(false);
     }
-    if (reachedStage == 1)
-        ShowItemsOfStage({1, 2, 3});
-    if (reachedStage == 2)
-        ShowItemsOfStage({7, 9, 10});
-    if (reachedStage == 3)
-        ShowItemsOfStage({8, 5, 6});
-    if (reachedStage == 4)
-        ShowItemsOfStage({4});
+    if (reachedStage >= 1 && reachedStage <= int32_t(std::size(kStageLevels)))
+        ShowItemsOfStage(kStageLevels[reachedStage - 1]);
     if (reachedStage == 5)
     {
         const bool done = CompletedNow(Text::kStageFiveLevel);
@@ -492,11 +499,11 @@ void GameFlowManager::SetUpHub()
     }
 }
 
-void GameFlowManager::ShowItemsOfStage(std::initializer_list<int> levels)
+void GameFlowManager::ShowItemsOfStage(const std::vector<const char*>& levels)
 {
     std::vector<std::pair<Ref<String>, bool>> set;
-    for (int level : levels)
-        set.emplace_back(OrdinaryLevel(level), IsLevelCompleted(OrdinaryLevel(level)));
+    for (const char* level : levels)
+        set.emplace_back(Named(level), CompletedNow(level));
     for (int32_t i = 0; i < hubItems->Count(); ++i)
     {
         Ref<GameObject> item = (*hubItems)[i];

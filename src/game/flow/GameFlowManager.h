@@ -7,7 +7,7 @@
 #include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/objects/GameObject.h"
-#include <initializer_list>
+#include <vector>
 
 #include "api/scenes/Scene.h"
 #include "api/scenes/SceneCallbacks.h"
@@ -113,6 +113,8 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, AddCoins, (int32_t amount));
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, ResetPoints, ());
     CIL_METHOD(public, bool, IsLevelCompleted, (cilnat::Ref<System::String> levelName));
+    // The levels of the completion table won so far, each once however often it was won.
+    int32_t WonLevels();
     CIL_METHOD(public, void, SetUpHub, ());
     // Sets 1 to 4 at their first upgrade; a set already owned and any other value do nothing.
     CIL_METHOD(public, void, UnlockWeaponSet, (int32_t set));
@@ -138,7 +140,9 @@ private:
     bool OwnsOnlyKnownWeapons(cilnat::Ref<cilnat::Array<int32_t>> levels);
     // False, logged, when a saved completion table does not hold exactly the game's levels.
     bool NamesEveryLevel(cilnat::Ref<Completion> completion);
-    void ShowItemsOfStage(std::initializer_list<int> levels);
+    // The items of the stage's levels not won yet are shown, the others hidden; with all of
+    // them won the stage's gate opens.
+    void ShowItemsOfStage(const std::vector<const char*>& levels);
     // Animator, selection and icon on; the stage's own opening also unlocks the gate's rack.
     void OpenGate(int32_t gate, bool unlockRack);
 };

@@ -92,6 +92,9 @@ void LevelManager::Start()
         TolvaEngine::Screen::SetResolution(kLevelSmallScreenWidth, kLevelSmallScreenHeight, true);
     FitScreen();
     GAME_RETURN_IF_GONE();
+    for (int32_t i = 0; unusedHudParts != nullptr && i < unusedHudParts->Length(); ++i)
+        if (Ref<TolvaEngine::GameObject> part = (*unusedHudParts)[i]; part != nullptr)
+            part->SetActive(false);
     flashShader = TolvaEngine::Shader::Find(Named(Text::kFlashShaderName));
     normalShader = TolvaEngine::Shader::Find(Named(Text::kSpriteShaderName));
     shotMarker = TolvaEngine::GameObject::Find(Named(Text::kShotMarkerName))->get_transform();

@@ -36,6 +36,7 @@ public:
 
     using Images = cilnat::Array<cilnat::Ref<TolvaEngine::UI::Image>>;
     using Hints = cilnat::Array<cilnat::Ref<HintEntry>>;
+    using Objects = cilnat::Array<cilnat::Ref<TolvaEngine::GameObject>>;
 
     CIL_FIELD(public, bool, finishOnGoal) = false;
     // The second hint style; its source carries the SpriteRenderer whose sprite the hints show.
@@ -74,6 +75,9 @@ public:
     // Carries the HUD face's Animator.
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, faceObject);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::UI::Image>, foeIcon);
+    // Parts of the shared HUD this level has nothing to show in (the foe's bar and portrait in a
+    // level without foes), hidden at the start.
+    CIL_FIELD(public, cilnat::Ref<Objects>, unusedHudParts);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, faceAnimator);
     // The face's idle-animation clock.
     CIL_FIELD(public, float, idleTimer) = 0.0f;
@@ -156,8 +160,8 @@ public:
     // Set by ShowResults: a second report while the results are up does not tally them again.
     CIL_RUNTIME_FIELD(private, bool, resultsReported) = false;
 
-    // Fits the view to the screen, starts the level music, shows the weapons, hints, audio
-    // levels and coins.
+    // Fits the view to the screen, hides the unused HUD parts, starts the level music, shows
+    // the weapons, hints, audio levels and coins.
     CIL_METHOD(public, void, Start, ());
     // The timer, the goal blink and the face's idle animation.
     CIL_METHOD(public, void, Update, ());

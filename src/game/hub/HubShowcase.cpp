@@ -155,7 +155,12 @@ Ref<IEnumerator> HubController::TypeDialogue()
         Ref<ItemRack> standsFor = selectedItem->GetComponent<ItemRack>();
         item = (*standsFor->items)[standsFor->shownIndex]->GetComponent<HubItem>();
     }
-    valueText->set_text(Named(std::to_string(item->shownNumber).c_str()));
+    // A scene without a time limit (the closing scene) has no number: its line is hidden, the
+    // caption with it.
+    const bool numbered = item->shownNumber > 0;
+    valueText->get_gameObject()->SetActive(numbered);
+    GAME_CO_RETURN_IF_GONE();
+    valueText->set_text(numbered ? Named(std::to_string(item->shownNumber).c_str()) : String::Empty());
     dialogueDone = false;
     dialogueText->set_text(String::Empty());
     dialogueText->set_enabled(true);

@@ -15,7 +15,8 @@ void UnlockableArea::Start() { Refresh(); }
 void UnlockableArea::Refresh()
 {
     Ref<GameFlowManager> manager = GameFlowManager::Instance;
-    if (manager == nullptr || unlocked || manager->progressLevel < progressThreshold)
+    // Won levels, not completions: replaying one level again and again opens nothing.
+    if (manager == nullptr || unlocked || manager->WonLevels() < progressThreshold)
         return;
     unlocked = true;
     ShowOpen();

@@ -21,13 +21,13 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Behaviour>, gate);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Sprite>, openSprite);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::SpriteRenderer>, spriteRenderer);
-    // The flow manager's progress level from which the area opens.
+    // The number of levels won (each once) from which the area opens.
     CIL_FIELD(public, int32_t, progressThreshold) = 0;
     CIL_FIELD(public, cilnat::Ref<ItemRack>, linkedObject);
     CIL_FIELD(public, cilnat::Ref<HubController>, hub);
 
     CIL_METHOD(public, void, Start, ());
-    // Unlocks the area once the progress level has reached the threshold.
+    // Unlocks the area once the levels won have reached the threshold.
     CIL_METHOD(public, void, Refresh, ());
     // Invoked by name when the hub unlocks the area at its start: shows it open and gives the
     // hub its buttons back.

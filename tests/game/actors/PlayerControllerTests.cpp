@@ -500,6 +500,37 @@ void RunOntoSpring(PlayerControllerTest& t)
     EXPECT_LE(t.Position().x, 4.0f);
 }
 
+// Thrown by a pad put under it, the player lands back on the pad and stands there: the pad
+// throws a player arriving on it, not one standing on it. A jump on it is a spring jump again.
+void StandingOnASpringPadAfterItsThrow(PlayerControllerTest& t)
+{
+    Ref<PlayerController> p = Settled(t);
+    Ref<Game::SpringPad> pad = NewSpring(t, 0.0f);
+    t.Frame();
+    ASSERT_TRUE(p->springJump);
+    const float launch = std::sqrt(300.0f);
+    int32_t frames = 0;
+    while (frames < 200 && !(p->controller->get_isGrounded() && p->velocity.y <= 0.0f))
+    {
+        t.Frame();
+        ++frames;
+    }
+    ASSERT_LT(frames, 200) << "the player never came down";
+    const float standing = t.Position().y;
+    for (int32_t i = 0; i < 60; ++i)
+    {
+        t.Frame();
+        ASSERT_FALSE(p->springJump) << "thrown again at frame " << i;
+        ASSERT_NEAR(t.Position().y, standing, 1e-3f) << "frame " << i;
+    }
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 1);
+    t.Frame({kSpaceKey});
+    EXPECT_TRUE(p->springJump);
+    EXPECT_NEAR(p->velocity.y, launch - kFrameGravity, 1e-3f);
+    EXPECT_EQ(t.Plays(Game::Text::kJumpState), 2);
+    EXPECT_TRUE(pad->used);
+}
+
 void JumpCut(PlayerControllerTest& t)
 {
     Ref<PlayerController> p = Settled(t);
@@ -671,6 +702,7 @@ const PcRow kMovementRows[] = {
     {"SpringPadOutOfReach", [](PlayerControllerTest& t) { SpringUnderStandingPlayer(t, 30.0f, false); }},
     {"SpringPadUnderAPlayerTallerThanTheProbesRise", SpringUnderTallPlayer},
     {"RunningOntoASpringPad", RunOntoSpring},
+    {"StandingOnASpringPadAfterItsThrow", StandingOnASpringPadAfterItsThrow},
     {"ReleasingWhileRisingCutsOnce", JumpCut},
     {"WallJumpGesture", WallJump},
     {"DashHopFacingRight", [](PlayerControllerTest& t) { DashHop(t, 1.0f, 2.0f); }},

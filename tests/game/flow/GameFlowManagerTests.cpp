@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include <rapidjson/document.h>
 
 #include "api/animation/Animator.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -122,6 +125,29 @@ protected:
         return items;
     }
 
+    // The levels whose items are on show (renderer and selection on), sorted.
+    static std::vector<std::string> ShownLevels(const std::vector<Ref<GameObject>>& items, const std::vector<std::string>& levels)
+    {
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_EQ(FlowRendererOn(items[i]), Selectable(items[i])) << levels[i];
+            if (FlowRendererOn(items[i]))
+                shown.push_back(levels[i]);
+        }
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    }
+    static void ClearRoom(const std::vector<Ref<GameObject>>& items)
+    {
+        for (const Ref<GameObject>& item : items)
+            TolvaEngine::Object::DestroyImmediate(item);
+        for (int gate = 1; gate <= 5; ++gate)
+        {
+            TolvaEngine::Object::DestroyImmediate(Named("Gate", gate));
+            TolvaEngine::Object::DestroyImmediate(Named("GateIcon", gate));
+        }
+    }
     static Ref<GameObject> Named(const char* prefix, int gate) { return GameObject::Find(Str((prefix + std::to_string(gate)).c_str())); }
     static bool Selectable(const Ref<GameObject>& object) { return object->GetComponent<TolvaEngine::Collider2D>()->get_enabled(); }
     static void Complete(const Ref<GameFlowManager>& flow, const char* level) { flow->levelCompleted->Set(Str(level), true); }
@@ -370,8 +396,8 @@ TEST_F(FlowManagerTest, TheStageRuleAndTheLoadsCap)
 
 TEST_F(FlowManagerTest, SetUpHubTable)
 {
-    const std::vector<std::string> levels = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6",
-                                             "Level7", "Level8", "Level9", "Level10", "Level18"};
+    const std::vector<std::string> levels = {"Level1", "Level2", "Level3", "Level4", "Level21", "Level5", "Level6",
+                                             "Level20", "Level7", "Level8", "Level19", "Level18", "Ending"};
     const struct
     {
         const char* name;
@@ -382,13 +408,14 @@ TEST_F(FlowManagerTest, SetUpHubTable)
         std::vector<int> unlockedRacks;
         bool gateFourPickable;
     } rows[] = {
-        {"stage 2, two of three done", 2, {"Level7", "Level9"}, {"Level10"}, {}, {}, false},
+        {"stage 2, one of two done", 2, {"Level5"}, {"Level6"}, {}, {}, false},
         {"stage 0 only hides the gates", 0, {}, levels, {}, {}, false},
-        {"stage 1, none done", 1, {}, {"Level1", "Level2", "Level3"}, {}, {}, false},
-        {"stage 3", 3, {"Level5"}, {"Level8", "Level6"}, {}, {}, false},
-        {"stage 2, all done", 2, {"Level7", "Level9", "Level10"}, {}, {2}, {2}, false},
-        {"stage 4, not done", 4, {}, {"Level4"}, {}, {}, false},
-        {"stage 4, done", 4, {"Level4"}, {}, {4}, {4}, false},
+        {"stage 1, none done", 1, {}, {"Level1", "Level2", "Level3", "Level4"}, {}, {}, false},
+        {"stage 1, its boss left", 1, {"Level1", "Level2", "Level3", "Level4"}, {}, {1}, {1}, false},
+        {"stage 3", 3, {"Level7"}, {"Level8"}, {}, {}, false},
+        {"stage 2, all done", 2, {"Level5", "Level6"}, {}, {2}, {2}, false},
+        {"stage 4, not done", 4, {}, {"Level18"}, {}, {}, false},
+        {"stage 4, done", 4, {"Level18"}, {}, {4}, {4}, false},
         {"stage 5, done", 5, {"Level18"}, {}, {5}, {5}, false},
         {"stage 6", 6, {}, levels, {1, 2, 3, 4}, {}, true},
         {"stage 5, not done", 5, {}, {}, {}, {}, true},
@@ -401,17 +428,9 @@ TEST_F(FlowManagerTest, SetUpHubTable)
             Complete(flow, level);
         flow->SetUpHub();
         EXPECT_EQ(flow->hubItems->Count(), int32_t(levels.size()));
-        std::vector<std::string> shown;
-        for (size_t i = 0; i < items.size(); ++i)
-        {
-            EXPECT_EQ(FlowRendererOn(items[i]), Selectable(items[i])) << "" << levels[i];
-            if (FlowRendererOn(items[i]))
-                shown.push_back(levels[i]);
-        }
         std::vector<std::string> expected = row.shown;
         std::sort(expected.begin(), expected.end());
-        std::sort(shown.begin(), shown.end());
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(ShownLevels(items, levels), expected);
         for (int gate = 1; gate <= 5; ++gate)
         {
             const bool open = std::count(row.openGates.begin(), row.openGates.end(), gate) != 0;
@@ -423,14 +442,41 @@ TEST_F(FlowManagerTest, SetUpHubTable)
             const bool unlocked = std::count(row.unlockedRacks.begin(), row.unlockedRacks.end(), gate) != 0;
             EXPECT_EQ(gateObject->GetComponent<Game::ItemRack>()->locked, !unlocked) << "rack " << gate;
         }
-        for (const Ref<GameObject>& item : items)
-            TolvaEngine::Object::DestroyImmediate(item);
-        for (int gate = 1; gate <= 5; ++gate)
-        {
-            TolvaEngine::Object::DestroyImmediate(Named("Gate", gate));
-            TolvaEngine::Object::DestroyImmediate(Named("GateIcon", gate));
-        }
+        ClearRoom(items);
     });
+}
+
+// The stage sets are the level table's: at each stage from 1 to 4, with nothing won, the hub
+// shows the levels the table gives that stage, its boss (the next stage's gate level) left out.
+TEST_F(FlowManagerTest, EachStageShowsTheLevelTablesLevelsOfThatStageBeforeItsBoss)
+{
+    std::ifstream in(std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path() / "levels.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document table;
+    table.Parse(text.str().c_str());
+    ASSERT_FALSE(table.HasParseError());
+    std::vector<std::string> levels = {Game::Text::kClosingScene};
+    for (auto level = table.MemberBegin(); level != table.MemberEnd(); ++level)
+        levels.push_back(level->name.GetString());
+    const std::vector<std::string> bosses = {Game::Text::kGateTwoLevel, Game::Text::kGateThreeLevel, Game::Text::kGateFourLevel};
+    for (int32_t stage = 1; stage <= 4; ++stage)
+    {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        std::vector<std::string> expected;
+        for (auto level = table.MemberBegin(); level != table.MemberEnd(); ++level)
+            if (level->value["stage"].GetString() == "Stage " + std::to_string(stage) &&
+                std::count(bosses.begin(), bosses.end(), level->name.GetString()) == 0)
+                expected.push_back(level->name.GetString());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_FALSE(expected.empty());
+        Ref<GameFlowManager> flow = NewFlowManager();
+        std::vector<Ref<GameObject>> items = NewRoom(levels);
+        flow->reachedStage = stage;
+        flow->SetUpHub();
+        EXPECT_EQ(ShownLevels(items, levels), expected);
+        ClearRoom(items);
+    }
 }
 
 TEST_F(FlowManagerTest, TheProgressGoesIntoOneCommitAndComesBackWhole)

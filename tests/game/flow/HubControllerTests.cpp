@@ -114,6 +114,46 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
     });
 }
 
+// An area opens on the levels won, each counted once: replaying a won level counts as a
+// completion (the progress level) but brings no area nearer.
+TEST_F(HubFlowTest, AnAreaOpensOnTheLevelsWonEachCountedOnceTable)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> wins;   // in order, a level as often as it is won
+        int32_t threshold;
+        bool opens;
+    } rows[] = {
+        {"nothing won", {}, 1, false},
+        {"one level won four times", {"Level1", "Level1", "Level1", "Level1"}, 3, false},
+        {"two levels, one replayed thirty times", {"Level1", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2",
+                                                   "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2",
+                                                   "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2",
+                                                   "Level2", "Level2", "Level2", "Level2", "Level2", "Level2", "Level2"}, 3, false},
+        {"three levels won", {"Level1", "Level2", "Level3"}, 3, true},
+        {"three levels won with replays", {"Level1", "Level1", "Level2", "Level3", "Level3"}, 3, true},
+        {"the closing scene counts as one", {"Level18", "Ending", "Ending"}, 2, true},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        Ref<Game::GameFlowManager> flow = NewFlowManager();
+        Ref<HubController> hub = NewHubScene();
+        for (const char* level : row.wins)
+        {
+            ActiveSceneName() = level;
+            flow->currentScene = TolvaEngine::SceneManagement::SceneManager::GetActiveScene();
+            flow->StartCoroutine(flow->CompleteLevel());
+        }
+        EXPECT_EQ(flow->progressLevel, int32_t(row.wins.size())) << "every completion counts for the progress level";
+        Ref<Game::UnlockableArea> area = (*hub->areas)[0];
+        area->progressThreshold = row.threshold;
+        area->Refresh();
+        EXPECT_EQ(area->unlocked, row.opens);
+        EXPECT_EQ(area->gate->get_enabled(), !row.opens);
+        TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
+    });
+}
+
 TEST_F(HubFlowTest, TheSavingPopupConfirmsAfterItsPauseAndHides)
 {
     Ref<HubController> hub = NewHubScene();

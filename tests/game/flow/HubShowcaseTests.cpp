@@ -445,6 +445,32 @@ TEST_F(ShowcaseTest, TheBubbleMovesNextToTheRackTable)
     });
 }
 
+// The value line shows the item's number, a level's time limit; an item without one (the
+// closing scene, which has no limit) hides the line, a number shown before it included, and the
+// next numbered item shows it again.
+TEST_F(ShowcaseTest, TheValueLineShowsTheItemsNumberOrNothingTable)
+{
+    const struct
+    {
+        const char* name;
+        int32_t number;
+        const char* shown;
+        bool lineOn;
+    } rows[] = {
+        {"a level's limit", 45, "45", true},
+        {"no limit after a limit", 0, "", false},
+        {"a limit after none", 150, "150", true},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        Ref<HubItem> item = NewShowcaseItem(row.name, 2);
+        item->shownNumber = row.number;
+        Show(item);
+        EXPECT_EQ(ShowcaseText(m_Hub->valueText), row.shown);
+        EXPECT_EQ(m_Hub->valueText->get_gameObject()->get_activeSelf(), row.lineOn);
+        m_Hub->spawnedPiece = nullptr;
+    });
+}
+
 TEST_F(ShowcaseTest, TheLineIsTypedOneCharacterAFrame)
 {
     m_Hub->guideAnimator->Play(Hash("Rest"));

@@ -783,6 +783,40 @@ TEST_F(LevelStartTest, TheStartShowsTheWeaponsShotsCoinsAndStoredAudioLevels)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// A level with nothing for a part of the shared HUD (the way home has no foe for the foe's bar
+// and portrait) names the part, and the start hides it; the other levels name none and keep it.
+TEST_F(LevelStartTest, TheStartHidesTheHudPartsTheLevelHasNoUseForTable)
+{
+    const struct
+    {
+        const char* name;
+        bool listed;   // the level names the foe's bar and portrait as unused
+        bool withEmptySlot;
+    } rows[] = {
+        {"no list", false, false},
+        {"the foe's parts listed", true, false},
+        {"the foe's parts and an empty entry", true, true},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        Ref<LevelManager> level = NewReadyLevel();
+        Ref<TolvaEngine::GameObject> frame = NewGameObject("FoeFrame");
+        level->foeBar->get_transform()->SetParent(frame->get_transform());
+        if (row.listed)
+        {
+            level->unusedHudParts = LevelManager::Objects::New(row.withEmptySlot ? 3 : 2);
+            (*level->unusedHudParts)[0] = frame;
+            (*level->unusedHudParts)[row.withEmptySlot ? 2 : 1] = level->foeIcon->get_gameObject();
+        }
+        level->Start();
+        EXPECT_EQ(level->foeBar->get_isActiveAndEnabled(), !row.listed);
+        EXPECT_EQ(level->foeIcon->get_gameObject()->get_activeSelf(), !row.listed);
+        EXPECT_TRUE(level->healthBar->get_gameObject()->get_activeSelf()) << "the player's own bar stays";
+        EXPECT_TRUE(Errors().empty()) << Errors().front();
+        TolvaEngine::Object::DestroyImmediate(level->get_gameObject());
+        TolvaEngine::Object::DestroyImmediate(frame);
+    });
+}
+
 TEST_F(LevelStartTest, WithoutStoredLevelsTheSlidersKeepTheirsAndNoHandlerRuns)
 {
     Ref<LevelManager> level = NewReadyLevel();
