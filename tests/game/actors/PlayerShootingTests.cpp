@@ -20,11 +20,15 @@ constexpr float kPsLaunchForward = 5.0f;
 constexpr float kPsLaunchUp = 3.0f;
 const Vector3 kPsMuzzle(0.4f, 0.9f, 0.0f);
 
-// A shot prefab with a kinematic body (its launch shows as the body's velocity).
+// A shot prefab with a kinematic body (its launch shows as the body's velocity), and the
+// sprite, sound and animator a shot's start takes from its object.
 Ref<TolvaEngine::GameObject> PsShotPrefab(PlayerControllerTest& t, const char* name)
 {
     Ref<TolvaEngine::GameObject> prefab = t.NewGameObject(name);
     prefab->AddComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+    prefab->AddComponent<TolvaEngine::SpriteRenderer>();
+    prefab->AddComponent<TolvaEngine::AudioSource>();
+    prefab->AddComponent<TolvaEngine::Animator>();
     Ref<Game::WeaponShot> shot = prefab->AddComponent<Game::WeaponShot>();
     shot->refireTime = kPsRefire;
     shot->shotDelay = kPsBurstDelay;

@@ -98,10 +98,15 @@ public:
         return ids;
     }
 
-    // A weapon prefab (inactive) with `copies` as its pool size.
+    // A weapon prefab (inactive) with `copies` as its pool size, with the body, sprite, sound
+    // and animator a shot's start takes from its object.
     Ref<TolvaEngine::GameObject> NewWeapon(const char* name, int32_t copies = 1)
     {
         Ref<TolvaEngine::GameObject> go = NewInactive(name, 0, Vector3());
+        go->AddComponent<TolvaEngine::Rigidbody2D>()->set_gravityScale(0.0f);
+        go->AddComponent<TolvaEngine::SpriteRenderer>();
+        go->AddComponent<TolvaEngine::AudioSource>();
+        go->AddComponent<TolvaEngine::Animator>();
         go->AddComponent<Game::WeaponShot>()->poolSize = copies;
         return go;
     }
@@ -158,6 +163,9 @@ public:
         Ref<TolvaEngine::GameObject> hud = TolvaEngine::GameObject::Find(Str(Game::Text::kLevelManagerName));
         Ref<Game::LevelManager> made = hud != nullptr ? hud->GetComponent<Game::LevelManager>()
                                                       : NewGameObject(Game::Text::kLevelManagerName)->AddComponent<Game::LevelManager>();
+        // The player calls into it directly; its own start and frames would want a whole level.
+        if (hud == nullptr)
+            made->set_enabled(false);
         for (Ref<TolvaEngine::Audio::AudioMixerSnapshot>* mix : {&made->pausedMix, &made->runningMix, &made->normalMix, &made->alternateMix})
             if (*mix == nullptr)
                 *mix = cilnat::NewObject<TolvaEngine::Audio::AudioMixerSnapshot>();
