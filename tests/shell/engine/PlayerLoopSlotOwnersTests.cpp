@@ -19,6 +19,7 @@
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/loop/PlayerLoopSteps.h"
 #include "player/platform/ShellGameCenter.h"
+#include "text/canvas/CanvasRendering.h"
 
 namespace
 {
@@ -49,11 +50,14 @@ const SlotOwner kModuleSlots[] = {
     {"sorting groups", kPlayerLoopSlotSortingGroups},
     {"sprite atlas requests", kPlayerLoopSlotSpriteAtlasRequests},
     {"real-time GI", kPlayerLoopSlotEnlightenRuntime},
+    {"connect client update", kPlayerLoopSlotConnectClientUpdate},
     {"analytics", kPlayerLoopSlotAnalyticsStep},
     {"cloud web services", kPlayerLoopSlotCloudWebServices},
     {"web requests", kPlayerLoopSlotWebRequestUpdate},
     {"Game Center results", kPlayerLoopSlotGameCenter},
-    {"canvas screen-space update", kPlayerLoopSlotUpdateCanvasesScreenSpace},
+    {"canvas root rectangles", UI::kPlayerLoopSlotCanvasRootRectangles},
+    {"canvas root rectangles after the late updates", UI::kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate},
+    {"canvas camera placement", kPlayerLoopSlotUpdateCanvasesScreenSpace},
     {"canvas batches", kPlayerLoopSlotUpdateCanvasBatches},
     {"canvas rendering", kPlayerLoopSlotPrepareCanvasRendering},
     {"canvas overlay rendering", kPlayerLoopSlotPrepareCanvasRenderingOverlay},
