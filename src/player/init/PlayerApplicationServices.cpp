@@ -3,6 +3,7 @@
 #include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
 #include "player/platform/ScreenManager.h"
+#include "player/platform/ShellScriptServices.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
@@ -30,6 +31,8 @@ void PlayerApplicationServices::SendLowMemoryToScripts()
     if (IsGameManagerLoaded(kScriptManagerIndex))
         GetPlayerManagedCalls().LowMemory();
 }
+
+void PlayerApplicationServices::WritePreferences() { GetShellScriptServices().SavePreferences(); }
 
 void PlayerApplicationServices::SetQuitFlags()
 {

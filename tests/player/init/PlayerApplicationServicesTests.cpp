@@ -7,6 +7,7 @@
 #include "player/PlayerTestSupport.h"
 #include "player/init/PlayerApplicationServices.h"
 #include "player/init/PlayerSceneServices.h"
+#include "player/platform/ShellScriptServices.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
@@ -169,4 +170,26 @@ TEST_F(PlayerApplicationServicesTest, SceneAndLowMemoryNoticesReachTheScriptsWhi
                                                : std::vector<std::string>{});
     }
     SetPlayerManagedCalls(nullptr);
+}
+
+namespace
+{
+class SaveCountingScriptServices : public NullShellScriptServices
+{
+public:
+    void SavePreferences() override { ++saves; }
+    int saves = 0;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, EveryPauseEntryWritesThePreferencesStoreOut)
+{
+    SaveCountingScriptServices services;
+    SetShellScriptServices(&services);
+    for (bool pause : {true, false, true})
+        TolvaPause(pause);
+    EXPECT_EQ(services.saves, 3);
+    GetApplicationServices().WritePreferences();
+    EXPECT_EQ(services.saves, 4);
+    SetShellScriptServices(nullptr);
 }
