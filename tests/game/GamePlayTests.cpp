@@ -140,12 +140,13 @@ protected:
         ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level1"), done));
         EXPECT_TRUE(done);
     }
-    // Any file the runs left in the game's save folder (the engine's own preferences, its
-    // session facts, are written at quit and are no save of the game's).
+    // Any file the runs left in the game's save folder of the data home (the player's own
+    // preferences, written at every pause and at quit, lie beside it).
     bool SavedAnything()
     {
         std::error_code ignored;
-        for (auto it = std::filesystem::recursive_directory_iterator(P("home/tolva3d/Documents"), ignored); it != std::filesystem::recursive_directory_iterator();
+        for (auto it = std::filesystem::recursive_directory_iterator(P("home/tolva3d/Documents"), ignored);
+             it != std::filesystem::recursive_directory_iterator();
              it.increment(ignored))
             if (it->is_regular_file())
                 return true;

@@ -8,10 +8,11 @@
 struct ModuleCallbacks;
 class Mutex;
 
-// Player-loop slots the module fills while it exists.
+// Player-loop slots the module fills while it exists. Slots 80 and 90 nearby belong to the
+// playables' late phase and the sprite render data; sharing one would silently drop a step.
 inline constexpr int kPlayerLoopSlotAudioFixedUpdate = 40;
-inline constexpr int kPlayerLoopSlotAudioUpdate = 80;
-inline constexpr int kPlayerLoopSlotVideoPlaybackFrameStep = 90;
+inline constexpr int kPlayerLoopSlotAudioUpdate = 78;
+inline constexpr int kPlayerLoopSlotVideoPlaybackFrameStep = 91;
 
 class AudioModule : public IAudio
 {

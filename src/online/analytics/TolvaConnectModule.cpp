@@ -13,7 +13,7 @@ TolvaConnectService* gService = nullptr;
 
 void Nothing() {}
 
-void AnalyticsStep()
+void ConnectClientUpdateStep()
 {
     if (TolvaConnectClient* client = GetTolvaConnectClient())
         client->UpdatePeriodicReport();
@@ -36,11 +36,12 @@ void InitializeTolvaConnectModule()
     TolvaConnectClient* client = TOLVA_NEW(TolvaConnectClient, kMemCloudService)();
     SetTolvaConnectClient(client);
     client->RegisterHooks();
-    GetPlayerLoopSlots().steps[kPlayerLoopSlotAnalyticsStep] = &AnalyticsStep;
+    GetPlayerLoopSlots().steps[kPlayerLoopSlotConnectClientUpdate] = &ConnectClientUpdateStep;
 }
 
 void CleanupTolvaConnectModule()
 {
+    GetPlayerLoopSlots().steps[kPlayerLoopSlotConnectClientUpdate] = nullptr;
     GetPlayerLoopSlots().steps[kPlayerLoopSlotAnalyticsStep] = nullptr;
     if (TolvaConnectClient* client = GetTolvaConnectClient())
     {

@@ -6,7 +6,10 @@ struct ModuleCallbacks;
 class TolvaConnectService;
 class TolvaConnectClient;
 
-// The player-loop slot of the analytics step (the client's periodic report).
+// The player-loop slot of the connect client's per-frame update (its periodic report), early
+// in the frame; the client sets it while it exists and clears it with itself. The later
+// analytics slot has no step in this system and is only cleared.
+inline constexpr int kPlayerLoopSlotConnectClientUpdate = 9;
 inline constexpr int kPlayerLoopSlotAnalyticsStep = 71;
 
 void RegisterTolvaConnectModule(ModuleCallbacks& callbacks);

@@ -4,7 +4,8 @@
 // quit sets and scripts may clear are the input manager's, which the shell's frame step
 // reads. Without an input manager the flags fall back to the base record. The settings
 // questions are answered by the loaded build and player settings. Suspension and quit switch
-// the screen manager's cursor lock off.
+// the screen manager's cursor lock off. After a pause change and at clean-up the shell's
+// preferences store is written out.
 #include "objects/application/ApplicationPause.h"
 
 class PlayerApplicationServices : public ApplicationServices

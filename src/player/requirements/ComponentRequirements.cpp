@@ -1,6 +1,7 @@
 #include "player/requirements/ComponentRequirements.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/memory/MemoryManager.h"
 #include "objects/type/TypeManager.h"
@@ -13,8 +14,8 @@ struct ClassPair
     const char* right;
 };
 
-// The build's (component, required component) pairs.
-constexpr ClassPair kRequiredPairs[] = {
+// The build's (component, required component) pairs, of the classes this program has.
+constexpr ClassPair kRequiredComponentPairs[] = {
     {"Camera", "Transform"},
     {"Renderer", "Transform"},
     {"GUIElement", "Transform"},
@@ -50,6 +51,8 @@ constexpr ClassPair kRequiredPairs[] = {
     {"DistanceJoint2D", "Transform"},
     {"DistanceJoint2D", "Rigidbody2D"},
 };
+
+std::span<const ClassPair> GetRequiredComponentPairs() { return kRequiredComponentPairs; }
 
 struct ConflictRule
 {
@@ -108,7 +111,7 @@ void ComponentRequirements::BuildIfNeeded()
     m_Required.clear();
     m_Conflicting.clear();
     m_MultipleAllowed.clear();
-    for (const ClassPair& pair : kRequiredPairs)
+    for (const ClassPair& pair : GetRequiredComponentPairs())
     {
         const RuntimeTypeInfo* component = FindTypeByName(pair.left);
         const RuntimeTypeInfo* required = FindTypeByName(pair.right);

@@ -59,7 +59,7 @@ PlayerSettings* GetPlayerSettings()
     return (manager != nullptr && manager->Is<PlayerSettings>()) ? static_cast<PlayerSettings*>(manager) : nullptr;
 }
 
-bool GetPlayerRunInBackground()
+bool PlayerSettings::GetRunInBackground()
 {
     const PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr && settings->runInBackground;

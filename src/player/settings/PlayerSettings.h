@@ -111,6 +111,8 @@ public:
     // Orientation index 0 portrait, 1 upside down, 2 landscape right, 3 landscape left;
     // any other logs "orientation out of range" and answers false.
     bool IsAutorotationAllowed(int32_t orientation) const;
+    // runInBackground of the loaded settings, false without player settings.
+    static bool GetRunInBackground();
     // The default cursor and its hotspot as the current cursor.
     void ApplyDefaultCursor() const;
 
@@ -243,7 +245,5 @@ private:
 
 // Entry 0 of the manager table; null before the global managers are loaded.
 PlayerSettings* GetPlayerSettings();
-// runInBackground, false without player settings.
-bool GetPlayerRunInBackground();
 // m_ActiveColorSpace (1 linear), -1 without player settings.
 int32_t GetActiveColorSpace();

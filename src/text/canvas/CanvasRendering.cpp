@@ -385,8 +385,11 @@ void RenderCanvasesForStandaloneCamera(Camera& camera)
 void InstallCanvasHooks()
 {
     PlayerLoopSlots& slots = GetPlayerLoopSlots();
-    slots.steps[kPlayerLoopSlotUpdateCanvasesScreenSpace] = &UpdateCanvasRectTransforms;
-    slots.steps[kPlayerLoopSlotUpdateCanvasBatches] = &PlaceCanvasesAndUpdateBatches;
+    slots.steps[kPlayerLoopSlotCanvasRootRectangles] = &UpdateCanvasRectTransforms;
+    slots.steps[kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate] = &UpdateCanvasRectTransforms;
+    // The loop's canvas step calls these two in order: placement, then notice and batches.
+    slots.steps[kPlayerLoopSlotUpdateCanvasesScreenSpace] = &PlaceCanvasesInFrontOfCameras;
+    slots.steps[kPlayerLoopSlotUpdateCanvasBatches] = &UpdateAllCanvasBatches;
     // The render step calls the overlay-named slot first: the texture cameras' submission.
     slots.steps[kPlayerLoopSlotPrepareCanvasRenderingOverlay] = &SubmitCanvasesToTextureCameras;
     slots.steps[kPlayerLoopSlotPrepareCanvasRendering] = &SubmitCanvasesToScreenCameras;
@@ -398,7 +401,8 @@ void InstallCanvasHooks()
 void RemoveCanvasHooks()
 {
     PlayerLoopSlots& slots = GetPlayerLoopSlots();
-    const int canvasSlots[] = {kPlayerLoopSlotUpdateCanvasesScreenSpace, kPlayerLoopSlotUpdateCanvasBatches,
+    const int canvasSlots[] = {kPlayerLoopSlotCanvasRootRectangles, kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate,
+                               kPlayerLoopSlotUpdateCanvasesScreenSpace, kPlayerLoopSlotUpdateCanvasBatches,
                                kPlayerLoopSlotPrepareCanvasRenderingOverlay, kPlayerLoopSlotPrepareCanvasRendering,
                                kPlayerLoopSlotDrawOverlayCanvases};
     for (int slot : canvasSlots)

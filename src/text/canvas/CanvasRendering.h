@@ -11,7 +11,12 @@ namespace UI
 {
 class Canvas;
 
-// Player loop sub-steps.
+// The player-loop slots of the root-rectangle step: early in the frame, and again after the
+// late updates, so the rectangles are final before the canvases are placed and batched.
+inline constexpr int kPlayerLoopSlotCanvasRootRectangles = 24;
+inline constexpr int kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate = 76;
+
+// Player loop steps and sub-steps.
 void UpdateCanvasRectTransforms();        // every listed canvas's root rectangle
 void PlaceCanvasesAndUpdateBatches();     // camera placement, the will-render notice, batch updates
 void SubmitCanvasesToTextureCameras();    // before the cameras that render into textures

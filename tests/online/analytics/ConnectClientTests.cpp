@@ -313,6 +313,17 @@ TEST_F(ConnectClientTest, WithoutSettingsTheClientNeverStartsAndShutdownInIdleDo
     EXPECT_FALSE(Client().Shutdown());
 }
 
+TEST_F(ConnectClientTest, TheClientHoldsTheEarlyLoopSlotWhileItExistsAndTheAnalyticsSlotStaysEmpty)
+{
+    PlayerLoopSlots& slots = GetPlayerLoopSlots();
+    EXPECT_NE(slots.steps[kPlayerLoopSlotConnectClientUpdate], nullptr);
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotAnalyticsStep], nullptr);
+    CleanupTolvaConnectModule();
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotConnectClientUpdate], nullptr);
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotAnalyticsStep], nullptr);
+    InitializeTolvaConnectModule();
+}
+
 TEST_F(ConnectClientTest, InitModeOutsideTheRangeCountsAsZero)
 {
     for (const int32_t mode : {3, -1, 2})

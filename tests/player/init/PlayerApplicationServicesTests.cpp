@@ -174,23 +174,23 @@ TEST_F(PlayerApplicationServicesTest, SceneAndLowMemoryNoticesReachTheScriptsWhi
 
 namespace
 {
-// A shell that counts how often the preferences store is written out.
-class PreferenceWriteCounter : public NullShellScriptServices
+class SaveCountingScriptServices : public NullShellScriptServices
 {
 public:
-    void SavePreferences() override { ++writes; }
-    int writes = 0;
+    void SavePreferences() override { ++saves; }
+    int saves = 0;
 };
 } // namespace
 
-TEST_F(PlayerApplicationServicesTest, PauseAndResumeWriteThePreferencesOut)
+TEST_F(PlayerApplicationServicesTest, EveryPauseEntryWritesThePreferencesStoreOut)
 {
-    PreferenceWriteCounter shell;
-    SetShellScriptServices(&shell);
-    TolvaPause(true);
-    EXPECT_EQ(shell.writes, 1);
-    TolvaPause(false);
-    EXPECT_EQ(shell.writes, 2);
+    SaveCountingScriptServices services;
+    SetShellScriptServices(&services);
+    for (bool pause : {true, false, true})
+        TolvaPause(pause);
+    EXPECT_EQ(services.saves, 3);
+    GetApplicationServices().WritePreferences();
+    EXPECT_EQ(services.saves, 4);
     SetShellScriptServices(nullptr);
 }
 

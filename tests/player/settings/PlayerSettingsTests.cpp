@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/logging/Log.h"
+#include "objects/managers/GameManager.h"
 #include "player/ManagerTransfer.h"
 #include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -107,6 +108,20 @@ TEST(PlayerSettings, AutorotationByOrientationIndex)
     LogCapture log;
     EXPECT_FALSE(sample.manager->IsAutorotationAllowed(4));
     EXPECT_EQ(1u, log.Count("orientation out of range"));
+}
+
+TEST(PlayerSettings, RunInBackgroundIsTheLoadedSettingsFlagAndFalseWithoutThem)
+{
+    ASSERT_EQ(GetPlayerSettings(), nullptr);
+    EXPECT_FALSE(PlayerSettings::GetRunInBackground());
+    ManagerSample<PlayerSettings> sample;
+    SetGameManagerByIndex(kPlayerSettingsIndex, sample.manager);
+    for (bool runInBackground : {true, false})
+    {
+        sample.manager->runInBackground = runInBackground;
+        EXPECT_EQ(PlayerSettings::GetRunInBackground(), runInBackground);
+    }
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
 }
 
 TEST(PlayerSettings, ResetLeavesTheIdentityAndMakesSixStackTraceModes)

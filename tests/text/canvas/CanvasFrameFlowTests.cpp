@@ -234,7 +234,9 @@ TEST_F(CanvasFrameFlowTests, TheNoticeRunsOncePerFrameBeforeTheBatchUpdatesAndIn
     std::vector<bool> batchedAtNotice;
     calls.onWillRenderCanvases = [&] { batchedAtNotice.push_back(world->GetBatchData().vertexCount != 0); };
 
-    // The loop's canvas step: the root rectangles, then placement, notice and batch updates.
+    // The root rectangles after the late updates, then the loop's canvas step: placement,
+    // notice and batch updates.
+    CallPlayerLoopSlot(kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate);
     CallPlayerLoopSlot(kPlayerLoopSlotUpdateCanvasesScreenSpace);
     CallPlayerLoopSlot(kPlayerLoopSlotUpdateCanvasBatches);
     EXPECT_EQ(calls.willRenderCanvases, 1);
@@ -250,6 +252,28 @@ TEST_F(CanvasFrameFlowTests, TheNoticeRunsOncePerFrameBeforeTheBatchUpdatesAndIn
     GlobalCallbacks::Get().beforeStandaloneCameraRender.Invoke(*camera);
     EXPECT_EQ(calls.willRenderCanvases, 2);
     EXPECT_EQ(RenderersOf(*camera), 2u);
+}
+
+TEST_F(CanvasFrameFlowTests, TheRootRectanglesRunEarlyAndAfterTheLateUpdatesBeforePlacementAndBatches)
+{
+    struct Expected
+    {
+        int slot;
+        PlayerLoopStep step;
+    };
+    const Expected expected[] = {
+        {UI::kPlayerLoopSlotCanvasRootRectangles, &UI::UpdateCanvasRectTransforms},
+        {UI::kPlayerLoopSlotCanvasRootRectanglesAfterLateUpdate, &UI::UpdateCanvasRectTransforms},
+        {kPlayerLoopSlotUpdateCanvasesScreenSpace, &UI::PlaceCanvasesInFrontOfCameras},
+        {kPlayerLoopSlotUpdateCanvasBatches, &UI::UpdateAllCanvasBatches},
+    };
+    PlayerLoopSlots& slots = GetPlayerLoopSlots();
+    for (const Expected& e : expected)
+        EXPECT_EQ(slots.steps[e.slot], e.step) << "slot " << e.slot;
+    RemoveCanvasHooks();
+    for (const Expected& e : expected)
+        EXPECT_EQ(slots.steps[e.slot], nullptr) << "slot " << e.slot;
+    InstallCanvasHooks();
 }
 
 TEST_F(CanvasFrameFlowTests, AFullCameraCallbackListIsReported)

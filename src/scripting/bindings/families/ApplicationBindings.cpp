@@ -20,7 +20,7 @@ constexpr int32_t kDeviceTypeHandheld = 1;
 bool GetIsPlaying() { return IsGameWorldRunning(); }
 bool GetIsEditor() { return false; }
 int32_t GetPlatform() { return kRuntimePlatform; }
-bool GetRunInBackground() { return GetPlayerRunInBackground(); }
+bool GetRunInBackground() { return PlayerSettings::GetRunInBackground(); }
 ScriptingObjectPtr GetPersistentDataPathString() { return ScriptingStringNew(GetPersistentDataPath().c_str()); }
 ScriptingObjectPtr GetTolvaVersion() { return ScriptingStringNew(kTolvaVersion); }
 void SetTargetFrameRateForScript(int32_t framesPerSecond) { SetTargetFrameRate(framesPerSecond); }

@@ -1,7 +1,8 @@
 // TolvaEngine.Input::GetJoystickNames: the names of the connected game controllers as the
-// shell reports them, in controller order.
+// shell reports them, in controller order, then the joystick names the input manager holds.
 #include <vector>
 
+#include "player/input/InputManager.h"
 #include "player/platform/ShellInputDevices.h"
 #include "scripting/bindings/BindingArrays.h"
 #include "scripting/bindings/BindingRegistrar.h"
@@ -12,6 +13,12 @@ ScriptingArrayPtr GetJoystickNames()
 {
     std::vector<core::string> names;
     GetShellInputDevices().GetJoystickNames(names);
+    if (const InputManager* input = GetInputManager())
+    {
+        std::vector<core::string> held;
+        input->GetJoystickNames(held);
+        names.insert(names.end(), held.begin(), held.end());
+    }
     return JoystickNamesToScriptingArray(names);
 }
 } // namespace
