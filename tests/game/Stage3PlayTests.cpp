@@ -259,8 +259,10 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
 // the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
 // floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
 // staggers at a third of its health lost and at the last falls. Past the open gate the level
-// says to tap or click the floater, a ring blinking round it, and a tap on it sends it flying off; once it has left the view the level is finished, the results'
-// continue leads back to the hub and the save reads back with Level8 done.
+// says to tap or click the floater, a ring blinking round it, and a tap on the ring's rim (21
+// units from the floater's middle, past its 36-unit body, where a click aimed at the swaying
+// floater lands) sends it flying off; once it has left the view the level is finished, the
+// results' continue leads back to the hub and the save reads back with Level8 done.
 TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level8"));
