@@ -259,8 +259,10 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
 // the nest, whose mites hop at the player and whose end clears the arena's gate; then, from the
 // floor, the boss walks, steps, leaps, lands open to hits, pulls its hook back and grows a head,
 // staggers at a third of its health lost and at the last falls. Past the open gate the level
-// says to tap or click the floater, a ring blinking round it, and a tap on it sends it flying off; once it has left the view the level is finished, the results'
-// continue leads back to the hub and the save reads back with Level8 done.
+// says to tap or click the floater, a ring blinking round it, and a tap on the ring's rim (21
+// units from the floater's middle, past its 36-unit body, where a click aimed at the swaying
+// floater lands) sends it flying off; once it has left the view the level is finished, the
+// results' continue leads back to the hub and the save reads back with Level8 done.
 TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloatersFlight)
 {
     ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level8"));
@@ -402,6 +404,33 @@ TEST_F(Stage3Play, Level8IsWonPastItsBusyCastTheNestAndThePullingBossByTheFloate
     bool done = false;
     ASSERT_TRUE(reread.completion->TryGetValue(System::String::New("Level8"), done));
     EXPECT_TRUE(done);
+}
+
+// Level8's boss fought from the arena's floor while its nest still lives, as a person playing in
+// a window at about 53 frames a second does it (tests/game/data/fight_level8_floor.json in
+// 0.0188 s frames): the nest's mites pile onto the boss's back, and after each pull the boss still
+// rises back to its walking height, leaps and lands open to hits, so the shots beat it before the
+// nest is touched (about 9 CPU seconds).
+TEST_F(Stage3Play, Level8sPullingBossFallsToShotsFromTheFloorWithTheNestsMitesOnItsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedTheSave("Level8"));
+    WritePlay("Level8", "fight_level8_floor.json");
+    constexpr int kFrames = 2960;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss,Nest", {"-fixed-frame-time", "0.0188", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int level = FirstFrameIn(r, "Level8");
+    ASSERT_GT(level, kRouteGo);
+    int fallen = 0;
+    for (int f = level; f <= kFrames && fallen == 0; ++f)
+    {
+        const rapidjson::Value* health = TracedMember(At(r, f), "Boss", "health");
+        if (health != nullptr && health->GetDouble() == 0.0)
+            fallen = f;
+    }
+    EXPECT_GE(MostClones(r, level, kFrames, "NestMite"), 2) << "no mites came to the fight";
+    ASSERT_NE(fallen, 0) << "the boss never fell: stuck low after a pull, it never leapt again";
+    EXPECT_TRUE(ActiveAt(r, fallen, "Nest")) << "the nest was beaten first";
+    EXPECT_GT(HealthAt(r, fallen), 0);
 }
 
 // A player who only holds Right with fire held from a level's start wins neither Level5 (its
