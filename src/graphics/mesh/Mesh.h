@@ -8,6 +8,7 @@
 
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
+#include "core/handles/StaticIDGenerator.h"
 #include "core/math/AABB.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
@@ -312,6 +313,10 @@ private:
     BoundsListenerList m_BoundsListeners;
     int32_t m_Owner = 0;
 };
+
+// Meshes take a small ID once they are loaded and give it back when destroyed: "Mesh" /
+// "MeshIDGenerator".
+StaticIDGenerator& GetMeshIDGenerator();
 
 // A submesh's range: quads draw as triangles over their triangulated copy, and strips too
 // while a tessellation stage is active.
