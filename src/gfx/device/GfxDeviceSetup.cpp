@@ -139,8 +139,21 @@ GfxDevice* InitializeGfxDevice()
     GetPlayerLoopSlots().steps[kGfxDeviceFrameMaintenanceSlot] = &GfxDeviceFrameMaintenance;
     // The layouts declared by static objects get their shared formats.
     StaticVertexFormat::InitializeAll();
+    GetGfxDeviceInitializeCallbacks().Invoke();
     GetGfxShellHooks().TolvaNotifyGfxInited();
     return device;
+}
+
+CallbackArray& GetGfxDeviceInitializeCallbacks()
+{
+    static CallbackArray callbacks;
+    return callbacks;
+}
+
+CallbackArray& GetGfxDeviceCleanupCallbacks()
+{
+    static CallbackArray callbacks;
+    return callbacks;
 }
 
 GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags)
@@ -270,6 +283,7 @@ void DestroyGfxDevice()
 {
     if (gMainDevice == nullptr)
         return;
+    GetGfxDeviceCleanupCallbacks().Invoke();
     GfxDevice* device = gMainDevice;
     gMainDevice = nullptr;
     StaticVertexFormat::ReleaseAll();

@@ -8,6 +8,7 @@
 // only.
 #include <cstdint>
 
+#include "core/callbacks/CallbackArray.h"
 #include "core/threads/ThreadId.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
@@ -68,6 +69,12 @@ bool IsRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership(ThreadId owner);
 bool IsRealGfxDeviceThreadOwner();
+
+// What other layers make with each main device and forget before it goes: the first list runs
+// at the end of InitializeGfxDevice, the second at the start of DestroyGfxDevice (the device
+// still current).
+CallbackArray& GetGfxDeviceInitializeCallbacks();
+CallbackArray& GetGfxDeviceCleanupCallbacks();
 
 // Shutdown: destroys the main device, then the shader side's device caches, the texture ID
 // map, the render-texture state and the GPU request queue. Nothing without a device.

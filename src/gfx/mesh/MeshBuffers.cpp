@@ -136,50 +136,70 @@ bool AddDefaultVertexStreams(GfxDevice& device, MeshDrawBuffers& buffers, const 
                                    requestedChannels, availableChannels);
 }
 
-bool FillMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, MeshDrawBuffers& out)
+namespace
 {
-    out = MeshDrawBuffers();
+// Copies the record's streams, from stream 0 while present, into the next free slots; sets
+// `overflow` when a stream finds no slot left.
+int32_t AppendStreams(const MeshBuffers& buffers, MeshDrawBuffers& out, bool& overflow)
+{
+    int32_t appended = 0;
+    for (int s = 0; s < kMaxVertexStreams && buffers.streams[s].buffer != nullptr; ++s)
+    {
+        if (out.streamCount >= kMaxVertexStreams)
+        {
+            overflow = true;
+            break;
+        }
+        out.streams[out.streamCount++] = buffers.streams[s];
+        ++appended;
+    }
+    return appended;
+}
+} // namespace
+
+bool AppendMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, bool append,
+                           MeshDrawBuffers& out)
+{
     if (record.mesh == nullptr || record.buffers == nullptr || record.buffers->vertexFormat == nullptr ||
         record.mesh->GetVertexData().GetVertexCount() == 0)
+    {
+        out = MeshDrawBuffers();
         return false;
+    }
     const MeshBuffers& buffers = *record.buffers;
-    out.indexBuffer = buffers.indexBuffer;
-    for (int s = 0; s < kMaxVertexStreams && buffers.streams[s].buffer != nullptr; ++s)
-        out.streams[out.streamCount++] = buffers.streams[s];
+    if (!append)
+    {
+        out = MeshDrawBuffers();
+        out.indexBuffer = buffers.indexBuffer;
+    }
+    bool overflow = false;
+    AppendStreams(buffers, out, overflow);
 
     uint32_t available = record.mesh->GetVertexData().GetChannelMask();
     const VertexFormat* additionalFormat = nullptr;
-    bool overflow = false;
-    if (record.additionalBuffers != nullptr)
+    if (record.additionalBuffers != nullptr && !overflow && AppendStreams(*record.additionalBuffers, out, overflow) > 0)
     {
-        int32_t appended = 0;
-        for (int s = 0; s < kMaxVertexStreams && record.additionalBuffers->streams[s].buffer != nullptr; ++s)
-        {
-            if (out.streamCount >= kMaxVertexStreams)
-            {
-                overflow = true;
-                break;
-            }
-            out.streams[out.streamCount++] = record.additionalBuffers->streams[s];
-            ++appended;
-        }
-        if (appended > 0)
-        {
-            if (record.additionalMesh != nullptr)
-                available |= record.additionalMesh->GetVertexData().GetChannelMask();
-            additionalFormat = record.additionalBuffers->vertexFormat;
-        }
+        if (record.additionalMesh != nullptr)
+            available |= record.additionalMesh->GetVertexData().GetChannelMask();
+        additionalFormat = record.additionalBuffers->vertexFormat;
     }
-    if (overflow || !AddDefaultVertexStreams(device, out, record.mesh->GetVertexData().GetVertexCount(), requestedChannels,
-                                             available))
+    if (overflow ||
+        (!append && !AddDefaultVertexStreams(device, out, record.mesh->GetVertexData().GetVertexCount(), requestedChannels,
+                                             available)))
     {
         if (!gLoggedTooManyStreams.exchange(true))
             ErrorString("A mesh draw needs more than four vertex streams; it draws nothing");
         out = MeshDrawBuffers();
         return false;
     }
-    out.vertexDeclaration = buffers.vertexFormat->GetVertexDeclaration(requestedChannels, additionalFormat, 0);
+    if (!append)
+        out.vertexDeclaration = buffers.vertexFormat->GetVertexDeclaration(requestedChannels, additionalFormat, 0);
     return out.indexBuffer != nullptr || out.streamCount > 0;
+}
+
+bool FillMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, MeshDrawBuffers& out)
+{
+    return AppendMeshDrawBuffers(device, record, requestedChannels, false, out);
 }
 
 uint32_t GetExtraBatchChannels(uint32_t requestedChannels, uint32_t availableChannels)

@@ -77,6 +77,10 @@ struct MeshRenderRecord
 // to draw, or when the draw would need more than four streams
 // (logged once).
 bool FillMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, MeshDrawBuffers& out);
+// The same with `append`: the record's streams (then the additional mesh's) go after those
+// already in `out`, which keeps its index buffer, default streams and declaration.
+bool AppendMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, bool append,
+                           MeshDrawBuffers& out);
 
 // Appends one default stream (kind 0) when required channels are missing. False when the
 // stream does not fit into the four stream slots: the draw must then draw nothing.

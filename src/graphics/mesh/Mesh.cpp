@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/handles/GenerationalIndexAllocator.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -21,12 +20,7 @@ MessageIdentifier kDidModifyMesh("OnDidModifyMesh", MessageIdentifier::kDontSend
 
 namespace
 {
-// Meshes take a small ID once they are loaded and give it back when destroyed.
-GenerationalIndexAllocator& GetMeshIDGenerator()
-{
-    static GenerationalIndexAllocator generator(kMemUtility);
-    return generator;
-}
+StaticIDGenerator gMeshIDGenerator("Mesh", "MeshIDGenerator");
 
 void FoldPoint(const Vector3f& p, Vector3f& min, Vector3f& max)
 {
@@ -68,6 +62,8 @@ const Vector3f* PositionsAsFloat3(const VertexData& data, dynamic_array<Vector3f
 }
 } // namespace
 
+StaticIDGenerator& GetMeshIDGenerator() { return gMeshIDGenerator; }
+
 void Mesh::RegisterClass()
 {
     RegisterObjectClass<Mesh>(ObjectClassDescription{"Mesh", "", kMeshClassID, false, false, nullptr, nullptr, nullptr});
@@ -107,7 +103,7 @@ void Mesh::ReleaseMeshID()
 {
     if (m_MeshID == 0)
         return;
-    GetMeshIDGenerator().ReleaseIndex(m_MeshID);
+    GetMeshIDGenerator().Release(m_MeshID);
     m_MeshID = 0;
 }
 
@@ -131,7 +127,7 @@ void Mesh::AwakeAfterLoad(AwakeFromLoadMode mode)
     Super::AwakeAfterLoad(mode);
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
-        m_MeshID = GetMeshIDGenerator().AllocateIndex();
+        m_MeshID = GetMeshIDGenerator().Allocate();
 }
 
 SharedMeshData* Mesh::AcquireSharedMeshData()

@@ -8,6 +8,7 @@
 
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
+#include "core/handles/StaticIDGenerator.h"
 #include "core/math/AABB.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
@@ -188,6 +189,12 @@ public:
     void ReleaseGPUBuffers();
     // Channels in formats the device cannot read become 32-bit floats.
     void ConvertUnsupportedVertexFormats();
+    // The buffers and declaration of a draw of this mesh (uploading first what a mesh scripts
+    // can read, or that keeps its vertices, still lacks); with `additional`, that mesh's streams
+    // follow. With `append` the streams go after those already in `out`. False, with `out`
+    // cleared, when the mesh has no uploaded layout or no vertices.
+    bool GetVertexBufferData(GfxDevice& device, MeshDrawBuffers& out, uint32_t wantedChannels, const Mesh* additional,
+                             bool append);
     DrawBuffersRange GetDrawRange(uint32_t subMesh, bool tessellationActive) const;
     // The buffers of a render snapshot and the device range of one submesh (clamped to the
     // last; its first index counted in indices, not bytes); false when there is nothing to draw.
@@ -306,6 +313,10 @@ private:
     BoundsListenerList m_BoundsListeners;
     int32_t m_Owner = 0;
 };
+
+// Meshes take a small ID once they are loaded and give it back when destroyed: "Mesh" /
+// "MeshIDGenerator".
+StaticIDGenerator& GetMeshIDGenerator();
 
 // A submesh's range: quads draw as triangles over their triangulated copy, and strips too
 // while a tessellation stage is active.

@@ -317,6 +317,16 @@ DrawBuffersRange GetDeviceDrawRange(const SharedMeshData& data, uint32_t subMesh
     return range;
 }
 
+bool Mesh::GetVertexBufferData(GfxDevice& device, MeshDrawBuffers& out, uint32_t wantedChannels, const Mesh* additional,
+                               bool append)
+{
+    if ((m_IsReadable || m_KeepVertices) && (m_DirtyFlags & (kDirtyVertexStreams | kDirtyIndexBuffer)) != 0)
+        UploadGPUBuffers();
+    const MeshRenderRecord record{m_SharedData, m_MeshBuffers, additional != nullptr ? additional->m_SharedData : nullptr,
+                                  additional != nullptr ? additional->m_MeshBuffers : nullptr};
+    return AppendMeshDrawBuffers(device, record, wantedChannels, append, out);
+}
+
 DrawBuffersRange Mesh::GetDrawRange(uint32_t subMesh, bool tessellationActive) const
 {
     return ::GetSubMeshDrawRange(m_SharedData->m_SubMeshes[subMesh], tessellationActive);

@@ -1,37 +1,5 @@
 #pragma once
-// Run-time identifiers of sprites (and later meshes): small slot indices of one engine-wide
-// generational allocator, never 0, handed back when the owner goes away. The allocator lives
-// in a runtime static, created by the initialisation walk and destroyed by the clean-up.
-#include <cstdint>
+// The sprites' run-time identifiers: "Sprite" / "SpriteIDGenerator".
+#include "core/handles/StaticIDGenerator.h"
 
-#include "core/handles/GenerationalIndexAllocator.h"
-#include "core/init/RuntimeStatic.h"
-
-// The slot array carries the "Utility" label.
-class StaticIDAllocator : public GenerationalIndexAllocator
-{
-public:
-    StaticIDAllocator() : GenerationalIndexAllocator(kMemUtility) {}
-};
-
-class StaticIDGenerator
-{
-public:
-    StaticIDGenerator(const char* areaName, const char* objectName)
-        : m_Holder(kMemResource, objectName, areaName, kRuntimeStaticCreateOnInitialize, 0, 16)
-    {
-    }
-    // A new identifier (made before the initialisation walk too: the allocator is then
-    // created on first use).
-    uint32_t Allocate();
-    void Release(uint32_t id);
-    const char* GetAreaName() const { return m_Holder.GetAreaName(); }
-    const char* GetObjectName() const { return m_Holder.GetName(); }
-    bool IsCreated() const { return !m_Holder.IsNull(); }
-
-private:
-    RuntimeStatic<StaticIDAllocator> m_Holder;
-};
-
-// "Sprite" / "SpriteIDGenerator".
 StaticIDGenerator& GetSpriteIDGenerator();

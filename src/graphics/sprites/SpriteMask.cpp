@@ -44,13 +44,23 @@ void SpriteMaskClassInitialize()
     RegisterRenderNodeCallbacks(kSpriteMaskType, &PrepareSpriteMaskRenderNodes, &PrepareSpriteMaskRenderNodesJob, nullptr,
                                 nullptr);
     CallbackArray& graphicsReady = GlobalCallbacks::Get().initializedEngineGraphics;
-    if (!graphicsReady.IsRegistered(&SpriteMask::CreateMaskMaterial))
-        graphicsReady.Register(&SpriteMask::CreateMaskMaterial);
+    if (!graphicsReady.IsRegistered(&SpriteMask::InitializeGraphics))
+        graphicsReady.Register(&SpriteMask::InitializeGraphics);
+    if (!GetGfxDeviceInitializeCallbacks().IsRegistered(&SpriteMask::CreateStencilStates))
+        GetGfxDeviceInitializeCallbacks().Register(&SpriteMask::CreateStencilStates);
+    if (!GetGfxDeviceCleanupCallbacks().IsRegistered(&SpriteMask::ReleaseStencilStates))
+        GetGfxDeviceCleanupCallbacks().Register(&SpriteMask::ReleaseStencilStates);
+    // A device made before the class was initialised has missed its list.
+    SpriteMask::CreateStencilStates();
 }
 
 void SpriteMaskClassCleanup()
 {
-    GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&SpriteMask::CreateMaskMaterial);
+    GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&SpriteMask::InitializeGraphics);
+    GetGfxDeviceInitializeCallbacks().Unregister(&SpriteMask::CreateStencilStates);
+    GetGfxDeviceCleanupCallbacks().Unregister(&SpriteMask::ReleaseStencilStates);
+    // The next device, or the class initialised again, makes its own.
+    SpriteMask::ReleaseStencilStates();
     UnregisterRenderNodeCallbacks(kSpriteMaskType);
     if (RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated())
         manager->UnregisterRendererType(kSpriteMaskType);
@@ -344,31 +354,44 @@ void SpriteMask::CreateMaskMaterial()
     gSpriteMaskMaterial = material != nullptr ? material->GetInstanceID() : 0;
 }
 
-const DeviceStencilState* SpriteMask::GetStencilState(bool increment)
+namespace
+{
+// Increment, then decrement.
+const DeviceStencilState* gMaskStencilStates[2] = {nullptr, nullptr};
+} // namespace
+
+void SpriteMask::InitializeGraphics()
+{
+    CreateStencilStates();
+    CreateMaskMaterial();
+}
+
+void SpriteMask::CreateStencilStates()
 {
     if (!IsGfxDevice())
-        return nullptr;
-    // One pair per device (tests and device restarts make new devices).
-    static uint64_t device = 0;
-    static const DeviceStencilState* states[2] = {nullptr, nullptr};
-    GfxDevice& current = GetGfxDevice();
-    if (device != current.GetCreationSerial())
+        return;
+    for (int i = 0; i < 2; ++i)
     {
-        device = current.GetCreationSerial();
-        for (int i = 0; i < 2; ++i)
-        {
-            GfxStencilState state;
-            state.stencilEnable = true;
-            state.readMask = 0xFF;
-            state.writeMask = 0xFF;
-            // Always passes; increments (3) or decrements (4), saturating; keeps otherwise.
-            state.front = GfxStencilFace{8, uint8_t(i == 0 ? 3 : 4), 0, 0};
-            state.back = state.front;
-            states[i] = current.CreateStencilState(state);
-        }
+        if (gMaskStencilStates[i] != nullptr)
+            continue;
+        GfxStencilState state;
+        state.stencilEnable = true;
+        state.readMask = 0xFF;
+        state.writeMask = 0xFF;
+        // Always passes; increments (3) or decrements (4), saturating; keeps otherwise.
+        state.front = GfxStencilFace{8, uint8_t(i == 0 ? 3 : 4), 0, 0};
+        state.back = state.front;
+        gMaskStencilStates[i] = GetGfxDevice().CreateStencilState(state);
     }
-    return states[increment ? 0 : 1];
 }
+
+void SpriteMask::ReleaseStencilStates()
+{
+    gMaskStencilStates[0] = nullptr;
+    gMaskStencilStates[1] = nullptr;
+}
+
+const DeviceStencilState* SpriteMask::GetStencilState(bool increment) { return gMaskStencilStates[increment ? 0 : 1]; }
 
 template<class TransferFunction>
 void SpriteMask::Transfer(TransferFunction& transfer)

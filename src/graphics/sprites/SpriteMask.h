@@ -100,8 +100,14 @@ public:
     // The "Sprites/Mask" material (the error shader's when the shader is missing); 0 until made.
     static int32_t GetMaskMaterial();
     static void CreateMaskMaterial();
-    // The stencil states of the two draws, made with the current device on first use; null
-    // without a device.
+    // The end of the engine's graphics start-up: the stencil states and the mask material.
+    static void InitializeGraphics();
+    // The stencil states of the two draws, each made through the current device only when not
+    // yet held (the device's initialise list runs it); the release forgets both (the device owns
+    // them, its cleanup list runs it).
+    static void CreateStencilStates();
+    static void ReleaseStencilStates();
+    // The held state; null before they were made.
     static const DeviceStencilState* GetStencilState(bool increment);
 
     template<class TransferFunction>

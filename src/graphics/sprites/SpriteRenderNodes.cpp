@@ -442,28 +442,41 @@ ColorRGBA32 GammaToActiveColorSpace32(const ColorRGBAf& color)
     return ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-const DeviceStencilState* GetSpriteMaskStencilState(int32_t interaction)
+namespace
+{
+const DeviceStencilState* gMaskInteractionStates[3] = {nullptr, nullptr, nullptr};
+} // namespace
+
+const DeviceStencilState* CreateSpriteMaskStencilState(int32_t interaction)
 {
     if (interaction < 0 || interaction > 2 || !IsGfxDevice())
         return nullptr;
-    // One set per device (tests and device restarts make new devices).
-    static uint64_t device = 0;
-    static const DeviceStencilState* states[3] = {nullptr, nullptr, nullptr};
-    GfxDevice& current = GetGfxDevice();
-    if (device != current.GetCreationSerial())
-    {
-        device = current.GetCreationSerial();
-        for (int i = 0; i < 3; ++i)
-        {
-            GfxStencilState state;
-            state.stencilEnable = i != 0;
-            state.readMask = 0xFF;
-            state.writeMask = i != 0 ? 0 : 0xFF;
-            const uint8_t compare = i == 0 ? 8 : (i == 1 ? 4 : 5);
-            state.front = GfxStencilFace{compare, 0, 0, 0};
-            state.back = state.front;
-            states[i] = current.CreateStencilState(state);
-        }
-    }
-    return states[interaction];
+    GfxStencilState state;
+    state.stencilEnable = interaction != 0;
+    state.readMask = 0xFF;
+    state.writeMask = interaction != 0 ? 0 : 0xFF;
+    // Always (8) when disabled; with reference 1, less-or-equal (4) passes where a mask marked
+    // the stencil and greater (5) where none did.
+    const uint8_t compare = interaction == 0 ? 8 : (interaction == 1 ? 4 : 5);
+    state.front = GfxStencilFace{compare, 0, 0, 0};
+    state.back = state.front;
+    return GetGfxDevice().CreateStencilState(state);
+}
+
+void CreateSpriteMaskStencilStates()
+{
+    for (int32_t i = 0; i < 3; ++i)
+        if (gMaskInteractionStates[i] == nullptr)
+            gMaskInteractionStates[i] = CreateSpriteMaskStencilState(i);
+}
+
+void ReleaseSpriteMaskStencilStates()
+{
+    for (const DeviceStencilState*& state : gMaskInteractionStates)
+        state = nullptr;
+}
+
+const DeviceStencilState* GetSpriteMaskStencilState(int32_t interaction)
+{
+    return interaction >= 0 && interaction <= 2 ? gMaskInteractionStates[interaction] : nullptr;
 }

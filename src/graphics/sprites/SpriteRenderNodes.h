@@ -75,6 +75,12 @@ void CleanupSpriteRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 // The vertex colour of a renderer colour: linearised (r, g, b) when the project renders in
 // linear space, then clamped and rounded to bytes.
 ColorRGBA32 GammaToActiveColorSpace32(const ColorRGBAf& color);
-// The stencil state of a mask interaction (0 none, 1 inside a mask, 2 outside), made with the
-// current device on first use; null without a device or for another value.
+// The stencil state of a mask interaction (0 none, 1 inside a mask, 2 outside), made through
+// the current device.
+const DeviceStencilState* CreateSpriteMaskStencilState(int32_t interaction);
+// The three states, each made only when not yet held (the device lists and the graphics start-up
+// run it); the release forgets them (the device owns them).
+void CreateSpriteMaskStencilStates();
+void ReleaseSpriteMaskStencilStates();
+// The held state of an interaction; null before they were made or for another value.
 const DeviceStencilState* GetSpriteMaskStencilState(int32_t interaction);

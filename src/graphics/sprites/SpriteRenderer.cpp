@@ -4,11 +4,13 @@
 #include <cmath>
 #include <new>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
 #include "core/memory/PageAllocator.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/renderer/RenderPipelineMaterials.h"
@@ -126,6 +128,15 @@ void SpriteRendererClassInitialize()
                                                     &ReleaseRendererJobData);
     InitializeSpriteRendererAnimationBinding();
     RegisterSpriteRenderNodeCallbacks();
+    CallbackArray& graphicsReady = GlobalCallbacks::Get().initializedEngineGraphics;
+    if (!graphicsReady.IsRegistered(&CreateSpriteMaskStencilStates))
+        graphicsReady.Register(&CreateSpriteMaskStencilStates);
+    if (!GetGfxDeviceInitializeCallbacks().IsRegistered(&CreateSpriteMaskStencilStates))
+        GetGfxDeviceInitializeCallbacks().Register(&CreateSpriteMaskStencilStates);
+    if (!GetGfxDeviceCleanupCallbacks().IsRegistered(&ReleaseSpriteRendererDeviceState))
+        GetGfxDeviceCleanupCallbacks().Register(&ReleaseSpriteRendererDeviceState);
+    // A device made before the class was initialised has missed its list.
+    CreateSpriteMaskStencilStates();
 }
 
 // The player initialises classes before its modules: the animation module exists by now.
@@ -133,6 +144,10 @@ void SpriteRendererClassPostInitialize() { InitializeSpriteRendererAnimationBind
 
 void SpriteRendererClassCleanup()
 {
+    GetGfxDeviceInitializeCallbacks().Unregister(&CreateSpriteMaskStencilStates);
+    GetGfxDeviceCleanupCallbacks().Unregister(&ReleaseSpriteRendererDeviceState);
+    // The next device, or the class initialised again, makes its own.
+    ReleaseSpriteMaskStencilStates();
     UnregisterSpriteRenderNodeCallbacks();
     CleanupSpriteRendererAnimationBinding();
     // The engine may have let the manager go already; making a new one here would outlive it.
@@ -163,10 +178,11 @@ int32_t DefaultSpriteMaterial()
 
 const dynamic_array<SpriteRenderData*>& GetSpriteRendererOwnedRenderData() { return OwnedRenderData(); }
 
-void ReleaseSpriteRendererGPUBuffers()
+void ReleaseSpriteRendererDeviceState()
 {
     for (SpriteRenderData* data : OwnedRenderData())
         data->InvalidateBuffers();
+    ReleaseSpriteMaskStencilStates();
 }
 
 void InitializeSpriteRendererAnimationBinding()

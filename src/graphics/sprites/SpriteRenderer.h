@@ -151,7 +151,9 @@ void UpdateSpriteRendererTransforms(RendererUpdateJobData* data, uint32_t firstI
 const dynamic_array<SpriteRenderData*>& GetSpriteRendererOwnedRenderData();
 // Adds render data to the registry once; a second insertion is refused with a warning.
 void AddSpriteRendererOwnedRenderData(SpriteRenderData* data);
-void ReleaseSpriteRendererGPUBuffers();
+// The device cleanup step: drops the registry's GPU buffers (rebuilt at their next draw) and
+// forgets the mask-interaction stencil states.
+void ReleaseSpriteRendererDeviceState();
 
 // The animation binding of sprite switches: made and registered with the animation module
 // when there is one (class initialisation), freed at class clean-up.

@@ -10,6 +10,7 @@
 
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/sprites/SpriteIDGenerator.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/messages/MessageHandler.h"
@@ -127,6 +128,39 @@ TEST_F(MeshFixture, ANewMeshHasOneEmptySubMeshAndEverythingToUpload)
     EXPECT_EQ(mesh.GetVertexCount(), 0u);
     mesh.AwakeAfterLoad(kDidLoadFromDisk);
     EXPECT_NE(mesh.GetMeshID(), 0u);
+}
+
+TEST_F(MeshFixture, LoadedMeshesTakeTheirIDFromTheRuntimeStaticGeneratorAndGiveItBack)
+{
+    struct Case
+    {
+        StaticIDGenerator& generator;
+        const char* area;
+        const char* name;
+    };
+    const Case cases[] = {
+        {GetMeshIDGenerator(), "Mesh", "MeshIDGenerator"},
+        {GetSpriteIDGenerator(), "Sprite", "SpriteIDGenerator"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.generator.GetAreaName(), c.area);
+        EXPECT_STREQ(c.generator.GetObjectName(), c.name);
+        c.generator.Release(0);
+    }
+
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemTest, kCreateObjectDefault));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    const uint32_t id = mesh->GetMeshID();
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(GetMeshIDGenerator().IsCreated());
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(mesh->GetMeshID(), id) << "an ID is taken once";
+    DestroySingleObject(mesh);
+    // The freed slot is the next one handed out.
+    const uint32_t next = GetMeshIDGenerator().Allocate();
+    EXPECT_EQ(next, id);
+    GetMeshIDGenerator().Release(next);
 }
 
 TEST_F(MeshFixture, PrimitiveCountsFollowTheTopologyAndShortStripsMakeNone)

@@ -142,6 +142,75 @@ TEST_F(MeshUploadFixture, QuadsAndStripsGetTriangleCopiesAndDrawFromTheRightRang
     snapshot.buffers->Release();
 }
 
+TEST_F(MeshUploadFixture, VertexBufferDataDescribesTheMeshDraw)
+{
+    Mesh& second = Make(4, {{kPrimitiveTriangles, {0, 1, 2}}});
+    second.UploadGPUBuffers();
+    GfxBuffer* const secondStream = second.GetMeshBuffers().streams[0].buffer;
+    GfxBuffer* const foreignIndices = second.GetMeshBuffers().indexBuffer;
+
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexCount;
+        bool readable;
+        bool keepVertices;
+        bool withAdditional;
+        bool append;
+        bool result;
+        int32_t streamCount;
+    };
+    const Case cases[] = {
+        {"readable and dirty: uploaded first", 4, true, false, false, false, true, 1},
+        {"kept vertices: uploaded first", 4, false, true, false, false, true, 1},
+        {"not readable: never uploaded, no layout", 4, false, false, false, false, false, 0},
+        {"no vertices", 0, true, false, false, false, false, 0},
+        {"additional mesh's streams follow", 4, true, false, true, false, true, 2},
+        {"appended after the streams already there", 4, true, false, false, true, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = Make(c.vertexCount, {{kPrimitiveTriangles, {0, 1, 2}}});
+        mesh.SetIsReadable(c.readable);
+        mesh.SetKeepVertices(c.keepVertices);
+        MeshDrawBuffers out;
+        if (c.append || !c.result)
+        {
+            out.indexBuffer = foreignIndices;
+            out.streams[out.streamCount++] = VertexStreamSource{secondStream, 20};
+        }
+        VertexDeclaration* const before = out.vertexDeclaration;
+        const bool ok = mesh.GetVertexBufferData(m_Device.Get(), out, kShaderChannelMaskVertex,
+                                                 c.withAdditional ? &second : nullptr, c.append);
+        EXPECT_EQ(ok, c.result) << c.name;
+        EXPECT_EQ(out.streamCount, c.streamCount) << c.name;
+        if (!c.result)
+        {
+            EXPECT_EQ(out.indexBuffer, nullptr) << c.name << ": the description is cleared";
+            EXPECT_EQ(out.vertexDeclaration, nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(mesh.GetDirtyFlags() & 3, 0) << c.name;
+        const MeshBuffers& own = mesh.GetMeshBuffers();
+        if (c.append)
+        {
+            EXPECT_EQ(out.indexBuffer, foreignIndices) << c.name << ": appending keeps the index buffer";
+            EXPECT_EQ(out.streams[0].buffer, secondStream) << c.name;
+            EXPECT_EQ(out.streams[1].buffer, own.streams[0].buffer) << c.name;
+            EXPECT_EQ(out.vertexDeclaration, before) << c.name << ": appending keeps the declaration";
+            continue;
+        }
+        EXPECT_EQ(out.indexBuffer, own.indexBuffer) << c.name;
+        EXPECT_EQ(out.streams[0].buffer, own.streams[0].buffer) << c.name;
+        EXPECT_EQ(out.streams[0].stride, own.streams[0].stride) << c.name;
+        EXPECT_NE(out.vertexDeclaration, nullptr) << c.name;
+        if (c.withAdditional)
+        {
+            EXPECT_EQ(out.streams[1].buffer, secondStream) << c.name;
+        }
+    }
+}
+
 TEST_F(MeshUploadFixture, ReleasingTheCpuCopyKeepsWhatTheMeshAsksFor)
 {
     Mesh& kept = Make(4, {{kPrimitiveTriangles, {0, 1, 2}}});

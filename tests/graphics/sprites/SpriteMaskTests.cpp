@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/memory/PageAllocator.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxStates.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/renderer/RendererTestSupport.h"
@@ -305,6 +306,41 @@ TEST_F(SpriteMaskTest, StencilStatesOfTheMaskAndOfTheMaskInteractions)
         ASSERT_NE(cases[i].state, nullptr);
         EXPECT_EQ(Bytes(cases[i].state->sourceState), Bytes(cases[i].expected));
     }
+}
+
+TEST_F(SpriteMaskTest, TheDeviceListsMakeTheStencilStatesAndForgetThemWithTheDevice)
+{
+    SpriteRenderer* renderer = Make<SpriteRenderer>();
+    SpriteRenderData* own = renderer->GetOwnRenderData();
+    own->buffersDirty = false;
+    auto heldStates = [] {
+        return std::vector<const DeviceStencilState*>{SpriteMask::GetStencilState(true), SpriteMask::GetStencilState(false),
+                                                      GetSpriteMaskStencilState(0), GetSpriteMaskStencilState(1),
+                                                      GetSpriteMaskStencilState(2)};
+    };
+    struct Step
+    {
+        const char* name;
+        void (*run)();
+        bool held;
+    };
+    const Step steps[] = {
+        {"the fixture's device", [] {}, true},
+        {"the device destroyed", [] { DestroyGfxDevice(); }, false},
+        {"a new device", [] { ASSERT_NE(InitializeGfxDevice(), nullptr); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        step.run();
+        for (const DeviceStencilState* state : heldStates())
+            EXPECT_EQ(state != nullptr, step.held) << step.name;
+    }
+    EXPECT_TRUE(own->buffersDirty) << "the device's cleanup drops the renderers' own GPU buffers";
+    // The new device made all five, and a second creation through the lists makes none.
+    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    EXPECT_EQ(device.CountCalls("CreateStencilState"), 5u);
+    GetGfxDeviceInitializeCallbacks().Invoke();
+    EXPECT_EQ(device.CountCalls("CreateStencilState"), 5u);
 }
 
 TEST_F(SpriteMaskTest, SerializedFormInOrderWithItsFlags)
