@@ -17,9 +17,6 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
-    // A single-mode load restarts the time since the level was loaded; the frame after it
-    // does not advance the game time.
-    void TimeDidFinishLoadingLevel() override;
     // Tell the scripts once the scene has woken, when a scene is unloaded and when the active
     // scene changes, while scripts exist.
     void NotifySceneLoaded(int32_t sceneHandle, int32_t mode) override;
