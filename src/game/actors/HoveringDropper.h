@@ -1,7 +1,8 @@
 #pragma once
 // A flying enemy that hangs above the player: every frame it pushes its body toward a point 6
 // above the player, faces the player and drops an object at a fixed interval. A halt stops it
-// in place and calls the resume 4 s later. The player is looked up when it starts, so that the
+// in place and calls the resume 4 s later; each hit its health takes halts it, so a shot flyer
+// lets go of the player for a while. The player is looked up when it starts, so that the
 // first physics step of a level never runs before the look-up.
 #include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
@@ -40,5 +41,7 @@ public:
     // Reached by name (messages or invokes).
     CIL_METHOD(public, void, Halt, ());
     CIL_METHOD(public, void, Resume, ());
+    // The hit message of the health beside it.
+    CIL_METHOD(public, void, OnHit, ()) { Halt(); }
 };
 } // namespace Game

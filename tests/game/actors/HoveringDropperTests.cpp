@@ -1,9 +1,12 @@
 // The hovering dropper on scenes built in this process: facing the player, the push toward the
-// point 6 above it, the drops, and halts with their resumes 4 s later.
+// point 6 above it, the drops, halts with their resumes 4 s later, and the hits of its health
+// that halt it.
 #include "EnemyTestWorld.h"
 
 #include <cmath>
 
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "game/actors/HoveringDropper.h"
 #include "physics2d/world/PhysicsManager2D.h"
 
@@ -108,6 +111,49 @@ TEST_F(HoveringDropperTest, EachHaltCallsItsOwnResumeFourSecondsLater)
     RunUntil(5.02f);
     EXPECT_EQ(Position(flyer).y, 34.0f);
     EXPECT_EQ(Clones("Puff"), 2);
+}
+
+// The health beside the flyer tells it of each hit with the hit message, which the flyer answers
+// (the scene world here records messages; the flyer is handed the one recorded): a hit that
+// leaves health halts the flyer in place, and it flies on 4 s later, 8 lower, as after any halt.
+TEST_F(HoveringDropperTest, TheHitMessageOfItsHealthHaltsItUntilItsResume)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const Ref<TolvaEngine::GameObject>&)> hit;
+    } cases[] = {
+        {"a damageable's hit",
+         [](const Ref<TolvaEngine::GameObject>& flyer) {
+             Ref<Game::Damageable> health = flyer->AddComponent<Game::Damageable>();
+             health->health = 2.0f;
+             health->Start();
+             health->TakeDamage(nullptr, nullptr, 1.0f);
+         }},
+        {"an enemy health's hit",
+         [](const Ref<TolvaEngine::GameObject>& flyer) {
+             Ref<Game::EnemyHealth> health = flyer->AddComponent<Game::EnemyHealth>();
+             health->Start();
+             health->TakeDamage(1);
+         }},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        flyer->body->set_velocity(Vector2(3.0f, -4.0f));
+        ClearMessages();
+        c.hit(flyer->get_gameObject());
+        ASSERT_EQ(Messages(), std::vector<std::string>{"OnHit"});
+        flyer->OnHit();
+        EXPECT_TRUE(flyer->stopped);
+        EXPECT_EQ(flyer->body->get_velocity().x, 0.0f);
+        EXPECT_EQ(flyer->body->get_velocity().y, 0.0f);
+        const int drops = Clones("Bomblet");
+        flyer->Update();
+        EXPECT_EQ(Clones("Bomblet"), drops) << "a halted flyer drops nothing";
+        RunUntil(4.02f);
+        EXPECT_FALSE(flyer->stopped);
+        EXPECT_EQ(Position(flyer).y, 42.0f);
+    });
 }
 
 TEST_F(HoveringDropperTest, WithoutAPlayerTheStepFailsAfterItsDrop)
