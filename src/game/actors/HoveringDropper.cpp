@@ -28,7 +28,7 @@ void HoveringDropper::Start()
         target = player->get_transform();
 }
 
-void HoveringDropper::Update()
+void HoveringDropper::FixedUpdate()
 {
     if (stopped)
         return;

@@ -1,7 +1,9 @@
 #pragma once
-// A flying enemy that hangs above the player: every frame it pushes its body toward a point 6
-// above the player, faces the player and drops an object at a fixed interval. A halt stops it
-// in place and calls the resume 4 s later. The player is looked up when it starts, so that the
+// A flying enemy that hangs above the player: every physics step it pushes its body toward a
+// point 6 above the player, faces the player and drops an object at a fixed interval (a push
+// per drawn frame would grow with the frame rate). A halt stops it
+// in place and calls the resume 4 s later; each hit its health takes halts it, so a shot flyer
+// lets go of the player for a while. The player is looked up when it starts, so that the
 // first physics step of a level never runs before the look-up.
 #include "api/attributes/RuntimeField.h"
 #include "api/components/MonoBehaviour.h"
@@ -36,9 +38,11 @@ public:
     CIL_RUNTIME_FIELD(public, float, dropTimer) = 0.0f;
 
     CIL_METHOD(public, void, Start, ());
-    CIL_METHOD(public, void, Update, ());
+    CIL_METHOD(public, void, FixedUpdate, ());
     // Reached by name (messages or invokes).
     CIL_METHOD(public, void, Halt, ());
     CIL_METHOD(public, void, Resume, ());
+    // The hit message of the health beside it.
+    CIL_METHOD(public, void, OnHit, ()) { Halt(); }
 };
 } // namespace Game

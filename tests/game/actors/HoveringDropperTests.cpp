@@ -1,10 +1,14 @@
 // The hovering dropper on scenes built in this process: facing the player, the push toward the
-// point 6 above it, the drops, and halts with their resumes 4 s later.
+// point 6 above it, the drops, halts with their resumes 4 s later, and the hits of its health
+// that halt it.
 #include "EnemyTestWorld.h"
 
 #include <cmath>
 
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "game/actors/HoveringDropper.h"
+#include "input/InputTestNatives.h"
 #include "physics2d/world/PhysicsManager2D.h"
 
 namespace GameTests
@@ -52,7 +56,7 @@ TEST_F(HoveringDropperTest, FacesThePlayerAndPushesTowardSixAboveIt)
     ForEachCase(cases, [&](const auto& c) {
         Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 0.0f, 0.0f), c.player);
         SetScaleX(flyer, 5.0f);
-        flyer->Update();
+        flyer->FixedUpdate();
         EXPECT_EQ(flyer->get_transform()->get_localScale().x, c.scaleX);
         EXPECT_EQ(flyer->get_transform()->get_localScale().y, 1.0f);
         EXPECT_NEAR(flyer->heading.x, c.heading.x, 1e-6f);
@@ -79,7 +83,7 @@ TEST_F(HoveringDropperTest, DropsInTheFirstStepThenEveryInterval)
     for (int step = 1; step <= 11; ++step)
     {
         const int before = Clones("Bomblet");
-        flyer->Update();
+        flyer->FixedUpdate();
         if (Clones("Bomblet") != before)
             drops.push_back(step);
     }
@@ -95,7 +99,7 @@ TEST_F(HoveringDropperTest, EachHaltCallsItsOwnResumeFourSecondsLater)
     EXPECT_EQ(flyer->body->get_velocity().x, 0.0f);
     EXPECT_EQ(flyer->body->get_velocity().y, 0.0f);
     // Halted, a step neither drops nor pushes.
-    flyer->Update();
+    flyer->FixedUpdate();
     EXPECT_EQ(Clones("Bomblet"), 0);
     RunUntil(1.0f);
     flyer->Halt();
@@ -110,6 +114,69 @@ TEST_F(HoveringDropperTest, EachHaltCallsItsOwnResumeFourSecondsLater)
     EXPECT_EQ(Clones("Puff"), 2);
 }
 
+// The health beside the flyer tells it of each hit with the hit message, which the flyer answers
+// (the scene world here records messages; the flyer is called by the name recorded): a hit that
+// leaves health halts the flyer in place, and it flies on 4 s later, 8 lower, as after any halt.
+TEST_F(HoveringDropperTest, TheHitMessageOfItsHealthHaltsItUntilItsResume)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const Ref<TolvaEngine::GameObject>&)> hit;
+    } cases[] = {
+        {"a damageable's hit",
+         [](const Ref<TolvaEngine::GameObject>& flyer) {
+             Ref<Game::Damageable> health = flyer->AddComponent<Game::Damageable>();
+             health->health = 2.0f;
+             health->Start();
+             health->TakeDamage(nullptr, nullptr, 1.0f);
+         }},
+        {"an enemy health's hit",
+         [](const Ref<TolvaEngine::GameObject>& flyer) {
+             Ref<Game::EnemyHealth> health = flyer->AddComponent<Game::EnemyHealth>();
+             health->Start();
+             health->TakeDamage(1);
+         }},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        flyer->body->set_velocity(Vector2(3.0f, -4.0f));
+        ClearMessages();
+        c.hit(flyer->get_gameObject());
+        ASSERT_EQ(Messages(), std::vector<std::string>{"OnHit"});
+        EXPECT_EQ(CallMessage(flyer.Get(), Messages()[0].c_str()), "");
+        EXPECT_TRUE(flyer->stopped);
+        EXPECT_EQ(flyer->body->get_velocity().x, 0.0f);
+        EXPECT_EQ(flyer->body->get_velocity().y, 0.0f);
+        const int drops = Clones("Bomblet");
+        flyer->FixedUpdate();
+        EXPECT_EQ(Clones("Bomblet"), drops) << "a halted flyer drops nothing";
+        RunUntil(4.02f);
+        EXPECT_FALSE(flyer->stopped);
+        EXPECT_EQ(Position(flyer).y, 42.0f);
+    });
+}
+
+// The engine reaches its step by the physics step's message, so the push and the drops keep to
+// the physics rate whatever the frame rate; there is no per-frame step.
+TEST_F(HoveringDropperTest, ItsStepIsThePhysicsStepsMessage)
+{
+    const struct
+    {
+        const char* message;
+        const char* raised;
+        int drops;
+    } cases[] = {
+        {"FixedUpdate", "", 1},
+        {"Update", "<missing>", 0},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<HoveringDropper> flyer = NewFlyer(Vector3(0.0f, 50.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(CallMessage(flyer.Get(), c.message), c.raised) << c.message;
+        EXPECT_EQ(Clones("Bomblet"), c.drops) << c.message;
+    });
+}
+
 TEST_F(HoveringDropperTest, WithoutAPlayerTheStepFailsAfterItsDrop)
 {
     Ref<HoveringDropper> flyer = NewEnemy<HoveringDropper>("Flyer", Vector3(0.0f, 0.0f, 0.0f), [&](HoveringDropper& f) {
@@ -119,13 +186,13 @@ TEST_F(HoveringDropperTest, WithoutAPlayerTheStepFailsAfterItsDrop)
     });
     flyer->Start();
     EXPECT_EQ(flyer->target, nullptr);
-    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "System.NullReferenceException");
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->FixedUpdate(); }).className, "System.NullReferenceException");
     EXPECT_EQ(Clones("Bomblet"), 1);
     EXPECT_EQ(flyer->dropTimer, 1.0f);
     // A player that is there when it starts is its target.
     Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
     flyer->Start();
     EXPECT_EQ(flyer->target, player->get_transform());
-    EXPECT_EQ(EngineTests::Catch([&] { flyer->Update(); }).className, "");
+    EXPECT_EQ(EngineTests::Catch([&] { flyer->FixedUpdate(); }).className, "");
 }
 } // namespace GameTests
