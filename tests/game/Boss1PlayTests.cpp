@@ -215,6 +215,9 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     EXPECT_TRUE(ActiveAt(r, defeated - 1, "BossBanner")) << "the second phase did not show its banner";
     EXPECT_LT(At(r, defeated)["timeScale"].GetDouble(), 1.0) << "the defeat did not slow time";
     EXPECT_GE(PlayerHealth(r, defeated), 1);
+    // The defeat clears the arena of both minion kinds it summoned.
+    const TracedFrame<TracedPosition> afterDefeat = TracedPositions(At(r, defeated + 1), {});
+    EXPECT_EQ(afterDefeat.Clones("Minion") + afterDefeat.Clones("ArenaHopper"), 0) << "a minion outlived the boss";
 
     // The reward goal wins the level: progress, the results, and the hub.
     int won = 0;

@@ -102,7 +102,9 @@ void Throw(TolvaEngine::MonoBehaviour& boss, const Ref<GameObject>& piece, bool 
 bool UpdateFall(TolvaEngine::MonoBehaviour& boss, const Ref<TolvaEngine::Behaviour>& bodyCollider)
 {
     Ref<TolvaEngine::Rigidbody2D> body = boss.GetComponent<TolvaEngine::Rigidbody2D>();
-    if (body->get_velocity().y < 0.0f && bodyCollider->get_enabled())
+    // A frozen body (no gravity until its fly-off) is frozen once: thrown against a wall, the
+    // contacts push it down again, and each new start of the explosions would leave a reward.
+    if (body->get_velocity().y < 0.0f && bodyCollider->get_enabled() && body->get_gravityScale() != 0.0f)
     {
         // Frozen at the top of the defeat flight.
         body->set_velocity(Vector2(0.0f, 0.0f));

@@ -112,6 +112,10 @@ void StompBoss::StartSecondPhase()
 {
     damageable->invulnerable = true;
     weakSpot->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(true);
+    // The spot's collider comes with it: hidden and invulnerable, it would stop the first
+    // phase's shots short of the stunned body it covers.
+    if (Ref<TolvaEngine::Collider2D> spotCollider = weakSpot->GetComponent<TolvaEngine::Collider2D>(); spotCollider != nullptr)
+        spotCollider->set_enabled(true);
     weakSpot->GetComponent<Damageable>()->invulnerable = false;
     phase = 1;
     charging = false;

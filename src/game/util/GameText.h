@@ -139,7 +139,7 @@ inline constexpr const char* kPlatformExitState = "PlatformExit";
 inline constexpr const char* kAttackCycleMethod = "AttackCycle";
 inline constexpr const char* kDeathExplosionsMethod = "DeathExplosions";
 inline constexpr const char* kDefeatClearedFirst = "Minion(Clone)";
-inline constexpr const char* kDefeatClearedSecond = "Hopper(Clone)";
+inline constexpr const char* kDefeatClearedSecond = "ArenaHopper(Clone)";
 inline constexpr const char* kDefeatClearedThird = "Thrown(Clone)";
 inline constexpr const char* kDefeatClearedHazard = "Rubble(Clone)";
 // Minions: the walker's turn and reaction states, the hopper's hop state and the layer whose

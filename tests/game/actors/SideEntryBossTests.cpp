@@ -376,8 +376,8 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         boss->get_transform()->set_position(Vector3(1000.0f, 5.0f, 0.0f));
         NewPlayer(Vector3(c.playerX, 0.0f, 0.0f));
         // Minions and rubble in the arena go; other enemies stay.
-        NewGameObject(Game::Text::kDefeatClearedFirst)->set_tag(Str(Game::Text::kEnemyTag));
-        NewGameObject(Game::Text::kDefeatClearedThird)->set_tag(Str(Game::Text::kEnemyTag));
+        for (const char* cleared : {Game::Text::kDefeatClearedFirst, Game::Text::kDefeatClearedSecond, Game::Text::kDefeatClearedThird})
+            NewGameObject(cleared)->set_tag(Str(Game::Text::kEnemyTag));
         NewGameObject("Bystander(Clone)")->set_tag(Str(Game::Text::kEnemyTag));
         NewGameObject(Game::Text::kDefeatClearedHazard)->set_tag(Str(Game::Text::kHazardTag));
         PlayedStates().clear();
@@ -400,14 +400,50 @@ TEST_F(SideEntryBossTest, TheDefeatThrowsTheBossAwayFromThePlayer)
         EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_gravityScale(), 10.0f);
         EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossDefeatState)});
         EXPECT_TRUE(MainShake()->Shaking());
-        // Two parts and two named enemies blasted, the rubble puffed; the parts are gone.
-        EXPECT_EQ(Clones("Blast"), 4);
+        // Two parts and the three named minions blasted, the rubble puffed; the parts are gone.
+        EXPECT_EQ(Clones("Blast"), 5);
         EXPECT_EQ(Clones("Puff"), 1);
         EXPECT_EQ(Named("PhaseTwo"), nullptr);
-        EXPECT_EQ(Named(Game::Text::kDefeatClearedFirst), nullptr);
+        for (const char* cleared : {Game::Text::kDefeatClearedFirst, Game::Text::kDefeatClearedSecond, Game::Text::kDefeatClearedThird})
+            EXPECT_EQ(Named(cleared), nullptr) << cleared;
         EXPECT_NE(Named("Bystander(Clone)"), nullptr);
         EXPECT_EQ(overlay->get_transform()->get_parent(), nullptr);
         EXPECT_EQ(At(overlay->get_transform()), Vector3(0.0f, 0.0f, -10.0f));
+    });
+}
+
+// At the top of its defeat flight (falling, its box on, its gravity that of the flight) the boss
+// freezes and its explosions begin; rising, with its box off after the fly-off, or already frozen
+// and pushed down by a wall it was thrown against, it goes on as it is.
+TEST_F(SideEntryBossTest, TheDefeatedBossFreezesAtTheTopOfItsFlightOnce)
+{
+    const struct
+    {
+        const char* name;
+        float velocityY;
+        bool boxOn;
+        float gravity;
+        bool freezes;
+    } cases[] = {
+        {"falling from the top", -5.0f, true, 10.0f, true},
+        {"still rising", 5.0f, true, 10.0f, false},
+        {"flown off, its box off", -5.0f, false, 10.0f, false},
+        {"frozen and pushed down by a wall", -5.0f, true, 0.0f, false},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->puffPrefab = NewBody("Puff");
+        boss->blastPrefab = NewBody("Blast");
+        boss->sparkPrefab = NewBody("Spark");
+        boss->defeated = true;
+        boss->bodyCollider->set_enabled(c.boxOn);
+        Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();
+        body->set_gravityScale(c.gravity);
+        body->set_velocity(Vector2(0.0f, c.velocityY));
+        boss->Update();
+        EXPECT_EQ(Clones("Puff"), c.freezes ? 1 : 0) << "the explosions' first burst";
+        EXPECT_EQ(body->get_velocity().y, c.freezes ? 0.0f : c.velocityY);
+        EXPECT_EQ(body->get_gravityScale(), c.freezes ? 0.0f : c.gravity);
     });
 }
 

@@ -71,6 +71,7 @@ protected:
         boss->pillarPrefab = pillar;
         Ref<GameObject> weakSpot = NewBody("WeakSpot");
         weakSpot->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(false);
+        weakSpot->GetComponent<TolvaEngine::BoxCollider2D>()->set_enabled(false);
         weakSpot->AddComponent<Game::Damageable>()->invulnerable = true;
         boss->weakSpot = weakSpot;
         boss->hudObject = m_Hud->get_gameObject();
@@ -392,6 +393,8 @@ TEST_F(StompBossTest, DebrisStunsTheBossAndAtThirtyFivePercentStartsTheSecondPha
         const bool secondPhaseBegins = c.phaseBefore == 0 && c.phaseAfter == 1;
         EXPECT_EQ(Shown(boss->weakSpot->GetComponent<TolvaEngine::Renderer>()), secondPhaseBegins) << c.health;
         EXPECT_EQ(boss->weakSpot->GetComponent<Game::Damageable>()->invulnerable, !secondPhaseBegins) << c.health;
+        // Hidden, the spot lets the shots through to the body; shown, it takes them.
+        EXPECT_EQ(boss->weakSpot->GetComponent<TolvaEngine::BoxCollider2D>()->get_enabled(), secondPhaseBegins) << c.health;
         EXPECT_EQ(boss->charging, !secondPhaseBegins) << c.health;
         const auto& integers = AnimatorRecordOf(boss->animator.Object()).integers;
         EXPECT_EQ(integers.count(Game::Text::kStompPhaseParameter), secondPhaseBegins ? 1u : 0u) << c.health;
