@@ -3,6 +3,7 @@
 #include "api/attributes/ContextMenu.h"
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/NativeClassNameAttribute.h"
 #include "api/attributes/NativeContainerAttributes.h"
 #include "api/attributes/PreferBinarySerialization.h"
 #include "api/attributes/RangeAttribute.h"
@@ -169,6 +170,7 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<TextAreaAttribute>("TolvaEngine", "TextAreaAttribute", kSealed);
     image.Class<SelectionRootAttribute>("TolvaEngine", "SelectionRootAttribute", kSealed);
     image.Class<TooltipAttribute>("TolvaEngine", "TooltipAttribute", kSealed);
+    image.Class<NativeClassNameAttribute>("TolvaEngine", "NativeClassNameAttribute", kSealed);
     image.Class<ScriptApiVersionAttribute>("TolvaEngine", "ScriptApiVersionAttribute", kSealed);
     image.Class<SerializePrivateVariables>("TolvaEngine", "SerializePrivateVariables", kSealed);
     image.Class<PreferBinarySerialization>("TolvaEngine", "PreferBinarySerialization", kSealed);

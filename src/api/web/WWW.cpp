@@ -84,13 +84,13 @@ Ref<Networking::DownloadHandler> WWW::ReadableHandler()
     return _webRequest->get_downloadHandler();
 }
 
-Ref<cilnat::Array<uint8_t>> WWW::get_bytes()
+Ref<cilnat::Array<uint8_t>> WWW::get_responseBytes()
 {
     Ref<Networking::DownloadHandler> handler = ReadableHandler();
     return handler.Get() != nullptr ? handler->get_data() : cilnat::Array<uint8_t>::New(0);
 }
 
-Ref<String> WWW::get_text()
+Ref<String> WWW::get_responseText()
 {
     Ref<Networking::DownloadHandler> handler = ReadableHandler();
     return handler.Get() != nullptr ? handler->get_text() : String::Empty();
