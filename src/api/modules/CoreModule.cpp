@@ -28,6 +28,7 @@
 #include "api/connection/ConnectionClasses.h"
 #include "api/events/EventClasses.h"
 #include "api/internal/FloatLimits.h"
+#include "api/internal/ReflectionExtensions.h"
 #include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
 #include "api/math/Bounds.h"
@@ -206,6 +207,8 @@ void RegisterCoreModule(ImageBuilder& image)
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);
+    image.Class<ReflectionExtensions>("TolvaEngineInternal", "ReflectionExtensions", kStaticClass);
+    image.Class<ScriptingDelegates>("TolvaEngineInternal", "ScriptingDelegates", kStaticClass);
     image.Class<ObjectStack>("TolvaEngineInternal", "ObjectStack", kTypeAttrPublic);
     image.Class<TrackedReference>("TolvaEngine", "TrackedReference", kTypeAttrPublic | kTypeAttrSequentialLayout);
 
