@@ -1,8 +1,5 @@
 #include "api/web/WWW.h"
 
-#include <chrono>
-#include <thread>
-
 #include "api/logging/Debug.h"
 #include "api/web/WebText.h"
 
@@ -70,10 +67,10 @@ bool WWW::WaitForLocalCompletion()
         Debug::LogError(String::New(kNotLocal));
         return false;
     }
-    // The engine reads the file on its own threads; a short sleep per poll leaves the core
-    // to them instead of spinning.
+    // The engine finishes a local read on its own threads while this one polls.
     while (!_webRequest->get_isDone())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+    }
     return true;
 }
 

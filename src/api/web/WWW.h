@@ -50,8 +50,7 @@ public:
 
 private:
     // True once the request is done. A local file is waited for (the engine finishes it
-    // while this thread sleeps between polls); any other unfinished download logs an error
-    // and gives false.
+    // while this thread polls); any other unfinished download logs an error and gives false.
     CIL_METHOD(private, bool, WaitForLocalCompletion, ());
     // The download handler when the body may be read now, else null.
     cilnat::Ref<Networking::DownloadHandler> ReadableHandler();
