@@ -7,12 +7,15 @@
 #include "api/attributes/AssemblyIsEditorAssembly.h"
 #include "api/attributes/ContextMenu.h"
 #include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/NativeClassNameAttribute.h"
 #include "api/attributes/NativeContainerAttributes.h"
 #include "api/attributes/PreferBinarySerialization.h"
 #include "api/attributes/SerializePrivateVariables.h"
 #include "api/attributes/SpaceAttribute.h"
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/math/Vector2.h"
+#include "api/transforms/RectTransform.h"
+#include "api/ui/Canvas.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Reflection.h"
 
@@ -58,6 +61,29 @@ TEST(ApiAttributes, HeaderFileChecksItsHeader)
                                                             TypeOps::Of<HeaderFileAttribute>(), false);
     EXPECT_EQ(Utf8(Only<HeaderFileAttribute>(found)->header), "Runtime/Math/Vector3.h");
     EXPECT_EQ(TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector2>(), TypeOps::Of<HeaderFileAttribute>(), false)->Length(), 0);
+}
+
+TEST(ApiAttributes, NativeClassNameNamesTheEngineClass)
+{
+    using TolvaEngine::NativeClassNameAttribute;
+    Ref<NativeClassNameAttribute> name = cilnat::NewObject<NativeClassNameAttribute>(System::String::New("UI::Canvas"));
+    EXPECT_EQ(Utf8(name->get_QualifiedNativeName()), "UI::Canvas");
+    name->set_QualifiedNativeName(System::String::New("UI::CanvasGroup"));
+    EXPECT_EQ(Utf8(name->get_QualifiedNativeName()), "UI::CanvasGroup");
+
+    // The managed components whose engine classes are named otherwise carry it.
+    struct Case
+    {
+        cilnat::ClassInfo* klass;
+        const char* engineName;
+    };
+    for (const Case& c : {Case{TolvaEngine::RectTransform::StaticClass(), "UI::RectTransform"},
+                          Case{TolvaEngine::Canvas::StaticClass(), "UI::Canvas"}})
+    {
+        Ref<System::Array> found = TypeOps::GetCustomAttributes(TypeOps::Of(c.klass), TypeOps::Of<NativeClassNameAttribute>(), false);
+        EXPECT_EQ(Utf8(Only<NativeClassNameAttribute>(found)->get_QualifiedNativeName()), c.engineName);
+    }
+    EXPECT_EQ(TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Transform>(), TypeOps::Of<NativeClassNameAttribute>(), false)->Length(), 0);
 }
 
 TEST(ApiAttributes, ConstructorsStoreTheirArguments)

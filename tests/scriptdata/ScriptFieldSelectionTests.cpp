@@ -4,6 +4,9 @@
 
 #include "scriptdata/cache/ScriptSerializationCache.h"
 #include "scriptdata/selection/ScriptFieldSelection.h"
+#include "scriptdata/tables/TransferFunctionTable.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/tables/ModuleClassTables.h"
 #include "scripting/scripts/MonoScriptCache.h"
 
 TEST(ScriptFieldSelection, TakesAndLeavesFieldsByOneTable)
@@ -105,5 +108,39 @@ TEST(ScriptFieldSelection, ALongBasedEnumLogsOncePerKindBuiltAndIsLeftOut)
     }
     (void)WriteScriptFields(*behaviour);
     EXPECT_EQ(log.Count("Unsupported enum type"), 10u) << "the published cache is not built again";
+    DestroySingleObject(behaviour);
+}
+
+TEST(ScriptFieldSelection, APreparedFieldRecordCarriesTheBuildAndAnswersTheFilter)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("SelectionScript");
+    ScriptingClassPtr klass = FieldTestClass("SelectionScript");
+    SerializationBuildContext context;
+    context.klass = klass;
+    context.coreClasses = GetCoreModuleClassTable();
+    context.depth = 2;
+    context.kind = kScriptTransferReferenceRemap;
+    context.table = GetTransferFunctionTable(context.kind);
+    SerializationCommandList list;
+    ScriptFieldInfo enclosing;
+    const struct
+    {
+        const char* field;
+        bool taken;
+    } cases[] = {{"kept", true}, {"hidden", true}, {"secret", false}, {"shared", false}};
+    for (const auto& c : cases)
+    {
+        ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        ScriptFieldInfo info;
+        info.metaFlags = 0x4000; // left from an earlier use: prepared afresh
+        EXPECT_EQ(PrepareScriptFieldInfo(context, klass, field, &enclosing, list, info), c.taken) << c.field;
+        EXPECT_EQ(info.field, field);
+        EXPECT_STREQ(info.name, c.field);
+        EXPECT_EQ(info.transferKind, kScriptTransferReferenceRemap);
+        EXPECT_EQ(info.depth, 2);
+        EXPECT_EQ(info.parent, &enclosing);
+        EXPECT_EQ(info.metaFlags, 0u);
+    }
     DestroySingleObject(behaviour);
 }

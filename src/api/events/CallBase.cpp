@@ -2,6 +2,7 @@
 
 #include "api/events/RuntimeCalls.h"
 #include "api/formatting/TextFormat.h"
+#include "api/internal/ReflectionExtensions.h"
 #include "api/objects/Object.h"
 
 namespace TolvaEngine::Events
@@ -61,11 +62,9 @@ void CallBase::CheckCallbackClass(System::Delegate* combined, cilnat::ClassInfo*
         cilnat::RaiseInvalidCast(combined->GetClass(), expected);
 }
 
-const cilnat::MethodInfo* CallBase::MethodRecord(Ref<System::Reflection::MethodInfo> function) { return function->m_Impl; }
-
 RuntimeCall::RuntimeCall(Ref<System::Object> target, Ref<System::Reflection::MethodInfo> function) : CallBase(target, function)
 {
-    add_Callback(EventCallback::FromMethod(target, MethodRecord(function)));
+    add_Callback(TolvaEngineInternal::ReflectionExtensions::CreateDelegate<EventCallback>(function, cilnat::ClassOf<EventCallback>(), target));
 }
 
 RuntimeCall::RuntimeCall(Ref<EventCallback> callback) { add_Callback(callback); }
@@ -124,8 +123,6 @@ System::Object* CastArgument(System::Object* argument, cilnat::ClassInfo* klass)
         cilnat::RaiseInvalidCast(argument->GetClass(), klass);
     return argument;
 }
-
-const cilnat::MethodInfo* MethodRecordOf(Ref<System::Reflection::MethodInfo> function) { return function->m_Impl; }
 
 cilnat::ClassInfo* ReferenceCallbackClass(const System::Object* call, int32_t arity)
 {

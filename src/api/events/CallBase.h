@@ -56,8 +56,6 @@ protected:
     static bool SameCallback(System::Delegate* held, System::Delegate* callback);
     // The add accessor's check: the combined delegate must be exactly of the field's class.
     static void CheckCallbackClass(System::Delegate* combined, cilnat::ClassInfo* expected);
-    // The method record of a MethodInfo, checked (ArgumentNullException).
-    static const cilnat::MethodInfo* MethodRecord(cilnat::Ref<System::Reflection::MethodInfo> function);
 };
 
 // A call of a callback without arguments.

@@ -6,6 +6,7 @@
 // at run time through reflection).
 #include "api/events/CallBase.h"
 #include "api/events/ReferenceEventCallbacks.h"
+#include "api/internal/ReflectionExtensions.h"
 #include "api/objects/Object.h"
 #include "cilnat/System/Reflection.h"
 
@@ -25,7 +26,6 @@ cilnat::ClassInfo* CallbackClassOf(std::initializer_list<cilnat::ClassInfo*> arg
 // The argument as the call's parameter class takes it: a reference passes a type test (null
 // passes; InvalidCastException otherwise).
 System::Object* CastArgument(System::Object* argument, cilnat::ClassInfo* klass);
-const cilnat::MethodInfo* MethodRecordOf(cilnat::Ref<System::Reflection::MethodInfo> function);
 } // namespace detail
 
 // RuntimeCall`1: a call of a callback of one argument.
@@ -45,7 +45,7 @@ public:
     CIL_CONSTRUCTOR(public, RuntimeCall1, (cilnat::Ref<System::Object> target, cilnat::Ref<System::Reflection::MethodInfo> function))
         : CallBase(target, function)
     {
-        add_Callback(Callback::FromMethod(target, detail::MethodRecordOf(function), CallbackClass()));
+        add_Callback(TolvaEngineInternal::ReflectionExtensions::CreateDelegate<Callback>(function, CallbackClass(), target));
     }
     CIL_CONSTRUCTOR(public, RuntimeCall1, (cilnat::Ref<Callback> callback)) { add_Callback(callback); }
 
@@ -131,7 +131,7 @@ ObjectRef ReferenceArgument(const System::Object* call, ObjectArray args, int32_
             : CallBase(target, function)                                                                                \
         {                                                                                                               \
             cilnat::ClassInfo* klass = detail::ReferenceCallbackClass(this, Arity);                                     \
-            cilnat::Ref<Callback> made = Callback::FromMethod(target, detail::MethodRecordOf(function), klass);        \
+            cilnat::Ref<Callback> made = TolvaEngineInternal::ReflectionExtensions::CreateDelegate<Callback>(function, klass, target); \
             CheckCallbackClass(made.Get(), klass);                                                                      \
             m_Callback = made;                                                                                          \
         }                                                                                                               \

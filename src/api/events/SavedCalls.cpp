@@ -22,7 +22,7 @@ const char* const kCoreModuleAssembly = ", TolvaEngine.CoreModule";
 
 // The type name with the core module's full assembly name appended, unless it names an
 // assembly of its own.
-std::string AddCoreModuleToTypeName(const std::string& name)
+std::string RuntimeAddAssemblyToTypeName(const std::string& name)
 {
     int depth = 0;
     for (char c : name)
@@ -63,7 +63,7 @@ cilnat::ClassInfo* SerializedArguments::ResolveObjectArgumentClass()
     cilnat::ClassInfo* klass = cilnat::ClassOf<TolvaEngine::Object>();
     if (String::IsNullOrEmpty(m_ObjectArgTypeName))
         return klass;
-    Ref<System::Type> type = System::TypeOps::GetType(String::New(AddCoreModuleToTypeName(m_ObjectArgTypeName->ToUtf8())));
+    Ref<System::Type> type = System::TypeOps::GetType(String::New(RuntimeAddAssemblyToTypeName(m_ObjectArgTypeName->ToUtf8())));
     if (type.Get() == nullptr)
         type = System::TypeOps::GetType(m_ObjectArgTypeName);
     return type.Get() != nullptr ? type->m_Impl : klass;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "api/internal/ReflectionExtensions.h"
 #include "cilnat/System/Reflection.h"
 
 namespace TolvaEngine::Events
@@ -134,9 +135,9 @@ Ref<System::Collections::Generic::List<Ref<CallBase>>> TolvaEventBase::PrepareIn
 
 void TolvaEventBase::RemoveCallback(Ref<System::Delegate> callback)
 {
-    const cilnat::MethodInfo* method = callback->Method();
-    if (method != nullptr)
-        RemoveListener(callback->Target(), MethodInfo::For(method));
+    Ref<MethodInfo> method = TolvaEngineInternal::ReflectionExtensions::GetMethodInfo(callback);
+    if (method.Get() != nullptr)
+        RemoveListener(callback->Target(), method);
     else
         m_CallList->RemoveCallback(callback);
 }

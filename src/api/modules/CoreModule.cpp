@@ -3,6 +3,7 @@
 #include "api/attributes/ContextMenu.h"
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/NativeClassNameAttribute.h"
 #include "api/attributes/NativeContainerAttributes.h"
 #include "api/attributes/PreferBinarySerialization.h"
 #include "api/attributes/RangeAttribute.h"
@@ -27,6 +28,7 @@
 #include "api/connection/ConnectionClasses.h"
 #include "api/events/EventClasses.h"
 #include "api/internal/FloatLimits.h"
+#include "api/internal/ReflectionExtensions.h"
 #include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
 #include "api/math/Bounds.h"
@@ -169,6 +171,7 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<TextAreaAttribute>("TolvaEngine", "TextAreaAttribute", kSealed);
     image.Class<SelectionRootAttribute>("TolvaEngine", "SelectionRootAttribute", kSealed);
     image.Class<TooltipAttribute>("TolvaEngine", "TooltipAttribute", kSealed);
+    image.Class<NativeClassNameAttribute>("TolvaEngine", "NativeClassNameAttribute", kSealed);
     image.Class<ScriptApiVersionAttribute>("TolvaEngine", "ScriptApiVersionAttribute", kSealed);
     image.Class<SerializePrivateVariables>("TolvaEngine", "SerializePrivateVariables", kSealed);
     image.Class<PreferBinarySerialization>("TolvaEngine", "PreferBinarySerialization", kSealed);
@@ -204,6 +207,8 @@ void RegisterCoreModule(ImageBuilder& image)
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);
+    image.Class<ReflectionExtensions>("TolvaEngineInternal", "ReflectionExtensions", kStaticClass);
+    image.Class<ScriptingDelegates>("TolvaEngineInternal", "ScriptingDelegates", kStaticClass);
     image.Class<ObjectStack>("TolvaEngineInternal", "ObjectStack", kTypeAttrPublic);
     image.Class<TrackedReference>("TolvaEngine", "TrackedReference", kTypeAttrPublic | kTypeAttrSequentialLayout);
 

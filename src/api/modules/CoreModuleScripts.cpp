@@ -9,6 +9,7 @@
 #include "api/diagnostics/SetupCoroutine.h"
 #include "api/diagnostics/StackTraceUtility.h"
 #include "api/diagnostics/WallClock.h"
+#include "api/attributes/NativeClassNameAttribute.h"
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/objects/FailedToLoadScriptObject.h"
@@ -50,7 +51,8 @@ void RegisterCoreModuleScripts(ImageBuilder& image)
     EnumWithValues<Space>(image, "TolvaEngine", "Space", {{"World", 0}, {"Self", 1}});
     image.Class<Transform>("TolvaEngine", "Transform", kTypeAttrPublic);
     image.Class<Transform::Enumerator>("TolvaEngine", "Enumerator", kTypeAttrNestedPrivate).NestedIn<Transform>();
-    image.Class<RectTransform>("TolvaEngine", "RectTransform", kSealed);
+    image.Class<RectTransform>("TolvaEngine", "RectTransform", kSealed)
+        .Attribute<Attr<NativeClassNameAttribute, Literal("UI::RectTransform")>>();
     image.Class<RectTransform::ReapplyDrivenProperties>("TolvaEngine", "ReapplyDrivenProperties", kTypeAttrNestedPublic | kTypeAttrSealed)
         .NestedIn<RectTransform>();
     EnumWithValues<RectTransform::ParentEdge>(image, "TolvaEngine", "ParentEdge", {{"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}});

@@ -1,4 +1,5 @@
 // The classes of "TolvaEngine.UIModule.dll": the canvas components and the rect transform utility.
+#include "api/attributes/NativeClassNameAttribute.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/ui/CanvasRenderer.h"
 #include "api/ui/RectTransformUtility.h"
@@ -18,7 +19,7 @@ void RegisterUIModule(cilnat::ImageBuilder& image)
     AddEnumValue(renderMode, "ScreenSpaceOverlay", 0);
     AddEnumValue(renderMode, "ScreenSpaceCamera", 1);
     AddEnumValue(renderMode, "WorldSpace", 2);
-    image.Class<Canvas>("TolvaEngine", "Canvas", sealed);
+    image.Class<Canvas>("TolvaEngine", "Canvas", sealed).Attribute<Attr<NativeClassNameAttribute, Literal("UI::Canvas")>>();
     image.Class<Canvas::WillRenderCanvases>("TolvaEngine", "WillRenderCanvases", kTypeAttrNestedPublic | kTypeAttrSealed)
         .NestedIn<Canvas>();
     image.Interface<IRaycastFilter>("TolvaEngine", "IRaycastFilter");

@@ -1,8 +1,5 @@
 #include "api/web/WWW.h"
 
-#include <chrono>
-#include <thread>
-
 #include "api/logging/Debug.h"
 #include "api/web/WebText.h"
 
@@ -70,10 +67,10 @@ bool WWW::WaitForLocalCompletion()
         Debug::LogError(String::New(kNotLocal));
         return false;
     }
-    // The engine reads the file on its own threads; a short sleep per poll leaves the core
-    // to them instead of spinning.
+    // The engine finishes a local read on its own threads while this one polls.
     while (!_webRequest->get_isDone())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+    }
     return true;
 }
 
@@ -84,13 +81,13 @@ Ref<Networking::DownloadHandler> WWW::ReadableHandler()
     return _webRequest->get_downloadHandler();
 }
 
-Ref<cilnat::Array<uint8_t>> WWW::get_bytes()
+Ref<cilnat::Array<uint8_t>> WWW::get_responseBytes()
 {
     Ref<Networking::DownloadHandler> handler = ReadableHandler();
     return handler.Get() != nullptr ? handler->get_data() : cilnat::Array<uint8_t>::New(0);
 }
 
-Ref<String> WWW::get_text()
+Ref<String> WWW::get_responseText()
 {
     Ref<Networking::DownloadHandler> handler = ReadableHandler();
     return handler.Get() != nullptr ? handler->get_text() : String::Empty();

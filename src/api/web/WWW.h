@@ -24,8 +24,8 @@ public:
 
     // The body, also of an HTTP error page; empty after a network error or while the
     // download runs.
-    CIL_METHOD(public, cilnat::Ref<cilnat::Array<uint8_t>>, get_bytes, ());
-    CIL_METHOD(public, cilnat::Ref<System::String>, get_text, ());
+    CIL_METHOD(public, cilnat::Ref<cilnat::Array<uint8_t>>, get_responseBytes, ());
+    CIL_METHOD(public, cilnat::Ref<System::String>, get_responseText, ());
     // Null while running and after success; the native text after a network error; the
     // status with its text for a status of 400 or more.
     CIL_METHOD(public, cilnat::Ref<System::String>, get_error, ());
@@ -37,8 +37,8 @@ public:
     CIL_OVERRIDE_METHOD(public, bool, get_keepWaiting, ());
     // Ends the request (aborting it when it runs) and frees its handlers.
     CIL_OVERRIDE_METHOD(public, void, Dispose, ());
-    CIL_PROPERTY(bytes, get_bytes, );
-    CIL_PROPERTY(text, get_text, );
+    CIL_PROPERTY(responseBytes, get_responseBytes, );
+    CIL_PROPERTY(responseText, get_responseText, );
     CIL_PROPERTY(error, get_error, );
     CIL_PROPERTY(isDone, get_isDone, );
     CIL_PROPERTY(progress, get_progress, );
@@ -50,8 +50,7 @@ public:
 
 private:
     // True once the request is done. A local file is waited for (the engine finishes it
-    // while this thread sleeps between polls); any other unfinished download logs an error
-    // and gives false.
+    // while this thread polls); any other unfinished download logs an error and gives false.
     CIL_METHOD(private, bool, WaitForLocalCompletion, ());
     // The download handler when the body may be read now, else null.
     cilnat::Ref<Networking::DownloadHandler> ReadableHandler();

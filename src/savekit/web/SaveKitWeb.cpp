@@ -104,7 +104,7 @@ SaveKitWeb::Enumerator SaveKitWeb::DownloadFileList()
 Ref<SaveKitWeb::Bytes> SaveKitWeb::LoadBytes()
 {
     RunningCheck();
-    Ref<Bytes> body = request->get_bytes();
+    Ref<Bytes> body = request->get_responseBytes();
     if (body->Length() == 0)
         TolvaEngine::Debug::LogError(WebText(text::kWebNoDataMessage));
     return body;
@@ -117,7 +117,7 @@ Ref<SaveKitWeb::Bytes> SaveKitWeb::DownloadedData()
     RunningCheck();
     if (!request->get_isDone())
         return nullptr;
-    Ref<Bytes> body = request->get_bytes();
+    Ref<Bytes> body = request->get_responseBytes();
     if (body->Length() == 0)
     {
         TolvaEngine::Debug::LogError(WebText(text::kWebNoDataMessage));
@@ -158,7 +158,7 @@ bool SaveKitWeb::AppendToLocal(Ref<String> identifier, Ref<SaveKitSettings> loca
 
 Ref<SaveKitWeb::Strings> SaveKitWeb::GetFileList()
 {
-    Ref<Strings> lines = Ref<Strings>::FromObject(request->get_text()->Split(u'\n').Object());
+    Ref<Strings> lines = Ref<Strings>::FromObject(request->get_responseText()->Split(u'\n').Object());
     Ref<System::Collections::Generic::List<Ref<String>>> names = System::Collections::Generic::List<Ref<String>>::New();
     for (const Ref<String>& line : *lines)
         if (line->Length() > 0)
@@ -181,7 +181,7 @@ bool SaveKitWeb::FindFailure(Ref<TolvaEngine::WWW> www, Ref<String>& code, Ref<S
         message = WebText(text::kWebNetworkPrefix) + error;
         return true;
     }
-    Ref<String> body = www->get_text();
+    Ref<String> body = www->get_responseText();
     if (body->Length() != 2)
         return false;
     for (const text::WebFailure& failure : text::kWebFailures)

@@ -69,8 +69,8 @@ public:
     template<class T> Enumerator Upload(const T& value);
 
     // Results of the latest request; before any request they raise NullReferenceException.
-    CIL_METHOD(public, Ref<Bytes>, get_bytes, ()) { return request->get_bytes(); }
-    CIL_METHOD(public, Ref<System::String>, get_text, ()) { return request->get_text(); }
+    CIL_METHOD(public, Ref<Bytes>, get_bytes, ()) { return request->get_responseBytes(); }
+    CIL_METHOD(public, Ref<System::String>, get_text, ()) { return request->get_responseText(); }
     CIL_METHOD(public, float, get_downloadProgress, ()) { return request->get_progress(); }
     CIL_METHOD(public, float, get_uploadProgress, ()) { return request->get_uploadProgress(); }
     CIL_PROPERTY(bytes, get_bytes, );

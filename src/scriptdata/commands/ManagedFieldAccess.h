@@ -1,6 +1,6 @@
 #pragma once
 // How commands reach managed memory: the object a reference field holds (made on demand),
-// the state of a nested value, array and list fields as one array slot, and the state of
+// the state of a nested value, array and list fields as one array view, and the state of
 // an element of an array of serializable classes or structs.
 #include "scriptdata/commands/SerializationCommand.h"
 
@@ -24,16 +24,16 @@ ManagedTransferState MakeNestedTransferState(const SerializationCommandData& com
 ManagedTransferState MakeClassArrayElementState(const SerializationCommandData& command, const ManagedTransferState& state,
                                                 ScriptingArrayPtr array, uint32_t index);
 
-// An array (T[]) or list (List<T>) field seen as an array slot.
+// An array (T[]) or list (List<T>) field seen as an array view.
 class ScriptArrayAccessor
 {
 public:
     ScriptArrayAccessor(const SerializationCommandData& command, const ManagedTransferState& state);
     // {array, length} or, for a list, {items, size}; {null, -1} when there is none.
-    ScriptArraySlot GetArray() const;
-    // Stores the slot's array into the field; for a list its items and size, and the list
+    ScriptArrayView GetArray() const;
+    // Stores the view's array into the field; for a list its items and size, and the list
     // object into the field.
-    void SetArray(const ScriptArraySlot& slot);
+    void SetArray(const ScriptArrayView& slot);
     ScriptingClassPtr GetElementClass() const { return m_Command.valueClass; }
 
 private:
@@ -44,11 +44,11 @@ private:
 
 // A new managed array of the command's value class.
 ScriptingArrayPtr NewValueArray(const SerializationCommandData& command, int32_t length);
-// The slot holds an array of exactly count elements afterwards (a new one, contents not
+// The view holds an array of exactly count elements afterwards (a new one, contents not
 // carried over, when the count differs); false when none could be made.
-bool ResizeArraySlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count);
-// Runs the element callback of an array or list command with the slot as the state's array.
-void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArraySlot& slot);
+bool ResizeScriptArrayView(const SerializationCommandData& command, ScriptArrayView& slot, int32_t count);
+// Runs the element callback of an array or list command with the view as the state's array.
+void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArrayView& slot);
 
 // The managed object an instance ID read for a reference field stands for: resolved with
 // the transfer's flags (under the object-creation lock on the loading thread), and null when

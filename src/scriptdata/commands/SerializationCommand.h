@@ -81,7 +81,7 @@ struct SerializationCommandCursor
 };
 
 // {managed array, element count} of an array or list being moved; {null, -1} for none.
-struct ScriptArraySlot
+struct ScriptArrayView
 {
     ScriptingArrayPtr array = nullptr;
     int32_t count = -1;
@@ -97,7 +97,7 @@ struct ManagedTransferState
     int32_t baseOffset = -1;
     SerializationCommandCursor cursor;
     void* transfer = nullptr;            // the kind's back end
-    ScriptArraySlot* arraySlot = nullptr;
+    ScriptArrayView* arrayView = nullptr;
 
     template<class TransferFunction>
     TransferFunction& Transfer() const { return *static_cast<TransferFunction*>(transfer); }
@@ -112,7 +112,7 @@ struct ManagedTransferState
 };
 
 // Runs the commands between the state's cursor and its end.
-void RunSerializationCommands(ManagedTransferState& state);
+void RunScriptFieldCommands(ManagedTransferState& state);
 // Takes the next count commands from the state's cursor (the caller's sub-commands) and
 // returns the first of them.
 const SerializationCommand* TakeSubCommands(ManagedTransferState& state, int32_t count);

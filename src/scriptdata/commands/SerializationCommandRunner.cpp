@@ -9,7 +9,7 @@
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
-void RunSerializationCommands(ManagedTransferState& state)
+void RunScriptFieldCommands(ManagedTransferState& state)
 {
     SerializationCommandCursor& cursor = state.cursor;
     while (cursor.current != cursor.end)
@@ -32,7 +32,7 @@ const SerializationCommand* TakeSubCommands(ManagedTransferState& state, int32_t
 void RunSubCommands(const SerializationCommand* first, int32_t count, ManagedTransferState state)
 {
     state.cursor = SerializationCommandCursor{first, first, first + count, count, count};
-    RunSerializationCommands(state);
+    RunScriptFieldCommands(state);
 }
 
 // ---- Managed memory ----------------------------------------------------------------------------
@@ -69,7 +69,7 @@ ManagedTransferState MakeNestedTransferState(const SerializationCommandData& com
 {
     ManagedTransferState nested = state;
     nested.klass = command.fieldClass;
-    nested.arraySlot = nullptr;
+    nested.arrayView = nullptr;
     if (state.data == nullptr)
     {
         nested.isObject = 1;
@@ -95,7 +95,7 @@ ManagedTransferState MakeClassArrayElementState(const SerializationCommandData& 
 {
     ManagedTransferState element = state;
     element.klass = command.valueClass;
-    element.arraySlot = nullptr;
+    element.arrayView = nullptr;
     if (ScriptingClassIsValueType(command.valueClass))
     {
         element.isObject = 0;
@@ -117,7 +117,7 @@ ScriptingArrayPtr NewValueArray(const SerializationCommandData& command, int32_t
     return ScriptingArrayNew(command.valueClass, command.valueElementSize, uintptr_t(length < 0 ? 0 : length));
 }
 
-bool ResizeArraySlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
+bool ResizeScriptArrayView(const SerializationCommandData& command, ScriptArrayView& slot, int32_t count)
 {
     if (slot.array == nullptr || slot.count != count)
     {
@@ -127,12 +127,12 @@ bool ResizeArraySlot(const SerializationCommandData& command, ScriptArraySlot& s
     return slot.array != nullptr;
 }
 
-void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArraySlot& slot)
+void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArrayView& slot)
 {
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
+    ScriptArrayView* outer = state.arrayView;
+    state.arrayView = &slot;
     command.elementCallback(command, state);
-    state.arraySlot = outer;
+    state.arrayView = outer;
 }
 
 ScriptingObjectPtr ResolveReferenceForField(int32_t instanceID, uint32_t transferFlags, ScriptingClassPtr declaredClass)
@@ -179,31 +179,31 @@ ScriptArrayAccessor::ScriptArrayAccessor(const SerializationCommandData& command
         m_List = GetOrCreateFieldObject(command, state, false);
 }
 
-ScriptArraySlot ScriptArrayAccessor::GetArray() const
+ScriptArrayView ScriptArrayAccessor::GetArray() const
 {
     if (m_Command.isList)
     {
         if (m_List == nullptr)
-            return ScriptArraySlot{};
+            return ScriptArrayView{};
         // A list that never held an item may have no items array yet: it is an empty list.
         ScriptingArrayPtr items = ListItems(m_List, m_Command.listItemsOffset);
         if (items == nullptr)
         {
             items = NewValueArray(m_Command, 0);
-            return items != nullptr ? ScriptArraySlot{items, 0} : ScriptArraySlot{};
+            return items != nullptr ? ScriptArrayView{items, 0} : ScriptArrayView{};
         }
         // A size beyond the items array would be a broken list: never read past the array.
         const int32_t size = ListSize(m_List, m_Command.listItemsOffset);
         const int32_t length = int32_t(ScriptingArrayLength(items));
-        return ScriptArraySlot{items, size < 0 ? 0 : (size > length ? length : size)};
+        return ScriptArrayView{items, size < 0 ? 0 : (size > length ? length : size)};
     }
     ScriptingArrayPtr array = GetFieldObject(m_Command, m_State);
     if (array == nullptr)
-        return ScriptArraySlot{};
-    return ScriptArraySlot{array, int32_t(ScriptingArrayLength(array))};
+        return ScriptArrayView{};
+    return ScriptArrayView{array, int32_t(ScriptingArrayLength(array))};
 }
 
-void ScriptArrayAccessor::SetArray(const ScriptArraySlot& slot)
+void ScriptArrayAccessor::SetArray(const ScriptArrayView& slot)
 {
     char* address = m_State.FieldAddress(m_Command);
     if (address == nullptr)

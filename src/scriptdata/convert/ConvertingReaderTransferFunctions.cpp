@@ -15,6 +15,7 @@
 #include "core/containers/dynamic_array.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptReferenceRecords.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/style/GUIStyleSerialization.h"
@@ -191,7 +192,7 @@ void ConvertPlainField(const SerializationCommandData& command, ManagedTransferS
 
 // After a stored count the data cannot hold: nothing is stored into the field, which keeps
 // its value (a null List stays null).
-void KeepArrayField(ScriptArraySlot& slot) { slot = ScriptArraySlot{}; }
+void KeepArrayField(ScriptArrayView& slot) { slot = ScriptArrayView{}; }
 
 // The "vector" node of an array field, found under any type name. False when absent.
 bool BeginVectorNode(Reader& reader, const SerializationCommandData& command)
@@ -223,10 +224,10 @@ bool ReadArrayField(const SerializationCommandData& command, ManagedTransferStat
     reader.EndTransfer();
     if (!read)
     {
-        KeepArrayField(*state.arraySlot);
+        KeepArrayField(*state.arrayView);
         return false;
     }
-    return ResizeArraySlot(command, *state.arraySlot, int32_t(values.size()));
+    return ResizeScriptArrayView(command, *state.arrayView, int32_t(values.size()));
 }
 
 template<class Form>
@@ -237,7 +238,7 @@ void ConvertPlainArray(const SerializationCommandData& command, ManagedTransferS
     if (!ReadArrayField(command, state, values, Form::TypeName(), Form::kAcceptAny,
                         [&reader](PlainElement<Form::kSize>& element) { Form::Read(reader, element.bytes); }))
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
+    ScriptArrayView& slot = *state.arrayView;
     if (!values.empty())
         memcpy(ScriptingArrayElementPtr(slot.array, 0, int32_t(Form::kSize)), values.data(), values.size() * Form::kSize);
 }
@@ -299,7 +300,7 @@ void ConvertStringArray(const SerializationCommandData& command, ManagedTransfer
     if (!ReadArrayField(command, state, values, "string", false,
                         [&reader](TextElement& element) { SerializeTraits<core::string>::Transfer(element.text, reader); }))
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
+    ScriptArrayView& slot = *state.arrayView;
     for (size_t i = 0; i < values.size(); ++i)
         ScriptingArraySetObject(slot.array, uint32_t(i),
                                 ScriptingStringNewWithLength(values[i].text.c_str(), uint32_t(values[i].text.size())));
@@ -326,7 +327,7 @@ void ConvertWrappedField(const SerializationCommandData& command, ManagedTransfe
     SerializeTraits<Native>::Transfer(value, reader);
     reader.EndTransfer();
     ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyIntoWrapper(wrapper, value);
+    CopyNativeValueToScript(wrapper, value);
     AfterWrappedValueRead<Native>(wrapper);
 }
 
@@ -338,13 +339,13 @@ void ConvertWrappedArray(const SerializationCommandData& command, ManagedTransfe
     if (!ReadArrayField(command, state, values, SerializeTraits<Native>::GetTypeString(), true,
                         [&reader](Native& value) { SerializeTraits<Native>::Transfer(value, reader); }))
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
+    ScriptArrayView& slot = *state.arrayView;
     for (size_t i = 0; i < values.size(); ++i)
     {
         ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(slot.array, uint32_t(i));
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
-        CopyIntoWrapper(*element, values[i]);
+        CopyNativeValueToScript(*element, values[i]);
         AfterWrappedValueRead<Native>(*element);
     }
 }
@@ -374,24 +375,16 @@ void ConvertReferenceField(const SerializationCommandData& command, ManagedTrans
     *reinterpret_cast<ScriptingObjectPtr*>(address) = ResolveReferenceForField(instanceID, reader.GetFlags(), command.valueClass);
 }
 
-struct ReferenceElement
-{
-    int32_t instanceID = 0;
-};
-
 void ConvertReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Reader& reader = ReaderOf(state);
-    dynamic_array<ReferenceElement> records(kMemTempAlloc);
+    dynamic_array<ScriptReferenceRecord> records(kMemTempAlloc);
     const core::string typeName = ReferenceTypeName(command);
-    if (!ReadArrayField(command, state, records, typeName.c_str(), true, [&reader](ReferenceElement& record) {
+    if (!ReadArrayField(command, state, records, typeName.c_str(), true, [&reader](ScriptReferenceRecord& record) {
             TransferObjectReferenceFields(reader, record.instanceID, kReferenceFieldMetaFlags);
         }))
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
-    for (size_t i = 0; i < records.size(); ++i)
-        ScriptingArraySetObject(slot.array, uint32_t(i),
-                                ResolveReferenceForField(records[i].instanceID, reader.GetFlags(), command.valueClass));
+    RecordsToScriptReferences(command, records, reader.GetFlags(), *state.arrayView);
 }
 
 // ---- Fixed slots ----------------------------------------------------------------------------------
@@ -406,7 +399,7 @@ void ConvertSerializationCallback(const SerializationCommandData& command, Manag
 void ConvertArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     RunArrayElementCallback(command, state, slot);
@@ -439,7 +432,7 @@ class NestedElementRange
 public:
     // A record, so the reader never copies stored bytes over the elements as a block.
     typedef NestedElement value_type;
-    NestedElementRange(const SerializationCommandData& command, ScriptArraySlot& slot)
+    NestedElementRange(const SerializationCommandData& command, ScriptArrayView& slot)
         : m_Command(command), m_Slot(slot), m_Indices(kMemTempAlloc)
     {
         m_Indices.resize_initialized(size_t(slot.count > 0 ? slot.count : 0));
@@ -447,7 +440,7 @@ public:
     size_t size() const { return m_Indices.size(); }
     void resize(size_t count)
     {
-        if (!ResizeArraySlot(m_Command, m_Slot, int32_t(count)))
+        if (!ResizeScriptArrayView(m_Command, m_Slot, int32_t(count)))
             count = 0;
         m_Indices.resize_initialized(count);
         for (size_t i = 0; i < count; ++i)
@@ -459,7 +452,7 @@ public:
 
 private:
     const SerializationCommandData& m_Command;
-    ScriptArraySlot& m_Slot;
+    ScriptArrayView& m_Slot;
     dynamic_array<NestedElement> m_Indices;
 };
 
@@ -470,7 +463,7 @@ void ConvertClassArrayElements(const SerializationCommandData& command, ManagedT
     const char* elementType = command.elementClassName != nullptr ? command.elementClassName : "Generic Mono";
     if (BeginFieldTransfer(reader, command, elementType, nullptr, true) == 0)
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
+    ScriptArrayView& slot = *state.arrayView;
     NestedElementRange elements(command, slot);
     const bool read = reader.ReadArrayElements(elements, elementType, true, command.fieldName, [&](NestedElement& index) {
         ManagedTransferState element = MakeClassArrayElementState(command, state, slot.array, uint32_t(index.index));
@@ -534,5 +527,5 @@ void FillConvertingReaderTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &ConvertClassArrayElements;
     callbacks.referenceField = &ConvertReferenceField;
     callbacks.referenceArray = &ConvertReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

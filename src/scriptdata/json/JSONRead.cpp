@@ -36,29 +36,6 @@ uint32_t DoubleToU32(double value)
     return uint32_t(value);
 }
 
-// The member called name, or for an array node the element at the cursor (which advances).
-const JSONValue* FindMember(const JSONValue* node, const char* name, uint32_t& cursor)
-{
-    if (node == nullptr)
-        return nullptr;
-    if (node->IsObject())
-    {
-        if (name == nullptr)
-            return nullptr;
-        const size_t length = strlen(name);
-        for (auto member = node->MemberBegin(); member != node->MemberEnd(); ++member)
-            if (member->name.GetStringLength() == length && memcmp(member->name.GetString(), name, length) == 0)
-                return &member->value;
-        return nullptr;
-    }
-    if (node->IsArray())
-    {
-        if (cursor >= node->Size())
-            return nullptr;
-        return &(*node)[cursor++];
-    }
-    return nullptr;
-}
 
 // The value of a signed field from a node: a signed 32-bit integer as is, another number
 // through U32 of its double value, a string through StringToInt, anything else 0.
@@ -177,6 +154,55 @@ void JSONRead::Parse(char* text, bool inSitu)
     m_Node = AsNode(&document);
 }
 
+const JSONRead::Node* JSONRead::FindMember(const Node* at, const char* name)
+{
+    const JSONValue* node = AsValue(at);
+    if (node == nullptr)
+        return nullptr;
+    if (node->IsObject())
+    {
+        if (name == nullptr)
+            return nullptr;
+        const size_t length = strlen(name);
+        for (auto member = node->MemberBegin(); member != node->MemberEnd(); ++member)
+            if (member->name.GetStringLength() == length && memcmp(member->name.GetString(), name, length) == 0)
+                return AsNode(&member->value);
+        return nullptr;
+    }
+    if (node->IsArray())
+    {
+        uint32_t& cursor = m_Cursors.back();
+        if (cursor >= node->Size())
+            return nullptr;
+        return AsNode(&(*node)[cursor++]);
+    }
+    return nullptr;
+}
+
+const JSONRead::Node* JSONRead::FindMemberInCurrentNode(const char* name)
+{
+    return FindMember(m_Node, name);
+}
+
+const JSONRead::Node* JSONRead::FindMemberOrRenamed(const Node* node, const char* name)
+{
+    const Node* member = FindMember(node, name);
+    if (member != nullptr || name == nullptr || m_TypeName == nullptr)
+        return member;
+    // Old names of the member, the reader's own first.
+    const TransferConversionRegistry* registries[2] = {m_Renames, GetTransferConversionRegistry()};
+    for (const TransferConversionRegistry* registry : registries)
+    {
+        const TransferConversionRegistry::NameSet* oldNames = TransferConversionRegistry::FindConversion(registry, m_TypeName, name);
+        if (oldNames == nullptr)
+            continue;
+        for (std::string_view oldName : *oldNames)
+            if ((member = FindMember(node, std::string(oldName).c_str())) != nullptr)
+                return member;
+    }
+    return nullptr;
+}
+
 bool JSONRead::EnterMember(const char* name, uint32_t metaFlags, const char* typeName, Saved& saved)
 {
     if ((metaFlags & kJSONMetaSkippable) != 0 && (m_Flags & kJSONTransferSkipMarkedFields) != 0)
@@ -184,30 +210,11 @@ bool JSONRead::EnterMember(const char* name, uint32_t metaFlags, const char* typ
     const JSONValue* node = AsValue(m_Node);
     if (name != nullptr && (node == nullptr || !node->IsObject()))
         return false;
-    const JSONValue* member = FindMember(node, name, m_Cursors.back());
-    if (member == nullptr && name != nullptr && m_TypeName != nullptr)
-    {
-        // Old names of the member, the reader's own first.
-        const TransferConversionRegistry* registries[2] = {m_Renames, GetTransferConversionRegistry()};
-        for (const TransferConversionRegistry* registry : registries)
-        {
-            const TransferConversionRegistry::NameSet* oldNames = TransferConversionRegistry::FindConversion(registry, m_TypeName, name);
-            if (oldNames == nullptr)
-                continue;
-            for (std::string_view oldName : *oldNames)
-            {
-                uint32_t unused = 0;
-                if ((member = FindMember(node, std::string(oldName).c_str(), unused)) != nullptr)
-                    break;
-            }
-            if (member != nullptr)
-                break;
-        }
-    }
+    const Node* member = FindMemberOrRenamed(m_Node, name);
     if (member == nullptr)
         return false;
     saved = Saved{m_Node, m_TypeName};
-    m_Node = AsNode(member);
+    m_Node = member;
     m_TypeName = typeName;
     m_NodeInfo.push_back(NodeInfo{-1, metaFlags | TopMetaFlags()});
     m_Cursors.push_back(0);
@@ -257,10 +264,9 @@ int JSONRead::GetDataVersion()
         return info.cachedVersion;
     int version = 1;
     const JSONValue* node = AsValue(m_Node);
-    uint32_t unused = 0;
     if (node != nullptr && node->IsObject())
-        if (const JSONValue* member = FindMember(node, "serializedVersion", unused))
-            version = SignedFromNode(*member);
+        if (const Node* member = FindMemberInCurrentNode("serializedVersion"))
+            version = SignedFromNode(*AsValue(member));
     info.cachedVersion = version;
     return version;
 }

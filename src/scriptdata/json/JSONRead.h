@@ -119,6 +119,16 @@ public:
     // Opaque document value.
     struct Node;
 
+    // The member called name of an object node (byte for byte); for an array node the name
+    // is ignored and the element at the node's cursor is taken (the cursor advances); null
+    // for a null node, any other kind, or no name on an object.
+    const Node* FindMember(const Node* node, const char* name);
+    const Node* FindMemberInCurrentNode(const char* name);
+    // FindMember, and when that finds nothing inside a typed value, the first of the old
+    // names recorded for (current type name, name) that is present: the reader's rename
+    // registry first, then the global one. Every named transfer looks its member up this way.
+    const Node* FindMemberOrRenamed(const Node* node, const char* name);
+
 private:
     struct NodeInfo
     {

@@ -7,6 +7,7 @@
 
 #include "core/containers/dynamic_array.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptReferenceRecords.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/json/JSONRead.h"
 #include "scriptdata/json/JSONScriptFieldRows.h"
@@ -28,18 +29,6 @@ bool ReadNativeArray(const SerializationCommandData& command, ManagedTransferSta
     return reader.LastMemberFound() && !reader.LastArrayKeptContents();
 }
 
-// The slot holds an array of exactly count elements afterwards (a new one when the count
-// differs); false when none could be made.
-bool ResizeSlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
-{
-    if (slot.array == nullptr || slot.count != count)
-    {
-        slot.array = NewValueArray(command, count);
-        slot.count = slot.array != nullptr ? count : -1;
-    }
-    return slot.array != nullptr;
-}
-
 // ---- Plain values -----------------------------------------------------------------------------
 template<class T>
 void ReadPlainField(const SerializationCommandData& command, ManagedTransferState& state)
@@ -53,10 +42,10 @@ template<class T>
 void ReadPlainArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     dynamic_array<T> values(kMemTempAlloc);
-    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+    if (!ReadNativeArray(command, state, values) || !ResizeScriptArrayView(command, *state.arrayView, int32_t(values.size())))
         return;
     if (!values.empty())
-        memcpy(ScriptingArrayElementPtr(state.arraySlot->array, 0, int32_t(sizeof(T))), values.data(), values.size() * sizeof(T));
+        memcpy(ScriptingArrayElementPtr(state.arrayView->array, 0, int32_t(sizeof(T))), values.data(), values.size() * sizeof(T));
 }
 
 // The first min(count, capacity) elements go into the buffer; the rest of it stays.
@@ -92,44 +81,28 @@ void ReadStringField(const SerializationCommandData& command, ManagedTransferSta
 void ReadStringArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     dynamic_array<core::string> values(kMemTempAlloc);
-    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+    if (!ReadNativeArray(command, state, values) || !ResizeScriptArrayView(command, *state.arrayView, int32_t(values.size())))
         return;
     for (size_t i = 0; i < values.size(); ++i)
-        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), NewString(values[i]));
+        ScriptingArraySetObject(state.arrayView->array, uint32_t(i), NewString(values[i]));
 }
 
 // ---- Engine-object references -----------------------------------------------------------------
-// The object of the instance ID when it is an instance of the value class; an ID of an
-// unrelated class stores null.
-ScriptingObjectPtr ResolveReference(const JSONScriptReference& reference, const SerializationCommandData& command,
-                                    uint32_t transferFlags)
-{
-    if (reference.instanceID == 0)
-        return nullptr;
-    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(reference.instanceID, transferFlags);
-    if (object == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), command.valueClass))
-        return nullptr;
-    return object;
-}
-
 void ReadReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     JSONRead& reader = JSONReaderOf(state);
-    JSONScriptReference reference;
+    ScriptReferenceRecord reference;
     reader.Transfer(reference, command.fieldName, command.metaFlags);
     char* address = state.FieldAddress(command);
     if (reader.LastMemberFound() && address != nullptr)
-        *reinterpret_cast<ScriptingObjectPtr*>(address) = ResolveReference(reference, command, reader.GetFlags());
+        *reinterpret_cast<ScriptingObjectPtr*>(address) = ResolveReferenceForField(reference.instanceID, reader.GetFlags(), command.valueClass);
 }
 
 void ReadReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    dynamic_array<JSONScriptReference> values(kMemTempAlloc);
-    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
-        return;
-    const uint32_t flags = JSONReaderOf(state).GetFlags();
-    for (size_t i = 0; i < values.size(); ++i)
-        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ResolveReference(values[i], command, flags));
+    dynamic_array<ScriptReferenceRecord> records(kMemTempAlloc);
+    if (ReadNativeArray(command, state, records))
+        RecordsToScriptReferences(command, records, JSONReaderOf(state).GetFlags(), *state.arrayView);
 }
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
@@ -142,7 +115,7 @@ void ReadWrappedField(const SerializationCommandData& command, ManagedTransferSt
     if (!reader.LastMemberFound())
         return;
     ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyIntoWrapper(wrapper, value);
+    CopyNativeValueToScript(wrapper, value);
     if constexpr (std::is_same_v<Native, GUIStyle>)
         CallGUIStyleAfterDeserialize(wrapper);
 }
@@ -151,14 +124,14 @@ template<class Native>
 void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     dynamic_array<Native> values(kMemTempAlloc);
-    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+    if (!ReadNativeArray(command, state, values) || !ResizeScriptArrayView(command, *state.arrayView, int32_t(values.size())))
         return;
     for (size_t i = 0; i < values.size(); ++i)
     {
-        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arraySlot->array, uint32_t(i));
+        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i));
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
-        CopyIntoWrapper(*element, values[i]);
+        CopyNativeValueToScript(*element, values[i]);
         if constexpr (std::is_same_v<Native, GUIStyle>)
             CallGUIStyleAfterDeserialize(*element);
     }
@@ -171,17 +144,17 @@ void ReadSerializationCallback(const SerializationCommandData& command, ManagedT
         InvokeScriptSerializationCallback(command, state);
 }
 
-// The field's array or list as a slot; stored back once the element callback has given it one.
+// The field's array or list as a view; stored back once the element callback has given it one.
 void ReadArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
+    ScriptArrayView* outer = state.arrayView;
+    state.arrayView = &slot;
     command.elementCallback(command, state);
-    state.arraySlot = outer;
+    state.arrayView = outer;
     if (slot.count != -1)
         accessor.SetArray(slot);
 }
@@ -209,11 +182,11 @@ void ReadClassArrayElements(const SerializationCommandData& command, ManagedTran
     const char* elementTypeName = command.elementClassName != nullptr && command.elementClassName[0] != '\0'
                                       ? command.elementClassName
                                       : "Generic Mono";
-    ScriptArraySlot& slot = *state.arraySlot;
+    ScriptArrayView& slot = *state.arrayView;
     reader.TransferNode(command.fieldName, command.metaFlags, "Array", [&] {
         reader.TransferElements(
             elementTypeName,
-            [&](size_t count) { return ResizeSlot(command, slot, int32_t(count)) ? count : size_t(0); },
+            [&](size_t count) { return ResizeScriptArrayView(command, slot, int32_t(count)) ? count : size_t(0); },
             [&](size_t index) {
                 ManagedTransferState element = MakeClassArrayElementState(command, state, slot.array, uint32_t(index));
                 if (element.data != nullptr)
@@ -249,5 +222,5 @@ void FillJSONReadTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &ReadClassArrayElements;
     callbacks.referenceField = &ReadReferenceField;
     callbacks.referenceArray = &ReadReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

@@ -49,11 +49,4 @@ void FillJSONRows(BuiltinRowCallbacks* rows)
 
 static_assert(sizeof(Vector3f) == 12 && sizeof(AABB) == 24 && sizeof(Matrix4x4f) == 64 && sizeof(ColorRGBAf) == 16);
 
-// An engine-object reference in a script field: its instance ID, as "m_FileID" and "m_PathID".
-struct JSONScriptReference
-{
-    int32_t instanceID = 0;
-    static const char* GetTypeString() { return "PPtr<$>"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { TransferObjectReferenceFields(transfer, instanceID, kReferenceFieldMetaFlags); }
-};
+

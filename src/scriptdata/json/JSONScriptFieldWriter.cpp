@@ -4,6 +4,7 @@
 // change the object. A missing array is written as [].
 #include "core/containers/dynamic_array.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptReferenceRecords.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/json/JSONScriptFieldRows.h"
 #include "scriptdata/json/JSONScriptFields.h"
@@ -27,10 +28,10 @@ void WriteBorrowedArray(const SerializationCommandData& command, ManagedTransfer
 
 int32_t SlotCount(const ManagedTransferState& state)
 {
-    return state.arraySlot->count > 0 && state.arraySlot->array != nullptr ? state.arraySlot->count : 0;
+    return state.arrayView->count > 0 && state.arrayView->array != nullptr ? state.arrayView->count : 0;
 }
 
-// Each element of the slot (an array of object references) made native by convert.
+// Each element of the view (an array of object references) made native by convert.
 template<class Native, class Convert>
 void WriteConvertedArray(const SerializationCommandData& command, ManagedTransferState& state, Convert convert)
 {
@@ -38,7 +39,7 @@ void WriteConvertedArray(const SerializationCommandData& command, ManagedTransfe
     dynamic_array<Native> values(kMemTempAlloc);
     values.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        values.push_back(convert(*ScriptingArrayRefElementPtr(state.arraySlot->array, uint32_t(i))));
+        values.push_back(convert(*ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i))));
     Writer(state).TransferArray(values, command.fieldName, command.metaFlags);
 }
 
@@ -55,7 +56,7 @@ template<class T>
 void WritePlainArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     const int32_t count = SlotCount(state);
-    void* first = count > 0 ? ScriptingArrayElementPtr(state.arraySlot->array, 0, int32_t(sizeof(T))) : nullptr;
+    void* first = count > 0 ? ScriptingArrayElementPtr(state.arrayView->array, 0, int32_t(sizeof(T))) : nullptr;
     WriteBorrowedArray<T>(command, state, first, count);
 }
 
@@ -85,20 +86,17 @@ void WriteStringArray(const SerializationCommandData& command, ManagedTransferSt
 }
 
 // ---- Engine-object references -----------------------------------------------------------------
-JSONScriptReference ReferenceOf(ScriptingObjectPtr object)
-{
-    return JSONScriptReference{ScriptingObjectGetInstanceID(object)};
-}
-
 void WriteReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    JSONScriptReference reference = ReferenceOf(GetFieldObject(command, state));
+    ScriptReferenceRecord reference{ScriptingObjectGetInstanceID(GetFieldObject(command, state))};
     Writer(state).Transfer(reference, command.fieldName, command.metaFlags);
 }
 
 void WriteReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    WriteConvertedArray<JSONScriptReference>(command, state, &ReferenceOf);
+    dynamic_array<ScriptReferenceRecord> records(kMemTempAlloc);
+    ScriptReferencesToRecords(command, *state.arrayView, records);
+    Writer(state).TransferArray(records, command.fieldName, command.metaFlags);
 }
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
@@ -107,7 +105,7 @@ template<class Native>
 Native WrappedValue(ScriptingObjectPtr wrapper)
 {
     Native value{};
-    CopyFromWrapper(wrapper, value);
+    CopyScriptValueToNative(wrapper, value);
     return value;
 }
 
@@ -135,7 +133,7 @@ void WriteSerializationCallback(const SerializationCommandData& command, Managed
 void WriteArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     if (slot.count == -1)
@@ -143,10 +141,10 @@ void WriteArrayField(const SerializationCommandData& command, ManagedTransferSta
         slot.array = NewValueArray(command, 0);
         slot.count = 0;
     }
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
+    ScriptArrayView* outer = state.arrayView;
+    state.arrayView = &slot;
     command.elementCallback(command, state);
-    state.arraySlot = outer;
+    state.arrayView = outer;
 }
 
 void WriteNestedClass(const SerializationCommandData& command, ManagedTransferState& state)
@@ -167,7 +165,7 @@ void WriteClassArrayElements(const SerializationCommandData& command, ManagedTra
         writer.MakeCurrentArray();
         for (int32_t i = 0; i < count; ++i)
         {
-            ManagedTransferState element = MakeClassArrayElementState(command, state, state.arraySlot->array, uint32_t(i));
+            ManagedTransferState element = MakeClassArrayElementState(command, state, state.arrayView->array, uint32_t(i));
             writer.TransferNode("data", 0, [&] {
                 if (element.data != nullptr)
                     RunSubCommands(first, command.subCommandCount, element);
@@ -203,5 +201,5 @@ void FillJSONWriteTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &WriteClassArrayElements;
     callbacks.referenceField = &WriteReferenceField;
     callbacks.referenceArray = &WriteReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

@@ -5,6 +5,7 @@
 // it stands for. The command lists hold only fields that can contain references, so the
 // callbacks of the other rows are never reached by them; they leave values as they are.
 #include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptReferenceRecords.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/style/GUIStyleSerialization.h"
@@ -60,19 +61,14 @@ void RemapReferenceField(const SerializationCommandData& command, ManagedTransfe
 void RemapReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Remapper& remapper = RemapperOf(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
-    const int32_t count = slot.array != nullptr && slot.count > 0 ? slot.count : 0;
-    dynamic_array<int32_t> records(kMemTempAlloc);
-    records.resize_initialized(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        records[size_t(i)] = ScriptingObjectGetInstanceID(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)));
+    dynamic_array<ScriptReferenceRecord> records(kMemTempAlloc);
+    ScriptReferencesToRecords(command, *state.arrayView, records);
     {
         ScopedFieldMetaFlags flags(remapper, command.metaFlags);
-        for (int32_t& record : records)
-            record = remapper.RemapInstanceID(record);
+        for (ScriptReferenceRecord& record : records)
+            record.instanceID = remapper.RemapInstanceID(record.instanceID);
     }
-    for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetObject(slot.array, uint32_t(i), ResolveReferenceForField(records[size_t(i)], remapper.GetFlags(), command.valueClass));
+    RecordsToScriptReferences(command, records, remapper.GetFlags(), *state.arrayView);
 }
 
 // ---- Styles ---------------------------------------------------------------------------------------
@@ -86,24 +82,24 @@ void RemapStyleField(const SerializationCommandData& command, ManagedTransferSta
     if (wrapper == nullptr)
         return;
     GUIStyle style;
-    CopyFromWrapper(wrapper, style);
+    CopyScriptValueToNative(wrapper, style);
     {
         ScopedFieldMetaFlags flags(remapper, command.metaFlags);
         RemapStyle(remapper, style);
     }
-    CopyIntoWrapper(wrapper, style);
+    CopyNativeValueToScript(wrapper, style);
 }
 
 // A null element takes part as a default style and gets a new managed style afterwards.
 void RemapStyleArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Remapper& remapper = RemapperOf(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.array != nullptr && slot.count > 0 ? slot.count : 0;
     dynamic_array<GUIStyle> styles(kMemTempAlloc);
     styles.resize_initialized(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        CopyFromWrapper(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)), styles[size_t(i)]);
+        CopyScriptValueToNative(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)), styles[size_t(i)]);
     {
         ScopedFieldMetaFlags flags(remapper, command.metaFlags);
         for (GUIStyle& style : styles)
@@ -114,7 +110,7 @@ void RemapStyleArray(const SerializationCommandData& command, ManagedTransferSta
         ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(slot.array, uint32_t(i));
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
-        CopyIntoWrapper(*element, styles[size_t(i)]);
+        CopyNativeValueToScript(*element, styles[size_t(i)]);
     }
 }
 
@@ -126,7 +122,7 @@ void EnsureWrapperField(const SerializationCommandData& command, ManagedTransfer
 
 void EnsureWrapperElements(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.array != nullptr && slot.count > 0 ? slot.count : 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -149,7 +145,7 @@ void RemapSerializationCallback(const SerializationCommandData& command, Managed
 void RemapArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     if (slot.array == nullptr || slot.count == -1)
@@ -175,7 +171,7 @@ void RemapNestedClass(const SerializationCommandData& command, ManagedTransferSt
 void RemapClassArrayElements(const SerializationCommandData& command, ManagedTransferState& state)
 {
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.array != nullptr && slot.count > 0 ? slot.count : 0;
     ScopedFieldMetaFlags flags(RemapperOf(state), command.metaFlags);
     for (int32_t i = 0; i < count; ++i)
@@ -204,5 +200,5 @@ void FillReferenceRemapTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &RemapClassArrayElements;
     callbacks.referenceField = &RemapReferenceField;
     callbacks.referenceArray = &RemapReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

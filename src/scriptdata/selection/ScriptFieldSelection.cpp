@@ -80,6 +80,27 @@ void AppendCommands(SerializationCommandList& to, const SerializationCommandList
         to.commands.push_back(command);
 }
 
+} // namespace
+
+bool PrepareScriptFieldInfo(const SerializationBuildContext& context, ScriptingClassPtr walkedClass, ScriptingFieldPtr field,
+                            const ScriptFieldInfo* parentField, SerializationCommandList& list, ScriptFieldInfo& info)
+{
+    info = ScriptFieldInfo{};
+    info.field = field;
+    info.fieldType = ScriptingFieldGetType(field);
+    info.fieldClass = info.fieldType != nullptr ? ScriptingClassFromType(info.fieldType) : nullptr;
+    info.typeCode = info.fieldType != nullptr ? ScriptingTypeGetTypeCode(info.fieldType) : 0;
+    info.attributeFlags = ScriptingFieldGetFlags(field);
+    info.name = ScriptingFieldGetName(field);
+    info.transferKind = context.kind;
+    info.depth = context.depth;
+    info.coreClasses = context.coreClasses;
+    info.parent = parentField;
+    return IsSerializableScriptField(list, walkedClass, context.depth, info, context.coreClasses);
+}
+
+namespace
+{
 // The fields the walked class declares itself, each tested and added.
 void AddOwnFieldCommands(const SerializationBuildContext& context, ScriptingClassPtr walkedClass, SerializationCommandList& list,
                          const ScriptFieldInfo* parentField)
@@ -89,17 +110,7 @@ void AddOwnFieldCommands(const SerializationBuildContext& context, ScriptingClas
     for (ScriptingFieldPtr field : fields)
     {
         ScriptFieldInfo info;
-        info.field = field;
-        info.fieldType = ScriptingFieldGetType(field);
-        info.fieldClass = info.fieldType != nullptr ? ScriptingClassFromType(info.fieldType) : nullptr;
-        info.typeCode = info.fieldType != nullptr ? ScriptingTypeGetTypeCode(info.fieldType) : 0;
-        info.attributeFlags = ScriptingFieldGetFlags(field);
-        info.name = ScriptingFieldGetName(field);
-        info.transferKind = context.kind;
-        info.depth = context.depth;
-        info.coreClasses = context.coreClasses;
-        info.parent = parentField;
-        if (IsSerializableScriptField(list, walkedClass, context.depth, info, context.coreClasses))
+        if (PrepareScriptFieldInfo(context, walkedClass, field, parentField, list, info))
             AddFieldCommands(context, info, list);
     }
 }

@@ -50,6 +50,11 @@ struct SerializationBuildContext
     const TransferFunctionTable* table = nullptr;
 };
 
+// Fills info for one field the runtime lists for walkedClass (the build's kind and depth,
+// meta flags 0, linked to the enclosing nested field for the depth-limit message) and
+// answers whether the field is serialized.
+bool PrepareScriptFieldInfo(const SerializationBuildContext& context, ScriptingClassPtr walkedClass, ScriptingFieldPtr field,
+                            const ScriptFieldInfo* parentField, SerializationCommandList& list, ScriptFieldInfo& info);
 // The class walk into list: callback before, the bases' fields (farthest first), the class's
 // own fields, callback after. A base walk (isBase) adds no callback commands.
 void BuildSerializationCommands(const SerializationBuildContext& context, SerializationCommandList& list, bool isBase,

@@ -49,8 +49,8 @@ void ReadPlainArray(const SerializationCommandData& command, ManagedTransferStat
     int32_t count;
     if (!ReadCount(reader, count, kSize))
         return;
-    ScriptArraySlot& slot = *state.arraySlot;
-    if (!ResizeArraySlot(command, slot, count))
+    ScriptArrayView& slot = *state.arrayView;
+    if (!ResizeScriptArrayView(command, slot, count))
         return;
     if (count != 0)
         reader.ReadDirect(ScriptingArrayElementPtr(slot.array, 0, int32_t(kSize)), uint64_t(count) * kSize);
@@ -96,10 +96,10 @@ void ReadMatrixArray(const SerializationCommandData& command, ManagedTransferSta
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 64) || !ResizeArraySlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 64) || !ResizeScriptArrayView(command, *state.arrayView, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        ReadMatrix(reader, static_cast<float*>(ScriptingArrayElementPtr(state.arraySlot->array, uint32_t(i), 64)));
+        ReadMatrix(reader, static_cast<float*>(ScriptingArrayElementPtr(state.arrayView->array, uint32_t(i), 64)));
     reader.Align();
 }
 
@@ -128,14 +128,14 @@ void ReadStringArray(const SerializationCommandData& command, ManagedTransferSta
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 4) || !ResizeArraySlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 4) || !ResizeScriptArrayView(command, *state.arrayView, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingStringPtr string = nullptr;
         if (!ReadString(reader, string))
             return;
-        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), string);
+        ScriptingArraySetObject(state.arrayView->array, uint32_t(i), string);
     }
     reader.Align();
 }
@@ -159,10 +159,10 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 12) || !ResizeArraySlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 12) || !ResizeScriptArrayView(command, *state.arrayView, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ReadReference(reader, command));
+        ScriptingArraySetObject(state.arrayView->array, uint32_t(i), ReadReference(reader, command));
     reader.Align();
 }
 
@@ -176,7 +176,7 @@ void ReadWrappedField(const SerializationCommandData& command, ManagedTransferSt
     if (reader.GetCachedReader().IsOutOfBounds())
         return;
     ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyIntoWrapper(wrapper, value);
+    CopyNativeValueToScript(wrapper, value);
     if constexpr (std::is_same_v<Native, GUIStyle>)
         CallGUIStyleAfterDeserialize(wrapper);
 }
@@ -193,14 +193,14 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
     for (Native& value : values)
         reader.Transfer(value, "data");
     reader.Align();
-    if (!ResizeArraySlot(command, *state.arraySlot, count))
+    if (!ResizeScriptArrayView(command, *state.arrayView, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
-        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arraySlot->array, uint32_t(i));
+        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i));
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
-        CopyIntoWrapper(*element, values[size_t(i)]);
+        CopyNativeValueToScript(*element, values[size_t(i)]);
         if constexpr (std::is_same_v<Native, GUIStyle>)
             CallGUIStyleAfterDeserialize(*element);
     }
@@ -216,7 +216,7 @@ void ReadSerializationCallback(const SerializationCommandData& command, ManagedT
 void ReadArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     RunArrayElementCallback(command, state, slot);
@@ -238,11 +238,11 @@ void ReadClassArrayElements(const SerializationCommandData& command, ManagedTran
     TransferStreamReader& reader = Reader(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
     int32_t count;
-    if (!ReadCount(reader, count, 1) || !ResizeArraySlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 1) || !ResizeScriptArrayView(command, *state.arrayView, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
-        ManagedTransferState element = MakeClassArrayElementState(command, state, state.arraySlot->array, uint32_t(i));
+        ManagedTransferState element = MakeClassArrayElementState(command, state, state.arrayView->array, uint32_t(i));
         if (element.data != nullptr)
             RunSubCommands(first, command.subCommandCount, element);
     }
@@ -276,5 +276,5 @@ void FillStreamReaderTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &ReadClassArrayElements;
     callbacks.referenceField = &ReadReferenceField;
     callbacks.referenceArray = &ReadReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

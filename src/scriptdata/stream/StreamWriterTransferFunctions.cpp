@@ -57,7 +57,7 @@ void WritePlainField(const SerializationCommandData& command, ManagedTransferSta
 template<size_t kSize>
 void WritePlainArray(const SerializationCommandData&, ManagedTransferState& state)
 {
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     void* first = slot.count > 0 ? ScriptingArrayElementPtr(slot.array, 0, int32_t(kSize)) : nullptr;
     WriteBorrowedArray<kSize>(Writer(state), first, slot.count > 0 ? slot.count : 0);
 }
@@ -89,7 +89,7 @@ void WriteMatrixField(const SerializationCommandData& command, ManagedTransferSt
 void WriteMatrixArray(const SerializationCommandData&, ManagedTransferState& state)
 {
     TransferStreamWriter& writer = Writer(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.count > 0 ? slot.count : 0;
     writer.GetCachedWriter().Write(count);
     for (int32_t i = 0; i < count; ++i)
@@ -115,7 +115,7 @@ template<class WriteElement>
 void WriteReferenceElements(ManagedTransferState& state, WriteElement writeElement)
 {
     TransferStreamWriter& writer = Writer(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.count > 0 ? slot.count : 0;
     writer.GetCachedWriter().Write(count);
     for (int32_t i = 0; i < count; ++i)
@@ -154,7 +154,7 @@ void WriteWrappedField(const SerializationCommandData& command, ManagedTransferS
     if (wrapper == nullptr)
         wrapper = NewConstructedObject(command.fieldClass);
     Native value;
-    CopyFromWrapper(wrapper, value);
+    CopyScriptValueToNative(wrapper, value);
     Writer(state).Transfer(value, "data");
 }
 
@@ -163,13 +163,13 @@ template<class Native>
 void WriteWrappedArray(const SerializationCommandData&, ManagedTransferState& state)
 {
     TransferStreamWriter& writer = Writer(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.count > 0 ? slot.count : 0;
     writer.GetCachedWriter().Write(count);
     for (int32_t i = 0; i < count; ++i)
     {
         Native value;
-        CopyFromWrapper(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)), value);
+        CopyScriptValueToNative(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)), value);
         writer.Transfer(value, "data");
     }
     writer.Align();
@@ -186,7 +186,7 @@ void WriteSerializationCallback(const SerializationCommandData& command, Managed
 void WriteArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     if (slot.count == -1)
@@ -209,7 +209,7 @@ void WriteClassArrayElements(const SerializationCommandData& command, ManagedTra
 {
     TransferStreamWriter& writer = Writer(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
-    const ScriptArraySlot& slot = *state.arraySlot;
+    const ScriptArrayView& slot = *state.arrayView;
     const int32_t count = slot.count > 0 && slot.array != nullptr ? slot.count : 0;
     writer.GetCachedWriter().Write(count);
     for (int32_t i = 0; i < count; ++i)
@@ -248,5 +248,5 @@ void FillStreamWriterTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &WriteClassArrayElements;
     callbacks.referenceField = &WriteReferenceField;
     callbacks.referenceArray = &WriteReferenceArray;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

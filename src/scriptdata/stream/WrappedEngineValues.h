@@ -19,13 +19,13 @@ Native* WrappedNativeValue(ScriptingObjectPtr wrapper)
 // Copies between a wrapper's native value and a temporary: into a wrapper without a value
 // nothing is copied; from one, the type's default is taken.
 template<class Native>
-void CopyIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
+void CopyNativeValueToScript(ScriptingObjectPtr wrapper, const Native& value)
 {
     if (Native* native = WrappedNativeValue<Native>(wrapper))
         *native = value;
 }
 template<class Native>
-void CopyFromWrapper(ScriptingObjectPtr wrapper, Native& value)
+void CopyScriptValueToNative(ScriptingObjectPtr wrapper, Native& value)
 {
     if (const Native* native = WrappedNativeValue<Native>(wrapper))
         value = *native;

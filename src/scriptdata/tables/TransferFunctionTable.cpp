@@ -63,7 +63,7 @@ void RowClasses(ScriptingClassPtr (&classes)[kBuiltinTransferRowCount])
 }
 } // namespace
 
-void FillTransferFunctionTable(TransferFunctionTable& table, const TransferKindCallbacks& callbacks)
+void FillScriptFieldTransferTable(TransferFunctionTable& table, const TransferKindCallbacks& callbacks)
 {
     table.entries.clear();
     ScriptingClassPtr classes[kBuiltinTransferRowCount];

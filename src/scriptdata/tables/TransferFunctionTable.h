@@ -13,7 +13,7 @@ struct TransferFunctionEntry
 {
     ScriptingClassPtr klass = nullptr;
     SerializationCallback transferField = nullptr;
-    SerializationCallback transferArray = nullptr;       // one array or list, through the array slot
+    SerializationCallback transferArray = nullptr;       // one array or list, through the array view
     SerializationCallback transferFixedBuffer = nullptr; // null for types that cannot be buffer elements
     uint32_t metaFlags = 0;                              // OR-ed into the command's meta flags
     uint8_t holdsReferences = 0;
@@ -67,7 +67,7 @@ struct TransferKindCallbacks
 // Empties the table and fills it with the kind's callbacks over the classes of the loaded
 // scripting world (the class library's types and the core module's), and the style row when
 // an immediate-mode GUI module supplies its style class.
-void FillTransferFunctionTable(TransferFunctionTable& table, const TransferKindCallbacks& callbacks);
+void FillScriptFieldTransferTable(TransferFunctionTable& table, const TransferKindCallbacks& callbacks);
 
 // The fill operations of the kinds built here.
 void FillStreamReaderTransferFunctions(TransferFunctionTable& table);

@@ -223,7 +223,7 @@ void TreeSerializationCallback(const SerializationCommandData&, ManagedTransferS
 void TreeArrayField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     ScriptArrayAccessor accessor(command, state);
-    ScriptArraySlot slot;
+    ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
     RunArrayElementCallback(command, state, slot);
@@ -254,7 +254,7 @@ void TreeClassArrayElements(const SerializationCommandData& command, ManagedTran
     element.isObject = 1;
     element.baseOffset = -1;
     element.klass = command.valueClass;
-    element.arraySlot = nullptr;
+    element.arrayView = nullptr;
     element.data = ScriptingClassIsValueType(command.valueClass) ? ScriptingObjectBytes(ScriptingObjectNew(command.valueClass)) : nullptr;
     RunSubCommands(first, command.subCommandCount, element);
     builder.EndTransfer();
@@ -314,5 +314,5 @@ void FillTypeTreeTransferFunctions(TransferFunctionTable& table)
     callbacks.transferClassArrayElement = &TreeClassArrayElements;
     callbacks.referenceField = &TreeField<ReferenceForm>;
     callbacks.referenceArray = &TreeArray<ReferenceForm, false>;
-    FillTransferFunctionTable(table, callbacks);
+    FillScriptFieldTransferTable(table, callbacks);
 }

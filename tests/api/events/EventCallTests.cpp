@@ -1,8 +1,10 @@
 // The calls a persistent event invokes: argument checks of object-array invocations, the
 // liveness check, cached arguments, Find, and callback fields shared between threads.
+#include <functional>
 #include <thread>
 
 #include "EventTestSupport.h"
+#include "api/internal/ReflectionExtensions.h"
 #include "cilnat/RuntimeApi.h"
 
 namespace ApiTests
@@ -84,6 +86,45 @@ TEST_F(EventTest, DestroyedTargetsAreSkippedPlainAndStaticTargetsAlwaysRun)
     plainCall->Invoke();
     staticCall->Invoke();
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"Plain.Ping", "StaticPing"}));
+}
+
+TEST_F(EventTest, DelegatesAreMadeFromReflectedMethodsAndGiveTheirMethodBack)
+{
+    using TolvaEngineInternal::ReflectionExtensions;
+    using TolvaEngineInternal::ScriptingDelegates;
+    Ref<Listener> target = Listener::NewAlive("L");
+    Ref<System::Reflection::MethodInfo> ping = MethodOf<Listener>("Ping");
+    Ref<System::Reflection::MethodInfo> staticPing = MethodOf<Listener>("StaticPing");
+    cilnat::ClassInfo* callbackClass = cilnat::ClassOf<EventCallback>();
+
+    Ref<EventCallback> bound = ReflectionExtensions::CreateDelegate<EventCallback>(ping, callbackClass, target);
+    EXPECT_EQ(bound->GetClass(), callbackClass);
+    EXPECT_EQ(bound->Target().Object(), target.Object());
+    EXPECT_EQ(ReflectionExtensions::GetMethodInfo(bound)->m_Impl, ping->m_Impl);
+    Ref<EventCallback> unbound = ScriptingDelegates::CreateDelegate<EventCallback>(callbackClass, staticPing);
+    EXPECT_EQ(unbound->Target().Object(), nullptr);
+    bound->Invoke();
+    unbound->Invoke();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"L.Ping", "StaticPing"}));
+    // A delegate made from a C++ callable has no reflected method.
+    EXPECT_EQ(ReflectionExtensions::GetMethodInfo(EventCallback::New([] {})).Get(), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* exception;
+    };
+    const Case cases[] = {
+        {"no method", [&] { ReflectionExtensions::CreateDelegate<EventCallback>(nullptr, callbackClass, target); }, "System.ArgumentNullException"},
+        {"an instance method without a target", [&] { ScriptingDelegates::CreateDelegate<EventCallback>(callbackClass, ping); },
+         "System.ArgumentException"},
+        {"a method of other arguments", [&] { ReflectionExtensions::CreateDelegate<EventCallback>(MethodOf<Listener>("TakeInt"), callbackClass, target); },
+         "System.ArgumentException"},
+        {"the method of no delegate", [&] { ReflectionExtensions::GetMethodInfo(nullptr); }, "System.NullReferenceException"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassNameOf(CatchManaged(c.make)), c.exception) << c.what;
 }
 
 TEST_F(EventTest, CachedCallPassesItsSavedArgumentWhateverItIsGiven)

@@ -76,8 +76,8 @@ TEST_F(WebWWW, StatusesGiveTheBodyAndAnErrorTextFromTheCodeAndItsStatusText)
         Complete(NativeOf(www), c.error, c.status, c.body, "text/html; charset=utf-8");
         EXPECT_FALSE(www->get_keepWaiting());
         EXPECT_EQ(Text(www->get_error()), c.errorText ? c.errorText : "<null>") << c.status;
-        EXPECT_EQ(BytesText(www->get_bytes()), c.body) << c.status;
-        EXPECT_EQ(Text(www->get_text()), c.body) << c.status;
+        EXPECT_EQ(BytesText(www->get_responseBytes()), c.body) << c.status;
+        EXPECT_EQ(Text(www->get_responseText()), c.body) << c.status;
     }
 }
 
@@ -96,10 +96,10 @@ TEST_F(WebWWW, ReadingAnUnfinishedHttpDownloadLogsOneErrorAndGivesEmptyResults)
 {
     Ref<WWW> www = cilnat::NewObject<WWW>(S("http://example.com/big"));
     LogRecorder log;
-    EXPECT_EQ(Text(www->get_text()), "");
+    EXPECT_EQ(Text(www->get_responseText()), "");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0], "0 The download has not finished yet: only a local file can be read before it is done");
-    EXPECT_EQ(www->get_bytes()->Length(), 0);
+    EXPECT_EQ(www->get_responseBytes()->Length(), 0);
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
@@ -113,7 +113,7 @@ TEST_F(WebWWW, ReadingAnUnfinishedLocalFileWaitsForIt)
         native.state = 3;
     });
     LogRecorder log;
-    EXPECT_EQ(Text(www->get_text()), "lvl");
+    EXPECT_EQ(Text(www->get_responseText()), "lvl");
     engine.join();
     EXPECT_TRUE(log.Lines().empty());
 }

@@ -64,7 +64,7 @@ TEST(WebRequestOverTheBridge, FormPostArrivesUrlEncodedWithTheEngineVersion)
     EXPECT_EQ(*requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
     ASSERT_NE(requests[0].Header("X-Tolva-Version"), nullptr);
     EXPECT_EQ(*requests[0].Header("X-Tolva-Version"), "2017.3.1f1");
-    EXPECT_EQ(www->get_text()->ToUtf8(), "got " + requests[0].body);
+    EXPECT_EQ(www->get_responseText()->ToUtf8(), "got " + requests[0].body);
     www->Dispose();
 }
 

@@ -218,6 +218,38 @@ TEST(JSONRead, OldMemberNamesFillTheField)
     EXPECT_EQ(root, 3);
 }
 
+TEST(JSONRead, FindMemberLooksUpObjectMembersAndStepsThroughArrays)
+{
+    struct Case
+    {
+        const char* text;
+        const char* name;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a":1,"b":2})", "b", true},
+        {R"({"a":1})", "A", false},   // names compare byte for byte
+        {R"({"a":1})", nullptr, false}, // an object needs a name
+        {R"(5)", "a", false},           // neither object nor array
+        {R"([])", "a", false},          // past the last element
+    };
+    for (const Case& c : cases)
+    {
+        JSONRead reader(c.text, 0);
+        EXPECT_EQ(reader.FindMemberInCurrentNode(c.name) != nullptr, c.found) << c.text;
+    }
+    EXPECT_EQ(JSONRead("{}", 0).FindMember(nullptr, "a"), nullptr);
+
+    // On an array the name is ignored and each lookup takes the next element.
+    JSONRead reader(R"([1,2])", 0);
+    const JSONRead::Node* first = reader.FindMemberInCurrentNode("x");
+    const JSONRead::Node* second = reader.FindMemberInCurrentNode(nullptr);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(reader.FindMemberInCurrentNode("x"), nullptr);
+}
+
 TEST(JSONRead, TextThatDoesNotParseLogsOnceAndKeepsFields)
 {
     LogCapture log;
