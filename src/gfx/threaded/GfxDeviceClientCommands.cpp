@@ -317,8 +317,8 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
     if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
         return m_RealDevice->SetShaderPropertiesCopied(properties);
     // The sheet travels in its serialized form; the worker rebuilds it from the bytes.
-    dynamic_array<uint8_t> bytes(properties.GetSerializedSize(), kMemTempAlloc);
-    properties.Serialize(bytes.data());
+    dynamic_array<uint8_t> bytes(properties.GetFlatSize(), kMemTempAlloc);
+    properties.WriteFlat(bytes.data());
     GfxCommandWriter& writer = BeginCommand(kGfxCmdSetShaderPropertiesCopied);
     writer.Write(uint64_t(bytes.size()));
     writer.WriteBytes(bytes.data(), bytes.size());

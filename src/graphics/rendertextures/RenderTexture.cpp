@@ -277,13 +277,10 @@ int64_t RenderTexture::GetRuntimeMemorySize() const
 
 void RenderTexture::ApplySettings()
 {
+    AdjustSettingsForRenderTextureFormat(m_TextureSettings, m_Desc.colorFormat);
     GLTextureSettings settings = m_TextureSettings;
     if (IsDepthTexture() || m_HasSecondaryTexture || (m_Desc.flags & kRTCreateNoAnisotropy) != 0)
         settings.m_Aniso = 0;
-    if (IsHalfRenderTextureFormat(m_Desc.colorFormat) && !GetGraphicsCaps().hasHalfFloatFiltering)
-        settings.m_FilterMode = kTexFilterNearest;
-    if (IsFloatRenderTextureFormat(m_Desc.colorFormat) && !GetGraphicsCaps().hasFloatFiltering)
-        settings.m_FilterMode = kTexFilterNearest;
     const bool isNPOT = !IsPowerOfTwoTextureSize(m_Desc.width) || !IsPowerOfTwoTextureSize(m_Desc.height);
     GfxDevice& device = GetTextureDevice();
     ApplyTextureSamplerSettings(settings, device, GetTextureID(), m_Desc.dimension, HasMipMap(), GetActiveTextureColorSpace(),
