@@ -275,7 +275,7 @@ size_t GpuProgramParamSet::MeasureValueStream(const uint8_t* stream, size_t avai
     return measure.Position();
 }
 
-void PrepareThreadableShaderState(dynamic_array<uint8_t>& output, const uint8_t** outValues,
+void PrepareStageProgramParameters(dynamic_array<uint8_t>& output, const uint8_t** outValues,
                                   const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                                   const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                   const BuiltinShaderParamValues* builtins)

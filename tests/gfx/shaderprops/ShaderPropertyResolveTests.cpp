@@ -161,7 +161,9 @@ TEST_F(ShaderPropertyLookupTest, TextureLookupMatchesDimensionsAndFallsBackOnDec
         EXPECT_EQ(texture.texture.m_ID, c.texture);
         EXPECT_EQ(texture.source, c.source);
         if (c.source == kShaderValueDefault)
+        {
             EXPECT_EQ(texture.sourceIndex, -1);
+        }
     }
 }
 
