@@ -25,7 +25,7 @@ void ReadBackSideBySide(benchmark::State& state, GfxDevice& device)
     const GLEntryPointsGLES& gl = gles.GetApi().gl;
     RenderSurfaceBase* target =
         device.CreateRenderColorSurface(device.AllocateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, 0, 0);
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = target;
     setup.colorCount = 1;
     device.SetRenderTargets(setup);

@@ -146,7 +146,7 @@ void BM_ApplyPassOverDirectDeviceCalls(benchmark::State& state)
                     device.AddSetPassCallStat();
                     dynamic_array<uint8_t> values(kMemTempAlloc);
                     const uint8_t* stageValues[kShaderTypeCount] = {};
-                    PrepareThreadableShaderState(values, stageValues, programs, params, &material, &context.properties,
+                    PrepareStageProgramParameters(values, stageValues, programs, params, &material, &context.properties,
                                                  &device.GetBuiltinParamValues());
                     threadable.SetShadersThreadable(programs, params, stageValues);
                     device.ClearMatrixChangedFlags();

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int kMaxColors = GfxRenderTargetSetup::kMaxColorTargets;
+constexpr int kMaxColors = RenderTargetSetup::kMaxColorTargets;
 constexpr uint32_t kMultiviewFlag = 0x200;
 constexpr uint32_t kMultisampledTextureFlag = 0x4000;
 
@@ -29,7 +29,7 @@ const TextureRecordGLES* SurfaceTexture(const RenderSurfaceGLES& surface)
     return record != nullptr && record->glName != 0 && record->glName != kGLNoName ? record : nullptr;
 }
 
-bool SetupRefers(const GfxRenderTargetSetup& setup, const RenderSurfaceBase* surface)
+bool SetupRefers(const RenderTargetSetup& setup, const RenderSurfaceBase* surface)
 {
     for (int32_t i = 0; i < setup.colorCount && i < kMaxColors; ++i)
     {
@@ -40,7 +40,7 @@ bool SetupRefers(const GfxRenderTargetSetup& setup, const RenderSurfaceBase* sur
 }
 
 // Takes the surface out of the setup; answers whether it was there.
-bool RemoveFromSetup(GfxRenderTargetSetup& setup, const RenderSurfaceBase* surface)
+bool RemoveFromSetup(RenderTargetSetup& setup, const RenderSurfaceBase* surface)
 {
     bool removed = false;
     int32_t kept = 0;
@@ -76,7 +76,7 @@ bool SameFramebuffer(const FramebufferHandleGLES& a, const FramebufferHandleGLES
 
 // ---- Keys and setups
 
-FramebufferKeyGLES FramebufferKeyGLES::FromSetup(const GfxRenderTargetSetup& setup)
+FramebufferKeyGLES FramebufferKeyGLES::FromSetup(const RenderTargetSetup& setup)
 {
     FramebufferKeyGLES key;
     int32_t count = std::clamp(setup.colorCount, 0, kMaxColors);
@@ -142,9 +142,9 @@ bool FramebufferKeyGLES::Refers(uint32_t texture, uint32_t renderbuffer, uint32_
            (stencilRenderbuffer != 0 && depthStencilRenderbuffer == stencilRenderbuffer);
 }
 
-GfxRenderTargetSetup MakeFramebufferSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+RenderTargetSetup MakeFramebufferSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = color;
     setup.colorCount = color != nullptr ? 1 : 0;
     setup.depth = depth;
@@ -220,14 +220,14 @@ void FramebufferGLES::CreateBackBuffer(const RenderSurfaceGLES& color, const Ren
     RegisterBackBuffer(handle);
 }
 
-void FramebufferGLES::RegisterFramebuffer(const GfxRenderTargetSetup& setup, const FramebufferHandleGLES& handle)
+void FramebufferGLES::RegisterFramebuffer(const RenderTargetSetup& setup, const FramebufferHandleGLES& handle)
 {
     m_Cache[FramebufferKeyGLES::FromSetup(setup)] = handle;
 }
 
 // ---- Making framebuffers
 
-FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const GfxRenderTargetSetup& setup)
+FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
 {
     const FramebufferKeyGLES key = FramebufferKeyGLES::FromSetup(setup);
     auto found = m_Cache.find(key);
@@ -310,7 +310,7 @@ FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const GfxRenderTar
     return handle;
 }
 
-void FramebufferGLES::AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment, uint32_t name,
+void FramebufferGLES::AttachTexture(const RenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment, uint32_t name,
                                     int32_t mipCount, bool multiview)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -374,7 +374,7 @@ void FramebufferGLES::AttachTexture(const GfxRenderTargetSetup& setup, const Ren
     }
 }
 
-void FramebufferGLES::LabelFramebuffer(const FramebufferHandleGLES& handle, const GfxRenderTargetSetup& setup, int32_t colorCount)
+void FramebufferGLES::LabelFramebuffer(const FramebufferHandleGLES& handle, const RenderTargetSetup& setup, int32_t colorCount)
 {
     // The framebuffer takes its attachments' label when they all share one.
     char label[128] = {};
@@ -446,7 +446,7 @@ void FramebufferGLES::ApplyStoreActions()
         InvalidateAttachments(colors, depth, GetGraphicsCaps().gles.invalidateStencilSeparately);
 }
 
-void FramebufferGLES::SetupFramebuffer(const GfxRenderTargetSetup& setup)
+void FramebufferGLES::SetupFramebuffer(const RenderTargetSetup& setup)
 {
     ApplyStoreActions();
     m_ActiveSetup = setup;
@@ -460,7 +460,7 @@ void FramebufferGLES::SetupFramebuffer(const GfxRenderTargetSetup& setup)
 
 void FramebufferGLES::ActivateBuiltinSetup(BuiltinSetup which, bool contentsNotNeeded)
 {
-    GfxRenderTargetSetup setup = which == kBackBufferSetup ? m_BackBufferSetup : which == kActiveSetup ? m_ActiveSetup : m_BoundSetup;
+    RenderTargetSetup setup = which == kBackBufferSetup ? m_BackBufferSetup : which == kActiveSetup ? m_ActiveSetup : m_BoundSetup;
     if (contentsNotNeeded)
     {
         setup.colorLoadAction[0] = kGfxRTLoadActionDontCare;

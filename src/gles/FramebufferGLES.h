@@ -39,8 +39,8 @@ struct FramebufferKeyGLES
 {
     // A setup whose one colour has no storage counts none.
     uint32_t colorCount = 0;
-    uint32_t colorTexture[GfxRenderTargetSetup::kMaxColorTargets] = {};
-    uint32_t colorRenderbuffer[GfxRenderTargetSetup::kMaxColorTargets] = {};
+    uint32_t colorTexture[RenderTargetSetup::kMaxColorTargets] = {};
+    uint32_t colorRenderbuffer[RenderTargetSetup::kMaxColorTargets] = {};
     bool hasDepth = false;
     uint32_t depthRenderbuffer = 0;
     uint32_t depthTexture = 0;
@@ -49,14 +49,14 @@ struct FramebufferKeyGLES
     int32_t depthSlice = 0;
     int32_t cubeFace = 0;
 
-    static FramebufferKeyGLES FromSetup(const GfxRenderTargetSetup& setup);
+    static FramebufferKeyGLES FromSetup(const RenderTargetSetup& setup);
     bool operator<(const FramebufferKeyGLES& other) const;
     // Whether a framebuffer of this key has the surface's texture or renderbuffers attached.
     bool Refers(uint32_t texture, uint32_t renderbuffer, uint32_t stencilRenderbuffer) const;
 };
 
 // A setup with the colour as its only attachment (none when null) and the depth.
-GfxRenderTargetSetup MakeFramebufferSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+RenderTargetSetup MakeFramebufferSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
 class FramebufferGLES
 {
@@ -77,14 +77,14 @@ public:
     void SetBackBuffer(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth, const FramebufferHandleGLES& handle);
     void CreateBackBuffer(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth);
     // Enters a framebuffer made elsewhere under the setup's key.
-    void RegisterFramebuffer(const GfxRenderTargetSetup& setup, const FramebufferHandleGLES& handle);
+    void RegisterFramebuffer(const RenderTargetSetup& setup, const FramebufferHandleGLES& handle);
 
-    FramebufferHandleGLES GetOrCreateFramebuffer(const GfxRenderTargetSetup& setup);
+    FramebufferHandleGLES GetOrCreateFramebuffer(const RenderTargetSetup& setup);
     FramebufferHandleGLES FramebufferForColorSurface(RenderSurfaceBase* surface);
     FramebufferHandleGLES FramebufferForDepthSurface(RenderSurfaceBase* surface);
 
     // Records the setup as the target of the next draw or clear.
-    void SetupFramebuffer(const GfxRenderTargetSetup& setup);
+    void SetupFramebuffer(const RenderTargetSetup& setup);
     // contentsNotNeeded: the first colour and the depth load nothing.
     void ActivateBuiltinSetup(BuiltinSetup which, bool contentsNotNeeded);
     // Binds the active setup when a bind is pending.
@@ -116,9 +116,9 @@ public:
     // The program for framebuffer copies, made on first use; null when it cannot be made.
     BlitProgramGLES* BlitHelper(GfxDevice& device);
 
-    const GfxRenderTargetSetup& GetActiveSetup() const { return m_ActiveSetup; }
-    const GfxRenderTargetSetup& GetBoundSetup() const { return m_BoundSetup; }
-    const GfxRenderTargetSetup& GetBackBufferSetup() const { return m_BackBufferSetup; }
+    const RenderTargetSetup& GetActiveSetup() const { return m_ActiveSetup; }
+    const RenderTargetSetup& GetBoundSetup() const { return m_BoundSetup; }
+    const RenderTargetSetup& GetBackBufferSetup() const { return m_BackBufferSetup; }
     FramebufferHandleGLES GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
     FramebufferHandleGLES GetBoundFramebuffer() const { return m_BoundFramebuffer; }
     FramebufferHandleGLES GetBackBufferFramebuffer() const { return m_BackBufferFramebuffer; }
@@ -133,9 +133,9 @@ public:
 
 private:
     void RegisterBackBuffer(const FramebufferHandleGLES& handle);
-    void AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment, uint32_t name,
+    void AttachTexture(const RenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment, uint32_t name,
                        int32_t mipCount, bool multiview);
-    void LabelFramebuffer(const FramebufferHandleGLES& handle, const GfxRenderTargetSetup& setup, int32_t colorCount);
+    void LabelFramebuffer(const FramebufferHandleGLES& handle, const RenderTargetSetup& setup, int32_t colorCount);
     void ApplyViewport();
     void ApplyScissor();
     // Detaches and deletes the cached framebuffer; the entry is erased by the caller.
@@ -149,13 +149,13 @@ private:
     uint32_t Target() const;
 
     std::map<FramebufferKeyGLES, FramebufferHandleGLES> m_Cache;
-    GfxRenderTargetSetup m_BackBufferSetup;
-    GfxRenderTargetSetup m_BoundSetup;
+    RenderTargetSetup m_BackBufferSetup;
+    RenderTargetSetup m_BoundSetup;
     FramebufferHandleGLES m_BoundFramebuffer;
     RectInt m_AppliedViewport;
     RectInt m_AppliedScissor;
     bool m_BoundValid = false;
-    GfxRenderTargetSetup m_ActiveSetup;
+    RenderTargetSetup m_ActiveSetup;
     FramebufferHandleGLES m_ActiveFramebuffer;
     RectInt m_RequestedViewport;
     RectInt m_RequestedScissor;

@@ -124,7 +124,7 @@ void GfxDeviceGLES::ResolveInto(FramebufferGLES& framebuffers, RenderSurfaceBase
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!((caps.hasMultiSample && !caps.hasMultisampledRenderToTexture) || caps.gles.msaaBroken))
         return;
-    const GfxRenderTargetSetup& bound = framebuffers.GetBoundSetup();
+    const RenderTargetSetup& bound = framebuffers.GetBoundSetup();
     if (bound.depth != nullptr && bound.depth->storeAction == kGfxRTStoreActionDontCare)
     {
         framebuffers.InvalidateAttachments(nullptr, true, caps.gles.invalidateStencilSeparately);
@@ -134,7 +134,7 @@ void GfxDeviceGLES::ResolveInto(FramebufferGLES& framebuffers, RenderSurfaceBase
     // framebuffer of its own.
     const RenderSurfaceGLES* wanted = AsSurfaceGLES(source);
     int32_t attachment = -1;
-    for (int32_t i = 0; i < bound.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < bound.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
     {
         const RenderSurfaceGLES* color = AsSurfaceGLES(bound.color[i]);
         if (color == nullptr)

@@ -258,7 +258,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
     const BlendStateGLES* blend = static_cast<const BlendStateGLES*>(state);
     if (blend == nullptr)
         return;
-    const GfxRenderTargetSetup& active = CurrentFramebuffers().GetActiveSetup();
+    const RenderTargetSetup& active = CurrentFramebuffers().GetActiveSetup();
     const RenderSurfaceBase* firstColor = active.colorCount > 0 ? active.color[0] : nullptr;
     if (firstColor != nullptr && !HasSurfaceStorage(firstColor))
         blend = WithColorWriteMaskGLES(m_State, blend, 0);
@@ -390,7 +390,7 @@ void GfxDeviceGLES::DiscardBackBufferDepth(bool onlyIfBound)
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
 {
-    const GfxRenderTargetSetup& active = CurrentFramebuffers().GetActiveSetup();
+    const RenderTargetSetup& active = CurrentFramebuffers().GetActiveSetup();
     return index >= 0 && index < active.colorCount ? active.color[index] : nullptr;
 }
 
@@ -417,11 +417,11 @@ namespace
 constexpr uint32_t kRenderTargetForce = 0x10;
 
 // The request names the surfaces, actions, mip level, face and slice of the active setup.
-bool SameTargets(const GfxRenderTargetSetup& request, const GfxRenderTargetSetup& active)
+bool SameTargets(const RenderTargetSetup& request, const RenderTargetSetup& active)
 {
     if (request.colorCount != active.colorCount)
         return false;
-    for (int32_t i = 0; i < request.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < request.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
     {
         if (request.color[i] != active.color[i] || request.colorLoadAction[i] != active.colorLoadAction[i] ||
             request.colorStoreAction[i] != active.colorStoreAction[i])
@@ -442,14 +442,14 @@ void GfxDeviceGLES::SetStereoTarget(int32_t eye)
     m_Api.SetDrawBuffers(1, &buffer);
 }
 
-void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 {
     const bool force = (setup.flags & kRenderTargetForce) != 0;
     if (!force && CurrentFramebuffers().IsActiveValid() && SameTargets(setup, CurrentFramebuffers().GetActiveSetup()))
         return;
     ++m_RenderTargetChanges;
     // The surfaces carry the actions the bind and the next switch act on.
-    for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
     {
         if (RenderSurfaceBase* color = setup.color[i])
         {
@@ -472,7 +472,7 @@ void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
     {
         // Linear targets other than the back buffer write no sRGB.
         bool anySRGB = false;
-        for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+        for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
             anySRGB = anySRGB || (setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceCreateSRGB) != 0);
         const bool firstIsBackBuffer = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer;
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;

@@ -333,7 +333,7 @@ public:
     // contexts, then deletes its renderbuffers.
     void DestroyRenderSurfaceStorage(RenderSurfaceBase* surface) override;
     // The active setup again without the force flag (0x10) changes nothing.
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
     // Draws into the right or left back buffer of the bound framebuffer.
     void SetStereoTarget(int32_t eye) override;
     bool IsReadyToRender() const override { return true; }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A copy of exactly the input's size, so reads past it are caught.
     const std::vector<uint8_t> blob(data, data + size);
     const uint32_t length = uint32_t(blob.size());
-    crnd::crn_texture_info info = {};
+    crnd::CrnTextureInfo info = {};
     info.m_struct_size = crnd::kTextureInfoSize;
     if (!crnd::crnd_read_texture_info(blob.data(), length, &info))
         return 0;

@@ -31,7 +31,7 @@ protected:
     }
     void Target(RenderSurfaceBase* color, uint32_t flags = 0)
     {
-        GfxRenderTargetSetup setup;
+        RenderTargetSetup setup;
         setup.color[0] = color;
         setup.colorCount = 1;
         setup.flags = flags;

@@ -118,7 +118,7 @@ TEST_F(FramebufferTest, OneFramebufferPerAttachmentCombination)
 {
     RenderSurfaceGLES& color = MakeTextureSurface(5, 300, 4);
     RenderSurfaceGLES& depth = MakeDepthRenderbuffer(77);
-    GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
+    RenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
     const size_t before = fb().GetCachedFramebufferCount();
     const FramebufferHandleGLES first = fb().GetOrCreateFramebuffer(setup);
     EXPECT_EQ(fb().GetOrCreateFramebuffer(setup), first);
@@ -144,7 +144,7 @@ TEST_F(FramebufferTest, ColourWithoutStorageKeysAsNoColour)
     RenderSurfaceGLES& color = MakeTextureSurface(6, 301);
     color.flags |= kSurfaceCreateNoStorage;
     RenderSurfaceGLES& depth = MakeDepthRenderbuffer(78);
-    const GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
+    const RenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
     EXPECT_EQ(FramebufferKeyGLES::FromSetup(setup).colorCount, 0u);
     // The same key as the depth alone.
     const FramebufferHandleGLES handle = fb().GetOrCreateFramebuffer(setup);
@@ -181,7 +181,7 @@ TEST_F(FramebufferTest, MipLevelsAttachedAsTheDeviceAllows)
         log.Clear();
         driver->Clear();
         RenderSurfaceGLES& color = MakeTextureSurface(id, uint32_t(400 + id), c.mips);
-        GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
+        RenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
         setup.mipLevel = c.level;
         fb().GetOrCreateFramebuffer(setup);
         EXPECT_NE(driver->Log().find(GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 400 + id, c.attached})),
@@ -216,7 +216,7 @@ TEST_F(FramebufferTest, TexturesAttachByDimension)
         RenderSurfaceGLES& color = MakeTextureSurface(id, uint32_t(470 + id));
         color.dim = c.dim;
         color.flags = c.flags;
-        GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
+        RenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
         setup.cubemapFace = c.face;
         setup.depthSlice = c.slice;
         driver->Clear();
@@ -236,7 +236,7 @@ TEST_F(FramebufferTest, DestroyingTheActiveRenderTextureFallsBackToTheBackBuffer
     const FramebufferHandleGLES target = fb().GetBoundFramebuffer();
     ASSERT_NE(target.name, 0u);
     // A second framebuffer with the texture (another mip) goes too.
-    GfxRenderTargetSetup other = MakeFramebufferSetup(&color, nullptr);
+    RenderTargetSetup other = MakeFramebufferSetup(&color, nullptr);
     const FramebufferHandleGLES second = fb().GetOrCreateFramebuffer(other);
     const size_t cached = fb().GetCachedFramebufferCount();
     driver->Clear();
@@ -304,7 +304,7 @@ TEST_F(FramebufferTest, FullTargetClearWithDontCareLoadsClearsOnce)
     };
     for (const auto& c : cases)
     {
-        GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
+        RenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
         fb().SetupFramebuffer(setup);
         fb().ActivateBuiltinSetup(FramebufferGLES::kActiveSetup, true);
         fb().SetViewport(c.viewport);

@@ -12,7 +12,7 @@ RenderSurfaceBase* BeginColorTarget(GfxDevice& device, int32_t width, int32_t he
                                     RenderSurfaceBase* depth)
 {
     RenderSurfaceBase* target = device.CreateRenderColorSurface(device.AllocateTextureID(), width, height, 1, 1, kTexDim2D, 0, 0);
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = target;
     setup.colorCount = 1;
     setup.depth = depth;
@@ -35,7 +35,7 @@ std::vector<uint8_t> ReadColorTargetTopDown(GfxDevice& device, int32_t width, in
 
 void EndColorTarget(GfxDevice& device, RenderSurfaceBase* target, RenderSurfaceBase* depth)
 {
-    GfxRenderTargetSetup backBuffer;
+    RenderTargetSetup backBuffer;
     backBuffer.color[0] = device.GetBackBufferColorSurface();
     backBuffer.colorCount = 1;
     backBuffer.depth = device.GetBackBufferDepthSurface();

@@ -334,7 +334,7 @@ TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesI
     constexpr int32_t kSize = 8;
     RenderSurfaceBase* target = device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
     ASSERT_NE(target, nullptr);
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = target;
     setup.colorCount = 1;
     device->SetRenderTargets(setup);
@@ -375,7 +375,7 @@ TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesI
     }
     EXPECT_EQ(green, kSize * kSize);
 
-    GfxRenderTargetSetup back;
+    RenderTargetSetup back;
     back.color[0] = device->GetBackBufferColorSurface();
     back.colorCount = 1;
     back.depth = device->GetBackBufferDepthSurface();

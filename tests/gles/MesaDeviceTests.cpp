@@ -141,9 +141,9 @@ protected:
             for (int32_t x = 0; x < image.GetWidth() * 4; ++x)
                 ASSERT_NEAR(image.GetRowPtr(y)[x], rgba[x % 4], 1) << "row " << y << " byte " << x;
     }
-    static GfxRenderTargetSetup Setup(RenderSurfaceBase* color, RenderSurfaceBase* depth = nullptr)
+    static RenderTargetSetup Setup(RenderSurfaceBase* color, RenderSurfaceBase* depth = nullptr)
     {
-        GfxRenderTargetSetup setup;
+        RenderTargetSetup setup;
         setup.color[0] = color;
         setup.colorCount = 1;
         setup.depth = depth;
@@ -245,7 +245,7 @@ TEST_F(MesaDeviceTest, RenderTextureTargetAndItsDestruction)
     target.dim = kTexDim2D;
 
     device->BeginFrame();
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = surface;
     setup.colorCount = 1;
     device->SetRenderTargets(setup);
@@ -572,7 +572,7 @@ protected:
         stageParams[kShaderVertex] = set;
         dynamic_array<uint8_t> values(kMemTempAlloc);
         const uint8_t* stageValues[kShaderTypeCount] = {};
-        PrepareThreadableShaderState(values, stageValues, stagePrograms, stageParams, material, &global, &device->GetBuiltinParamValues());
+        PrepareStageProgramParameters(values, stageValues, stagePrograms, stageParams, material, &global, &device->GetBuiltinParamValues());
         gles->SetShadersThreadable(stagePrograms, stageParams, stageValues);
     }
     // The render texture, top row first.

@@ -159,7 +159,7 @@ public:
         displays.push_back(display);
         NullScreenManager::SetCurrentDisplay(display);
     }
-    void UpdateMouseInside(const Vector2f& position) override { mouseInside.push_back(position); }
+    void UpdatePointerInsideWindow(const Vector2f& position) override { mouseInside.push_back(position); }
 
     int32_t width = 1024;
     int32_t height = 768;

@@ -101,6 +101,8 @@ struct GraphicsCaps
     bool hasMultisampleTextureSampling = false;
     bool hasHalfFloatFiltering = false;
     bool hasFloatFiltering = false;
+    // The GLES back end does not report it: depth textures count as filterable.
+    bool hasDepthTextureFiltering = true;
     bool usesDesktopGL = false;
     bool hasMirrorOnce = false;
     bool isOpenGLES = false;

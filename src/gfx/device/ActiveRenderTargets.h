@@ -7,7 +7,7 @@ class ActiveRenderTargets
 {
 public:
     // Also records the setup's mip level, face and slice in the device's render state.
-    void Set(const GfxRenderTargetSetup& setup, GfxDeviceRenderState& state)
+    void Set(const RenderTargetSetup& setup, GfxDeviceRenderState& state)
     {
         m_Setup = setup;
         m_HasSetup = true;
@@ -25,7 +25,7 @@ public:
     {
         return m_HasSetup ? m_Setup.depth : backBufferDepth;
     }
-    const GfxRenderTargetSetup* GetSetup() const { return m_HasSetup ? &m_Setup : nullptr; }
+    const RenderTargetSetup* GetSetup() const { return m_HasSetup ? &m_Setup : nullptr; }
     int32_t GetCount(const RenderSurfaceBase* backBufferColor) const
     {
         if (!m_HasSetup)
@@ -35,5 +35,5 @@ public:
 
 private:
     bool m_HasSetup = false;
-    GfxRenderTargetSetup m_Setup;
+    RenderTargetSetup m_Setup;
 };

@@ -443,7 +443,8 @@ public:
     virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
     // Binds the surface's texture ID to the source's texture.
     virtual void UpdateSurfaceTexture(RenderSurfaceBase*, TextureID) {}
-    virtual bool IsRenderTargetSizeSupported(int32_t width, int32_t height) const;
+    // Both back ends accept any format up to the capabilities' maximum render texture size.
+    virtual bool IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) const;
     virtual void PrepareRenderSurface(RenderSurfaceBase*, uint32_t) {}
 
     // ---- Textures
@@ -627,7 +628,7 @@ public:
     // Made with the device's memory label; the base deletes it.
     virtual DynamicVBO* CreateDynamicVBO() = 0;
     // Callers validate with ValidateSetRenderTargets first.
-    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) = 0;
+    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
     virtual bool IsGpuRequestComplete(GfxGpuRequestHandle) { return true; }
     virtual void ReleaseGpuRequest(GfxGpuRequestHandle) {}
     // The pass recorded by ValidateBeginRenderPass. The base runs each subpass as render
@@ -720,7 +721,7 @@ public:
     static RectInt FlipRectForSurface(const RenderSurfaceBase* surface, const RectInt& rect);
 
 protected:
-    friend bool ValidateSetRenderTargets(GfxDevice& device, const GfxRenderTargetSetup& setup);
+    friend bool ValidateSetRenderTargets(GfxDevice& device, const RenderTargetSetup& setup);
     friend void ValidateBeginRenderPass(GfxDevice& device, const RenderPassSetup& pass);
     friend void ValidateNextSubPass(GfxDevice& device);
     friend void ValidateEndRenderPass(GfxDevice& device);

@@ -9,7 +9,7 @@ namespace
 constexpr int32_t kLoadActionClear = 1;
 constexpr int32_t kLoadActionLoad = 0;
 constexpr int32_t kStoreActionStore = 0;
-constexpr int32_t kMaxColorTargets = GfxRenderTargetSetup::kMaxColorTargets;
+constexpr int32_t kMaxColorTargets = RenderTargetSetup::kMaxColorTargets;
 
 const char* const kFramebufferInputNames[kMaxFramebufferInputs] = {
     "_TolvaFBInput0", "_TolvaFBInput1", "_TolvaFBInput2", "_TolvaFBInput3",
@@ -53,7 +53,7 @@ const char* GetFramebufferInputName(int32_t index)
     return index >= 0 && index < kMaxFramebufferInputs ? kFramebufferInputNames[index] : "";
 }
 
-bool ValidateSetRenderTargets(GfxDevice& device, const GfxRenderTargetSetup& setup)
+bool ValidateSetRenderTargets(GfxDevice& device, const RenderTargetSetup& setup)
 {
     if (setup.colorCount < 0 || setup.colorCount > kMaxColorTargets)
     {
@@ -233,7 +233,7 @@ void GfxDevice::NextSubPass()
     const RenderPassSubPass& subPass = pass.subPasses[size_t(m_CurrentSubPass)];
     const RenderSubPassActions& actions = m_SubPassActions[size_t(m_CurrentSubPass)];
 
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.colorCount = int32_t(subPass.colorAttachments.size());
     bool clearColor = false;
     ColorRGBAf color;

@@ -1,5 +1,7 @@
 #include "gfx/device/GfxDeviceServices.h"
 
+#include "gfx/device/RenderSurface.h"
+
 #include "gfx/shell/GfxShellHooks.h"
 #include "player/settings/PlayerSettings.h"
 
@@ -36,4 +38,12 @@ uint64_t GfxDeviceServices::GetPhysicalMemoryMB()
 {
     const int32_t megabytes = GetGfxShellHooks().GetPhysicalMemoryMB();
     return megabytes > 0 ? uint64_t(megabytes) : 0;
+}
+
+BuiltinTexEnvValue GfxDeviceServices::GetDefaultTextureSlot(int32_t dimension, bool multisampled)
+{
+    BuiltinTexEnvValue slot;
+    slot.values[1] = multisampled ? int32_t(kTexDim2D) : dimension;
+    slot.values[4] = multisampled ? 1 : 0;
+    return slot;
 }

@@ -7,6 +7,7 @@
 // device layer, and the platform's memory size, which the shell answers, need no installing.
 #include <cstdint>
 
+#include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
 class GfxDevice;
@@ -44,6 +45,10 @@ public:
     // The built-in texture bound where a draw finds no texture for a dimension (2D, 3D,
     // cubemap, ...; "any" means 2D). None until the texture side installs its built-ins.
     virtual TextureID GetDefaultTexture(int32_t) { return TextureID(); }
+    // The default texture slot record of a dimension (its first six words), or the
+    // multisampled 2D record when multisampled is set; an empty record of the dimension until
+    // the texture side installs its built-ins.
+    virtual BuiltinTexEnvValue GetDefaultTextureSlot(int32_t dimension, bool multisampled);
 
     // The current quality level's vSyncCount.
     virtual int32_t GetVSyncCount() { return 0; }

@@ -183,7 +183,7 @@ void GfxDevice::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, c
     }
 }
 
-bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height) const
+bool GfxDevice::IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t, int32_t) const
 {
     const int32_t limit = GetGraphicsCaps().maxRenderTextureSize;
     return width <= limit && height <= limit;

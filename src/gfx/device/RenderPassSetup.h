@@ -51,8 +51,8 @@ struct RenderPassSetup
 // The load and store actions the base BeginRenderPass works out for one subpass.
 struct RenderSubPassActions
 {
-    uint8_t colorLoad[GfxRenderTargetSetup::kMaxColorTargets] = {};
-    uint8_t colorStore[GfxRenderTargetSetup::kMaxColorTargets] = {};
+    uint8_t colorLoad[RenderTargetSetup::kMaxColorTargets] = {};
+    uint8_t colorStore[RenderTargetSetup::kMaxColorTargets] = {};
     uint8_t depthLoad = 0;
     uint8_t depthStore = 0;
 };
@@ -65,7 +65,7 @@ const char* GetFramebufferInputName(int32_t index);
 inline constexpr uint32_t kRenderTargetDepthReadOnly = 0x40;
 
 // Returns whether the targets were set.
-bool ValidateSetRenderTargets(GfxDevice& device, const GfxRenderTargetSetup& setup);
+bool ValidateSetRenderTargets(GfxDevice& device, const RenderTargetSetup& setup);
 void ValidateBeginRenderPass(GfxDevice& device, const RenderPassSetup& pass);
 void ValidateNextSubPass(GfxDevice& device);
 void ValidateEndRenderPass(GfxDevice& device);

@@ -60,7 +60,7 @@ struct RenderSurfaceBase
 
 // A render-target request: up to eight colour surfaces and one depth surface with their
 // load and store actions.
-struct GfxRenderTargetSetup
+struct RenderTargetSetup
 {
     static constexpr int kMaxColorTargets = 8;
     RenderSurfaceBase* color[kMaxColorTargets] = {};

@@ -81,7 +81,7 @@ int32_t GfxDeviceNull::GetActiveRenderTargetCount() const
     return m_RenderTargets.GetCount(m_BackBufferColor);
 }
 
-void GfxDeviceNull::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceNull::SetRenderTargets(const RenderTargetSetup& setup)
 {
     m_RenderTargets.Set(setup, m_RenderState);
 }

@@ -78,7 +78,7 @@ public:
     void BeforeDrawCall() override {}
 
     DynamicVBO* CreateDynamicVBO() override;
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
 
 private:
     GfxDeviceStateCache m_States;

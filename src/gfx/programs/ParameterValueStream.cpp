@@ -96,11 +96,11 @@ void WriteFullBlock(const dynamic_array<ValueParam>& params, const FullStreamCon
         const ValueParamClass valueClass = GetValueParamClass(param);
         ResolvedShaderValue value;
         if (valueClass == kValueClassScalar)
-            value = ResolveFloatValue(context.local, context.global, param.name, context.builtins);
+            value = LookupFloatProperty(context.local, context.global, param.name, context.builtins);
         else if (valueClass == kValueClassVector)
-            value = ResolveVectorValue(context.local, context.global, param.name, context.builtins);
+            value = LookupVectorProperty(context.local, context.global, param.name, context.builtins);
         else
-            value = ResolveMatrixValue(context.local, context.global, param.name, context.builtins);
+            value = LookupMatrixProperty(context.local, context.global, param.name, context.builtins);
 
         const uint32_t count = StreamElementCount(param.arraySize);
         const uint32_t elementSize = GetValueClassElementSize(valueClass);
@@ -172,10 +172,10 @@ void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, cons
     writer.U32(0);
     for (const TextureParam& param : textureParams)
     {
-        const ResolvedShaderTexture texture = ResolveTextureValue(local, global, param.name, param.dimension,
+        const ResolvedShaderTexture texture = LookupTextureForBinding(local, global, param.name, param.dimension,
                                                                   param.multiSampled != 0, context.builtins);
         const GfxTextureBinding binding =
-            MakeTextureBinding(texture, param.index, param.samplerIndex, param.multiSampled != 0, param.dimension);
+            MakeTextureBinding(texture, param.index, param.samplerIndex, param.multiSampled != 0);
         const size_t position = writer.Position();
         writer.Bytes(&binding, sizeof(binding));
         if (patches != nullptr && (texture.source == kShaderValueGlobal || texture.source == kShaderValueBuiltin))
@@ -188,7 +188,7 @@ void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, cons
 
     for (size_t i = 0; i < uavParams.size(); ++i)
     {
-        const ResolvedShaderValue value = ResolveBufferValue(local, global, uavParams[i].name);
+        const ResolvedShaderValue value = LookupBufferProperty(local, global, uavParams[i].name);
         writer.U32(uint32_t(i));
         const size_t position = writer.Position();
         writer.Bytes(value.data, 4);
@@ -275,7 +275,7 @@ size_t GpuProgramParamSet::MeasureValueStream(const uint8_t* stream, size_t avai
     return measure.Position();
 }
 
-void PrepareThreadableShaderState(dynamic_array<uint8_t>& output, const uint8_t** outValues,
+void PrepareStageProgramParameters(dynamic_array<uint8_t>& output, const uint8_t** outValues,
                                   const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                                   const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                   const BuiltinShaderParamValues* builtins)
@@ -332,7 +332,7 @@ void GpuProgramParamSet::WriteSheetValueStream(const ShaderPropertySheet& sheet,
         texture.sourceIndex = index;
         texture.source = kShaderValueLocal;
         const GfxTextureBinding binding =
-            MakeTextureBinding(texture, param.index, param.samplerIndex, param.multiSampled != 0, param.dimension);
+            MakeTextureBinding(texture, param.index, param.samplerIndex, param.multiSampled != 0);
         writer.Bytes(&binding, sizeof(binding));
         ++textureCount;
     }

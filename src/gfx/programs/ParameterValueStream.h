@@ -69,7 +69,7 @@ struct ValuePatchSet
 // The values of every bound stage for a device that binds programs from prepared values: the
 // stages' streams one after another in output, each stage's start in outValues
 // (kShaderTypeCount entries; null for a stage without a program or parameter set).
-void PrepareThreadableShaderState(dynamic_array<uint8_t>& output, const uint8_t** outValues,
+void PrepareStageProgramParameters(dynamic_array<uint8_t>& output, const uint8_t** outValues,
                                   const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                                   const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                   const BuiltinShaderParamValues* builtins);

@@ -63,7 +63,7 @@ void AppendArg(std::string& out, const TextureUploadDesc& u)
     AppendText(out, "{%dx%dx%d, format %d, mips %d, level %d at (%d,%d), %" PRIu64 " bytes}", u.width, u.height,
                u.depth, u.format, u.mipCount, u.mipLevel, u.x, u.y, u.dataSize);
 }
-void AppendArg(std::string& out, const GfxRenderTargetSetup& s)
+void AppendArg(std::string& out, const RenderTargetSetup& s)
 {
     AppendText(out, "{colors %d, mip %d, face %d, slice %d, flags %u}", s.colorCount, s.mipLevel, s.cubemapFace,
                s.depthSlice, s.flags);
@@ -649,7 +649,7 @@ DynamicVBO* GfxDeviceRecording::CreateDynamicVBO()
     return TOLVA_NEW(RecordingDynamicVBO, GetMemoryLabel())(*this);
 }
 
-void GfxDeviceRecording::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceRecording::SetRenderTargets(const RenderTargetSetup& setup)
 {
     Record("SetRenderTargets", setup);
     m_RenderTargets.Set(setup, m_RenderState);

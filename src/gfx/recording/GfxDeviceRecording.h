@@ -60,7 +60,7 @@ public:
     const GpuProgram* GetBoundProgram(ShaderType stage) const { return m_Programs[stage]; }
     int32_t GetPresentCount() const { return m_PresentCount; }
     // The last render targets set (with their load and store actions), if any.
-    const GfxRenderTargetSetup* GetLastRenderTargetSetup() const { return m_RenderTargets.GetSetup(); }
+    const RenderTargetSetup* GetLastRenderTargetSetup() const { return m_RenderTargets.GetSetup(); }
     // Every constant-buffer upload: the key and the bytes.
     struct ConstantBufferUpload
     {
@@ -143,7 +143,7 @@ public:
     void BeforeDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
     void ReleaseSharedMeshData(SharedMeshData* data) override;
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
     void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                               const uint8_t* const* constants) override;
 

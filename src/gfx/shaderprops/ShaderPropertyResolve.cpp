@@ -50,29 +50,64 @@ ResolvedShaderValue FromBuiltins(const void* data, int32_t index, int32_t count)
     return value;
 }
 
-ResolvedShaderValue Default(const void* data)
+ResolvedShaderValue Default(const void* data, ShaderValueSource source = kShaderValueDefault)
 {
     ResolvedShaderValue value;
     value.data = data;
+    value.source = source;
     return value;
+}
+
+bool FitsDimension(int32_t textureDimension, int32_t wanted)
+{
+    return wanted == kTexDimAny || textureDimension == wanted;
+}
+
+// A built-in texture (by its index in the built-in block) when the device has one there that
+// fits the wanted dimension.
+bool FromBuiltinTexture(const BuiltinShaderParamValues* builtins, int32_t name, int32_t dimension,
+                        ResolvedShaderTexture& texture)
+{
+    if (builtins == nullptr || !IsBuiltinPropertyID(name) || GetPropertyIDTag(name) != kShaderPropertyBuiltinTexEnv)
+        return false;
+    const int32_t index = GetBuiltinPropertyIndex(name);
+    if (index >= kBuiltinTexEnvParamCount)
+        return false;
+    const BuiltinTexEnvValue& entry = builtins->texEnvs[index];
+    if (entry.values[0] == 0 || !FitsDimension(entry.values[1], dimension))
+        return false;
+    texture.texture = TextureID(entry.values[0]);
+    texture.dimension = entry.values[1];
+    texture.multisampled = entry.values[4];
+    texture.sourceIndex = index;
+    texture.source = kShaderValueBuiltin;
+    return true;
 }
 }
 
-ResolvedShaderValue ResolveFloatValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
-                                      const BuiltinShaderParamValues* builtins)
+ResolvedShaderValue LookupFloatProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name, const BuiltinShaderParamValues* builtins)
 {
+    if (name == -1)
+        return Default(kZeros, kShaderValueNoProperty);
     if (!IsBuiltinPropertyID(name))
         return FromSheets(local, global, name, kShaderPropFloat, kZeros);
     const int32_t index = GetBuiltinPropertyIndex(name);
-    // A float named like a built-in vector reads that vector's x.
-    if (builtins != nullptr && GetPropertyIDTag(name) == kShaderPropertyBuiltinVector && index < kBuiltinVectorParamCount)
+    if (builtins == nullptr)
+        return Default(kZeros);
+    // A float named like a built-in vector or matrix reads its first component.
+    if (GetPropertyIDTag(name) == kShaderPropertyBuiltinVector && index < kBuiltinVectorParamCount)
         return FromBuiltins(&builtins->vectors[index].x, index, 1);
+    if (GetPropertyIDTag(name) == kShaderPropertyBuiltinMatrix && index < kBuiltinMatrixParamCount)
+        return FromBuiltins(builtins->matrices[index].m_Data, index, 1);
     return Default(kZeros);
 }
 
-ResolvedShaderValue ResolveVectorValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name, const BuiltinShaderParamValues* builtins)
+ResolvedShaderValue LookupVectorProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name, const BuiltinShaderParamValues* builtins)
 {
+    if (name == -1)
+        return Default(kZeros, kShaderValueNoProperty);
     if (!IsBuiltinPropertyID(name))
         return FromSheets(local, global, name, kShaderPropVector, kZeros);
     const int32_t index = GetBuiltinPropertyIndex(name);
@@ -84,9 +119,11 @@ ResolvedShaderValue ResolveVectorValue(const ShaderPropertySheet* local, const S
     return Default(kZeros);
 }
 
-ResolvedShaderValue ResolveMatrixValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name, const BuiltinShaderParamValues* builtins)
+ResolvedShaderValue LookupMatrixProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name, const BuiltinShaderParamValues* builtins)
 {
+    if (name == -1)
+        return Default(kIdentity.m_Data, kShaderValueNoProperty);
     if (!IsBuiltinPropertyID(name))
         return FromSheets(local, global, name, kShaderPropMatrix, kIdentity.m_Data);
     const int32_t index = GetBuiltinPropertyIndex(name);
@@ -95,8 +132,8 @@ ResolvedShaderValue ResolveMatrixValue(const ShaderPropertySheet* local, const S
     return Default(kIdentity.m_Data);
 }
 
-ResolvedShaderValue ResolveBufferValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name)
+ResolvedShaderValue LookupBufferProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name)
 {
     if (IsBuiltinPropertyID(name))
         return Default(&kZeroHandle);
@@ -108,11 +145,17 @@ TextureID GetDefaultTextureForDimension(int32_t dimension)
     return GetGfxDeviceServices().GetDefaultTexture(dimension == kTexDimAny ? int32_t(kTexDim2D) : dimension);
 }
 
-ResolvedShaderTexture ResolveTextureValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                          int32_t name, int32_t dimension, bool, const BuiltinShaderParamValues* builtins)
+ResolvedShaderTexture LookupTextureForBinding(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                              int32_t name, int32_t dimension, bool multisampledDefault,
+                                              const BuiltinShaderParamValues* builtins)
 {
     ResolvedShaderTexture texture;
-    if (!IsBuiltinPropertyID(name))
+    if (IsBuiltinPropertyID(name))
+    {
+        if (FromBuiltinTexture(builtins, name, dimension, texture))
+            return texture;
+    }
+    else
     {
         const ShaderPropertySheet* sheets[2] = {local, global};
         const ShaderValueSource sources[2] = {kShaderValueLocal, kShaderValueGlobal};
@@ -123,49 +166,48 @@ ResolvedShaderTexture ResolveTextureValue(const ShaderPropertySheet* local, cons
                 continue;
             ShaderTextureSlot slot;
             std::memcpy(&slot, sheets[i]->GetValueData(index), sizeof(slot));
-            texture.texture = TextureID(slot.textureID);
-            texture.dimension = slot.dimension;
-            texture.multisampled = slot.multisampled;
-            texture.sourceIndex = index;
-            texture.source = sources[i];
-            return texture;
+            if (slot.textureID != 0 && FitsDimension(slot.dimension, dimension))
+            {
+                texture.texture = TextureID(slot.textureID);
+                texture.dimension = slot.dimension;
+                texture.multisampled = slot.multisampled;
+                texture.sourceIndex = index;
+                texture.source = sources[i];
+                return texture;
+            }
+            // An entry without a texture falls back on its declared default when that is a
+            // built-in texture the device has.
+            if (slot.textureID == 0 && FromBuiltinTexture(builtins, slot.defaultTextureName, dimension, texture))
+                return texture;
         }
     }
-    else if (builtins != nullptr && GetPropertyIDTag(name) == kShaderPropertyBuiltinTexEnv &&
-             GetBuiltinPropertyIndex(name) < kBuiltinTexEnvParamCount)
-    {
-        const int32_t index = GetBuiltinPropertyIndex(name);
-        const BuiltinTexEnvValue& entry = builtins->texEnvs[index];
-        texture.texture = TextureID(entry.values[0]);
-        texture.dimension = entry.values[1];
-        texture.multisampled = entry.values[4];
-        texture.sourceIndex = index;
-        texture.source = kShaderValueBuiltin;
-        return texture;
-    }
-    texture.texture = GetDefaultTextureForDimension(dimension);
-    texture.dimension = dimension == kTexDimAny ? int32_t(kTexDim2D) : dimension;
+    const BuiltinTexEnvValue slot = GetGfxDeviceServices().GetDefaultTextureSlot(dimension, multisampledDefault);
+    texture.texture = TextureID(slot.values[0]);
+    texture.dimension = slot.values[1];
+    texture.multisampled = slot.values[4];
     return texture;
 }
 
 GfxTextureBinding MakeTextureBinding(const ResolvedShaderTexture& texture, int32_t unit, int32_t samplerUnit,
-                                     bool multisampledSampler, int32_t dimension)
+                                     bool multisampledSampler)
 {
     GfxTextureBinding binding;
     binding.bindPoint = unit;
     binding.samplerBindPoint = samplerUnit;
-    binding.multisampled = multisampledSampler ? 1 : 0;
-    binding.texture = texture.texture;
     const bool multisampledTexture = texture.multisampled != 0;
-    if (texture.texture.IsValid() && multisampledTexture != multisampledSampler)
+    if (multisampledTexture != multisampledSampler)
     {
-        if (multisampledSampler)
-            ErrorString("A non-multisampled texture being bound to a multisampled sampler. Disabling in order to avoid "
-                        "undefined behavior. Please enable the bindMS flag on the texture.");
-        else
+        if (multisampledTexture)
             ErrorString("A multisampled texture being bound to a non-multisampled sampler. Disabling in order to avoid "
                         "undefined behavior. Please use Texture2DMS in the shader.");
-        binding.texture = GetDefaultTextureForDimension(dimension);
+        else
+            ErrorString("A non-multisampled texture being bound to a multisampled sampler. Disabling in order to avoid "
+                        "undefined behavior. Please enable the bindMS flag on the texture.");
+        binding.multisampled = multisampledTexture ? 1 : 0;
+        binding.texture = GetDefaultTextureForDimension(texture.dimension);
+        return binding;
     }
+    binding.multisampled = multisampledSampler ? 1 : 0;
+    binding.texture = texture.texture.IsValid() ? texture.texture : GetDefaultTextureForDimension(texture.dimension);
     return binding;
 }

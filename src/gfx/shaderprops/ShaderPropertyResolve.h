@@ -1,8 +1,8 @@
 #pragma once
 // Where a draw's value for one property name comes from. An ordinary name is looked up in the
 // local sheet (the material's), then in the global sheet; a built-in name is read from the
-// device's built-in value block; anything else gets a one-element default (zeros, identity
-// for matrices, the dimension's default texture).
+// device's built-in value block; the name -1 and anything not found get a one-element constant
+// (zeros, identity for matrices, the dimension's default texture).
 #include <cstdint>
 
 #include "gfx/device/BuiltinShaderValues.h"
@@ -15,6 +15,8 @@ enum ShaderValueSource : int32_t
     kShaderValueLocal = 0,
     kShaderValueGlobal = 1,
     kShaderValueBuiltin = 2,
+    // The name -1: the program reads no property.
+    kShaderValueNoProperty = 3,
     kShaderValueDefault = 4,
 };
 
@@ -38,25 +40,31 @@ struct ResolvedShaderTexture
     ShaderValueSource source = kShaderValueDefault;
 };
 
-// builtins may be null (no device): built-in names then resolve to defaults.
-ResolvedShaderValue ResolveFloatValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
-                                      const BuiltinShaderParamValues* builtins);
-ResolvedShaderValue ResolveVectorValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name, const BuiltinShaderParamValues* builtins);
-ResolvedShaderValue ResolveMatrixValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name, const BuiltinShaderParamValues* builtins);
+// builtins may be null (no device): built-in names then resolve to defaults. A float lookup of a
+// built-in vector reads its x, of a built-in matrix its first element.
+ResolvedShaderValue LookupFloatProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name, const BuiltinShaderParamValues* builtins);
+ResolvedShaderValue LookupVectorProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name, const BuiltinShaderParamValues* builtins);
+ResolvedShaderValue LookupMatrixProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name, const BuiltinShaderParamValues* builtins);
 // Buffers have no built-ins; the default handle is 0.
-ResolvedShaderValue ResolveBufferValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                       int32_t name);
-ResolvedShaderTexture ResolveTextureValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                                          int32_t name, int32_t dimension, bool multisampled,
-                                          const BuiltinShaderParamValues* builtins);
+ResolvedShaderValue LookupBufferProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         int32_t name);
+// The texture a sampler of the wanted dimension (1 = any) binds: a built-in texture, the
+// material's or the global sheet's texture when its dimension fits (or, for an entry without a
+// texture, its declared built-in default), else the wanted dimension's default slot, the
+// multisampled 2D one when multisampledDefault is set.
+ResolvedShaderTexture LookupTextureForBinding(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                              int32_t name, int32_t dimension, bool multisampledDefault,
+                                              const BuiltinShaderParamValues* builtins);
 
 // The binding of a resolved texture to a unit and sampler unit. When the sampler expects
 // multisampling and the texture has none, or the other way round, the mismatch is logged and
-// the dimension's default texture is bound instead.
+// the default texture of the texture's dimension is bound instead, with the texture's own
+// multisampled state; a texture ID 0 binds that default too.
 GfxTextureBinding MakeTextureBinding(const ResolvedShaderTexture& texture, int32_t unit, int32_t samplerUnit,
-                                     bool multisampledSampler, int32_t dimension);
+                                     bool multisampledSampler);
 
 // The default texture of a declared dimension ("any" gives the 2D one).
 TextureID GetDefaultTextureForDimension(int32_t dimension);

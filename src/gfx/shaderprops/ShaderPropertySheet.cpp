@@ -667,12 +667,12 @@ int32_t ShaderPropertySheet::ComputeHash()
     return m_FullHash;
 }
 
-size_t ShaderPropertySheet::GetSerializedSize() const
+size_t ShaderPropertySheet::GetFlatSize() const
 {
     return m_Values.size() + 4 * (m_Names.size() + m_Descriptors.size()) + 32;
 }
 
-void ShaderPropertySheet::Serialize(void* destination) const
+void ShaderPropertySheet::WriteFlat(void* destination) const
 {
     uint8_t* p = static_cast<uint8_t*>(destination);
     std::memcpy(p, m_KindBegin, sizeof(m_KindBegin));

@@ -220,8 +220,8 @@ public:
     int32_t ComputeHash();
     int32_t GetFullHash() const { return m_FullHash; }
     int32_t GetLayoutHash() const { return m_LayoutHash; }
-    size_t GetSerializedSize() const;
-    void Serialize(void* destination) const;
+    size_t GetFlatSize() const;
+    void WriteFlat(void* destination) const;
     // Makes this sheet borrow the block's arrays (the block must outlive the sheet's use of
     // them). False, with the sheet left empty, for a block that is not a flat sheet.
     bool ReadFlatInPlace(const void* block, size_t size);

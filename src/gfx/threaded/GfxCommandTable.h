@@ -264,7 +264,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10068, DestroyRenderSurfaceStorage, S, kGfxAfterNothing, Ptr)                                                    \
     X(10069, TargetSetupHook, S, kGfxAfterNothing, Of<ScaleRecord>())                                                  \
     X(10070, DiscardContents, S, kGfxAfterNothing, Ptr)                                                                \
-    X(10071, SetRenderTargets, S, kGfxAfterSubmit, Of<GfxRenderTargetSetup>())                                        \
+    X(10071, SetRenderTargets, S, kGfxAfterSubmit, Of<RenderTargetSetup>())                                        \
     X(10072, ResolveColorSurface, S, kGfxAfterNothing, Ptr, Ptr)                                                       \
     X(10073, ResolveDepthIntoTexture, S, kGfxAfterNothing, Ptr, Ptr)                                                   \
     X(10074, SetBackBufferColorDepthSurface, S, kGfxAfterSubmit, Ptr, Ptr)                                             \

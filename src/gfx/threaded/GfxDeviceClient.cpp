@@ -233,9 +233,9 @@ int32_t GfxDeviceClient::GetDefaultHDRRTFormat() const
     return m_RealDevice->GetDefaultHDRRTFormat();
 }
 
-bool GfxDeviceClient::IsRenderTargetSizeSupported(int32_t width, int32_t height) const
+bool GfxDeviceClient::IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) const
 {
-    return m_RealDevice->IsRenderTargetSizeSupported(width, height);
+    return m_RealDevice->IsRenderTargetSizeValid(width, height, colorFormat, depthFormat);
 }
 
 bool GfxDeviceClient::IsValidState()
@@ -635,7 +635,7 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) c
             return nullptr;
         return m_RenderPass.attachments[size_t(subPass->colorAttachments[size_t(index)])].surface;
     }
-    return index >= 0 && index < GfxRenderTargetSetup::kMaxColorTargets ? m_ActiveColor[index] : nullptr;
+    return index >= 0 && index < RenderTargetSetup::kMaxColorTargets ? m_ActiveColor[index] : nullptr;
 }
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
@@ -692,7 +692,7 @@ void GfxDeviceClient::SetBoundSurfacesTracking(int32_t value)
 {
     if (!IsCollectingFrameStats())
         return;
-    for (int32_t i = 0; i < m_ActiveColorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < m_ActiveColorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
     {
         if (m_ActiveColor[i] != nullptr)
             AsClientSurface(m_ActiveColor[i])->loadTracking = value;
@@ -701,12 +701,12 @@ void GfxDeviceClient::SetBoundSurfacesTracking(int32_t value)
         AsClientSurface(m_ActiveDepth)->loadTracking = value;
 }
 
-void GfxDeviceClient::UpdateSurfaceLoadTracking(const GfxRenderTargetSetup& setup)
+void GfxDeviceClient::UpdateSurfaceLoadTracking(const RenderTargetSetup& setup)
 {
     if (!IsCollectingFrameStats())
         return;
     auto stillBound = [&setup](const RenderSurfaceBase* surface) {
-        for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+        for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
         {
             if (setup.color[i] == surface)
                 return true;
@@ -720,7 +720,7 @@ void GfxDeviceClient::UpdateSurfaceLoadTracking(const GfxRenderTargetSetup& setu
         if (record->loadTracking != kSurfaceLoadNone)
             record->loadTracking = kSurfaceLoadResolved;
     };
-    for (int32_t i = 0; i < m_ActiveColorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < m_ActiveColorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
         resolve(m_ActiveColor[i]);
     resolve(m_ActiveDepth);
 }
@@ -746,10 +746,10 @@ void GfxDeviceClient::RenderSurfaceHook(RenderSurfaceBase* surface)
         AsClientSurface(surface)->loadTracking = kSurfaceLoadNone;
 }
 
-void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
 {
     UpdateSurfaceLoadTracking(setup);
-    for (int32_t i = 0; i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < RenderTargetSetup::kMaxColorTargets; ++i)
         m_ActiveColor[i] = i < setup.colorCount ? setup.color[i] : nullptr;
     m_ActiveDepth = setup.depth;
     m_ActiveColorCount = setup.colorCount;
@@ -765,9 +765,9 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
         return;
     }
     // A surface whose real one is not made yet stands for the back buffer.
-    GfxRenderTargetSetup real = setup;
+    RenderTargetSetup real = setup;
     RenderSurfaceBase* realBackColor = RealSurfaceOf(m_BackBufferColor);
-    for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
     {
         RenderSurfaceBase* surface = RealSurfaceOf(setup.color[i]);
         real.color[i] = surface != nullptr ? surface : realBackColor;

@@ -204,7 +204,7 @@ public:
     void DestroyRenderSurfaceStorage(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     void UpdateSurfaceTexture(RenderSurfaceBase* surface, TextureID source) override;
-    bool IsRenderTargetSizeSupported(int32_t width, int32_t height) const override;
+    bool IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) const override;
     void PrepareRenderSurface(RenderSurfaceBase* surface, uint32_t flags) override;
 
     // ---- Textures
@@ -342,7 +342,7 @@ public:
 
     // ---- Render targets
     DynamicVBO* CreateDynamicVBO() override;
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
     // Without native passes the client runs them as render targets and clears itself (the
     // base); with them the pass goes to the real device.
     void BeginRenderPass() override;
@@ -443,7 +443,7 @@ private:
     // ---- Render-surface bookkeeping
     ClientRenderSurface* NewSurfaceRecord(bool color, bool backBuffer);
     void SetBoundSurfacesTracking(int32_t value);
-    void UpdateSurfaceLoadTracking(const GfxRenderTargetSetup& setup);
+    void UpdateSurfaceLoadTracking(const RenderTargetSetup& setup);
     void CheckSurfaceSizes() const;
     int32_t CurrentTargetDimension(bool width) const;
     // The running subpass of the base's render pass, or null outside a pass.
@@ -478,7 +478,7 @@ private:
     RectInt m_Viewport;
     RectInt m_Scissor;
     int32_t m_ScissorState = kScissorUnset;
-    RenderSurfaceBase* m_ActiveColor[GfxRenderTargetSetup::kMaxColorTargets] = {};
+    RenderSurfaceBase* m_ActiveColor[RenderTargetSetup::kMaxColorTargets] = {};
     RenderSurfaceBase* m_ActiveDepth = nullptr;
     int32_t m_ActiveColorCount = 1;
     bool m_RandomWriteActive = false;

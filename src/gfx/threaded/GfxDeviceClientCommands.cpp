@@ -29,7 +29,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
     {
         if ((clearFlags & kGfxClearColor) != 0)
         {
-            for (int32_t i = 0; i < m_ActiveColorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+            for (int32_t i = 0; i < m_ActiveColorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
             {
                 if (m_ActiveColor[i] != nullptr)
                     AsClientSurface(m_ActiveColor[i])->loadTracking = kSurfaceLoadCleared;
@@ -317,8 +317,8 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
     if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
         return m_RealDevice->SetShaderPropertiesCopied(properties);
     // The sheet travels in its serialized form; the worker rebuilds it from the bytes.
-    dynamic_array<uint8_t> bytes(properties.GetSerializedSize(), kMemTempAlloc);
-    properties.Serialize(bytes.data());
+    dynamic_array<uint8_t> bytes(properties.GetFlatSize(), kMemTempAlloc);
+    properties.WriteFlat(bytes.data());
     GfxCommandWriter& writer = BeginCommand(kGfxCmdSetShaderPropertiesCopied);
     writer.Write(uint64_t(bytes.size()));
     writer.WriteBytes(bytes.data(), bytes.size());
@@ -355,7 +355,7 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
         {
             dynamic_array<uint8_t> values(kMemTempAlloc);
             const uint8_t* stageValues[kShaderTypeCount] = {};
-            PrepareThreadableShaderState(values, stageValues, programs, params, nullptr, global, builtins);
+            PrepareStageProgramParameters(values, stageValues, programs, params, nullptr, global, builtins);
             m_RealThreadable->SetShadersThreadable(programs, params, stageValues);
         }
         else

@@ -768,8 +768,8 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         case kGfxCmdSetRenderTargets:
         {
             // A surface whose real one is not made stands for the back buffer.
-            GfxRenderTargetSetup setup = reader.Read<GfxRenderTargetSetup>();
-            for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+            RenderTargetSetup setup = reader.Read<RenderTargetSetup>();
+            for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
             {
                 RenderSurfaceBase* surface = RealSurfaceOf(setup.color[i]);
                 setup.color[i] = surface != nullptr ? surface : real.GetBackBufferColorSurface();

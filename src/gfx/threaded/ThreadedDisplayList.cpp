@@ -73,11 +73,11 @@ void ThreadedDisplayList::WritePatchBlock(uint8_t* block, const ShaderPropertySh
 {
     uint8_t* out = block;
     for (const ValuePatch& patch : m_Patches.lists[kValuePatchFloats])
-        out = WriteValues(out, patch, ResolveFloatValue(properties, nullptr, patch.name, builtins), kFloatSize, false);
+        out = WriteValues(out, patch, LookupFloatProperty(properties, nullptr, patch.name, builtins), kFloatSize, false);
     for (const ValuePatch& patch : m_Patches.lists[kValuePatchVectors])
-        out = WriteValues(out, patch, ResolveVectorValue(properties, nullptr, patch.name, builtins), kVectorSize, false);
+        out = WriteValues(out, patch, LookupVectorProperty(properties, nullptr, patch.name, builtins), kVectorSize, false);
     for (const ValuePatch& patch : m_Patches.lists[kValuePatchMatrices])
-        out = WriteValues(out, patch, ResolveMatrixValue(properties, nullptr, patch.name, builtins), kMatrixSize, true);
+        out = WriteValues(out, patch, LookupMatrixProperty(properties, nullptr, patch.name, builtins), kMatrixSize, true);
     for (const ValuePatch& patch : m_Patches.lists[kValuePatchTextures])
     {
         // The recorded binding keeps its units; only the texture is looked up again. A texture
@@ -86,7 +86,7 @@ void ThreadedDisplayList::WritePatchBlock(uint8_t* block, const ShaderPropertySh
         if (patch.streamOffset + sizeof(binding) <= m_Bytes.size())
             std::memcpy(&binding, m_Bytes.data() + patch.streamOffset, sizeof(binding));
         const ResolvedShaderTexture texture =
-            ResolveTextureValue(properties, nullptr, patch.name, kTexDimAny, binding.multisampled != 0, builtins);
+            LookupTextureForBinding(properties, nullptr, patch.name, kTexDimAny, binding.multisampled != 0, builtins);
         if (texture.source == kShaderValueDefault)
             binding = GfxTextureBinding{0, 0, 0, TextureID()};
         else
@@ -96,7 +96,7 @@ void ThreadedDisplayList::WritePatchBlock(uint8_t* block, const ShaderPropertySh
     }
     for (const ValuePatch& patch : m_Patches.lists[kValuePatchRandomWrites])
     {
-        const ResolvedShaderValue value = ResolveBufferValue(properties, nullptr, patch.name);
+        const ResolvedShaderValue value = LookupBufferProperty(properties, nullptr, patch.name);
         uint32_t word = 0;
         if (value.source != kShaderValueDefault && value.data != nullptr)
             std::memcpy(&word, value.data, sizeof(word));

@@ -759,7 +759,7 @@ void crnd_free(void* block)
     g_Realloc(block, 0, nullptr, true, g_ReallocUserData);
 }
 
-bool crnd_read_texture_info(const void* data, uint32_t size, crn_texture_info* info)
+bool crnd_read_texture_info(const void* data, uint32_t size, CrnTextureInfo* info)
 {
     Header h;
     if (info == nullptr || info->m_struct_size != kTextureInfoSize || !ReadHeader(data, size, h))

@@ -8,7 +8,7 @@ namespace crnd
 {
 constexpr uint32_t kTextureInfoSize = 40;
 
-struct crn_texture_info
+struct CrnTextureInfo
 {
     uint32_t m_struct_size; // set to kTextureInfoSize by the caller
     uint32_t m_width;
@@ -32,7 +32,7 @@ void crnd_free(void* block);
 
 typedef void* crnd_unpack_context;
 
-bool crnd_read_texture_info(const void* data, uint32_t size, crn_texture_info* info);
+bool crnd_read_texture_info(const void* data, uint32_t size, CrnTextureInfo* info);
 crnd_unpack_context crnd_open(const void* data, uint32_t size);
 // Writes one level of every face; destinations holds one pointer per face of the blob (1 to 6).
 bool crnd_decode_level(crnd_unpack_context context, void** destinations, uint32_t destinationSize, uint32_t rowPitch, uint32_t level);

@@ -138,9 +138,9 @@ void SetRenderTargetsWithActions(GfxDevice& device, int32_t colorCount, RenderSu
                                  RenderSurfaceBase* depth, int32_t mipLevel, int32_t cubeFace, int32_t depthSlice,
                                  uint32_t flags)
 {
-    GfxRenderTargetSetup setup;
-    if (colorCount > GfxRenderTargetSetup::kMaxColorTargets)
-        colorCount = GfxRenderTargetSetup::kMaxColorTargets;
+    RenderTargetSetup setup;
+    if (colorCount > RenderTargetSetup::kMaxColorTargets)
+        colorCount = RenderTargetSetup::kMaxColorTargets;
     for (int32_t i = 0; i < colorCount; ++i)
     {
         RenderSurfaceBase* surface = colors[i];

@@ -14,15 +14,15 @@
 namespace
 {
 // The per-camera lists of intermediate renderers are the scene's list type.
-IntermediateRenderers* CreateIntermediateRendererList()
+IntermediateRendererList* CreateIntermediateRendererList()
 {
-    return TOLVA_NEW(IntermediateRenderers, kMemRenderer)();
+    return TOLVA_NEW(IntermediateRendererList, kMemRenderer)();
 }
-void ClearIntermediateRendererList(IntermediateRenderers* list, size_t start)
+void ClearIntermediateRendererList(IntermediateRendererList* list, size_t start)
 {
     list->Clear(start);
 }
-void DestroyIntermediateRendererList(IntermediateRenderers* list)
+void DestroyIntermediateRendererList(IntermediateRendererList* list)
 {
     TOLVA_DELETE(list, kMemRenderer);
 }

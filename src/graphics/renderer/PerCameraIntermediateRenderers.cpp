@@ -15,9 +15,9 @@ void CleanupPerCameraRenderersCallback(void*) { CleanupPerCameraIntermediateRend
 RegisterRuntimeInitializeAndCleanup gPerCameraRenderersRegistration(&InitializePerCameraRenderersCallback,
                                                                     &CleanupPerCameraRenderersCallback);
 
-IntermediateRenderers* AsList(void* value) { return static_cast<IntermediateRenderers*>(value); }
+IntermediateRendererList* AsList(void* value) { return static_cast<IntermediateRendererList*>(value); }
 
-void ClearList(IntermediateRenderers* list)
+void ClearList(IntermediateRendererList* list)
 {
     if (list != nullptr && gIntermediateListOps.clear != nullptr)
         gIntermediateListOps.clear(list, 0);
@@ -37,13 +37,13 @@ PerCameraIntermediateRenderers::~PerCameraIntermediateRenderers()
         RemoveCamera(camera);
 }
 
-IntermediateRenderers* PerCameraIntermediateRenderers::GetRenderers(int32_t cameraInstanceID)
+IntermediateRendererList* PerCameraIntermediateRenderers::GetRenderers(int32_t cameraInstanceID)
 {
-    if (IntermediateRenderers* list = AsList(m_Lists.lookup(cameraInstanceID)))
+    if (IntermediateRendererList* list = AsList(m_Lists.lookup(cameraInstanceID)))
         return list;
     if (gIntermediateListOps.create == nullptr)
         return nullptr;
-    IntermediateRenderers* list = gIntermediateListOps.create();
+    IntermediateRendererList* list = gIntermediateListOps.create();
     if (list != nullptr)
         m_Lists.insert(cameraInstanceID, list);
     return list;
@@ -56,7 +56,7 @@ void PerCameraIntermediateRenderers::ClearRenderers(int32_t cameraInstanceID)
 
 void PerCameraIntermediateRenderers::RemoveCamera(int32_t cameraInstanceID)
 {
-    IntermediateRenderers* list = AsList(m_Lists.lookup(cameraInstanceID));
+    IntermediateRendererList* list = AsList(m_Lists.lookup(cameraInstanceID));
     if (list == nullptr)
         return;
     ClearList(list);

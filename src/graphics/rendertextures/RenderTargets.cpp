@@ -40,7 +40,7 @@ void TakePendingActions(RenderSurfaceBase* surface, bool requestLoad, uint8_t& l
         surface->loadAction = surface->storeAction = 0;
 }
 
-bool IsActiveColorSurfaceIn(const RenderSurfaceBase* surface, const GfxRenderTargetSetup& setup)
+bool IsActiveColorSurfaceIn(const RenderSurfaceBase* surface, const RenderTargetSetup& setup)
 {
     for (int32_t j = 0; j < setup.colorCount; ++j)
         if (setup.color[j] == surface)
@@ -58,7 +58,7 @@ RectInt RoundEyeRect(const float rect[4], int32_t width, int32_t height)
     return result;
 }
 
-void ApplyRenderTargets(GfxDevice& device, GfxRenderTargetSetup& setup, RenderTexture* texture, uint32_t flags)
+void ApplyRenderTargets(GfxDevice& device, RenderTargetSetup& setup, RenderTexture* texture, uint32_t flags)
 {
     if ((setup.flags & kSetupNoResolve) == 0)
     {
@@ -154,8 +154,8 @@ bool RenderTexture::SetActiveSurfaces(int32_t count, RenderSurfaceBase* const* c
                                       uint32_t flags)
 {
     GfxDevice& device = GetTextureDevice();
-    count = std::clamp(count, 1, GfxRenderTargetSetup::kMaxColorTargets);
-    GfxRenderTargetSetup setup;
+    count = std::clamp(count, 1, RenderTargetSetup::kMaxColorTargets);
+    RenderTargetSetup setup;
     for (int32_t i = 0; i < count; ++i)
     {
         RenderSurfaceBase* surface = colors[i] != nullptr ? colors[i] : device.GetBackBufferColorSurface();

@@ -277,13 +277,10 @@ int64_t RenderTexture::GetRuntimeMemorySize() const
 
 void RenderTexture::ApplySettings()
 {
+    AdjustSettingsForRenderTextureFormat(m_TextureSettings, m_Desc.colorFormat);
     GLTextureSettings settings = m_TextureSettings;
     if (IsDepthTexture() || m_HasSecondaryTexture || (m_Desc.flags & kRTCreateNoAnisotropy) != 0)
         settings.m_Aniso = 0;
-    if (IsHalfRenderTextureFormat(m_Desc.colorFormat) && !GetGraphicsCaps().hasHalfFloatFiltering)
-        settings.m_FilterMode = kTexFilterNearest;
-    if (IsFloatRenderTextureFormat(m_Desc.colorFormat) && !GetGraphicsCaps().hasFloatFiltering)
-        settings.m_FilterMode = kTexFilterNearest;
     const bool isNPOT = !IsPowerOfTwoTextureSize(m_Desc.width) || !IsPowerOfTwoTextureSize(m_Desc.height);
     GfxDevice& device = GetTextureDevice();
     ApplyTextureSamplerSettings(settings, device, GetTextureID(), m_Desc.dimension, HasMipMap(), GetActiveTextureColorSpace(),
@@ -321,7 +318,7 @@ bool RenderTexture::Create()
     const bool pot = IsPowerOfTwoTextureSize(d.width) && IsPowerOfTwoTextureSize(d.height);
     if (d.dimension == kTexDimCUBE && (!pot || d.width != d.height))
         return FailCreate("RenderTexture.Create failed: cube maps must be power of two and width must match height");
-    if (!device.IsRenderTargetSizeSupported(d.width, d.height))
+    if (!device.IsRenderTargetSizeValid(d.width, d.height, d.colorFormat, d.depthFormat))
     {
         if (!pot)
             return FailCreate("RenderTexture.Create failed: requested size is too large.");
@@ -331,7 +328,8 @@ bool RenderTexture::Create()
                           caps.maxRenderTextureSize);
             return FailCreate(message);
         }
-        while (!device.IsRenderTargetSizeSupported(d.width, d.height) && (d.width > 4 || d.height > 4))
+        while (!device.IsRenderTargetSizeValid(d.width, d.height, d.colorFormat, d.depthFormat) &&
+               (d.width > 4 || d.height > 4))
         {
             d.width = d.width / 2 >= 4 ? d.width / 2 : d.width;
             d.height = d.height / 2 >= 4 ? d.height / 2 : d.height;
@@ -564,7 +562,7 @@ void RenderTexture::Release()
     else if (IsCreated())
     {
         bool colorBound = false;
-        for (int32_t i = 0; i < GfxRenderTargetSetup::kMaxColorTargets && !colorBound; ++i)
+        for (int32_t i = 0; i < RenderTargetSetup::kMaxColorTargets && !colorBound; ++i)
         {
             const RenderSurfaceBase* active = device.GetActiveRenderColorSurface(i);
             colorBound = active != nullptr && (active == m_ColorSurface || active == m_ResolvedColorSurface || active == m_DepthSurface);

@@ -1,21 +1,52 @@
 #include "graphics/sprites/Sprite.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "graphics/sprites/SpriteAtlas.h"
 #include "graphics/sprites/SpriteAtlasManager.h"
 #include "graphics/sprites/SpriteIDGenerator.h"
 #include "graphics/sprites/SpriteRenderDataTransfer.h"
+#include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 void Sprite::RegisterClass()
 {
-    ObjectClassDescription description{"Sprite", "", kSpriteClassID, false, false, nullptr, nullptr, nullptr};
+    ObjectClassDescription description{"Sprite", "", kSpriteClassID, false, false, &Sprite::InitializeClass, nullptr,
+                                       &Sprite::CleanupClass};
     description.module = "Core";
     RegisterObjectClass<Sprite>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Sprite)
+
+namespace
+{
+void MarkEveryLoadedSpriteDirty()
+{
+    std::vector<Object*> sprites;
+    Object::FindObjectsOfType(TypeOf<Sprite>(), sprites, true);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->MarkRenderDataDirty();
+}
+} // namespace
+
+void Sprite::InitializeClass()
+{
+    TextureReloadHooks hooks = GetTextureReloadHooks();
+    hooks.invalidateSpriteRenderData = &MarkEveryLoadedSpriteDirty;
+    SetTextureReloadHooks(hooks);
+}
+
+void Sprite::CleanupClass()
+{
+    TextureReloadHooks hooks = GetTextureReloadHooks();
+    if (hooks.invalidateSpriteRenderData == &MarkEveryLoadedSpriteDirty)
+    {
+        hooks.invalidateSpriteRenderData = nullptr;
+        SetTextureReloadHooks(hooks);
+    }
+}
 
 void RegisterSpriteClasses()
 {

@@ -110,6 +110,11 @@ public:
 
     static Sprite* CreateSprite();
 
+    // The class's start and end: texture reloads and master-limit changes mark every loaded
+    // sprite's render data dirty, as its texture coordinates follow the texture's upload.
+    static void InitializeClass();
+    static void CleanupClass();
+
 private:
     void ReturnSpriteID();
 

@@ -40,7 +40,7 @@ uint8_t* DecrunchTextureData(const uint8_t* blob, uint32_t& size, int32_t& forma
 {
     ScopedContext scoped;
     scoped.context = crnd::crnd_open(blob, size);
-    crnd::crn_texture_info info = {};
+    crnd::CrnTextureInfo info = {};
     info.m_struct_size = crnd::kTextureInfoSize;
     if (!crnd::crnd_read_texture_info(blob, size, &info))
     {

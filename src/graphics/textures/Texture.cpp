@@ -79,6 +79,10 @@ public:
     void ReleaseShaderDeviceCaches() override { ::ReleaseShaderDeviceCaches(); }
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
     TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
+    BuiltinTexEnvValue GetDefaultTextureSlot(int32_t dimension, bool multisampled) override
+    {
+        return GetDefaultTextureIDByDimension(dimension, multisampled);
+    }
     void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override
     {
         GetAsyncUploadManager().AsyncResourceUpload(device, timeSliceMs, bufferSizeMB, waitFor);
@@ -230,6 +234,15 @@ void AdjustSettingsForTextureFormat(GLTextureSettings& settings, int32_t format)
     const bool isFloat = format == kTexFormatARGBFloat || format == kTexFormatRFloat || format == kTexFormatRGFloat ||
                          format == kTexFormatRGBAFloat || format == kTexFormatRGBFloat;
     if ((half && !caps.hasHalfFloatFiltering) || (isFloat && !caps.hasFloatFiltering))
+        settings.m_FilterMode = kTexFilterNearest;
+}
+
+void AdjustSettingsForRenderTextureFormat(GLTextureSettings& settings, int32_t format)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if ((IsHalfRenderTextureFormat(format) && !caps.hasHalfFloatFiltering) ||
+        (IsFloatRenderTextureFormat(format) && !caps.hasFloatFiltering) ||
+        (format == kRTFormatDepth && !caps.hasDepthTextureFiltering))
         settings.m_FilterMode = kTexFilterNearest;
 }
 

@@ -85,3 +85,5 @@ void ApplyTextureSamplerSettings(const GLTextureSettings& settings, GfxDevice& d
 
 // Point filtering for the half and float texture formats the device cannot filter.
 void AdjustSettingsForTextureFormat(GLTextureSettings& settings, int32_t format);
+// The same for render texture formats: half, float and depth colour formats.
+void AdjustSettingsForRenderTextureFormat(GLTextureSettings& settings, int32_t format);

@@ -83,7 +83,7 @@ void MouseInsideStep()
     if (IsBatchMode())
         return;
     if (InputManager* input = GetInputManager())
-        GetScreenManager().UpdateMouseInside(input->GetMousePosition());
+        GetScreenManager().UpdatePointerInsideWindow(input->GetMousePosition());
 }
 
 // Row 16: a drawn frame that a device which cannot present now still owes is presented.

@@ -26,7 +26,7 @@ bool ScreenManager::ApplyRequestedResolution()
         return false;
     const int32_t width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
     const int32_t height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
-    const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullScreen();
+    const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullscreen();
     const int32_t refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
     m_RequestedWidth = m_RequestedHeight = m_RequestedFullScreen = m_RequestedRefreshRate = -1;
     SetResolutionImmediate(width, height, fullScreen, refreshRate);
@@ -38,7 +38,7 @@ void ScreenManager::RequestCurrentOrPendingResolution()
     const ScreenResolution current = GetCurrentResolution();
     const int32_t width = m_RequestedWidth != -1 ? m_RequestedWidth : current.width;
     const int32_t height = m_RequestedHeight != -1 ? m_RequestedHeight : current.height;
-    const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullScreen();
+    const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullscreen();
     const int32_t refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : current.refreshRate;
     RequestResolution(width, height, fullScreen, refreshRate);
 }
@@ -53,7 +53,7 @@ Rectf ScreenManager::GetDisplayRect(int32_t displayIndex)
     return Rectf(0.0f, 0.0f, float(width), float(height));
 }
 
-void ScreenManager::UpdateMouseInside(const Vector2f& p)
+void ScreenManager::UpdatePointerInsideWindow(const Vector2f& p)
 {
     const bool inside = p.x >= 0 && p.y >= 0 && p.x < float(GetWidth()) && p.y < float(GetHeight());
     SetPointerInsideWindow(inside);

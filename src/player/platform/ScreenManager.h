@@ -36,13 +36,13 @@ public:
     virtual int32_t GetScreenOrientation() { return m_ScreenOrientation; }
     // Stores the current orientation (a platform may refuse).
     virtual void SetScreenOrientation(int32_t orientation) { m_ScreenOrientation = orientation; }
-    virtual bool IsFullScreen() { return m_FullScreen != 0; }
+    virtual bool IsFullscreen() { return m_FullScreen != 0; }
     // The display the frame is rendering.
     virtual int32_t GetCurrentDisplay() = 0;
     virtual void SetCurrentDisplay(int32_t display) = 0;
     // The pointer (the input manager's mouse position) lies inside when 0 <= x < width and
     // 0 <= y < height.
-    virtual void UpdateMouseInside(const Vector2f& mousePosition);
+    virtual void UpdatePointerInsideWindow(const Vector2f& mousePosition);
     virtual bool IsStereoscopic() = 0;
     // Applies a pending change of resolution or orientation; true when it applied one.
     virtual bool ApplyPendingScreenChange() { return ApplyRequestedResolution(); }
@@ -123,10 +123,10 @@ public:
     int32_t GetHeight() override { return 0; }
     float GetDPI() override { return 0.0f; }
     int32_t GetScreenOrientation() override { return 0; }
-    bool IsFullScreen() override { return false; }
+    bool IsFullscreen() override { return false; }
     int32_t GetCurrentDisplay() override { return m_CurrentDisplay; }
     void SetCurrentDisplay(int32_t display) override { m_CurrentDisplay = display; }
-    void UpdateMouseInside(const Vector2f&) override {}
+    void UpdatePointerInsideWindow(const Vector2f&) override {}
     bool IsStereoscopic() override { return false; }
     bool ApplyPendingScreenChange() override { return false; }
     void RequestResolution(int32_t, int32_t, bool, int32_t) override {}

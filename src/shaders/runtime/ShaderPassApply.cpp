@@ -79,7 +79,7 @@ void SetDevicePrograms(GfxDevice& device, ProgramVariant* const* variants, const
     {
         dynamic_array<uint8_t> values(kMemTempAlloc);
         const uint8_t* stageValues[kShaderTypeCount] = {};
-        PrepareThreadableShaderState(values, stageValues, programs, params, material, global,
+        PrepareStageProgramParameters(values, stageValues, programs, params, material, global,
                                      &device.GetBuiltinParamValues());
         threadable->SetShadersThreadable(programs, params, stageValues);
     }

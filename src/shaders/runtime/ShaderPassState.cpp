@@ -62,7 +62,7 @@ float ResolveStateValue(const ShaderStateValue& value, const ShaderPropertySheet
     if (value.IsFixed())
         return value.value;
     const BuiltinShaderParamValues* builtins = IsGfxDevice() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr;
-    const ResolvedShaderValue resolved = ResolveFloatValue(material, global, value.property, builtins);
+    const ResolvedShaderValue resolved = LookupFloatProperty(material, global, value.property, builtins);
     return resolved.data != nullptr ? *static_cast<const float*>(resolved.data) : 0.0f;
 }
 

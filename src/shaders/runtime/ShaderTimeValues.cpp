@@ -13,7 +13,7 @@ void SetShaderTimeValues(float time)
         return;
     const TimeManager* timeManager = GetTimeManager();
     if (time < 0.0f)
-        time = timeManager != nullptr ? float(timeManager->GetCurTime()) : 0.0f;
+        time = timeManager != nullptr ? float(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
     const float delta = timeManager != nullptr ? timeManager->GetDeltaTime() : 0.0f;
     const float smooth = timeManager != nullptr ? timeManager->GetSmoothDeltaTime() : 0.0f;
     WriteShaderTimeValues(GetGfxDevice().GetBuiltinParamValues(), time, delta, smooth);

@@ -51,9 +51,9 @@ ExternalSurfaceDescGLES ToExternalDesc(const RenderSurfaceDescriptor& desc)
     return out;
 }
 
-GfxRenderTargetSetup DisplaySetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+RenderTargetSetup DisplaySetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = color;
     setup.colorCount = 1;
     setup.depth = depth;
@@ -142,7 +142,7 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
     // A display surface going is no render texture destroyed while in use: the back buffer
     // becomes the target first.
     FramebufferGLES& framebuffers = device->CurrentFramebuffers();
-    const GfxRenderTargetSetup& active = framebuffers.GetActiveSetup();
+    const RenderTargetSetup& active = framebuffers.GetActiveSetup();
     if ((active.colorCount > 0 && active.color[0] == surface) || active.depth == surface)
         device->SetRenderTargets(framebuffers.GetBackBufferSetup());
     // The framebuffers made for the surface go while its names are known; the names
@@ -162,7 +162,7 @@ void BindDisplayRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxDeviceGLES* device = RealDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
-    GfxRenderTargetSetup setup = DisplaySetup(color, depth);
+    RenderTargetSetup setup = DisplaySetup(color, depth);
     setup.flags = 0x10; // bound now, even when it is the active setup already
     device->SetRenderTargets(setup);
 }

@@ -342,7 +342,7 @@ TEST_F(GfxDeviceBaseTest, ViewportCoversTheTargetAtItsMipLevel)
     RenderSurfaceBase color;
     color.width = 256;
     color.height = 128;
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = &color;
     setup.colorCount = 1;
     device.SetRenderTargets(setup);

@@ -72,7 +72,7 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
     void BeforeDrawCall() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
-    void SetRenderTargets(const GfxRenderTargetSetup&) override {}
+    void SetRenderTargets(const RenderTargetSetup&) override {}
 
     std::vector<bool> windings;
     RectInt viewport;

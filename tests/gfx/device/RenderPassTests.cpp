@@ -215,7 +215,7 @@ TEST_F(RenderPassTest, AClearAppliesInTheFirstSubpassUsingTheAttachmentAndInputs
     EXPECT_EQ(device.GetCallTexts(),
               (std::vector<std::string>{"BeginRenderPass(0)", "NextSubPass(0)", "SetRenderTargets({colors 1, mip 2, face 3, slice 5, flags 0})",
                                         "Clear(7, (1,0,0,1), 0.75, 3)"}));
-    const GfxRenderTargetSetup* setup = device.GetLastRenderTargetSetup();
+    const RenderTargetSetup* setup = device.GetLastRenderTargetSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->color[0], &colorA);
     EXPECT_EQ(setup->colorLoadAction[0], 1);
@@ -306,7 +306,7 @@ TEST_F(RenderPassTest, SubpassAndEndCallsOutsideOrPastThePassAreRefused)
 
 TEST_F(RenderPassTest, SetRenderTargetsRefusesSurfacesInTheWrongSlot)
 {
-    GfxRenderTargetSetup good;
+    RenderTargetSetup good;
     good.color[0] = &colorA;
     good.colorCount = 1;
     good.depth = &depth;
@@ -330,7 +330,7 @@ TEST_F(RenderPassTest, SetRenderTargetsRefusesSurfacesInTheWrongSlot)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GfxRenderTargetSetup setup;
+        RenderTargetSetup setup;
         setup.color[0] = c.color;
         setup.depth = c.depth;
         setup.colorCount = c.colorCount;

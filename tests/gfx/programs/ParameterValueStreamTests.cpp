@@ -252,10 +252,11 @@ TEST(ParameterValueStreamMultisampleTest, AMultisampleMismatchBindsTheDefaultTex
     params.WriteSheetValueStream(sheet, output);
     EXPECT_TRUE(capture.Contains("A non-multisampled texture being bound to a multisampled sampler. Disabling in order "
                                  "to avoid undefined behavior. Please enable the bindMS flag on the texture."));
-    // The bindings: _MS falls back to the (absent) default texture; _Plain keeps its own.
+    // The bindings: _MS falls back to the (absent) default texture with the texture's own
+    // (plain) state; _Plain keeps its own.
     GfxTextureBinding bindings[2];
     std::memcpy(bindings, output.data() + 8, sizeof(bindings));
     EXPECT_EQ(bindings[0].texture.m_ID, 0);
-    EXPECT_EQ(bindings[0].multisampled, 1);
+    EXPECT_EQ(bindings[0].multisampled, 0);
     EXPECT_EQ(bindings[1].texture.m_ID, 4);
 }

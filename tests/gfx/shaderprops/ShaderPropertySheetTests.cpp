@@ -262,9 +262,9 @@ TEST(ShaderPropertySheetTest, FlatCopiesReadInPlaceHashAndLookUpLikeTheirSheet)
     EXPECT_NE(hash, 0);
     const int32_t layout = sheet.GetLayoutHash();
 
-    std::vector<uint8_t> block(sheet.GetSerializedSize());
+    std::vector<uint8_t> block(sheet.GetFlatSize());
     EXPECT_EQ(block.size(), sheet.GetValueBuffer().size() + 8 * size_t(sheet.GetPropertyCount()) + 32);
-    sheet.Serialize(block.data());
+    sheet.WriteFlat(block.data());
     ShaderPropertySheet flat;
     ASSERT_TRUE(flat.ReadFlatInPlace(block.data(), block.size()));
     EXPECT_EQ(flat.GetFullHash(), hash);

@@ -109,7 +109,7 @@ void BindWithValues(GfxDevice& device, const ValueBindPrograms& shaders, const S
 {
     dynamic_array<uint8_t> values(kMemTempAlloc);
     const uint8_t* stageValues[kShaderTypeCount] = {};
-    PrepareThreadableShaderState(values, stageValues, shaders.programs, shaders.params, callSheet,
+    PrepareStageProgramParameters(values, stageValues, shaders.programs, shaders.params, callSheet,
                                  callSheet != nullptr ? nullptr : &GetDefaultPassContext().properties,
                                  &device.GetBuiltinParamValues());
     static_cast<GfxDeviceRecording&>(device).SetShadersThreadable(shaders.programs, shaders.params, stageValues);
@@ -229,7 +229,7 @@ Outcome OutcomeOf(const GfxDeviceRecording& real, GpuProgram* program, RenderSur
         outcome.vertexValues.push_back(bind.values[kShaderVertex]);
     outcome.program = program;
     const RenderPassSetup& pass = real.GetRenderPass();
-    const GfxRenderTargetSetup* targets = real.GetLastRenderTargetSetup();
+    const RenderTargetSetup* targets = real.GetLastRenderTargetSetup();
     outcome.realSurfaces = realColor != nullptr && realDepth != nullptr && pass.attachments.size() == 2 &&
                            pass.attachments[0].surface == realColor && pass.attachments[1].surface == realDepth &&
                            targets != nullptr && targets->depth == realDepth;
@@ -448,7 +448,7 @@ TEST(GfxDeviceClientRoundTripTest, InsideANativePassTheTargetsAreThoseOfTheRunni
     GfxDeviceClient& client = *device.client;
     RenderSurfaceBase* color = client.AllocRenderSurface(true);
     RenderSurfaceBase* depth = client.AllocRenderSurface(false);
-    GfxRenderTargetSetup backBuffer;
+    RenderTargetSetup backBuffer;
     backBuffer.color[0] = client.GetBackBufferColorSurface();
     backBuffer.colorCount = 1;
     client.SetRenderTargets(backBuffer);

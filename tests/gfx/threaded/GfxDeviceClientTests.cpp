@@ -176,7 +176,7 @@ TEST(GfxDeviceClientTest, GettersAnswerFromTheClientsMirrors)
     realSurface.width = 100;
     realSurface.height = 50;
     AsClientSurface(color)->realSurface = &realSurface;
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = color;
     setup.depth = depth;
     setup.colorCount = 1;
@@ -217,7 +217,7 @@ TEST(GfxDeviceClientTest, MismatchedColourAndDepthSizesAreReportedAndStillSet)
     color->height = 64;
     depth->width = 32;
     depth->height = 64;
-    GfxRenderTargetSetup setup;
+    RenderTargetSetup setup;
     setup.color[0] = color;
     setup.depth = depth;
     setup.colorCount = 1;

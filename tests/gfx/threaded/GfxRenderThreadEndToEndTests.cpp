@@ -107,12 +107,12 @@ void ScriptFrame(GfxDevice& device, int frame, ScriptStates& states)
     surface->width = 64;
     surface->height = 32;
     device.CreateColorSurfaceStorage(surface, 0);
-    GfxRenderTargetSetup targets;
+    RenderTargetSetup targets;
     targets.color[0] = surface;
     targets.colorCount = 1;
     device.SetRenderTargets(targets);
     device.DiscardContents(surface);
-    GfxRenderTargetSetup back;
+    RenderTargetSetup back;
     back.color[0] = device.GetBackBufferColorSurface();
     back.depth = device.GetBackBufferDepthSurface();
     back.colorCount = 1;

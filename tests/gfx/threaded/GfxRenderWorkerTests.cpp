@@ -242,8 +242,8 @@ TEST(GfxRenderWorkerTest, ACopiedPropertySheetIsRebuiltFromItsBytesAndABrokenOne
 {
     ShaderPropertySheet sheet;
     sheet.SetFloat(GetPropertyID("_WorkerScale"), 4.0f);
-    std::vector<uint8_t> bytes(sheet.GetSerializedSize());
-    sheet.Serialize(bytes.data());
+    std::vector<uint8_t> bytes(sheet.GetFlatSize());
+    sheet.WriteFlat(bytes.data());
     // Boundaries that go down are no sheet.
     std::vector<uint8_t> broken(bytes);
     const int32_t down = -1;

@@ -110,7 +110,7 @@ TEST(CrunchDecoder, RoundTripsEveryBlockFamily)
     {
         const crn_writer::Blob blob = MakeBlob(random, c.format, c.width, c.height, c.faces, c.levels);
         const std::vector<uint8_t> data = crn_writer::Write(blob);
-        crn_texture_info info = {};
+        CrnTextureInfo info = {};
         info.m_struct_size = kTextureInfoSize;
         ASSERT_TRUE(crnd_read_texture_info(data.data(), uint32_t(data.size()), &info));
         EXPECT_EQ(c.width, info.m_width);
@@ -166,7 +166,7 @@ TEST(CrunchDecoder, RefusesBadPitchesFormatsAndContexts)
     std::vector<uint8_t> damaged = data;
     damaged[0] = 0;
     EXPECT_EQ(nullptr, crnd_open(damaged.data(), uint32_t(damaged.size())));
-    crn_texture_info info = {};
+    CrnTextureInfo info = {};
     info.m_struct_size = 36;
     EXPECT_FALSE(crnd_read_texture_info(data.data(), uint32_t(data.size()), &info));
 }

@@ -161,7 +161,7 @@ TEST_F(GraphicsHelperTest, RenderTargetsTakeTheSurfacesActionsOnce)
     SetRenderTargetsWithActions(Device(), 1, &color, depth, 1, -1, 0, 0);
     ASSERT_EQ(Device().CountCalls("SetRenderTargets"), 1u);
     ASSERT_NE(Device().GetLastRenderTargetSetup(), nullptr);
-    const GfxRenderTargetSetup& setup = *Device().GetLastRenderTargetSetup();
+    const RenderTargetSetup& setup = *Device().GetLastRenderTargetSetup();
     EXPECT_EQ(setup.colorLoadAction[0], 2);
     EXPECT_EQ(setup.colorStoreAction[0], 1);
     EXPECT_EQ(setup.depthLoadAction, 1);

@@ -16,18 +16,18 @@ struct CountingList
 {
     int held = 0;
 };
-CountingList* Counting(IntermediateRenderers* list) { return reinterpret_cast<CountingList*>(list); }
+CountingList* Counting(IntermediateRendererList* list) { return reinterpret_cast<CountingList*>(list); }
 
 int gReleasedRenderers = 0;
 int gListsMade = 0;
 int gListsFreed = 0;
 
-IntermediateRenderers* MakeList()
+IntermediateRendererList* MakeList()
 {
     ++gListsMade;
-    return reinterpret_cast<IntermediateRenderers*>(new CountingList());
+    return reinterpret_cast<IntermediateRendererList*>(new CountingList());
 }
-void ClearList(IntermediateRenderers* handle, size_t start)
+void ClearList(IntermediateRendererList* handle, size_t start)
 {
     CountingList* list = Counting(handle);
     if (int(start) < list->held)
@@ -36,7 +36,7 @@ void ClearList(IntermediateRenderers* handle, size_t start)
         list->held = int(start);
     }
 }
-void FreeList(IntermediateRenderers* list)
+void FreeList(IntermediateRendererList* list)
 {
     ++gListsFreed;
     delete Counting(list);
@@ -71,7 +71,7 @@ TEST_F(PerCameraRenderersTest, ListsAreMadeOnDemandAndClearingACameraWithoutOneM
     EXPECT_EQ(gListsMade, 0);
     EXPECT_EQ(registry.GetCameraCount(), 0);
 
-    IntermediateRenderers* list = registry.GetRenderers(-42);
+    IntermediateRendererList* list = registry.GetRenderers(-42);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(registry.GetRenderers(-42), list);
     Counting(list)->held = 3;
@@ -89,7 +89,7 @@ TEST_F(PerCameraRenderersTest, ListsAreMadeOnDemandAndClearingACameraWithoutOneM
     registry.RemoveCamera(-42);
     EXPECT_EQ(gReleasedRenderers, 11);
     EXPECT_EQ(gListsFreed, 1);
-    IntermediateRenderers* again = registry.GetRenderers(-42);
+    IntermediateRendererList* again = registry.GetRenderers(-42);
     EXPECT_EQ(Counting(again)->held, 0);
     registry.RemoveCamera(-1000);
     EXPECT_EQ(gListsFreed, 1);

@@ -9,11 +9,11 @@
 
 namespace
 {
-const GfxRenderTargetSetup& LastSetup(const RenderTextureTestDevice& device)
+const RenderTargetSetup& LastSetup(const RenderTextureTestDevice& device)
 {
-    const GfxRenderTargetSetup* setup = device.GetLastRenderTargetSetup();
+    const RenderTargetSetup* setup = device.GetLastRenderTargetSetup();
     EXPECT_NE(setup, nullptr);
-    static GfxRenderTargetSetup none;
+    static RenderTargetSetup none;
     return setup != nullptr ? *setup : none;
 }
 } // namespace

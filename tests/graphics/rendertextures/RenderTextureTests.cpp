@@ -305,3 +305,18 @@ TEST_F(RenderTextureFixture, AReloadAfterALostContextReleasesEveryRenderTextureU
     EXPECT_FALSE(first->IsCreated());
     RenderTexture::SetActive(nullptr);
 }
+
+TEST_F(RenderTextureFixture, ADepthTargetTheDeviceCannotFilterKeepsPointFiltering)
+{
+    GetGraphicsCaps().hasDepthTextureFiltering = false;
+    RenderTexture* texture = MakeRenderTexture();
+    texture->SetColorFormat(kRTFormatDepth);
+    texture->GetSettingsForWriting().m_FilterMode = 1;
+    ASSERT_TRUE(texture->Create());
+    texture->ApplySettings();
+    // The stored settings change, so the sampler record the device gets is point filtered.
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    const TextureTestDevice::Params* applied = device.LastParamsFor(texture->GetTextureID());
+    ASSERT_NE(applied, nullptr);
+    EXPECT_EQ(applied->params.filterMode, 0);
+}

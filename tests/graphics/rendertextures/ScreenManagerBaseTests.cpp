@@ -91,7 +91,7 @@ TEST(ScreenManagerBase, TheCursorIsVisibleAndUnlockedWithoutAPlatformCursor)
     EXPECT_EQ(screen.GetCursorLockState(), 0);
     screen.ApplyCursorVisibility(false);
     screen.ScreenManager::ApplyCursorLock(1);
-    screen.UpdateMouseInside(Vector2f(10, 10));
+    screen.UpdatePointerInsideWindow(Vector2f(10, 10));
     EXPECT_TRUE(screen.GetCursorVisible());
     EXPECT_EQ(screen.GetCursorLockState(), 0);
 }
@@ -107,7 +107,7 @@ TEST(ScreenManagerBase, ThePointerIsInsideOnlyWithinTheScreen)
     const Case cases[] = {{0, 0, true}, {1334, 10, false}, {1333.5f, 749.5f, true}, {-0.5f, 10, false}, {10, 750, false}};
     for (const Case& c : cases)
     {
-        screen.UpdateMouseInside(Vector2f(c.x, c.y));
+        screen.UpdatePointerInsideWindow(Vector2f(c.x, c.y));
         EXPECT_EQ(screen.GetPointerInsideWindow(), c.inside) << c.x << "," << c.y;
     }
     // Without displays of the platform's, only display 0 has a rectangle: the screen's.

@@ -69,7 +69,7 @@ TEST(IntermediateRendererTest, ClearingFromAnIndexDeletesOnlyTheRenderersFromThe
 {
     gDeletedRenderers.clear();
     {
-        IntermediateRenderers list;
+        IntermediateRendererList list;
         for (int id = 1; id <= 5; ++id)
             list.Add(MakeCounted(id, id));
         ASSERT_EQ(list.GetRendererCount(), 5u);

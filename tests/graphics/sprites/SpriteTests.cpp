@@ -272,3 +272,26 @@ TEST_F(SpriteTest, SerializedFieldsInTheirOrder)
     atlasView.atlas->SetName("packed");
     ExpectTransferConformance(atlasView);
 }
+
+TEST_F(SpriteTest, TextureReloadsAndMasterLimitChangesMarkEveryLoadedSpriteDirty)
+{
+    Sprite* a = MakeSprite(nullptr, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f));
+    Sprite* b = MakeSprite(nullptr, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f));
+    auto clean = [&] {
+        for (Sprite* sprite : {a, b})
+            sprite->GetRenderData().uvsDirty = sprite->GetRenderData().buffersDirty = false;
+    };
+    auto dirty = [](Sprite* sprite) { return sprite->GetRenderData().uvsDirty && sprite->GetRenderData().buffersDirty; };
+
+    const int32_t limit = Texture::GetMasterTextureLimit();
+    clean();
+    // The same limit changes nothing.
+    Texture::SetMasterTextureLimit(limit, false);
+    EXPECT_FALSE(dirty(a) || dirty(b));
+    Texture::SetMasterTextureLimit(limit + 1, false);
+    EXPECT_TRUE(dirty(a) && dirty(b));
+    clean();
+    Texture::ReloadAll(false, false, false);
+    EXPECT_TRUE(dirty(a) && dirty(b));
+    Texture::SetMasterTextureLimit(limit, false);
+}

@@ -239,3 +239,45 @@ TEST_F(TextureFixture, TheDevicesReloadAndANewMasterLimitUploadEveryTextureAgain
     EXPECT_EQ(proceduralReloads, 2);
     SetTextureReloadHooks(installed);
 }
+
+TEST_F(TextureFixture, FormatsTheDeviceCannotFilterGetPointFiltering)
+{
+    struct Case
+    {
+        const char* what;
+        bool renderTexture;
+        int32_t format;
+        bool halfFiltering, floatFiltering, depthFiltering;
+        int32_t filterOut;
+    };
+    const Case cases[] = {
+        {"RGBA32", false, kTexFormatRGBA32, false, false, false, 2},
+        {"RGBAHalf without half filtering", false, kTexFormatRGBAHalf, false, true, true, 0},
+        {"RHalf with half filtering", false, kTexFormatRHalf, true, false, false, 2},
+        {"RGBAFloat without float filtering", false, kTexFormatRGBAFloat, true, false, true, 0},
+        {"RGFloat with float filtering", false, kTexFormatRGFloat, false, true, false, 2},
+        {"ARGB32 target", true, kRTFormatARGB32, false, false, false, 2},
+        {"ARGBHalf target without half filtering", true, kRTFormatARGBHalf, false, true, true, 0},
+        {"RHalf target with half filtering", true, kRTFormatRHalf, true, false, false, 2},
+        {"RFloat target without float filtering", true, kRTFormatRFloat, true, false, true, 0},
+        {"ARGBFloat target with float filtering", true, kRTFormatARGBFloat, false, true, false, 2},
+        {"depth target without depth filtering", true, kRTFormatDepth, true, true, false, 0},
+        {"depth target with depth filtering", true, kRTFormatDepth, false, false, true, 2},
+        {"shadow map target without depth filtering", true, kRTFormatShadowMap, false, false, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasHalfFloatFiltering = c.halfFiltering;
+        caps.hasFloatFiltering = c.floatFiltering;
+        caps.hasDepthTextureFiltering = c.depthFiltering;
+        GLTextureSettings settings;
+        settings.m_FilterMode = 2;
+        if (c.renderTexture)
+            AdjustSettingsForRenderTextureFormat(settings, c.format);
+        else
+            AdjustSettingsForTextureFormat(settings, c.format);
+        EXPECT_EQ(settings.m_FilterMode, c.filterOut);
+    }
+}

@@ -54,7 +54,7 @@ public:
     int32_t GetHeight() override { return 750; }
     float GetDPI() override { return 326.0f; }
     int32_t GetScreenOrientation() override { return 4; }
-    bool IsFullScreen() override { return true; }
+    bool IsFullscreen() override { return true; }
     void RequestResolution(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate) override
     {
         requests.push_back(std::to_string(width) + "x" + std::to_string(height) + (fullScreen ? " full " : " window ") +

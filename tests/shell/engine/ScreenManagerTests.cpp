@@ -109,7 +109,7 @@ TEST_F(ScreenManagerTest, RequestedResolutionTurnsToTheOrientation)
     EXPECT_TRUE(GetScreenState().autoRotation);
 
     EXPECT_TRUE(screen->ApplyPendingScreenChange());
-    EXPECT_TRUE(screen->IsFullScreen());
+    EXPECT_TRUE(screen->IsFullscreen());
     EXPECT_FALSE(screen->ApplyPendingScreenChange());
 }
 
@@ -203,9 +203,9 @@ TEST_F(ScreenManagerTest, SafeAreaSizeOverridesAndNeighbours)
     EXPECT_FALSE(info.trackingEnabled);
 
     UpdateScreenSizeAndOrientation(800, 600, 3);
-    screen->UpdateMouseInside(Vector2f(0, 0));
+    screen->UpdatePointerInsideWindow(Vector2f(0, 0));
     EXPECT_TRUE(screen->GetPointerInsideWindow());
-    screen->UpdateMouseInside(Vector2f(800, 10));
+    screen->UpdatePointerInsideWindow(Vector2f(800, 10));
     EXPECT_FALSE(screen->GetPointerInsideWindow());
 }
 

@@ -10,7 +10,7 @@ int32_t ScreenGetWidth() { return GetScreenManager().GetWidth(); }
 int32_t ScreenGetHeight() { return GetScreenManager().GetHeight(); }
 float ScreenGetDPI() { return GetScreenManager().GetDPI(); }
 int32_t ScreenGetOrientation() { return GetScreenManager().GetScreenOrientation(); }
-bool ScreenGetFullScreen() { return GetScreenManager().IsFullScreen(); }
+bool ScreenGetFullScreen() { return GetScreenManager().IsFullscreen(); }
 
 void ScreenSetResolution(int32_t width, int32_t height, bool fullScreen, int32_t preferredRefreshRate)
 {
