@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "cilnat/Registration.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
@@ -150,22 +151,29 @@ void RegisterEventClasses(ImageBuilder& image)
     image.Class<MouseButtonRecord>(space, "MouseButtonRecord", kTypeAttrPublic);
     image.Class<MouseButtonSet>(space, "MouseButtonSet", kTypeAttrPublic);
     image.Class<PointerInputModuleBase>(space, "PointerInputModuleBase", kTypeAttrPublic | kTypeAttrAbstract);
-    image.Class<StandaloneInputModule>(space, "StandaloneInputModule", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Standalone Input Module")>>();
-    image.Class<TouchInputModule>(space, "TouchInputModule", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Touch Input Module")>>();
+    image.Class<StandaloneInputModule>(space, "StandaloneInputModule", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Standalone Input Module")>>();
+    image.Class<TouchInputModule>(space, "TouchInputModule", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Touch Input Module")>>()
+        .Attribute<Attr<System::ObsoleteAttribute, Literal("TouchInputModule is no longer required as Touch input is now handled "
+                                                           "in StandaloneInputModule.")>>();
 
     image.Class<RaycasterBase>(space, "RaycasterBase", kTypeAttrPublic | kTypeAttrAbstract);
     image.Class<RaycasterRegistry>(space, "RaycasterRegistry", staticClass);
     image.Class<PhysicsQueryCache>(space, "PhysicsQueryCache", kTypeAttrPublic);
-    image.Class<PhysicsRaycaster>(space, "PhysicsRaycaster", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Physics Raycaster")>>()
+    image.Class<PhysicsRaycaster>(space, "PhysicsRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Physics Raycaster")>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
-    image.Class<Physics2DRaycaster>(space, "Physics2DRaycaster", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Physics 2D Raycaster")>>()
+    image.Class<Physics2DRaycaster>(space, "Physics2DRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Physics 2D Raycaster")>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
     ClassInfo* blocking = image.Enum<BlockingObjects>(space, "BlockingObjects");
     AddEnumValue(blocking, "None", 0);
     AddEnumValue(blocking, "TwoD", 1);
     AddEnumValue(blocking, "ThreeD", 2);
     AddEnumValue(blocking, "All", 3);
-    image.Class<GraphicRaycaster>(space, "GraphicRaycaster", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Graphic Raycaster")>>();
+    image.Class<GraphicRaycaster>(space, "GraphicRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Graphic Raycaster")>>();
 
     ClassInfo* kind = image.Enum<TriggerKind>(space, "TriggerKind");
     const char* const kinds[] = {"PointerEnter", "PointerExit", "PointerDown", "PointerUp", "PointerClick", "InitializeDrag",
@@ -273,11 +281,15 @@ void RegisterLayoutComponents(ImageBuilder& image)
 {
     const char* const space = "TolvaEngine.UI";
     using NeedsRect = Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>;
-    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Layout Element")>>().Attribute<NeedsRect>();
+    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Layout Element")>>()
+        .Attribute<NeedsRect>();
     image.Class<LayoutGroup>(space, "LayoutGroup", kTypeAttrPublic | kTypeAttrAbstract).Attribute<NeedsRect>();
     image.Class<LinearLayoutGroup>(space, "LinearLayoutGroup", kTypeAttrPublic | kTypeAttrAbstract);
-    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Horizontal Layout Group")>>();
-    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Vertical Layout Group")>>();
+    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Horizontal Layout Group")>>();
+    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Vertical Layout Group")>>();
     ClassInfo* corner = image.Enum<GridCorner>(space, "GridCorner");
     AddEnumValue(corner, "UpperLeft", 0);
     AddEnumValue(corner, "UpperRight", 1);
@@ -290,19 +302,24 @@ void RegisterLayoutComponents(ImageBuilder& image)
     AddEnumValue(constraint, "Flexible", 0);
     AddEnumValue(constraint, "FixedColumnCount", 1);
     AddEnumValue(constraint, "FixedRowCount", 2);
-    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Grid Layout Group")>>();
+    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Grid Layout Group")>>();
     ClassInfo* fit = image.Enum<FitMode>(space, "FitMode");
     AddEnumValue(fit, "Unconstrained", 0);
     AddEnumValue(fit, "FitToMin", 1);
     AddEnumValue(fit, "FitToPreferred", 2);
-    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Content Size Fitter")>>().Attribute<NeedsRect>();
+    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Content Size Fitter")>>()
+        .Attribute<NeedsRect>();
     ClassInfo* aspect = image.Enum<AspectMode>(space, "AspectMode");
     AddEnumValue(aspect, "NoAspect", 0);
     AddEnumValue(aspect, "WidthDrivesHeight", 1);
     AddEnumValue(aspect, "HeightDrivesWidth", 2);
     AddEnumValue(aspect, "FitInsideParent", 3);
     AddEnumValue(aspect, "CoverParent", 4);
-    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Aspect Ratio Fitter")>>().Attribute<NeedsRect>();
+    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Aspect Ratio Fitter")>>()
+        .Attribute<NeedsRect>();
 }
 } // namespace
 
@@ -398,7 +415,8 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<BaseMeshEffect>(space, "BaseMeshEffect", kTypeAttrPublic | kTypeAttrAbstract);
     image.Class<Shadow>(space, "Shadow", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Effects/Shadow"), 14>>();
     image.Class<Outline>(space, "Outline", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Effects/Outline"), 15>>();
-    image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Effects/Position As UV1"), 16>>();
+    image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("UI/Effects/Position As UV1"), 16>>();
 
     // Interactive controls.
     image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
@@ -448,7 +466,8 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(unit, "Inches", 2);
     AddEnumValue(unit, "Points", 3);
     AddEnumValue(unit, "Picas", 4);
-    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic).Attribute<MenuEntry<Literal("Layout/Canvas Scaler"), 101>>();
+    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Canvas Scaler"), 101>>();
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");
