@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "cilnat/Registration.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
@@ -83,6 +84,11 @@ ClassInfo* ScrollRectChangedEventParent() { return TolvaEngine::Events::Persiste
 ClassInfo* SelectionChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<int32_t>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
+// The add-component menu entry of a component class: its path and, where it has one, its
+// place in the menu.
+template<auto Path, auto... Order>
+using MenuEntry = Attr<TolvaEngine::ComponentMenuAttribute, Path, Order...>;
+
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
 // finalised.
 void ParentClosedOver(ClassInfo* klass, ClassInfo* (*parent)())
@@ -133,7 +139,7 @@ void RegisterEventClasses(ImageBuilder& image)
     image.Interface<ICancelReceiver>(space, "ICancelReceiver");
     image.Class<EventDispatch>(space, "EventDispatch", staticClass);
 
-    image.Class<EventSystem>(space, "EventSystem", kTypeAttrPublic);
+    image.Class<EventSystem>(space, "EventSystem", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Event System")>>();
     image.Class<InputSource>(space, "InputSource", kTypeAttrPublic);
     image.Class<InputModuleBase>(space, "InputModuleBase", kTypeAttrPublic | kTypeAttrAbstract);
     ClassInfo* transition = image.Enum<PressTransition>(space, "PressTransition");
@@ -145,22 +151,29 @@ void RegisterEventClasses(ImageBuilder& image)
     image.Class<MouseButtonRecord>(space, "MouseButtonRecord", kTypeAttrPublic);
     image.Class<MouseButtonSet>(space, "MouseButtonSet", kTypeAttrPublic);
     image.Class<PointerInputModuleBase>(space, "PointerInputModuleBase", kTypeAttrPublic | kTypeAttrAbstract);
-    image.Class<StandaloneInputModule>(space, "StandaloneInputModule", kTypeAttrPublic);
-    image.Class<TouchInputModule>(space, "TouchInputModule", kTypeAttrPublic);
+    image.Class<StandaloneInputModule>(space, "StandaloneInputModule", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Standalone Input Module")>>();
+    image.Class<TouchInputModule>(space, "TouchInputModule", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Touch Input Module")>>()
+        .Attribute<Attr<System::ObsoleteAttribute, Literal("TouchInputModule is no longer required as Touch input is now handled "
+                                                           "in StandaloneInputModule.")>>();
 
     image.Class<RaycasterBase>(space, "RaycasterBase", kTypeAttrPublic | kTypeAttrAbstract);
     image.Class<RaycasterRegistry>(space, "RaycasterRegistry", staticClass);
     image.Class<PhysicsQueryCache>(space, "PhysicsQueryCache", kTypeAttrPublic);
     image.Class<PhysicsRaycaster>(space, "PhysicsRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Physics Raycaster")>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
     image.Class<Physics2DRaycaster>(space, "Physics2DRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Physics 2D Raycaster")>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
     ClassInfo* blocking = image.Enum<BlockingObjects>(space, "BlockingObjects");
     AddEnumValue(blocking, "None", 0);
     AddEnumValue(blocking, "TwoD", 1);
     AddEnumValue(blocking, "ThreeD", 2);
     AddEnumValue(blocking, "All", 3);
-    image.Class<GraphicRaycaster>(space, "GraphicRaycaster", kTypeAttrPublic);
+    image.Class<GraphicRaycaster>(space, "GraphicRaycaster", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Event/Graphic Raycaster")>>();
 
     ClassInfo* kind = image.Enum<TriggerKind>(space, "TriggerKind");
     const char* const kinds[] = {"PointerEnter", "PointerExit", "PointerDown", "PointerUp", "PointerClick", "InitializeDrag",
@@ -170,7 +183,7 @@ void RegisterEventClasses(ImageBuilder& image)
         AddEnumValue(kind, kinds[i], i);
     ParentClosedOver(image.Class<TriggerResponse>(space, "TriggerResponse", serializable).Class(), &TriggerResponseParent);
     image.Class<TriggerEntry>(space, "TriggerEntry", serializable);
-    image.Class<EventTrigger>(space, "EventTrigger", kTypeAttrPublic);
+    image.Class<EventTrigger>(space, "EventTrigger", kTypeAttrPublic).Attribute<MenuEntry<Literal("Event/Event Trigger")>>();
 }
 // Toggles, sliders and scrollbars: the selectables that carry a value.
 void RegisterValueControls(ImageBuilder& image)
@@ -181,15 +194,15 @@ void RegisterValueControls(ImageBuilder& image)
     AddEnumValue(check, "None", 0);
     AddEnumValue(check, "Fade", 1);
     ParentClosedOver(image.Class<ToggleChangedEvent>(space, "ToggleChangedEvent", serializable).Class(), &ToggleChangedEventParent);
-    image.Class<Toggle>(space, "Toggle", kTypeAttrPublic);
-    image.Class<ToggleGroup>(space, "ToggleGroup", kTypeAttrPublic);
+    image.Class<Toggle>(space, "Toggle", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Toggle"), 31>>();
+    image.Class<ToggleGroup>(space, "ToggleGroup", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Toggle Group"), 32>>();
     ClassInfo* sliderDirection = image.Enum<SliderDirection>(space, "SliderDirection");
     AddEnumValue(sliderDirection, "LeftToRight", 0);
     AddEnumValue(sliderDirection, "RightToLeft", 1);
     AddEnumValue(sliderDirection, "BottomToTop", 2);
     AddEnumValue(sliderDirection, "TopToBottom", 3);
     ParentClosedOver(image.Class<SliderChangedEvent>(space, "SliderChangedEvent", serializable).Class(), &SliderChangedEventParent);
-    image.Class<Slider>(space, "Slider", kTypeAttrPublic)
+    image.Class<Slider>(space, "Slider", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Slider"), 33>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
     ClassInfo* scrollbarDirection = image.Enum<ScrollbarDirection>(space, "ScrollbarDirection");
     AddEnumValue(scrollbarDirection, "LeftToRight", 0);
@@ -198,7 +211,7 @@ void RegisterValueControls(ImageBuilder& image)
     AddEnumValue(scrollbarDirection, "TopToBottom", 3);
     ParentClosedOver(image.Class<ScrollbarChangedEvent>(space, "ScrollbarChangedEvent", serializable).Class(),
                      &ScrollbarChangedEventParent);
-    image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
+    image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Scrollbar"), 34>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
 }
 // The input field, its enumerations, its two events and its character validator.
@@ -226,7 +239,7 @@ void RegisterTextEntry(ImageBuilder& image)
     ClassInfo* result = image.Enum<KeyResult>(space, "KeyResult");
     AddEnumValue(result, "KeepEditing", 0);
     AddEnumValue(result, "EndEditing", 1);
-    image.Class<InputField>(space, "InputField", kTypeAttrPublic);
+    image.Class<InputField>(space, "InputField", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Input Field")>>();
     ParentClosedOver(image.Class<InputField::TextChangedEvent>(space, "TextChangedEvent", nestedSerializable).NestedIn<InputField>().Class(),
                      &TextEventParent);
     ParentClosedOver(image.Class<InputField::EditEndedEvent>(space, "EditEndedEvent", nestedSerializable).NestedIn<InputField>().Class(),
@@ -248,7 +261,7 @@ void RegisterScrollView(ImageBuilder& image)
     AddEnumValue(visibility, "HideAndExpandView", 2);
     ParentClosedOver(image.Class<ScrollRectChangedEvent>(space, "ScrollRectChangedEvent", serializable).Class(),
                      &ScrollRectChangedEventParent);
-    image.Class<ScrollRect>(space, "ScrollRect", kTypeAttrPublic)
+    image.Class<ScrollRect>(space, "ScrollRect", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Scroll Rect")>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
 }
 // The dropdown, its options and the rows of its open list.
@@ -261,18 +274,22 @@ void RegisterDropdown(ImageBuilder& image)
     ParentClosedOver(image.Class<SelectionChangedEvent>(space, "SelectionChangedEvent", serializable).Class(),
                      &SelectionChangedEventParent);
     image.Class<DropdownRow>(space, "DropdownRow", kTypeAttrPublic);
-    image.Class<Dropdown>(space, "Dropdown", kTypeAttrPublic);
+    image.Class<Dropdown>(space, "Dropdown", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Dropdown"), 35>>();
 }
 // The layout element, the layout groups and the fitters; each works on its own rectangle.
 void RegisterLayoutComponents(ImageBuilder& image)
 {
     const char* const space = "TolvaEngine.UI";
     using NeedsRect = Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>;
-    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic).Attribute<NeedsRect>();
+    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Layout Element")>>()
+        .Attribute<NeedsRect>();
     image.Class<LayoutGroup>(space, "LayoutGroup", kTypeAttrPublic | kTypeAttrAbstract).Attribute<NeedsRect>();
     image.Class<LinearLayoutGroup>(space, "LinearLayoutGroup", kTypeAttrPublic | kTypeAttrAbstract);
-    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic);
-    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic);
+    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Horizontal Layout Group")>>();
+    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Vertical Layout Group")>>();
     ClassInfo* corner = image.Enum<GridCorner>(space, "GridCorner");
     AddEnumValue(corner, "UpperLeft", 0);
     AddEnumValue(corner, "UpperRight", 1);
@@ -285,19 +302,24 @@ void RegisterLayoutComponents(ImageBuilder& image)
     AddEnumValue(constraint, "Flexible", 0);
     AddEnumValue(constraint, "FixedColumnCount", 1);
     AddEnumValue(constraint, "FixedRowCount", 2);
-    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic);
+    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Grid Layout Group")>>();
     ClassInfo* fit = image.Enum<FitMode>(space, "FitMode");
     AddEnumValue(fit, "Unconstrained", 0);
     AddEnumValue(fit, "FitToMin", 1);
     AddEnumValue(fit, "FitToPreferred", 2);
-    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic).Attribute<NeedsRect>();
+    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Content Size Fitter")>>()
+        .Attribute<NeedsRect>();
     ClassInfo* aspect = image.Enum<AspectMode>(space, "AspectMode");
     AddEnumValue(aspect, "NoAspect", 0);
     AddEnumValue(aspect, "WidthDrivesHeight", 1);
     AddEnumValue(aspect, "HeightDrivesWidth", 2);
     AddEnumValue(aspect, "FitInsideParent", 3);
     AddEnumValue(aspect, "CoverParent", 4);
-    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic).Attribute<NeedsRect>();
+    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Aspect Ratio Fitter")>>()
+        .Attribute<NeedsRect>();
 }
 } // namespace
 
@@ -356,10 +378,10 @@ void RegisterUIClasses(ImageBuilder& image)
     ParentClosedOver(image.Class<CullChangedEvent>(space, "CullChangedEvent", serializable).Class(), &CullChangedEventParent);
     image.Class<MaskableGraphic>(space, "MaskableGraphic", kTypeAttrPublic | kTypeAttrAbstract);
     // A mask or rect mask works on the rectangle of its own object.
-    image.Class<Mask>(space, "Mask", kTypeAttrPublic)
+    image.Class<Mask>(space, "Mask", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Mask"), 13>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>()
         .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
-    image.Class<RectMask2D>(space, "RectMask2D", kTypeAttrPublic)
+    image.Class<RectMask2D>(space, "RectMask2D", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Rect Mask 2D"), 13>>()
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>()
         .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
 
@@ -375,8 +397,8 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(fillMethod, "Radial90", 2);
     AddEnumValue(fillMethod, "Radial180", 3);
     AddEnumValue(fillMethod, "Radial360", 4);
-    image.Class<Image>(space, "Image", kTypeAttrPublic);
-    image.Class<RawImage>(space, "RawImage", kTypeAttrPublic);
+    image.Class<Image>(space, "Image", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Image")>>();
+    image.Class<RawImage>(space, "RawImage", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Raw Image")>>();
 
     // Texts.
     ClassInfo* horizontalMode = image.Enum<TextHorizontalMode>(space, "TextHorizontalMode");
@@ -387,13 +409,14 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(verticalMode, "Overflow", 1);
     image.Class<FontSettings>(space, "FontSettings", serializable);
     image.Class<FontRebuildTracker>(space, "FontRebuildTracker", staticClass);
-    image.Class<Text>(space, "Text", kTypeAttrPublic);
+    image.Class<Text>(space, "Text", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Text"), 10>>();
 
     // Mesh effects.
     image.Class<BaseMeshEffect>(space, "BaseMeshEffect", kTypeAttrPublic | kTypeAttrAbstract);
-    image.Class<Shadow>(space, "Shadow", kTypeAttrPublic);
-    image.Class<Outline>(space, "Outline", kTypeAttrPublic);
-    image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic);
+    image.Class<Shadow>(space, "Shadow", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Effects/Shadow"), 14>>();
+    image.Class<Outline>(space, "Outline", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Effects/Outline"), 15>>();
+    image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("UI/Effects/Position As UV1"), 16>>();
 
     // Interactive controls.
     image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
@@ -417,9 +440,9 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(navigationMode, "Explicit", 4);
     image.ValueType<Navigation>(space, "Navigation", record);
     image.ValueType<SpriteState>(space, "SpriteState", record);
-    image.Class<Selectable>(space, "Selectable", kTypeAttrPublic);
+    image.Class<Selectable>(space, "Selectable", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Selectable"), 70>>();
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
-    image.Class<Button>(space, "Button", kTypeAttrPublic);
+    image.Class<Button>(space, "Button", kTypeAttrPublic).Attribute<MenuEntry<Literal("UI/Button"), 30>>();
     RegisterValueControls(image);
     RegisterTextEntry(image);
     RegisterScrollView(image);
@@ -443,7 +466,8 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(unit, "Inches", 2);
     AddEnumValue(unit, "Points", 3);
     AddEnumValue(unit, "Picas", 4);
-    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic);
+    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic)
+        .Attribute<MenuEntry<Literal("Layout/Canvas Scaler"), 101>>();
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");

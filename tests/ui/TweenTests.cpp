@@ -60,6 +60,20 @@ TEST_F(TweenTest, ColourModesKeepTheStartChannelsTheyLeaveOut)
     EXPECT_FLOAT_EQ((*floats)[0], 0.75f);
 }
 
+TEST_F(TweenTest, BothRecordsAreTweenTargetsAndPlainValuesAreNot)
+{
+    EXPECT_TRUE(ITweenTarget<ColorTween>);
+    EXPECT_TRUE(ITweenTarget<FloatTween>);
+    EXPECT_FALSE(ITweenTarget<Color>);
+    EXPECT_FALSE(ITweenTarget<float>);
+
+    // A record answers whether it has a target event, which adding a listener makes.
+    FloatTween tween{};
+    EXPECT_FALSE(tween.HasTarget());
+    tween.AddOnChangedListener(Events::EventCallback1<float>::New([](float) {}));
+    EXPECT_TRUE(tween.HasTarget());
+}
+
 TEST_F(TweenTest, DriversRunOneTweenAtATimeOnTheirHost)
 {
     Ref<TweenHost> host = Add<TweenHost>(NewRect("Host"));

@@ -23,6 +23,7 @@
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Guid.h"
 #include "cilnat/System/Markers.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "cilnat/System/Random.h"
 #include "cilnat/System/Reflection.h"
 #include "cilnat/System/Text/Encoding.h"
@@ -81,6 +82,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     Exception<Reflection::AmbiguousMatchException>(image, "System.Reflection", "AmbiguousMatchException");
     image.Class<FlagsAttribute>("System", "FlagsAttribute", kSerializable | kTypeAttrSealed);
     image.Class<AttributeUsageAttribute>("System", "AttributeUsageAttribute", kSerializable | kTypeAttrSealed);
+    image.Class<ObsoleteAttribute>("System", "ObsoleteAttribute", kSerializable | kTypeAttrSealed);
     image.Class<Runtime::CompilerServices::FixedBufferAttribute>("System.Runtime.CompilerServices", "FixedBufferAttribute",
                                                                  kTypeAttrPublic | kTypeAttrSealed);
     image.Interface<IDisposable>("System", "IDisposable");

@@ -12,6 +12,7 @@
 #include "api/rendering/Sprite.h"
 #include "api/ui/Canvas.h"
 #include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/controls/ColorBlock.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/UIBehaviourBase.h"
@@ -219,6 +220,12 @@ public:
 
     CIL_VIRTUAL_METHOD(public, bool, AllowsInteraction, ());
     CIL_METHOD(public, bool, IsPressed, ());
+    // The older form: the record is ignored.
+    CIL_METHOD(public, bool, IsPressed, (cilnat::Ref<BaseEventInfo>),
+               cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Is Pressed no longer requires eventData")>)
+    {
+        return IsPressed();
+    }
     CIL_METHOD(public, bool, IsHighlightedBy, (cilnat::Ref<BaseEventInfo> record));
     CIL_METHOD(public, void, UpdateState, (cilnat::Ref<BaseEventInfo> record));
 

@@ -13,6 +13,7 @@
 #include "api/ui/Canvas.h"
 #include "api/ui/CanvasRenderer.h"
 #include "cilnat/Event.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/MeshHooks.h"
 #include "ui/core/Tweens.h"
@@ -109,8 +110,10 @@ public:
     // ---- rebuilding ----
     CIL_VIRTUAL_METHOD(protected, void, ApplyMaterial, ());
     CIL_VIRTUAL_METHOD(protected, void, RebuildGeometry, ());
-    CIL_VIRTUAL_METHOD(protected, void, OnFillVertexBuffer, (cilnat::Ref<System::Object> vbo));
-    CIL_VIRTUAL_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<Mesh> m));
+    CIL_VIRTUAL_METHOD(protected, void, OnFillVertexBuffer, (cilnat::Ref<System::Object> vbo),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Use OnPopulateMesh instead."), true>);
+    CIL_VIRTUAL_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<Mesh> m),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Use OnPopulateMesh(VertexHelper vh) instead.")>);
     CIL_VIRTUAL_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<VertexHelper> vh));
 
     CIL_VIRTUAL_METHOD(public, void, SnapToNativeSize, ()) {}

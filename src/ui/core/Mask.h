@@ -8,6 +8,7 @@
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/ui/Canvas.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/MeshHooks.h"
 #include "ui/core/UIBehaviourBase.h"
@@ -43,7 +44,10 @@ public:
     CIL_OVERRIDE_METHOD(public, bool, AcceptsRaycast, (Vector2 sp, cilnat::Ref<Camera> eventCamera));
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Material>, FilterMaterial, (cilnat::Ref<Material> baseMaterial));
     // Kept for older callers; does nothing.
-    CIL_VIRTUAL_METHOD(public, void, OnGraphicStateChanged, ()) {}
+    CIL_VIRTUAL_METHOD(public, void, OnGraphicStateChanged, (),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Not used anymore.")>)
+    {
+    }
 
     CIL_OVERRIDE_METHOD(protected, void, OnEnable, ());
     CIL_OVERRIDE_METHOD(protected, void, OnDisable, ());

@@ -2,8 +2,10 @@
 // TolvaEngine.UI tweens: small value records that know their start and end, duration, whether
 // they ignore the time scale and the event that receives each new value, and the TweenDriver
 // that runs one tween at a time as a coroutine on a host behaviour. A tween record's operations
-// (ApplyPercent, ignoreTimeScale, duration, HasTarget) are the contract of the driver's type
-// argument: the records are plain values, copied into the running coroutine.
+// (ITweenTarget: ApplyPercent, ignoreTimeScale, duration, HasTarget) are the contract of the
+// driver's type argument: the records are plain values, copied into the running coroutine.
+#include <concepts>
+
 #include "api/components/MonoBehaviour.h"
 #include "api/events/PersistentEvent.h"
 #include "api/math/Color.h"
@@ -30,6 +32,16 @@ class FloatTweenEvent : public Events::PersistentEvent1<float>
     CIL_CLASS(FloatTweenEvent, Events::PersistentEvent1<float>)
 public:
     FloatTweenEvent() {}
+};
+
+// What a tween record offers its driver: the value at a percentage handed to its target
+// event, whether it runs in unscaled time, its length in seconds and whether a target exists.
+template<class T>
+concept ITweenTarget = requires(const T& tween, float percent) {
+    tween.ApplyPercent(percent);
+    { tween.ignoreTimeScale() } -> std::same_as<bool>;
+    { tween.duration() } -> std::same_as<float>;
+    { tween.HasTarget() } -> std::same_as<bool>;
 };
 
 struct ColorTween
@@ -111,7 +123,7 @@ protected:
     static float DeltaTime(bool ignoreTimeScale);
 };
 
-template<class T>
+template<ITweenTarget T>
 class TweenDriver : public TweenDriverBase
 {
 public:

@@ -7,6 +7,7 @@
 #include "api/math/Vector3.h"
 #include "api/objects/GameObject.h"
 #include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 
 namespace TolvaEngine
 {
@@ -125,8 +126,12 @@ public:
     CIL_FIELD(public, Vector2, moveDelta);
     CIL_FIELD(public, Vector2, pressScreenPosition);
     // Kept for older callers; nothing in the library writes them.
-    CIL_FIELD(public, Vector3, worldPosition);
-    CIL_FIELD(public, Vector3, worldNormal);
+    CIL_FIELD(public, Vector3, worldPosition,
+              cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Use either pointerCurrentRaycast.worldPosition or "
+                                                                       "pointerPressRaycast.worldPosition")>);
+    CIL_FIELD(public, Vector3, worldNormal,
+              cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Use either pointerCurrentRaycast.worldNormal or "
+                                                                       "pointerPressRaycast.worldNormal")>);
     CIL_FIELD(public, float, lastClickTime) = 0.0f;
     CIL_FIELD(public, int32_t, consecutiveClicks) = 0;
     CIL_FIELD(public, Vector2, scrollAmount);

@@ -7,6 +7,7 @@
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/events/EventRecords.h"
 
@@ -56,7 +57,11 @@ public:
     CIL_METHOD(public, void, set_initialSelection, (cilnat::Ref<GameObject> value)) { m_InitialSelection = value; }
     CIL_METHOD(public, cilnat::Ref<InputModuleBase>, get_activeModule, ()) { return m_ActiveModule; }
     CIL_METHOD(public, cilnat::Ref<GameObject>, get_currentSelectedGameObject, ()) { return m_Selection; }
-    CIL_METHOD(public, cilnat::Ref<GameObject>, get_lastSelectedGameObject, ()) { return nullptr; }
+    CIL_METHOD(public, cilnat::Ref<GameObject>, get_lastSelectedGameObject, (),
+               cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("lastSelectedGameObject is no longer supported")>)
+    {
+        return nullptr;
+    }
     CIL_METHOD(public, bool, get_appFocused, ()) { return m_AppFocused; }
     CIL_METHOD(public, bool, get_isSelecting, ()) { return m_Selecting; }
     CIL_METHOD(public, cilnat::Ref<BaseEventInfo>, get_sharedEventInfo, ());

@@ -6,6 +6,7 @@
 #include "api/attributes/SerializeField.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/events/PersistentEvent.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/events/EventReceivers.h"
 
 namespace TolvaEngine::UI
@@ -86,8 +87,10 @@ public:
     CIL_METHOD(public, void, set_triggers, (cilnat::Ref<EntryList> value)) { m_Entries = value; }
     CIL_PROPERTY(triggers, get_triggers, set_triggers);
     // Obsolete second name of triggers.
-    CIL_METHOD(public, cilnat::Ref<EntryList>, get_delegates, ()) { return get_triggers(); }
-    CIL_METHOD(public, void, set_delegates, (cilnat::Ref<EntryList> value)) { set_triggers(value); }
+    using DelegatesObsolete =
+        cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Please use triggers instead (TolvaUpgradable) -> triggers")>;
+    CIL_METHOD(public, cilnat::Ref<EntryList>, get_delegates, (), DelegatesObsolete) { return get_triggers(); }
+    CIL_METHOD(public, void, set_delegates, (cilnat::Ref<EntryList> value), DelegatesObsolete) { set_triggers(value); }
     CIL_PROPERTY(delegates, get_delegates, set_delegates);
 
     CIL_OVERRIDE_METHOD(public, void, HandlePointerEnter, (cilnat::Ref<PointerEventInfo> e)) { RunEntries(TriggerKind::PointerEnter, e); }

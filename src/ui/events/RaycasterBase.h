@@ -3,6 +3,7 @@
 // position for the event system, which asks every enabled one and sorts all hits. A raycaster
 // is in the registry exactly while it is enabled on an active object.
 #include "api/components/Camera.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/events/EventRecords.h"
 
@@ -20,7 +21,12 @@ public:
     CIL_ABSTRACT_METHOD(public, void, Raycast, (cilnat::Ref<PointerEventInfo> record, cilnat::Ref<ResultList> results));
     // The camera whose screen the positions belong to.
     CIL_ABSTRACT_METHOD(public, cilnat::Ref<Camera>, get_raycastCamera, ());
-    CIL_VIRTUAL_METHOD(public, int32_t, get_priority, ()) { return 0; }
+    CIL_VIRTUAL_METHOD(public, int32_t, get_priority, (),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Please use sortOrderPriority and "
+                                                                            "renderOrderPriority")>)
+    {
+        return 0;
+    }
     // Consulted only between hits of different raycasters; the base values put this
     // raycaster's hits after those of any raycaster that reports one.
     CIL_VIRTUAL_METHOD(public, int32_t, get_sortOrderPriority, ()) { return kNoPriority; }

@@ -6,6 +6,7 @@
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/events/PointerInputModuleBase.h"
 
 namespace TolvaEngine::UI
@@ -14,6 +15,10 @@ class StandaloneInputModule : public PointerInputModuleBase
 {
     CIL_CLASS(StandaloneInputModule, PointerInputModuleBase)
 public:
+    // The former name of forceModuleActive.
+    using MobileActivationObsolete =
+        cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("allowActivationOnMobileDevice has been deprecated. Use "
+                                                                "forceModuleActive instead (TolvaUpgradable) -> forceModuleActive")>;
     CIL_RUNTIME_FIELD(private, float, m_LastMoveTime) = 0.0f;
     CIL_RUNTIME_FIELD(private, Vector2, m_LastMove);
     CIL_RUNTIME_FIELD(private, int32_t, m_MoveRepeatCount) = 0;
@@ -72,10 +77,20 @@ public:
     CIL_METHOD(public, void, set_repeatDelaySeconds, (float value)) { m_RepeatDelaySeconds = value; }
     CIL_METHOD(public, bool, get_forceModuleActive, ()) { return m_ForceActive; }
     CIL_METHOD(public, void, set_forceModuleActive, (bool value)) { m_ForceActive = value; }
-    CIL_METHOD(public, bool, get_allowActivationOnMobileDevice, ()) { return m_ForceActive; }
-    CIL_METHOD(public, void, set_allowActivationOnMobileDevice, (bool value)) { m_ForceActive = value; }
-    CIL_METHOD(public, int32_t, get_legacyMode, ()) { return 0; }
-    CIL_VIRTUAL_METHOD(public, bool, AutoSelectRequested, ()) { return false; }
+    CIL_METHOD(public, bool, get_allowActivationOnMobileDevice, (), MobileActivationObsolete) { return m_ForceActive; }
+    CIL_METHOD(public, void, set_allowActivationOnMobileDevice, (bool value), MobileActivationObsolete) { m_ForceActive = value; }
+    CIL_METHOD(public, int32_t, get_legacyMode, (),
+               cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Mode is no longer needed on input module as it handles both mouse "
+                                                                "and keyboard simultaneously.")>)
+    {
+        return 0;
+    }
+    CIL_VIRTUAL_METHOD(public, bool, AutoSelectRequested, (),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("This method is no longer checked, overriding it with "
+                                                                            "return true does nothing!")>)
+    {
+        return false;
+    }
     CIL_METHOD(public, cilnat::Ref<GameObject>, get_FocusedObject, ()) { return m_FocusedObject; }
     CIL_PROPERTY(horizontalAxisName, get_horizontalAxisName, set_horizontalAxisName);
     CIL_PROPERTY(verticalAxisName, get_verticalAxisName, set_verticalAxisName);

@@ -5,6 +5,7 @@
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/events/PointerInputModuleBase.h"
 
 namespace TolvaEngine::UI
@@ -13,6 +14,10 @@ class TouchInputModule : public PointerInputModuleBase
 {
     CIL_CLASS(TouchInputModule, PointerInputModuleBase)
 public:
+    // The former name of forceModuleActive.
+    using StandaloneActivationObsolete =
+        cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("allowActivationOnStandalone has been deprecated. Use "
+                                                                "forceModuleActive instead (TolvaUpgradable) -> forceModuleActive")>;
     CIL_RUNTIME_FIELD(private, Vector2, m_PrevMousePosition);
     CIL_RUNTIME_FIELD(private, Vector2, m_CurMousePosition);
     CIL_FIELD(private, bool, m_ForceActive, TolvaEngine::SerializeField,
@@ -35,8 +40,11 @@ public:
 
     CIL_METHOD(public, bool, get_forceModuleActive, ()) { return m_ForceActive; }
     CIL_METHOD(public, void, set_forceModuleActive, (bool value)) { m_ForceActive = value; }
-    CIL_METHOD(public, bool, get_allowActivationOnStandalone, ()) { return m_ForceActive; }
-    CIL_METHOD(public, void, set_allowActivationOnStandalone, (bool value)) { m_ForceActive = value; }
+    CIL_METHOD(public, bool, get_allowActivationOnStandalone, (), StandaloneActivationObsolete) { return m_ForceActive; }
+    CIL_METHOD(public, void, set_allowActivationOnStandalone, (bool value), StandaloneActivationObsolete)
+    {
+        m_ForceActive = value;
+    }
     CIL_PROPERTY(forceModuleActive, get_forceModuleActive, set_forceModuleActive);
     CIL_PROPERTY(allowActivationOnStandalone, get_allowActivationOnStandalone, set_allowActivationOnStandalone);
 };
