@@ -428,6 +428,14 @@ TEST_F(SaveKitRecordTest, TheLengthBlockFormsGiveTheirValueOrTheirDefaultAtTheBl
     cube->operator()(0, 0, 1) = 8;
     auto names = G::Dictionary<Ref<String>, Ref<String>>::New();
     names->Add(S("k"), S("v"));
+    auto queue = G::Queue<int32_t>::New();
+    auto stack = G::Stack<int32_t>::New();
+    for (int32_t v : {4, 5})
+    {
+        queue->Enqueue(v);
+        stack->Push(v);
+    }
+    auto peeked = [](const auto& read) { return read.Get() == nullptr ? std::string("null") : std::to_string(read->Peek()); };
     const std::vector<Case> cases = {
         {"value", [](auto w) { w->template WriteBlock<int32_t>(7); }, [](auto r) { return std::to_string(r->template ReadOrSkip<int32_t>()); }, "7"},
         {"array", [&](auto w) { w->WriteBlock(array); }, [&](auto r) { return joined(r->template ReadArrayOrSkip<int32_t>()); }, "4,5,6,"},
@@ -444,30 +452,8 @@ TEST_F(SaveKitRecordTest, TheLengthBlockFormsGiveTheirValueOrTheirDefaultAtTheBl
          },
          "8"},
         {"list", [&](auto w) { w->WriteBlock(ints()); }, [&](auto r) { return joined(r->template ReadListOrSkip<int32_t>()); }, "4,5,6,"},
-        {"queue",
-         [&](auto w) {
-             auto queue = G::Queue<int32_t>::New();
-             queue->Enqueue(4);
-             queue->Enqueue(5);
-             w->WriteBlock(queue);
-         },
-         [](auto r) {
-             auto read = r->template ReadQueueOrSkip<int32_t>();
-             return read.Get() == nullptr ? std::string("null") : std::to_string(read->Peek());
-         },
-         "4"},
-        {"stack",
-         [&](auto w) {
-             auto stack = G::Stack<int32_t>::New();
-             stack->Push(4);
-             stack->Push(5);
-             w->WriteBlock(stack);
-         },
-         [](auto r) {
-             auto read = r->template ReadStackOrSkip<int32_t>();
-             return read.Get() == nullptr ? std::string("null") : std::to_string(read->Peek());
-         },
-         "5"},
+        {"queue", [&](auto w) { w->WriteBlock(queue); }, [&](auto r) { return peeked(r->template ReadQueueOrSkip<int32_t>()); }, "4"},
+        {"stack", [&](auto w) { w->WriteBlock(stack); }, [&](auto r) { return peeked(r->template ReadStackOrSkip<int32_t>()); }, "5"},
         {"dictionary", [&](auto w) { w->WriteBlock(names); },
          [](auto r) {
              auto read = r->template ReadDictionaryOrSkip<Ref<String>, Ref<String>>();
