@@ -1,6 +1,7 @@
 // The record stream: golden records, header reading, the registry, serializers, the writer's
 // merge, the reader's scans and copies, typed forms, damaged input and wrong passwords.
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -391,6 +392,125 @@ TEST_F(SaveKitRecordTest, BlocksAndEncryptedBodyCounts)
     const TolvaEngine::Vector3 none = reader->ReadOrSkip([&] { return reader->Read<TolvaEngine::Vector3>(); });   // 4 bytes for 12
     EXPECT_EQ(none.x, 0.0f);
     EXPECT_EQ(reader->storage->GetPosition(), 16);
+}
+
+TEST_F(SaveKitRecordTest, TheLengthBlockFormsGiveTheirValueOrTheirDefaultAtTheBlocksEnd)
+{
+    // Each form reads a block that WriteBlock wrote, then a block too short for its body,
+    // which it skips to the end with its default.
+    struct Case
+    {
+        const char* form;
+        std::function<void(Ref<SaveKitWriter>)> write;
+        std::function<std::string(Ref<SaveKitReader>)> read;
+        std::string written;
+    };
+    auto ints = [] {
+        auto list = G::List<int32_t>::New();
+        for (int32_t v : {4, 5, 6})
+            list->Add(v);
+        return list;
+    };
+    auto joined = [](const auto& values) {
+        if (values.Get() == nullptr)
+            return std::string("null");
+        std::string out;
+        for (int32_t v : *values)
+            out += std::to_string(v) + ",";
+        return out;
+    };
+    auto array = cilnat::Array<int32_t>::New(3);
+    for (int32_t i = 0; i < 3; ++i)
+        (*array)[i] = 4 + i;
+    auto grid = cilnat::MultiArray<int32_t, 2>::New({1, 2});
+    grid->operator()(0, 1) = 9;
+    auto cube = cilnat::MultiArray<int32_t, 3>::New({1, 1, 2});
+    cube->operator()(0, 0, 1) = 8;
+    auto names = G::Dictionary<Ref<String>, Ref<String>>::New();
+    names->Add(S("k"), S("v"));
+    auto queue = G::Queue<int32_t>::New();
+    auto stack = G::Stack<int32_t>::New();
+    for (int32_t v : {4, 5})
+    {
+        queue->Enqueue(v);
+        stack->Push(v);
+    }
+    auto peeked = [](const auto& read) { return read.Get() == nullptr ? std::string("null") : std::to_string(read->Peek()); };
+    const std::vector<Case> cases = {
+        {"value", [](auto w) { w->template WriteBlock<int32_t>(7); }, [](auto r) { return std::to_string(r->template ReadOrSkip<int32_t>()); }, "7"},
+        {"array", [&](auto w) { w->WriteBlock(array); }, [&](auto r) { return joined(r->template ReadArrayOrSkip<int32_t>()); }, "4,5,6,"},
+        {"2D array", [&](auto w) { w->WriteBlock(grid); },
+         [](auto r) {
+             auto read = r->template Read2DArrayOrSkip<int32_t>();
+             return read.Get() == nullptr ? std::string("null") : std::to_string(read->GetLength(1)) + ":" + std::to_string(read->operator()(0, 1));
+         },
+         "2:9"},
+        {"3D array", [&](auto w) { w->WriteBlock(cube); },
+         [](auto r) {
+             auto read = r->template Read3DArrayOrSkip<int32_t>();
+             return read.Get() == nullptr ? std::string("null") : std::to_string(read->operator()(0, 0, 1));
+         },
+         "8"},
+        {"list", [&](auto w) { w->WriteBlock(ints()); }, [&](auto r) { return joined(r->template ReadListOrSkip<int32_t>()); }, "4,5,6,"},
+        {"queue", [&](auto w) { w->WriteBlock(queue); }, [&](auto r) { return peeked(r->template ReadQueueOrSkip<int32_t>()); }, "4"},
+        {"stack", [&](auto w) { w->WriteBlock(stack); }, [&](auto r) { return peeked(r->template ReadStackOrSkip<int32_t>()); }, "5"},
+        {"dictionary", [&](auto w) { w->WriteBlock(names); },
+         [](auto r) {
+             auto read = r->template ReadDictionaryOrSkip<Ref<String>, Ref<String>>();
+             return read.Get() == nullptr ? std::string("null") : Utf8((*read)[S("k")]);
+         },
+         "v"},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryWriter w;
+        c.write(w.writer);
+        const int64_t goodEnd = int64_t(w.Bytes().size());
+        const int32_t start = w.writer->BeginBlock();
+        w.writer->WriteRaw(MakeBytes(Bytes8{0xFF}));
+        w.writer->EndBlock(start);
+        const Bytes8 bytes = w.Bytes();
+        Ref<SaveKitReader> reader = ReaderOver(bytes);
+        EXPECT_EQ(c.read(reader), c.written) << c.form;
+        EXPECT_EQ(reader->storage->GetPosition(), goodEnd) << c.form;
+        const std::string skipped = c.read(reader);
+        EXPECT_TRUE(skipped == "null" || skipped == "0") << c.form << ": " << skipped;
+        EXPECT_EQ(reader->storage->GetPosition(), int64_t(bytes.size())) << c.form;
+    }
+
+    // Three stored into a target of two raises inside the block: null, and the block is passed.
+    MemoryWriter w;
+    w.writer->WriteBlock(array);
+    w.writer->WriteBlock<int32_t>(5);
+    Ref<SaveKitReader> reader = ReaderOver(w.Bytes());
+    EXPECT_EQ(reader->ReadArrayIntoOrSkip<int32_t>(cilnat::Array<int32_t>::New(2)).Get(), nullptr);
+    EXPECT_EQ(reader->ReadOrSkip<int32_t>(), 5);
+}
+
+TEST_F(SaveKitRecordTest, TheEncryptedTwinsSealABodyThatAnEncryptingReaderOpens)
+{
+    Ref<SaveKitSettings> sealing = Memory();
+    sealing->encryptionPassword = S("pw");
+    Ref<SaveKitWriter> writer = SaveKitWriter::Create(sealing);
+    Ref<SaveKitTypeSerializer> ints = SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>());
+    Ref<SaveKitTypeSerializer> strings = SaveKitTypeRegistry::GetType(TypeOps::Of<String>());
+    writer->WriteEncrypted<int32_t>(41, ints);
+    auto table = G::Dictionary<Ref<String>, Ref<String>>::New();
+    table->Add(S("a"), S("b"));
+    writer->WriteEncrypted(table, strings, strings);
+    const Bytes8 bytes = ToVector(writer->storage->GetBytes());
+    // Sealed, the value is not in the clear: a count of sealed bytes comes first.
+    EXPECT_NE(Bytes8(bytes.begin(), bytes.begin() + 4), Int32Bytes(41));
+
+    Ref<SaveKitSettings> opening = Memory();
+    opening->encrypt = true;
+    opening->encryptionPassword = S("pw");
+    Ref<SaveKitReader> reader = ReaderOver(bytes, opening);
+    EXPECT_EQ(reader->Read<int32_t>(ints), 41);
+    Ref<G::Dictionary<Ref<String>, Ref<String>>> read = reader->ReadDictionary<Ref<String>, Ref<String>>(strings, strings);
+    ASSERT_NE(read.Get(), nullptr);
+    EXPECT_EQ(Utf8((*read)[S("a")]), "b");
+    EXPECT_EQ(reader->storage->GetPosition(), int64_t(bytes.size()));
 }
 
 TEST_F(SaveKitRecordTest, AMissingSerializerKeepsTheStoredRecord)

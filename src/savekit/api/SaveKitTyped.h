@@ -66,22 +66,6 @@ auto LoadWith(Ref<SaveKitSettings> settings, F read)
 {
     return SaveKit::Reading(settings, [&](Ref<SaveKitReader> reader) { return read(reader, settings->GetTag()); });
 }
-
-// The into-reads of arrays and lists by tag: the record's header checked first.
-template<class T>
-void ReadArrayIntoTag(Ref<SaveKitReader> reader, Ref<System::String> tag, Ref<cilnat::Array<T>> target)
-{
-    Ref<SaveKitTypeSerializer> serializer = DeclaredSerializer<T>();
-    reader->ValidateHeader(format::kArray, serializer, nullptr, tag);
-    reader->ReadArrayInto<T>(serializer, target);
-}
-template<class T>
-void ReadListIntoTag(Ref<SaveKitReader> reader, Ref<System::String> tag, Ref<G::List<T>> target)
-{
-    Ref<SaveKitTypeSerializer> serializer = DeclaredSerializer<T>();
-    reader->ValidateHeader(format::kList, serializer, nullptr, tag);
-    reader->ReadListInto<T>(serializer, target);
-}
 } // namespace typed
 
 namespace G = System::Collections::Generic;
@@ -125,13 +109,13 @@ Ref<cilnat::Array<T>> SaveKit::LoadArray(Ref<String> identifier, Ref<SaveKitSett
 template<class T>
 void SaveKit::LoadArrayInto(Ref<String> identifier, Ref<cilnat::Array<T>> target)
 {
-    typed::LoadWith(SettingsFor(identifier), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (typed::ReadArrayIntoTag<T>(r, tag, target), 0); });
+    typed::LoadWith(SettingsFor(identifier), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (r->template ReadArrayInto<T>(tag, target), 0); });
 }
 
 template<class T>
 void SaveKit::LoadArrayInto(Ref<String> identifier, Ref<cilnat::Array<T>> target, Ref<SaveKitSettings> settings)
 {
-    typed::LoadWith(SettingsFor(identifier, settings), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (typed::ReadArrayIntoTag<T>(r, tag, target), 0); });
+    typed::LoadWith(SettingsFor(identifier, settings), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (r->template ReadArrayInto<T>(tag, target), 0); });
 }
 
 template<class T>
@@ -185,13 +169,13 @@ Ref<G::List<T>> SaveKit::LoadList(Ref<String> identifier, Ref<SaveKitSettings> s
 template<class T>
 void SaveKit::LoadListInto(Ref<String> identifier, Ref<G::List<T>> target)
 {
-    typed::LoadWith(SettingsFor(identifier), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (typed::ReadListIntoTag<T>(r, tag, target), 0); });
+    typed::LoadWith(SettingsFor(identifier), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (r->template ReadListInto<T>(tag, target), 0); });
 }
 
 template<class T>
 void SaveKit::LoadListInto(Ref<String> identifier, Ref<G::List<T>> target, Ref<SaveKitSettings> settings)
 {
-    typed::LoadWith(SettingsFor(identifier, settings), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (typed::ReadListIntoTag<T>(r, tag, target), 0); });
+    typed::LoadWith(SettingsFor(identifier, settings), [&](Ref<SaveKitReader> r, Ref<String> tag) { return (r->template ReadListInto<T>(tag, target), 0); });
 }
 
 template<class T>

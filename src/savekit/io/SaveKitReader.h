@@ -153,19 +153,42 @@ public:
     template<class T> void ReadInto(const T& target);
     template<class T> void ReadInto(Ref<System::String> tag, const T& target);
     template<class T> void ReadListInto(Ref<SaveKitTypeSerializer> serializer, Ref<System::Collections::Generic::List<T>> target);
+    template<class T> void ReadListInto(Ref<System::Collections::Generic::List<T>> target);
+    template<class T> void ReadListInto(Ref<System::String> tag, Ref<System::Collections::Generic::List<T>> target);
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArray();
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArray();
     // A length block around a read: when the read raises, whatever the exception, the stream
     // goes to the block's end and the default comes back.
     template<class F> auto ReadOrSkip(F read);
+    // The length-block forms of the argument-less reads, for the blocks WriteBlock writes; an
+    // into form gives its target back when the read succeeds.
+    template<class T> T ReadOrSkip();
+    template<class T> T ReadIntoOrSkip(const T& target);
+    template<class T> Ref<cilnat::Array<T>> ReadArrayOrSkip();
+    template<class T> Ref<cilnat::Array<T>> ReadArrayIntoOrSkip(Ref<cilnat::Array<T>> target);
+    template<class T> Ref<cilnat::MultiArray<T, 2>> Read2DArrayOrSkip();
+    template<class T> Ref<cilnat::MultiArray<T, 3>> Read3DArrayOrSkip();
+    template<class T> Ref<System::Collections::Generic::List<T>> ReadListOrSkip();
+    template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueueOrSkip();
+    template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStackOrSkip();
+    template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionaryOrSkip();
     template<class T> void ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cilnat::Array<T>> target);
+    template<class T> void ReadArrayInto(Ref<cilnat::Array<T>> target);
+    template<class T> void ReadArrayInto(Ref<System::String> tag, Ref<cilnat::Array<T>> target);
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::List<T>> ReadList();
     template<class T> Ref<System::Collections::Generic::List<T>> ReadList(Ref<System::String> tag);
     template<class T> Ref<System::Collections::Generic::HashSet<T>> ReadHashSet(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::HashSet<T>> ReadHashSet();
     template<class T> Ref<System::Collections::Generic::HashSet<T>> ReadHashSet(Ref<System::String> tag);
     template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueue(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueue();
     template<class T> Ref<System::Collections::Generic::Queue<T>> ReadQueue(Ref<System::String> tag);
     template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStack(Ref<SaveKitTypeSerializer> serializer);
+    template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStack();
     template<class T> Ref<System::Collections::Generic::Stack<T>> ReadStack(Ref<System::String> tag);
     template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionary(Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer);
+    template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionary();
     template<class K, class V> Ref<System::Collections::Generic::Dictionary<K, V>> ReadDictionary(Ref<System::String> tag);
 
     CIL_FIELD(public, Ref<SaveKitStorage>, storage);

@@ -105,6 +105,18 @@ Ref<cilnat::MultiArray<T, R>> SaveKitReader::ReadMultiArray(Ref<SaveKitTypeSeria
 }
 
 template<class T>
+Ref<cilnat::MultiArray<T, 2>> SaveKitReader::Read2DArray()
+{
+    return ReadMultiArray<T, 2>(typed::DeclaredSerializer<T>());
+}
+
+template<class T>
+Ref<cilnat::MultiArray<T, 3>> SaveKitReader::Read3DArray()
+{
+    return ReadMultiArray<T, 3>(typed::DeclaredSerializer<T>());
+}
+
+template<class T>
 Ref<cilnat::MultiArray<T, 2>> SaveKitReader::Read2DArray(Ref<System::String> tag)
 {
     Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
@@ -161,6 +173,20 @@ void SaveKitReader::ReadListInto(Ref<SaveKitTypeSerializer> serializer, Ref<Syst
     });
 }
 
+template<class T>
+void SaveKitReader::ReadListInto(Ref<System::Collections::Generic::List<T>> target)
+{
+    ReadListInto<T>(typed::DeclaredSerializer<T>(), target);
+}
+
+template<class T>
+void SaveKitReader::ReadListInto(Ref<System::String> tag, Ref<System::Collections::Generic::List<T>> target)
+{
+    Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
+    ValidateHeader(format::kList, serializer, nullptr, tag);
+    ReadListInto<T>(serializer, target);
+}
+
 template<class F>
 auto SaveKitReader::ReadOrSkip(F read)
 {
@@ -195,6 +221,20 @@ void SaveKitReader::ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cil
     });
 }
 
+template<class T>
+void SaveKitReader::ReadArrayInto(Ref<cilnat::Array<T>> target)
+{
+    ReadArrayInto<T>(typed::DeclaredSerializer<T>(), target);
+}
+
+template<class T>
+void SaveKitReader::ReadArrayInto(Ref<System::String> tag, Ref<cilnat::Array<T>> target)
+{
+    Ref<SaveKitTypeSerializer> serializer = typed::DeclaredSerializer<T>();
+    ValidateHeader(format::kArray, serializer, nullptr, tag);
+    ReadArrayInto<T>(serializer, target);
+}
+
 // Lists, sets, queues and stacks share their body: a skipped byte, the count, the values.
 #define SAVEKIT_COLLECTION_READ(Name, Collection, Code, AddCall)                                \
     template<class T>                                                                            \
@@ -208,6 +248,11 @@ void SaveKitReader::ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cil
                 collection->AddCall(r->Read<T>(serializer));                                     \
             return collection;                                                                   \
         });                                                                                      \
+    }                                                                                            \
+    template<class T>                                                                            \
+    Ref<System::Collections::Generic::Collection<T>> SaveKitReader::Name()                       \
+    {                                                                                            \
+        return Name<T>(typed::DeclaredSerializer<T>());                                          \
     }                                                                                            \
     template<class T>                                                                            \
     Ref<System::Collections::Generic::Collection<T>> SaveKitReader::Name(Ref<System::String> tag) \
@@ -248,5 +293,77 @@ Ref<System::Collections::Generic::Dictionary<K, V>> SaveKitReader::ReadDictionar
     Ref<SaveKitTypeSerializer> valueSerializer = typed::DeclaredSerializer<V>();
     ValidateHeader(format::kDictionary, valueSerializer, keySerializer, tag);
     return ReadDictionary<K, V>(keySerializer, valueSerializer);
+}
+
+template<class K, class V>
+Ref<System::Collections::Generic::Dictionary<K, V>> SaveKitReader::ReadDictionary()
+{
+    return ReadDictionary<K, V>(typed::DeclaredSerializer<K>(), typed::DeclaredSerializer<V>());
+}
+
+template<class T>
+T SaveKitReader::ReadOrSkip()
+{
+    return ReadOrSkip([&] { return Read<T>(); });
+}
+
+template<class T>
+T SaveKitReader::ReadIntoOrSkip(const T& target)
+{
+    return ReadOrSkip([&] {
+        ReadInto<T>(target);
+        return target;
+    });
+}
+
+template<class T>
+Ref<cilnat::Array<T>> SaveKitReader::ReadArrayOrSkip()
+{
+    return ReadOrSkip([&] { return ReadArray<T>(); });
+}
+
+template<class T>
+Ref<cilnat::Array<T>> SaveKitReader::ReadArrayIntoOrSkip(Ref<cilnat::Array<T>> target)
+{
+    return ReadOrSkip([&] {
+        ReadArrayInto<T>(target);
+        return target;
+    });
+}
+
+template<class T>
+Ref<cilnat::MultiArray<T, 2>> SaveKitReader::Read2DArrayOrSkip()
+{
+    return ReadOrSkip([&] { return Read2DArray<T>(); });
+}
+
+template<class T>
+Ref<cilnat::MultiArray<T, 3>> SaveKitReader::Read3DArrayOrSkip()
+{
+    return ReadOrSkip([&] { return Read3DArray<T>(); });
+}
+
+template<class T>
+Ref<System::Collections::Generic::List<T>> SaveKitReader::ReadListOrSkip()
+{
+    return ReadOrSkip([&] { return ReadList<T>(); });
+}
+
+template<class T>
+Ref<System::Collections::Generic::Queue<T>> SaveKitReader::ReadQueueOrSkip()
+{
+    return ReadOrSkip([&] { return ReadQueue<T>(); });
+}
+
+template<class T>
+Ref<System::Collections::Generic::Stack<T>> SaveKitReader::ReadStackOrSkip()
+{
+    return ReadOrSkip([&] { return ReadStack<T>(); });
+}
+
+template<class K, class V>
+Ref<System::Collections::Generic::Dictionary<K, V>> SaveKitReader::ReadDictionaryOrSkip()
+{
+    return ReadOrSkip([&] { return ReadDictionary<K, V>(); });
 }
 } // namespace savekit

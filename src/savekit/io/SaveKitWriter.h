@@ -90,6 +90,10 @@ public:
     template<class T> void Write(const T& value, Ref<System::String> tag, Ref<SaveKitTypeSerializer> serializer);
     template<class K, class V> void Write(const Ref<System::Collections::Generic::Dictionary<K, V>>& value, Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer);
     template<class T> void WriteBlock(const T& value);
+    // The encrypted twins: the plain body written on a memory writer, then its encrypted bytes
+    // with their count here, whatever this writer's own encrypt flag says.
+    template<class T> void WriteEncrypted(const T& value, Ref<SaveKitTypeSerializer> serializer);
+    template<class K, class V> void WriteEncrypted(const Ref<System::Collections::Generic::Dictionary<K, V>>& value, Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer);
 
     CIL_FIELD(public, Ref<SaveKitSettings>, settings);
     CIL_FIELD(public, Ref<SaveKitStorage>, storage);
@@ -104,7 +108,9 @@ protected:
     SaveKitWriter() {}
 
 private:
+    // The body plain here, or sealed when the settings encrypt.
     template<class F> void WriteBody(F body);
+    template<class F> void WriteSealed(F body);
     void MergeWith(Ref<SaveKitReader> reader);
 };
 } // namespace savekit

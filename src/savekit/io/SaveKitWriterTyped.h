@@ -32,10 +32,14 @@ template<class F>
 void SaveKitWriter::WriteBody(F body)
 {
     if (!settings->encrypt)
-    {
         body(Ref<SaveKitWriter>(this));
-        return;
-    }
+    else
+        WriteSealed(body);
+}
+
+template<class F>
+void SaveKitWriter::WriteSealed(F body)
+{
     Ref<SaveKitWriter> memory = CreateMemoryWriter();
     cilnat::Using(memory, [&] {
         body(memory);
@@ -111,6 +115,19 @@ void SaveKitWriter::Write(const Ref<System::Collections::Generic::Dictionary<K, 
             typed::WriteElement<V>(w, entry.Value, valueSerializer, directValues);
         }
     });
+}
+
+template<class T>
+void SaveKitWriter::WriteEncrypted(const T& value, Ref<SaveKitTypeSerializer> serializer)
+{
+    WriteSealed([&](Ref<SaveKitWriter> memory) { memory->Write<T>(value, serializer); });
+}
+
+template<class K, class V>
+void SaveKitWriter::WriteEncrypted(const Ref<System::Collections::Generic::Dictionary<K, V>>& value, Ref<SaveKitTypeSerializer> keySerializer,
+                                   Ref<SaveKitTypeSerializer> valueSerializer)
+{
+    WriteSealed([&](Ref<SaveKitWriter> memory) { memory->Write<K, V>(value, keySerializer, valueSerializer); });
 }
 
 template<class T>

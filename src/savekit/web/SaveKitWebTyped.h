@@ -57,7 +57,7 @@ template<class T>
 void SaveKitWeb::LoadArrayInto(Ref<System::String> tag, Ref<cilnat::Array<T>> target)
 {
     WithReader([&](Ref<SaveKitReader> r) {
-        typed::ReadArrayIntoTag<T>(r, tag, target);
+        r->template ReadArrayInto<T>(tag, target);
         return 0;
     });
 }
