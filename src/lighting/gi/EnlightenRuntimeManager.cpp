@@ -720,6 +720,8 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
 
 void EnlightenRuntimeManager::UpdateLights()
 {
+    if (m_UpdateManager == nullptr)
+        return;
     std::vector<SharedLightData*> lights;
     const GISettings* gi = GetActiveGISettings();
     if (gi != nullptr && gi->m_EnableRealtimeLightmaps)
@@ -735,6 +737,13 @@ void EnlightenRuntimeManager::UpdateLights()
     std::vector<Hash128> added, removed;
     if (ComputeSetDifference(m_CurrentLights, wanted, added, removed) == 0)
         return;
+    ApplyLightChanges(added, removed, byKey);
+}
+
+void EnlightenRuntimeManager::ApplyLightChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                const std::map<Hash128, SharedLightData*>& lights)
+{
+    // A changed light leaves the kit under its old key and comes back under its new one.
     for (const Hash128& key : removed)
     {
         m_UpdateManager->RemoveLight(ToGuid(key));
@@ -743,21 +752,28 @@ void EnlightenRuntimeManager::UpdateLights()
     for (const Hash128& key : added)
     {
         m_CurrentLights.Add(key);
-        // Lights of a type the kit lacks, or without bounce, are current but not sent.
-        Enlighten::InputLight record;
-        if (BuildInputLight(*byKey[key], record))
-            m_UpdateManager->UpdateLight(ToGuid(key), record);
+        const auto found = lights.find(key);
+        if (found != lights.end())
+            EnqueueLightUpdate(key, *found->second);
     }
 }
 
-LightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
+void EnlightenRuntimeManager::EnqueueLightUpdate(const Hash128& key, const SharedLightData& light)
+{
+    // Lights of a type the kit lacks, or without bounce, stay current but are not sent.
+    Enlighten::InputLight record;
+    if (BuildInputLight(light, record))
+        m_UpdateManager->UpdateLight(ToGuid(key), record);
+}
+
+TolvaInputLightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
 {
     if (m_FalloffTable == nullptr)
     {
         Enlighten::InputLightFalloffTable table;
         Enlighten::BuildDefaultInputLightFalloffTable(table);
         BuildInputLightFalloffTable(table);
-        m_FalloffTable = TOLVA_NEW(LightFalloffTable, kMemGI)(table.values, 16);
+        m_FalloffTable = TOLVA_NEW(TolvaInputLightFalloffTable, kMemGI)(table.values, 16);
         m_FalloffTable->AddRef();
     }
     return m_FalloffTable;

@@ -480,7 +480,7 @@ TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
     EXPECT_FLOAT_EQ(record.position[3], 1.0f);
     EXPECT_FLOAT_EQ(record.direction[3], 0.0f);
 
-    LightFalloffTable* table = runtime.GetInputLightFalloffTable();
+    TolvaInputLightFalloffTable* table = runtime.GetInputLightFalloffTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(runtime.GetInputLightFalloffTable(), table) << "one shared table";
     ASSERT_EQ(table->GetCount(), 16);
