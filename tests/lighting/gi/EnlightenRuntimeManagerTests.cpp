@@ -18,7 +18,10 @@
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "graphics/gi/EnlightenSceneMapping.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -456,6 +459,33 @@ TEST_F(GIRuntimeLights, KeysFollowWhatTheKitSees)
     EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u);
     runtime.UpdateLights();
     EXPECT_EQ(KitLights(), 1);
+}
+
+// A light that follows a Transform is refreshed before its key is taken: moving the transform
+// sends the light again under a new key in the same update.
+TEST_F(GIRuntimeLights, AMovedLightIsSentAgainUnderANewKey)
+{
+    runtime.RecreateUpdateManager();
+    GameObject* go = CreateGameObjectWithComponents("Lamp", true, {"Transform"});
+    ASSERT_NE(go, nullptr);
+    Transform& transform = *go->QueryComponent<Transform>();
+    SharedLightData* lamp = SharedLightData::Create(kMemTest);
+    lamp->type = kLightPoint;
+    lights.push_back(lamp);
+    LightRegistry::Get().Add(*lamp, ~0ull, transform.GetInstanceID());
+    runtime.UpdateLights();
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 1u);
+    const Hash128 before = runtime.GetCurrentLights().Sorted()[0];
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Sorted()[0], before) << "nothing moved";
+
+    transform.SetPosition(Vector3f(4, 0, 0));
+    runtime.UpdateLights();
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 1u);
+    EXPECT_NE(runtime.GetCurrentLights().Sorted()[0], before);
+    EXPECT_EQ(KitLights(), 1);
+    LightRegistry::Get().Clear();
+    DestroyObjectChecked(go, true);
 }
 
 TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
