@@ -493,14 +493,6 @@ void CollectWanted(const EnlightenSceneMapping& mapping, Hash128Set& systems, Ha
     for (const Hash128& hash : mapping.m_Probesets)
         probeSets.Add(hash);
 }
-
-LightProbes* ResolveLightProbes(const LightmapSettings& settings)
-{
-    if (settings.GetLightProbesInstanceID() == 0)
-        return nullptr;
-    Object* object = InstanceIDToObjectOptionalLoad(settings.GetLightProbesInstanceID(), false);
-    return object != nullptr && object->Is<LightProbes>() ? static_cast<LightProbes*>(object) : nullptr;
-}
 } // namespace
 
 PathString GetSceneGIFolder(int32_t sceneHandle)
@@ -554,7 +546,7 @@ bool EnlightenRuntimeManager::LoadSceneDataFromFolder(int32_t budgetMs, const Pa
         return false;
 
     ProbeSetLookup lookup;
-    PrepareProbeOutputs(ResolveLightProbes(settings), probeSets, lookup);
+    PrepareProbeOutputs(settings.GetLightProbes(), probeSets, lookup);
     BuildUpdateManagerIfMissing();
     // The systems bind to their atlases by the loading scene's mapping.
     const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
@@ -862,7 +854,7 @@ bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid&
         {
             GIRenderItem item;
             item.instanceID = renderers[i].renderer;
-            const Vector4f st = GetDynamicLightmapSTInSystem(nullptr, renderers[i]);
+            const Vector4f st = GetRendererRealtimeLightmapST(nullptr, renderers[i]);
             const float values[4] = {st.x, st.y, st.z, st.w};
             std::memcpy(item.lightmapST, values, sizeof(values));
             items.push_back(item);
