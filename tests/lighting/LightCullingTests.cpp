@@ -456,4 +456,22 @@ TEST_F(LightCulling, LightFollowingATransformIsRefreshedBeforeCulling)
     ASSERT_EQ(culled.GetCount(), 1);
     EXPECT_EQ(culled[0].position, Vector3f(0, 0, 30));
 }
+
+// The main light by default weighs every directional light; asked for visible lights only, it
+// skips those no culling mask or intensity lets through.
+TEST_F(LightCulling, MainLightAmongVisibleLightsOnlySkipsHiddenOnes)
+{
+    SharedLightData& dim = lights.Add(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 0.005f);
+    SharedLightData& masked = lights.Make(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 2.0f);
+    masked.cullingMask = 0;
+    lights.Register(masked);
+    // Shadowed, it outweighs the dim light (0.0009 x 16 > 0.005), but it is too faint to see.
+    SharedLightData& faint = lights.Make(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 0.0009f);
+    faint.shadowType = kLightShadowsHard;
+    lights.Register(faint);
+    LightRegistry& registry = LightRegistry::Get();
+    EXPECT_EQ(registry.FindMainLight(), &masked);
+    EXPECT_EQ(registry.FindMainLight(true), &dim);
+}
 } // namespace
+

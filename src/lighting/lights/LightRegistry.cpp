@@ -180,17 +180,26 @@ SharedLightData* LightRegistry::FindByOwner(int32_t ownerInstanceID) const
     return nullptr;
 }
 
-SharedLightData* LightRegistry::FindMainLight() const
+SharedLightData* LightRegistry::FindMainLight(bool visibleOnly)
 {
     std::vector<const SharedLightData*> directional;
     for (const Entry& entry : m_Entries)
-        if (entry.light->type == kLightDirectional)
-            directional.push_back(entry.light);
+    {
+        if (entry.light->type != kLightDirectional)
+            continue;
+        if (visibleOnly)
+        {
+            RefreshLightBeforeUse(*entry.light);
+            if (!IsLightVisible(*entry.light, 0xFFFFFFFFu))
+                continue;
+        }
+        directional.push_back(entry.light);
+    }
     const int32_t brightest = FindBrightestLight(directional.data(), int32_t(directional.size()));
     return brightest >= 0 ? const_cast<SharedLightData*>(directional[size_t(brightest)]) : nullptr;
 }
 
-SharedLightData* LightRegistry::FindSun(int32_t sunInstanceID) const
+SharedLightData* LightRegistry::FindSun(int32_t sunInstanceID)
 {
     SharedLightData* sun = FindByOwner(sunInstanceID);
     return sun != nullptr ? sun : FindMainLight();

@@ -45,12 +45,13 @@ public:
     // The light registered for the object of this instance ID (the light's owner); null for 0
     // and for objects no registered light belongs to.
     SharedLightData* FindByOwner(int32_t ownerInstanceID) const;
-    // The brightest directional light (FindBrightestLight over every registered directional
-    // light, whether visible or not); null when there is none.
-    SharedLightData* FindMainLight() const;
+    // The brightest directional light (FindBrightestLight over the registered directional
+    // lights; with visibleOnly, only those that, refreshed first, are visible to every culling
+    // mask); null when there is none.
+    SharedLightData* FindMainLight(bool visibleOnly = false);
     // The sun of a scene whose render settings name the object of this instance ID: its light
     // when registered, else the main light.
-    SharedLightData* FindSun(int32_t sunInstanceID) const;
+    SharedLightData* FindSun(int32_t sunInstanceID);
 
     // False for a light that is not registered; otherwise true unless its transform has a
     // change pending for the light system.
