@@ -465,6 +465,9 @@ TEST_F(GIRuntimeLights, KeysFollowWhatTheKitSees)
 // sends the light again under a new key in the same update.
 TEST_F(GIRuntimeLights, AMovedLightIsSentAgainUnderANewKey)
 {
+    AddLight(kLightDirectional);
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u) << "no update manager yet: nothing to send to";
     runtime.RecreateUpdateManager();
     GameObject* go = CreateGameObjectWithComponents("Lamp", true, {"Transform"});
     ASSERT_NE(go, nullptr);
@@ -474,16 +477,16 @@ TEST_F(GIRuntimeLights, AMovedLightIsSentAgainUnderANewKey)
     lights.push_back(lamp);
     LightRegistry::Get().Add(*lamp, ~0ull, transform.GetInstanceID());
     runtime.UpdateLights();
-    ASSERT_EQ(runtime.GetCurrentLights().Size(), 1u);
-    const Hash128 before = runtime.GetCurrentLights().Sorted()[0];
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 2u);
+    const std::vector<Hash128> before = runtime.GetCurrentLights().Sorted();
     runtime.UpdateLights();
-    EXPECT_EQ(runtime.GetCurrentLights().Sorted()[0], before) << "nothing moved";
+    EXPECT_EQ(runtime.GetCurrentLights().Sorted(), before) << "nothing moved";
 
     transform.SetPosition(Vector3f(4, 0, 0));
     runtime.UpdateLights();
-    ASSERT_EQ(runtime.GetCurrentLights().Size(), 1u);
-    EXPECT_NE(runtime.GetCurrentLights().Sorted()[0], before);
-    EXPECT_EQ(KitLights(), 1);
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 2u);
+    EXPECT_NE(runtime.GetCurrentLights().Sorted(), before);
+    EXPECT_EQ(KitLights(), 2);
     LightRegistry::Get().Clear();
     DestroyObjectChecked(go, true);
 }
