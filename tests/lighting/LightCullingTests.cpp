@@ -4,6 +4,9 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
 
 using namespace lightingtest;
 
@@ -402,7 +405,7 @@ TEST_F(LightCulling, SharedDataIsCopiedBeforeAChange)
     light->Release();
 
     float values[3] = {1, 0.5f, 0};
-    LightFalloffTable table(values, 3);
+    TolvaInputLightFalloffTable table(values, 3);
     table.AddRef();
     SharedLightData* holder = SharedLightData::Create(kMemTest);
     holder->falloff = &table;
@@ -413,4 +416,62 @@ TEST_F(LightCulling, SharedDataIsCopiedBeforeAChange)
     table.Release();
     EXPECT_EQ(table.GetValues(), nullptr);
 }
+
+// A light that follows a Transform: the registry refreshes it (on a copy, so readers of the old
+// record keep it) before a camera culls it, and only when the transform changed.
+TEST_F(LightCulling, LightFollowingATransformIsRefreshedBeforeCulling)
+{
+    GameObject* go = CreateGameObjectWithComponents("Lamp", true, {"Transform"});
+    ASSERT_NE(go, nullptr);
+    Transform& transform = *go->QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(0, 0, 10));
+    SharedLightData& made = lights.Make(kLightPoint, Vector3f(0, 0, 0), Vector3f(0, 0, 1), 2.0f);
+    lights.Register(made, transform.GetInstanceID());
+    LightRegistry& registry = LightRegistry::Get();
+    ASSERT_GE(registry.GetTransformSystem(), 0);
+    const SharedLightData* registered = registry.GetEntries().back().light;
+    // Registering takes the transform's pose at once, leaving the caller's record as it was.
+    EXPECT_EQ(registered->GetPosition(), Vector3f(0, 0, 10));
+    EXPECT_EQ(made.GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(registry.IsLightTransformCurrent(*registered));
+    EXPECT_FALSE(registry.IsLightTransformCurrent(made)); // not the registered record
+
+    transform.SetPosition(Vector3f(0, 0, 30));
+    EXPECT_FALSE(registry.IsLightTransformCurrent(*registered));
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_EQ(culled[0].position, Vector3f(0, 0, 30));
+    const SharedLightData* refreshed = registry.GetEntries().back().light;
+    EXPECT_TRUE(registry.IsLightTransformCurrent(*refreshed));
+    EXPECT_EQ(refreshed->GetPosition(), Vector3f(0, 0, 30));
+    // Nothing moved: the next camera culls the same record.
+    culled.Clear();
+    CullLights(camera.input, culled);
+    EXPECT_EQ(registry.GetEntries().back().light, refreshed);
+
+    // A light whose transform is gone keeps its last pose.
+    DestroyObjectChecked(go, true);
+    culled.Clear();
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_EQ(culled[0].position, Vector3f(0, 0, 30));
+}
+
+// The main light by default weighs every directional light; asked for visible lights only, it
+// skips those no culling mask or intensity lets through.
+TEST_F(LightCulling, MainLightAmongVisibleLightsOnlySkipsHiddenOnes)
+{
+    SharedLightData& dim = lights.Add(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 0.005f);
+    SharedLightData& masked = lights.Make(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 2.0f);
+    masked.cullingMask = 0;
+    lights.Register(masked);
+    // Shadowed, it outweighs the dim light (0.0009 x 16 > 0.005), but it is too faint to see.
+    SharedLightData& faint = lights.Make(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 0), 10.0f, 0.0009f);
+    faint.shadowType = kLightShadowsHard;
+    lights.Register(faint);
+    LightRegistry& registry = LightRegistry::Get();
+    EXPECT_EQ(registry.FindMainLight(), &masked);
+    EXPECT_EQ(registry.FindMainLight(true), &dim);
+}
 } // namespace
+

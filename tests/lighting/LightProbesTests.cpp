@@ -331,6 +331,36 @@ TEST_F(LightProbesTest, InconsistentDataIsDroppedAfterARead)
     }
 }
 
+// The lightmap settings answer whether their light probes have positions and tetrahedra.
+TEST_F(LightProbesTest, LightmapSettingsTellProbesAndTetrahedra)
+{
+    LightmapSettings& settings = *Make<LightmapSettings>();
+    LightProbes& empty = *Make<LightProbes>();
+    LightProbes& loose = *Make<LightProbes>();
+    loose.GetWritableData().m_Positions.push_back(Vector3f(0, 0, 0));
+    LightProbes& grid = *Make<LightProbes>();
+    FillGridProbes(grid, 1, 1, 1);
+    const struct
+    {
+        const char* name;
+        int32_t reference;
+        bool resolves, probes, tetrahedra;
+    } rows[] = {
+        {"no reference", 0, false, false, false},
+        {"an object of another class", settings.GetInstanceID(), false, false, false},
+        {"empty probes", empty.GetInstanceID(), true, false, false},
+        {"a probe without a mesh", loose.GetInstanceID(), true, true, false},
+        {"a grid of probes", grid.GetInstanceID(), true, true, true},
+    };
+    for (const auto& row : rows)
+    {
+        settings.SetLightProbesInstanceID(row.reference);
+        EXPECT_EQ(settings.GetLightProbes() != nullptr, row.resolves) << row.name;
+        EXPECT_EQ(settings.HasLightProbes(), row.probes) << row.name;
+        EXPECT_EQ(settings.HasLightProbeTetrahedra(), row.tetrahedra) << row.name;
+    }
+}
+
 TEST_F(LightProbesTest, TheSceneProbesComeFromTheLightmapSettingsReference)
 {
     LightingServices& services = GetLightingLibraryServices();

@@ -41,11 +41,11 @@ public:
         m_Lights.push_back(light);
         return *light;
     }
-    // Registers the light (after its fields are set).
-    SharedLightData& Register(SharedLightData& light)
+    // Registers the light (after its fields are set), following the transform when one is named.
+    SharedLightData& Register(SharedLightData& light, int32_t transformInstanceID = 0)
     {
         light.PrecalcDerived();
-        m_Handles.push_back(LightRegistry::Get().Add(light));
+        m_Handles.push_back(LightRegistry::Get().Add(light, ~0ull, transformInstanceID));
         return light;
     }
     SharedLightData& Add(int32_t type, const Vector3f& position, const Vector3f& forward = Vector3f(0, 0, 1), float range = 10.0f,

@@ -100,7 +100,7 @@ bool EnlightenSceneMapping::FindTerrainChunks(int32_t terrainInstanceID, int32_t
     return false;
 }
 
-bool EnlightenSceneMapping::GetTerrainChunkScaleOffset(int32_t terrainInstanceID, const Hash128& inputSystemHash,
+bool EnlightenSceneMapping::GetTerrainChunkTransform(int32_t terrainInstanceID, const Hash128& inputSystemHash,
                                                        Vector4f& scaleOffset) const
 {
     int32_t first = 0, x = 0, y = 0;
@@ -156,7 +156,7 @@ void EnlightenSceneMapping::RebuildRendererLookup()
     m_RendererLookup.erase(last, m_RendererLookup.end());
 }
 
-Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record)
+Vector4f GetRendererRealtimeLightmapST(const Vector4f* rendererScaleOffset, const EnlightenRendererInformation& record)
 {
     const Vector4f& st = record.dynamicLightmapSTInSystem;
     if (rendererScaleOffset == nullptr || rendererScaleOffset->x == 0.0f || rendererScaleOffset->y == 0.0f)
@@ -165,116 +165,116 @@ Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const
     return Vector4f(st.x / own.x, st.y / own.y, st.z - own.z * st.x / own.x, st.w - own.w * st.y / own.y);
 }
 
-void ResetSceneRanges(EnlightenSceneMapping& mapping, int32_t sceneHandle)
+void EnlightenSceneMapping::SetSingleSceneRange(int32_t sceneHandle)
 {
-    mapping.m_SceneRanges.clear();
-    if (!mapping.m_Systems.empty())
+    m_SceneRanges.clear();
+    if (!m_Systems.empty())
     {
         EnlightenSceneRange range;
         range.sceneHandle = sceneHandle;
-        range.systemCount = int32_t(mapping.m_Systems.size());
-        mapping.m_SceneRanges.push_back(range);
+        range.systemCount = int32_t(m_Systems.size());
+        m_SceneRanges.push_back(range);
     }
 }
 
-void AddSceneMapping(EnlightenSceneMapping& mapping, int32_t sceneHandle, const EnlightenSceneMapping& other)
+void EnlightenSceneMapping::AppendScene(int32_t sceneHandle, const EnlightenSceneMapping& other)
 {
-    const size_t renderers = mapping.m_Renderers.size();
-    const size_t systems = mapping.m_Systems.size();
-    const size_t atlases = mapping.m_SystemAtlases.size();
-    const size_t chunks = mapping.m_TerrainChunks.size();
+    const size_t renderers = m_Renderers.size();
+    const size_t systems = m_Systems.size();
+    const size_t atlases = m_SystemAtlases.size();
+    const size_t chunks = m_TerrainChunks.size();
 
     EnlightenSceneRange range;
     range.sceneHandle = sceneHandle;
     range.firstSystem = int32_t(systems);
     range.systemCount = int32_t(other.m_Systems.size());
-    mapping.m_SceneRanges.push_back(range);
+    m_SceneRanges.push_back(range);
 
     for (const EnlightenRendererInformation& r : other.m_Renderers)
-        mapping.m_Renderers.push_back(r);
+        m_Renderers.push_back(r);
     for (const EnlightenSystemInformation& s : other.m_Systems)
-        mapping.m_Systems.push_back(s);
+        m_Systems.push_back(s);
     for (const EnlightenSystemAtlasInformation& a : other.m_SystemAtlases)
-        mapping.m_SystemAtlases.push_back(a);
+        m_SystemAtlases.push_back(a);
     for (const EnlightenTerrainChunksInformation& t : other.m_TerrainChunks)
-        mapping.m_TerrainChunks.push_back(t);
+        m_TerrainChunks.push_back(t);
 
-    for (size_t i = renderers; i < mapping.m_Renderers.size(); ++i)
-        mapping.m_Renderers[i].systemId += int32_t(systems);
-    for (size_t i = systems; i < mapping.m_Systems.size(); ++i)
+    for (size_t i = renderers; i < m_Renderers.size(); ++i)
+        m_Renderers[i].systemId += int32_t(systems);
+    for (size_t i = systems; i < m_Systems.size(); ++i)
     {
-        mapping.m_Systems[i].rendererIndex += int32_t(renderers);
-        mapping.m_Systems[i].atlasIndex += int32_t(atlases);
+        m_Systems[i].rendererIndex += int32_t(renderers);
+        m_Systems[i].atlasIndex += int32_t(atlases);
     }
-    for (size_t i = atlases; i < mapping.m_SystemAtlases.size(); ++i)
-        mapping.m_SystemAtlases[i].firstSystemId += int32_t(systems);
-    for (size_t i = chunks; i < mapping.m_TerrainChunks.size(); ++i)
-        mapping.m_TerrainChunks[i].firstSystemId += int32_t(systems);
-    mapping.RebuildRendererLookup();
+    for (size_t i = atlases; i < m_SystemAtlases.size(); ++i)
+        m_SystemAtlases[i].firstSystemId += int32_t(systems);
+    for (size_t i = chunks; i < m_TerrainChunks.size(); ++i)
+        m_TerrainChunks[i].firstSystemId += int32_t(systems);
+    RebuildRendererLookup();
 }
 
-uint64_t RemoveSceneRange(EnlightenSceneMapping& mapping, int32_t rangeIndex)
+uint64_t EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
 {
     constexpr uint64_t kLastRange = 0xFFFFFFFFu;
-    if (rangeIndex < 0 || size_t(rangeIndex) >= mapping.m_SceneRanges.size())
+    if (rangeIndex < 0 || size_t(rangeIndex) >= m_SceneRanges.size())
         return kLastRange;
-    const bool wasLast = size_t(rangeIndex) + 1 == mapping.m_SceneRanges.size();
-    const EnlightenSceneRange range = mapping.m_SceneRanges[size_t(rangeIndex)];
+    const bool wasLast = size_t(rangeIndex) + 1 == m_SceneRanges.size();
+    const EnlightenSceneRange range = m_SceneRanges[size_t(rangeIndex)];
     // Indices from stored data are kept within the tables.
-    const int32_t systemCount = int32_t(mapping.m_Systems.size());
+    const int32_t systemCount = int32_t(m_Systems.size());
     const int32_t s = std::clamp(range.firstSystem, 0, systemCount);
     const int32_t n = std::clamp(range.systemCount, 0, systemCount - s);
 
     int32_t rendererStart = 0, rendererEnd = 0, atlasStart = 0, atlasEnd = 0;
     if (n > 0)
     {
-        const int32_t rendererCount = int32_t(mapping.m_Renderers.size());
-        const EnlightenSystemInformation& first = mapping.m_Systems[size_t(s)];
-        const EnlightenSystemInformation& last = mapping.m_Systems[size_t(s + n - 1)];
+        const int32_t rendererCount = int32_t(m_Renderers.size());
+        const EnlightenSystemInformation& first = m_Systems[size_t(s)];
+        const EnlightenSystemInformation& last = m_Systems[size_t(s + n - 1)];
         rendererStart = std::clamp(first.rendererIndex, 0, rendererCount);
         rendererEnd = std::clamp(last.rendererIndex + last.rendererSize, rendererStart, rendererCount);
         int32_t lowest = INT32_MAX, highest = INT32_MIN;
         for (int32_t i = s; i < s + n; ++i)
         {
-            lowest = std::min(lowest, mapping.m_Systems[size_t(i)].atlasIndex);
-            highest = std::max(highest, mapping.m_Systems[size_t(i)].atlasIndex);
+            lowest = std::min(lowest, m_Systems[size_t(i)].atlasIndex);
+            highest = std::max(highest, m_Systems[size_t(i)].atlasIndex);
         }
-        const int32_t atlasCount = int32_t(mapping.m_SystemAtlases.size());
+        const int32_t atlasCount = int32_t(m_SystemAtlases.size());
         atlasStart = std::clamp(lowest, 0, atlasCount);
         atlasEnd = std::clamp(highest + 1, atlasStart, atlasCount);
     }
     const int32_t h = rendererEnd - rendererStart;
     const int32_t m = atlasEnd - atlasStart;
 
-    mapping.m_Renderers.erase(mapping.m_Renderers.begin() + rendererStart, mapping.m_Renderers.begin() + rendererEnd);
-    mapping.m_Systems.erase(mapping.m_Systems.begin() + s, mapping.m_Systems.begin() + s + n);
-    mapping.m_SceneRanges.erase(mapping.m_SceneRanges.begin() + rangeIndex);
-    mapping.m_SystemAtlases.erase(mapping.m_SystemAtlases.begin() + atlasStart, mapping.m_SystemAtlases.begin() + atlasEnd);
+    m_Renderers.erase(m_Renderers.begin() + rendererStart, m_Renderers.begin() + rendererEnd);
+    m_Systems.erase(m_Systems.begin() + s, m_Systems.begin() + s + n);
+    m_SceneRanges.erase(m_SceneRanges.begin() + rangeIndex);
+    m_SystemAtlases.erase(m_SystemAtlases.begin() + atlasStart, m_SystemAtlases.begin() + atlasEnd);
 
-    for (size_t i = size_t(rendererStart); i < mapping.m_Renderers.size(); ++i)
-        mapping.m_Renderers[i].systemId -= n;
-    for (size_t i = size_t(s); i < mapping.m_Systems.size(); ++i)
+    for (size_t i = size_t(rendererStart); i < m_Renderers.size(); ++i)
+        m_Renderers[i].systemId -= n;
+    for (size_t i = size_t(s); i < m_Systems.size(); ++i)
     {
-        mapping.m_Systems[i].rendererIndex -= h;
-        mapping.m_Systems[i].atlasIndex -= m;
+        m_Systems[i].rendererIndex -= h;
+        m_Systems[i].atlasIndex -= m;
     }
-    for (size_t i = size_t(rangeIndex); i < mapping.m_SceneRanges.size(); ++i)
-        mapping.m_SceneRanges[i].firstSystem -= n;
-    for (size_t i = size_t(atlasStart); i < mapping.m_SystemAtlases.size(); ++i)
-        mapping.m_SystemAtlases[i].firstSystemId -= n;
-    for (size_t i = 0; i < mapping.m_TerrainChunks.size();)
+    for (size_t i = size_t(rangeIndex); i < m_SceneRanges.size(); ++i)
+        m_SceneRanges[i].firstSystem -= n;
+    for (size_t i = size_t(atlasStart); i < m_SystemAtlases.size(); ++i)
+        m_SystemAtlases[i].firstSystemId -= n;
+    for (size_t i = 0; i < m_TerrainChunks.size();)
     {
-        EnlightenTerrainChunksInformation& chunks = mapping.m_TerrainChunks[i];
+        EnlightenTerrainChunksInformation& chunks = m_TerrainChunks[i];
         if (chunks.firstSystemId >= s && chunks.firstSystemId < s + n)
         {
-            mapping.m_TerrainChunks.erase(mapping.m_TerrainChunks.begin() + i);
+            m_TerrainChunks.erase(m_TerrainChunks.begin() + i);
             continue;
         }
         if (chunks.firstSystemId >= s + n)
             chunks.firstSystemId -= n;
         ++i;
     }
-    mapping.RebuildRendererLookup();
+    RebuildRendererLookup();
 
     if (wasLast)
         return kLastRange;

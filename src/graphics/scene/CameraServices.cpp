@@ -22,7 +22,7 @@ void NullCameraServices::ChooseReflectionProbes(const BaseRenderer&, const Trans
 {
     // No probe: the world bounds, or their extent around the anchor.
     node.reflectionProbeIndex = -1;
-    node.reflectionProbeImportance = 0;
+    node.reflectionProbeImportance = -1;
     node.reflectionProbeBlendBox = node.worldBounds;
     if (anchor != nullptr)
         node.reflectionProbeBlendBox.center = anchor->GetPosition();

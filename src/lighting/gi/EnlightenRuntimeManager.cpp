@@ -493,14 +493,6 @@ void CollectWanted(const EnlightenSceneMapping& mapping, Hash128Set& systems, Ha
     for (const Hash128& hash : mapping.m_Probesets)
         probeSets.Add(hash);
 }
-
-LightProbes* ResolveLightProbes(const LightmapSettings& settings)
-{
-    if (settings.GetLightProbesInstanceID() == 0)
-        return nullptr;
-    Object* object = InstanceIDToObjectOptionalLoad(settings.GetLightProbesInstanceID(), false);
-    return object != nullptr && object->Is<LightProbes>() ? static_cast<LightProbes*>(object) : nullptr;
-}
 } // namespace
 
 PathString GetSceneGIFolder(int32_t sceneHandle)
@@ -554,7 +546,7 @@ bool EnlightenRuntimeManager::LoadSceneDataFromFolder(int32_t budgetMs, const Pa
         return false;
 
     ProbeSetLookup lookup;
-    PrepareProbeOutputs(ResolveLightProbes(settings), probeSets, lookup);
+    PrepareProbeOutputs(settings.GetLightProbes(), probeSets, lookup);
     BuildUpdateManagerIfMissing();
     // The systems bind to their atlases by the loading scene's mapping.
     const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
@@ -720,6 +712,8 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
 
 void EnlightenRuntimeManager::UpdateLights()
 {
+    if (m_UpdateManager == nullptr)
+        return;
     std::vector<SharedLightData*> lights;
     const GISettings* gi = GetActiveGISettings();
     if (gi != nullptr && gi->m_EnableRealtimeLightmaps)
@@ -735,6 +729,13 @@ void EnlightenRuntimeManager::UpdateLights()
     std::vector<Hash128> added, removed;
     if (ComputeSetDifference(m_CurrentLights, wanted, added, removed) == 0)
         return;
+    ApplyLightChanges(added, removed, byKey);
+}
+
+void EnlightenRuntimeManager::ApplyLightChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                const std::map<Hash128, SharedLightData*>& lights)
+{
+    // A changed light leaves the kit under its old key and comes back under its new one.
     for (const Hash128& key : removed)
     {
         m_UpdateManager->RemoveLight(ToGuid(key));
@@ -743,21 +744,28 @@ void EnlightenRuntimeManager::UpdateLights()
     for (const Hash128& key : added)
     {
         m_CurrentLights.Add(key);
-        // Lights of a type the kit lacks, or without bounce, are current but not sent.
-        Enlighten::InputLight record;
-        if (BuildInputLight(*byKey[key], record))
-            m_UpdateManager->UpdateLight(ToGuid(key), record);
+        const auto found = lights.find(key);
+        if (found != lights.end())
+            EnqueueLightUpdate(key, *found->second);
     }
 }
 
-LightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
+void EnlightenRuntimeManager::EnqueueLightUpdate(const Hash128& key, const SharedLightData& light)
+{
+    // Lights of a type the kit lacks, or without bounce, stay current but are not sent.
+    Enlighten::InputLight record;
+    if (BuildInputLight(light, record))
+        m_UpdateManager->UpdateLight(ToGuid(key), record);
+}
+
+TolvaInputLightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
 {
     if (m_FalloffTable == nullptr)
     {
         Enlighten::InputLightFalloffTable table;
         Enlighten::BuildDefaultInputLightFalloffTable(table);
         BuildInputLightFalloffTable(table);
-        m_FalloffTable = TOLVA_NEW(LightFalloffTable, kMemGI)(table.values, 16);
+        m_FalloffTable = TOLVA_NEW(TolvaInputLightFalloffTable, kMemGI)(table.values, 16);
         m_FalloffTable->AddRef();
     }
     return m_FalloffTable;
@@ -846,7 +854,7 @@ bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid&
         {
             GIRenderItem item;
             item.instanceID = renderers[i].renderer;
-            const Vector4f st = GetDynamicLightmapSTInSystem(nullptr, renderers[i]);
+            const Vector4f st = GetRendererRealtimeLightmapST(nullptr, renderers[i]);
             const float values[4] = {st.x, st.y, st.z, st.w};
             std::memcpy(item.lightmapST, values, sizeof(values));
             items.push_back(item);

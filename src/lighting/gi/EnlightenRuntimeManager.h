@@ -23,10 +23,11 @@ struct AtlasTextures;
 class HLRTManager;
 class Texture2D;
 class EnlightenSceneMapping;
-class LightFalloffTable;
+class TolvaInputLightFalloffTable;
 class LightProbes;
 class LightmapSettings;
 class ProbeSetLookup;
+struct SharedLightData;
 
 // The keys only in the wanted set go to added, those only in the current set to removed (both
 // in key order); nothing when the content hashes agree. Returns the number of both.
@@ -88,7 +89,7 @@ public:
     // the old one and comes back under the new one.
     void UpdateLights();
     // The falloff table every light's shared data refers to; made on first request.
-    LightFalloffTable* GetInputLightFalloffTable();
+    TolvaInputLightFalloffTable* GetInputLightFalloffTable();
     const Hash128Set& GetCurrentLights() const { return m_CurrentLights; }
     // Re-renders the albedo and emission of queued systems with the meta pass until the queue
     // empties (true) or the budget is used up (false); refreshed systems wait for the apply.
@@ -188,6 +189,10 @@ private:
     bool SetSystemEmissiveColour(const Hash128& instanceHash, RadiosityData* data, const ColorRGBAf& colour);
     void InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid);
     int32_t ElapsedMilliseconds(uint64_t start) const;
+    // Removed keys leave the kit; added keys become current and their lights are sent.
+    void ApplyLightChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                           const std::map<Hash128, SharedLightData*>& lights);
+    void EnqueueLightUpdate(const Hash128& key, const SharedLightData& light);
     bool RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping);
     // The per-frame albedo refresh: false while it should hold the rest of the update back.
     bool RunAlbedoRefreshStep(const EnlightenSceneMapping& mapping);
@@ -216,7 +221,7 @@ private:
     Hash128Set m_CurrentProbeSets;
     std::map<Hash128, Geo::GeoGuid> m_CurrentProbeSetGuids;
     Hash128Set m_CurrentLights;
-    LightFalloffTable* m_FalloffTable = nullptr;
+    TolvaInputLightFalloffTable* m_FalloffTable = nullptr;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = 8;
     std::vector<float> m_EnvironmentBuffer;

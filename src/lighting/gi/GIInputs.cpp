@@ -356,8 +356,11 @@ bool RenderEnvironmentCube(int32_t resolution, float* destination)
 int32_t CollectRealtimeGILights(std::vector<SharedLightData*>& out)
 {
     int32_t count = 0;
-    for (const LightRegistry::Entry& entry : LightRegistry::Get().GetEntries())
+    LightRegistry& registry = LightRegistry::Get();
+    for (const LightRegistry::Entry& entry : registry.GetEntries())
     {
+        // A moved light gets its new matrices first: they are part of its key.
+        registry.RefreshLightBeforeUse(*entry.light);
         SharedLightData* light = entry.light;
         if (light == nullptr || !(light->intensity > 0.0f))
             continue;

@@ -66,7 +66,7 @@ bool BuildInputLight(const SharedLightData& light, Enlighten::InputLight& out)
     out.coneAngle = light.type == kLightSpot ? float(double(light.spotAngle) / 360.0 * 2.0 * M_PI) : 0.0f;
     out.innerAngle = light.type == kLightSpot ? GetSpotInnerAngle(light.spotAngle) : 0.0f;
     Enlighten::BuildDefaultInputLightFalloffTable(out.falloff);
-    if (const LightFalloffTable* falloff = light.falloff; falloff != nullptr && falloff->GetValues() != nullptr)
+    if (const TolvaInputLightFalloffTable* falloff = light.falloff; falloff != nullptr && falloff->GetValues() != nullptr)
         std::memcpy(out.falloff.values, falloff->GetValues(),
                     sizeof(float) * size_t(std::min<int32_t>(falloff->GetCount(), 16)));
     return true;

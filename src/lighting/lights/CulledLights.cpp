@@ -289,10 +289,13 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     // 1. Collect.
     std::vector<SharedLightData*> directional;
     std::vector<LocalLight> spots, points;
-    for (const LightRegistry::Entry& entry : LightRegistry::Get().GetEntries())
+    LightRegistry& registry = LightRegistry::Get();
+    for (const LightRegistry::Entry& entry : registry.GetEntries())
     {
         if ((entry.sceneMask & input.sceneMask) == 0)
             continue;
+        // A refresh may replace the entry's record (copy on write), so it is read after.
+        registry.RefreshLightBeforeUse(*entry.light);
         SharedLightData& light = *entry.light;
         if (!IsLightVisible(light, input.lightMask))
             continue;

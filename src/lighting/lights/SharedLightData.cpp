@@ -153,20 +153,20 @@ ColorRGBAf ComputeLightFinalColor(const ColorRGBAf& color, float intensity, bool
                       tint.b * ShaderGammaToLinear(color.b) * intensity, tint.a * color.a * intensity);
 }
 
-LightFalloffTable::LightFalloffTable(const float* values, int32_t count) : m_Count(std::max(count, 0))
+TolvaInputLightFalloffTable::TolvaInputLightFalloffTable(const float* values, int32_t count) : m_Count(std::max(count, 0))
 {
     m_Values = static_cast<float*>(TOLVA_MALLOC(kMemGI, sizeof(float) * size_t(std::max(m_Count, 1))));
     if (m_Count > 0)
         std::memcpy(m_Values, values, sizeof(float) * size_t(m_Count));
 }
 
-LightFalloffTable::~LightFalloffTable()
+TolvaInputLightFalloffTable::~TolvaInputLightFalloffTable()
 {
     if (m_Values != nullptr)
         TOLVA_FREE(kMemGI, m_Values);
 }
 
-void LightFalloffTable::Release()
+void TolvaInputLightFalloffTable::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0 && m_Values != nullptr)
     {

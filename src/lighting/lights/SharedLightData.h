@@ -15,7 +15,7 @@
 #include "gfx/device/GfxDeviceTypes.h"
 
 class ShaderTextureSource;
-class LightFalloffTable;
+class TolvaInputLightFalloffTable;
 
 enum LightType : int32_t
 {
@@ -143,7 +143,7 @@ struct SharedLightData
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
     // A counted reference to the falloff table of the global illumination (null: none).
-    LightFalloffTable* falloff = nullptr;
+    TolvaInputLightFalloffTable* falloff = nullptr;
     // The command buffers of the light's 6 events. Copying the record hands these very buffers
     // to the copy and leaves deep copies here, so the set changes on a const record.
     mutable RenderEventCommandBuffers* commandBuffers = nullptr;
@@ -161,13 +161,13 @@ SharedLightData& UnshareLightData(SharedLightData*& data);
 
 // A light's falloff table of the global illumination: counted (starting at 0), owning one
 // block of values; the last release frees the block.
-class LightFalloffTable
+class TolvaInputLightFalloffTable
 {
 public:
-    LightFalloffTable(const float* values, int32_t count);
-    ~LightFalloffTable();
-    LightFalloffTable(const LightFalloffTable&) = delete;
-    LightFalloffTable& operator=(const LightFalloffTable&) = delete;
+    TolvaInputLightFalloffTable(const float* values, int32_t count);
+    ~TolvaInputLightFalloffTable();
+    TolvaInputLightFalloffTable(const TolvaInputLightFalloffTable&) = delete;
+    TolvaInputLightFalloffTable& operator=(const TolvaInputLightFalloffTable&) = delete;
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Frees the value block when the count drops to 0 or below.
     void Release();

@@ -104,11 +104,8 @@ void LightProbes::Clear()
 
 LightProbes* GetSceneLightProbes()
 {
-    LightmapSettings* settings = GetLightmapSettings();
-    if (settings == nullptr || settings->GetLightProbesInstanceID() == 0)
-        return nullptr;
-    Object* object = InstanceIDToObjectOptionalLoad(settings->GetLightProbesInstanceID(), false);
-    return object != nullptr && object->Is<LightProbes>() ? static_cast<LightProbes*>(object) : nullptr;
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
 void ProbeSetLookup::Build(const LightProbeSetData& data)

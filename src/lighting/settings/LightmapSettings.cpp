@@ -11,6 +11,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/gi/GITextureFormats.h"
+#include "lighting/probes/LightProbes.h"
 #include "lighting/settings/EnlightenSceneMappingTransfer.h"
 #include "lighting/settings/SceneLevelManagers.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -255,7 +256,7 @@ Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 
 void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)
 {
-    ResetSceneRanges(m_EnlightenSceneMapping, sceneHandle);
+    m_EnlightenSceneMapping.SetSingleSceneRange(sceneHandle);
     if (!m_Lightmaps.empty())
     {
         m_LightmapRanges.clear();
@@ -309,7 +310,7 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const LoadedObjec
         if (!otherMapping.m_Systems.empty())
         {
             // The appended copy carries the loaded scene's range from here on.
-            AddSceneMapping(m_EnlightenSceneMapping, sceneHandle, otherMapping);
+            m_EnlightenSceneMapping.AppendScene(sceneHandle, otherMapping);
         }
     }
     // Light probes of the loaded scene replace the active ones when it has any. The probe
@@ -388,6 +389,26 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
 }
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(LightmapSettings)
 
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    if (m_LightProbes.m_InstanceID == 0)
+        return nullptr;
+    Object* object = InstanceIDToObjectOptionalLoad(m_LightProbes.m_InstanceID, false);
+    return object != nullptr && object->Is<LightProbes>() ? static_cast<LightProbes*>(object) : nullptr;
+}
+
+bool LightmapSettings::HasLightProbes() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetData().GetPositionCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetData().GetTetrahedronCount() > 0;
+}
+
 LightmapSettings* GetLightmapSettings()
 {
     GameManager* manager = GetGameManagerByIndex(kLightmapSettingsIndex);
@@ -419,7 +440,7 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
     const int32_t range = mapping.FindSceneRange(sceneHandle);
     if (range >= 0)
     {
-        const uint64_t cut = RemoveSceneRange(mapping, range);
+        const uint64_t cut = mapping.RemoveScene(range);
         const int32_t threshold = int32_t(uint32_t(cut));
         const int32_t shift = int32_t(uint32_t(cut >> 32));
         if (shift != 0)

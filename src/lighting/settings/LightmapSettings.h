@@ -17,6 +17,7 @@
 #include "lighting/settings/LightingTransferTypes.h"
 #include "objects/managers/GameManager.h"
 
+class LightProbes;
 class LoadedObjectQueues;
 class Texture2D;
 
@@ -165,6 +166,11 @@ public:
     void SetUseShadowmask(bool use) { m_UseShadowmask = use; }
     int32_t GetLightProbesInstanceID() const { return m_LightProbes.m_InstanceID; }
     void SetLightProbesInstanceID(int32_t id) { m_LightProbes.m_InstanceID = id; }
+    // The light probes, loaded when needed; null for none or an object of another class.
+    LightProbes* GetLightProbes() const;
+    // The light probes resolve and hold at least one probe position (resp. tetrahedron).
+    bool HasLightProbes() const;
+    bool HasLightProbeTetrahedra() const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -73,15 +73,16 @@ const BuiltinVectors& Vectors()
     static const BuiltinVectors vectors;
     return vectors;
 }
+} // namespace
 
-void OnActiveSceneChanged(int32_t, int32_t newScene)
+void RenderSettings::OnActiveSceneChanged(int32_t, int32_t newScene)
 {
     Object* manager = GetSceneLevelManager(newScene, kRenderSettingsIndex);
     if (manager != nullptr && manager->Is<RenderSettings>())
         static_cast<RenderSettings*>(manager)->Apply();
 }
 
-void InitializeRenderSettingsClass()
+void RenderSettings::InitializeClass()
 {
     // The light registry, the reflection-probe and probe-volume managers are not built yet;
     // the lighting services stand in for what cameras ask of them.
@@ -91,9 +92,9 @@ void InitializeRenderSettingsClass()
         callbacks.activeSceneChanged.Register(&OnActiveSceneChanged);
 }
 
-void PostInitializeRenderSettingsClass() { InitializeBuiltinTextures(); }
+void RenderSettings::PostInitializeClass() { InitializeBuiltinTextures(); }
 
-void CleanupRenderSettingsClass()
+void RenderSettings::CleanupClass()
 {
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&OnActiveSceneChanged);
     RemoveLightingLibraryServices();
@@ -101,7 +102,6 @@ void CleanupRenderSettingsClass()
     CleanupScreenSpaceShadows();
     CleanupBuiltinTextures();
 }
-} // namespace
 
 void RenderSettings::RegisterClass()
 {
@@ -110,9 +110,9 @@ void RenderSettings::RegisterClass()
                                        kRenderSettingsClassID,
                                        false,
                                        false,
-                                       &InitializeRenderSettingsClass,
-                                       &PostInitializeRenderSettingsClass,
-                                       &CleanupRenderSettingsClass};
+                                       &RenderSettings::InitializeClass,
+                                       &RenderSettings::PostInitializeClass,
+                                       &RenderSettings::CleanupClass};
     description.module = "Core";
     RegisterObjectClass<RenderSettings>(description);
 }

@@ -42,6 +42,13 @@ public:
 
     RenderSettings(MemLabelId label, ObjectCreationMode mode);
 
+    // Installs the lighting services and listens for active-scene changes.
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
+    // The new active scene's render settings become the engine's.
+    static void OnActiveSceneChanged(int32_t previousScene, int32_t newScene);
+
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;

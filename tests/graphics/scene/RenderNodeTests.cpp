@@ -204,6 +204,7 @@ TEST(BaseRendererTest, NodeFillingCopiesTheRendererWithTheNullCameraServices)
     EXPECT_EQ(node.lightProbeCoordinates.tetrahedronIndex, -1);
     EXPECT_EQ(renderer.GetLightProbeHint(), -1);
     EXPECT_EQ(node.reflectionProbeIndex, -1);
+    EXPECT_EQ(node.reflectionProbeImportance, -1);
     EXPECT_EQ(node.reflectionProbeBlendBox.center.y, 2.0f);
     // No materials: count 0 and no list.
     EXPECT_EQ(node.materialCount, 0);

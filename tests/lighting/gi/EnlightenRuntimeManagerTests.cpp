@@ -18,7 +18,10 @@
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "graphics/gi/EnlightenSceneMapping.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -458,6 +461,36 @@ TEST_F(GIRuntimeLights, KeysFollowWhatTheKitSees)
     EXPECT_EQ(KitLights(), 1);
 }
 
+// A light that follows a Transform is refreshed before its key is taken: moving the transform
+// sends the light again under a new key in the same update.
+TEST_F(GIRuntimeLights, AMovedLightIsSentAgainUnderANewKey)
+{
+    AddLight(kLightDirectional);
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u) << "no update manager yet: nothing to send to";
+    runtime.RecreateUpdateManager();
+    GameObject* go = CreateGameObjectWithComponents("Lamp", true, {"Transform"});
+    ASSERT_NE(go, nullptr);
+    Transform& transform = *go->QueryComponent<Transform>();
+    SharedLightData* lamp = SharedLightData::Create(kMemTest);
+    lamp->type = kLightPoint;
+    lights.push_back(lamp);
+    LightRegistry::Get().Add(*lamp, ~0ull, transform.GetInstanceID());
+    runtime.UpdateLights();
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 2u);
+    const std::vector<Hash128> before = runtime.GetCurrentLights().Sorted();
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Sorted(), before) << "nothing moved";
+
+    transform.SetPosition(Vector3f(4, 0, 0));
+    runtime.UpdateLights();
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 2u);
+    EXPECT_NE(runtime.GetCurrentLights().Sorted(), before);
+    EXPECT_EQ(KitLights(), 2);
+    LightRegistry::Get().Clear();
+    DestroyObjectChecked(go, true);
+}
+
 TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
 {
     EXPECT_NEAR(GetSpotInnerAngle(30.0f), 0.3805181f, 1e-6f);
@@ -480,7 +513,7 @@ TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
     EXPECT_FLOAT_EQ(record.position[3], 1.0f);
     EXPECT_FLOAT_EQ(record.direction[3], 0.0f);
 
-    LightFalloffTable* table = runtime.GetInputLightFalloffTable();
+    TolvaInputLightFalloffTable* table = runtime.GetInputLightFalloffTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(runtime.GetInputLightFalloffTable(), table) << "one shared table";
     ASSERT_EQ(table->GetCount(), 16);
