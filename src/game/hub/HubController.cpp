@@ -74,6 +74,14 @@ void HubController::Start()
             area->ShowOpen();
         }
     const int32_t stage = flow->reachedStage;
+    // Areas of the stages before the one reached are open whatever the save kept of them (a
+    // save written before their reveal ran, or made by hand): only the newest area is revealed.
+    for (int32_t i = 0; i < areas->Length() && kHubFirstAreaStage + i < stage; ++i)
+        if (Ref<UnlockableArea> area = (*areas)[i]; !area->unlocked)
+        {
+            area->unlocked = true;
+            area->ShowOpen();
+        }
     if (stage >= kHubFirstAreaStage && stage <= kHubLastAreaStage)
     {
         Ref<UnlockableArea> area = (*areas)[stage - kHubFirstAreaStage];

@@ -62,7 +62,9 @@ protected:
 };
 } // namespace
 
-TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
+// The hub's start reveals the area of the stage just reached (its buttons off until the reveal)
+// and shows the areas of the stages before it open at once, whatever the save kept of them.
+TEST_F(HubFlowTest, StartRevealsTheAreaJustReachedAndOpensTheOnesBeforeItTable)
 {
     const struct
     {
@@ -71,18 +73,21 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
         bool areaZeroSaved;
         int32_t unlockedArea;   // -1 for none
         bool buttonsOff;
+        int32_t openAtOnce;     // the areas before the one reached, open without a reveal
     } rows[] = {
-        {"stage 1", 1, false, -1, false},
-        {"stage 6", 6, false, -1, false},
-        {"stage 2, already open", 2, true, -1, false},
-        {"stage 2, newly reached", 2, false, 0, true},
-        {"stage 5, newly reached", 5, false, 3, true},
+        {"stage 1", 1, false, -1, false, 0},
+        {"stage 6: every area open", 6, false, -1, false, 4},
+        {"stage 2, already open", 2, true, -1, false, 0},
+        {"stage 2, newly reached", 2, false, 0, true, 0},
+        {"stage 3 from a save that kept area 0 shut", 3, false, 1, true, 1},
+        {"stage 5, newly reached", 5, false, 3, true, 3},
     };
     TraceEachCase(rows, [&](const auto& row) {
         Ref<HubController> hub = NewHubScene();
         m_Flow->hub = nullptr;
         m_Flow->reachedStage = row.stage;
-        (*m_Flow->areaUnlocked)[0] = row.areaZeroSaved;
+        for (int32_t i = 0; i < 4; ++i)
+            (*m_Flow->areaUnlocked)[i] = i == 0 && row.areaZeroSaved;
         const size_t errorsBefore = Errors().size();
         StartHub(hub);
         EXPECT_EQ(Errors().size(), errorsBefore);
@@ -91,8 +96,12 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
         EXPECT_EQ(AllButtonsOn(hub, true), !row.buttonsOff);
         for (int32_t i = 0; i < 4; ++i)
         {
-            const bool open = (i == 0 && row.areaZeroSaved) || i == row.unlockedArea;
+            const bool open = (i == 0 && row.areaZeroSaved) || i == row.unlockedArea || i < row.openAtOnce;
             EXPECT_EQ((*hub->areas)[i]->unlocked, open) << "area " << i;
+            if (i < row.openAtOnce)
+            {
+                EXPECT_FALSE((*hub->areas)[i]->gate->get_enabled()) << "area " << i << "'s lock text";
+            }
         }
         if (row.unlockedArea >= 0)
         {
@@ -109,7 +118,7 @@ TEST_F(HubFlowTest, StartUnlocksTheZoneJustReachedOnlyTable)
             EXPECT_FALSE((*hub->areas)[0]->gate->get_enabled());
         }
         // The save has the areas as the hub has them.
-        EXPECT_EQ((*m_Flow->areaUnlocked)[0], row.areaZeroSaved || row.unlockedArea == 0);
+        EXPECT_EQ((*m_Flow->areaUnlocked)[0], row.areaZeroSaved || row.unlockedArea == 0 || row.openAtOnce > 0);
         TolvaEngine::Object::DestroyImmediate(hub->get_gameObject());
     });
 }
