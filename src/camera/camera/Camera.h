@@ -155,7 +155,8 @@ public:
     void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
-    float GetStereoSeparation() const { return m_StereoSeparation; }
+    // The stereo device's eye separation while it is active, else the camera's own.
+    float GetStereoSeparation() const;
     float GetStereoConvergence() const { return m_StereoConvergence; }
     int32_t GetCameraType() const { return m_CameraType; }
     void SetCameraType(int32_t type) { m_CameraType = type; }
@@ -180,6 +181,12 @@ public:
     bool GetStereoEnabled() const;
     // Whether the stereo device sets this camera's field of view.
     bool IsStereoDeviceDrivingCamera() const;
+    // The stereo road's questions: whether the device draws both eyes in one pass for this
+    // camera, whether one culling pass and one render serve both eyes, and whether the eye
+    // views a script set are close enough to the device's for that.
+    bool IsSinglePassStereoSupported() const;
+    bool RendersBothStereoEyes() const;
+    bool StereoViewMatricesMatchDevice() const;
     bool UsesDynamicResolution() const;
 
     // ---- Targets
@@ -238,9 +245,17 @@ public:
     CameraMatrixState GetMatrixState() const;
     void SetMatrixState(const CameraMatrixState& state);
 
-    // Stereo matrices per eye (0 left, 1 right). Without a stereo device the stored ones.
+    // Stereo matrices per eye (0 left, 1 right): the device's while the camera renders in
+    // stereo and they are not set by script, else the stored ones.
     const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
     const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    // Script-set eye matrices: the view sets the stereo view mode to 1, the projection clears
+    // the implicit-stereo-projection flag.
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    // 0 eye views from the device, 1 set by script, 2 set by script and close to the device's.
+    int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    bool IsImplicitStereoProjection() const { return m_ImplicitStereoProjection; }
     const Matrix4x4f& CalculateStereoViewProjectionMatrix(int32_t eye);
 
     // Non-jittered projections: the saved one when set, else the projection.
@@ -462,8 +477,9 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_NonObliqueProjectionMatrix;
     mutable Matrix4x4f m_CullingMatrix;
-    Matrix4x4f m_StereoViewMatrices[2];
-    Matrix4x4f m_StereoProjectionMatrices[2];
+    // Refreshed from the stereo device when asked for (see GetStereoViewMatrix).
+    mutable Matrix4x4f m_StereoViewMatrices[2];
+    mutable Matrix4x4f m_StereoProjectionMatrices[2];
     Matrix4x4f m_StereoViewProjectionMatrices[2];
 
     // Settings.
@@ -499,6 +515,8 @@ private:
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonObliqueProjection = true;
+    int32_t m_StereoViewMode = 0;
+    bool m_ImplicitStereoProjection = true;
     bool m_ImplicitCullingMatrix = true;
     bool m_ImplicitAspect = true;
     bool m_Orthographic;

@@ -20,6 +20,7 @@
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/settings/PlayerSettings.h"
 #include "shaders/runtime/ShaderTimeValues.h"
 
 namespace
@@ -365,9 +366,20 @@ void ClearWithSkyboxOrColor(int32_t kind, const ColorRGBAf& color, bool hasSkybo
 
 int32_t Camera::GetSinglePassStereoTargetKind() const
 {
-    // Both eyes in one pass need a stereo device that supports it; the stereo device interface
-    // of this system offers no such support, so every camera renders its eyes one by one.
-    return 0;
+    if (!GetStereoEnabled() || !RendersBothStereoEyes())
+        return 0;
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !device->SupportsSinglePassStereo())
+        return 0;
+    const PlayerSettings* settings = GetPlayerSettings();
+    const int32_t path = settings != nullptr ? settings->m_StereoRenderingPath : 0;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    switch (path)
+    {
+    case 1: return caps.singlePassStereoSupport;
+    case 2: return caps.hasStereoInstancing ? 2 : 0;
+    default: return 0;
+    }
 }
 
 Rectf Camera::GetStereoViewport(RenderTexture* target, int32_t eye) const

@@ -367,14 +367,44 @@ public:
     // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,
     // 1 right).
     virtual bool IsReadyToRender() { return false; }
-    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t eye)
+    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t firstEye, int32_t singlePassKind)
     {
-        (void)eye;
+        (void)firstEye, (void)singlePassKind;
         return viewportHeight > 0.0f ? viewportWidth / viewportHeight : 1.0f;
     }
-    virtual void BeginCameraStereo(int32_t cameraInstanceID) { (void)cameraInstanceID; }
-    virtual void BeginEye(int32_t eye) { (void)eye; }
-    virtual void EndEye(int32_t eye) { (void)eye; }
+    virtual void BeginCameraStereo(int32_t cameraInstanceID, bool singlePass) { (void)cameraInstanceID, (void)singlePass; }
+    virtual void BeginEye(int32_t cameraInstanceID, int32_t eye, int32_t singlePassKind)
+    {
+        (void)cameraInstanceID, (void)eye, (void)singlePassKind;
+    }
+    virtual void EndEye(int32_t cameraInstanceID, int32_t eye, int32_t singlePassKind)
+    {
+        (void)cameraInstanceID, (void)eye, (void)singlePassKind;
+    }
+    // Whether the device is active, and then its eye separation (which replaces a camera's).
+    virtual bool IsActive() { return false; }
+    virtual float GetStereoSeparation() { return 0.0f; }
+    // The device's view and projection of a camera's eye; false when it has none.
+    virtual bool GetEyeViewMatrix(int32_t cameraInstanceID, int32_t eye, Matrix4x4f& view)
+    {
+        (void)cameraInstanceID, (void)eye, (void)view;
+        return false;
+    }
+    virtual bool GetEyeProjectionMatrix(int32_t cameraInstanceID, int32_t eye, Matrix4x4f& projection)
+    {
+        (void)cameraInstanceID, (void)eye, (void)projection;
+        return false;
+    }
+    // Single-pass stereo: whether the device draws both eyes in one pass, the combined view and
+    // projection that one culling pass for both eyes uses (false: none), and the eye the
+    // device's single pass targets (a camera's target eye bits).
+    virtual bool SupportsSinglePassStereo() { return false; }
+    virtual bool GetCombinedCullingMatrices(int32_t cameraInstanceID, Matrix4x4f& view, Matrix4x4f& projection)
+    {
+        (void)cameraInstanceID, (void)view, (void)projection;
+        return false;
+    }
+    virtual void SetActiveStereoEye(int32_t targetEye) { (void)targetEye; }
     // Camera stacks rendering into the device: the description of its eye textures (false:
     // none), its eye texture of an eye, their dimension (2 2D, 5 2D array), whether stack
     // intermediates need creation flag 0x800, the start of a stack (true when it is not
