@@ -360,9 +360,26 @@ bool Camera::GetStereoEnabled() const
 
 bool Camera::IsStereoDeviceDrivingCamera() const
 {
-    // The stereo device interface of this system has no field-of-view query, so no device
-    // sets a camera's field of view.
-    return false;
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !device->DrivesCameraFieldOfView() || !GetStereoEnabled())
+        return false;
+    return m_CameraType == kCameraTypeVR || (m_CameraType == kCameraTypeGame && IsGameWorldRunning());
+}
+
+float Camera::GetFov() const
+{
+    if (IsStereoDeviceDrivingCamera())
+    {
+        const float fromDevice = GetIVRDevice()->GetFieldOfView();
+        if (fromDevice != m_FieldOfView)
+        {
+            m_PreviousFieldOfView = m_FieldOfView;
+            m_FieldOfView = fromDevice;
+            m_ProjectionDirty = true;
+            m_NonObliqueProjectionDirty = true;
+        }
+    }
+    return m_FieldOfView;
 }
 
 float Camera::GetStereoSeparation() const

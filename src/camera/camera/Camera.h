@@ -115,7 +115,9 @@ public:
     bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool value);
     // The vertical field of view in degrees.
-    float GetFov() const { return m_FieldOfView; }
+    // The field of view; a stereo device that drives the camera stores its own first.
+    float GetFov() const;
+    float GetPreviousFieldOfView() const { return m_PreviousFieldOfView; }
     void SetFov(float degrees);
     float GetAspect() const { return m_Aspect; }
     // A script-set aspect: the aspect no longer follows the viewport.
@@ -344,6 +346,12 @@ public:
     Rectf GetStereoViewport(RenderTexture* target, int32_t eye) const;
     // Per eye of the target eye: the stereo matrices and the eye viewport on the device.
     void SetupStereoEyeMatrices(GfxDevice& device, RenderTexture* target, bool scaleByDevice);
+    // The pixel viewport of an eye inside the device's eye texture (divided by the device's
+    // eye resolution scale when asked), or the given one when the device has none.
+    RectInt GetStereoEyeViewport(RenderTexture* target, int32_t eye, bool scaleByDevice, const RectInt& current) const;
+    // Tells a registered stereo device the normalized viewport of the mono eye (the deferred
+    // passes do before they draw).
+    void NotifyStereoDeviceViewport() const;
     // Set by the stereo render for its duration.
     bool IsInsideRenderStereo() const { return m_InsideRenderStereo; }
     void SetInsideRenderStereo(bool inside) { m_InsideRenderStereo = inside; }
@@ -483,7 +491,9 @@ private:
     Matrix4x4f m_StereoViewProjectionMatrices[2];
 
     // Settings.
-    float m_FieldOfView;
+    // The stereo device may overwrite it while it is read (see GetFov).
+    mutable float m_FieldOfView;
+    mutable float m_PreviousFieldOfView = 0.0f;
     ObjectReferenceField<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetBuffers] = {};
     int32_t m_TargetColorBufferCount = 1;

@@ -362,9 +362,12 @@ void Camera::GetRenderTargetSize(bool stereo, bool scaled, int32_t& width, int32
         }
         return;
     }
-    // A stereo device would answer with its eye texture's size here; the device interface of
-    // this system has no eye textures.
-    (void)stereo;
+    if (IVRDevice* device = GetIVRDevice(); stereo && device != nullptr && device->IsActive())
+    {
+        width = device->GetEyeTextureWidth();
+        height = device->GetEyeTextureHeight();
+        return;
+    }
     // A back buffer whose record carries no size yet is the screen.
     if (first != nullptr && first->width > 0 && first->height > 0)
     {

@@ -353,6 +353,7 @@ struct RenderTextureDesc;
 class RenderTexture;
 class StereoRenderTexture;
 class Camera;
+struct Rectf;
 // A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
 // about frame pacing when one is set.
 class IVRDevice
@@ -405,6 +406,28 @@ public:
         return false;
     }
     virtual void SetActiveStereoEye(int32_t targetEye) { (void)targetEye; }
+    // Whether the device sets the field of view of the cameras it drives, and that field of view.
+    virtual bool DrivesCameraFieldOfView() { return false; }
+    virtual float GetFieldOfView() { return 60.0f; }
+    // The device's eye textures: size, render-texture format for a camera target's format
+    // flags (-1: none).
+    virtual int32_t GetEyeTextureWidth() { return 0; }
+    virtual int32_t GetEyeTextureHeight() { return 0; }
+    virtual int32_t GetEyeTextureFormat(uint32_t formatFlags)
+    {
+        (void)formatFlags;
+        return -1;
+    }
+    // The normalized viewport of an eye inside a target for a camera's viewport (false: the
+    // device has none), and the eye resolution scale the device renders at.
+    virtual bool GetEyeViewport(int32_t eye, const Rectf& cameraViewport, Rectf& eyeViewport)
+    {
+        (void)eye, (void)cameraViewport, (void)eyeViewport;
+        return false;
+    }
+    virtual float GetEyeResolutionScale() { return 1.0f; }
+    // Told the normalized viewport of the mono eye before deferred lighting draws.
+    virtual void NotifyViewport(const Rectf& viewport) { (void)viewport; }
     // Camera stacks rendering into the device: the description of its eye textures (false:
     // none), its eye texture of an eye, their dimension (2 2D, 5 2D array), whether stack
     // intermediates need creation flag 0x800, the start of a stack (true when it is not

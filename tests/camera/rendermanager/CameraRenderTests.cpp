@@ -17,6 +17,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormat.h"
 #include "camera/rendermanager/CameraStack.h"
+#include "camera/camera/CameraTargetFormat.h"
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
 
@@ -474,6 +475,84 @@ TEST_F(CameraRendering, ScriptSetEyeViewsMatchTheDeviceWithinHalfTheSeparation)
     EXPECT_FALSE(camera->StereoViewMatricesMatchDevice()) << "a rotation element off by 0.01";
     SetIVRDevice(nullptr);
     EXPECT_FALSE(camera->StereoViewMatricesMatchDevice()) << "no device";
+    SetIVRDevice(&device);
+}
+
+// A device with eye textures of its own that drives the cameras' field of view.
+class EyeTextureStereoDevice : public TestStereoDevice
+{
+public:
+    bool IsActive() override { return true; }
+    bool DrivesCameraFieldOfView() override { return true; }
+    float GetFieldOfView() override { return 90.0f; }
+    int32_t GetEyeTextureWidth() override { return 1000; }
+    int32_t GetEyeTextureHeight() override { return 800; }
+    int32_t GetEyeTextureFormat(uint32_t) override { return 2; }
+    bool GetEyeViewport(int32_t eye, const Rectf&, Rectf& viewport) override
+    {
+        viewport = Rectf(eye == kCameraEyeLeft ? 0.0f : 0.5f, 0.0f, 0.5f, 1.0f);
+        return true;
+    }
+    float GetEyeResolutionScale() override { return 2.0f; }
+    void NotifyViewport(const Rectf& viewport) override { notified.push_back(viewport); }
+    std::vector<Rectf> notified;
+};
+
+TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewports)
+{
+    EyeTextureStereoDevice device;
+    Camera* camera = MakeEventCamera("Cam");
+    camera->SetFov(60.0f);
+    struct FovCase
+    {
+        int32_t type;
+        bool gameWorldRunning;
+        float expected;
+    };
+    for (const FovCase& c : {FovCase{kCameraTypeGame, false, 60.0f}, FovCase{kCameraTypeGame, true, 90.0f},
+                             FovCase{kCameraTypeVR, false, 90.0f}})
+    {
+        camera->SetFov(60.0f);
+        camera->SetCameraType(c.type);
+        SetIsGameWorldRunning(c.gameWorldRunning);
+        EXPECT_EQ(camera->IsStereoDeviceDrivingCamera(), c.expected == 90.0f) << c.type << c.gameWorldRunning;
+        EXPECT_EQ(camera->GetFov(), c.expected) << c.type << c.gameWorldRunning;
+        if (c.expected == 90.0f)
+            EXPECT_EQ(camera->GetPreviousFieldOfView(), 60.0f) << "the camera's own value is kept as the previous one";
+    }
+    SetIsGameWorldRunning(false);
+    camera->SetCameraType(kCameraTypeGame);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    camera->GetRenderTargetSize(true, false, width, height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 800);
+    camera->GetRenderTargetSize(false, false, width, height);
+    EXPECT_NE(width, 1000) << "mono: the screen";
+    EXPECT_EQ(GetCameraTargetTextureFormat(false, false, 1), 2) << "the eye texture's format";
+
+    // The eye viewport: a target without flag 8 and an eye ask the device.
+    RenderTexture* target = static_cast<RenderTexture*>(
+        Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemTest, kCreateObjectDefault));
+    const Rectf own = camera->GetNormalizedViewportRect();
+    EXPECT_EQ(camera->GetStereoViewport(target, kCameraEyeRight).x, 0.5f);
+    EXPECT_EQ(camera->GetStereoViewport(target, kCameraEyeMono).x, own.x) << "the mono eye keeps the camera's";
+    EXPECT_EQ(camera->GetStereoViewport(nullptr, kCameraEyeRight).width, own.width) << "no target";
+    // Pixel rectangle: (500, 0, 500, 800), halved by the eye resolution scale 2.
+    const RectInt pixels = camera->GetStereoEyeViewport(target, kCameraEyeRight, true, RectInt{1, 2, 3, 4});
+    EXPECT_EQ(pixels.x, 500);
+    EXPECT_EQ(pixels.width, 250);
+    EXPECT_EQ(pixels.height, 400);
+    EXPECT_EQ(camera->GetStereoEyeViewport(target, kCameraEyeRight, false, RectInt{1, 2, 3, 4}).width, 500);
+    DestroySingleObject(target);
+
+    camera->NotifyStereoDeviceViewport();
+    ASSERT_EQ(device.notified.size(), 1u);
+    EXPECT_EQ(device.notified[0].width, own.width);
+    SetIVRDevice(nullptr);
+    EXPECT_EQ(camera->GetStereoEyeViewport(nullptr, kCameraEyeLeft, true, RectInt{1, 2, 3, 4}).width, 3)
+        << "without a device the current viewport stays";
     SetIVRDevice(&device);
 }
 
