@@ -265,6 +265,10 @@ public:
     Matrix4x4f GetStereoNonJitteredProjectionMatrix(int32_t eye) const;
     void SetNonJitteredProjectionMatrix(const Matrix4x4f& matrix);
     void SetStereoNonJitteredProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    // Whether transparent objects are drawn with the jittered projection (else the
+    // non-jittered one, so that they do not shimmer under a jittering effect).
+    bool GetUseJitteredProjectionForTransparent() const { return m_UseJitteredProjectionForTransparent; }
+    void SetUseJitteredProjectionForTransparent(bool use) { m_UseJitteredProjectionForTransparent = use; }
 
     // The view-projection history the motion vectors read.
     void ResetPreviousMatrices();
@@ -549,6 +553,7 @@ private:
     bool m_ExplicitTargetDepth = false;
     bool m_InsideRenderStereo = false;
     bool m_UseSavedNonJitteredProjection = false;
+    bool m_UseJitteredProjectionForTransparent = true;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderEventCommandBuffers* m_CommandBuffers = nullptr;

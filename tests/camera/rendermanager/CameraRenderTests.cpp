@@ -18,6 +18,8 @@
 #include "graphics/formats/TextureFormat.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/camera/CameraTargetFormat.h"
+#include "camera/renderloops/RenderLoopContext.h"
+#include <memory>
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
 
@@ -554,6 +556,34 @@ TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewpor
     EXPECT_EQ(camera->GetStereoEyeViewport(nullptr, kCameraEyeLeft, true, RectInt{1, 2, 3, 4}).width, 3)
         << "without a device the current viewport stays";
     SetIVRDevice(&device);
+}
+
+TEST_F(CameraRendering, APassLoadsTheJitteredOrNonJitteredProjectionMonoOrPerEye)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    Matrix4x4f nonJittered;
+    nonJittered[0] = 3.0f;
+    camera->SetNonJitteredProjectionMatrix(nonJittered);
+    camera->SetStereoNonJitteredProjectionMatrix(kCameraEyeRight, nonJittered);
+    Matrix4x4f rightProjection;
+    rightProjection[0] = 5.0f;
+    camera->SetStereoProjectionMatrix(kCameraEyeRight, rightProjection);
+    EXPECT_TRUE(camera->GetUseJitteredProjectionForTransparent()) << "on by default";
+    struct Case
+    {
+        bool stereo;
+        bool jittered;
+        float expected;
+    };
+    for (const Case& c : {Case{false, true, camera->GetProjectionMatrix()[0]}, Case{false, false, 3.0f},
+                          Case{true, true, 5.0f}, Case{true, false, 3.0f}})
+    {
+        std::unique_ptr<TestStereoDevice> device = c.stereo ? std::make_unique<TestStereoDevice>() : nullptr;
+        SetupCameraMatricesForPass(*camera, c.jittered);
+        const float loaded = c.stereo ? Device().GetStereoMatrix(kCameraEyeRight, kStereoMatrixProjection)[0]
+                                      : Device().GetProjectionMatrix()[0];
+        EXPECT_EQ(loaded, c.expected) << "stereo " << c.stereo << " jittered " << c.jittered;
+    }
 }
 
 TEST_F(CameraRendering, BothEyesCullOnceAndASinglePassDeviceRendersThemInOnePass)
