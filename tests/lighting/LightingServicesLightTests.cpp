@@ -1,6 +1,8 @@
 // The light slices of the lighting library's services: a camera pass's culled lights, the
 // light lists of its queue's nodes and the forward light blocks the render loop asks for.
 #include "camera/culling/CullResults.h"
+#include "camera/culling/CullingCallbacks.h"
+#include "lighting/lights/CulledLights.h"
 #include "camera/lighting/LightingServices.h"
 #include "gfx/instancing/RenderNode.h"
 #include "lighting/LightTestSupport.h"
@@ -95,5 +97,48 @@ TEST_F(LightingServicesLights, APassCullsTheRegistryAndListsLightsPerNode)
     services.ReleaseLightRecords(results);
     EXPECT_EQ(results.activeLights, nullptr);
     EXPECT_EQ(results.objectLightLists, nullptr);
+}
+} // namespace
+
+namespace
+{
+SharedLightData* gHookedLight = nullptr;
+
+int32_t AddHookedPointLight(const LightCullingJobData&, const LightCullingInput&, dynamic_array<CulledLight>& out, int32_t type)
+{
+    if (type != kLightPoint || gHookedLight == nullptr)
+        return 0;
+    CulledLight record;
+    record.light = gHookedLight;
+    record.type = kLightPoint;
+    out.push_back(record);
+    return 1;
+}
+
+TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithoutALight)
+{
+    LightingServices& previous = GetLightingServices();
+    SetLightingServices(&services);
+    SharedLightData& hooked = lights.Make(kLightPoint, Vector3f(0, 0, 5));
+    gHookedLight = &hooked;
+    struct Case
+    {
+        bool hook;
+        bool expectedLights;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}})
+    {
+        CullResults pass;
+        if (c.hook)
+            RegisterLightCullingHook(&AddHookedPointLight);
+        ::ScheduleLightCulling(pass.sceneCullingParameters, pass);
+        if (c.hook)
+            UnregisterLightCullingHook(&AddHookedPointLight);
+        EXPECT_EQ(services.GetLightCount(), 0);
+        EXPECT_EQ(pass.hasLights, c.expectedLights) << "hook " << c.hook;
+        EXPECT_EQ(pass.activeLights != nullptr && pass.activeLights->GetCount() == 1, c.expectedLights);
+    }
+    gHookedLight = nullptr;
+    SetLightingServices(&previous);
 }
 } // namespace

@@ -360,9 +360,80 @@ bool Camera::GetStereoEnabled() const
 
 bool Camera::IsStereoDeviceDrivingCamera() const
 {
-    // The stereo device interface of this system has no field-of-view query, so no device
-    // sets a camera's field of view.
-    return false;
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !device->DrivesCameraFieldOfView() || !GetStereoEnabled())
+        return false;
+    return m_CameraType == kCameraTypeVR || (m_CameraType == kCameraTypeGame && IsGameWorldRunning());
+}
+
+float Camera::GetFov() const
+{
+    if (IsStereoDeviceDrivingCamera())
+    {
+        const float fromDevice = GetIVRDevice()->GetFieldOfView();
+        if (fromDevice != m_FieldOfView)
+        {
+            m_PreviousFieldOfView = m_FieldOfView;
+            m_FieldOfView = fromDevice;
+            m_ProjectionDirty = true;
+            m_NonObliqueProjectionDirty = true;
+        }
+    }
+    return m_FieldOfView;
+}
+
+float Camera::GetStereoSeparation() const
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr && device->IsActive() ? device->GetStereoSeparation() : m_StereoSeparation;
+}
+
+bool Camera::IsSinglePassStereoSupported() const
+{
+    IVRDevice* device = GetIVRDevice();
+    return GetStereoEnabled() && device != nullptr && device->SupportsSinglePassStereo();
+}
+
+bool Camera::RendersBothStereoEyes() const
+{
+    if (!GetStereoEnabled() || m_StereoViewMode == 1)
+        return false;
+    if (m_TargetEye != kStereoTargetEyeBoth && !IsSinglePassStereoSupported())
+        return false;
+    return m_ImplicitStereoProjection ||
+           (m_SavedStereoNonJitteredProjectionValid[0] && m_SavedStereoNonJitteredProjectionValid[1]);
+}
+
+bool Camera::StereoViewMatricesMatchDevice() const
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr)
+        return false;
+    const Transform* transform = QueryTransform();
+    const Vector3f scale = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0f, 1.0f, 1.0f);
+    // The eyes sit half the separation to either side: a script view within that of the
+    // device's still culls with the device's combined frustum.
+    const float positionTolerance = GetStereoSeparation() * 0.5f + 0.001f;
+    for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+    {
+        Matrix4x4f fromDevice;
+        if (!device->GetEyeViewMatrix(GetInstanceID(), eye, fromDevice))
+            return false;
+        const Matrix4x4f& own = m_StereoViewMatrices[EyeIndex(eye)];
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                if (std::fabs(own.Get(row, column) - fromDevice.Get(row, column)) > 0.001f)
+                    return false;
+        const Vector3f ownPosition = own.GetPosition();
+        const Vector3f devicePosition = fromDevice.GetPosition();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float scaled = scale[axis] != 0.0f ? ownPosition[axis] / scale[axis] : ownPosition[axis];
+            if (std::fabs(scaled - devicePosition[axis]) > positionTolerance)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool Camera::UsesDynamicResolution() const

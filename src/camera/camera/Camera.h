@@ -115,7 +115,9 @@ public:
     bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool value);
     // The vertical field of view in degrees.
-    float GetFov() const { return m_FieldOfView; }
+    // The field of view; a stereo device that drives the camera stores its own first.
+    float GetFov() const;
+    float GetPreviousFieldOfView() const { return m_PreviousFieldOfView; }
     void SetFov(float degrees);
     float GetAspect() const { return m_Aspect; }
     // A script-set aspect: the aspect no longer follows the viewport.
@@ -155,7 +157,8 @@ public:
     void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
-    float GetStereoSeparation() const { return m_StereoSeparation; }
+    // The stereo device's eye separation while it is active, else the camera's own.
+    float GetStereoSeparation() const;
     float GetStereoConvergence() const { return m_StereoConvergence; }
     int32_t GetCameraType() const { return m_CameraType; }
     void SetCameraType(int32_t type) { m_CameraType = type; }
@@ -180,6 +183,12 @@ public:
     bool GetStereoEnabled() const;
     // Whether the stereo device sets this camera's field of view.
     bool IsStereoDeviceDrivingCamera() const;
+    // The stereo road's questions: whether the device draws both eyes in one pass for this
+    // camera, whether one culling pass and one render serve both eyes, and whether the eye
+    // views a script set are close enough to the device's for that.
+    bool IsSinglePassStereoSupported() const;
+    bool RendersBothStereoEyes() const;
+    bool StereoViewMatricesMatchDevice() const;
     bool UsesDynamicResolution() const;
 
     // ---- Targets
@@ -238,9 +247,17 @@ public:
     CameraMatrixState GetMatrixState() const;
     void SetMatrixState(const CameraMatrixState& state);
 
-    // Stereo matrices per eye (0 left, 1 right). Without a stereo device the stored ones.
+    // Stereo matrices per eye (0 left, 1 right): the device's while the camera renders in
+    // stereo and they are not set by script, else the stored ones.
     const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
     const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    // Script-set eye matrices: the view sets the stereo view mode to 1, the projection clears
+    // the implicit-stereo-projection flag.
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    // 0 eye views from the device, 1 set by script, 2 set by script and close to the device's.
+    int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    bool IsImplicitStereoProjection() const { return m_ImplicitStereoProjection; }
     const Matrix4x4f& CalculateStereoViewProjectionMatrix(int32_t eye);
 
     // Non-jittered projections: the saved one when set, else the projection.
@@ -248,6 +265,10 @@ public:
     Matrix4x4f GetStereoNonJitteredProjectionMatrix(int32_t eye) const;
     void SetNonJitteredProjectionMatrix(const Matrix4x4f& matrix);
     void SetStereoNonJitteredProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    // Whether transparent objects are drawn with the jittered projection (else the
+    // non-jittered one, so that they do not shimmer under a jittering effect).
+    bool GetUseJitteredProjectionForTransparent() const { return m_UseJitteredProjectionForTransparent; }
+    void SetUseJitteredProjectionForTransparent(bool use) { m_UseJitteredProjectionForTransparent = use; }
 
     // The view-projection history the motion vectors read.
     void ResetPreviousMatrices();
@@ -329,6 +350,12 @@ public:
     Rectf GetStereoViewport(RenderTexture* target, int32_t eye) const;
     // Per eye of the target eye: the stereo matrices and the eye viewport on the device.
     void SetupStereoEyeMatrices(GfxDevice& device, RenderTexture* target, bool scaleByDevice);
+    // The pixel viewport of an eye inside the device's eye texture (divided by the device's
+    // eye resolution scale when asked), or the given one when the device has none.
+    RectInt GetStereoEyeViewport(RenderTexture* target, int32_t eye, bool scaleByDevice, const RectInt& current) const;
+    // Tells a registered stereo device the normalized viewport of the mono eye (the deferred
+    // passes do before they draw).
+    void NotifyStereoDeviceViewport() const;
     // Set by the stereo render for its duration.
     bool IsInsideRenderStereo() const { return m_InsideRenderStereo; }
     void SetInsideRenderStereo(bool inside) { m_InsideRenderStereo = inside; }
@@ -462,12 +489,15 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_NonObliqueProjectionMatrix;
     mutable Matrix4x4f m_CullingMatrix;
-    Matrix4x4f m_StereoViewMatrices[2];
-    Matrix4x4f m_StereoProjectionMatrices[2];
+    // Refreshed from the stereo device when asked for (see GetStereoViewMatrix).
+    mutable Matrix4x4f m_StereoViewMatrices[2];
+    mutable Matrix4x4f m_StereoProjectionMatrices[2];
     Matrix4x4f m_StereoViewProjectionMatrices[2];
 
     // Settings.
-    float m_FieldOfView;
+    // The stereo device may overwrite it while it is read (see GetFov).
+    mutable float m_FieldOfView;
+    mutable float m_PreviousFieldOfView = 0.0f;
     ObjectReferenceField<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetBuffers] = {};
     int32_t m_TargetColorBufferCount = 1;
@@ -499,6 +529,8 @@ private:
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonObliqueProjection = true;
+    int32_t m_StereoViewMode = 0;
+    bool m_ImplicitStereoProjection = true;
     bool m_ImplicitCullingMatrix = true;
     bool m_ImplicitAspect = true;
     bool m_Orthographic;
@@ -521,6 +553,7 @@ private:
     bool m_ExplicitTargetDepth = false;
     bool m_InsideRenderStereo = false;
     bool m_UseSavedNonJitteredProjection = false;
+    bool m_UseJitteredProjectionForTransparent = true;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderEventCommandBuffers* m_CommandBuffers = nullptr;

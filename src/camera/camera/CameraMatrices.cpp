@@ -11,6 +11,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/Transform.h"
 #include "player/platform/ScreenManager.h"
 
@@ -226,16 +227,42 @@ void Camera::SetMatrixState(const CameraMatrixState& state)
     MarkProjectionDirty();
 }
 
-// The stereo device would refresh the eye matrices here; the device interface of this system
-// offers none, so the stored ones are the answer.
 const Matrix4x4f& Camera::GetStereoViewMatrix(int32_t eye) const
 {
-    return m_StereoViewMatrices[EyeIndex(eye)];
+    Matrix4x4f& stored = m_StereoViewMatrices[EyeIndex(eye)];
+    if (m_StereoViewMode == 0 && GetStereoEnabled())
+        if (IVRDevice* device = GetIVRDevice())
+        {
+            Matrix4x4f fromDevice;
+            if (device->GetEyeViewMatrix(GetInstanceID(), eye, fromDevice))
+                stored = fromDevice;
+        }
+    return stored;
 }
 
 const Matrix4x4f& Camera::GetStereoProjectionMatrix(int32_t eye) const
 {
-    return m_StereoProjectionMatrices[EyeIndex(eye)];
+    Matrix4x4f& stored = m_StereoProjectionMatrices[EyeIndex(eye)];
+    if (m_ImplicitStereoProjection && GetStereoEnabled())
+        if (IVRDevice* device = GetIVRDevice())
+        {
+            Matrix4x4f fromDevice;
+            if (device->GetEyeProjectionMatrix(GetInstanceID(), eye, fromDevice))
+                stored = fromDevice;
+        }
+    return stored;
+}
+
+void Camera::SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    m_StereoViewMatrices[EyeIndex(eye)] = matrix;
+    m_StereoViewMode = 1;
+}
+
+void Camera::SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    m_StereoProjectionMatrices[EyeIndex(eye)] = matrix;
+    m_ImplicitStereoProjection = false;
 }
 
 const Matrix4x4f& Camera::CalculateStereoViewProjectionMatrix(int32_t eye)
@@ -335,9 +362,12 @@ void Camera::GetRenderTargetSize(bool stereo, bool scaled, int32_t& width, int32
         }
         return;
     }
-    // A stereo device would answer with its eye texture's size here; the device interface of
-    // this system has no eye textures.
-    (void)stereo;
+    if (IVRDevice* device = GetIVRDevice(); stereo && device != nullptr && device->IsActive())
+    {
+        width = device->GetEyeTextureWidth();
+        height = device->GetEyeTextureHeight();
+        return;
+    }
     // A back buffer whose record carries no size yet is the screen.
     if (first != nullptr && first->width > 0 && first->height > 0)
     {

@@ -8,6 +8,7 @@
 #include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/culling/CullResults.h"
 #include "camera/flares/FlareLayer.h"
+#include "gfx/plugins/GfxExtensionHooks.h"
 #include "camera/flares/FlareManager.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/pipeline/ScriptableRenderContext.h"
@@ -453,42 +454,81 @@ void Camera::RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRen
     m_StereoIntoTexture = true;
     const CameraMatrixState savedMatrices = GetMatrixState();
     const Rectf savedViewport = m_NormalizedViewPortRect;
+    if (m_StereoViewMode != 0 && StereoViewMatricesMatchDevice())
+        m_StereoViewMode = 2;
     const int32_t firstEye = (m_TargetEye & 1) != 0 ? kCameraEyeLeft : kCameraEyeRight;
     const int32_t lastEye = (m_TargetEye & 2) != 0 ? kCameraEyeRight : kCameraEyeLeft;
-    SetAspect(device->GetEyeAspect(savedViewport.width, savedViewport.height, firstEye));
-    // The device has no single-pass road here: each eye is culled and rendered by itself.
-    device->BeginCameraStereo(id);
+    const int32_t singlePassKind = GetSinglePassStereoTargetKind();
+    SetAspect(device->GetEyeAspect(savedViewport.width, savedViewport.height, firstEye, singlePassKind));
+    const bool bothEyes = RendersBothStereoEyes();
+    device->BeginCameraStereo(id, bothEyes);
     m_InsideRenderStereo = true;
     {
         CullResults results[2];
-        m_StereoIntoTexture = false;
-        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        if (bothEyes)
         {
-            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
-            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
-            CullWithDefaultOptions(results[EyeIndex(eye)], cullFlags);
+            // One culling pass with the device's frustum around both eyes.
+            Matrix4x4f view;
+            Matrix4x4f projection;
+            if (device->GetCombinedCullingMatrices(id, view, projection))
+            {
+                SetWorldToCameraMatrix(view);
+                SetProjectionMatrix(projection);
+            }
+            CullWithDefaultOptions(results[0], cullFlags | kCullStereo);
             if (!Alive(id, this))
                 return;
+        }
+        else
+        {
+            m_StereoIntoTexture = false;
+            for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+            {
+                SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+                SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+                CullWithDefaultOptions(results[EyeIndex(eye)], cullFlags);
+                if (!Alive(id, this))
+                    return;
+            }
         }
         UpdateVelocity();
         // The stack hands out the intermediate texture of the eye being rendered.
         RenderManager* manager = GetRenderManager();
         CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
-        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        const bool bothWantedLeftFirst = m_TargetEye == kStereoTargetEyeBoth;
+        if (singlePassKind != 0 && bothEyes && (bothWantedLeftFirst || IsSinglePassStereoSupported()))
         {
-            if (stack != nullptr)
-                stack->SetEye(EyeIndex(eye));
-            device->BeginEye(eye);
-            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
-            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
-            function->Perform(this, &results[EyeIndex(eye)], renderFlags);
+            device->SetActiveStereoEye(m_TargetEye);
+            device->BeginEye(id, kCameraEyeLeft, singlePassKind);
+            SetWorldToCameraMatrix(GetStereoViewMatrix(kCameraEyeLeft));
+            SetProjectionMatrix(GetStereoProjectionMatrix(kCameraEyeLeft));
+            function->Perform(this, &results[0], renderFlags | GetSinglePassStereoRenderFlag(singlePassKind));
             if (!Alive(id, this))
                 return;
-            device->EndEye(eye);
-            SetNormalizedViewportRect(savedViewport);
+            device->EndEye(id, kCameraEyeLeft, singlePassKind);
         }
-        if (stack != nullptr && manager->GetCurrentCameraStackState() == stack)
-            stack->SetEye(0);
+        else
+        {
+            for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+            {
+                if (stack != nullptr)
+                    stack->SetEye(EyeIndex(eye));
+                RunRenderHooks(1, eye);
+                device->BeginEye(id, eye, singlePassKind);
+                if (m_SavedStereoNonJitteredProjectionValid[EyeIndex(eye)])
+                    SetNonJitteredProjectionMatrix(m_SavedStereoNonJitteredProjection[EyeIndex(eye)]);
+                SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+                SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+                function->Perform(this, &results[bothEyes ? 0 : EyeIndex(eye)], renderFlags);
+                if (!Alive(id, this))
+                    return;
+                device->EndEye(id, eye, singlePassKind);
+                RunRenderHooks(0, eye);
+                SetNormalizedViewportRect(savedViewport);
+            }
+            if (stack != nullptr && manager->GetCurrentCameraStackState() == stack)
+                stack->SetEye(0);
+        }
         m_StereoIntoTexture = false;
         if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
             perCamera->ClearRenderers(id);

@@ -1,5 +1,6 @@
 #include "camera/camera/CameraRenderSetup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/camera/Camera.h"
@@ -20,6 +21,7 @@
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/settings/PlayerSettings.h"
 #include "shaders/runtime/ShaderTimeValues.h"
 
 namespace
@@ -365,23 +367,64 @@ void ClearWithSkyboxOrColor(int32_t kind, const ColorRGBAf& color, bool hasSkybo
 
 int32_t Camera::GetSinglePassStereoTargetKind() const
 {
-    // Both eyes in one pass need a stereo device that supports it; the stereo device interface
-    // of this system offers no such support, so every camera renders its eyes one by one.
-    return 0;
+    if (!GetStereoEnabled() || !RendersBothStereoEyes())
+        return 0;
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !device->SupportsSinglePassStereo())
+        return 0;
+    const PlayerSettings* settings = GetPlayerSettings();
+    const int32_t path = settings != nullptr ? settings->m_StereoRenderingPath : 0;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    switch (path)
+    {
+    case 1: return caps.singlePassStereoSupport;
+    case 2: return caps.hasStereoInstancing ? 2 : 0;
+    default: return 0;
+    }
 }
 
 Rectf Camera::GetStereoViewport(RenderTexture* target, int32_t eye) const
 {
-    // A stereo device would give the eye's own viewport for a target without flag 8.
-    (void)target;
-    (void)eye;
+    IVRDevice* device = GetIVRDevice();
+    Rectf eyeViewport;
+    if (device != nullptr && target != nullptr && eye != kCameraEyeMono && (target->GetDesc().flags & 8u) == 0 &&
+        device->GetEyeViewport(eye, m_NormalizedViewPortRect, eyeViewport))
+        return eyeViewport;
     return m_NormalizedViewPortRect;
+}
+
+RectInt Camera::GetStereoEyeViewport(RenderTexture* target, int32_t eye, bool scaleByDevice, const RectInt& current) const
+{
+    IVRDevice* vr = GetIVRDevice();
+    Rectf eyeViewport;
+    if (vr == nullptr || !vr->GetEyeViewport(eye, GetStereoViewport(target, eye), eyeViewport))
+        return current;
+    const float targetWidth = float(vr->GetEyeTextureWidth());
+    const float targetHeight = float(vr->GetEyeTextureHeight());
+    Rectf rect(eyeViewport.x * targetWidth, eyeViewport.y * targetHeight, eyeViewport.width * targetWidth,
+               eyeViewport.height * targetHeight);
+    if (scaleByDevice)
+    {
+        const float scale = vr->GetEyeResolutionScale();
+        if (scale > 0.0f)
+        {
+            rect.width /= scale;
+            rect.height /= scale;
+        }
+    }
+    rect.width = std::min(std::ceil(rect.width), targetWidth);
+    rect.height = std::min(std::ceil(rect.height), targetHeight);
+    return RoundRectfToRectInt(rect);
+}
+
+void Camera::NotifyStereoDeviceViewport() const
+{
+    if (IVRDevice* vr = GetIVRDevice())
+        vr->NotifyViewport(GetStereoViewport(nullptr, kCameraEyeMono));
 }
 
 void Camera::SetupStereoEyeMatrices(GfxDevice& device, RenderTexture* target, bool scaleByDevice)
 {
-    (void)target;
-    (void)scaleByDevice;
     for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
     {
         if ((m_TargetEye & (1 << eye)) == 0)
@@ -397,9 +440,7 @@ void Camera::SetupStereoEyeMatrices(GfxDevice& device, RenderTexture* target, bo
         device.SetStereoMatrix(eye, kStereoMatrixCameraInvProjection, inverseProjection);
         device.SetStereoMatrix(eye, kStereoMatrixWorldToCamera, view);
         device.SetStereoMatrix(eye, kStereoMatrixCameraToWorld, inverseView);
-        // The stereo device would place the eye inside the target; without one the device's
-        // current viewport stays.
-        device.SetStereoViewport(eye, device.GetViewport());
+        device.SetStereoViewport(eye, GetStereoEyeViewport(target, eye, scaleByDevice, device.GetViewport()));
     }
 }
 

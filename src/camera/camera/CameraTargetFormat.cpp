@@ -7,6 +7,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/quality/QualitySettings.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -39,8 +40,12 @@ int32_t GetCameraTargetTextureFormat(bool hdr, bool restrict, uint32_t formatFla
     }
     if ((formatFlags & 1u) == 0 && RendersFormat(caps, kCameraTargetFormat10Bit))
         return kCameraTargetFormat10Bit;
-    // A stereo device would name its eye texture's format here; the device interface of this
-    // system has no eye textures.
+    if (IVRDevice* device = GetIVRDevice())
+    {
+        const int32_t eyeFormat = device->GetEyeTextureFormat(formatFlags);
+        if (eyeFormat >= 0)
+            return eyeFormat;
+    }
     return kCameraTargetFormatDefault;
 }
 

@@ -122,7 +122,7 @@ void ScheduleCullingCallbackJobs(CullResults& results)
 void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results)
 {
     LightingServices& lighting = GetLightingServices();
-    if (lighting.GetLightCount() == 0)
+    if (lighting.GetLightCount() == 0 && !lighting.HasLightCullingHooks())
     {
         results.hasLights = false;
         results.hasShadowCastingMainLight = false;

@@ -206,12 +206,25 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
     device.SetWorldMatrix(savedWorld);
 }
 
-void RenderHalosForCamera(const CullResults* results, ShaderPassContext& context, const Matrix4x4f& worldToCamera)
+void RenderHalosForCamera(const CullResults* results, ShaderPassContext& context, Camera& camera)
 {
     HaloManager* manager = GetHaloManager();
     if (manager == nullptr || !manager->HasHalosToRender(results))
         return;
-    manager->RenderHalos(results, context, worldToCamera);
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetStereoImpl().GetSinglePassStereo() == 0)
+    {
+        manager->RenderHalos(results, context, camera.GetWorldToCameraMatrix());
+        return;
+    }
+    // Both eyes in one pass: each eye's halos face that eye.
+    const int32_t savedEyes = device.GetStereoActiveEye();
+    for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+    {
+        device.SetStereoActiveEye(eye == kCameraEyeLeft ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+        manager->RenderHalos(results, context, camera.GetStereoViewMatrix(eye));
+    }
+    device.SetStereoActiveEye(savedEyes);
 }
 
 void InitializeHaloManager()

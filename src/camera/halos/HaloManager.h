@@ -13,6 +13,7 @@
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector3f.h"
 
+class Camera;
 class Transform;
 struct CullResults;
 struct ShaderPassContext;
@@ -83,4 +84,4 @@ void FillHaloBatch(const HaloBatch& batch, bool linearColorSpace, HaloVertex* ou
 // The colour of a halo at view depth z (before any colour-space conversion).
 ColorRGBA32 FadeHaloColor(ColorRGBA32 color, float z, float size);
 // Draws the halos the camera sees, once with the camera's world-to-camera matrix.
-void RenderHalosForCamera(const CullResults* results, ShaderPassContext& context, const Matrix4x4f& worldToCamera);
+void RenderHalosForCamera(const CullResults* results, ShaderPassContext& context, Camera& camera);

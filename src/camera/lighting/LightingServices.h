@@ -152,8 +152,12 @@ public:
     // The number of lights in the light manager's list; culling schedules no light job
     // without one.
     virtual int32_t GetLightCount() { return 0; }
+    // Whether light-culling hooks are registered: they may add lights, so culling schedules
+    // the light job for them even without a light.
+    virtual bool HasLightCullingHooks() { return false; }
     // Fills the results' active lights and starts the light and shadow-caster culling job
-    // (its fence: the results' light culling fence). Only called when there are lights.
+    // (its fence: the results' light culling fence). Only called when there are lights or
+    // light-culling hooks.
     virtual void ScheduleLightCulling(const SceneCullingParameters&, CullResults&) {}
     // Once the pass's render-node queue is made: the per-object light lists of its nodes.
     virtual void PrepareObjectLightLists(RenderNodeQueue&, CullResults&) {}

@@ -309,6 +309,7 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
         RenderTexture::SetActiveSurfaces(out.count, colors, out.depthSurface, textures, 0, -1, 0, 0x1u);
 
     device.SetViewMatrix(context.worldToCamera);
+    camera->NotifyStereoDeviceViewport();
     const int32_t cameraID = camera->GetInstanceID();
     ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeGBuffer);
     if (dynamic_instanceID_cast<Camera>(cameraID) != camera)

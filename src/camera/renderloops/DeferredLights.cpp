@@ -457,6 +457,11 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
 
 void DrawFullScreenQuadPerEye(GfxDevice& device, Camera& camera, const Rectf& rect, float depth)
 {
-    // No stereo device is ever registered in this engine: the mono eye only.
-    DrawScreenQuadWithFrustumRays(device, camera, rect, 2, depth);
+    if (device.GetStereoImpl().GetSinglePassStereo() == 0)
+    {
+        DrawScreenQuadWithFrustumRays(device, camera, rect, kCameraEyeMono, depth);
+        return;
+    }
+    DrawScreenQuadWithFrustumRays(device, camera, rect, kCameraEyeLeft, depth);
+    DrawScreenQuadWithFrustumRays(device, camera, rect, kCameraEyeRight, depth);
 }

@@ -66,8 +66,17 @@ int32_t FindMotionVectorPass(const ShaderObject* shader)
     return -1;
 }
 
-// The device's stereo mode: no stereo device is ever registered here, so always mono.
-constexpr int32_t kDeviceStereoMode = 0;
+// The device's single-pass stereo mode: not 0 while both eyes draw in one pass.
+int32_t DeviceStereoMode()
+{
+    return IsGfxDevice() ? GetGfxDevice().GetStereoImpl().GetSinglePassStereo() : 0;
+}
+
+// The eye the device renders outside single-pass stereo.
+int32_t DeviceCurrentEye()
+{
+    return IsGfxDevice() && GetGfxDevice().GetStereoActiveEye() == kStereoActiveEyeRight ? kCameraEyeRight : kCameraEyeLeft;
+}
 
 float FadeSign(float value)
 {
@@ -164,7 +173,7 @@ Matrix4x4f CalculateNonJitteredViewProjection(const Camera& camera, int32_t eye)
 
 void PrepareMotionVectorMatrices(const Camera& camera, MotionVectorNode& node)
 {
-    if (kDeviceStereoMode != 0)
+    if (DeviceStereoMode() != 0)
     {
         for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
         {
@@ -173,16 +182,28 @@ void PrepareMotionVectorMatrices(const Camera& camera, MotionVectorNode& node)
         }
         return;
     }
+    if (camera.GetStereoEnabled())
+    {
+        const int32_t eye = DeviceCurrentEye();
+        node.previousViewProjection = camera.GetPreviousStereoViewProjectionMatrix(eye);
+        node.nonJitteredViewProjection = CalculateNonJitteredViewProjection(camera, eye);
+        return;
+    }
     node.previousViewProjection = camera.GetPreviousViewProjectionMatrix();
     node.nonJitteredViewProjection = CalculateNonJitteredViewProjection(camera, kCameraEyeMono);
 }
 
 void StoreCameraNonJitteredViewProjection(Camera& camera, const MotionVectorNode& node)
 {
-    if (kDeviceStereoMode != 0)
+    if (DeviceStereoMode() != 0)
     {
         for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
             camera.SetPreviousStereoViewProjectionMatrix(eye, node.stereoNonJitteredViewProjection[eye]);
+        return;
+    }
+    if (camera.GetStereoEnabled())
+    {
+        camera.SetPreviousStereoViewProjectionMatrix(DeviceCurrentEye(), node.nonJitteredViewProjection);
         return;
     }
     camera.SetPreviousViewProjectionMatrix(node.nonJitteredViewProjection);
@@ -295,7 +316,7 @@ void RenderMotionVectorsJob(MotionVectorRenderLoopScratch& scratch, const Motion
         sheet.SetFloat(ids.hasLastPositionData, lastPositions ? 1.0f : 0.0f);
         sheet.SetFloat(ids.forceNoMotion, mode == kMotionVectorForceNoMotion ? 1.0f : 0.0f);
         sheet.SetFloat(ids.depthBias, dynamicBatching ? -0.001f : 0.0f);
-        if (kDeviceStereoMode != 0)
+        if (DeviceStereoMode() != 0)
         {
             sheet.SetArrayProperty(ids.stereoNonJitteredVP, kShaderPropMatrix, record.stereoNonJitteredViewProjection, 2);
             sheet.SetArrayProperty(ids.stereoPreviousVP, kShaderPropMatrix, record.stereoPreviousViewProjection, 2);
@@ -381,7 +402,7 @@ void DoMotionVectorRenderLoop(RenderLoopContext& context)
     {
         DeviceViewProjMatricesState saved(device);
         LoadFullScreenOrthoMatrix(device, 0.0f, camera->GetProjectionFar());
-        if (kDeviceStereoMode != 0)
+        if (DeviceStereoMode() != 0)
         {
             material->SetMatrixArray(ids.stereoPreviousVP, templateNode.stereoPreviousViewProjection, 2);
             material->SetMatrixArray(ids.stereoNonJitteredVP, templateNode.stereoNonJitteredViewProjection, 2);

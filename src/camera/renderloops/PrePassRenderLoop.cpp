@@ -210,6 +210,7 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredRenderLoop& loop, RenderTexture*
     RenderTexture::SetActiveSurfaces(1, &color, depth, &normals, 0, -1, 0, keepDepth ? kPrePassActivateDropColor : kPrePassActivateDropAll);
     GraphicsHelper::Clear(keepDepth ? kGfxClearColor : kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, passContext);
     device.SetViewMatrix(context.worldToCamera);
+    camera->NotifyStereoDeviceViewport();
 
     const int32_t cameraID = camera->GetInstanceID();
     ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeGBuffer);

@@ -303,12 +303,35 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     {
         context.camera->RenderSkybox();
         DoMotionVectorRenderLoop(context);
-        RenderHalosForCamera(&results, GetDefaultPassContext(), context.camera->GetWorldToCameraMatrix());
+        RenderHalosForCamera(&results, GetDefaultPassContext(), *context.camera);
         RenderImageEffectsWithEvents(*context.camera, true);
     }
+    const int32_t cameraID = context.camera != nullptr ? context.camera->GetInstanceID() : 0;
+    if (Camera* camera = cameraID != 0 ? dynamic_instanceID_cast<Camera>(cameraID) : nullptr)
+        SetupCameraMatricesForPass(*camera, camera->GetUseJitteredProjectionForTransparent());
     DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
     RenderCameraDepthTextures(context, nullptr, nullptr, context.transparent);
+    if (Camera* camera = cameraID != 0 ? dynamic_instanceID_cast<Camera>(cameraID) : nullptr)
+        SetupCameraMatricesForPass(*camera, true);
     device.SetWireframe(wireframe);
+}
+
+void SetupCameraMatricesForPass(Camera& camera, bool jittered)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (camera.GetStereoEnabled())
+    {
+        for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+        {
+            const Matrix4x4f projection =
+                jittered ? camera.GetStereoProjectionMatrix(eye) : camera.GetStereoNonJitteredProjectionMatrix(eye);
+            device.SetStereoMatrix(eye, kStereoMatrixProjection, projection);
+            device.SetStereoMatrix(eye, kStereoMatrixView, camera.GetStereoViewMatrix(eye));
+        }
+        return;
+    }
+    device.SetProjectionMatrix(jittered ? camera.GetProjectionMatrix() : camera.GetNonJitteredProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
 }
 
 void RenderImageEffectsWithEvents(Camera& camera, bool opaque)

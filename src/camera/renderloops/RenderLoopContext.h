@@ -149,6 +149,9 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
 // target and the camera is set up on the device again. No command buffer is ever attached to
 // the image-effect events here.
 void RenderImageEffectsWithEvents(Camera& camera, bool opaque);
+// Loads the camera's view and its jittered or non-jittered projection into the device: per eye
+// into the device's stereo matrices when the camera renders in stereo.
+void SetupCameraMatricesForPass(Camera& camera, bool jittered);
 
 // The depth textures a path hands back; forward rendering makes none, so there is nothing to
 // draw into.

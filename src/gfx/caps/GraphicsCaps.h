@@ -130,6 +130,8 @@ struct GraphicsCaps
     bool disableSRGBWriteOnBlit = false;
     int32_t npotRenderTextureSupport = 0;
     int32_t singlePassStereoSupport = 0;
+    // Both stereo eyes drawn as instances of one draw.
+    bool hasStereoInstancing = false;
     int32_t copyTextureSupport = 0;
     // Per graphics format, a mask of FormatUsage bits.
     static constexpr int kGraphicsFormatCount = 146;

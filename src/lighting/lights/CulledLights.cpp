@@ -267,6 +267,11 @@ void RegisterLightCullingHook(LightCullingHook hook)
     LightCullingHooks().push_back(hook);
 }
 
+bool AnyLightCullingHooks()
+{
+    return !LightCullingHooks().empty();
+}
+
 void UnregisterLightCullingHook(LightCullingHook hook)
 {
     std::vector<LightCullingHook>& hooks = LightCullingHooks();

@@ -129,6 +129,7 @@ typedef int32_t (*LightCullingHook)(const LightCullingJobData& jobData, const Li
                                     dynamic_array<CulledLight>& out, int32_t lightType);
 void RegisterLightCullingHook(LightCullingHook hook);
 void UnregisterLightCullingHook(LightCullingHook hook);
+bool AnyLightCullingHooks();
 
 // Culls the registry's lights for one camera into out (cleared first). The visibility jobs run
 // after the dependency; the call returns when the list is complete.

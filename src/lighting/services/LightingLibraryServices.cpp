@@ -358,6 +358,7 @@ public:
     }
 
     int32_t GetLightCount() override { return LightRegistry::Get().GetCount(); }
+    bool HasLightCullingHooks() override { return AnyLightCullingHooks(); }
 
     void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results) override
     {

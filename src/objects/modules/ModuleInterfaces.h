@@ -353,6 +353,7 @@ struct RenderTextureDesc;
 class RenderTexture;
 class StereoRenderTexture;
 class Camera;
+struct Rectf;
 // A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
 // about frame pacing when one is set.
 class IVRDevice
@@ -367,14 +368,66 @@ public:
     // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,
     // 1 right).
     virtual bool IsReadyToRender() { return false; }
-    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t eye)
+    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t firstEye, int32_t singlePassKind)
     {
-        (void)eye;
+        (void)firstEye, (void)singlePassKind;
         return viewportHeight > 0.0f ? viewportWidth / viewportHeight : 1.0f;
     }
-    virtual void BeginCameraStereo(int32_t cameraInstanceID) { (void)cameraInstanceID; }
-    virtual void BeginEye(int32_t eye) { (void)eye; }
-    virtual void EndEye(int32_t eye) { (void)eye; }
+    virtual void BeginCameraStereo(int32_t cameraInstanceID, bool singlePass) { (void)cameraInstanceID, (void)singlePass; }
+    virtual void BeginEye(int32_t cameraInstanceID, int32_t eye, int32_t singlePassKind)
+    {
+        (void)cameraInstanceID, (void)eye, (void)singlePassKind;
+    }
+    virtual void EndEye(int32_t cameraInstanceID, int32_t eye, int32_t singlePassKind)
+    {
+        (void)cameraInstanceID, (void)eye, (void)singlePassKind;
+    }
+    // Whether the device is active, and then its eye separation (which replaces a camera's).
+    virtual bool IsActive() { return false; }
+    virtual float GetStereoSeparation() { return 0.0f; }
+    // The device's view and projection of a camera's eye; false when it has none.
+    virtual bool GetEyeViewMatrix(int32_t cameraInstanceID, int32_t eye, Matrix4x4f& view)
+    {
+        (void)cameraInstanceID, (void)eye, (void)view;
+        return false;
+    }
+    virtual bool GetEyeProjectionMatrix(int32_t cameraInstanceID, int32_t eye, Matrix4x4f& projection)
+    {
+        (void)cameraInstanceID, (void)eye, (void)projection;
+        return false;
+    }
+    // Single-pass stereo: whether the device draws both eyes in one pass, the combined view and
+    // projection that one culling pass for both eyes uses (false: none), and the eye the
+    // device's single pass targets (a camera's target eye bits).
+    virtual bool SupportsSinglePassStereo() { return false; }
+    virtual bool GetCombinedCullingMatrices(int32_t cameraInstanceID, Matrix4x4f& view, Matrix4x4f& projection)
+    {
+        (void)cameraInstanceID, (void)view, (void)projection;
+        return false;
+    }
+    virtual void SetActiveStereoEye(int32_t targetEye) { (void)targetEye; }
+    // Whether the device sets the field of view of the cameras it drives, and that field of view.
+    virtual bool DrivesCameraFieldOfView() { return false; }
+    virtual float GetFieldOfView() { return 60.0f; }
+    // The device's eye textures: size, render-texture format for a camera target's format
+    // flags (-1: none).
+    virtual int32_t GetEyeTextureWidth() { return 0; }
+    virtual int32_t GetEyeTextureHeight() { return 0; }
+    virtual int32_t GetEyeTextureFormat(uint32_t formatFlags)
+    {
+        (void)formatFlags;
+        return -1;
+    }
+    // The normalized viewport of an eye inside a target for a camera's viewport (false: the
+    // device has none), and the eye resolution scale the device renders at.
+    virtual bool GetEyeViewport(int32_t eye, const Rectf& cameraViewport, Rectf& eyeViewport)
+    {
+        (void)eye, (void)cameraViewport, (void)eyeViewport;
+        return false;
+    }
+    virtual float GetEyeResolutionScale() { return 1.0f; }
+    // Told the normalized viewport of the mono eye before deferred lighting draws.
+    virtual void NotifyViewport(const Rectf& viewport) { (void)viewport; }
     // Camera stacks rendering into the device: the description of its eye textures (false:
     // none), its eye texture of an eye, their dimension (2 2D, 5 2D array), whether stack
     // intermediates need creation flag 0x800, the start of a stack (true when it is not

@@ -171,4 +171,27 @@ TEST_F(HaloTest, TheCullingMaskAndAReplacementShaderSkipTheHalos)
     manager->RenderHalos(&results, context, Matrix4x4f());
     EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u);
 }
+
+TEST_F(HaloTest, ASinglePassStereoDeviceDrawsTheHalosOncePerEyeAndKeepsItsEyes)
+{
+    // In front of the camera, which looks down +z in the world.
+    AddHaloAt(1.5f * 4.0f, 4.0f);
+    for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+        camera->SetStereoViewMatrix(eye, camera->GetWorldToCameraMatrix());
+    struct Case
+    {
+        int32_t singlePass;
+        size_t draws;
+    };
+    for (const Case& c : {Case{0, 1u}, Case{2, 2u}})
+    {
+        Device().ClearCalls();
+        Device().SetSinglePassStereo(c.singlePass);
+        Device().SetStereoActiveEye(kStereoActiveEyeBoth);
+        RenderHalosForCamera(&results, context, *camera);
+        EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), c.draws) << c.singlePass;
+        EXPECT_EQ(Device().GetStereoActiveEye(), kStereoActiveEyeBoth) << "the active eyes come back";
+        Device().SetSinglePassStereo(0);
+    }
+}
 } // namespace imagefiltertest

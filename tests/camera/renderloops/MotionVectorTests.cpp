@@ -12,6 +12,7 @@
 #include "camera/camera/CameraRenderTextures.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/renderloops/MotionVectors.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/instancing/RenderNode.h"
@@ -420,4 +421,62 @@ TEST_F(MotionVectorTest, WithAJobSystemTheSortRunsOnAWorkerBeforeTheDraws)
     EXPECT_EQ(context.refCount.load(), 1);
     if (ownsJobSystem)
         CleanupJobSystem();
+}
+
+TEST_F(MotionVectorTest, StereoCamerasTakeTheDevicesEyeOrBothEyesInOnePass)
+{
+    IVRDevice stereo;
+    Matrix4x4f previous[2];
+    previous[0][12] = 1.0f;
+    previous[1][12] = 2.0f;
+    Matrix4x4f leftView;
+    leftView[12] = 0.5f;
+    camera->SetStereoViewMatrix(kCameraEyeLeft, leftView);
+    camera->SetPreviousViewProjectionMatrix(Matrix4x4f());
+    struct Case
+    {
+        bool device;
+        int32_t singlePass;
+        int32_t activeEye;
+        const char* expected;
+    };
+    for (const Case& c : {Case{false, 0, kStereoActiveEyeBoth, "mono"}, Case{true, 0, kStereoActiveEyeRight, "right"},
+                          Case{true, 0, kStereoActiveEyeLeft, "left"}, Case{true, 2, kStereoActiveEyeBoth, "both"}})
+    {
+        SetIVRDevice(c.device ? &stereo : nullptr);
+        ASSERT_EQ(camera->GetStereoEnabled(), c.device);
+        for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+            camera->SetPreviousStereoViewProjectionMatrix(eye, previous[eye]);
+        camera->UpdatePreviousViewProjection();
+        GetGfxDevice().SetSinglePassStereo(c.singlePass);
+        GetGfxDevice().SetStereoActiveEye(c.activeEye);
+        MotionVectorNode node;
+        PrepareMotionVectorMatrices(*camera, node);
+        const std::string expected = c.expected;
+        if (expected == "both")
+        {
+            for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+            {
+                EXPECT_TRUE(node.stereoPreviousViewProjection[eye].CompareApproximately(previous[eye])) << eye;
+                EXPECT_TRUE(node.stereoNonJitteredViewProjection[eye].CompareApproximately(
+                    CalculateNonJitteredViewProjection(*camera, eye)));
+            }
+        }
+        else
+        {
+            const int32_t eye = expected == "mono" ? kCameraEyeMono : expected == "right" ? kCameraEyeRight : kCameraEyeLeft;
+            const Matrix4x4f& wanted = eye == kCameraEyeMono ? camera->GetPreviousViewProjectionMatrix() : previous[eye];
+            EXPECT_TRUE(node.previousViewProjection.CompareApproximately(wanted)) << expected;
+            EXPECT_TRUE(node.nonJitteredViewProjection.CompareApproximately(CalculateNonJitteredViewProjection(*camera, eye)))
+                << expected;
+            node.nonJitteredViewProjection[12] = 7.0f;
+            StoreCameraNonJitteredViewProjection(*camera, node);
+            const Matrix4x4f& stored = eye == kCameraEyeMono ? camera->GetCurrentNonJitteredViewProjectionMatrix()
+                                                             : camera->GetCurrentStereoViewProjectionMatrix(eye);
+            EXPECT_EQ(stored[12], 7.0f) << "this frame's matrix is kept for the eye drawn: " << expected;
+        }
+        GetGfxDevice().SetSinglePassStereo(0);
+        GetGfxDevice().SetStereoActiveEye(kStereoActiveEyeBoth);
+    }
+    SetIVRDevice(nullptr);
 }

@@ -9,11 +9,17 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "player/settings/PlayerSettings.h"
+#include "objects/managers/GameManager.h"
 #include "shaders/shader/Shader.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormat.h"
 #include "camera/rendermanager/CameraStack.h"
+#include "camera/camera/CameraTargetFormat.h"
+#include "camera/renderloops/RenderLoopContext.h"
+#include <memory>
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
 
@@ -316,10 +322,10 @@ public:
     TestStereoDevice(const TestStereoDevice&) = delete;
     TestStereoDevice& operator=(const TestStereoDevice&) = delete;
     bool IsReadyToRender() override { return ready; }
-    float GetEyeAspect(float, float, int32_t) override { return 0.5f; }
-    void BeginCameraStereo(int32_t) override { CameraEventLog().push_back("BeginCameraStereo"); }
-    void BeginEye(int32_t eye) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
-    void EndEye(int32_t eye) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
+    float GetEyeAspect(float, float, int32_t, int32_t) override { return 0.5f; }
+    void BeginCameraStereo(int32_t, bool) override { CameraEventLog().push_back("BeginCameraStereo"); }
+    void BeginEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
+    void EndEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
     bool ready = false;
 };
 
@@ -332,11 +338,11 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     Manager().RenderDisplayCameras(0, nullptr);
     EXPECT_TRUE(CameraEventLog().empty()) << "a device that is not ready: the camera waits";
 
+    // Both eyes with the device's projections: one culling pass serves both eyes.
     device.ready = true;
     Manager().RenderDisplayCameras(0, nullptr);
     EXPECT_EQ(CameraEventLog(),
-              (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "OnPreCull:Cam",
-                                        "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
+              (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
                                         "OnPostRender:Cam", "FireOnPostRender:Cam", "EndEye:0", "BeginEye:1",
                                         "OnPreRender:Cam", "FireOnPreRender:Cam", "OnPostRender:Cam",
                                         "FireOnPostRender:Cam", "EndEye:1"}));
@@ -351,6 +357,279 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     Manager().RenderDisplayCameras(0, nullptr);
     EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0"})) << "the left eye only";
     EXPECT_EQ(Events("OnPreCull:").size(), 1u);
+}
+
+// A device with its own eye views and single-pass support, for the single-pass road.
+class SinglePassStereoDevice : public TestStereoDevice
+{
+public:
+    bool IsActive() override { return true; }
+    float GetStereoSeparation() override { return 0.064f; }
+    bool SupportsSinglePassStereo() override { return singlePass; }
+    bool GetEyeViewMatrix(int32_t, int32_t eye, Matrix4x4f& view) override
+    {
+        view = EyeView(eye);
+        return true;
+    }
+    bool GetCombinedCullingMatrices(int32_t, Matrix4x4f& view, Matrix4x4f&) override
+    {
+        CameraEventLog().push_back("CombinedCulling");
+        view = EyeView(kCameraEyeLeft);
+        return true;
+    }
+    void BeginCameraStereo(int32_t, bool both) override
+    {
+        CameraEventLog().push_back(std::string("BeginCameraStereo:") + (both ? "both" : "each"));
+    }
+    void BeginEye(int32_t, int32_t eye, int32_t kind) override
+    {
+        CameraEventLog().push_back("BeginEye:" + std::to_string(eye) + ":" + std::to_string(kind));
+    }
+    void SetActiveStereoEye(int32_t eyes) override { CameraEventLog().push_back("ActiveEye:" + std::to_string(eyes)); }
+    // The eyes 0.032 to either side of the camera.
+    static Matrix4x4f EyeView(int32_t eye)
+    {
+        Matrix4x4f view;
+        view[12] = eye == kCameraEyeLeft ? 0.032f : -0.032f;
+        return view;
+    }
+    bool singlePass = false;
+};
+
+TEST_F(CameraRendering, StereoQueriesFollowTheDeviceTheTargetEyeAndTheScriptSetMatrices)
+{
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps savedCaps = caps;
+    caps.singlePassStereoSupport = 3;
+    caps.hasStereoInstancing = true;
+    struct Case
+    {
+        bool singlePass;
+        int32_t targetEye;
+        int32_t renderingPath;
+        bool scriptView;
+        bool scriptProjection;
+        bool expectedSupported;
+        bool expectedBoth;
+        int32_t expectedKind;
+    };
+    const Case cases[] = {
+        {false, 3, 1, false, false, false, true, 0},  // both eyes, no single pass: one cull, eye by eye
+        {true, 3, 1, false, false, true, true, 3},    // single pass through the caps' kind
+        {true, 3, 2, false, false, true, true, 2},    // instanced
+        {true, 3, 0, false, false, true, true, 0},    // multi-pass project setting
+        {false, 1, 1, false, false, false, false, 0}, // one eye without single pass
+        {true, 1, 1, false, false, true, true, 3},    // one eye, the device still draws in one pass
+        {true, 3, 1, true, false, true, false, 0},    // script views far from the device's
+        {true, 3, 1, false, true, true, false, 0},    // script projections without saved ones
+    };
+    SinglePassStereoDevice device;
+    for (const Case& c : cases)
+    {
+        Camera* camera = MakeEventCamera("Cam");
+        device.singlePass = c.singlePass;
+        player->m_StereoRenderingPath = c.renderingPath;
+        camera->SetTargetEye(c.targetEye);
+        if (c.scriptView)
+            camera->SetStereoViewMatrix(kCameraEyeLeft, Matrix4x4f());
+        if (c.scriptProjection)
+            camera->SetStereoProjectionMatrix(kCameraEyeLeft, Matrix4x4f());
+        EXPECT_EQ(camera->IsSinglePassStereoSupported(), c.expectedSupported) << c.targetEye << c.singlePass;
+        EXPECT_EQ(camera->RendersBothStereoEyes(), c.expectedBoth) << c.targetEye << c.singlePass;
+        EXPECT_EQ(camera->GetSinglePassStereoTargetKind(), c.expectedKind) << c.renderingPath;
+        EXPECT_FLOAT_EQ(camera->GetStereoSeparation(), 0.064f) << "the active device's separation";
+    }
+    caps = savedCaps;
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(player);
+}
+
+TEST_F(CameraRendering, ScriptSetEyeViewsMatchTheDeviceWithinHalfTheSeparation)
+{
+    SinglePassStereoDevice device;
+    Camera* camera = MakeEventCamera("Cam");
+    EXPECT_EQ(camera->GetStereoViewMode(), 0);
+    EXPECT_EQ(camera->GetStereoViewMatrix(kCameraEyeRight)[12], -0.032f) << "mode 0: the device's view";
+    struct Case
+    {
+        float offset;
+        bool expected;
+    };
+    // Tolerance: 0.064 / 2 + 0.001.
+    for (const Case& c : {Case{0.0f, true}, Case{0.03f, true}, Case{0.034f, false}})
+    {
+        for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+        {
+            Matrix4x4f view = SinglePassStereoDevice::EyeView(eye);
+            view[13] += c.offset;
+            camera->SetStereoViewMatrix(eye, view);
+        }
+        EXPECT_EQ(camera->GetStereoViewMode(), 1);
+        EXPECT_EQ(camera->StereoViewMatricesMatchDevice(), c.expected) << c.offset;
+    }
+    Matrix4x4f rotated = SinglePassStereoDevice::EyeView(kCameraEyeLeft);
+    rotated.Get(0, 1) = 0.01f;
+    camera->SetStereoViewMatrix(kCameraEyeLeft, rotated);
+    camera->SetStereoViewMatrix(kCameraEyeRight, SinglePassStereoDevice::EyeView(kCameraEyeRight));
+    EXPECT_FALSE(camera->StereoViewMatricesMatchDevice()) << "a rotation element off by 0.01";
+    SetIVRDevice(nullptr);
+    EXPECT_FALSE(camera->StereoViewMatricesMatchDevice()) << "no device";
+    SetIVRDevice(&device);
+}
+
+// A device with eye textures of its own that drives the cameras' field of view.
+class EyeTextureStereoDevice : public TestStereoDevice
+{
+public:
+    bool IsActive() override { return true; }
+    bool DrivesCameraFieldOfView() override { return true; }
+    float GetFieldOfView() override { return 90.0f; }
+    int32_t GetEyeTextureWidth() override { return 1000; }
+    int32_t GetEyeTextureHeight() override { return 800; }
+    int32_t GetEyeTextureFormat(uint32_t) override { return 2; }
+    bool GetEyeViewport(int32_t eye, const Rectf&, Rectf& viewport) override
+    {
+        viewport = Rectf(eye == kCameraEyeLeft ? 0.0f : 0.5f, 0.0f, 0.5f, 1.0f);
+        return true;
+    }
+    float GetEyeResolutionScale() override { return 2.0f; }
+    void NotifyViewport(const Rectf& viewport) override { notified.push_back(viewport); }
+    std::vector<Rectf> notified;
+};
+
+TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewports)
+{
+    EyeTextureStereoDevice device;
+    Camera* camera = MakeEventCamera("Cam");
+    camera->SetFov(60.0f);
+    struct FovCase
+    {
+        int32_t type;
+        bool gameWorldRunning;
+        float expected;
+    };
+    for (const FovCase& c : {FovCase{kCameraTypeGame, false, 60.0f}, FovCase{kCameraTypeGame, true, 90.0f},
+                             FovCase{kCameraTypeVR, false, 90.0f}})
+    {
+        camera->SetFov(60.0f);
+        camera->SetCameraType(c.type);
+        SetIsGameWorldRunning(c.gameWorldRunning);
+        EXPECT_EQ(camera->IsStereoDeviceDrivingCamera(), c.expected == 90.0f) << c.type << c.gameWorldRunning;
+        EXPECT_EQ(camera->GetFov(), c.expected) << c.type << c.gameWorldRunning;
+        if (c.expected == 90.0f)
+            EXPECT_EQ(camera->GetPreviousFieldOfView(), 60.0f) << "the camera's own value is kept as the previous one";
+    }
+    SetIsGameWorldRunning(false);
+    camera->SetCameraType(kCameraTypeGame);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    camera->GetRenderTargetSize(true, false, width, height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 800);
+    camera->GetRenderTargetSize(false, false, width, height);
+    EXPECT_NE(width, 1000) << "mono: the screen";
+    EXPECT_EQ(GetCameraTargetTextureFormat(false, false, 1), 2) << "the eye texture's format";
+
+    // The eye viewport: a target without flag 8 and an eye ask the device.
+    RenderTexture* target = static_cast<RenderTexture*>(
+        Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemTest, kCreateObjectDefault));
+    const Rectf own = camera->GetNormalizedViewportRect();
+    EXPECT_EQ(camera->GetStereoViewport(target, kCameraEyeRight).x, 0.5f);
+    EXPECT_EQ(camera->GetStereoViewport(target, kCameraEyeMono).x, own.x) << "the mono eye keeps the camera's";
+    EXPECT_EQ(camera->GetStereoViewport(nullptr, kCameraEyeRight).width, own.width) << "no target";
+    // Pixel rectangle: (500, 0, 500, 800), halved by the eye resolution scale 2.
+    const RectInt pixels = camera->GetStereoEyeViewport(target, kCameraEyeRight, true, RectInt{1, 2, 3, 4});
+    EXPECT_EQ(pixels.x, 500);
+    EXPECT_EQ(pixels.width, 250);
+    EXPECT_EQ(pixels.height, 400);
+    EXPECT_EQ(camera->GetStereoEyeViewport(target, kCameraEyeRight, false, RectInt{1, 2, 3, 4}).width, 500);
+    DestroySingleObject(target);
+
+    camera->NotifyStereoDeviceViewport();
+    ASSERT_EQ(device.notified.size(), 1u);
+    EXPECT_EQ(device.notified[0].width, own.width);
+    SetIVRDevice(nullptr);
+    EXPECT_EQ(camera->GetStereoEyeViewport(nullptr, kCameraEyeLeft, true, RectInt{1, 2, 3, 4}).width, 3)
+        << "without a device the current viewport stays";
+    SetIVRDevice(&device);
+}
+
+TEST_F(CameraRendering, APassLoadsTheJitteredOrNonJitteredProjectionMonoOrPerEye)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    Matrix4x4f nonJittered;
+    nonJittered[0] = 3.0f;
+    camera->SetNonJitteredProjectionMatrix(nonJittered);
+    camera->SetStereoNonJitteredProjectionMatrix(kCameraEyeRight, nonJittered);
+    Matrix4x4f rightProjection;
+    rightProjection[0] = 5.0f;
+    camera->SetStereoProjectionMatrix(kCameraEyeRight, rightProjection);
+    EXPECT_TRUE(camera->GetUseJitteredProjectionForTransparent()) << "on by default";
+    struct Case
+    {
+        bool stereo;
+        bool jittered;
+        float expected;
+    };
+    for (const Case& c : {Case{false, true, camera->GetProjectionMatrix()[0]}, Case{false, false, 3.0f},
+                          Case{true, true, 5.0f}, Case{true, false, 3.0f}})
+    {
+        std::unique_ptr<TestStereoDevice> device = c.stereo ? std::make_unique<TestStereoDevice>() : nullptr;
+        SetupCameraMatricesForPass(*camera, c.jittered);
+        const float loaded = c.stereo ? Device().GetStereoMatrix(kCameraEyeRight, kStereoMatrixProjection)[0]
+                                      : Device().GetProjectionMatrix()[0];
+        EXPECT_EQ(loaded, c.expected) << "stereo " << c.stereo << " jittered " << c.jittered;
+    }
+}
+
+TEST_F(CameraRendering, BothEyesCullOnceAndASinglePassDeviceRendersThemInOnePass)
+{
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    player->m_StereoRenderingPath = 2;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedInstancing = caps.hasStereoInstancing;
+    caps.hasStereoInstancing = true;
+    SinglePassStereoDevice device;
+    device.ready = true;
+    Camera* camera = MakeEventCamera("Cam");
+
+    // Without single pass: one combined cull, then each eye renders from that one result.
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("BeginCameraStereo"), (std::vector<std::string>{"BeginCameraStereo:both"}));
+    EXPECT_EQ(Events("CombinedCulling").size(), 1u);
+    EXPECT_EQ(Events("OnPreCull:").size(), 1u);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:0", "BeginEye:1:0"}));
+    EXPECT_EQ(Events("OnPreRender:").size(), 2u);
+
+    // Single pass, instanced: eye 0 alone with kind 2, the device's state set for the pass.
+    CameraEventLog().clear();
+    device.singlePass = true;
+    Device().ClearCalls();
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("ActiveEye:"), (std::vector<std::string>{"ActiveEye:3"}));
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:2"}));
+    EXPECT_EQ(Events("OnPreRender:").size(), 1u);
+    EXPECT_GE(Device().CountCalls("SetSinglePassStereo"), 1u) << "the instancing render flag reached the set-up";
+    EXPECT_TRUE(camera->IsImplicitProjection());
+    EXPECT_TRUE(camera->IsImplicitWorldToCamera());
+
+    // Script views close to the device's: the mode becomes 2 and single pass still holds.
+    CameraEventLog().clear();
+    camera->SetStereoViewMatrix(kCameraEyeLeft, SinglePassStereoDevice::EyeView(kCameraEyeLeft));
+    camera->SetStereoViewMatrix(kCameraEyeRight, SinglePassStereoDevice::EyeView(kCameraEyeRight));
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(camera->GetStereoViewMode(), 2);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:2"}));
+
+    caps.hasStereoInstancing = savedInstancing;
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(player);
 }
 } // namespace
 
