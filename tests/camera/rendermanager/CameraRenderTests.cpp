@@ -520,7 +520,9 @@ TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewpor
         EXPECT_EQ(camera->IsStereoDeviceDrivingCamera(), c.expected == 90.0f) << c.type << c.gameWorldRunning;
         EXPECT_EQ(camera->GetFov(), c.expected) << c.type << c.gameWorldRunning;
         if (c.expected == 90.0f)
+        {
             EXPECT_EQ(camera->GetPreviousFieldOfView(), 60.0f) << "the camera's own value is kept as the previous one";
+        }
     }
     SetIsGameWorldRunning(false);
     camera->SetCameraType(kCameraTypeGame);
