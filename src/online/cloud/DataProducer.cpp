@@ -68,10 +68,14 @@ bool DataProducer::Configure(const std::string& header, int32_t maxEventsPerBloc
         return false;
     if (state == kProducerRunning)
         return true;
-    // The worker only reads these in jobs scheduled after the state change below.
-    m_Header = header;
-    m_MaxEvents = maxEventsPerBlock;
-    m_BlockTimeout = blockTimeoutSeconds;
+    // A drain job queued while idle may be appending now: the header goes under the blocks'
+    // lock, the numbers are atomics.
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Header = header;
+    }
+    m_MaxEvents.store(maxEventsPerBlock, std::memory_order_release);
+    m_BlockTimeout.store(blockTimeoutSeconds, std::memory_order_release);
     m_TimerPending.store(0, std::memory_order_release);
     m_State.store(kProducerRunning, std::memory_order_release);
     return true;
@@ -196,7 +200,8 @@ void DataProducer::Append(EventEnvelope* envelope)
     else
     {
         block->AddEvent(envelope);
-        const bool full = m_MaxEvents > 0 && block->GetEvents().size() >= size_t(m_MaxEvents);
+        const int32_t maxEvents = m_MaxEvents.load(std::memory_order_acquire);
+        const bool full = maxEvents > 0 && block->GetEvents().size() >= size_t(maxEvents);
         if (IsSending())
         {
             if ((envelope->GetPriority() & kEventSendNow) != 0 || full)
@@ -258,7 +263,7 @@ void DataProducer::UpdateTimer()
         m_LastSeenKey = key;
         m_LastSeenSecond = now;
     }
-    if (now - m_LastSeenSecond < m_BlockTimeout)
+    if (now - m_LastSeenSecond < m_BlockTimeout.load(std::memory_order_acquire))
         return;
     int32_t pending = 1;
     if (!m_TimerPending.compare_exchange_strong(pending, 0, std::memory_order_acq_rel))

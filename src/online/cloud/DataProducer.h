@@ -80,9 +80,10 @@ private:
     void ScheduleClose();
 
     std::atomic<int32_t> m_State{kProducerOff};
-    int32_t m_MaxEvents = 0;
-    int32_t m_BlockTimeout = 0;
-    std::string m_Header;
+    // Set by Configure on the caller's thread while a drain job queued before it may run.
+    std::atomic<int32_t> m_MaxEvents{0};
+    std::atomic<int32_t> m_BlockTimeout{0};
+    std::string m_Header; // under m_Mutex
     std::mutex m_Mutex;
     ICloudJobScheduler* m_Scheduler = nullptr;
     IDataProducerListener* m_Listener = nullptr;
