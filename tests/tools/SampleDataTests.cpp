@@ -37,6 +37,7 @@ class DataToolsEnvironment : public testing::Environment
 {
 public:
     void SetUp() override { StartDataToolsEngine(); }
+    void TearDown() override { StopDataToolsEngine(); }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new DataToolsEnvironment);
 

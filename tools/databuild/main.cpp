@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datatools/DataBuilder.h"
+#include "datatools/DataToolsEngine.h"
 #include "scripts/BuildScriptImages.h"
 
 int main(int argc, char** argv)
@@ -28,7 +29,9 @@ int main(int argc, char** argv)
     // Script components are described against the same script classes the player registers.
     sample::InstallBuildScriptImages();
     std::string error;
-    if (!BuildDataFolder(arguments[0], arguments[1], metadataTool, error))
+    const bool built = BuildDataFolder(arguments[0], arguments[1], metadataTool, error);
+    StopDataToolsEngine();
+    if (!built)
     {
         fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -72,3 +72,12 @@ void StartDataToolsEngine()
     if (GetPersistentManagerPtr() == nullptr)
         CreatePersistentManager();
 }
+
+void StopDataToolsEngine()
+{
+    if (AsyncReadManager* reads = GetAsyncReadManager())
+    {
+        reads->CloseAllCachedFiles();
+        ReleaseAsyncReadManager();
+    }
+}

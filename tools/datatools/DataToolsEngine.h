@@ -4,3 +4,7 @@
 // system, the read manager and the persistent manager. Engine messages go to standard error,
 // so the tools' own output stays clean.
 void StartDataToolsEngine();
+// Stops what StartDataToolsEngine started that runs on its own thread (the read manager's
+// worker), so a process can end without the thread starting or running while the engine's
+// memory is torn down. Starting again afterwards is allowed.
+void StopDataToolsEngine();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datatools/DataToolsEngine.h"
 #include "datatools/FileInspector.h"
 
 int main(int argc, char** argv)
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     std::string output;
     std::string error;
     const bool ok = InspectSerializedFile(path, json, output, error);
+    StopDataToolsEngine();
     fwrite(output.data(), 1, output.size(), stdout);
     fflush(stdout);
     if (!ok)
