@@ -160,9 +160,9 @@ TEST_F(HazardSpringPlay, Level8sGateHoldsAPlayerKnockedBackAtIt)
     progress.coins = 20;
     progress.progressLevel = 8;
     ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
-    // The win's way onto the arena's ledge (it lands there by its frame 310), then right held
+    // The win's way onto the arena's ledge (it lands there by its frame 311), then right held
     // with the jumps.
-    constexpr int kOnTheLedge = 312, kUntil = 530;
+    constexpr int kOnTheLedge = 313, kUntil = 531;
     std::string events = RouteToLevelEvents("Level8", false) + LevelScriptEvents("win_level8.json", kOnTheLedge) +
                          Key(kOnTheLedge, "Level8", "right", true);
     for (int f = kOnTheLedge + 2; f < kUntil; f += 8)

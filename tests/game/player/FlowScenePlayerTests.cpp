@@ -116,7 +116,8 @@ TEST_F(FlowScenePlayer, ProgressSurvivesARestartAndANewGameForgetsIt)
     ASSERT_NE(hubFrame, 0u);
     ASSERT_NE(savedFrame, 0u);
     ASSERT_NE(hiddenFrame, 0u);
-    EXPECT_NEAR(double(savedFrame - hubFrame), 75.0, 1.0) << "1.5 s at 0.02 s a frame";
+    // The frame after the hub's load does not advance the game time.
+    EXPECT_NEAR(double(savedFrame - hubFrame), 76.0, 1.0) << "1.5 s at 0.02 s a frame, and the frame after the load";
     EXPECT_NEAR(double(hiddenFrame - savedFrame), 50.0, 1.0);
 
     // The save: nine records, the coins one ending in its type and the value 23.

@@ -461,7 +461,8 @@ TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStil
 }
 
 // The sample as it ships, with the engine splash: the logo shows 2 s (frames 1 to 101 at
-// 0.02 s), the first scene loads behind it and comes in on frame 102 with game time 0, and the
+// 0.02 s), the first scene loads behind it and comes in on frame 102 with game time 0; the frame
+// after the load does not advance the time since the load, every later one adds 0.02. The
 // coin, which a script turns on 2 s after the scene starts, turns on about 100 frames later.
 // Touches while the splash shows (its half-second fade included) reach no script: the tap on
 // frames 50 to 52 is dropped, the one on frames 150 to 152 is in the scripts' touch list.
@@ -484,8 +485,9 @@ TEST_F(TestDriverPlayer, TheFirstSceneStartsWhenTheEngineLogoEndsAndTouchesDurin
         EXPECT_EQ(lines[frame - 1].find("\"Player\""), std::string::npos) << "frame " << frame;
     ASSERT_NE(lines[kFirstSceneFrame - 1].find("\"Player\":{\"active\":true"), std::string::npos) << lines[kFirstSceneFrame - 1];
     EXPECT_EQ(NumberAfter(lines[kFirstSceneFrame - 1], "time"), 0.0);
-    for (size_t frame = kFirstSceneFrame + 1; frame <= lines.size(); ++frame)
-        EXPECT_NEAR(NumberAfter(lines[frame - 1], "time"), 0.02 * double(frame - kFirstSceneFrame), 1e-6) << "frame " << frame;
+    EXPECT_EQ(NumberAfter(lines[kFirstSceneFrame], "time"), 0.0);
+    for (size_t frame = kFirstSceneFrame + 2; frame <= lines.size(); ++frame)
+        EXPECT_NEAR(NumberAfter(lines[frame - 1], "time"), 0.02 * double(frame - kFirstSceneFrame - 1), 1e-6) << "frame " << frame;
 
     size_t coinOn = 0;
     for (size_t frame = kFirstSceneFrame; frame <= lines.size() && coinOn == 0; ++frame)

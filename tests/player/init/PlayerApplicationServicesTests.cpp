@@ -193,3 +193,25 @@ TEST_F(PlayerApplicationServicesTest, EveryPauseEntryWritesThePreferencesStoreOu
     EXPECT_EQ(services.saves, 4);
     SetShellScriptServices(nullptr);
 }
+
+TEST_F(PlayerApplicationServicesTest, TheEndOfASingleModeLoadRestartsTheTimeSinceTheLevelLoaded)
+{
+    PlayerSceneServices scenes;
+    TimeFrame(0.0);
+    TimeFrame(0.0);
+    TimeFrame(0.1);
+    TimeFrame(0.2);
+    const double loadedAt = m_Time->GetCurTime();
+    ASSERT_GT(m_Time->GetTimeSinceLevelLoad(), 0.0);
+    scenes.TimeDidFinishLoadingLevel();
+    // The frame after the load does not advance the game time; the next one is a 0.02 step.
+    TimeFrame(0.3);
+    EXPECT_EQ(m_Time->GetCurTime(), loadedAt);
+    EXPECT_EQ(m_Time->GetTimeSinceLevelLoad(), 0.0);
+    TimeFrame(0.4);
+    EXPECT_NEAR(m_Time->GetTimeSinceLevelLoad(), 0.02, 1e-7);
+    // Without a time manager the step has nothing to restart.
+    SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+    scenes.TimeDidFinishLoadingLevel();
+    SetGameManagerByIndex(kTimeManagerIndex, m_Time);
+}
