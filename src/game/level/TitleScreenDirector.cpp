@@ -106,7 +106,7 @@ void TitleScreenDirector::ConfirmNewGame(Ref<TolvaEngine::UI::Text> label)
     gameFlow->NewGame();
 }
 
-Ref<System::Collections::IEnumerator> TitleScreenDirector::PlayMusic()
+Ref<System::Collections::IEnumerator> TitleScreenDirector::MusicIntroThenLoop()
 {
     Ref<TolvaEngine::AudioSource> source = musicSource;
     source->set_clip(musicIntro);

@@ -68,8 +68,10 @@ public:
     // The first press shows the confirm text on the label; a press while it shows it starts
     // the new game.
     CIL_METHOD(public, void, ConfirmNewGame, (cilnat::Ref<TolvaEngine::UI::Text> label));
-    // The intro once, then the loop; the scene data starts it.
-    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, PlayMusic, ());
+    // A new MusicIntroThenLoop; the scene data starts it.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, PlayMusic, ()) { return MusicIntroThenLoop(); }
+    // The intro once, then the loop.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, MusicIntroThenLoop, ());
 
 private:
     bool StageWaiting();

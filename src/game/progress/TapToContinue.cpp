@@ -11,7 +11,8 @@ void TapToContinue::Awake() { instance = this; }
 
 void TapToContinue::OnDestroy()
 {
-    if (instance != nullptr)
+    // A screen that woke later keeps the reference.
+    if (instance.Get().Get() == this)
         instance = nullptr;
 }
 

@@ -129,4 +129,16 @@ TEST_F(ArenaFollowerTest, WithoutATargetOrAnArenaItRaisesEachFrame)
     EXPECT_EQ(EngineTests::Catch([&] { follower->Update(); }).className, "System.NullReferenceException");
     EXPECT_TRUE(follower->resolveTarget);
 }
+
+TEST_F(ArenaFollowerTest, TheEntryRecordStartsEmptyAndKeepsWhatItIsGiven)
+{
+    Ref<Game::ArenaFollowerEntry> entry = cilnat::NewObject<Game::ArenaFollowerEntry>();
+    ASSERT_NE(entry->get_Label().Get(), nullptr);
+    EXPECT_EQ(Text(entry->get_Label()), "");
+    EXPECT_EQ(entry->get_Value(), 0);
+    entry->set_Label(Str("Gate"));
+    entry->set_Value(7);
+    EXPECT_EQ(Text(entry->get_Label()), "Gate");
+    EXPECT_EQ(entry->get_Value(), 7);
+}
 } // namespace GameTests

@@ -1,9 +1,11 @@
 // The camera's trigger components in this process: the focus trigger's slide and pan, the
-// teleporter, the shake relay with its sound, the zoom pulse and spawn-and-follow.
+// teleporter, the shake relay with its sound, the zoom pulse, spawn-and-follow and the retarget
+// trigger.
 #include "CameraTestWorld.h"
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "api/audio/AudioSource.h"
 #include "api/objects/Object.h"
@@ -199,4 +201,23 @@ TEST_F(CameraTriggerTest, SpawnAndFollowHandsTheCopyToTheCamera)
     }
 }
 
+
+TEST_F(CameraTriggerTest, TheRetargetTriggerHandsTheMainCameraItsNewTarget)
+{
+    Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
+    camera->ReplaceTargets(NewTarget("Player", Vector3(0, 0, 0)));
+    Ref<Game::CameraRetargetTrigger> trigger = NewGameObject("Retarget")->AddComponent<Game::CameraRetargetTrigger>();
+    trigger->newTarget = NewTarget("Cart", Vector3(30, 4, 0));
+    trigger->transitionSpeed = 2.0f;
+    trigger->Start();
+    ASSERT_EQ(trigger->followCamera.Get(), camera.Get()) << "found on the main camera";
+    trigger->Retarget();
+    ASSERT_NE(camera->get_CurrentTargets().Get(), nullptr);
+    std::vector<Transform*> followed;
+    for (Ref<Transform> target : *camera->get_CurrentTargets())
+        followed.push_back(target.Get());
+    EXPECT_EQ(followed, std::vector<Transform*>{trigger->newTarget.Get()});
+    EXPECT_TRUE(camera->get_IsMoving()) << "the camera travels to it rather than jumping";
+    EXPECT_EQ(camera->get_transform()->get_position().x, 0.0f);
+}
 } // namespace GameTests

@@ -523,7 +523,10 @@ TEST_F(MapNodeTest, HoldingThePressRequestsTheMapOnce)
     tap->Update();
     tap->Update();
     EXPECT_EQ(Text(progress->requestedScene), "Title") << "held: no further request";
+    Ref<Game::TapToContinue> later = NewGameObject("LaterTap")->AddComponent<Game::TapToContinue>();
     tap->OnDestroy();
+    EXPECT_EQ(Ref<Game::TapToContinue>(Game::TapToContinue::instance).Get(), later.Get()) << "the later screen keeps it";
+    later->OnDestroy();
     EXPECT_TRUE(Game::TapToContinue::instance == nullptr);
 }
 
