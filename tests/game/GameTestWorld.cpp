@@ -68,6 +68,12 @@ std::vector<OneShot>& OneShots()
     return played;
 }
 
+std::vector<DrawnLine>& DrawnLines()
+{
+    static std::vector<DrawnLine> drawn;
+    return drawn;
+}
+
 std::map<System::Object*, float>& ClipLengths()
 {
     static std::map<System::Object*, float> lengths;
@@ -100,6 +106,10 @@ AnimatorRecord& AnimatorRecordOf(const void* animator) { return AnimatorRecords(
 namespace
 {
 void RecordOneShot(System::Object*, System::Object* clip, float volumeScale) { OneShots().push_back(OneShot{clip, volumeScale}); }
+void RecordLine(TolvaEngine::Vector3* start, TolvaEngine::Vector3* end, TolvaEngine::Color* color, float, bool)
+{
+    DrawnLines().push_back(DrawnLine{*start, *end, *color});
+}
 void RecordStop(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Stop"}); }
 void RecordPause(System::Object* source) { SourceCalls().push_back(SourceCall{source, "Pause"}); }
 void RecordPlay(System::Object* animator, int32_t stateHash, int32_t, float)
@@ -183,6 +193,9 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::PlayOneShotHelper(TolvaEngine.AudioClip,System.Single)",
                                   reinterpret_cast<void*>(&RecordOneShot));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::Stop()", reinterpret_cast<void*>(&RecordStop));
+    ScriptingRegisterInternalCall("TolvaEngine.Debug::INTERNAL_CALL_DrawLine(TolvaEngine.Vector3&,TolvaEngine.Vector3&,TolvaEngine.Color&,"
+                                  "System.Single,System.Boolean)",
+                                  reinterpret_cast<void*>(&RecordLine));
     ScriptingRegisterInternalCall("TolvaEngine.AudioSource::INTERNAL_CALL_Pause(TolvaEngine.AudioSource)", reinterpret_cast<void*>(&RecordPause));
     ScriptingRegisterInternalCall("TolvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<void*>(&RecordPlay));
     const std::pair<const char*, void*> animatorCalls[] = {
@@ -211,6 +224,7 @@ void GameTest::SetUp()
     TestTime::Now() = 0.0f;
     TestTime::Scale() = 1.0f;
     OneShots().clear();
+    DrawnLines().clear();
     SourceCalls().clear();
     PlayedStates().clear();
     TestKeys::Held().clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/animation/Animator.h"
+#include "api/math/Color.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -63,6 +64,14 @@ struct OneShot
     float volumeScale;
 };
 std::vector<OneShot>& OneShots();
+
+// The debug lines the scripts drew, in order; emptied at each test's start.
+struct DrawnLine
+{
+    TolvaEngine::Vector3 start, end;
+    TolvaEngine::Color color;
+};
+std::vector<DrawnLine>& DrawnLines();
 
 // What AudioClip.length reports for a clip: the length a test gave it, else 0 (a clip made in
 // this process has no sound); emptied at each test's start.

@@ -5,10 +5,9 @@
 #include "api/physics2d/Physics2D.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
-#include "game/actors/Damageable.h"
 #include "game/actors/EnemySteps.h"
 #include "game/flow/LevelManager.h"
-#include "game/progress/PersistentSaveManager.h"
+#include "game/actors/LevelHudLookup.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -41,8 +40,7 @@ void CeilingLurker::Start()
 {
     if (player != nullptr)
         return;
-    Ref<PersistentSaveManager> saves = PersistentSaveManager::instance;
-    player = saves != nullptr ? saves->hud->player : GetComponent<Damageable>()->hud->player;
+    player = LevelHudFor(*this)->player;
 }
 
 void CeilingLurker::Update()

@@ -153,9 +153,13 @@ bool CharacterController2D::castRay(Vector3 origin, Vector2 direction, float len
     return RaycastHit2D::op_Implicit(lastHit);
 }
 
-void CharacterController2D::drawDebugRay(Vector3 start, Vector3 direction, Color color)
+// Only a build that defines the symbol draws the rays; the game's build does.
+void CharacterController2D::drawDebugRay([[maybe_unused]] Vector3 start, [[maybe_unused]] Vector3 direction,
+                                         [[maybe_unused]] Color color)
 {
+#if defined(DEBUG_CC2D_RAYS)
     TolvaEngine::Debug::DrawRay(start, direction, color);
+#endif
 }
 
 void CharacterController2D::followSlopeDown(Vector3& delta)

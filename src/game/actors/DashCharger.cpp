@@ -1,8 +1,8 @@
 #include "game/actors/DashCharger.h"
 
 #include "api/time/Time.h"
-#include "game/actors/Damageable.h"
 #include "game/actors/EnemySteps.h"
+#include "game/actors/LevelHudLookup.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -94,7 +94,7 @@ void DashCharger::Aim()
 void DashCharger::Activate()
 {
     if (target == nullptr)
-        target = GetComponent<Damageable>()->hud->player->get_transform();
+        target = LevelHudFor(*this)->player->get_transform();
     active = true;
 }
 

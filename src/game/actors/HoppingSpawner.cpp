@@ -5,7 +5,7 @@
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/time/Time.h"
-#include "game/actors/Damageable.h"
+#include "game/actors/LevelHudLookup.h"
 #include "game/actors/EnemySteps.h"
 #include "game/util/GameText.h"
 
@@ -142,7 +142,6 @@ void HoppingSpawner::FindTargetThroughHud()
 {
     if (target != nullptr)
         return;
-    Ref<LevelManager> hud = GetComponent<Damageable>()->hud;
-    target = hud->player->get_transform();
+    target = LevelHudFor(*this)->player->get_transform();
 }
 } // namespace Game

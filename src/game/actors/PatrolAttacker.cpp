@@ -6,10 +6,9 @@
 #include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/time/Time.h"
-#include "game/actors/Damageable.h"
 #include "game/actors/EnemySteps.h"
 #include "game/flow/LevelManager.h"
-#include "game/progress/PersistentSaveManager.h"
+#include "game/actors/LevelHudLookup.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -37,8 +36,7 @@ void PatrolAttacker::Start()
 {
     if (target != nullptr)
         return;
-    Ref<PersistentSaveManager> saves = PersistentSaveManager::instance;
-    target = saves != nullptr ? saves->hud->player : GetComponent<Damageable>()->hud->player;
+    target = LevelHudFor(*this)->player;
 }
 
 void PatrolAttacker::Update()

@@ -6,10 +6,9 @@
 #include "api/math/Vector3.h"
 #include "api/objects/Object.h"
 #include "api/time/Time.h"
-#include "game/actors/Damageable.h"
 #include "game/camera/ShakeEffect.h"
 #include "game/flow/LevelManager.h"
-#include "game/progress/PersistentSaveManager.h"
+#include "game/actors/LevelHudLookup.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/StateSoundSpawn.h"
@@ -39,9 +38,7 @@ void CrusherTrap::Start()
     animator = GetComponent<TolvaEngine::Animator>();
     if (target != nullptr)
         return;
-    Ref<PersistentSaveManager> saves = PersistentSaveManager::instance;
-    Ref<LevelManager> hud = saves != nullptr ? saves->hud : GetComponent<Damageable>()->hud;
-    target = hud->player->get_transform();
+    target = LevelHudFor(*this)->player->get_transform();
 }
 
 void CrusherTrap::Update()

@@ -90,12 +90,56 @@ TEST_F(ControllerTest, ZeroMoveCastsNothingAndClearsTheFlags)
     int hits = 0;
     controller->collidedEvent.Add(CharacterController2D::HitHandler::New([&](TolvaEngine::RaycastHit2D) { ++hits; }));
     const Vector3 before = PositionOf(controller);
+    DrawnLines().clear();
     controller->Move(Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(DrawnLines().empty()) << "no ray cast";
     EXPECT_EQ(hits, 0);
     ExpectFlags(FlagsOf(*controller), {}, "zero move");
     EXPECT_FALSE(controller->get_isGrounded());
     EXPECT_FALSE(controller->collisionState->hasCollision());
     EXPECT_EQ(PositionOf(controller).y, before.y);
+}
+
+// Each ray a move casts is drawn where it was cast: red for the sweeps, yellow for the slope probe.
+TEST_F(ControllerTest, EveryCastRayIsDrawnRedForTheSweepsAndYellowForTheSlopeProbe)
+{
+    const auto isColor = [](const TolvaEngine::Color& got, const TolvaEngine::Color& want) {
+        return got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a;
+    };
+    Ref<CharacterController2D> flying = NewController(Vector3(0.0f, 5.0f, 0.0f));
+    flying->Move(Vector3(0.5f, 0.0f, 0.0f));
+    ASSERT_EQ(DrawnLines().size(), 8u) << "one horizontal sweep";
+    for (size_t i = 0; i < DrawnLines().size(); ++i)
+    {
+        const DrawnLine& line = DrawnLines()[i];
+        EXPECT_TRUE(isColor(line.color, TolvaEngine::Color::get_red())) << i;
+        EXPECT_FLOAT_EQ(line.start.x, 0.5f - kSkin) << i;
+        EXPECT_NEAR(line.start.y, 5.0f - 0.5f + kSkin + float(i) * flying->HorizontalRaySpacing(), 1e-4f) << i;
+        EXPECT_FLOAT_EQ(line.end.x - line.start.x, 0.5f + kSkin) << i;
+        EXPECT_EQ(line.end.y, line.start.y) << i;
+    }
+    DrawnLines().clear();
+    flying->Move(Vector3(0.0f, -0.5f, 0.0f));
+    ASSERT_EQ(DrawnLines().size(), 4u) << "one vertical sweep";
+    for (const DrawnLine& line : DrawnLines())
+    {
+        EXPECT_TRUE(isColor(line.color, TolvaEngine::Color::get_red()));
+        EXPECT_FLOAT_EQ(line.start.y - line.end.y, 0.5f + kSkin);
+    }
+
+    NewBox("Ground", kGroundLayer, Vector3(0.0f, -0.5f, 0.0f), Vector2(20.0f, 1.0f));
+    Ref<CharacterController2D> walker = NewController(Vector3(0.0f, 0.55f, 0.0f));
+    walker->Move(Vector3(0.0f, -0.2f, 0.0f));
+    ASSERT_TRUE(walker->get_isGrounded());
+    DrawnLines().clear();
+    walker->Move(Vector3(0.1f, -0.2f, 0.0f));
+    ASSERT_FALSE(DrawnLines().empty());
+    EXPECT_TRUE(isColor(DrawnLines()[0].color, TolvaEngine::Color::get_yellow())) << "the grounded downward move probes first";
+    int yellow = 0;
+    for (const DrawnLine& line : DrawnLines())
+        yellow += isColor(line.color, TolvaEngine::Color::get_yellow()) ? 1 : 0;
+    EXPECT_EQ(yellow, 1);
+    EXPECT_EQ(DrawnLines().size(), 1u + 8u + 1u) << "the probe, the horizontal sweep, the first downward ray on the ground";
 }
 
 // A level move of a grounded box keeps the ground flag while ground is under where the move

@@ -5,6 +5,7 @@
 #include "game/actors/DashCharger.h"
 #include "game/actors/Damageable.h"
 #include "game/flow/LevelManager.h"
+#include "game/progress/PersistentSaveManager.h"
 
 namespace GameTests
 {
@@ -154,6 +155,29 @@ TEST_F(DashChargerTest, ActivationFindsThePlayerThroughItsHudAndLeavingTheViewHi
     EXPECT_FALSE(dasher->get_gameObject()->get_activeSelf());
 }
 
+TEST_F(DashChargerTest, ActivationTakesTheSaveManagersHudBeforeItsOwn)
+{
+    Ref<TolvaEngine::GameObject> hero = NewGameObject("Hero");
+    Ref<TolvaEngine::GameObject> other = NewGameObject("Other");
+    Ref<Game::LevelManager> hud = NewGameObject("HUD")->AddComponent<Game::LevelManager>();
+    Ref<Game::LevelManager> ownHud = NewGameObject("OwnHUD")->AddComponent<Game::LevelManager>();
+    hud->player = hero;
+    ownHud->player = other;
+    Ref<Game::PersistentSaveManager> saves = NewInactive("Saves", 0, Vector3())->AddComponent<Game::PersistentSaveManager>();
+    saves->hud = hud;
+    for (bool withSaves : {true, false})
+    {
+        Game::PersistentSaveManager::instance = withSaves ? saves : Ref<Game::PersistentSaveManager>();
+        Ref<DashCharger> dasher = NewEnemy<DashCharger>("Dasher", Vector3(0.0f, 0.0f, 0.0f));
+        dasher->get_gameObject()->AddComponent<Game::Damageable>()->hud = ownHud;
+        dasher->Activate();
+        EXPECT_TRUE(dasher->active) << withSaves;
+        EXPECT_EQ(dasher->target, (withSaves ? hero : other)->get_transform()) << withSaves;
+        dasher->get_gameObject()->SetActive(false);
+    }
+    Game::PersistentSaveManager::instance = nullptr;
+}
+
 TEST_F(DashChargerTest, WithoutATargetTheFrameLooksItUpByTag)
 {
     Ref<TolvaEngine::BoxCollider2D> player = NewPlayer(Vector3(0.0f, 0.0f, 0.0f));
@@ -168,5 +192,13 @@ TEST_F(DashChargerTest, WithoutATargetTheFrameLooksItUpByTag)
     Ref<DashCharger> lost = NewEnemy<DashCharger>("Lost", Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(EngineTests::Catch([&] { lost->Activate(); }).className, "System.NullReferenceException");
     EXPECT_FALSE(lost->active);
+}
+
+TEST_F(DashChargerTest, TheAlertSoundPlaysAtFullVolume)
+{
+    Ref<DashCharger> dasher = NewDasher(Vector3(500.0f, 0.0f, 0.0f));
+    dasher->alertSound = NewClip();
+    dasher->PlayAlertSound();
+    EXPECT_EQ(VolumesOf(dasher->alertSound), std::vector<float>{1.0f});
 }
 } // namespace GameTests

@@ -184,4 +184,20 @@ TEST_F(DivingChaserTest, WithoutAPlayerItLooksAgainEachSeenFrame)
     diver->Update();
     EXPECT_TRUE(diver->diving);
 }
+
+TEST_F(DivingChaserTest, ItsEventOperationsPlayTheExtraStateAndSoundOnlyWhileSeen)
+{
+    Ref<DivingChaser> diver = NewDiver(Vector3(500.0f, 500.0f, 0.0f));
+    diver->PlayExtraState();
+    EXPECT_EQ(States(diver), std::vector<std::string>{"DiverExtra"});
+    diver->PlayAccentSound();
+    diver->PlayDiveSound();
+    EXPECT_EQ(VolumesOf(diver->accentSound), std::vector<float>{0.25f});
+    EXPECT_EQ(VolumesOf(diver->diveSound), std::vector<float>{0.5f});
+    diver->OnBecameInvisible();
+    diver->PlayAccentSound();
+    diver->PlayDiveSound();
+    EXPECT_EQ(VolumesOf(diver->accentSound).size(), 1u) << "unseen, no sound";
+    EXPECT_EQ(VolumesOf(diver->diveSound).size(), 1u) << "unseen, no sound";
+}
 } // namespace GameTests

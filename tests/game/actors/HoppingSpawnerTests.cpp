@@ -3,7 +3,10 @@
 #include "EnemyTestWorld.h"
 
 #include "api/math/Random.h"
+#include "game/actors/Damageable.h"
 #include "game/actors/HoppingSpawner.h"
+#include "game/flow/LevelManager.h"
+#include "game/progress/PersistentSaveManager.h"
 
 namespace GameTests
 {
@@ -219,5 +222,47 @@ TEST_F(HoppingSpawnerTest, StartLooksTheTargetUpByThePlayerTag)
     SetScaleX(hopper, 0.0f);
     hopper->Flip();
     EXPECT_EQ(ScaleXOf(hopper), 0.0f);
+}
+
+TEST_F(HoppingSpawnerTest, FindTargetThroughHudTakesTheSaveManagersHudThenItsHealthComponentsHud)
+{
+    const struct
+    {
+        const char* name;
+        bool withSaves;
+        bool targetSet;
+        const char* want;
+    } cases[] = {
+        {"the save manager's HUD first", true, false, "Hero"},
+        {"else the health component's HUD", false, false, "Other"},
+        {"a target already set is kept", true, true, "Kept"},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::LevelManager> hud = NewInactive("Hud", 0, Vector3())->AddComponent<Game::LevelManager>();
+        Ref<Game::LevelManager> otherHud = NewInactive("OtherHud", 0, Vector3())->AddComponent<Game::LevelManager>();
+        hud->player = NewGameObject("Hero");
+        otherHud->player = NewGameObject("Other");
+        Ref<Game::PersistentSaveManager> saves = NewInactive("Saves", 0, Vector3())->AddComponent<Game::PersistentSaveManager>();
+        saves->hud = hud;
+        Ref<TolvaEngine::Transform> kept = NewTarget("Kept", Vector3(10.0f, 0.0f, 0.0f));
+        Game::PersistentSaveManager::instance = c.withSaves ? saves : Ref<Game::PersistentSaveManager>();
+        Ref<HoppingSpawner> hopper = NewHopper([&](HoppingSpawner& h) {
+            h.get_gameObject()->AddComponent<Game::Damageable>()->hud = otherHud;
+            if (c.targetSet)
+                h.target = kept;
+        });
+        hopper->FindTargetThroughHud();
+        ASSERT_NE(hopper->target, nullptr);
+        EXPECT_EQ(hopper->target->get_gameObject()->get_name(), System::String::New(c.want));
+        Game::PersistentSaveManager::instance = nullptr;
+    });
+}
+
+TEST_F(HoppingSpawnerTest, ResetSpawnTimerStartsTheSpawnWaitAgain)
+{
+    Ref<HoppingSpawner> hopper = NewHopper();
+    hopper->spawnTimer = 3.5f;
+    hopper->ResetSpawnTimer();
+    EXPECT_EQ(hopper->spawnTimer, 0.0f);
 }
 } // namespace GameTests

@@ -279,4 +279,12 @@ TEST_F(PullingBossTest, TheFirstLeapTakesNoHeadAndThePullWaitsForTheLanding)
     EXPECT_LE(frames, 51);
     EXPECT_TRUE(boss->damageable->invulnerable);
 }
+
+TEST_F(PullingBossTest, ClearDyingEndsTheDefeatedState)
+{
+    Ref<Game::PullingBoss> boss = NewBoss();
+    boss->dying = true;
+    boss->ClearDying();
+    EXPECT_FALSE(boss->dying);
+}
 } // namespace GameTests

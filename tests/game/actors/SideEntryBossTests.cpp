@@ -483,4 +483,39 @@ TEST_F(SideEntryBossTest, AfterTheDefeatTimeRecoversEachFrameAndIsHeldAtOne)
         EXPECT_EQ(TestTime::Scale(), 1.0f);
     }
 }
+
+TEST_F(SideEntryBossTest, TheLandingPuffComesOnlyOnStageAfterALandingAndTheStrongShakeIsOneForHalfASecond)
+{
+    const struct
+    {
+        const char* name;
+        bool onStage, landed, puffs;
+    } cases[] = {
+        {"on stage and landed", true, true, true},
+        {"in the air", true, false, false},
+        {"off stage", false, true, false},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->puffPrefab = NewPrefab("Puff");
+        boss->landSound = NewClip();
+        boss->onStage = c.onStage;
+        boss->landed = c.landed;
+        OneShots().clear();
+        boss->LandingPuff();
+        EXPECT_EQ(Clones("Puff"), c.puffs ? 1 : 0);
+        EXPECT_EQ(OneShots().size(), c.puffs ? 1u : 0u);
+        if (c.puffs)
+            EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+    });
+    Ref<Game::SideEntryBoss> boss = NewBoss();
+    const Vector3 rest = MainShake()->get_transform()->get_position();
+    boss->ShakeCameraStrong();
+    EXPECT_EQ(MainShake()->Magnitude(), 1.0f);
+    RunUntil(CameraTestTime::Now() + 0.45f);
+    EXPECT_EQ(MainShake()->Magnitude(), 1.0f) << "still shaking before half a second";
+    RunUntil(CameraTestTime::Now() + 0.1f);
+    EXPECT_EQ(MainShake()->Magnitude(), 0.0f);
+    EXPECT_EQ(MainShake()->get_transform()->get_position(), rest);
+}
 } // namespace GameTests

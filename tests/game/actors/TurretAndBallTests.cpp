@@ -245,4 +245,12 @@ TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
         }
     });
 }
+
+TEST_F(TurretTest, ResetRestStartsTheRestAnew)
+{
+    Ref<Game::DormantTurret> turret = NewTurret([](Game::DormantTurret& t) { t.restInterval = 7.0f; });
+    turret->restTimer = 0.5f;
+    turret->ResetRest();
+    EXPECT_EQ(turret->restTimer, 7.0f);
+}
 } // namespace GameTests

@@ -642,4 +642,73 @@ TEST_F(WaypointBossTest, HurtSoundsPlayOneOfTheListAndAnEmptyListRaises)
         }
     });
 }
+
+TEST_F(WaypointBossTest, TheSideObjectsShowWithDebrisAndEffectsAndCallTheArmsFollowUp)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    boss->debrisPrefab = NewPrefab("Debris");
+    boss->sideEffectPrefab = NewPrefab("SideEffect");
+    boss->sideObjectA = NewGameObject("SideA");
+    boss->sideObjectB = NewGameObject("SideB");
+    boss->sideObjectA->get_transform()->set_position(Vector3(-40.0f, 10.0f, 0.0f));
+    boss->sideObjectB->get_transform()->set_position(Vector3(40.0f, 10.0f, 0.0f));
+    boss->sideObjectA->SetActive(false);
+    boss->sideObjectB->SetActive(false);
+    boss->ShowSideObjects();
+    EXPECT_TRUE(boss->sideObjectA->get_activeSelf());
+    EXPECT_TRUE(boss->sideObjectB->get_activeSelf());
+    EXPECT_EQ(Clones("Debris"), 2);
+    EXPECT_EQ(Clones("SideEffect"), 2);
+    EXPECT_EQ(ClonesMadeAt("Debris"), (std::vector<Vector3>{Vector3(-40.0f, 10.0f, 0.0f), Vector3(40.0f, 10.0f, 0.0f)}));
+    EXPECT_TRUE(boss->IsInvoking(System::String::New(Game::Text::kFlyingArmsFollowUp)));
+}
+
+TEST_F(WaypointBossTest, ARandomBlastLandsWithinEightOfAPointAboveTheBossAndShakesTheCamera)
+{
+    ForEachCase({0u, 1u, 2u, 3u, 4u, 5u}, [&](uint32_t seed) {
+        Seed(seed);
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        boss->debrisPrefab = NewPrefab("Blast");
+        boss->get_transform()->set_position(Vector3(100.0f, 20.0f, 0.0f));
+        boss->RandomBlast();
+        const std::vector<Vector3> at = ClonesMadeAt("Blast");
+        ASSERT_EQ(at.size(), 1u) << seed;
+        EXPECT_GE(at[0].x, 92.0f) << seed;
+        EXPECT_LT(at[0].x, 108.0f) << seed;
+        EXPECT_GE(at[0].y, 28.0f) << seed;
+        EXPECT_LT(at[0].y, 44.0f) << seed;
+        EXPECT_EQ(MainShake()->Magnitude(), 1.0f) << seed;
+    });
+}
+
+TEST_F(WaypointBossTest, TheSoundPairPlaysTheFourthSoundThenTheThirdOnTheHealthsSource)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    boss->damageable->audioSource = boss->GetComponent<TolvaEngine::AudioSource>();
+    boss->soundC = NewClip();
+    boss->soundD = NewClip();
+    OneShots().clear();
+    boss->PlaySoundPair();
+    ASSERT_EQ(OneShots().size(), 2u);
+    EXPECT_EQ(OneShots()[0].clip, boss->soundD.Object());
+    EXPECT_EQ(OneShots()[1].clip, boss->soundC.Object());
+    EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+    EXPECT_EQ(OneShots()[1].volumeScale, 0.5f);
+}
+
+TEST_F(WaypointBossTest, AMissingHudIsReportedOnlyWhileDefeatedAndClearDefeatedEndsTheDefeat)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    boss->damageable->hud = nullptr;
+    boss->ReportMissingHud();
+    EXPECT_TRUE(Logged(3).empty()) << "not defeated";
+    boss->defeated = true;
+    boss->ReportMissingHud();
+    EXPECT_EQ(Logged(3), std::vector<std::string>{Game::Text::kMissingBossHudText});
+    boss->damageable = nullptr;
+    boss->ReportMissingHud();
+    EXPECT_EQ(Logged(3), (std::vector<std::string>{Game::Text::kMissingBossHudText, Game::Text::kMissingBossHealthText}));
+    boss->ClearDefeated();
+    EXPECT_FALSE(boss->defeated);
+}
 } // namespace GameTests
