@@ -1,6 +1,7 @@
 // Registration of the class library's classes into the corlib image "mscorlib.dll".
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/AppDomain.h"
+#include "cilnat/System/AsyncResult.h"
 #include "cilnat/System/Decimal.h"
 #include "cilnat/System/IO.h"
 #include "cilnat/System/IO/BinaryStreams.h"
@@ -211,6 +212,9 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<Threading::ManualResetEvent>("System.Threading", "ManualResetEvent", kTypeAttrPublic | kTypeAttrSealed);
     image.Class<Threading::SendOrPostCallback>("System.Threading", "SendOrPostCallback", kTypeAttrPublic | kTypeAttrSealed);
     image.Class<Threading::SynchronizationContext>("System.Threading", "SynchronizationContext", kTypeAttrPublic);
+    image.Interface<IAsyncResult>("System", "IAsyncResult");
+    image.Class<AsyncCallback>("System", "AsyncCallback", kSerializable | kTypeAttrSealed);
+    image.Class<Runtime::Remoting::Messaging::AsyncResult>("System.Runtime.Remoting.Messaging", "AsyncResult", kTypeAttrPublic);
     image.Class<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs", kSerializable);
     image.Class<UnhandledExceptionEventHandler>("System", "UnhandledExceptionEventHandler", kSerializable | kTypeAttrSealed);
     image.Class<AppDomain>("System", "AppDomain", kTypeAttrPublic | kTypeAttrSealed);

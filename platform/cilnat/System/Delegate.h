@@ -86,10 +86,23 @@ public:
 };
 } // namespace System
 
+namespace System
+{
+class IAsyncResult;
+class AsyncCallback;
+} // namespace System
+
 namespace cilnat
 {
 namespace detail
 {
+// A delegate's call over its arguments packed as objects; the result boxed (null for void).
+typedef System::Object* (*PackedCall)(System::Delegate* d, Array<Ref<System::Object>>* arguments);
+// The thread-pool road of BeginInvoke and EndInvoke (cilnat/System/AsyncResult.h).
+Ref<System::IAsyncResult> BeginPackedInvoke(System::Delegate* d, PackedCall run, Ref<Array<Ref<System::Object>>> arguments,
+                                            Ref<System::AsyncCallback> callback, Ref<System::Object> state);
+System::Object* EndPackedInvoke(System::Delegate* d, Ref<System::IAsyncResult> result);
+
 template<int Kind, class... A>
 ClassInfo* DelegateClass()
 {
@@ -122,6 +135,18 @@ public:
         return CallSingle(InvocationAt(count - 1), args...);
     }
     R operator()(A... args) { return Invoke(args...); }
+
+    // Invoke on a thread of the runtime's pool, the arguments packed as objects (values
+    // boxed); the callback, when given, gets the result object once the call is done.
+    Ref<System::IAsyncResult> BeginInvoke(A... args, Ref<System::AsyncCallback> callback, Ref<System::Object> state)
+    {
+        Ref<Array<Ref<System::Object>>> packed = Array<Ref<System::Object>>::New(int32_t(sizeof...(A)));
+        [[maybe_unused]] int32_t i = 0;
+        (((*packed.Get())[i++] = Ref<System::Object>::FromObject(detail::BoxResult(args))), ...);
+        return detail::BeginPackedInvoke(this, &RunPacked, packed, callback, state);
+    }
+    // Waits for the call BeginInvoke began and gives its result, or raises what it raised.
+    R EndInvoke(Ref<System::IAsyncResult> result) { return detail::ResultFrom<R>(detail::EndPackedInvoke(this, result)); }
 
     // From any C++ callable. Its captures live in collector memory, so they must be
     // trivially destructible (managed references, numbers, pointers).
@@ -257,6 +282,24 @@ private:
     static System::Object* Dynamic(System::Delegate* d, void** args)
     {
         return DynamicWith(d, args, std::index_sequence_for<A...>());
+    }
+
+    template<size_t... I>
+    static System::Object* RunPackedWith(System::Delegate* d, Array<Ref<System::Object>>* arguments, std::index_sequence<I...>)
+    {
+        (void)arguments;
+        Self* self = static_cast<Self*>(d);
+        if constexpr (std::is_void_v<R>)
+        {
+            self->Invoke(detail::ResultFrom<A>((*arguments)[I].Object())...);
+            return nullptr;
+        }
+        else
+            return detail::BoxResult(self->Invoke(detail::ResultFrom<A>((*arguments)[I].Object())...));
+    }
+    static System::Object* RunPacked(System::Delegate* d, Array<Ref<System::Object>>* arguments)
+    {
+        return RunPackedWith(d, arguments, std::index_sequence_for<A...>());
     }
 };
 } // namespace cilnat

@@ -134,28 +134,21 @@ bool ManualResetEvent::WaitOne(int32_t millisecondsTimeout)
 
 void SynchronizationContext::Send(Ref<SendOrPostCallback> d, Ref<Object> state) { d->Invoke(state); }
 
-// On a thread of its own, attached to the runtime; the callback and its state are held by a
-// strong handle until the thread has them on its stack.
-void SynchronizationContext::Post(Ref<SendOrPostCallback> d, Ref<Object> state)
+void QueueOnThreadPool(Ref<Object> work, void (*run)(Ref<Object> work))
 {
-    Ref<cilnat::Array<Ref<Object>>> work = cilnat::Array<Ref<Object>>::New(2);
-    (*work.Get())[0] = Ref<Object>(d);
-    (*work.Get())[1] = state;
     const uint32_t handle = RuntimeApiGcHandleNew(work.Object(), false);
-    std::thread([handle] {
+    std::thread([handle, run] {
         RuntimeThread* thread = RuntimeApiThreadAttach(RuntimeApiDomainGet());
         {
-            Ref<cilnat::Array<Ref<Object>>> held =
-                Ref<cilnat::Array<Ref<Object>>>::FromObject(RuntimeApiGcHandleGetTarget(handle));
+            Ref<Object> held = Ref<Object>::FromObject(RuntimeApiGcHandleGetTarget(handle));
             RuntimeApiGcHandleFree(handle);
-            Ref<SendOrPostCallback> callback = Ref<SendOrPostCallback>::FromObject((*held.Get())[0].Object());
             try
             {
-                callback->Invoke((*held.Get())[1]);
+                run(held);
             }
             catch (const cilnat::CilnatExceptionWrapper& wrapper)
             {
-                // Nobody waits for posted work: its exception is the domain's to report.
+                // Nobody waits for pool work: its exception is the domain's to report.
                 try
                 {
                     AppDomain::get_CurrentDomain()->RaiseUnhandledException(Ref<Object>(wrapper.GetException()), false);
@@ -167,6 +160,18 @@ void SynchronizationContext::Post(Ref<SendOrPostCallback> d, Ref<Object> state)
         }
         RuntimeApiThreadDetach(thread);
     }).detach();
+}
+
+// On the thread pool, the callback and its state packed together.
+void SynchronizationContext::Post(Ref<SendOrPostCallback> d, Ref<Object> state)
+{
+    Ref<cilnat::Array<Ref<Object>>> work = cilnat::Array<Ref<Object>>::New(2);
+    (*work.Get())[0] = Ref<Object>(d);
+    (*work.Get())[1] = state;
+    QueueOnThreadPool(Ref<Object>(work), [](Ref<Object> held) {
+        Ref<cilnat::Array<Ref<Object>>> packed = Ref<cilnat::Array<Ref<Object>>>::FromObject(held.Object());
+        Ref<SendOrPostCallback>::FromObject((*packed.Get())[0].Object())->Invoke((*packed.Get())[1]);
+    });
 }
 
 Ref<SynchronizationContext> SynchronizationContext::get_Current() { return Ref<SynchronizationContext>(gCurrentContext.Get()); }

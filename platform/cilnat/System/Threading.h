@@ -52,6 +52,11 @@ private:
     CIL_FIELD(private, int32_t, _signalled);
 };
 
+// The runtime's thread pool: `run` gets the work object on a thread of its own, attached to
+// the runtime. The work is held by a strong handle until that thread has it on its stack; an
+// exception `run` lets out is reported through the domain's unhandled-exception event.
+void QueueOnThreadPool(cilnat::Ref<Object> work, void (*run)(cilnat::Ref<Object> work));
+
 class SendOrPostCallback : public cilnat::TypedDelegate<SendOrPostCallback, void, cilnat::Ref<Object>>
 {
     CIL_NAMED_DELEGATE(SendOrPostCallback, void, cilnat::Ref<Object>)

@@ -8,6 +8,7 @@
 
 #include "api/components/Camera.h"
 #include "api/runtime/Application.h"
+#include "cilnat/System/AsyncResult.h"
 
 namespace EngineTests
 {
@@ -60,6 +61,17 @@ TEST_F(ApplicationTest, LogCallbacksByThread)
     Application::CallLogCallback(Str("worker"), Str(""), LogType::Warning, false);
     Application::CallLogCallback(Str("main"), Str(""), LogType::Error, true);
     EXPECT_EQ(ApplicationCalls(), (std::vector<std::string>{"any:worker:2", "main:main:0", "any:main:0"}));
+}
+
+// The log handler's asynchronous call packs the two texts and the log type (boxed as its
+// enumeration) and hands them to the handler on a pool thread.
+TEST_F(ApplicationTest, ALogHandlersBeginInvokeReachesItOnAnotherThreadWithItsArguments)
+{
+    Ref<Application::LogMessageHandler> handler = Recorder("pool");
+    Ref<System::IAsyncResult> call = handler->BeginInvoke(Str("late"), Str("trace"), LogType::Exception, nullptr, nullptr);
+    handler->EndInvoke(call);
+    EXPECT_TRUE(call->get_IsCompleted());
+    EXPECT_EQ(ApplicationCalls(), (std::vector<std::string>{"pool:late:4"}));
 }
 
 TEST_F(ApplicationTest, BeforeRenderSkipsNullCallbacksAndSeesEntriesAddedOnTheWay)

@@ -8,6 +8,7 @@
 
 #include "TestClasses.h"
 #include "cilnat/System/AppDomain.h"
+#include "cilnat/System/AsyncResult.h"
 #include "cilnat/System/Console.h"
 #include "cilnat/System/Threading.h"
 
@@ -174,4 +175,70 @@ TEST(ClassLibraryThreading, UnhandledExceptionEventReachesEveryHandler)
     domain->UnhandledException.Remove(handler);
     domain->RaiseUnhandledException(Ref<System::Object>(cilnat::NewObject<System::Exception>(String::New("unheard"))), false);
     EXPECT_EQ(seen, (std::vector<std::string>{"System.AppDomain:lost:ends", "System.AppDomain:lost:ends"}));
+}
+
+// BeginInvoke runs the delegate on the thread pool with its arguments packed (values boxed),
+// the callback gets the result object with the caller's state once the call is done, and
+// EndInvoke gives the result or raises what the call raised, once per call.
+std::atomic<int32_t> gAsyncCallbacks{0};
+std::atomic<bool> gAsyncCallbackSawItDone{false};
+
+TEST(ClassLibraryThreading, BeginInvokeRunsOnThePoolAndEndInvokeGivesTheResultOrTheRaise)
+{
+    using Sum = System::Func<int32_t, Ref<String>, int32_t>;
+    const std::thread::id caller = std::this_thread::get_id();
+    Ref<Sum> sum = Sum::New([caller](int32_t n, Ref<String> s) {
+        if (std::this_thread::get_id() == caller)
+            cilnat::RaiseNew<System::Exception>("ran on the caller's thread");
+        return n + s->Length();
+    });
+    gAsyncCallbacks = 0;
+    Ref<System::Object> state = Ref<System::Object>(String::New("state"));
+    Ref<System::AsyncCallback> callback = System::AsyncCallback::New([](Ref<System::IAsyncResult> r) {
+        gAsyncCallbackSawItDone = r->get_IsCompleted() && Ref<String>::FromObject(r->get_AsyncState().Object())->ToUtf8() == "state";
+        ++gAsyncCallbacks;
+    });
+    Ref<System::IAsyncResult> call = sum->BeginInvoke(4, String::New("abc"), callback, state);
+    EXPECT_FALSE(call->get_CompletedSynchronously());
+    EXPECT_EQ(sum->EndInvoke(call), 7);
+    EXPECT_TRUE(call->get_IsCompleted());
+    EXPECT_TRUE(call->get_AsyncWaitHandle()->WaitOne(0));
+    for (int i = 0; i < 1000 && gAsyncCallbacks.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(gAsyncCallbacks.load(), 1);
+    EXPECT_TRUE(gAsyncCallbackSawItDone.load());
+
+    // A combined delegate runs its whole list, in order, on one pool thread; no callback.
+    static std::string order;
+    order.clear();
+    using Note = System::Action<Ref<String>>;
+    Ref<Note> both = Ref<Note>::FromObject(System::Delegate::Combine(Note::New([](Ref<String> s) { order += "a" + s->ToUtf8(); }),
+                                                                     Note::New([](Ref<String> s) { order += "b" + s->ToUtf8(); }))
+                                                .Object());
+    both->EndInvoke(both->BeginInvoke(String::New("!"), nullptr, nullptr));
+    EXPECT_EQ(order, "a!b!");
+
+    // What the call raised comes out of EndInvoke; EndInvoke refuses what it cannot end.
+    Ref<System::Action<>> boom = System::Action<>::New([] { cilnat::RaiseNew<System::InvalidOperationException>("boom"); });
+    Ref<System::IAsyncResult> raised = boom->BeginInvoke(nullptr, nullptr);
+    Ref<System::IAsyncResult> other = sum->BeginInvoke(1, String::New(""), nullptr, nullptr);
+    struct Case
+    {
+        std::function<void()> call;
+        const char* className;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { boom->EndInvoke(raised); }, "System.InvalidOperationException", "boom"},
+        {[&] { boom->EndInvoke(raised); }, "System.InvalidOperationException", "EndInvoke can only be called once for each asynchronous operation."},
+        {[&] { boom->EndInvoke(other); }, "System.InvalidOperationException", "The IAsyncResult object provided does not match this delegate."},
+        {[&] { boom->EndInvoke(nullptr); }, "System.ArgumentNullException", "Value cannot be null.\nParameter name: asyncResult"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string className;
+        EXPECT_EQ(Raised(c.call, &className), c.message);
+        EXPECT_EQ(className, c.className);
+    }
+    EXPECT_EQ(sum->EndInvoke(other), 1);
 }
