@@ -10,7 +10,12 @@
 #include "gfx/batching/MeshChannelLayout.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
+class GfxBuffer;
+class GfxDevice;
+class VertexDeclaration;
 struct Matrix4x4f;
+struct SubMesh;
+struct VertexStreamSource;
 
 namespace DynamicBatching
 {
@@ -113,3 +118,20 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
 // is the number of submeshes of one draw.
 void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveType topology,
                       dynamic_array<uint32_t>& outDraws);
+
+// The buffers of a mesh as a draw reads them, with its index size in bytes (2 or 4).
+struct MeshSubsetBuffers
+{
+    GfxBuffer* indexBuffer = nullptr;
+    const VertexStreamSource* streams = nullptr;
+    int32_t streamCount = 0;
+    VertexDeclaration* declaration = nullptr;
+    uint32_t indexSize = 2;
+};
+
+// Draws submeshes of one mesh with one world matrix: one range per submesh, a submesh that
+// starts where the previous range ends with the same topology merged into it (the range then
+// spans both vertex ranges). Quads draw their triangulated indices unless a tessellation stage
+// is bound.
+void DrawMeshSubsets(GfxDevice& device, const Matrix4x4f& world, int32_t transformType, const MeshSubsetBuffers& mesh,
+                     const SubMesh* subMeshes, uint32_t count);
