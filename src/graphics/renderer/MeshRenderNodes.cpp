@@ -1,9 +1,12 @@
 #include "graphics/renderer/MeshRenderNodes.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/PageAllocator.h"
+#include "gfx/batching/DynamicBatching.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/InstancedDraw.h"
@@ -112,6 +115,69 @@ bool SameGeometry(const MeshRenderNodeData* a, const MeshRenderNodeData* b)
 {
     return a != nullptr && b != nullptr && a->meshData == b->meshData && a->additionalMeshData == b->additionalMeshData &&
            a->meshBuffers == b->meshBuffers && a->additionalMeshBuffers == b->additionalMeshBuffers;
+}
+
+// A statically batched node that can draw together with its neighbours: one mesh without
+// additional streams, and no property block of its own.
+bool IsMergeableStaticNode(const RenderNode& node)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    return node.staticBatchSubMeshCount != 0 && record != nullptr && record->meshData != nullptr &&
+           !record->meshData->m_SubMeshes.empty() && record->additionalMeshData == nullptr &&
+           node.customProperties == nullptr;
+}
+
+// The submesh a reference draws (an index past the last draws the last).
+const SubMesh& SubMeshOf(const RenderNode& node, uint32_t subMesh)
+{
+    const dynamic_array<SubMesh>& subMeshes = RecordOf(node)->meshData->m_SubMeshes;
+    return subMeshes[std::min<size_t>(NodeSubMesh(node, subMesh), subMeshes.size() - 1)];
+}
+
+// Draws the run of static-batch members that starts at reference first with one world matrix:
+// the following members of the same combined mesh, placed the same, whose submeshes have the
+// same topology, while the indices (strips count 3 more per join) stay within one static
+// batch draw. Returns the reference after the run.
+uint32_t DrawStaticBatchRun(const RenderNode* nodes, const RenderNodeBatch& batch, uint32_t first, int32_t channels)
+{
+    const RenderNode& opening = nodes[batch.references[first].nodeIndex];
+    const MeshRenderNodeData& record = *RecordOf(opening);
+    const SubMesh& openingSubMesh = SubMeshOf(opening, batch.references[first].subMesh);
+    dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
+    subMeshes.push_back(openingSubMesh);
+    const uint64_t join = openingSubMesh.topology == kPrimitiveTriangleStrip ? 3 : 0;
+    uint64_t indices = openingSubMesh.indexCount;
+    uint32_t next = first + 1;
+    for (; next < batch.count; ++next)
+    {
+        const RenderNode& node = nodes[batch.references[next].nodeIndex];
+        if (!IsMergeableStaticNode(node) || node.staticBatchIndex != opening.staticBatchIndex ||
+            !SameGeometry(RecordOf(node), &record) || node.transformType != opening.transformType ||
+            std::memcmp(&node.objectToWorld, &opening.objectToWorld, sizeof(Matrix4x4f)) != 0)
+            break;
+        const SubMesh& subMesh = SubMeshOf(node, batch.references[next].subMesh);
+        if (subMesh.topology != openingSubMesh.topology ||
+            indices + join + subMesh.indexCount > DynamicBatching::kMaxStaticBatchIndices)
+            break;
+        indices += join + subMesh.indexCount;
+        subMeshes.push_back(subMesh);
+    }
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    if (Mesh::GetSubMeshDrawRange(device, ToRenderRecord(record), uint32_t(channels),
+                                  NodeSubMesh(opening, batch.references[first].subMesh), buffers, range))
+    {
+        MeshSubsetBuffers mesh;
+        mesh.indexBuffer = buffers.indexBuffer;
+        mesh.streams = buffers.streams;
+        mesh.streamCount = buffers.streamCount;
+        mesh.declaration = buffers.vertexDeclaration;
+        mesh.indexSize = record.meshData->GetIndexSize();
+        DrawMeshSubsets(device, opening.objectToWorld, int32_t(opening.transformType), mesh, subMeshes.data(),
+                        uint32_t(subMeshes.size()));
+    }
+    return next;
 }
 } // namespace
 
@@ -238,11 +304,17 @@ void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, 
         }
         return;
     }
-    for (uint32_t i = 0; i < batch.count; ++i)
+    for (uint32_t i = 0; i < batch.count;)
     {
         const RenderNodeReference& reference = batch.references[i];
         const RenderNode& node = nodes[reference.nodeIndex];
+        if (IsMergeableStaticNode(node))
+        {
+            i = DrawStaticBatchRun(nodes, batch, i, channels);
+            continue;
+        }
         SetupObjectMatrix(node.objectToWorld, node.transformType);
         DrawMeshRenderNode(nodes, reference.nodeIndex, channels, reference.subMesh);
+        ++i;
     }
 }

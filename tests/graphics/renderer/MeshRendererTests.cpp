@@ -660,6 +660,65 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
     InitInstancingCaps();
 }
 
+TEST_F(MeshRendererFixture, StaticBatchMembersOfOneMeshDrawTheirFollowingSubMeshesInOneDraw)
+{
+    ScopedMainRecordingDevice device;
+    for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+        dimensions = 0xF;
+    // A combined mesh of three triangles, one after the other in the index buffer.
+    Mesh* combined = Keep(Mesh::CreateMesh());
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    combined->SetVertices(positions, 3);
+    MeshScripting::SetSubMeshCount(*combined, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    for (int32_t subMesh = 0; subMesh < 3; ++subMesh)
+        ASSERT_TRUE(MeshScripting::SetIndices(*combined, subMesh, kPrimitiveTriangles, triangle, 3, true, 0));
+    combined->AwakeAfterLoad(kDidLoadFromDisk);
+
+    struct Case
+    {
+        const char* name;
+        bool secondHasBlock;
+        std::vector<std::string> expected;
+    };
+    // Static members take the static batch root's placement, wherever their objects are.
+    const Case cases[] = {
+        {"one draw", false, {"{0, 0+9, 0+3, x1}"}},
+        {"a property block draws alone", true, {"{0, 0+6, 0+3, x1}", "{0, 6+3, 0+3, x1}"}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+            go.QueryTransform()->SetPosition(Vector3f(float(i) * 3.0f, 0, 0));
+            go.QueryComponent<MeshFilter>()->SetSharedMesh(combined->GetInstanceID());
+            MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+            renderer->SetMaterialCount(0);
+            renderer->SetStaticBatchInfo(i == 0 ? 0 : 2, i == 0 ? 2 : 1);
+            if (i == 1 && c.secondHasBlock)
+                renderer->GetUniquePropertySheet().SetFloat(GetPropertyID("_Shade"), 0.5f);
+            GetRendererUpdateManager().UpdateAll(GetRendererScene());
+            const int32_t index = queue.ReserveNextNode();
+            RenderNodeQueueEntry entry{renderer, 0.0f, index, &queue.GetMainThreadScratch()};
+            ASSERT_EQ(renderer->AddAsRenderNode(queue.GetNodes(), entry), index);
+            queue.CommitNextNode();
+        }
+        const RenderNodeReference references[3] = {{0, 0}, {0, 1}, {1, 0}};
+        RenderNodeBatch batch;
+        batch.references = references;
+        batch.count = 3;
+        device.Get().ClearCalls();
+        DrawMeshRenderNodes(queue.GetNodes(), batch, kShaderChannelMaskVertex);
+        EXPECT_EQ(DrawnRanges(device.Get()), c.expected) << c.name;
+        queue.Clear();
+    }
+    GetRendererScene().EndCameraRender();
+    DestroySingleObject(combined);
+    ResetGraphicsCaps();
+}
+
 // Many mesh renderers prepared by node jobs on worker threads: the ones whose mesh is uploaded
 // are filled there, the ones whose mesh has pending changes go to the main thread, which
 // uploads first; every node holds one reference on its mesh's data until the queue is cleared.
