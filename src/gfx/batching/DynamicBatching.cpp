@@ -499,6 +499,43 @@ uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transform
                                    FindCopiedBlock(layout, transformChannels).size, flags);
 }
 
+bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out)
+{
+    out = VertexChannelLayout();
+    const ChannelInfo& position = layout.channels[kShaderChannelVertex];
+    if (position.format != kVertexFormatFloat || position.dimension != 3)
+        return false;
+    out.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    uint32_t offset = 12;
+    auto beside = [&](int channel, uint8_t dimension) {
+        const ChannelInfo& info = layout.channels[channel];
+        if (!HasChannel(layout, transformChannels, channel))
+            return true;
+        if (info.stream != position.stream || info.format != kVertexFormatFloat || info.dimension != dimension)
+            return false;
+        out.channels[channel] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, dimension};
+        offset += 4u * dimension;
+        return true;
+    };
+    if (!beside(kShaderChannelNormal, 3))
+        return false;
+    const CopiedBlock block = FindCopiedBlock(layout, transformChannels);
+    uint32_t copied = 0;
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
+    {
+        const ChannelInfo& info = layout.channels[channel];
+        if (!HasChannel(layout, transformChannels, channel))
+            continue;
+        // The copy takes the block's bytes as they lie: one run, channel after channel.
+        if (int32_t(info.stream) != block.stream || info.offset != block.offset + copied || ChannelByteSize(info) % 4 != 0)
+            return false;
+        out.channels[channel] = ChannelInfo{0, uint8_t(offset + copied), info.format, info.dimension};
+        copied += ChannelByteSize(info);
+    }
+    offset += copied;
+    return beside(kShaderChannelTangent, 4) && offset <= 255;
+}
+
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels, uint64_t options)
 {

@@ -6,12 +6,14 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/PageAllocator.h"
+#include "gfx/batching/DynamicBatchJobs.h"
 #include "gfx/batching/DynamicBatching.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/InstancedDraw.h"
 #include "gfx/instancing/InstancingBatchState.h"
 #include "gfx/mesh/MeshBuffers.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
@@ -179,6 +181,88 @@ uint32_t DrawStaticBatchRun(const RenderNode* nodes, const RenderNodeBatch& batc
     }
     return next;
 }
+
+// A node that may join a dynamic batch for the pass's channels: an unbatched node without
+// property block, additional streams, skin or odd negative scale, whose submesh keeps 16-bit
+// indices from its own first vertex, is not a line strip and passes CanDynamicBatchMesh.
+const SubMesh* DynamicBatchSubMesh(const RenderNode& node, uint32_t subMesh, uint32_t channels)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    if (node.staticBatchSubMeshCount != 0 || record == nullptr || record->meshData == nullptr ||
+        record->additionalMeshData != nullptr || node.customProperties != nullptr || node.HasOddNegativeScale())
+        return nullptr;
+    const SharedMeshData& data = *record->meshData;
+    if (data.m_IndexFormat != SharedMeshData::kIndexFormat16 || data.m_SubMeshes.empty() || !data.m_Skin.empty())
+        return nullptr;
+    const SubMesh& range = SubMeshOf(node, subMesh);
+    if (range.indexCount >= DynamicBatching::kMaxBatchIndices || range.topology == kPrimitiveLineStrip ||
+        range.baseVertex != 0 || size_t(range.firstByte) + size_t(range.indexCount) * 2 > data.m_IndexBuffer.size())
+        return nullptr;
+    const VertexData& vertices = data.GetVertexData();
+    BatchMeshInfo info;
+    info.hasReadableVertexData = vertices.data != nullptr && range.firstVertex + range.vertexCount <= vertices.GetVertexCount();
+    info.dataAllowsBatching = IsVertexLayoutBatchable(MeshChannelLayout::FromVertexData(vertices));
+    return CanDynamicBatchMesh(info, channels, range.vertexCount, false) ? &range : nullptr;
+}
+
+DynamicBatchMeshEntry BatchEntryOf(const RenderNode& node, const SubMesh& range)
+{
+    const SharedMeshData& data = *RecordOf(node)->meshData;
+    DynamicBatchMeshEntry entry;
+    entry.matrix = node.objectToWorld;
+    entry.layout = MeshChannelLayout::FromVertexData(data.GetVertexData());
+    entry.indices = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + range.firstByte);
+    entry.indexCount = range.indexCount;
+    entry.firstVertex = range.firstVertex;
+    entry.vertexCount = range.vertexCount;
+    return entry;
+}
+
+// Draws the dynamic batch that starts at reference first: the following candidates with the
+// same topology, channel set and channel formats, within the batch's vertex and index limits.
+// Returns the references batched; 0 when fewer than two nodes form a batch (the node then
+// draws alone).
+uint32_t DrawDynamicBatchRun(const RenderNode* nodes, const RenderNodeBatch& batch, uint32_t first, int32_t channels)
+{
+    const uint32_t shaderChannels = FillChannelGaps(uint32_t(channels));
+    const RenderNode& opening = nodes[batch.references[first].nodeIndex];
+    const SubMesh* openingRange = DynamicBatchSubMesh(opening, batch.references[first].subMesh, shaderChannels);
+    if (openingRange == nullptr)
+        return 0;
+    const GfxPrimitiveType topology = GfxPrimitiveType(openingRange->topology);
+    const VertexData& openingVertices = RecordOf(opening)->meshData->GetVertexData();
+    const MeshChannelLayout openingLayout = MeshChannelLayout::FromVertexData(openingVertices);
+    const uint32_t meshChannels = openingVertices.GetChannelMask();
+    dynamic_array<DynamicBatchMeshEntry> entries(kMemTempAlloc);
+    entries.push_back(BatchEntryOf(opening, *openingRange));
+    uint32_t vertices = openingRange->vertexCount;
+    uint32_t indices = BatchedIndexCount(topology, openingRange->indexCount, true);
+    for (uint32_t next = first + 1; next < batch.count; ++next)
+    {
+        const RenderNode& node = nodes[batch.references[next].nodeIndex];
+        const SubMesh* range = DynamicBatchSubMesh(node, batch.references[next].subMesh, shaderChannels);
+        if (range == nullptr || range->topology != openingRange->topology)
+            break;
+        const VertexData& nodeVertices = RecordOf(node)->meshData->GetVertexData();
+        const uint32_t nodeIndices = BatchedIndexCount(topology, range->indexCount, false);
+        if (nodeVertices.GetChannelMask() != meshChannels || vertices + range->vertexCount > DynamicBatching::kMaxBatchVertices ||
+            indices + nodeIndices > DynamicBatching::kMaxBatchIndices ||
+            !SameVertexFormats(openingLayout, shaderChannels, MeshChannelLayout::FromVertexData(nodeVertices)))
+            break;
+        entries.push_back(BatchEntryOf(node, *range));
+        vertices += range->vertexCount;
+        indices += nodeIndices;
+    }
+    const uint32_t transformChannels = shaderChannels & meshChannels;
+    VertexChannelLayout batchedLayout;
+    if (entries.size() < 2 || !BatchedVertexLayout(openingLayout, transformChannels, batchedLayout))
+        return 0;
+    VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(batchedLayout);
+    VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(uint32_t(channels), nullptr, 0) : nullptr;
+    return BuildDynamicBatchJobs(GetGfxDevice(), entries.data(), uint32_t(entries.size()), uint32_t(channels),
+                                 transformChannels, BatchedVertexStride(openingLayout, transformChannels), declaration, 0,
+                                 nullptr, topology);
+}
 } // namespace
 
 bool SetupInstancedMeshNode(const RenderNode& node, int32_t subMeshIndex, uint32_t channels, InstancedDrawSetup& out)
@@ -312,6 +396,14 @@ void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, 
         {
             i = DrawStaticBatchRun(nodes, batch, i, channels);
             continue;
+        }
+        if (batch.flags.dynamicBatching)
+        {
+            if (const uint32_t batched = DrawDynamicBatchRun(nodes, batch, i, channels))
+            {
+                i += batched;
+                continue;
+            }
         }
         SetupObjectMatrix(node.objectToWorld, node.transformType);
         DrawMeshRenderNode(nodes, reference.nodeIndex, channels, reference.subMesh);
