@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../GfxTestSupport.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/Matrix4x4f.h"
 #include "gfx/batching/DynamicBatchJobs.h"
@@ -387,15 +388,8 @@ TEST(DynamicBatchingTest, MeshSubsetsMergeWhenTheyFollowEachOtherAndQuadsDrawThe
 
 namespace
 {
-class DynamicBatchJobsTest : public testing::Test
+class DynamicBatchJobsTest : public GfxJobQueueTest
 {
-protected:
-    void SetUp() override { CreateMainJobQueue("Tolva Job System", "Worker Thread", 2); }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-    }
 };
 
 // count meshes of the same index list over one mesh, each moved up by its number.

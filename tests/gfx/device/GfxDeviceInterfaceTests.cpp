@@ -251,24 +251,27 @@ TEST(GfxDeviceInterfaceTest, TheRecordingDeviceLogsArgumentsAndKeepsTheStateItsG
     EXPECT_EQ(device.GetStencilRef(), 3);
 }
 
-TEST(GfxDeviceInterfaceTest, SharedObjectsAreFreedByTheirLastReference)
+TEST(GfxDeviceInterfaceTest, SharedObjectsAndTextureDataAreFreedByTheirLastReference)
 {
     static int destroyed;
-    destroyed = 0;
     struct Shared : GfxSharedObject
     {
         Shared() : GfxSharedObject(kMemGfxDevice) {}
         ~Shared() override { ++destroyed; }
     };
-    MinimalGfxDevice device;
-    Shared* shared = TOLVA_NEW(Shared, kMemGfxDevice)();
-    shared->AddRef();
-    device.ReleaseSharedObject(shared);
-    EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(shared->GetRefCount(), 1);
-    device.ReleaseSharedObject(shared);
-    EXPECT_EQ(destroyed, 1);
-    device.ReleaseSharedObject(nullptr);
+    for (void (GfxDevice::*release)(GfxSharedObject*) : {&GfxDevice::ReleaseSharedObject, &GfxDevice::ReleaseSharedTextureData})
+    {
+        destroyed = 0;
+        MinimalGfxDevice device;
+        Shared* shared = TOLVA_NEW(Shared, kMemGfxDevice)();
+        shared->AddRef();
+        (device.*release)(shared);
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(shared->GetRefCount(), 1);
+        (device.*release)(shared);
+        EXPECT_EQ(destroyed, 1);
+        (device.*release)(nullptr);
+    }
 }
 
 namespace
@@ -329,24 +332,4 @@ TEST(GfxDeviceInterfaceTest, DeviceEventsReachThePluginCallbacksAndVRValuesNeedA
     // No VR device registered: the values go nowhere.
     ASSERT_EQ(GetIVRDevice(), nullptr);
     device.ForwardToVRDevice(1, 2);
-}
-
-TEST(GfxDeviceInterfaceTest, SharedTextureDataIsFreedByItsLastReference)
-{
-    static int destroyed;
-    destroyed = 0;
-    struct Block : GfxSharedObject
-    {
-        Block() : GfxSharedObject(kMemGfxDevice) {}
-        ~Block() override { ++destroyed; }
-    };
-    MinimalGfxDevice device;
-    Block* block = TOLVA_NEW(Block, kMemGfxDevice)();
-    block->AddRef();
-    device.ReleaseSharedTextureData(block);
-    EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(block->GetRefCount(), 1);
-    device.ReleaseSharedTextureData(block);
-    EXPECT_EQ(destroyed, 1);
-    device.ReleaseSharedTextureData(nullptr);
 }

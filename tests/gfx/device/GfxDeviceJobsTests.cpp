@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../GfxTestSupport.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/device/MinimalGfxDevice.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
@@ -10,15 +11,8 @@
 
 namespace
 {
-class GfxDeviceJobsTest : public testing::Test
+class GfxDeviceJobsTest : public GfxJobQueueTest
 {
-protected:
-    void SetUp() override { CreateMainJobQueue("Tolva Job System", "Worker Thread", 2); }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-    }
 };
 
 // Fills the vertex range with its size and the index range with its size + 1.

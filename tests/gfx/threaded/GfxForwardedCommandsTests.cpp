@@ -19,17 +19,6 @@
 // Named, so the helpers do not meet those of other tests built in the same unit.
 namespace forwardedcommands
 {
-std::vector<uint8_t> BytesOf(const void* data, size_t size)
-{
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-template<class T>
-std::vector<uint8_t> BytesOf(const T& value)
-{
-    return BytesOf(&value, sizeof(T));
-}
-
 // A shared pixel block as the device sees it: it counts its destruction.
 int gBlocksDestroyed = 0;
 struct TestBlock : GfxSharedObject

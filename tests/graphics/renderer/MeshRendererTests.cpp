@@ -467,6 +467,16 @@ Mesh& MakeSquare(MeshRendererFixture& fixture)
     return *mesh;
 }
 
+// Adds a renderer's node to the queue outside culling; its index.
+int32_t AddMeshNode(RenderNodeQueue& queue, MeshRenderer& renderer)
+{
+    const int32_t index = queue.ReserveNextNode();
+    RenderNodeQueueEntry entry{&renderer, 0.0f, index, &queue.GetMainThreadScratch()};
+    EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), index);
+    queue.CommitNextNode();
+    return index;
+}
+
 // The DrawBuffers ranges the device saw, as its text gives them.
 std::vector<std::string> DrawnRanges(GfxDeviceRecording& device)
 {
@@ -625,10 +635,7 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
         GameObject& go = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
         go.QueryComponent<MeshFilter>()->SetSharedMesh((i == 2 ? other : square).GetInstanceID());
         renderers[i] = go.QueryComponent<MeshRenderer>();
-        const int32_t index = queue.ReserveNextNode();
-        RenderNodeQueueEntry entry{renderers[i], 0.0f, index, &queue.GetMainThreadScratch()};
-        ASSERT_EQ(renderers[i]->AddAsRenderNode(queue.GetNodes(), entry), index);
-        queue.CommitNextNode();
+        AddMeshNode(queue, *renderers[i]);
     }
     // Outside culling the node keeps the flags the base fill left (none) and takes the mesh's ID.
     EXPECT_EQ(queue.GetNode(0).batchKey, MakeMeshNodeBatchKey(0, square.GetMeshID()));
@@ -701,10 +708,7 @@ TEST_F(MeshRendererFixture, StaticBatchMembersOfOneMeshDrawTheirFollowingSubMesh
             if (i == 1 && c.secondHasBlock)
                 renderer->GetUniquePropertySheet().SetFloat(GetPropertyID("_Shade"), 0.5f);
             GetRendererUpdateManager().UpdateAll(GetRendererScene());
-            const int32_t index = queue.ReserveNextNode();
-            RenderNodeQueueEntry entry{renderer, 0.0f, index, &queue.GetMainThreadScratch()};
-            ASSERT_EQ(renderer->AddAsRenderNode(queue.GetNodes(), entry), index);
-            queue.CommitNextNode();
+            AddMeshNode(queue, *renderer);
         }
         const RenderNodeReference references[3] = {{0, 0}, {0, 1}, {1, 0}};
         RenderNodeBatch batch;
@@ -756,10 +760,7 @@ TEST_F(MeshRendererFixture, SmallMeshesOfARunAreDynamicallyBatchedIntoOneChunkIn
                 MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
                 renderer->SetMaterialCount(0);
                 GetRendererUpdateManager().UpdateAll(GetRendererScene());
-                const int32_t index = queue.ReserveNextNode();
-                RenderNodeQueueEntry entry{renderer, 0.0f, index, &queue.GetMainThreadScratch()};
-                ASSERT_EQ(renderer->AddAsRenderNode(queue.GetNodes(), entry), index);
-                queue.CommitNextNode();
+                AddMeshNode(queue, *renderer);
             }
             const RenderNodeReference references[2] = {{0, 0}, {1, 0}};
             RenderNodeBatch batch;
