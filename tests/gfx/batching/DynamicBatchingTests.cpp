@@ -493,3 +493,58 @@ TEST_F(DynamicBatchJobsTest, ABatchStopsAt32000IndicesAndAFailedChunkDrawsNothin
               0u);
     EXPECT_EQ(failing.CountCalls("DynamicVBO::DrawChunk"), 0u);
 }
+
+TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailable)
+{
+    // Position, normal, colour, first texture coordinates and tangent in one stream.
+    MeshChannelLayout full;
+    full.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    full.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+    full.channels[kShaderChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 4};
+    full.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kVertexFormatFloat, 2};
+    full.channels[kShaderChannelTangent] = ChannelInfo{0, 36, kVertexFormatFloat, 4};
+    full.streamStrides[0] = 52;
+    constexpr uint32_t kAll = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor |
+                              kShaderChannelMaskTexCoord0 | kShaderChannelMaskTangent;
+
+    MeshChannelLayout otherStream = full;
+    otherStream.channels[kShaderChannelNormal].stream = 1;
+    MeshChannelLayout gap = full;
+    gap.channels[kShaderChannelTexCoord0].offset = 32;
+    MeshChannelLayout halfPosition = full;
+    halfPosition.channels[kShaderChannelVertex].format = kVertexFormatFloat16;
+    struct Case
+    {
+        const char* name;
+        const MeshChannelLayout* layout;
+        uint32_t channels;
+        bool batchable;
+        // Offsets of position, normal, colour, first texture coordinates and tangent (-1: absent).
+        int32_t offsets[5];
+    };
+    const Case cases[] = {
+        {"every channel", &full, kAll, true, {0, 12, 24, 28, 36}},
+        {"position and coordinates", &full, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, true, {0, -1, -1, 12, -1}},
+        {"normal in another stream", &otherStream, kAll, false, {}},
+        {"a gap between copied channels", &gap, kAll, false, {}},
+        {"half-float positions", &halfPosition, kShaderChannelMaskVertex, false, {}},
+    };
+    const int channels[5] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0,
+                             kShaderChannelTangent};
+    for (const Case& c : cases)
+    {
+        VertexChannelLayout out;
+        ASSERT_EQ(BatchedVertexLayout(*c.layout, c.channels, out), c.batchable) << c.name;
+        if (!c.batchable)
+            continue;
+        for (int i = 0; i < 5; ++i)
+        {
+            const ChannelInfo& info = out.channels[channels[i]];
+            EXPECT_EQ(info.IsValid() ? int32_t(info.offset) : -1, c.offsets[i]) << c.name << " channel " << channels[i];
+            if (info.IsValid())
+                EXPECT_EQ(info.stream, 0) << c.name;
+        }
+        // The layout's size is the stride the transform writes.
+        EXPECT_EQ(BatchedVertexStride(*c.layout, c.channels), c.channels == kAll ? 52u : 20u) << c.name;
+    }
+}
