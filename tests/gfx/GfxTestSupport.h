@@ -1,10 +1,13 @@
 #pragma once
 // Seams the graphics tests share: the command line, the processor count, the neighbouring
 // services and the shell hooks, each restored when the test's object goes away.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "core/config/CommandLine.h"
+#include "core/jobs/JobSystem.h"
 #include "core/threads/ThreadPlatform.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDeviceServices.h"
@@ -158,4 +161,16 @@ private:
     GfxThreadingMode m_PreviousMode;
     GfxDeviceRecording* m_Device = nullptr;
     static inline GfxDeviceRenderer s_Renderer = kGfxRendererNull;
+};
+
+// Tests that run device jobs: the main job queue with two workers, stopped after the test.
+class GfxJobQueueTest : public testing::Test
+{
+protected:
+    void SetUp() override { CreateMainJobQueue("Tolva Job System", "Worker Thread", 2); }
+    void TearDown() override
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
 };

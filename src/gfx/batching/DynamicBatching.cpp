@@ -1,9 +1,13 @@
 #include "gfx/batching/DynamicBatching.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "core/math/Matrix4x4f.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/mesh/SubMesh.h"
 
 using namespace DynamicBatching;
 
@@ -495,6 +499,43 @@ uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transform
                                    FindCopiedBlock(layout, transformChannels).size, flags);
 }
 
+bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out)
+{
+    out = VertexChannelLayout();
+    const ChannelInfo& position = layout.channels[kShaderChannelVertex];
+    if (position.format != kVertexFormatFloat || position.dimension != 3)
+        return false;
+    out.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    uint32_t offset = 12;
+    auto beside = [&](int channel, uint8_t dimension) {
+        const ChannelInfo& info = layout.channels[channel];
+        if (!HasChannel(layout, transformChannels, channel))
+            return true;
+        if (info.stream != position.stream || info.format != kVertexFormatFloat || info.dimension != dimension)
+            return false;
+        out.channels[channel] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, dimension};
+        offset += 4u * dimension;
+        return true;
+    };
+    if (!beside(kShaderChannelNormal, 3))
+        return false;
+    const CopiedBlock block = FindCopiedBlock(layout, transformChannels);
+    uint32_t copied = 0;
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
+    {
+        const ChannelInfo& info = layout.channels[channel];
+        if (!HasChannel(layout, transformChannels, channel))
+            continue;
+        // The copy takes the block's bytes as they lie: one run, channel after channel.
+        if (int32_t(info.stream) != block.stream || info.offset != block.offset + copied || ChannelByteSize(info) % 4 != 0)
+            return false;
+        out.channels[channel] = ChannelInfo{0, uint8_t(offset + copied), info.format, info.dimension};
+        copied += ChannelByteSize(info);
+    }
+    offset += copied;
+    return beside(kShaderChannelTangent, 4) && offset <= 255;
+}
+
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels, uint64_t options)
 {
@@ -540,4 +581,55 @@ void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveTyp
     }
     if (inDraw > 0)
         outDraws.push_back(inDraw);
+}
+
+void DrawMeshSubsets(GfxDevice& device, const Matrix4x4f& world, int32_t transformType, const MeshSubsetBuffers& mesh,
+                     const SubMesh* subMeshes, uint32_t count)
+{
+    device.SetWorldMatrixAndType(world, transformType);
+    if (count == 0)
+        return;
+    const bool tessellated = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const uint32_t indexSize = mesh.indexSize != 0 ? mesh.indexSize : 2;
+    // Few ranges stay on the stack.
+    constexpr uint32_t kStackRanges = 2015 / sizeof(DrawBuffersRange);
+    DrawBuffersRange stackRanges[kStackRanges];
+    dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
+    DrawBuffersRange* ranges = stackRanges;
+    if (count > kStackRanges)
+    {
+        heapRanges.resize_initialized(count);
+        ranges = heapRanges.data();
+    }
+    uint32_t rangeCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SubMesh& subMesh = subMeshes[i];
+        DrawBuffersRange range;
+        range.topology = GfxPrimitiveType(subMesh.topology);
+        range.firstIndex = subMesh.firstByte / indexSize;
+        range.indexCount = subMesh.indexCount;
+        if (subMesh.topology == kPrimitiveQuads && !tessellated)
+        {
+            range.topology = kPrimitiveTriangles;
+            range.firstIndex = subMesh.trianglesFirstByte / indexSize;
+            range.indexCount = subMesh.trianglesIndexCount;
+        }
+        range.baseVertex = subMesh.baseVertex;
+        range.firstVertex = subMesh.firstVertex;
+        range.vertexCount = subMesh.vertexCount;
+        DrawBuffersRange* previous = rangeCount > 0 ? &ranges[rangeCount - 1] : nullptr;
+        if (previous != nullptr && previous->topology == range.topology && previous->baseVertex == range.baseVertex &&
+            previous->firstIndex + previous->indexCount == range.firstIndex)
+        {
+            const uint32_t end = std::max(previous->firstVertex + previous->vertexCount, range.firstVertex + range.vertexCount);
+            previous->firstVertex = std::min(previous->firstVertex, range.firstVertex);
+            previous->vertexCount = end - previous->firstVertex;
+            previous->indexCount += range.indexCount;
+            continue;
+        }
+        ranges[rangeCount++] = range;
+    }
+    device.DrawBuffersWithIndexBuffer(mesh.indexBuffer, mesh.streams, mesh.streamCount, ranges, int32_t(rangeCount),
+                                      mesh.declaration);
 }

@@ -10,7 +10,12 @@
 #include "gfx/batching/MeshChannelLayout.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
+class GfxBuffer;
+class GfxDevice;
+class VertexDeclaration;
 struct Matrix4x4f;
+struct SubMesh;
+struct VertexStreamSource;
 
 namespace DynamicBatching
 {
@@ -102,6 +107,11 @@ uint32_t TransformedVertexStride(bool sourceHasNormal, bool sourceHasTangent, ui
 // The bytes one batched vertex takes for a transform channel mask over a layout.
 // flags: the vertex transform's (synthesised normal and tangent, colour, zero pair).
 uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels, uint32_t flags = 0);
+// The layout of one batched vertex as TransformVertices writes it (one stream: position,
+// normal, the copied channels in channel order, tangent). False when the mesh's channels
+// cannot be batched that way: position, normal and tangent not 3, 3 and 4 floats in one
+// stream, or the copied channels not one run of whole words in one stream.
+bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out);
 // Transforms vertexCount vertices of the mesh from firstVertex into destination with the
 // matrix (the channels of transformChannels that the layout has). Returns the vertex count.
 // options: as TransformVerticesStrided's (flags and colour).
@@ -113,3 +123,20 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
 // is the number of submeshes of one draw.
 void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveType topology,
                       dynamic_array<uint32_t>& outDraws);
+
+// The buffers of a mesh as a draw reads them, with its index size in bytes (2 or 4).
+struct MeshSubsetBuffers
+{
+    GfxBuffer* indexBuffer = nullptr;
+    const VertexStreamSource* streams = nullptr;
+    int32_t streamCount = 0;
+    VertexDeclaration* declaration = nullptr;
+    uint32_t indexSize = 2;
+};
+
+// Draws submeshes of one mesh with one world matrix: one range per submesh, a submesh that
+// starts where the previous range ends with the same topology merged into it (the range then
+// spans both vertex ranges). Quads draw their triangulated indices unless a tessellation stage
+// is bound.
+void DrawMeshSubsets(GfxDevice& device, const Matrix4x4f& world, int32_t transformType, const MeshSubsetBuffers& mesh,
+                     const SubMesh* subMeshes, uint32_t count);

@@ -12,7 +12,11 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/mesh/SharedMeshData.h"
+#include "gfx/mesh/SkinMeshInfo.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/timing/GpuSampleRecorder.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "player/platform/PlatformClock.h"
 #include "player/services/TextureServices.h"
 
@@ -284,6 +288,24 @@ void GfxDevice::ReleaseSharedObject(GfxSharedObject* object)
         object->Release();
 }
 
+void GfxDevice::ReleaseSharedTextureData(GfxSharedObject* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
+
+void GfxDevice::UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info)
+{
+    if (info == nullptr)
+        return;
+    if (info->fence.IsValid())
+        WaitForJobCompletion(info->fence);
+    if (pose != nullptr && info->boneCount > 0 && info->poseMatrices != nullptr)
+        SetComputeBufferData(ComputeBufferID(pose->GetDesc().bufferID), info->poseMatrices,
+                             size_t(info->boneCount) * sizeof(Matrix4x4f), 0);
+    ReleaseSkinningJobData(info);
+}
+
 // ---- Textures and compute
 
 TextureID GfxDevice::AllocateTextureID()
@@ -401,6 +423,41 @@ void GfxDevice::RunPluginRenderCallback(GfxPluginRenderCallback callback, void* 
     if (callback != nullptr)
         callback(userData);
     EndPluginEvent();
+}
+
+void GfxDevice::ExecuteDeviceCallback(int32_t eventType)
+{
+    NotifyPluginsOfDeviceEvent(GetRenderer(), eventType, this);
+}
+
+// ---- VR device and GPU samples
+
+void GfxDevice::ForwardToVRDevice(int32_t first, int32_t second)
+{
+    if (IVRDevice* vrDevice = GetIVRDevice())
+        vrDevice->ReceiveFromGfxDevice(first, second);
+}
+
+void GfxDevice::ReportGpuSample(int32_t kind, int32_t value, int32_t id)
+{
+    if (GpuSampleRecorder* recorder = GetGpuSampleRecorder())
+        recorder->Report(*this, kind, value, id);
+}
+
+void GfxDevice::FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind)
+{
+    GpuSampleRecorder* recorder = GetGpuSampleRecorder();
+    if (recorder == nullptr)
+        return;
+    // A recorder that never completes the record must not hold the device's thread forever.
+    constexpr int32_t kMaxFlushSteps = 1024;
+    for (int32_t step = 0; step < kMaxFlushSteps; ++step)
+    {
+        recorder->Report(*this, kGpuSampleKindFlush, 0, id);
+        if (recorder->Step(id, record, count, kind))
+            return;
+    }
+    ErrorStringMsg("GPU samples of %d were not complete after %d steps", id, kMaxFlushSteps);
 }
 
 // ---- State snapshots and jobs

@@ -372,6 +372,9 @@ public:
     virtual void SyncPendingJobs();
     virtual void AddSetPassCallStat() { ++m_Stats.draw.setPassCalls; }
     virtual void ReleaseSharedObject(GfxSharedObject* object);
+    // Drops one reference of a texture's pixel block (a SharedTextureData) that an upload
+    // read; the threaded device drops it on the render thread after the uploads before it.
+    virtual void ReleaseSharedTextureData(GfxSharedObject* data);
 
     // ---- Dynamic batching: meshes transformed and rebased into one chunk, drawn once
     // Opens a batch when the DynamicVBO grants a chunk (quads: maxIndices / 4 * 6).
@@ -396,6 +399,9 @@ public:
     {
         m_Skinning.Skin(source, skin, pose, destination, vertexCount, bonesPerVertex, channelMask);
     }
+    // Waits for the job that computes the bone matrices (when its fence is set), writes them
+    // into the pose buffer (bone count x 64 bytes at offset 0) and releases the job's data.
+    virtual void UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info);
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const SkinMeshInfo*) {}
@@ -544,6 +550,9 @@ public:
     virtual void UpdateTextureFromPlugin(GfxTextureUpdateCallback, void*) {}
     // BeginPluginEvent, the callback, EndPluginEvent.
     virtual void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData);
+    // Delivers a device event (its type) to the native plug-ins' device-event callbacks
+    // (NotifyPluginsOfDeviceEvent) on the device's thread.
+    virtual void ExecuteDeviceCallback(int32_t eventType);
 
     // ---- Compute
     virtual ComputeBufferID AllocateComputeBufferID();
@@ -600,6 +609,13 @@ public:
     virtual bool GetClientStateFlag() const { return false; }
     virtual int32_t GetFrameSyncValue() const { return 0; }
     virtual int32_t RefreshBackBuffer() { return 0; }
+    // Passes the two values to the VR device when one is registered.
+    virtual void ForwardToVRDevice(int32_t first, int32_t second);
+    // Hand a GPU sample (kind, value, ID) with this device to the GPU sample recorder, and
+    // report kind 2 for an ID until the recorder's step says the record is complete; nothing
+    // without a recorder.
+    virtual void ReportGpuSample(int32_t kind, int32_t value, int32_t id);
+    virtual void FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind);
 
     // ---- State snapshots, threads and jobs
     virtual void SaveState(GfxDeviceStateSnapshot& snapshot) const;

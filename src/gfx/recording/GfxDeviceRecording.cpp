@@ -980,6 +980,18 @@ void GfxDeviceRecording::SkinOnGPUTransformFeedback(const SkinMeshInfo* info)
     GfxThreadableDevice::SkinOnGPUTransformFeedback(info);
 }
 
+void GfxDeviceRecording::UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info)
+{
+    Record("UpdateComputeSkinPoseBuffer", pose, info);
+    GfxThreadableDevice::UpdateComputeSkinPoseBuffer(pose, info);
+}
+
+void GfxDeviceRecording::ReleaseSharedTextureData(GfxSharedObject* data)
+{
+    Record("ReleaseSharedTextureData", data);
+    GfxThreadableDevice::ReleaseSharedTextureData(data);
+}
+
 RenderSurfaceBase* GfxDeviceRecording::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth, TextureDimension dim, int32_t format, uint32_t createFlags)
 {
     Record("CreateRenderColorSurface", texture, width, height, samples, depth, dim, format, createFlags);
@@ -1334,6 +1346,12 @@ void GfxDeviceRecording::RunPluginRenderCallback(GfxPluginRenderCallback callbac
     GfxThreadableDevice::RunPluginRenderCallback(callback, userData);
 }
 
+void GfxDeviceRecording::ExecuteDeviceCallback(int32_t eventType)
+{
+    Record("ExecuteDeviceCallback", eventType);
+    GfxThreadableDevice::ExecuteDeviceCallback(eventType);
+}
+
 ComputeBufferID GfxDeviceRecording::AllocateComputeBufferID()
 {
     Record("AllocateComputeBufferID");
@@ -1524,6 +1542,24 @@ int32_t GfxDeviceRecording::RefreshBackBuffer()
 {
     Record("RefreshBackBuffer");
     return GfxThreadableDevice::RefreshBackBuffer();
+}
+
+void GfxDeviceRecording::ForwardToVRDevice(int32_t first, int32_t second)
+{
+    Record("ForwardToVRDevice", first, second);
+    GfxThreadableDevice::ForwardToVRDevice(first, second);
+}
+
+void GfxDeviceRecording::ReportGpuSample(int32_t kind, int32_t value, int32_t id)
+{
+    Record("ReportGpuSample", kind, value, id);
+    GfxThreadableDevice::ReportGpuSample(kind, value, id);
+}
+
+void GfxDeviceRecording::FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind)
+{
+    Record("FlushGpuSamples", id, record, count, kind);
+    GfxThreadableDevice::FlushGpuSamples(id, record, count, kind);
 }
 
 void GfxDeviceRecording::SaveState(GfxDeviceStateSnapshot& snapshot) const

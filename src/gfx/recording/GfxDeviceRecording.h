@@ -193,6 +193,8 @@ public:
     void SyncPendingJobs() override;
     void AddSetPassCallStat() override;
     void ReleaseSharedObject(GfxSharedObject* object) override;
+    void ReleaseSharedTextureData(GfxSharedObject* data) override;
+    void UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info) override;
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo* info) override;
@@ -256,6 +258,7 @@ public:
     void InvokePluginCallbackFixed(GfxPluginCallback callback, void* data) override;
     void UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data) override;
     void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData) override;
+    void ExecuteDeviceCallback(int32_t eventType) override;
     ComputeBufferID AllocateComputeBufferID() override;
     void FreeComputeBufferID(ComputeBufferID buffer) override;
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
@@ -288,6 +291,9 @@ public:
     void ResetStereoTarget() override;
     void SetSinglePassStereo(int32_t mode) override;
     int32_t RefreshBackBuffer() override;
+    void ForwardToVRDevice(int32_t first, int32_t second) override;
+    void ReportGpuSample(int32_t kind, int32_t value, int32_t id) override;
+    void FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind) override;
     void SaveState(GfxDeviceStateSnapshot& snapshot) const override;
     void RestoreState(const GfxDeviceStateSnapshot& snapshot) override;
     void CopyStateFrom(const GfxDevice& other) override;

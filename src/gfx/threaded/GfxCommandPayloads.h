@@ -347,3 +347,19 @@ struct GfxCmdDynamicBatchMesh
     uint32_t indexCount;
     uint64_t options;
 };
+
+// ForwardToVRDevice: its two values.
+struct GfxCmdVRDeviceValues
+{
+    int32_t first;
+    int32_t second;
+};
+static_assert(sizeof(GfxCmdVRDeviceValues) == 8 && alignof(GfxCmdVRDeviceValues) == 4, "two values at 4-byte alignment");
+
+// FlushGpuSamples: the record the recorder completes and its sample count.
+struct GfxCmdGpuSampleRecord
+{
+    void* record;
+    uint64_t count;
+};
+static_assert(sizeof(GfxCmdGpuSampleRecord) == 16 && alignof(GfxCmdGpuSampleRecord) == 8, "two 8-byte values");

@@ -185,8 +185,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
 
 // X(id, operation, gate, after, items...). Gates: S serializing, Q command queue, E either.
 // Ids without a row are never written: 10047, 10122, 10130-10137, 10143-10151, 10178, 10188
-// have no meaning, 10094 is read by the worker only, and the operations of the others are not
-// part of this device interface.
+// have no meaning and 10094 is read by the worker only.
 #define TOLVA_GFX_COMMANDS(X)                                                                                          \
     X(10001, InvalidateState, S, kGfxAfterNothing)                                                                     \
     X(10002, SetDeviceValue, S, kGfxAfterNothing, I32)                                                                 \
@@ -243,16 +242,18 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10046, ScheduleDynamicGeometryJobs, Q, kGfxAfterSubmit, Of<GfxCmdDynamicGeometryJobs>(),                        \
       ArrayOf<GeometryJobInstruction>(TOLVA_GFX_FIELD(GfxCmdDynamicGeometryJobs, count, 4)),                           \
       Of<DynamicVBOChunkHandle>())                                                                                     \
-    X(10048, BeginDynamicBatching, Q, kGfxAfterSubmit, Of<GfxCmdBeginDynamicBatching>())                               \
-    X(10049, DynamicBatchMesh, Q, kGfxAfterNothing, Of<GfxCmdDynamicBatchMesh>())                                      \
+    X(10048, BeginDynamicBatching, Q, kGfxAfterNothing, Of<GfxCmdBeginDynamicBatching>())                              \
+    X(10049, DynamicBatchMesh, Q, kGfxAfterSubmit, Of<GfxCmdDynamicBatchMesh>())                                       \
     X(10050, EndDynamicBatching, Q, kGfxAfterSubmit, I32)                                                              \
     X(10051, AddSetPassCallStat, Q, kGfxAfterNothing)                                                                  \
     X(10052, ReleaseSharedMeshData, Q, kGfxAfterNothing, Ptr)                                                          \
+    X(10053, ReleaseSharedTextureData, Q, kGfxAfterNothing, Ptr)                                                       \
     X(10054, ReleaseSharedObject, Q, kGfxAfterNothing, Ptr)                                                            \
     X(10055, CreateGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \
     X(10056, DeleteGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \
     X(10057, UpdateSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr, Ptr)                                                       \
     X(10058, SkinOnGPUTransformFeedback, Q, kGfxAfterSubmit, Ptr)                                                      \
+    X(10059, UpdateComputeSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr, Ptr)                                                \
     X(10060, CreateColorSurfaceStorage, S, kGfxAfterNothing, Ptr, I32)                                                 \
     X(10061, CreateDepthSurfaceStorage, S, kGfxAfterNothing, Ptr, I32)                                                 \
     X(10062, ColorSurfaceHook, S, kGfxAfterNothing, Ptr)                                                               \
@@ -340,6 +341,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10140, DeallocRenderSurface, S, kGfxAfterNothing, Ptr)                                                           \
     X(10141, ReleaseThreadOwnership, Q, kGfxAfterWait)                                                                 \
     X(10142, AcquireThreadOwnership, Q, kGfxAfterWait)                                                                 \
+    X(10152, ExecuteDeviceCallback, S, kGfxAfterNothing, I32)                                                          \
     X(10153, UpdateTextureFromPlugin, S, kGfxAfterSubmit, Ptr, Ptr)                                                    \
     X(10154, InvokePluginCallbackFixed, S, kGfxAfterSubmit, Ptr, Ptr)                                                  \
     X(10155, InvokePluginCallback, S, kGfxAfterSubmit, Ptr, I32, U64, When(Bytes(Field(2, 0, 8)), Field(2, 0, 8)),     \
@@ -373,6 +375,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10180, SetStereoTarget, S, kGfxAfterNothing, I32)                                                                \
     X(10181, ResetStereoTarget, S, kGfxAfterNothing)                                                                   \
     X(10182, SetSinglePassStereo, S, kGfxAfterNothing, I32)                                                            \
+    X(10183, ForwardToVRDevice, S, kGfxAfterNothing, Of<GfxCmdVRDeviceValues>())                                     \
     X(10184, BeginRenderPass, S, kGfxAfterSubmit, U64, SubPasses(Field(0, 0, 8)), U64,                               \
       ArrayOf<RenderPassAttachment>(Field(2, 0, 8)), I32)                                                              \
     X(10185, NextSubPass, S, kGfxAfterSubmit)                                                                          \
@@ -389,6 +392,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
       String(TOLVA_GFX_FIELD(GfxCmdObjectName, lengthWord, 4)))                                                        \
     X(10194, DebugMarkerHook, S, kGfxAfterNothing)                                                                     \
     X(10195, RefreshBackBuffer, S, kGfxAfterSubmit, Ptr, Ptr)                                                          \
+    X(10196, ReportGpuSample, S, kGfxAfterSubmit, I32, I32, I32)                                                       \
+    X(10197, FlushGpuSamples, S, kGfxAfterSubmit, I32, Of<GfxCmdGpuSampleRecord>(), I32)                              \
     X(10198, ComputeHook, S, kGfxAfterNothing)                                                                         \
     X(10199, AsyncHookA, S, kGfxAfterSubmit)                                                                           \
     X(10200, AsyncHookB, S, kGfxAfterNothing)                                                                         \

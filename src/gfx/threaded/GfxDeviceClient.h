@@ -161,6 +161,7 @@ public:
     void ReleaseSharedObject(GfxSharedObject* object) override;
     // The reference goes on the render thread, after the uploads recorded before it.
     void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseSharedTextureData(GfxSharedObject* data) override;
 
     // ---- Dynamic batching (the real device batches)
     void BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
@@ -176,6 +177,8 @@ public:
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo* info) override;
     void SkinOnGPUTransformFeedback(const SkinMeshInfo* info) override;
+    // The job data goes to the render thread, which frees it after the write.
+    void UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info) override;
 
     // ---- Render surfaces
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -290,6 +293,7 @@ public:
     void InvokePluginCallbackFixed(GfxPluginCallback callback, void* data) override;
     void UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data) override;
     void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData) override;
+    void ExecuteDeviceCallback(int32_t eventType) override;
 
     // ---- Compute
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
@@ -331,6 +335,9 @@ public:
     bool QuerySupportFlag() const override;
     bool GetClientStateFlag() const override { return m_CachedClientStateFlag; }
     int32_t RefreshBackBuffer() override;
+    void ForwardToVRDevice(int32_t first, int32_t second) override;
+    void ReportGpuSample(int32_t kind, int32_t value, int32_t id) override;
+    void FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind) override;
 
     // ---- State snapshots, threads and jobs
     void CopyStateFrom(const GfxDevice& other) override;

@@ -816,6 +816,34 @@ void GfxDeviceClient::RunPluginRenderCallback(GfxPluginRenderCallback callback, 
                   static_cast<const void*>(userData));
 }
 
+void GfxDeviceClient::ExecuteDeviceCallback(int32_t eventType)
+{
+    if (!IsGateOpen(kGfxCmdExecuteDeviceCallback))
+        return m_RealDevice->ExecuteDeviceCallback(eventType);
+    RecordCommand(kGfxCmdExecuteDeviceCallback, eventType);
+}
+
+void GfxDeviceClient::ForwardToVRDevice(int32_t first, int32_t second)
+{
+    if (!IsGateOpen(kGfxCmdForwardToVRDevice))
+        return m_RealDevice->ForwardToVRDevice(first, second);
+    RecordCommand(kGfxCmdForwardToVRDevice, GfxCmdVRDeviceValues{first, second});
+}
+
+void GfxDeviceClient::ReportGpuSample(int32_t kind, int32_t value, int32_t id)
+{
+    if (!IsGateOpen(kGfxCmdReportGpuSample))
+        return m_RealDevice->ReportGpuSample(kind, value, id);
+    RecordCommand(kGfxCmdReportGpuSample, kind, value, id);
+}
+
+void GfxDeviceClient::FlushGpuSamples(int32_t id, void* record, uint64_t count, int32_t kind)
+{
+    if (!IsGateOpen(kGfxCmdFlushGpuSamples))
+        return m_RealDevice->FlushGpuSamples(id, record, count, kind);
+    RecordCommand(kGfxCmdFlushGpuSamples, id, GfxCmdGpuSampleRecord{record, count}, kind);
+}
+
 void GfxDeviceClient::ComputeHook()
 {
     if (!IsGateOpen(kGfxCmdComputeHook))

@@ -312,6 +312,13 @@ void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
     RecordCommand(kGfxCmdReleaseSharedMeshData, static_cast<const void*>(data));
 }
 
+void GfxDeviceClient::ReleaseSharedTextureData(GfxSharedObject* data)
+{
+    if (!IsGateOpen(kGfxCmdReleaseSharedTextureData))
+        return m_RealDevice->ReleaseSharedTextureData(data);
+    RecordCommand(kGfxCmdReleaseSharedTextureData, static_cast<const void*>(data));
+}
+
 void GfxDeviceClient::ReleaseSharedObject(GfxSharedObject* object)
 {
     if (!IsGateOpen(kGfxCmdReleaseSharedObject))
@@ -404,6 +411,13 @@ void GfxDeviceClient::SkinOnGPUTransformFeedback(const SkinMeshInfo* info)
     if (!IsGateOpen(kGfxCmdSkinOnGPUTransformFeedback))
         return m_RealDevice->SkinOnGPUTransformFeedback(info);
     RecordCommand(kGfxCmdSkinOnGPUTransformFeedback, static_cast<const void*>(info));
+}
+
+void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GfxBuffer* pose, SkinMeshInfo* info)
+{
+    if (!IsGateOpen(kGfxCmdUpdateComputeSkinPoseBuffer))
+        return m_RealDevice->UpdateComputeSkinPoseBuffer(RealBuffer(pose), info);
+    RecordCommand(kGfxCmdUpdateComputeSkinPoseBuffer, static_cast<const void*>(pose), static_cast<const void*>(info));
 }
 
 // ---- Render surfaces

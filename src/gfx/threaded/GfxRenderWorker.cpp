@@ -671,6 +671,9 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         case kGfxCmdEndDynamicBatching: real.EndDynamicBatching(i32()); break;
         case kGfxCmdReleaseSharedObject: real.ReleaseSharedObject(HandleOf<GfxSharedObject>(reader)); break;
         case kGfxCmdReleaseSharedMeshData: real.ReleaseSharedMeshData(HandleOf<SharedMeshData>(reader)); break;
+        case kGfxCmdReleaseSharedTextureData:
+            real.ReleaseSharedTextureData(HandleOf<GfxSharedObject>(reader));
+            break;
 
         // ---- GPU skinning
         case kGfxCmdCreateGPUSkinPoseBuffer:
@@ -694,6 +697,12 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         case kGfxCmdSkinOnGPUTransformFeedback:
             real.SkinOnGPUTransformFeedback(HandleOf<const SkinMeshInfo>(reader));
             break;
+        case kGfxCmdUpdateComputeSkinPoseBuffer:
+        {
+            GfxBuffer* pose = RealBuffer(reader);
+            real.UpdateComputeSkinPoseBuffer(pose, HandleOf<SkinMeshInfo>(reader));
+            break;
+        }
 
         // ---- Render surfaces
         case kGfxCmdAllocRenderSurface:
@@ -1146,6 +1155,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
                 real.SetGpuProgramName(static_cast<GpuProgram*>(object), text);
             break;
         }
+        case kGfxCmdExecuteDeviceCallback: real.ExecuteDeviceCallback(i32()); break;
         case kGfxCmdDebugMarkerHook: real.DebugMarkerHook(); break;
         case kGfxCmdComputeHook: real.ComputeHook(); break;
         case kGfxCmdAsyncResourceUpload:
@@ -1303,6 +1313,28 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             GfxComputeProgram* program = RealProgram(reader);
             const uint32_t arguments = u32();
             real.DispatchComputeProgramIndirect(program, ComputeBufferID(arguments), u32());
+            break;
+        }
+
+        // ---- VR device and GPU samples
+        case kGfxCmdForwardToVRDevice:
+        {
+            const GfxCmdVRDeviceValues values = reader.Read<GfxCmdVRDeviceValues>();
+            real.ForwardToVRDevice(values.first, values.second);
+            break;
+        }
+        case kGfxCmdReportGpuSample:
+        {
+            const int32_t kind = i32();
+            const int32_t value = i32();
+            real.ReportGpuSample(kind, value, i32());
+            break;
+        }
+        case kGfxCmdFlushGpuSamples:
+        {
+            const int32_t sampleID = i32();
+            const GfxCmdGpuSampleRecord record = reader.Read<GfxCmdGpuSampleRecord>();
+            real.FlushGpuSamples(sampleID, record.record, record.count, i32());
             break;
         }
 

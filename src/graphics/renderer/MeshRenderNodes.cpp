@@ -1,14 +1,19 @@
 #include "graphics/renderer/MeshRenderNodes.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/PageAllocator.h"
+#include "gfx/batching/DynamicBatchJobs.h"
+#include "gfx/batching/DynamicBatching.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/InstancedDraw.h"
 #include "gfx/instancing/InstancingBatchState.h"
 #include "gfx/mesh/MeshBuffers.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
@@ -112,6 +117,151 @@ bool SameGeometry(const MeshRenderNodeData* a, const MeshRenderNodeData* b)
 {
     return a != nullptr && b != nullptr && a->meshData == b->meshData && a->additionalMeshData == b->additionalMeshData &&
            a->meshBuffers == b->meshBuffers && a->additionalMeshBuffers == b->additionalMeshBuffers;
+}
+
+// A statically batched node that can draw together with its neighbours: one mesh without
+// additional streams, and no property block of its own.
+bool IsMergeableStaticNode(const RenderNode& node)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    return node.staticBatchSubMeshCount != 0 && record != nullptr && record->meshData != nullptr &&
+           !record->meshData->m_SubMeshes.empty() && record->additionalMeshData == nullptr &&
+           node.customProperties == nullptr;
+}
+
+// The submesh a reference draws (an index past the last draws the last).
+const SubMesh& SubMeshOf(const RenderNode& node, uint32_t subMesh)
+{
+    const dynamic_array<SubMesh>& subMeshes = RecordOf(node)->meshData->m_SubMeshes;
+    return subMeshes[std::min<size_t>(NodeSubMesh(node, subMesh), subMeshes.size() - 1)];
+}
+
+// Draws the run of static-batch members that starts at reference first with one world matrix:
+// the following members of the same combined mesh, placed the same, whose submeshes have the
+// same topology, while the indices (strips count 3 more per join) stay within one static
+// batch draw. Returns the reference after the run.
+uint32_t DrawStaticBatchRun(const RenderNode* nodes, const RenderNodeBatch& batch, uint32_t first, int32_t channels)
+{
+    const RenderNode& opening = nodes[batch.references[first].nodeIndex];
+    const MeshRenderNodeData& record = *RecordOf(opening);
+    const SubMesh& openingSubMesh = SubMeshOf(opening, batch.references[first].subMesh);
+    dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
+    subMeshes.push_back(openingSubMesh);
+    const uint64_t join = openingSubMesh.topology == kPrimitiveTriangleStrip ? 3 : 0;
+    uint64_t indices = openingSubMesh.indexCount;
+    uint32_t next = first + 1;
+    for (; next < batch.count; ++next)
+    {
+        const RenderNode& node = nodes[batch.references[next].nodeIndex];
+        if (!IsMergeableStaticNode(node) || node.staticBatchIndex != opening.staticBatchIndex ||
+            !SameGeometry(RecordOf(node), &record) || node.transformType != opening.transformType ||
+            std::memcmp(&node.objectToWorld, &opening.objectToWorld, sizeof(Matrix4x4f)) != 0)
+            break;
+        const SubMesh& subMesh = SubMeshOf(node, batch.references[next].subMesh);
+        if (subMesh.topology != openingSubMesh.topology ||
+            indices + join + subMesh.indexCount > DynamicBatching::kMaxStaticBatchIndices)
+            break;
+        indices += join + subMesh.indexCount;
+        subMeshes.push_back(subMesh);
+    }
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    if (Mesh::GetSubMeshDrawRange(device, ToRenderRecord(record), uint32_t(channels),
+                                  NodeSubMesh(opening, batch.references[first].subMesh), buffers, range))
+    {
+        MeshSubsetBuffers mesh;
+        mesh.indexBuffer = buffers.indexBuffer;
+        mesh.streams = buffers.streams;
+        mesh.streamCount = buffers.streamCount;
+        mesh.declaration = buffers.vertexDeclaration;
+        mesh.indexSize = record.meshData->GetIndexSize();
+        DrawMeshSubsets(device, opening.objectToWorld, int32_t(opening.transformType), mesh, subMeshes.data(),
+                        uint32_t(subMeshes.size()));
+    }
+    return next;
+}
+
+// A node that may join a dynamic batch for the pass's channels: an unbatched node without
+// property block, additional streams, skin or odd negative scale, whose submesh keeps 16-bit
+// indices from its own first vertex, is not a line strip and passes CanDynamicBatchMesh.
+const SubMesh* DynamicBatchSubMesh(const RenderNode& node, uint32_t subMesh, uint32_t channels)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    if (node.staticBatchSubMeshCount != 0 || record == nullptr || record->meshData == nullptr ||
+        record->additionalMeshData != nullptr || node.customProperties != nullptr || node.HasOddNegativeScale())
+        return nullptr;
+    const SharedMeshData& data = *record->meshData;
+    if (data.m_IndexFormat != SharedMeshData::kIndexFormat16 || data.m_SubMeshes.empty() || !data.m_Skin.empty())
+        return nullptr;
+    const SubMesh& range = SubMeshOf(node, subMesh);
+    if (range.indexCount >= DynamicBatching::kMaxBatchIndices || range.topology == kPrimitiveLineStrip ||
+        range.baseVertex != 0 || size_t(range.firstByte) + size_t(range.indexCount) * 2 > data.m_IndexBuffer.size())
+        return nullptr;
+    const VertexData& vertices = data.GetVertexData();
+    BatchMeshInfo info;
+    info.hasReadableVertexData = vertices.data != nullptr && range.firstVertex + range.vertexCount <= vertices.GetVertexCount();
+    info.dataAllowsBatching = IsVertexLayoutBatchable(MeshChannelLayout::FromVertexData(vertices));
+    return CanDynamicBatchMesh(info, channels, range.vertexCount, false) ? &range : nullptr;
+}
+
+DynamicBatchMeshEntry BatchEntryOf(const RenderNode& node, const SubMesh& range)
+{
+    const SharedMeshData& data = *RecordOf(node)->meshData;
+    DynamicBatchMeshEntry entry;
+    entry.matrix = node.objectToWorld;
+    entry.layout = MeshChannelLayout::FromVertexData(data.GetVertexData());
+    entry.indices = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + range.firstByte);
+    entry.indexCount = range.indexCount;
+    entry.firstVertex = range.firstVertex;
+    entry.vertexCount = range.vertexCount;
+    return entry;
+}
+
+// Draws the dynamic batch that starts at reference first: the following candidates with the
+// same topology, channel set and channel formats, within the batch's vertex and index limits.
+// Returns the references batched; 0 when fewer than two nodes form a batch (the node then
+// draws alone).
+uint32_t DrawDynamicBatchRun(const RenderNode* nodes, const RenderNodeBatch& batch, uint32_t first, int32_t channels)
+{
+    const uint32_t shaderChannels = FillChannelGaps(uint32_t(channels));
+    const RenderNode& opening = nodes[batch.references[first].nodeIndex];
+    const SubMesh* openingRange = DynamicBatchSubMesh(opening, batch.references[first].subMesh, shaderChannels);
+    if (openingRange == nullptr)
+        return 0;
+    const GfxPrimitiveType topology = GfxPrimitiveType(openingRange->topology);
+    const VertexData& openingVertices = RecordOf(opening)->meshData->GetVertexData();
+    const MeshChannelLayout openingLayout = MeshChannelLayout::FromVertexData(openingVertices);
+    const uint32_t meshChannels = openingVertices.GetChannelMask();
+    dynamic_array<DynamicBatchMeshEntry> entries(kMemTempAlloc);
+    entries.push_back(BatchEntryOf(opening, *openingRange));
+    uint32_t vertices = openingRange->vertexCount;
+    uint32_t indices = BatchedIndexCount(topology, openingRange->indexCount, true);
+    for (uint32_t next = first + 1; next < batch.count; ++next)
+    {
+        const RenderNode& node = nodes[batch.references[next].nodeIndex];
+        const SubMesh* range = DynamicBatchSubMesh(node, batch.references[next].subMesh, shaderChannels);
+        if (range == nullptr || range->topology != openingRange->topology)
+            break;
+        const VertexData& nodeVertices = RecordOf(node)->meshData->GetVertexData();
+        const uint32_t nodeIndices = BatchedIndexCount(topology, range->indexCount, false);
+        if (nodeVertices.GetChannelMask() != meshChannels || vertices + range->vertexCount > DynamicBatching::kMaxBatchVertices ||
+            indices + nodeIndices > DynamicBatching::kMaxBatchIndices ||
+            !SameVertexFormats(openingLayout, shaderChannels, MeshChannelLayout::FromVertexData(nodeVertices)))
+            break;
+        entries.push_back(BatchEntryOf(node, *range));
+        vertices += range->vertexCount;
+        indices += nodeIndices;
+    }
+    const uint32_t transformChannels = shaderChannels & meshChannels;
+    VertexChannelLayout batchedLayout;
+    if (entries.size() < 2 || !BatchedVertexLayout(openingLayout, transformChannels, batchedLayout))
+        return 0;
+    VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(batchedLayout);
+    VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(uint32_t(channels), nullptr, 0) : nullptr;
+    return BuildDynamicBatchJobs(GetGfxDevice(), entries.data(), uint32_t(entries.size()), uint32_t(channels),
+                                 transformChannels, BatchedVertexStride(openingLayout, transformChannels), declaration, 0,
+                                 nullptr, topology);
 }
 } // namespace
 
@@ -238,11 +388,25 @@ void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, 
         }
         return;
     }
-    for (uint32_t i = 0; i < batch.count; ++i)
+    for (uint32_t i = 0; i < batch.count;)
     {
         const RenderNodeReference& reference = batch.references[i];
         const RenderNode& node = nodes[reference.nodeIndex];
+        if (IsMergeableStaticNode(node))
+        {
+            i = DrawStaticBatchRun(nodes, batch, i, channels);
+            continue;
+        }
+        if (batch.flags.dynamicBatching)
+        {
+            if (const uint32_t batched = DrawDynamicBatchRun(nodes, batch, i, channels))
+            {
+                i += batched;
+                continue;
+            }
+        }
         SetupObjectMatrix(node.objectToWorld, node.transformType);
         DrawMeshRenderNode(nodes, reference.nodeIndex, channels, reference.subMesh);
+        ++i;
     }
 }

@@ -105,7 +105,8 @@ void Cubemap::UploadToDevice()
         data->Release();
         return;
     }
-    data->Release();
+    // Dropped by the device once it has consumed the upload.
+    device.ReleaseSharedTextureData(data);
     TextureIDMapInsert(m_TexID, this);
     m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = kTexWrapClamp;
     ApplySettings();

@@ -24,11 +24,11 @@ ImageReference MipImageReference(uint8_t* data, uint64_t imageSize, int32_t widt
 }
 } // namespace
 
-SharedTextureData::SharedTextureData(MemLabelId label) : m_Label(label), m_Data(label) {}
+SharedTextureData::SharedTextureData(MemLabelId label) : GfxSharedObject(label), m_Data(label) {}
 
 SharedTextureData::SharedTextureData(MemLabelId label, int32_t width, int32_t height, int32_t format, uint64_t imageSize,
                                      int32_t imageCount, int32_t mipCount, bool fill, bool allocate)
-    : m_Label(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize),
+    : GfxSharedObject(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize),
       m_ImageCount(imageCount), m_MipCount(mipCount)
 {
     if (!allocate)
@@ -36,12 +36,6 @@ SharedTextureData::SharedTextureData(MemLabelId label, int32_t width, int32_t he
     m_Data.resize_uninitialized(size_t(imageSize) * size_t(std::max(imageCount, 0)) + size_t(GetTextureDataPadding(format)));
     if (fill && !m_Data.empty())
         std::memset(m_Data.data(), 0xCD, m_Data.size());
-}
-
-void SharedTextureData::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteLabelled(this, m_Label);
 }
 
 bool SharedTextureData::GetImageReference(ImageReference& out, int32_t image, int32_t mip) const

@@ -1,14 +1,16 @@
 #pragma once
 // The reference-counted CPU pixel block of 2D textures and cubemaps: every image with its mip
-// levels (largest first), image after image.
-#include <atomic>
+// levels (largest first), image after image. The device reads the bytes of an upload from it,
+// on the render thread when threaded, so a block is shared between threads: its count is
+// atomic and an upload's reference goes back through GfxDevice::ReleaseSharedTextureData.
 #include <cstdint>
 
 #include "core/containers/dynamic_array.h"
 #include "core/memory/MemLabel.h"
+#include "gfx/device/GfxSharedObject.h"
 #include "graphics/image/ImageReference.h"
 
-class SharedTextureData
+class SharedTextureData : public GfxSharedObject
 {
 public:
     // An empty block: no bytes, all sizes 0.
@@ -23,12 +25,7 @@ public:
     bool GetImageReference(ImageReference& out, int32_t image, int32_t mip) const;
     ImageReference GetImageReference(int32_t image, int32_t mip) const;
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Drops one reference; the last one deletes the block.
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-
-    MemLabelId GetMemLabel() const { return m_Label; }
+    MemLabelId GetMemLabel() const { return GetLabel(); }
     uint8_t* GetData() { return m_Data.data(); }
     const uint8_t* GetData() const { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }
@@ -40,8 +37,6 @@ public:
     int32_t GetMipCount() const { return m_MipCount; }
 
 private:
-    MemLabelId m_Label;
-    std::atomic<int32_t> m_RefCount{1};
     dynamic_array<uint8_t> m_Data;
     int32_t m_Width = 0;
     int32_t m_Height = 0;

@@ -596,7 +596,9 @@ void Texture2D::UploadToDevice()
                             (m_TexData->GetWidth() < upload->GetWidth() || m_TexData->GetHeight() < upload->GetHeight());
     uploadBlock(*upload, m_TexID, m_IsReadable ? 3u : 1u, paddedMark);
     m_Uploaded = true;
-    upload->Release();
+    // The device may still read the uploaded bytes (on the render thread when threaded): it
+    // drops the upload's reference once it has consumed them.
+    device.ReleaseSharedTextureData(upload);
     if (m_UsageMode == kTextureUsageRawPadded || (m_TexData->GetWidth() == m_GPUWidth && m_TexData->GetHeight() == m_GPUHeight))
     {
         padded->Release();
@@ -605,7 +607,7 @@ void Texture2D::UploadToDevice()
     {
         m_PaddedUploaded = true;
         uploadBlock(*padded, m_SecondTexID, 1u, false);
-        padded->Release();
+        device.ReleaseSharedTextureData(padded);
     }
     device.SetTextureName(m_TexID, GetName());
     if (!m_IsReadable)

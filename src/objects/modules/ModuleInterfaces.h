@@ -450,6 +450,9 @@ public:
     virtual void SubmitStackTextures(StereoRenderTexture& textures, bool resolve) { (void)textures, (void)resolve; }
     virtual void CameraStackFinished(Camera* camera) { (void)camera; }
     virtual void AfterSubmit() {}
+    // Two values the graphics device forwards to the device on its own thread
+    // (GfxDevice::ForwardToVRDevice).
+    virtual void ReceiveFromGfxDevice(int32_t first, int32_t second) { (void)first, (void)second; }
 };
 class ImmediateDrawMesh;
 struct Rectf;

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../GfxTestSupport.h"
+#include "core/jobs/JobSystem.h"
 #include "core/math/Matrix4x4f.h"
+#include "gfx/batching/DynamicBatchJobs.h"
 #include "gfx/batching/DynamicBatching.h"
+#include "gfx/mesh/SubMesh.h"
 #include "gfx/batching/GPUSkinning.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -302,4 +306,245 @@ TEST(GPUSkinningTest, WithoutTheSkinningShaderNothingHappens)
     SetBuiltinComputeShaderLookup(previous);
     gSkinningShader = nullptr;
     EXPECT_TRUE(device.GetCalls().empty());
+}
+
+namespace
+{
+// The ranges text of the one DrawBuffers call a device saw.
+std::string DrawnRanges(const GfxDeviceRecording& device)
+{
+    std::string drawn;
+    for (const GfxRecordedCall& call : device.GetCalls())
+    {
+        if (call.name == "DrawBuffers")
+            drawn += call.arguments;
+    }
+    return drawn;
+}
+
+SubMesh MakeSubMesh(GfxPrimitiveType topology, uint32_t firstByte, uint32_t indexCount, uint32_t firstVertex,
+                    uint32_t vertexCount)
+{
+    SubMesh subMesh;
+    subMesh.topology = topology;
+    subMesh.firstByte = firstByte;
+    subMesh.indexCount = indexCount;
+    subMesh.firstVertex = firstVertex;
+    subMesh.vertexCount = vertexCount;
+    return subMesh;
+}
+}
+
+TEST(DynamicBatchingTest, MeshSubsetsMergeWhenTheyFollowEachOtherAndQuadsDrawTheirTriangles)
+{
+    SubMesh quads = MakeSubMesh(kPrimitiveQuads, 0, 8, 0, 8);
+    quads.trianglesFirstByte = 400;
+    quads.trianglesIndexCount = 12;
+    struct Case
+    {
+        const char* name;
+        std::vector<SubMesh> subMeshes;
+        uint32_t indexSize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"adjacent triangles merge",
+         {MakeSubMesh(kPrimitiveTriangles, 0, 6, 4, 4), MakeSubMesh(kPrimitiveTriangles, 12, 3, 0, 3)}, 2,
+         "{0, 0+9, 0+8, x1}"},
+        {"a gap keeps two ranges",
+         {MakeSubMesh(kPrimitiveTriangles, 0, 6, 0, 4), MakeSubMesh(kPrimitiveTriangles, 24, 3, 4, 3)}, 2,
+         "{0, 0+6, 0+4, x1} {0, 12+3, 4+3, x1}"},
+        {"another topology keeps two ranges",
+         {MakeSubMesh(kPrimitiveTriangles, 0, 6, 0, 4), MakeSubMesh(kPrimitiveLines, 12, 4, 4, 4)}, 2,
+         "{0, 0+6, 0+4, x1} {3, 6+4, 4+4, x1}"},
+        {"quads draw their triangulated indices", {quads}, 2, "{0, 200+12, 0+8, x1}"},
+        {"32-bit indices", {MakeSubMesh(kPrimitiveTriangles, 40, 3, 0, 3)}, 4, "{0, 10+3, 0+3, x1}"},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceRecording device;
+        Matrix4x4f world;
+        world.SetIdentity();
+        world.Get(0, 3) = 5.0f;
+        MeshSubsetBuffers buffers;
+        buffers.indexSize = c.indexSize;
+        DrawMeshSubsets(device, world, kNoScaleTransform, buffers, c.subMeshes.data(), uint32_t(c.subMeshes.size()));
+        EXPECT_NE(DrawnRanges(device).find(c.expected), std::string::npos) << c.name << ": " << DrawnRanges(device);
+        EXPECT_EQ(device.CountCalls("DrawBuffers"), 1u) << c.name;
+        EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 5.0f) << c.name;
+    }
+
+    // More ranges than the stack holds.
+    std::vector<SubMesh> many;
+    for (uint32_t i = 0; i < 100; ++i)
+        many.push_back(MakeSubMesh(kPrimitiveTriangles, i * 12, 3, i * 3, 3));
+    GfxDeviceRecording device;
+    DrawMeshSubsets(device, kIdentityMatrix4x4f, kNoScaleTransform, MeshSubsetBuffers(), many.data(), 100);
+    const std::string drawn = DrawnRanges(device);
+    // The log keeps the first ranges only; the count is whole.
+    EXPECT_NE(drawn.find("{0, 0+3, 0+3, x1} {0, 6+3, 3+3, x1}"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(", 100, null"), std::string::npos) << drawn;
+}
+
+namespace
+{
+class DynamicBatchJobsTest : public GfxJobQueueTest
+{
+};
+
+// count meshes of the same index list over one mesh, each moved up by its number.
+std::vector<DynamicBatchMeshEntry> Entries(const PositionNormalMesh& mesh, uint32_t count, const std::vector<uint16_t>& indices)
+{
+    std::vector<DynamicBatchMeshEntry> entries(count);
+    const uint32_t vertices = uint32_t(*std::max_element(indices.begin(), indices.end())) + 1;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        entries[i].matrix.SetIdentity();
+        entries[i].matrix.Get(1, 3) = float(i);
+        entries[i].layout = mesh.layout;
+        entries[i].indices = indices.data();
+        entries[i].indexCount = uint32_t(indices.size());
+        entries[i].vertexCount = vertices;
+    }
+    return entries;
+}
+}
+
+TEST(DynamicBatchingTest, TheJobIndexBudgetSpreadsOverTheWorkersButNotBelow4000)
+{
+    EXPECT_EQ(DynamicBatchJobIndexBudget(0), 32000u);
+    EXPECT_EQ(DynamicBatchJobIndexBudget(1), 32000u);
+    EXPECT_EQ(DynamicBatchJobIndexBudget(4), 8000u);
+    EXPECT_EQ(DynamicBatchJobIndexBudget(16), 4000u);
+}
+
+TEST_F(DynamicBatchJobsTest, JobsCopyTheirMeshesRebasedIntoOneChunkDrawnOnce)
+{
+    const std::vector<uint16_t> triangle = {0, 1, 2};
+    const std::vector<uint16_t> strip4 = {0, 1, 2, 3};
+    const std::vector<uint16_t> quad = {0, 1, 2, 3, 4, 5, 6, 7};
+    PositionNormalMesh mesh(8);
+    const uint32_t stride = BatchedVertexStride(mesh.layout, kPositionNormal);
+    ASSERT_EQ(stride, 24u);
+
+    // 70 triangles: a job holds 64 meshes, the second job's indices follow its base vertex.
+    std::vector<uint16_t> seventy;
+    for (uint16_t i = 0; i < 210; ++i)
+        seventy.push_back(i);
+    std::vector<DynamicBatchMeshEntry> strips = Entries(mesh, 2, strip4);
+    std::vector<uint16_t> strip5 = {0, 1, 2, 3, 4};
+    strips[1].indices = strip5.data();
+    strips[1].indexCount = 5;
+    strips[1].vertexCount = 5;
+    struct Case
+    {
+        const char* name;
+        std::vector<DynamicBatchMeshEntry> entries;
+        GfxPrimitiveType topology;
+        std::vector<uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"two triangles", Entries(mesh, 2, triangle), kPrimitiveTriangles, {0, 1, 2, 3, 4, 5}},
+        {"strips of 4 and 5 indices", strips, kPrimitiveTriangleStrip, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}},
+        {"a quad mesh", Entries(mesh, 1, quad), kPrimitiveQuads, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {"seventy triangles in two jobs", Entries(mesh, 70, triangle), kPrimitiveTriangles, seventy},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceRecording device;
+        const uint32_t batched = BuildDynamicBatchJobs(device, c.entries.data(), uint32_t(c.entries.size()), kPositionNormal,
+                                                       kPositionNormal, stride, nullptr, 0, nullptr, c.topology);
+        EXPECT_EQ(batched, c.entries.size()) << c.name;
+        EXPECT_EQ(device.CountCalls("DynamicVBO::DrawChunk"), 1u) << c.name;
+        device.CompleteGeometryJobs();
+        EXPECT_EQ(ReleasedIndices(device), c.expected) << c.name;
+        // Each mesh's first vertex is moved up by its number.
+        const std::vector<uint8_t>& vertices = device.GetLastReleasedChunkVertices();
+        const size_t last = c.entries.size() - 1;
+        size_t lastFirstVertex = 0;
+        for (size_t i = 0; i < last; ++i)
+            lastFirstVertex += c.entries[i].vertexCount;
+        ASSERT_GE(vertices.size(), (lastFirstVertex + 1) * stride) << c.name;
+        float position[3];
+        std::memcpy(position, vertices.data() + lastFirstVertex * stride, sizeof(position));
+        EXPECT_EQ(position[1], float(last)) << c.name;
+        EXPECT_EQ(device.GetWorldMatrix().Get(1, 3), 0.0f) << c.name;
+    }
+}
+
+TEST_F(DynamicBatchJobsTest, ABatchStopsAt32000IndicesAndAFailedChunkDrawsNothing)
+{
+    PositionNormalMesh mesh(3);
+    std::vector<uint16_t> indices;
+    for (uint32_t i = 0; i < 3000; ++i)
+        indices.push_back(uint16_t(i % 3));
+    const std::vector<DynamicBatchMeshEntry> entries = Entries(mesh, 11, indices);
+    GfxDeviceRecording device;
+    EXPECT_EQ(BuildDynamicBatchJobs(device, entries.data(), 11, kPositionNormal, kPositionNormal, 24, nullptr, 0, nullptr,
+                                    kPrimitiveTriangles),
+              10u);
+    device.CompleteGeometryJobs();
+    EXPECT_EQ(ReleasedIndices(device).size(), 30000u);
+
+    GfxDeviceRecording failing;
+    failing.SetFailStorage(true);
+    EXPECT_EQ(BuildDynamicBatchJobs(failing, entries.data(), 2, kPositionNormal, kPositionNormal, 24, nullptr, 0, nullptr,
+                                    kPrimitiveTriangles),
+              0u);
+    EXPECT_EQ(failing.CountCalls("DynamicVBO::DrawChunk"), 0u);
+}
+
+TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailable)
+{
+    // Position, normal, colour, first texture coordinates and tangent in one stream.
+    MeshChannelLayout full;
+    full.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    full.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+    full.channels[kShaderChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 4};
+    full.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kVertexFormatFloat, 2};
+    full.channels[kShaderChannelTangent] = ChannelInfo{0, 36, kVertexFormatFloat, 4};
+    full.streamStrides[0] = 52;
+    constexpr uint32_t kAll = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskColor |
+                              kShaderChannelMaskTexCoord0 | kShaderChannelMaskTangent;
+
+    MeshChannelLayout otherStream = full;
+    otherStream.channels[kShaderChannelNormal].stream = 1;
+    MeshChannelLayout gap = full;
+    gap.channels[kShaderChannelTexCoord0].offset = 32;
+    MeshChannelLayout halfPosition = full;
+    halfPosition.channels[kShaderChannelVertex].format = kVertexFormatFloat16;
+    struct Case
+    {
+        const char* name;
+        const MeshChannelLayout* layout;
+        uint32_t channels;
+        bool batchable;
+        // Offsets of position, normal, colour, first texture coordinates and tangent (-1: absent).
+        int32_t offsets[5];
+    };
+    const Case cases[] = {
+        {"every channel", &full, kAll, true, {0, 12, 24, 28, 36}},
+        {"position and coordinates", &full, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, true, {0, -1, -1, 12, -1}},
+        {"normal in another stream", &otherStream, kAll, false, {}},
+        {"a gap between copied channels", &gap, kAll, false, {}},
+        {"half-float positions", &halfPosition, kShaderChannelMaskVertex, false, {}},
+    };
+    const int channels[5] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0,
+                             kShaderChannelTangent};
+    for (const Case& c : cases)
+    {
+        VertexChannelLayout out;
+        ASSERT_EQ(BatchedVertexLayout(*c.layout, c.channels, out), c.batchable) << c.name;
+        if (!c.batchable)
+            continue;
+        for (int i = 0; i < 5; ++i)
+        {
+            const ChannelInfo& info = out.channels[channels[i]];
+            EXPECT_EQ(info.IsValid() ? int32_t(info.offset) : -1, c.offsets[i]) << c.name << " channel " << channels[i];
+            if (info.IsValid())
+                EXPECT_EQ(info.stream, 0) << c.name;
+        }
+        // The layout's size is the stride the transform writes.
+        EXPECT_EQ(BatchedVertexStride(*c.layout, c.channels), c.channels == kAll ? 52u : 20u) << c.name;
+    }
 }

@@ -3,6 +3,9 @@
 #include "gfx/device/MinimalGfxDevice.h"
 #include "gfx/device/GfxSharedObject.h"
 #include "gfx/device/VertexDeclaration.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
+#include "gfx/timing/GpuSampleRecorder.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "support/LogCapture.h"
 
@@ -248,22 +251,85 @@ TEST(GfxDeviceInterfaceTest, TheRecordingDeviceLogsArgumentsAndKeepsTheStateItsG
     EXPECT_EQ(device.GetStencilRef(), 3);
 }
 
-TEST(GfxDeviceInterfaceTest, SharedObjectsAreFreedByTheirLastReference)
+TEST(GfxDeviceInterfaceTest, SharedObjectsAndTextureDataAreFreedByTheirLastReference)
 {
     static int destroyed;
-    destroyed = 0;
     struct Shared : GfxSharedObject
     {
         Shared() : GfxSharedObject(kMemGfxDevice) {}
         ~Shared() override { ++destroyed; }
     };
+    for (void (GfxDevice::*release)(GfxSharedObject*) : {&GfxDevice::ReleaseSharedObject, &GfxDevice::ReleaseSharedTextureData})
+    {
+        destroyed = 0;
+        MinimalGfxDevice device;
+        Shared* shared = TOLVA_NEW(Shared, kMemGfxDevice)();
+        shared->AddRef();
+        (device.*release)(shared);
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(shared->GetRefCount(), 1);
+        (device.*release)(shared);
+        EXPECT_EQ(destroyed, 1);
+        (device.*release)(nullptr);
+    }
+}
+
+namespace
+{
+// A recorder whose step completes a record after `steps` steps (never with -1).
+struct CountingRecorder : GpuSampleRecorder
+{
+    int32_t steps = 0;
+    int32_t reports = 0;
+    int32_t taken = 0;
+    void Report(GfxDevice&, int32_t, int32_t, int32_t) override { ++reports; }
+    bool Step(int32_t, void*, uint64_t, int32_t) override { return ++taken == steps; }
+};
+
+std::vector<int32_t> gDeviceEventsSeen;
+void OnDeviceEventSeen(int32_t eventType)
+{
+    gDeviceEventsSeen.push_back(eventType);
+}
+}
+
+TEST(GfxDeviceInterfaceTest, GpuSampleFlushesStepUntilTheRecordIsCompleteAndNeverForever)
+{
     MinimalGfxDevice device;
-    Shared* shared = TOLVA_NEW(Shared, kMemGfxDevice)();
-    shared->AddRef();
-    device.ReleaseSharedObject(shared);
-    EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(shared->GetRefCount(), 1);
-    device.ReleaseSharedObject(shared);
-    EXPECT_EQ(destroyed, 1);
-    device.ReleaseSharedObject(nullptr);
+    // Without a recorder nothing happens.
+    device.ReportGpuSample(1, 2, 3);
+    device.FlushGpuSamples(3, nullptr, 0, 1);
+
+    struct Case
+    {
+        int32_t steps;
+        int32_t expectedReports;
+        bool logged;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{3, 3, false}, Case{-1, 1024, true}})
+    {
+        CountingRecorder recorder;
+        recorder.steps = c.steps;
+        GpuSampleRecorder* previous = SetGpuSampleRecorder(&recorder);
+        LogCapture capture;
+        device.FlushGpuSamples(8, nullptr, 4, 1);
+        SetGpuSampleRecorder(previous);
+        EXPECT_EQ(recorder.reports, c.expectedReports) << c.steps;
+        EXPECT_EQ(recorder.taken, c.expectedReports) << c.steps;
+        EXPECT_EQ(capture.Contains("GPU samples of 8 were not complete after 1024 steps"), c.logged) << c.steps;
+    }
+}
+
+TEST(GfxDeviceInterfaceTest, DeviceEventsReachThePluginCallbacksAndVRValuesNeedAVRDevice)
+{
+    MinimalGfxDevice device;
+    gDeviceEventsSeen.clear();
+    AddDeviceEventCallback(&OnDeviceEventSeen);
+    device.ExecuteDeviceCallback(1);
+    device.ExecuteDeviceCallback(5);
+    RemoveDeviceEventCallback(&OnDeviceEventSeen);
+    EXPECT_EQ(gDeviceEventsSeen, (std::vector<int32_t>{1, 5}));
+    // No VR device registered: the values go nowhere.
+    ASSERT_EQ(GetIVRDevice(), nullptr);
+    device.ForwardToVRDevice(1, 2);
 }

@@ -2,21 +2,17 @@
 
 #include <cstring>
 
+#include "../GfxTestSupport.h"
 #include "core/jobs/JobSystem.h"
+#include "gfx/device/MinimalGfxDevice.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/mesh/SkinMeshInfo.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 
 namespace
 {
-class GfxDeviceJobsTest : public testing::Test
+class GfxDeviceJobsTest : public GfxJobQueueTest
 {
-protected:
-    void SetUp() override { CreateMainJobQueue("Tolva Job System", "Worker Thread", 2); }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-    }
 };
 
 // Fills the vertex range with its size and the index range with its size + 1.
@@ -170,4 +166,78 @@ TEST_F(GfxDeviceJobsTest, ExecuteJobsRunsEachRecordOnTheDeviceAfterTheFence)
         EXPECT_EQ(record.device, &device);
         EXPECT_EQ(record.value, 41);
     }
+}
+
+namespace
+{
+// A device that keeps the bytes of its compute buffer writes.
+class ComputeWriteDevice final : public MinimalGfxDevice
+{
+public:
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        writes.push_back({buffer.m_ID, offset, std::vector<uint8_t>(bytes, bytes + size)});
+    }
+    struct Write
+    {
+        uint32_t buffer;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Write> writes;
+};
+
+// The skinning job: it fills the bone matrices the device then writes.
+void ComputeBonesJob(void* userData)
+{
+    SkinMeshInfo* info = static_cast<SkinMeshInfo*>(userData);
+    for (int32_t bone = 0; bone < info->boneCount; ++bone)
+        info->poseMatrices[bone].Get(0, 3) = float(bone + 1);
+}
+}
+
+TEST_F(GfxDeviceJobsTest, ComputeSkinPosesWaitForTheJobAreWrittenWholeAtOffsetZeroAndFreeTheJobData)
+{
+    GfxBufferDesc desc;
+    desc.size = 3 * sizeof(Matrix4x4f);
+    desc.bufferID = 41;
+    GfxBuffer pose(desc);
+    struct Case
+    {
+        const char* name;
+        GfxBuffer* pose;
+        int32_t bones;
+        bool fenced;
+        size_t writes;
+    };
+    const Case cases[] = {
+        {"fenced job", &pose, 3, true, 1},
+        {"finished job", &pose, 2, false, 1},
+        {"no pose buffer", nullptr, 2, true, 0},
+        {"no bones", &pose, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ComputeWriteDevice device;
+        SkinMeshInfo* info = CreateSkinningJobData(kMemTest, c.bones);
+        if (c.fenced)
+            SubmitJob(info->fence, &ComputeBonesJob, info);
+        else
+            ComputeBonesJob(info);
+        device.UpdateComputeSkinPoseBuffer(c.pose, info);
+        ASSERT_EQ(device.writes.size(), c.writes) << c.name;
+        if (c.writes != 0)
+        {
+            EXPECT_EQ(device.writes[0].buffer, 41u) << c.name;
+            EXPECT_EQ(device.writes[0].offset, 0u) << c.name;
+            ASSERT_EQ(device.writes[0].bytes.size(), size_t(c.bones) * sizeof(Matrix4x4f)) << c.name;
+            Matrix4x4f last;
+            std::memcpy(&last, device.writes[0].bytes.data() + (c.bones - 1) * sizeof(Matrix4x4f), sizeof(last));
+            EXPECT_EQ(last.Get(0, 3), float(c.bones)) << c.name;
+            EXPECT_EQ(last.Get(1, 1), 1.0f) << c.name;
+        }
+    }
+    MinimalGfxDevice device;
+    device.UpdateComputeSkinPoseBuffer(&pose, nullptr);
 }

@@ -66,6 +66,18 @@ struct ClientOverRecording
     std::unique_ptr<GfxCommandDecoder> decoder;
 };
 
+// The bytes of a value or a region, as a decoded command item holds them.
+inline std::vector<uint8_t> BytesOf(const void* data, size_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+template<class T>
+std::vector<uint8_t> BytesOf(const T& value)
+{
+    return BytesOf(&value, sizeof(T));
+}
+
 // The real device the creation path made last.
 inline GfxDeviceRecording* gCreatedDevice = nullptr;
 

@@ -235,17 +235,6 @@ Outcome OutcomeOf(const GfxDeviceRecording& real, GpuProgram* program, RenderSur
                            targets != nullptr && targets->depth == realDepth;
     return outcome;
 }
-
-std::vector<uint8_t> BytesOf(const void* data, size_t size)
-{
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-template<class T>
-std::vector<uint8_t> BytesOf(const T& value)
-{
-    return BytesOf(&value, sizeof(T));
-}
 }
 
 TEST(GfxDeviceClientRoundTripTest, EveryRouteLeavesTheSameOnTheRealDevice)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,16 @@ Mesh& MakeSquare(MeshRendererFixture& fixture)
     return *mesh;
 }
 
+// Adds a renderer's node to the queue outside culling; its index.
+int32_t AddMeshNode(RenderNodeQueue& queue, MeshRenderer& renderer)
+{
+    const int32_t index = queue.ReserveNextNode();
+    RenderNodeQueueEntry entry{&renderer, 0.0f, index, &queue.GetMainThreadScratch()};
+    EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), index);
+    queue.CommitNextNode();
+    return index;
+}
+
 // The DrawBuffers ranges the device saw, as its text gives them.
 std::vector<std::string> DrawnRanges(GfxDeviceRecording& device)
 {
@@ -624,10 +635,7 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
         GameObject& go = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
         go.QueryComponent<MeshFilter>()->SetSharedMesh((i == 2 ? other : square).GetInstanceID());
         renderers[i] = go.QueryComponent<MeshRenderer>();
-        const int32_t index = queue.ReserveNextNode();
-        RenderNodeQueueEntry entry{renderers[i], 0.0f, index, &queue.GetMainThreadScratch()};
-        ASSERT_EQ(renderers[i]->AddAsRenderNode(queue.GetNodes(), entry), index);
-        queue.CommitNextNode();
+        AddMeshNode(queue, *renderers[i]);
     }
     // Outside culling the node keeps the flags the base fill left (none) and takes the mesh's ID.
     EXPECT_EQ(queue.GetNode(0).batchKey, MakeMeshNodeBatchKey(0, square.GetMeshID()));
@@ -658,6 +666,135 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
     DestroySingleObject(&other);
     ResetGraphicsCaps();
     InitInstancingCaps();
+}
+
+TEST_F(MeshRendererFixture, StaticBatchMembersOfOneMeshDrawTheirFollowingSubMeshesInOneDraw)
+{
+    ScopedMainRecordingDevice device;
+    for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+        dimensions = 0xF;
+    // A combined mesh of three triangles, one after the other in the index buffer.
+    Mesh* combined = Keep(Mesh::CreateMesh());
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    combined->SetVertices(positions, 3);
+    MeshScripting::SetSubMeshCount(*combined, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    for (int32_t subMesh = 0; subMesh < 3; ++subMesh)
+        ASSERT_TRUE(MeshScripting::SetIndices(*combined, subMesh, kPrimitiveTriangles, triangle, 3, true, 0));
+    combined->AwakeAfterLoad(kDidLoadFromDisk);
+
+    struct Case
+    {
+        const char* name;
+        bool secondHasBlock;
+        std::vector<std::string> expected;
+    };
+    // Static members take the static batch root's placement, wherever their objects are.
+    const Case cases[] = {
+        {"one draw", false, {"{0, 0+9, 0+3, x1}"}},
+        {"a property block draws alone", true, {"{0, 0+6, 0+3, x1}", "{0, 6+3, 0+3, x1}"}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+            go.QueryTransform()->SetPosition(Vector3f(float(i) * 3.0f, 0, 0));
+            go.QueryComponent<MeshFilter>()->SetSharedMesh(combined->GetInstanceID());
+            MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+            renderer->SetMaterialCount(0);
+            renderer->SetStaticBatchInfo(i == 0 ? 0 : 2, i == 0 ? 2 : 1);
+            if (i == 1 && c.secondHasBlock)
+                renderer->GetUniquePropertySheet().SetFloat(GetPropertyID("_Shade"), 0.5f);
+            GetRendererUpdateManager().UpdateAll(GetRendererScene());
+            AddMeshNode(queue, *renderer);
+        }
+        const RenderNodeReference references[3] = {{0, 0}, {0, 1}, {1, 0}};
+        RenderNodeBatch batch;
+        batch.references = references;
+        batch.count = 3;
+        device.Get().ClearCalls();
+        DrawMeshRenderNodes(queue.GetNodes(), batch, kShaderChannelMaskVertex);
+        EXPECT_EQ(DrawnRanges(device.Get()), c.expected) << c.name;
+        queue.Clear();
+    }
+    GetRendererScene().EndCameraRender();
+    DestroySingleObject(combined);
+    ResetGraphicsCaps();
+}
+
+TEST_F(MeshRendererFixture, SmallMeshesOfARunAreDynamicallyBatchedIntoOneChunkInWorldSpace)
+{
+    CreateMainJobQueue("Mesh batch test", "Worker Thread", 2);
+    {
+        ScopedMainRecordingDevice device;
+        for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+            dimensions = 0xF;
+        Mesh* small = Keep(Mesh::CreateMesh());
+        const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+        small->SetVertices(positions, 3);
+        const int32_t triangle[3] = {0, 1, 2};
+        ASSERT_TRUE(MeshScripting::SetIndices(*small, 0, kPrimitiveTriangles, triangle, 3, true, 0));
+        small->AwakeAfterLoad(kDidLoadFromDisk);
+
+        struct Case
+        {
+            const char* name;
+            bool dynamicBatching;
+            size_t chunkDraws;
+            size_t bufferDraws;
+        };
+        const Case cases[] = {
+            {"batching allowed: one chunk", true, 1, 0},
+            {"batching off: a draw each", false, 0, 2},
+        };
+        for (const Case& c : cases)
+        {
+            RenderNodeQueue queue(kMemTempJobAlloc);
+            for (int i = 0; i < 2; ++i)
+            {
+                GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+                go.QueryTransform()->SetPosition(Vector3f(0, float(i) * 5.0f, 0));
+                go.QueryComponent<MeshFilter>()->SetSharedMesh(small->GetInstanceID());
+                MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+                renderer->SetMaterialCount(0);
+                GetRendererUpdateManager().UpdateAll(GetRendererScene());
+                AddMeshNode(queue, *renderer);
+            }
+            const RenderNodeReference references[2] = {{0, 0}, {1, 0}};
+            RenderNodeBatch batch;
+            batch.references = references;
+            batch.count = 2;
+            batch.flags.dynamicBatching = c.dynamicBatching;
+            GfxDeviceRecording& recording = device.Get();
+            recording.ClearCalls();
+            DrawMeshRenderNodes(queue.GetNodes(), batch, kShaderChannelMaskVertex);
+            recording.CompleteGeometryJobs();
+            EXPECT_EQ(recording.CountCalls("DynamicVBO::DrawChunk"), c.chunkDraws) << c.name;
+            EXPECT_EQ(recording.CountCalls("DrawBuffers"), c.bufferDraws) << c.name;
+            if (c.chunkDraws != 0)
+            {
+                // The second triangle's indices follow the first's vertices; its vertices are
+                // placed in the world.
+                const std::vector<uint8_t>& indexBytes = recording.GetLastReleasedChunkIndices();
+                std::vector<uint16_t> indices(indexBytes.size() / 2);
+                std::memcpy(indices.data(), indexBytes.data(), indexBytes.size());
+                EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5})) << c.name;
+                const std::vector<uint8_t>& vertexBytes = recording.GetLastReleasedChunkVertices();
+                ASSERT_EQ(vertexBytes.size(), 6 * 12u) << c.name;
+                float fifth[3];
+                std::memcpy(fifth, vertexBytes.data() + 5 * 12, sizeof(fifth));
+                EXPECT_EQ(fifth[1], 6.0f) << c.name;
+            }
+            queue.Clear();
+        }
+        GetRendererScene().EndCameraRender();
+        DestroySingleObject(small);
+        ResetGraphicsCaps();
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 
 // Many mesh renderers prepared by node jobs on worker threads: the ones whose mesh is uploaded
