@@ -85,6 +85,8 @@ public:
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, OnDestroy, ());
+    // Empties the state table and drops it.
+    CIL_METHOD(public, void, ClearStateSteps, ());
 
     // A request for another scene than the current one replaces the last request.
     CIL_STATIC_METHOD(public, void, RequestScene, (cilnat::Ref<System::String> name));
