@@ -240,7 +240,6 @@ inline constexpr const char* kItemLevelsTag = "items";
 inline constexpr const char* kProgressTableTag = "table";
 inline constexpr const char* kStageProgressTag = "stages";
 inline constexpr const char* kMapCounterTag = "map";
-inline constexpr const char* kStageProgressId = "progress.sav?tag=stages";
 inline constexpr const char* kProgressManagerReadyText = "Progress manager ready";
 inline constexpr const char* kMapProgressUnreadablePrefix = "The saved map progress could not be read; the progress in memory is kept: ";
 inline constexpr const char* kMapProgressUnwrittenPrefix = "The map progress could not be saved; the earlier save is kept: ";
