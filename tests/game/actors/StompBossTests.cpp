@@ -753,6 +753,22 @@ TEST_F(StompBossTest, TheSecondPhasesAttacksLeaveFromItsFrontAndTheLowHealthGuar
     });
 }
 
+TEST_F(StompBossTest, ShakeAndSmokeJiggleTheBossInPlaceThenPuffBesideItsLoad)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    boss->smokePrefab = NewPrefab("Smoke");
+    boss->carriedObject = NewTarget("Load", Vector3(110.0f, 26.0f, 0.0f))->get_gameObject();
+    const float started = CameraTestTime::Now();
+    boss->StartCoroutine(boss->ShakeAndSmoke(2));
+    EXPECT_EQ(At(boss).x, 101.0f) << "one unit right at once";
+    EXPECT_EQ(Clones("Smoke"), 0);
+    RunUntil(started + 0.035f);
+    EXPECT_EQ(At(boss).x, 100.0f) << "and back after 0.03 s";
+    RunUntil(started + 0.2f);
+    EXPECT_EQ(At(boss).x, 100.0f);
+    EXPECT_EQ(ClonesMadeAt("Smoke"), (std::vector<Vector3>{Vector3(86.0f, 26.0f, 0.0f), Vector3(134.0f, 26.0f, 0.0f)}));
+}
+
 TEST_F(StompBossTest, StopSlideEndsTheSlideOnce)
 {
     Ref<Game::StompBoss> boss = NewBoss();
