@@ -91,6 +91,8 @@ public:
     // A request for another scene than the current one replaces the last request.
     CIL_STATIC_METHOD(public, void, RequestScene, (cilnat::Ref<System::String> name));
     CIL_METHOD(public, void, LoadProgress, ());
+    // The counters, the slots' levels and the map as it shows now (its entries, its stage
+    // nodes' entries and its counter), written in one commit.
     CIL_METHOD(public, void, SaveProgress, ());
     CIL_METHOD(public, void, ResetProgress, ());
 
