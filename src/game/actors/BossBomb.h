@@ -40,7 +40,7 @@ public:
     CIL_METHOD(public, void, OnCollisionEnter2D, (cilnat::Ref<TolvaEngine::Collision2D> collision));
     // Reached by an animation event, or by the defeat message of the bomb's Damageable.
     CIL_METHOD(public, void, Burst, ());
-    CIL_METHOD(public, void, OnDefeat, ()) { Burst(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { Burst(); }
     // Started by name.
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, BurstSequence, ());
 

@@ -78,7 +78,7 @@ public:
     CIL_METHOD(public, void, StaggerCheck, ());
     CIL_METHOD(public, void, Defeat, ());
     CIL_METHOD(public, void, OnHit, ()) { StaggerCheck(); }
-    CIL_METHOD(public, void, OnDefeat, ()) { Defeat(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { Defeat(); }
     CIL_METHOD(public, void, ClearDying, ()) { dying = false; }
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, DeathExplosions, ());
     // Sends the carried object out: faster walking below two thirds and one third of the health.

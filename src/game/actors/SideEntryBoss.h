@@ -105,7 +105,7 @@ public:
     // The Damageable's wake, hit and defeat messages: Wake, CheckPhase and Defeat.
     CIL_METHOD(public, void, OnWake, ()) { Wake(); }
     CIL_METHOD(public, void, OnHit, ()) { CheckPhase(); }
-    CIL_METHOD(public, void, OnDefeat, ()) { Defeat(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { Defeat(); }
     // Reached by animation events.
     CIL_METHOD(public, void, Leap, ());
     CIL_METHOD(public, void, PlayThrowAttack, ());

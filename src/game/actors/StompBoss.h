@@ -162,7 +162,7 @@ public:
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, ShakeAndSmoke, (int32_t times));
     CIL_METHOD(public, void, DropPhaseTwoEffect, ());
     CIL_METHOD(public, void, GuardLowHealth, ());
-    CIL_METHOD(public, void, OnDefeat, ()) { Defeat(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { Defeat(); }
     // A child's health is gone: when it is the weak spot of the second phase, the boss's own
     // health goes with it, which is the boss's defeat.
     CIL_METHOD(public, void, OnChildDefeated, ());

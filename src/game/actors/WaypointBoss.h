@@ -120,7 +120,7 @@ public:
     CIL_METHOD(public, void, CheckPhase, ());
     CIL_METHOD(public, void, Defeat, ());
     CIL_METHOD(public, void, OnHit, ()) { CheckPhase(); }
-    CIL_METHOD(public, void, OnDefeat, ()) { Defeat(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { Defeat(); }
     CIL_METHOD(public, void, ResumeFlight, ());
     CIL_METHOD(public, void, ClearDefeated, ()) { defeated = false; }
     CIL_METHOD(public, void, ReportMissingHud, ());

@@ -40,7 +40,7 @@ void DamageStageLook::Update()
         const Vector3 at = transform->get_position();
         const int32_t dx = TolvaEngine::Random::Range(kSmokeLeft, kSmokeRight);
         const int32_t dy = TolvaEngine::Random::Range(kSmokeLow, kSmokeHigh);
-        TolvaEngine::Object::Instantiate(smokeTrail, Vector3(at.x + float(dx), at.y + float(dy), at.z), transform->get_rotation());
+        TolvaEngine::Object::Instantiate(smokeTrail, Vector3(at.x + float(dx), at.y + float(dy), 0.0f), transform->get_rotation());
     }
     const float hp = float(enemyHealth->hitPoints);
     const float max = float(enemyHealth->maxHitPoints);

@@ -14,6 +14,7 @@
 #include "game/level/LoadingScreen.h"
 #include "game/progress/LevelSelectManager.h"
 #include "game/progress/PersistentSaveManager.h"
+#include "game/progress/StageNode.h"
 #include "game/progress/UpgradeItem.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
@@ -191,7 +192,9 @@ void GameProgressManager::Update()
         step->Invoke();
 }
 
-void GameProgressManager::OnDestroy()
+void GameProgressManager::OnDestroy() { ClearStateSteps(); }
+
+void GameProgressManager::ClearStateSteps()
 {
     if (stateSteps == nullptr)
         return;
@@ -281,10 +284,15 @@ void GameProgressManager::RequestScene(Ref<String> name)
 
 void GameProgressManager::LoadProgress()
 {
-    Ref<PersistentSaveManager> saves = PersistentSaveManager::instance;
-    if (!ProgressFileExists() || saves == nullptr)
+    if (!ProgressFileExists())
     {
         TolvaEngine::Debug::Log(Named(Text::kProgressLoadedText));
+        return;
+    }
+    Ref<PersistentSaveManager> saves = PersistentSaveManager::instance;
+    if (saves == nullptr)
+    {
+        TolvaEngine::Debug::LogError(String::New(std::string(Text::kMapProgressUnreadablePrefix) + Text::kNoSaveManagerText));
         return;
     }
     MapProgressRecords read;
@@ -348,7 +356,14 @@ void GameProgressManager::SaveProgress()
     Ref<PersistentSaveManager::Objects> slots = saves->itemSlots;
     const int32_t slotCount = slots != nullptr ? slots->Length() : 0;
     itemLevels = ZeroExtended(itemLevels, slotCount);
-    stageProgress = ZeroExtended(stageProgress, map->stageNodes != nullptr ? map->stageNodes->Length() : 0);
+    // The nodes' entries as the map shows them now, like the table and the counter: a stage
+    // cleared since the load is saved, not the loaded value. Entries past the map's nodes stay.
+    Ref<LevelSelectManager::Nodes> nodes = map->stageNodes;
+    const int32_t nodeCount = nodes != nullptr ? nodes->Length() : 0;
+    stageProgress = ZeroExtended(stageProgress, nodeCount);
+    for (int32_t j = 0; j < nodeCount; ++j)
+        if ((*nodes)[j] != nullptr)
+            (*stageProgress)[j] = (*nodes)[j]->entryIndex;
     for (int32_t k = 0; k < slotCount; ++k)
     {
         Ref<GameObject> item = (*slots)[k];

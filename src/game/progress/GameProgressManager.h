@@ -85,10 +85,14 @@ public:
     CIL_METHOD(public, void, Start, ());
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, OnDestroy, ());
+    // Empties the state table and drops it.
+    CIL_METHOD(public, void, ClearStateSteps, ());
 
     // A request for another scene than the current one replaces the last request.
     CIL_STATIC_METHOD(public, void, RequestScene, (cilnat::Ref<System::String> name));
     CIL_METHOD(public, void, LoadProgress, ());
+    // The counters, the slots' levels and the map as it shows now (its entries, its stage
+    // nodes' entries and its counter), written in one commit.
     CIL_METHOD(public, void, SaveProgress, ());
     CIL_METHOD(public, void, ResetProgress, ());
 

@@ -21,6 +21,11 @@ void CallAction(F& action, A&&... args)
         action(std::forward<A>(args)...);
 }
 
+// Whether the action takes these arguments: a delegate through Invoke, a callable directly.
+template<class F, class... A>
+concept ActionTakes = requires(F& action, A&&... args) { action->Invoke(std::forward<A>(args)...); } ||
+                      requires(F& action, A&&... args) { action(std::forward<A>(args)...); };
+
 template<class S>
 int32_t CountOf(S& sequence)
 {
@@ -45,36 +50,33 @@ public:
         return !(sequence->begin() != sequence->end());
     }
 
-    // The action on each element in order.
+    // The action on each element in order; an action that also takes an int gets each
+    // element's index from 0.
     template<class S, class F>
     static void ForEach(S sequence, F action)
     {
-        for (auto&& element : *sequence)
-            detail::CallAction(action, element);
-    }
-    // The same with each element's index from 0.
-    template<class S, class F>
-    static void ForEachIndexed(S sequence, F action)
-    {
         int32_t index = 0;
         for (auto&& element : *sequence)
-            detail::CallAction(action, element, index++);
+        {
+            if constexpr (detail::ActionTakes<F, decltype(element), int32_t>)
+                detail::CallAction(action, element, index++);
+            else
+                detail::CallAction(action, element);
+        }
     }
-    // Over an untyped sequence: each element cast to T (InvalidCastException for another
-    // class; null stays null).
+    // The same over an untyped sequence: each element cast to T (InvalidCastException for
+    // another class; null stays null).
     template<class T, class F>
-    static void ForEachOf(Untyped sequence, F action)
-    {
-        cilnat::Ref<System::Collections::IEnumerator> e = sequence->GetEnumerator();
-        while (e->MoveNext())
-            detail::CallAction(action, cilnat::Cast<T>(e->get_Current()));
-    }
-    template<class T, class F>
-    static void ForEachOfIndexed(Untyped sequence, F action)
+    static void ForEach(Untyped sequence, F action)
     {
         cilnat::Ref<System::Collections::IEnumerator> e = sequence->GetEnumerator();
         for (int32_t index = 0; e->MoveNext(); ++index)
-            detail::CallAction(action, cilnat::Cast<T>(e->get_Current()), index);
+        {
+            if constexpr (detail::ActionTakes<F, cilnat::Ref<T>, int32_t>)
+                detail::CallAction(action, cilnat::Cast<T>(e->get_Current()), index);
+            else
+                detail::CallAction(action, cilnat::Cast<T>(e->get_Current()));
+        }
     }
 
     // The action with the elements of both sequences in step; ArgumentException before any

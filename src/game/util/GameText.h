@@ -25,7 +25,7 @@ inline constexpr const char* kHudObjectName = "HUD";
 // Messages a health component sends to its own object.
 inline constexpr const char* kHitMessage = "OnHit";
 inline constexpr const char* kDeathMessage = "OnDeath";
-inline constexpr const char* kDefeatMessage = "OnDefeat";
+inline constexpr const char* kDefeatMessage = "OnDefeated";
 inline constexpr const char* kWakeMessage = "OnWake";
 
 // Shaders: the ordinary sprite one, and the one that draws a sprite in plain white.
@@ -240,12 +240,12 @@ inline constexpr const char* kItemLevelsTag = "items";
 inline constexpr const char* kProgressTableTag = "table";
 inline constexpr const char* kStageProgressTag = "stages";
 inline constexpr const char* kMapCounterTag = "map";
-inline constexpr const char* kStageProgressId = "progress.sav?tag=stages";
 inline constexpr const char* kProgressManagerReadyText = "Progress manager ready";
 inline constexpr const char* kMapProgressUnreadablePrefix = "The saved map progress could not be read; the progress in memory is kept: ";
 inline constexpr const char* kMapProgressUnwrittenPrefix = "The map progress could not be saved; the earlier save is kept: ";
 inline constexpr const char* kMapProgressUndeletedPrefix = "The saved map progress could not be deleted: ";
 inline constexpr const char* kNoLevelSelectText = "no level-select manager or item slots were found";
+inline constexpr const char* kNoSaveManagerText = "no persistent save manager holds the counters and item slots";
 inline constexpr const char* kTooManyEntriesText = "the map has more entries than the progress table holds";
 inline constexpr const char* kBadProgressTableText = "the item levels are missing or the progress table is not 10 by 3";
 inline constexpr const char* kNoProgressToApplyText = "The saved progress cannot be shown: no level-select manager or progress manager";

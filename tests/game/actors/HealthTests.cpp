@@ -121,10 +121,10 @@ TEST_F(DamageableTest, LethalHitsAndTheDeathSequenceByTheTable)
     };
     const Case cases[] = {
         {"a hit that leaves half lives and hurts", 1.0f, false, {0.5f}, {"OnHit"}, {0.5f}, false, 0.5f, true},
-        {"1 to exactly 0 dies with no hurt sound", 1.0f, false, {1.0f}, {"OnHit", "OnDefeat"}, {1.0f}, true, 0.0f, false},
+        {"1 to exactly 0 dies with no hurt sound", 1.0f, false, {1.0f}, {"OnHit", "OnDefeated"}, {1.0f}, true, 0.0f, false},
         {"a second lethal hit while dying does not die again", 1.0f, false, {1.0f, 1.0f},
-         {"OnHit", "OnDefeat", "OnHit"}, {1.0f}, true, -1.0f, false},
-        {"a respawning object gets its health back and stays", 3.0f, true, {3.0f}, {"OnHit", "OnDefeat"}, {1.0f}, true, 3.0f, true},
+         {"OnHit", "OnDefeated", "OnHit"}, {1.0f}, true, -1.0f, false},
+        {"a respawning object gets its health back and stays", 3.0f, true, {3.0f}, {"OnHit", "OnDefeated"}, {1.0f}, true, 3.0f, true},
     };
     const int32_t deathHash = TolvaEngine::Animator::StringToHash(Str("Dying"));
     ForEachCase(cases, [&](const Case& c) {
@@ -330,7 +330,7 @@ TEST_F(DamageableTest, AMessageOnlyObjectOnlyHearsOfItsDefeat)
     messenger->get_gameObject()->set_layer(11);
     const Vector3 before = messenger->get_transform()->get_position();
     messenger->Die(nullptr, nullptr);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"OnDefeat"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"OnDefeated"});
     EXPECT_FALSE(messenger->isDead);
     EXPECT_TRUE(messenger->canDie);
     EXPECT_EQ(Text(messenger->get_gameObject()->get_tag()), "Untagged");

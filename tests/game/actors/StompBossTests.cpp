@@ -702,6 +702,95 @@ TEST_F(StompBossTest, ABombPairPausesTheBossAndItsResumeKillsTheBombsStillAlive)
     });
 }
 
+TEST_F(StompBossTest, TheSecondPhasesAttacksLeaveFromItsFrontAndTheLowHealthGuardHoldsAtATenth)
+{
+    const struct
+    {
+        const char* name;
+        float facing;
+        float fireX, shotX, shotScaleX;
+    } cases[] = {{"facing -x", 1.0f, 76.0f, 116.0f, -1.0f}, {"facing +x", -1.0f, 124.0f, 84.0f, 1.0f}};
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::StompBoss> boss = NewBoss();
+        boss->firePrefab = NewPrefab("Fire");
+        boss->smokePrefab = NewPrefab("Smoke");
+        boss->projectilePrefab = NewPrefab("Shot");
+        boss->phaseTwoEffect = NewPrefab("PhaseTwo");
+        boss->shootSound = NewClip();
+        boss->get_transform()->set_localScale(Vector3(c.facing, 1.0f, 1.0f));
+        boss->SpitFire();
+        EXPECT_EQ(ClonesMadeAt("Fire"), std::vector<Vector3>{Vector3(c.fireX, 32.0f, 0.0f)}) << c.name;
+        EXPECT_EQ(ClonesMadeAt("Smoke"), std::vector<Vector3>{Vector3(c.fireX, 32.0f, 0.0f)}) << c.name;
+        EXPECT_EQ(boss->fireCount, 1);
+        EXPECT_TRUE(boss->paused) << "a second's pause after the fire";
+        EXPECT_FALSE(boss->firing);
+
+        boss->Shoot();
+        ASSERT_EQ(Clones("Shot"), 1) << c.name;
+        Ref<GameObject> shot = ClonesMade("Shot").front();
+        EXPECT_EQ(At(shot->get_transform()), Vector3(c.shotX, 0.0f, 0.0f)) << c.name;
+        EXPECT_EQ(StompScaleOf(shot->get_transform()).x, c.shotScaleX) << c.name;
+        EXPECT_EQ(MainShake()->Magnitude(), 1.0f) << "a shot of 0.5 shakes as one of 1";
+
+        boss->phase = 0;
+        boss->DropPhaseTwoEffect();
+        EXPECT_EQ(Clones("PhaseTwo"), 0) << "only in the second phase";
+        boss->phase = 1;
+        boss->DropPhaseTwoEffect();
+        ASSERT_EQ(Clones("PhaseTwo"), 1);
+        const Vector3 effect = ClonesMadeAt("PhaseTwo").front();
+        EXPECT_TRUE(effect.x >= 84.0f && effect.x < 116.0f && effect.y >= 44.0f && effect.y < 60.0f) << effect.x << "," << effect.y;
+
+        Ref<Game::Damageable> health = boss->damageable;
+        health->maxHealth = 100.0f;
+        health->invulnerable = false;
+        health->health = 10.0f;
+        boss->GuardLowHealth();
+        EXPECT_FALSE(health->invulnerable) << "a tenth exactly is not below it";
+        health->health = 9.5f;
+        boss->GuardLowHealth();
+        EXPECT_TRUE(health->invulnerable);
+    });
+}
+
+TEST_F(StompBossTest, ShakeAndSmokeJiggleTheBossInPlaceThenPuffBesideItsLoad)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    boss->smokePrefab = NewPrefab("Smoke");
+    boss->carriedObject = NewTarget("Load", Vector3(110.0f, 26.0f, 0.0f))->get_gameObject();
+    const float started = CameraTestTime::Now();
+    boss->StartCoroutine(boss->ShakeAndSmoke(2));
+    EXPECT_EQ(At(boss).x, 101.0f) << "one unit right at once";
+    EXPECT_EQ(Clones("Smoke"), 0);
+    RunUntil(started + 0.035f);
+    EXPECT_EQ(At(boss).x, 100.0f) << "and back after 0.03 s";
+    RunUntil(started + 0.2f);
+    EXPECT_EQ(At(boss).x, 100.0f);
+    EXPECT_EQ(ClonesMadeAt("Smoke"), (std::vector<Vector3>{Vector3(86.0f, 26.0f, 0.0f), Vector3(134.0f, 26.0f, 0.0f)}));
+}
+
+TEST_F(StompBossTest, StopSlideEndsTheSlideOnce)
+{
+    Ref<Game::StompBoss> boss = NewBoss();
+    Ref<GameObject> cover = NewBody("DefeatCover");
+    cover->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(true);
+    boss->defeatCover = cover;
+    boss->body->set_velocity(Vector2(50.0f, 0.0f));
+    boss->StopSlide();
+    EXPECT_FALSE(Shown(cover->GetComponent<TolvaEngine::Renderer>()));
+    EXPECT_EQ(boss->body->get_velocity(), Vector2(0.0f, 0.0f));
+    EXPECT_FALSE(boss->slideStopPending);
+    ASSERT_EQ(OneShots().size(), 1u);
+    EXPECT_EQ(OneShots()[0].clip, boss->impactSound.Get());
+    EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+    cover->GetComponent<TolvaEngine::SpriteRenderer>()->set_enabled(true);
+    boss->body->set_velocity(Vector2(-50.0f, 0.0f));
+    boss->StopSlide();
+    EXPECT_TRUE(Shown(cover->GetComponent<TolvaEngine::Renderer>())) << "a second stop changes nothing";
+    EXPECT_EQ(boss->body->get_velocity(), Vector2(-50.0f, 0.0f));
+    EXPECT_EQ(OneShots().size(), 1u);
+}
+
 namespace
 {
 class BossBombTest : public BossTest

@@ -152,6 +152,35 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
              s.multiShotCount = 3;
          },
          [](WeaponShotTest&, Ref<WeaponShot>) { EXPECT_EQ(Clones("Extra"), 4); }},
+        {"a speed factor scales the speed and logs the new one; a factor of 0 changes nothing",
+         [](WeaponShot& s) {
+             s.speed = 40.0f;
+             s.speedFactor = 1.5f;
+         },
+         [](WeaponShotTest&, Ref<WeaponShot> shot) {
+             shot->ApplySpeedFactor();
+             EXPECT_EQ(shot->speed, 60.0f);
+             ASSERT_FALSE(Logged(3).empty());
+             EXPECT_EQ(Logged(3).back(), "60");
+             shot->speedFactor = 0.0f;
+             shot->ApplySpeedFactor();
+             EXPECT_EQ(shot->speed, 60.0f);
+         }},
+        {"a reset shot simulates its body again and may hit again; its shot sound plays at half volume",
+         [](WeaponShot& s) { s.shotSound = cilnat::NewObject<TolvaEngine::AudioClip>(); },
+         [](WeaponShotTest&, Ref<WeaponShot> shot) {
+             shot->hasHit = true;
+             shot->body->set_simulated(false);
+             shot->ResetShot();
+             EXPECT_TRUE(Simulated(shot));
+             EXPECT_FALSE(shot->hasHit);
+             EXPECT_EQ(shot->spriteRenderer->get_sprite(), nullptr) << "its rest sprite, none here";
+             const size_t before = OneShots().size();
+             shot->PlayShotSound();
+             ASSERT_EQ(OneShots().size(), before + 1);
+             EXPECT_EQ(OneShots().back().clip, shot->shotSound.Get());
+             EXPECT_EQ(OneShots().back().volumeScale, 0.5f);
+         }},
         {"a multi shot spawns its count",
          [](WeaponShot& s) {
              s.multiShot = true;

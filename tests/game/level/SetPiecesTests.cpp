@@ -404,6 +404,28 @@ TEST_F(SetPieceTest, SmokeAppearsEveryFrameAtWholeOffsetsAroundTheEnemy)
     EXPECT_EQ(*ys.rbegin(), 11);
 }
 
+TEST_F(SetPieceTest, BurstingApartStopsTheMoverAndLeavesThreePiecesWhereTheEnemyStood)
+{
+    Ref<Game::EnemyHealth> health = NewEnemy([](Game::EnemyHealth& h) { h.hitPoints = 10; });
+    Ref<GameObject> go = health->get_gameObject();
+    go->get_transform()->set_position(Vector3(30.0f, 20.0f, 0.0f));
+    go->SetActive(false);
+    Ref<Game::BulletMover> mover = go->AddComponent<Game::BulletMover>();
+    Ref<Game::DamageStageLook> look = go->AddComponent<Game::DamageStageLook>();
+    look->burstPieceA = NewGameObject("PieceA");
+    look->burstPieceB = NewGameObject("PieceB");
+    look->burstPieceC = NewGameObject("PieceC");
+    go->SetActive(true);
+    look->BurstApart();
+    EXPECT_FALSE(mover->get_enabled());
+    for (const char* piece : {"PieceA(Clone)", "PieceB(Clone)", "PieceC(Clone)"})
+    {
+        Ref<GameObject> clone = GameObject::Find(Str(piece));
+        ASSERT_NE(clone.Get(), nullptr) << piece;
+        EXPECT_EQ(clone->get_transform()->get_position(), Vector3(30.0f, 20.0f, 0.0f)) << piece;
+    }
+}
+
 // ---- Camera pull zone -------------------------------------------------------------------------
 TEST_F(SetPieceTest, ThePullZoneShiftsTheCameraFullyInsideHalfwayBetweenAndNotAtTheRim)
 {

@@ -154,9 +154,9 @@ TEST_F(ProgressScenePlayer, SavedProgressAndObjectStatesComeBackAndJForgetsThePr
     EXPECT_TRUE(second.problems.empty()) << second.problems.front();
     ASSERT_EQ(second.frames.size(), size_t(kProgressFrames));
     const std::string saved =
-        R"({"firstCounter":12,"secondCounter":5,"itemLevels":[2,0],"progressTable":[1,1,4,0,1,9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"stageProgress":[0,0],"mapCounter":6})";
-    EXPECT_EQ(ProgressOf(first.frames.back()), R"({"firstCounter":12,"secondCounter":5,"itemLevels":[2,0],"progressTable":[1,1,4,0,1,9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"stageProgress":[0,0],"mapCounter":0})")
-        << "run 1 writes the map's counter without keeping it";
+        R"({"firstCounter":12,"secondCounter":5,"itemLevels":[2,0],"progressTable":[1,1,4,0,1,9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"stageProgress":[0,1],"mapCounter":6})";
+    EXPECT_EQ(ProgressOf(first.frames.back()), R"({"firstCounter":12,"secondCounter":5,"itemLevels":[2,0],"progressTable":[1,1,4,0,1,9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"stageProgress":[0,1],"mapCounter":0})")
+        << "run 1 writes the map's counter without keeping it, and its nodes' entries (the second at 1)";
     for (int f = 1; f < kProgressFrames; ++f)
         EXPECT_EQ(ProgressOf(second.frames[size_t(f)]), saved) << "frame " << f + 1;
     for (int f = 0; f < 29; ++f)

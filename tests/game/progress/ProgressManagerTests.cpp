@@ -415,8 +415,45 @@ TEST_F(ProgressTest, EmptyListsFromTheSceneDataCountAsAFreshInstall)
     NewMap(1, 3);
     progress->SaveProgress();
     EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("items"))), (std::vector<int32_t>{0, 0}));
-    EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("stages"))), (std::vector<int32_t>{3, 0, 0})) << "kept, then zeros";
+    EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("stages"))), (std::vector<int32_t>{0, 0, 0})) << "the nodes' entries";
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ProgressTest, AStageClearedSinceTheLoadIsSavedAndLoadedBack)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> loaded;   // the save's stage entries before
+        int32_t nodes;
+        std::vector<int32_t> saved;    // after the map's first node clears one more entry
+    } rows[] = {
+        {"as many entries as nodes", {2, 1}, 2, {3, 1}},
+        {"a save from a smaller map gains the new node", {2}, 2, {3, 0}},
+        {"entries past the map's nodes are kept", {2, 1, 4}, 2, {3, 1, 4}},
+    };
+    TraceEachCase(rows, [&](const auto& row) {
+        GameProgressManager::instance = nullptr;
+        PersistentSaveManager::instance = nullptr;
+        Ref<GameProgressManager> progress = NewProgress();
+        Ref<PersistentSaveManager> saves = NewSaves({}, {});
+        Ref<LevelSelectManager> map = NewMap(1, row.nodes);
+        saves->levelSelectObject = map->get_gameObject();
+        Ref<Levels> loaded = Levels::New(int32_t(row.loaded.size()));
+        for (size_t j = 0; j < row.loaded.size(); ++j)
+            (*loaded)[int32_t(j)] = row.loaded[j];
+        WriteSave(0, 0, Levels::New(0), NewTable(), loaded, 0);
+        progress->LoadProgress();
+        saves->ApplySavedProgress();
+        (*map->stageNodes)[0]->entryIndex += 1;
+        progress->SaveProgress();
+        EXPECT_EQ(Values(savekit::SaveKit::LoadArray<int32_t>(ProgressId("stages"))), row.saved);
+        progress->stageProgress = nullptr;
+        progress->LoadProgress();
+        EXPECT_EQ(Values(progress->stageProgress), row.saved);
+        EXPECT_TRUE(Errors().empty());
+        savekit::SaveKit::Delete(Str("progress.sav"));
+    });
 }
 
 TEST_F(ProgressTest, TheSaveNoticeCompletesAfterItsPause)
@@ -493,6 +530,21 @@ TEST_F(ProgressTest, ALoadWithADamagedEntryChangesNothing)
         EXPECT_EQ(Errors().back().rfind("The saved map progress could not be read; the progress in memory is kept: ", 0), 0u);
         savekit::SaveKit::Delete(Str("progress.sav"));
     });
+}
+
+TEST_F(ProgressTest, ALoadWithoutASaveManagerReadsNothingAndSaysWhy)
+{
+    Ref<GameProgressManager> progress = NewProgress();
+    progress->mapCounter = 22;
+    WriteSave(1, 2, LevelsOf({1}), NewTable(), LevelsOf({4}), 3);
+    progress->LoadProgress();
+    EXPECT_EQ(progress->mapCounter, 22);
+    EXPECT_EQ(progress->stageProgress.Get(), nullptr);
+    EXPECT_EQ(CountOf(Logged(3), "Progress loaded"), 0u);
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(), "The saved map progress could not be read; the progress in memory is kept: "
+                               "no persistent save manager holds the counters and item slots");
+    EXPECT_TRUE(SaveExists()) << "the save stays for a later load";
 }
 
 TEST_F(ProgressTest, TheKeysSaveAndForgetOnRelease)

@@ -212,7 +212,7 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
          }, "System.ArgumentException 0"},
         {"ForEach with indices", [] {
              std::vector<std::string> calls;
-             EnumerableUtility::ForEachIndexed(ListOf({7, 8}), [&](int32_t v, int32_t i) { calls.push_back(std::to_string(i) + ":" + std::to_string(v)); });
+             EnumerableUtility::ForEach(ListOf({7, 8}), [&](int32_t v, int32_t i) { calls.push_back(std::to_string(i) + ":" + std::to_string(v)); });
              return Join(calls);
          }, "0:7,1:8"},
         {"IsEmpty", [] {
@@ -330,13 +330,22 @@ TEST_F(UtilityTest, LiveObjectSequenceSkipsDestroyedObjects)
         std::vector<std::string> seen;
         EnumerableUtility::ForEach(live, [&](Ref<TolvaEngine::GameObject> go) { seen.push_back(Text(go->get_name())); });
         std::vector<std::string> untyped;
-        EnumerableUtility::ForEachOf<TolvaEngine::GameObject>(Ref<System::Collections::IEnumerable>::FromObject(live.Object()),
+        EnumerableUtility::ForEach<TolvaEngine::GameObject>(Ref<System::Collections::IEnumerable>::FromObject(live.Object()),
                                                               [&](Ref<TolvaEngine::GameObject> go) { untyped.push_back(Text(go->get_name())); });
+        std::vector<std::string> indexed;
+        EnumerableUtility::ForEach<TolvaEngine::GameObject>(Ref<System::Collections::IEnumerable>::FromObject(live.Object()),
+                                                              [&](Ref<TolvaEngine::GameObject> go, int32_t i) {
+                                                                  indexed.push_back(std::to_string(i) + Text(go->get_name()));
+                                                              });
+        std::string numbered;
+        for (size_t i = 0; i < seen.size(); ++i)
+            numbered += (i == 0 ? "" : ",") + std::to_string(i) + seen[i];
+        EXPECT_EQ(Join(indexed), numbered) << "the untyped walk numbers the live elements from 0";
         std::vector<std::string> ofTransforms;
         for (Ref<TolvaEngine::Transform> t : *liveTransforms)
             ofTransforms.push_back(Text(t->get_gameObject()->get_name()));
         std::vector<std::string> untypedTransforms;
-        EnumerableUtility::ForEachOf<TolvaEngine::Transform>(Ref<System::Collections::IEnumerable>::FromObject(liveTransforms.Object()),
+        EnumerableUtility::ForEach<TolvaEngine::Transform>(Ref<System::Collections::IEnumerable>::FromObject(liveTransforms.Object()),
                                                              [&](Ref<TolvaEngine::Transform> t) { untypedTransforms.push_back(Text(t->get_gameObject()->get_name())); });
         const std::string viaObjects = Join(seen) + "|" + Join(untyped);
         EXPECT_EQ(Join(ofTransforms) + "|" + Join(untypedTransforms), viaObjects) << "the transforms' view";
