@@ -5,6 +5,7 @@
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/RuntimeInitializeOnLoadManager.h"
+#include "player/time/TimeManager.h"
 
 namespace
 {
@@ -45,6 +46,12 @@ void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
 
 void PlayerSceneServices::DestroyWorld() { DestroySceneObjectsForLoad(); }
 void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }
+
+void PlayerSceneServices::TimeDidFinishLoadingLevel()
+{
+    if (TimeManager* time = GetTimeManager())
+        time->ResetAfterLevelLoad();
+}
 
 void PlayerSceneServices::NotifySceneLoaded(int32_t sceneHandle, int32_t mode)
 {

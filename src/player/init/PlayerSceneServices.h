@@ -1,7 +1,8 @@
 #pragma once
 // What scene loading asks of the player: the scene list and build indices come from the
 // build settings, a single-mode load unloads the world with DestroySceneObjectsForLoad and
-// resets the frame state with ResetAfterSceneLoad, a first-scene load runs the on-load
+// resets the frame state with ResetAfterSceneLoad and
+// restarts the level-load time, a first-scene load runs the on-load
 // manager's after-lists once it has completed, and every load ends by telling the scripts'
 // scene-loaded subscribers; unloads and active-scene changes reach their subscribers too. Without build settings the list is empty.
 #include "files/scenes/RuntimeSceneManager.h"
@@ -17,6 +18,9 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
+    // The time since the level was loaded starts again, and the frames after the load step
+    // like the frames after a pause.
+    void TimeDidFinishLoadingLevel() override;
     // Tell the scripts once the scene has woken, when a scene is unloaded and when the active
     // scene changes, while scripts exist.
     void NotifySceneLoaded(int32_t sceneHandle, int32_t mode) override;

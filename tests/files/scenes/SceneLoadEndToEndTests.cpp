@@ -98,6 +98,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     EXPECT_EQ(sceneA, sm.GetActiveScene());
     EXPECT_EQ("Intro", std::string(sceneA->GetName().c_str()));
     EXPECT_EQ(1u, sceneA->GetRootCount());
+    EXPECT_EQ(1, m_Services.levelLoadsFinished);  // the single load's last step restarts the level time
     RunFramesUntilIdle();
     EXPECT_FALSE(GetPreloadManager().IsLoading());
     EXPECT_EQ(nullptr, PPtrToObject(strayID));
@@ -118,6 +119,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     EXPECT_EQ(second->GetScene(), sm.GetActiveScene());
     EXPECT_EQ(1, sm.GetSceneCount());
     EXPECT_TRUE(log.Contains("UnloadTime: ")) << log.Text();
+    EXPECT_EQ(2, m_Services.levelLoadsFinished);
     RunFramesUntilIdle();
     EXPECT_FALSE(GetPreloadManager().IsLoading());
     EXPECT_EQ((std::vector<int32_t>{300, 350}), NodeValues());

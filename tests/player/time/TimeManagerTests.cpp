@@ -8,6 +8,7 @@
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "player/ManagerTransfer.h"
 #include "player/PlayerTestSupport.h"
+#include "player/init/PlayerSceneServices.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
 
@@ -181,6 +182,21 @@ TEST_F(TimeManagerTest, APauseChangeMakesTheNextFrameAFixedStep)
     EXPECT_EQ(before + double(0.02f * 1.5f), m_Time->GetCurTime());
     TimeFrame(0.1);
     EXPECT_NEAR(0.15f, m_Time->GetDeltaTime(), 1e-5f);
+}
+
+// The player's scene services end a single-mode load by restarting the level time.
+TEST_F(TimeManagerTest, ThePlayersSceneLoadEndRestartsTheTimeSinceLevelLoad)
+{
+    InstallPlayerSceneServices();
+    TimeFrame(0.0);
+    TimeFrame(0.0);
+    TimeFrame(0.5);
+    EXPECT_GT(m_Time->GetTimeSinceLevelLoad(), 0.0);
+    GetSceneServices().TimeDidFinishLoadingLevel();
+    RemovePlayerSceneServices();
+    EXPECT_EQ(0.0, m_Time->GetTimeSinceLevelLoad());
+    TimeFrame(0.6);
+    EXPECT_EQ(0.0, m_Time->GetTimeSinceLevelLoad());
 }
 
 TEST_F(TimeManagerTest, ALevelLoadRestartsTheTimeSinceLevelLoad)
