@@ -50,7 +50,7 @@ void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }
 void PlayerSceneServices::TimeDidFinishLoadingLevel()
 {
     if (TimeManager* time = GetTimeManager())
-        time->ResetAfterLevelLoad();
+        time->RestartLevelLoadTime();
 }
 
 void PlayerSceneServices::NotifySceneLoaded(int32_t sceneHandle, int32_t mode)

@@ -18,8 +18,9 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
-    // The time since the level was loaded starts again, and the frames after the load step
-    // like the frames after a pause.
+    // The time since the level was loaded starts again. The frames after the load keep
+    // their steps: the game's runs are timed without the stand-still frame a full time reset
+    // would add after every load.
     void TimeDidFinishLoadingLevel() override;
     // Tell the scripts once the scene has woken, when a scene is unloaded and when the active
     // scene changes, while scripts exist.

@@ -282,9 +282,11 @@ double TimeManager::GetRealtimeSinceStartup() const
     return GetTimeSinceStartup() - m_RealZeroTime;
 }
 
+void TimeManager::RestartLevelLoadTime() { m_LevelLoadOffset = -m_DynamicTime.m_CurFrameTime; }
+
 void TimeManager::ResetAfterLevelLoad()
 {
-    m_LevelLoadOffset = -m_DynamicTime.m_CurFrameTime;
+    RestartLevelLoadTime();
     m_FirstFrameAfterReset = true;
     m_StepAfterPause = true;
 }

@@ -61,6 +61,8 @@ public:
     // A single-mode scene load has been integrated: the next frame does not advance the
     // game time and the one after it advances by 0.02 times the time scale.
     void ResetAfterLevelLoad();
+    // The time since the level was loaded starts again at 0; the frames keep their steps.
+    void RestartLevelLoadTime();
 
     // What readers use: the frame's values, or a fixed step's during the fixed block.
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }

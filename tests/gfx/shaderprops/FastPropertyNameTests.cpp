@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/init/GfxRuntimeInitializers.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "objects/properties/GenericPropertyBinding.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -152,4 +154,20 @@ TEST(FastPropertyNameTest, ThreadsRegisteringTheSameNamesAgreeOnEveryID)
             EXPECT_EQ(ids[size_t(t)][size_t(i)], ids[0][size_t(i)]);
         EXPECT_EQ(std::string(FastPropertyName::GetName(ids[0][size_t(i)])), "_Shared" + std::to_string(i));
     }
+}
+
+// The graphics runtime start-up hands the scripts' shader property lookup to this registry,
+// and its clean-up takes it back.
+TEST(FastPropertyNameTest, GraphicsStartUpServesTheScriptsPropertyIDs)
+{
+    StoppedRegistry stopped;
+    RuntimeInitializationRegistry local;
+    RegisterGfxRuntimeInitializers(&local);
+    local.ExecuteInitializations();
+    const int32_t id = ShaderPropertyIDFromScriptString("_SomeScriptProperty");
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(id, GetPropertyID("_SomeScriptProperty"));
+    EXPECT_EQ(ShaderPropertyIDFromScriptString(nullptr), -1);
+    local.ExecuteCleanup();
+    EXPECT_EQ(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), -1);
 }

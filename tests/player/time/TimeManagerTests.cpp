@@ -195,8 +195,9 @@ TEST_F(TimeManagerTest, ThePlayersSceneLoadEndRestartsTheTimeSinceLevelLoad)
     GetSceneServices().TimeDidFinishLoadingLevel();
     RemovePlayerSceneServices();
     EXPECT_EQ(0.0, m_Time->GetTimeSinceLevelLoad());
-    TimeFrame(0.6);
-    EXPECT_EQ(0.0, m_Time->GetTimeSinceLevelLoad());
+    // The next frame steps as any other.
+    TimeFrame(0.1);
+    EXPECT_NEAR(0.1, m_Time->GetTimeSinceLevelLoad(), 1e-6);
 }
 
 TEST_F(TimeManagerTest, ALevelLoadRestartsTheTimeSinceLevelLoad)
