@@ -16,6 +16,8 @@ public:
     // a full project path (CompleteScenePath).
     int32_t GetSceneIndex(const char* name) override;
     void RunInitializeOnLoadAfterSceneLoad() override;
+    // A single-mode load first hides the shell's on-screen keyboard.
+    void HideKeyboard() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
     // The time since the level was loaded starts again. The frames after the load keep
