@@ -7,7 +7,6 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
-#include "objects/properties/GenericPropertyBinding.h"
 
 namespace
 {
@@ -28,15 +27,12 @@ void InitGraphicsPluginInterface(void*)
 {
     RegisterGraphicsPluginInterface();
 }
-// The scripts' shader property IDs come from this registry.
 void InitPropertyNames(void*)
 {
     InitializePropertyNameRegistry();
-    SetShaderPropertyNameToIDFunction(&GetPropertyID);
 }
 void CleanupPropertyNames(void*)
 {
-    SetShaderPropertyNameToIDFunction(nullptr);
     CleanupPropertyNameRegistry();
 }
 void InitShaderKeywords(void*)

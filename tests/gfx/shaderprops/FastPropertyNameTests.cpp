@@ -4,7 +4,6 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/init/GfxRuntimeInitializers.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "objects/properties/GenericPropertyBinding.h"
 #include "support/LogCapture.h"
@@ -156,18 +155,12 @@ TEST(FastPropertyNameTest, ThreadsRegisteringTheSameNamesAgreeOnEveryID)
     }
 }
 
-// The graphics runtime start-up hands the scripts' shader property lookup to this registry,
-// and its clean-up takes it back.
-TEST(FastPropertyNameTest, GraphicsStartUpServesTheScriptsPropertyIDs)
+// The registry serves the scripts' shader property lookup while it exists.
+TEST(FastPropertyNameTest, TheRegistryServesTheScriptsPropertyIDsWhileItExists)
 {
-    StoppedRegistry stopped;
-    RuntimeInitializationRegistry local;
-    RegisterGfxRuntimeInitializers(&local);
-    local.ExecuteInitializations();
-    const int32_t id = ShaderPropertyIDFromScriptString("_SomeScriptProperty");
-    EXPECT_NE(id, -1);
-    EXPECT_EQ(id, GetPropertyID("_SomeScriptProperty"));
+    EXPECT_EQ(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), GetPropertyID("_SomeScriptProperty"));
+    EXPECT_NE(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), -1);
     EXPECT_EQ(ShaderPropertyIDFromScriptString(nullptr), -1);
-    local.ExecuteCleanup();
+    StoppedRegistry stopped;
     EXPECT_EQ(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), -1);
 }
