@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "support/LogCapture.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "text/canvas/CanvasRendering.h"
 #include "ui/events/GraphicRaycaster.h"
@@ -158,9 +161,17 @@ TEST_F(RaycasterTest, CameraDepthAndMaskWithAndWithoutACamera)
     EXPECT_EQ(raycaster->get_cameraDepth(), -1) << "truncated toward zero";
     EXPECT_EQ(raycaster->get_effectiveMask(), 0x0C);
 
-    // Once its camera is gone, and with no main camera, there is none.
+    // The raycaster requires its camera: a script cannot destroy it.
     Ref<TolvaEngine::Object> doomed = camera;
-    TolvaEngine::Object::DestroyImmediate(doomed);
+    {
+        LogCapture log;
+        TolvaEngine::Object::DestroyImmediate(doomed);
+        EXPECT_TRUE(log.Contains("Can't remove Camera because PhysicsRaycaster depends on it")) << log.Text();
+    }
+    ASSERT_FALSE(camera == nullptr);
+    // Once its camera is gone all the same, and with no main camera, there is none.
+    auto* native = static_cast<::Object*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(camera.Get())));
+    ASSERT_EQ(DestroyObjectChecked(native, true), 1);
     ASSERT_TRUE(camera == nullptr);
     EXPECT_TRUE(raycaster->get_raycastCamera() == nullptr);
     EXPECT_EQ(raycaster->get_cameraDepth(), 16777215);

@@ -10,6 +10,7 @@
 #include "core/init/ModuleUnitStatics.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "objects/properties/GenericPropertyBinding.h"
 #include "core/threads/ReadWriteSpinLock.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 
@@ -166,6 +167,8 @@ void InitializePropertyNameRegistry()
         queued.property->index = LookupOrRegister(*registry, queued.name);
     queue.clear();
     SetFastPropertyNameInit(&CoreModuleNameInit);
+    // The scripts' shader property IDs ("TolvaEngine.Shader::PropertyToID") are this registry's.
+    SetShaderPropertyNameToIDFunction(&GetPropertyID);
 }
 
 void CleanupPropertyNameRegistry()
@@ -174,6 +177,7 @@ void CleanupPropertyNameRegistry()
     if (registry == nullptr)
         return;
     SetFastPropertyNameInit(nullptr);
+    SetShaderPropertyNameToIDFunction(nullptr);
     for (NameMap::value_type& entry : registry->names)
         TOLVA_FREE(kMemShader, const_cast<char*>(entry.first));
     DeleteLabelled(registry, kMemShader);

@@ -15,6 +15,18 @@ void ApplicationServices::AudioPauseAll(bool paused)
         audio->SetPausedByPlayer(paused);
 }
 
+bool ApplicationServices::VRDeviceRefusesPause(int32_t currentState, int32_t newState)
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr && device->RefusesPauseChange(currentState, newState);
+}
+
+void ApplicationServices::VRDeviceNotifyPause(bool suspended)
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->PauseChanged(suspended);
+}
+
 void ApplicationServices::AudioShutdown()
 {
     if (IAudio* audio = GetIAudio())

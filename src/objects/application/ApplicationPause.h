@@ -23,8 +23,8 @@ public:
     virtual bool HasBuildSettings();
     virtual bool HasPlayerSettings();
     // A registered VR device may refuse a pause change; told the pause-callback value.
-    virtual bool VRDeviceRefusesPause(int32_t, int32_t) { return false; }
-    virtual void VRDeviceNotifyPause(bool) {}
+    virtual bool VRDeviceRefusesPause(int32_t currentState, int32_t newState);
+    virtual void VRDeviceNotifyPause(bool suspended);
     // An answer replacing "paused" on resume, when a pause-audio policy is registered.
     virtual bool HasPauseAudioPolicy() { return false; }
     virtual bool PauseAudioPolicy() { return false; }

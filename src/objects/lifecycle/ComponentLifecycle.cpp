@@ -38,12 +38,18 @@ namespace
 {
 ScriptComponentServices* gScriptServices = nullptr;
 
+// The script class a component runs, null for a native component (or without the services).
+const void* ScriptClassOf(const Component& component)
+{
+    return gScriptServices != nullptr ? gScriptServices->GetScriptClassOfComponent(component) : nullptr;
+}
+
 // The script class of the first component that runs the class or one derived from it.
 const void* FindScriptComponentOf(const GameObject& go, const void* scriptClass)
 {
     for (const ComponentPair& p : go.GetComponentContainer())
     {
-        const void* present = p.component != nullptr ? gScriptServices->GetScriptClassOfComponent(*p.component) : nullptr;
+        const void* present = p.component != nullptr ? ScriptClassOf(*p.component) : nullptr;
         if (present != nullptr && gScriptServices->IsScriptClassDerivedFrom(present, scriptClass))
             return present;
     }
@@ -374,34 +380,51 @@ bool CanRemoveComponent(Component& component, std::string* error)
                             go->GetName());
         return false;
     }
+    // A script behaviour is told apart by its script class: only components running the same
+    // script satisfy what depends on it, and the texts name the script.
+    const void* script = ScriptClassOf(component);
     std::string dependents;
     int satisfying = 0;
     std::vector<const RuntimeTypeInfo*> required;
+    ComponentClassList requiredOfScript;
     for (const ComponentPair& p : go->GetComponentContainer())
     {
         if (p.component == nullptr)
             continue;
         const RuntimeTypeInfo* other = p.component->GetType();
-        if (other == type)
+        const void* otherScript = ScriptClassOf(*p.component);
+        if (other == type && otherScript == script)
             ++satisfying;
         if (p.component == &component)
             continue;
         GetRequiredComponentClasses(other, required);
         bool needs = false;
         for (const RuntimeTypeInfo* r : required)
-            if (type->IsDerivedFrom(r))
+            if (script == nullptr && type->IsDerivedFrom(r))
                 needs = true;
+        if (otherScript != nullptr)
+        {
+            requiredOfScript.clear();
+            gScriptServices->GetRequiredClassesOfScript(otherScript, requiredOfScript);
+            for (const ComponentClassPair& r : requiredOfScript)
+            {
+                if (r.scriptClass != nullptr ? script != nullptr && gScriptServices->IsScriptClassDerivedFrom(script, r.scriptClass)
+                                             : script == nullptr && type->IsDerivedFrom(r.type))
+                    needs = true;
+            }
+        }
         if (needs)
         {
             if (!dependents.empty())
                 dependents += ", ";
-            dependents += other->className;
+            dependents += otherScript != nullptr ? gScriptServices->GetScriptClassName(otherScript) : std::string(other->className);
         }
     }
     if (!dependents.empty() && satisfying < 2)
     {
+        const std::string name = script != nullptr ? gScriptServices->GetScriptClassName(script) + " (Script)" : std::string(type->className);
         if (error != nullptr)
-            *error = FormatToString("Can't remove %s because %s depends on it", type->className, dependents.c_str());
+            *error = FormatToString("Can't remove %s because %s depends on it", name.c_str(), dependents.c_str());
         return false;
     }
     if (error != nullptr)
@@ -684,8 +707,10 @@ std::string GetScriptObjectDisplayName(Object* object)
 {
     if (object == nullptr)
         return "null";
-    // Script behaviours name their script class through the scripting layer; natives their class.
-    const std::string classText = std::string("TolvaEngine.") + object->GetType()->className;
+    // Script behaviours name their script class; natives their engine class.
+    const void* script = object->Is<Component>() ? ScriptClassOf(*static_cast<Component*>(object)) : nullptr;
+    const std::string classText = script != nullptr ? gScriptServices->GetScriptClassName(script)
+                                                    : std::string("TolvaEngine.") + object->GetType()->className;
     return FormatToString("%s (%s)", object->GetName(), classText.c_str()).to_std();
 }
 

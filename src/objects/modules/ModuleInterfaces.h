@@ -355,7 +355,7 @@ class StereoRenderTexture;
 class Camera;
 struct Rectf;
 // A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
-// about frame pacing when one is set.
+// about frame pacing and the player's pause asks it about pause changes when one is set.
 class IVRDevice
 {
 public:
@@ -363,6 +363,11 @@ public:
     // True when the device paces the frames itself this frame: the threaded graphics device
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
+    // The player's pause: the device may refuse a change of the pause state (current, new;
+    // 0 running, 1 paused, 2 paused and suspended), and is told when the player runs again
+    // (false) or is suspended (true).
+    virtual bool RefusesPauseChange(int32_t currentState, int32_t newState) { (void)currentState, (void)newState; return false; }
+    virtual void PauseChanged(bool suspended) { (void)suspended; }
     // Camera rendering through the device: whether the device can take a frame now (a stereo
     // camera is skipped while it cannot), the aspect of an eye for a camera's normalized
     // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,

@@ -1,6 +1,7 @@
 #include "player/init/PlayerSceneServices.h"
 
 #include "player/init/PlayerStartup.h"
+#include "player/platform/ShellInputDevices.h"
 #include "objects/managers/GameManager.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/settings/BuildSettings.h"
@@ -43,6 +44,8 @@ void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
     if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
         RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(*manager, false);
 }
+
+void PlayerSceneServices::HideKeyboard() { GetShellInputDevices().HideKeyboard(); }
 
 void PlayerSceneServices::DestroyWorld() { DestroySceneObjectsForLoad(); }
 void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }

@@ -1,7 +1,8 @@
 #pragma once
 // What scene loading asks of the player: the scene list and build indices come from the
 // build settings, a single-mode load unloads the world with DestroySceneObjectsForLoad and
-// resets the frame state with ResetAfterSceneLoad, a first-scene load runs the on-load
+// resets the frame state with ResetAfterSceneLoad and
+// restarts the level-load time, a first-scene load runs the on-load
 // manager's after-lists once it has completed, and every load ends by telling the scripts'
 // scene-loaded subscribers; unloads and active-scene changes reach their subscribers too. Without build settings the list is empty.
 #include "files/scenes/RuntimeSceneManager.h"
@@ -15,6 +16,8 @@ public:
     // a full project path (CompleteScenePath).
     int32_t GetSceneIndex(const char* name) override;
     void RunInitializeOnLoadAfterSceneLoad() override;
+    // A single-mode load first hides the shell's on-screen keyboard.
+    void HideKeyboard() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
     // A single-mode load's end holds the game time for one frame (TimeManager::ResetAfterLevelLoad).

@@ -20,6 +20,7 @@
 #include "scripting/services/ManagedAttributeManager.h"
 #include "scripting/services/ScriptComponents.h"
 #include "scripting/services/ScriptingGraphicsCalls.h"
+#include "scripting/services/ScriptingRectTransformCalls.h"
 #include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
 #include "scripting/text/ScriptingTextCalls.h"
@@ -113,6 +114,7 @@ void InstallScriptingServices()
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
     InstallScriptingGraphicsCalls();
+    InstallScriptingRectTransformCalls();
     InstallScriptingGUICalls();
     InstallScriptingTextCalls();
     InstallScriptingNetworkCalls();
@@ -121,6 +123,7 @@ void InstallScriptingServices()
 void RemoveScriptingServices()
 {
     RemoveScriptingNetworkCalls();
+    RemoveScriptingRectTransformCalls();
     RemoveScriptingGraphicsCalls();
     RemoveScriptingGUICalls();
     RemoveScriptingTextCalls();

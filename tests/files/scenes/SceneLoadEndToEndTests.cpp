@@ -98,6 +98,9 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     EXPECT_EQ(sceneA, sm.GetActiveScene());
     EXPECT_EQ("Intro", std::string(sceneA->GetName().c_str()));
     EXPECT_EQ(1u, sceneA->GetRootCount());
+    // A single load hides the on-screen keyboard first and restarts the level time last.
+    EXPECT_EQ(1, m_Services.keyboardHides);
+    EXPECT_EQ(1, m_Services.levelLoadsFinished);
     RunFramesUntilIdle();
     EXPECT_FALSE(GetPreloadManager().IsLoading());
     EXPECT_EQ(nullptr, PPtrToObject(strayID));
@@ -118,6 +121,8 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     EXPECT_EQ(second->GetScene(), sm.GetActiveScene());
     EXPECT_EQ(1, sm.GetSceneCount());
     EXPECT_TRUE(log.Contains("UnloadTime: ")) << log.Text();
+    EXPECT_EQ(2, m_Services.keyboardHides);
+    EXPECT_EQ(2, m_Services.levelLoadsFinished);
     RunFramesUntilIdle();
     EXPECT_FALSE(GetPreloadManager().IsLoading());
     EXPECT_EQ((std::vector<int32_t>{300, 350}), NodeValues());

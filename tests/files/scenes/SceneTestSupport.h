@@ -29,7 +29,11 @@ public:
     }
     void NotifySceneLoaded(int32_t handle, int32_t mode) override { loaded.emplace_back(handle, mode); }
     void NotifySceneUnloaded(int32_t handle) override { unloaded.push_back(handle); }
+    void TimeDidFinishLoadingLevel() override { ++levelLoadsFinished; }
+    void HideKeyboard() override { ++keyboardHides; }
     int destroyRequests = 0;
+    int levelLoadsFinished = 0;
+    int keyboardHides = 0;
     bool refuseDestroy = false;
     std::vector<std::pair<int32_t, int32_t>> loaded;
     std::vector<int32_t> unloaded;

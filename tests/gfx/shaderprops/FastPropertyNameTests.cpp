@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "objects/properties/GenericPropertyBinding.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -152,4 +153,14 @@ TEST(FastPropertyNameTest, ThreadsRegisteringTheSameNamesAgreeOnEveryID)
             EXPECT_EQ(ids[size_t(t)][size_t(i)], ids[0][size_t(i)]);
         EXPECT_EQ(std::string(FastPropertyName::GetName(ids[0][size_t(i)])), "_Shared" + std::to_string(i));
     }
+}
+
+// The registry serves the scripts' shader property lookup while it exists.
+TEST(FastPropertyNameTest, TheRegistryServesTheScriptsPropertyIDsWhileItExists)
+{
+    EXPECT_EQ(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), GetPropertyID("_SomeScriptProperty"));
+    EXPECT_NE(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), -1);
+    EXPECT_EQ(ShaderPropertyIDFromScriptString(nullptr), -1);
+    StoppedRegistry stopped;
+    EXPECT_EQ(ShaderPropertyIDFromScriptString("_SomeScriptProperty"), -1);
 }

@@ -263,3 +263,53 @@ TEST_F(ApplicationPauseTest, TheDefaultAudioHooksReachTheAudioModule)
     EXPECT_TRUE(SendApplicationQuit(true));
     EXPECT_EQ(audio.events.size(), 2u);
 }
+
+// A VR device that refuses the changes it is given and records what it is asked and told.
+class RecordingVRDevice : public IVRDevice
+{
+public:
+    bool RefusesPauseChange(int32_t currentState, int32_t newState) override
+    {
+        events.push_back("ask:" + std::to_string(currentState) + ">" + std::to_string(newState));
+        return refuse;
+    }
+    void PauseChanged(bool suspended) override { events.push_back(suspended ? "told:true" : "told:false"); }
+    bool refuse = false;
+    std::vector<std::string> events;
+};
+
+TEST_F(ApplicationPauseTest, TheDefaultVRHooksAskAndTellARegisteredDevice)
+{
+    SettledApplicationServices services;
+    SetApplicationServices(&services);
+    struct Case
+    {
+        const char* name;
+        bool refuse;
+        int32_t state;
+        int32_t expectedState;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"suspending", false, kPlayerPausedAndSuspended, kPlayerPausedAndSuspended, {"ask:0>2", "told:true"}},
+        {"pausing is not told", false, kPlayerPaused, kPlayerPaused, {"ask:0>1"}},
+        {"a refused change", true, kPlayerPausedAndSuspended, kPlayerRunning, {"ask:0>2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingVRDevice device;
+        device.refuse = c.refuse;
+        SetIVRDevice(&device);
+        SetPlayerPause(c.state, false);
+        EXPECT_EQ(GetPlayerPause(), c.expectedState);
+        EXPECT_EQ(device.events, c.events);
+        device.refuse = false;
+        SetPlayerPause(kPlayerRunning, false);
+        SetIVRDevice(nullptr);
+    }
+    // Without a device nothing refuses.
+    SetPlayerPause(kPlayerPausedAndSuspended, false);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedAndSuspended);
+    SetPlayerPause(kPlayerRunning, false);
+}

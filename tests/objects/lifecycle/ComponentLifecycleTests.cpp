@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,113 @@ TEST_F(LifecycleTest, RemovalIsRefusedWhileAnotherComponentDependsOnIt)
     EXPECT_FALSE(CanRemoveComponent(*go.QueryTransform(), &error));
     EXPECT_EQ(error, "Can't destroy Transform component of 'Host'. If you want to destroy the game object, please call "
                      "'Destroy' on the game object instead. Destroying the transform component is not allowed.");
+}
+
+// Script behaviours for the removal texts: every script component is a TestOtherComponent
+// that runs one of these classes; a class may require other script classes or native ones.
+struct FakeScriptClass
+{
+    const char* name;
+    const FakeScriptClass* base;
+    std::vector<ComponentClassPair> required;
+};
+
+class FakeScriptServices final : public ScriptComponentServices
+{
+public:
+    FakeScriptServices() { SetScriptComponentServices(this); }
+    ~FakeScriptServices() override { SetScriptComponentServices(nullptr); }
+
+    Tolva::Component* AddScript(GameObject& go, const FakeScriptClass& klass)
+    {
+        Tolva::Component* component = AddComponentUnchecked(go, TypeOf<TestOtherComponent>());
+        scripts[component] = &klass;
+        return component;
+    }
+
+    bool FindScriptClassByName(const char*, ComponentClassPair&) override { return false; }
+    bool CheckScriptOfClass(const void*, std::string&) override { return true; }
+    std::string GetScriptClassName(const void* scriptClass) override { return Class(scriptClass)->name; }
+    const void* GetDisallowMultipleClass(const void*) override { return nullptr; }
+    bool IsScriptClassDerivedFrom(const void* scriptClass, const void* base) override
+    {
+        for (const FakeScriptClass* k = Class(scriptClass); k != nullptr; k = k->base)
+            if (k == base)
+                return true;
+        return false;
+    }
+    const void* GetScriptClassOfComponent(const Tolva::Component& component) override
+    {
+        auto it = scripts.find(&component);
+        return it != scripts.end() ? it->second : nullptr;
+    }
+    void GetRequiredClassesOfScript(const void* scriptClass, ComponentClassList& out) override
+    {
+        out.insert(out.end(), Class(scriptClass)->required.begin(), Class(scriptClass)->required.end());
+    }
+    void SetScriptOfAddedComponent(Tolva::Component&, const void*) override {}
+
+    std::map<const Tolva::Component*, const FakeScriptClass*> scripts;
+
+private:
+    static const FakeScriptClass* Class(const void* p) { return static_cast<const FakeScriptClass*>(p); }
+};
+
+// A script behaviour is named by its script class with " (Script)", and only components running
+// the same script satisfy what depends on it; scripts that require a class count as dependents.
+TEST_F(LifecycleTest, RemovingScriptBehavioursNamesTheScriptAndCountsByScriptClass)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    const FakeScriptClass fastMover{"FastMover", &mover, {}};
+    const FakeScriptClass other{"Other", nullptr, {}};
+    const FakeScriptClass follower{"Follower", nullptr, {ComponentClassPair{TypeOf<TestOtherComponent>(), &mover}}};
+    const FakeScriptClass linked{"Linked", nullptr, {ComponentClassPair{TypeOf<TestLinkComponent>(), nullptr}}};
+    struct Case
+    {
+        const char* name;
+        std::vector<const FakeScriptClass*> scripts; // the first is the one removed
+        bool addLink;                                // also a TestLinkComponent, removed instead
+        const char* text;                            // empty: removable
+    };
+    const Case cases[] = {
+        {"a required script", {&mover, &follower}, false, "Can't remove Mover (Script) because Follower depends on it"},
+        {"a derived script satisfies too", {&fastMover, &follower}, false,
+         "Can't remove FastMover (Script) because Follower depends on it"},
+        {"a second one of the script", {&mover, &follower, &mover}, false, ""},
+        {"another script is no second one", {&mover, &follower, &other}, false,
+         "Can't remove Mover (Script) because Follower depends on it"},
+        {"nothing depends on it", {&other, &follower, &mover}, false, ""},
+        {"a native class a script requires", {&linked}, true, "Can't remove TestLinkComponent because Linked depends on it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeScriptServices scripts;
+        GameObjectFactory local;
+        GameObject& go = local.Make("Host");
+        Tolva::Component* removed = nullptr;
+        for (const FakeScriptClass* k : c.scripts)
+        {
+            Tolva::Component* added = scripts.AddScript(go, *k);
+            if (removed == nullptr)
+                removed = added;
+        }
+        if (c.addLink)
+            removed = AddComponentUnchecked(go, TypeOf<TestLinkComponent>());
+        std::string error = "unset";
+        EXPECT_EQ(CanRemoveComponent(*removed, &error), c.text[0] == 0);
+        EXPECT_EQ(error, c.text);
+    }
+}
+
+TEST_F(LifecycleTest, DisplayNamesOfScriptBehavioursNameTheirScriptClass)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    FakeScriptServices scripts;
+    GameObject& go = factory.Make("Host");
+    Tolva::Component* script = scripts.AddScript(go, mover);
+    EXPECT_EQ(GetScriptObjectDisplayName(script), "Host (Mover)");
+    EXPECT_EQ(GetScriptObjectDisplayName(go.QueryTransform()), "Host (TolvaEngine.Transform)");
 }
 
 TEST_F(LifecycleTest, ImmediateDestructionRestrictedByBitZero)

@@ -12,7 +12,9 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "player/PlayerTestSupport.h"
+#include "player/init/PlayerSceneServices.h"
 #include "player/init/PlayerStartup.h"
+#include "player/platform/ShellInputDevices.h"
 #include "player/services/PlayerScripting.h"
 #include "player/services/RenderBufferServices.h"
 #include "player/services/RenderManagerServices.h"
@@ -181,4 +183,25 @@ TEST_F(PlayerStartupTest, ShutdownDestroysALeftGameObjectWholeSoNoCleanupMeetsAF
     std::vector<Object*> left;
     Object::FindObjectsOfType(TypeOf<Object>(), left, false);
     EXPECT_TRUE(left.empty());
+}
+
+namespace
+{
+class RecordingKeyboard : public NullShellInputDevices
+{
+public:
+    void HideKeyboard() override { gCalls.push_back("hide keyboard"); }
+};
+} // namespace
+
+// The player's scene services hide the shell's keyboard when a single-mode load asks.
+TEST_F(PlayerStartupTest, ASingleLoadHidesTheShellsKeyboard)
+{
+    RecordingKeyboard keyboard;
+    SetShellInputDevices(&keyboard);
+    InstallPlayerSceneServices();
+    GetSceneServices().HideKeyboard();
+    RemovePlayerSceneServices();
+    SetShellInputDevices(nullptr);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"hide keyboard"});
 }

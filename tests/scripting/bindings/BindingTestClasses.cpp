@@ -3,6 +3,7 @@
 #include "cilnat/Registration.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/bindings/NativeHandleTestClasses.h"
 
 void BindingTestBehaviour::RegisterClass()
@@ -25,6 +26,11 @@ void RegisterBindingTestNativeClasses()
     BindingTestBehaviour::RegisterClass();
     BindingTestRenderer::RegisterClass();
     RegisterPlayerClasses();
+}
+
+void TolvaEngine::RectTransform::SendReapplyDrivenProperties(cilnat::Ref<RectTransform> driven)
+{
+    reapplied.push_back(ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(driven.Get())));
 }
 
 void RegisterBindingTestClasses()

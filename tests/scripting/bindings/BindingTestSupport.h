@@ -42,11 +42,14 @@ class GameObject : public Object
 public:
     GameObject() {}
 };
+// Notes the native instance ID of every transform its "SendReapplyDrivenProperties" is given.
 class RectTransform : public Transform
 {
     CIL_CLASS(RectTransform, Transform)
 public:
     RectTransform() {}
+    CIL_STATIC_METHOD(internal, void, SendReapplyDrivenProperties, (cilnat::Ref<RectTransform> driven));
+    static inline std::vector<int32_t> reapplied;
 };
 // Transform and AsyncOperation (a native-handle class: the operation's record in its first
 // field) come with the service tests' classes.

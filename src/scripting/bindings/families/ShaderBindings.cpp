@@ -1,7 +1,7 @@
 // TolvaEngine.Shader: the process-wide table of shader property names (the same name gives
 // the same ID for the life of the process; a null name gives -1), and shaders by name
 // through the shader name map of the global managers.
-#include "gfx/shaderprops/FastPropertyName.h"
+#include "objects/properties/GenericPropertyBinding.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -14,7 +14,7 @@ int32_t ShaderPropertyToID(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return -1;
-    return GetPropertyID(ScriptingStringToUtf8(name).c_str());
+    return ShaderPropertyIDFromScriptString(ScriptingStringToUtf8(name).c_str());
 }
 
 // Null for a null name, a name the map does not hold, or while no map is loaded.
