@@ -275,9 +275,13 @@ TEST_F(ControllerTest, GroundedDescentFollowsTheSlope)
         controller->Move(Vector3(row.deltaX, -0.1f, 0.0f));
         EXPECT_EQ(controller->collisionState->descendingSlope, row.descends);
         if (row.descends)
+        {
             EXPECT_NEAR(controller->collisionState->slopeAngle, std::fabs(row.angle), 1e-3f);
+        }
         else
+        {
             EXPECT_EQ(controller->collisionState->slopeAngle, 0.0f);
+        }
     }
 }
 
@@ -325,9 +329,13 @@ TEST_F(ControllerTest, OneWayPlatformsSweepsLandingAndHitEvents)
         controller->Move(row.delta);
         ExpectFlags(FlagsOf(*controller), row.flags, row.name);
         if (row.hits < 0)
+        {
             EXPECT_GE(hits.size(), 1u);
+        }
         else
+        {
             EXPECT_EQ(int(hits.size()), row.hits);
+        }
         const Vector3 end = PositionOf(controller);
         if (!std::isnan(row.end.x))
         {

@@ -84,7 +84,9 @@ TEST_F(DivingChaserTest, ThePlayerUnderItWithin60TriggersTheDive)
             EXPECT_NEAR(std::fabs(perch->get_transform()->get_rotation().z), 1.0f, 1e-6f) << "turned upside down";
         }
         else
+        {
             EXPECT_TRUE(OneShots().empty());
+        }
         // The dive frame moves nothing yet.
         EXPECT_EQ(Position(diver).y, 100.0f);
     });

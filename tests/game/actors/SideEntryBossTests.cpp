@@ -138,7 +138,9 @@ TEST_F(SideEntryBossTest, ThreeAppearancesAttackAndTheFourthLeavesThenTheCountSt
             EXPECT_EQ(boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity().y, 40.0f);
         }
         else
+        {
             EXPECT_TRUE(states[0] == throwState || states[0] == summonState);
+        }
         EXPECT_TRUE(boss->attacking) << "attacking stays set until the appearance ends";
     }
 }
@@ -506,7 +508,9 @@ TEST_F(SideEntryBossTest, TheLandingPuffComesOnlyOnStageAfterALandingAndTheStron
         EXPECT_EQ(Clones("Puff"), c.puffs ? 1 : 0);
         EXPECT_EQ(OneShots().size(), c.puffs ? 1u : 0u);
         if (c.puffs)
+        {
             EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
+        }
     });
     Ref<Game::SideEntryBoss> boss = NewBoss();
     const Vector3 rest = MainShake()->get_transform()->get_position();

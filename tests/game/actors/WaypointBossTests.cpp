@@ -278,9 +278,13 @@ TEST_F(WaypointBossTest, TheAttackDrawKeepsToThePhasesAttacksAndRepeatsAtMostTwi
         EXPECT_GT(counts[0], 0) << phase;
         EXPECT_GT(counts[1], 0) << phase;
         if (phase == 0)
+        {
             EXPECT_EQ(counts[2], 0);
+        }
         else
+        {
             EXPECT_GT(counts[2], 0) << phase;
+        }
         // The third attack shows its objects.
         EXPECT_EQ((*boss->thirdAttackObjects)[0]->get_activeSelf(), counts[2] > 0) << phase;
     });

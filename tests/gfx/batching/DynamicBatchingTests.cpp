@@ -542,7 +542,9 @@ TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailab
             const ChannelInfo& info = out.channels[channels[i]];
             EXPECT_EQ(info.IsValid() ? int32_t(info.offset) : -1, c.offsets[i]) << c.name << " channel " << channels[i];
             if (info.IsValid())
+            {
                 EXPECT_EQ(info.stream, 0) << c.name;
+            }
         }
         // The layout's size is the stride the transform writes.
         EXPECT_EQ(BatchedVertexStride(*c.layout, c.channels), c.channels == kAll ? 52u : 20u) << c.name;

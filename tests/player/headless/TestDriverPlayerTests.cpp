@@ -211,9 +211,13 @@ TEST_F(TestDriverPlayer, TheSamplePlayerMovesOnlyWhileTheHorizontalAxisIsPressed
         const int frame = int(i) + 1;
         const double x = NumberAfter(lines[i].substr(lines[i].find("\"Player\":")), "x");
         if (frame >= 10 && frame < 30)
+        {
             EXPECT_NEAR(x - before, kAxis * kSpeed * kStep, 1e-5) << "frame " << frame;
+        }
         else
+        {
             EXPECT_EQ(x, before) << "frame " << frame;
+        }
         before = x;
     }
     EXPECT_NEAR(before, kStartX + 20 * kAxis * kSpeed * kStep, 1e-5);
