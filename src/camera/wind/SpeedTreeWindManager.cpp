@@ -3,24 +3,44 @@
 #include <algorithm>
 
 #include "camera/wind/SpeedTreeWind.h"
+#include "camera/wind/WindManager.h"
+#include "core/memory/MemoryPool.h"
+#include "graphics/renderer/Renderer.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
 
 namespace
 {
-NullWindZones gNullWindZones;
-WindZones* gWindZones = &gNullWindZones;
+// The wind manager's zones: the global wind for empty bounds at the origin, a renderer's local
+// wind for its world bounds; no wind without the manager.
+class WindManagerZones final : public WindZones
+{
+public:
+    Vector3f ComputeWind(int32_t mode, const void* renderer) override
+    {
+        const WindManager* manager = GetWindManager();
+        if (manager == nullptr)
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        AABB bounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        if (renderer != nullptr)
+            static_cast<Renderer*>(const_cast<void*>(renderer))->UpdateTransformDataNowAndGetBounds(bounds);
+        return manager->ComputeWindForce(bounds, mode);
+    }
+};
+WindManagerZones gWindManagerZones;
+WindZones* gWindZones = &gWindManagerZones;
 
 void SpeedTreeWindStep()
 {
     const TimeManager* time = GetTimeManager();
     GetSpeedTreeWindManager().Update(time != nullptr ? time->GetCurTime() : 0.0);
 }
+MemoryPool* gLocalWindPool = nullptr;
 } // namespace
 
 WindZones& GetWindZones() { return *gWindZones; }
 
-void SetWindZones(WindZones* zones) { gWindZones = zones != nullptr ? zones : &gNullWindZones; }
+void SetWindZones(WindZones* zones) { gWindZones = zones != nullptr ? zones : &gWindManagerZones; }
 
 void SpeedTreeWindManager::AddWind(SpeedTreeWind* wind, const void* renderer)
 {
@@ -86,4 +106,18 @@ void RemoveSpeedTreeWindStep()
 {
     if (GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] == &SpeedTreeWindStep)
         GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] = nullptr;
+}
+
+MemoryPool* GetSpeedTreeLocalWindPool() { return gLocalWindPool; }
+
+void CreateSpeedTreeLocalWindPool()
+{
+    if (gLocalWindPool == nullptr)
+        gLocalWindPool = TOLVA_NEW(MemoryPool, kMemTerrain)(false, "SpeedTreeLocalWind", 1904, 38080, 16, kMemTerrain);
+}
+
+void DestroySpeedTreeLocalWindPool()
+{
+    if (gLocalWindPool != nullptr)
+        TOLVA_DELETE(gLocalWindPool, kMemTerrain);
 }

@@ -8,29 +8,25 @@
 
 #include "core/math/Vector3f.h"
 
+class MemoryPool;
 struct SpeedTreeWind;
 
 inline constexpr int32_t kWindZoneModeDirectional = 0;
 inline constexpr int32_t kWindZoneModeSpherical = 1;
 
-// The scene's wind zones. No wind zone class is registered yet, so the Null zones blow no wind.
+// The scene's wind zones. By default the wind manager's zones (WindManager.h) answer; tests
+// may put others in.
 class WindZones
 {
 public:
     virtual ~WindZones() = default;
     // The sum over the zones of the mode of each zone's direction times its strength (for the
-    // spherical zones, at the renderer).
+    // spherical zones, at the renderer: a Renderer, or null for the global wind).
     virtual Vector3f ComputeWind(int32_t mode, const void* renderer) = 0;
 };
 
-class NullWindZones final : public WindZones
-{
-public:
-    Vector3f ComputeWind(int32_t, const void*) override { return Vector3f(0.0f, 0.0f, 0.0f); }
-};
-
 WindZones& GetWindZones();
-// Null restores the Null zones.
+// Null restores the wind manager's zones.
 void SetWindZones(WindZones* zones);
 
 class SpeedTreeWindManager
@@ -58,6 +54,13 @@ private:
 };
 
 SpeedTreeWindManager& GetSpeedTreeWindManager();
+
+// The tree-wind unit's pool for per-renderer wind records ("SpeedTreeLocalWind": label
+// Terrain, 1904-byte blocks in 38080-byte bubbles, alignment 16), made and destroyed with the
+// runtime statics (RegisterWindRuntimeInitializers); null outside that time.
+MemoryPool* GetSpeedTreeLocalWindPool();
+void CreateSpeedTreeLocalWindPool();
+void DestroySpeedTreeLocalWindPool();
 
 // The player loop's wind step (with the time manager's frame time) in its slot; Remove clears
 // the slot.

@@ -166,6 +166,8 @@ void InitializePropertyNameRegistry()
         queued.property->index = LookupOrRegister(*registry, queued.name);
     queue.clear();
     SetFastPropertyNameInit(&CoreModuleNameInit);
+    // The module units' property names wait for the registry: they get their IDs now.
+    ResolveModuleUnitPropertyIDs();
 }
 
 void CleanupPropertyNameRegistry()

@@ -2,6 +2,7 @@
 
 #include "scripting/player/ScriptingCameraEvents.h"
 
+#include "objects/recttransform/RectTransform.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "scripting/analytics/ScriptingConnectCalls.h"
 #include "scripting/behaviour/MonoBehaviour.h"
@@ -30,6 +31,18 @@ void InvokeCoreMethod(int slot, ScriptingCallArguments* arguments)
         call.arguments = *arguments;
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
+}
+
+// A rectangle transform asks the scripts (the UI's layout) to apply their driven properties
+// again: the managed static "SendReapplyDrivenProperties" with the transform's wrapper, while
+// the script manager is loaded.
+void SendReapplyDrivenPropertiesToScripts(::RectTransform& rect)
+{
+    if (GetMonoManager() == nullptr)
+        return;
+    ScriptingCallArguments arguments;
+    arguments.AddObject(GetScriptingWrapper(&rect));
+    InvokeCoreMethod(CoreModuleClass::kRectTransform_SendReapplyDrivenProperties, &arguments);
 }
 
 // The native class a managed class stands for: its own, or the nearest base's.
@@ -135,6 +148,7 @@ void InstallScriptingPlayerManagedCalls()
     InstallScriptDownloadHandlerCalls();
     InstallScriptingConnectCalls();
     InstallScriptingCameraEvents();
+    SetRectTransformReapplyDrivenPropertiesHook(&SendReapplyDrivenPropertiesToScripts);
 }
 
 void RemoveScriptingPlayerManagedCalls()
@@ -143,6 +157,7 @@ void RemoveScriptingPlayerManagedCalls()
     RemoveScriptDownloadHandlerCalls();
     RemoveScriptingConnectCalls();
     RemoveScriptingCameraEvents();
+    SetRectTransformReapplyDrivenPropertiesHook(nullptr);
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
     if (&GetPlayerScripting() == &gScripting)

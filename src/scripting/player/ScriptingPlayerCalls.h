@@ -1,7 +1,8 @@
 #pragma once
 // The player's calls into managed code, made by the scripting bridge: the loop's three
-// methods of the core module's class table and the static methods that scripts ask to run
-// when the game starts. Installed with the scripting services.
+// methods of the core module's class table, the rectangle transforms' request to apply
+// driven properties again, and the static methods that scripts ask to run when the game
+// starts. Installed with the scripting services.
 #include "player/services/PlayerManagedCalls.h"
 #include "player/services/PlayerScripting.h"
 #include "scripting/runtime/ScriptingTypes.h"

@@ -21,6 +21,7 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
+#include "camera/wind/WindManager.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "lighting/init/LightingRuntimeInitializers.h"
 #include "objects/application/ApplicationPause.h"
@@ -147,6 +148,8 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     // The VR device plug-in interface (published in the plug-in registry) and the transport
     // shutdown.
     RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);
+    // The wind zones' manager.
+    RegisterWindRuntimeInitializers();
     // The GUI's layout-pass entry pool.
     RegisterIMGUIRuntimeInitializers();
     // The real-time GI runtime.
