@@ -55,6 +55,19 @@ private:
 
 SpeedTreeWindManager& GetSpeedTreeWindManager();
 
+// The hashes of the two property sets a tree's wind may hand its renderer with no wind
+// ("_WindEnabled" 0 and zero vectors): the full set has the fifteen vectors from
+// "_ST_WindVector" to "_ST_WindFrondRipple", the reduced one "_ST_WindVector",
+// "_ST_WindGlobal" and "_ST_WindBranchAdherences". Computed by the tree-wind unit's
+// initialisation (after the property names have their IDs); 0 before.
+struct TreeWindPropertyHashes
+{
+    int32_t full = 0;
+    int32_t reduced = 0;
+};
+const TreeWindPropertyHashes& GetTreeWindPropertyHashes();
+void ComputeTreeWindPropertyHashes();
+
 // The tree-wind unit's pool for per-renderer wind records ("SpeedTreeLocalWind": label
 // Terrain, 1904-byte blocks in 38080-byte bubbles, alignment 16), made and destroyed with the
 // runtime statics (RegisterWindRuntimeInitializers); null outside that time.

@@ -83,7 +83,11 @@ void RegisterWindRuntimeInitializers(RuntimeInitializationRegistry* registry)
 {
     static const RuntimeInitializeAndCleanupEntry kEntries[] = {
         {&CreateWindManager, &DestroyWindManager, 0},
-        {[](void*) { CreateSpeedTreeLocalWindPool(); }, [](void*) { DestroySpeedTreeLocalWindPool(); }, 1},
+        {[](void*) {
+             CreateSpeedTreeLocalWindPool();
+             ComputeTreeWindPropertyHashes();
+         },
+         [](void*) { DestroySpeedTreeLocalWindPool(); }, 1},
     };
     RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, gProcessRegistryDone);
 }

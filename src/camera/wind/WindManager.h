@@ -44,6 +44,7 @@ private:
 // The process's wind manager, from the runtime initialisation to the runtime clean-up (label
 // Wind, alignment 16); null outside that time.
 WindManager* GetWindManager();
-// Registers the manager's creation and destruction (order 0) and the tree winds' local-wind
-// pool (order 1) into the registry, or once into the process registry for null.
+// Registers the manager's creation and destruction (order 0) and the tree-wind unit's start
+// (order 1: its local-wind pool and its property-set hashes) into the registry, or once into
+// the process registry for null.
 void RegisterWindRuntimeInitializers(RuntimeInitializationRegistry* registry = nullptr);

@@ -11,7 +11,10 @@
 #include "camera/wind/WindManager.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/memory/MemoryPool.h"
+#include "core/init/ModuleUnitStatics.h"
 #include "core/math/Quaternionf.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 namespace
 {
@@ -100,10 +103,12 @@ TEST_F(WindManagerTest, TheManagerSumsTheActingZonesOfOneMode)
 }
 
 // Between the runtime initialisation and clean-up the manager exists, and a tree's wind
-// takes its directional zones' wind.
+// takes its directional zones' wind; the tree-wind unit's start keeps its pool and the hashes
+// of its windless property sets.
 TEST_F(WindManagerTest, TreeWindsBlowWithTheManagersZones)
 {
     ASSERT_EQ(GetWindManager(), nullptr) << "no runtime initialisation has run in this program";
+    InitializePropertyNameRegistry(); // the module units' property names get their IDs
     RuntimeInitializationRegistry registry;
     RegisterWindRuntimeInitializers(&registry);
     registry.ExecuteInitializations();
@@ -125,6 +130,23 @@ TEST_F(WindManagerTest, TreeWindsBlowWithTheManagersZones)
     EXPECT_FLOAT_EQ(tree.strengthTarget, 3.0f);
 
     manager->RemoveWindZone(zone);
+
+    // The unit's windless property sets, hashed as a sheet with the same values hashes.
+    int32_t count = 0;
+    const ModuleUnitPropertyID* ids = GetModuleUnitProperties(kUnitTreeWind, count);
+    ASSERT_EQ(count, 17);
+    auto windless = [&](std::initializer_list<int32_t> vectors) {
+        ShaderPropertySheet sheet;
+        sheet.SetFloat(ids[16].id, 0.0f);
+        for (int32_t v : vectors)
+            sheet.SetVector(ids[v].id, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        return sheet.ComputeHash();
+    };
+    const TreeWindPropertyHashes& hashes = GetTreeWindPropertyHashes();
+    EXPECT_EQ(hashes.full, windless({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(hashes.reduced, windless({0, 1, 6}));
+    EXPECT_NE(hashes.full, hashes.reduced);
+    EXPECT_NE(hashes.reduced, windless({0, 1, 2}));
     registry.ExecuteCleanup();
     EXPECT_EQ(GetWindManager(), nullptr);
     EXPECT_EQ(GetSpeedTreeLocalWindPool(), nullptr);
