@@ -8,7 +8,6 @@
 #include "core/config/BootConfig.h"
 #include "core/config/CommandLine.h"
 #include "core/init/RuntimeStaticInitialize.h"
-#include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/paths/PathNameUtility.h"
 #include "core/threads/ThreadId.h"
@@ -56,7 +55,6 @@ std::string gDefaultDataPath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
 bool gShutDown = false;
-bool gOwnsJobSystem = false;
 // The touches of the splash's time have been dropped.
 bool gTouchesResetAfterSplash = false;
 
@@ -172,12 +170,6 @@ void PlayerLaunchInit(const char* bundlePath)
     if (FileSystem* files = GetFileSystem())
         files->MountHandler(gAssetCatalog);
 
-    // The workers of the frame's batched work (animators, culling, transform dispatch).
-    if (GetJobQueue() == nullptr)
-    {
-        InitializeJobSystem();
-        gOwnsJobSystem = true;
-    }
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         ExitWithStartupFailure(kEngineInitFailedMessage);
     SetUpScreenOrientation();
@@ -299,12 +291,7 @@ void PlayerShutdown()
     PlayerCleanup(true);
     RemoveEngineSplashScreenServices();
     // Every object is gone: nothing submits work any more.
-    if (gOwnsJobSystem)
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        gOwnsJobSystem = false;
-    }
+    StopPlayerJobSystem();
     ShutdownTouchInput();
     // The displays' engine surfaces belong to the device: they go first.
     TolvaDestroyDisplaysEngineSurfaces();
