@@ -1,6 +1,5 @@
 #include "player/init/PlayerSceneServices.h"
 
-#include "player/time/TimeManager.h"
 #include "player/init/PlayerStartup.h"
 #include "objects/managers/GameManager.h"
 #include "player/services/PlayerManagedCalls.h"
@@ -46,12 +45,6 @@ void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
 
 void PlayerSceneServices::DestroyWorld() { DestroySceneObjectsForLoad(); }
 void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }
-
-void PlayerSceneServices::TimeDidFinishLoadingLevel()
-{
-    if (TimeManager* time = GetTimeManager())
-        time->DidFinishLoadingLevel();
-}
 
 void PlayerSceneServices::NotifySceneLoaded(int32_t sceneHandle, int32_t mode)
 {

@@ -17,8 +17,6 @@ public:
     void RunInitializeOnLoadAfterSceneLoad() override;
     void DestroyWorld() override;
     void RunAfterSceneLoadSteps() override;
-    // The end of a single-mode load: the time since the level loaded starts again at 0.
-    void TimeDidFinishLoadingLevel() override;
     // Tell the scripts once the scene has woken, when a scene is unloaded and when the active
     // scene changes, while scripts exist.
     void NotifySceneLoaded(int32_t sceneHandle, int32_t mode) override;

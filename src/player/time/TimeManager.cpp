@@ -282,7 +282,7 @@ double TimeManager::GetRealtimeSinceStartup() const
     return GetTimeSinceStartup() - m_RealZeroTime;
 }
 
-void TimeManager::DidFinishLoadingLevel()
+void TimeManager::ResetAfterLevelLoad()
 {
     m_LevelLoadOffset = -m_DynamicTime.m_CurFrameTime;
     m_FirstFrameAfterReset = true;

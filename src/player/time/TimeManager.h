@@ -60,7 +60,7 @@ public:
     void MarkStepAfterPause() { m_StepAfterPause = true; }
     // A single-mode scene load has been integrated: the next frame does not advance the
     // game time and the one after it advances by 0.02 times the time scale.
-    void DidFinishLoadingLevel();
+    void ResetAfterLevelLoad();
 
     // What readers use: the frame's values, or a fixed step's during the fixed block.
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }

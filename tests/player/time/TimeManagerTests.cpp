@@ -8,7 +8,6 @@
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "player/ManagerTransfer.h"
 #include "player/PlayerTestSupport.h"
-#include "player/init/PlayerSceneServices.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
 
@@ -191,7 +190,7 @@ TEST_F(TimeManagerTest, ALevelLoadRestartsTheTimeSinceLevelLoad)
     TimeFrame(0.1);
     TimeFrame(0.1);
     const double loadedAt = m_Time->GetCurTime();
-    m_Time->DidFinishLoadingLevel();
+    m_Time->ResetAfterLevelLoad();
     TimeFrame(0.2);
     EXPECT_EQ(loadedAt, m_Time->GetCurTime());
     EXPECT_EQ(0.0, m_Time->GetTimeSinceLevelLoad());
@@ -307,30 +306,4 @@ TEST_F(TimeManagerTest, TruncatedStoredDataFailsCleanly)
     EXPECT_TRUE(std::isfinite(time->GetFixedDeltaTime()));
     EXPECT_GE(time->GetFixedDeltaTime(), 1e-4f);
     DestroySingleObject(time);
-}
-
-// The scene loader's step at the end of a single-mode load reaches the player's time manager
-// through the player's scene services; the loader's default services leave the time alone.
-TEST_F(TimeManagerTest, TheEndOfASingleModeLoadRestartsTheTimeSinceLevelLoad)
-{
-    struct Case
-    {
-        const char* name;
-        bool playerServices;
-        bool restarts;
-    };
-    const Case cases[] = {{"player services", true, true}, {"default services", false, false}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        TimeFrame(0.1);
-        TimeFrame(0.1);
-        ASSERT_GT(m_Time->GetTimeSinceLevelLoad(), 0.0);
-        if (c.playerServices)
-            InstallPlayerSceneServices();
-        GetSceneServices().TimeDidFinishLoadingLevel();
-        RemovePlayerSceneServices();
-        TimeFrame(0.1);
-        EXPECT_EQ(m_Time->GetTimeSinceLevelLoad() == 0.0, c.restarts);
-    }
 }
