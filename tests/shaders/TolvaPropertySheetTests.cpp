@@ -139,15 +139,16 @@ TEST(TolvaPropertySheetTest, EveryBackEndAgreesOnTheSavedForm)
 
 TEST(TolvaPropertySheetTest, WritingListsEachMapByNameWhateverTheIDs)
 {
-    // "_Shininess" is registered before "_Cutoff" and so has the smaller ID.
+    // "_Zebras" is registered before "_Apples" and so has the smaller ID (names no engine
+    // unit registers at start).
     TolvaPropertySheet sheet;
-    sheet.m_Floats[ID("_Shininess")] = 0.5f;
-    sheet.m_Floats[ID("_Cutoff")] = 0.25f;
-    ASSERT_LT(ID("_Shininess"), ID("_Cutoff"));
+    sheet.m_Floats[ID("_Zebras")] = 0.5f;
+    sheet.m_Floats[ID("_Apples")] = 0.25f;
+    ASSERT_LT(ID("_Zebras"), ID("_Apples"));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteToBytes(sheet, bytes));
-    // Empty texture map (count 0), then the floats: count 2, "_Cutoff" first.
-    const uint8_t expected[] = {0, 0, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0, '_', 'C', 'u', 't', 'o', 'f', 'f', 0};
+    // Empty texture map (count 0), then the floats: count 2, "_Apples" first.
+    const uint8_t expected[] = {0, 0, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0, '_', 'A', 'p', 'p', 'l', 'e', 's', 0};
     ASSERT_GE(bytes.size(), sizeof(expected));
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + sizeof(expected)),
               std::vector<uint8_t>(expected, expected + sizeof(expected)));
@@ -155,12 +156,12 @@ TEST(TolvaPropertySheetTest, WritingListsEachMapByNameWhateverTheIDs)
     TolvaPropertySheet read;
     ASSERT_TRUE(ReadFromBytes(read, bytes));
     EXPECT_EQ(read.m_Floats.size(), 2u);
-    EXPECT_EQ(read.m_Floats[ID("_Cutoff")], 0.25f);
+    EXPECT_EQ(read.m_Floats[ID("_Apples")], 0.25f);
 
     std::vector<std::pair<int32_t, float>> sorted;
     sheet.SortedFloats(sorted);
     ASSERT_EQ(sorted.size(), 2u);
-    EXPECT_EQ(sorted[0].first, ID("_Cutoff"));
+    EXPECT_EQ(sorted[0].first, ID("_Apples"));
 
     TolvaPropertySheet named;
     named.m_TexEnvs[ID("_MainTex")];

@@ -8,29 +8,25 @@
 
 #include "core/math/Vector3f.h"
 
+class MemoryPool;
 struct SpeedTreeWind;
 
 inline constexpr int32_t kWindZoneModeDirectional = 0;
 inline constexpr int32_t kWindZoneModeSpherical = 1;
 
-// The scene's wind zones. No wind zone class is registered yet, so the Null zones blow no wind.
+// The scene's wind zones. By default the wind manager's zones (WindManager.h) answer; tests
+// may put others in.
 class WindZones
 {
 public:
     virtual ~WindZones() = default;
     // The sum over the zones of the mode of each zone's direction times its strength (for the
-    // spherical zones, at the renderer).
+    // spherical zones, at the renderer: a Renderer, or null for the global wind).
     virtual Vector3f ComputeWind(int32_t mode, const void* renderer) = 0;
 };
 
-class NullWindZones final : public WindZones
-{
-public:
-    Vector3f ComputeWind(int32_t, const void*) override { return Vector3f(0.0f, 0.0f, 0.0f); }
-};
-
 WindZones& GetWindZones();
-// Null restores the Null zones.
+// Null restores the wind manager's zones.
 void SetWindZones(WindZones* zones);
 
 class SpeedTreeWindManager
@@ -58,6 +54,26 @@ private:
 };
 
 SpeedTreeWindManager& GetSpeedTreeWindManager();
+
+// The hashes of the two property sets a tree's wind may hand its renderer with no wind
+// ("_WindEnabled" 0 and zero vectors): the full set has the fifteen vectors from
+// "_ST_WindVector" to "_ST_WindFrondRipple", the reduced one "_ST_WindVector",
+// "_ST_WindGlobal" and "_ST_WindBranchAdherences". Computed by the tree-wind unit's
+// initialisation (after the property names have their IDs); 0 before.
+struct TreeWindPropertyHashes
+{
+    int32_t full = 0;
+    int32_t reduced = 0;
+};
+const TreeWindPropertyHashes& GetTreeWindPropertyHashes();
+void ComputeTreeWindPropertyHashes();
+
+// The tree-wind unit's pool for per-renderer wind records ("SpeedTreeLocalWind": label
+// Terrain, 1904-byte blocks in 38080-byte bubbles, alignment 16), made and destroyed with the
+// runtime statics (RegisterWindRuntimeInitializers); null outside that time.
+MemoryPool* GetSpeedTreeLocalWindPool();
+void CreateSpeedTreeLocalWindPool();
+void DestroySpeedTreeLocalWindPool();
 
 // The player loop's wind step (with the time manager's frame time) in its slot; Remove clears
 // the slot.

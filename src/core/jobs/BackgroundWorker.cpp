@@ -36,14 +36,9 @@ BackgroundWorker::~BackgroundWorker()
 {
     m_Queue->Shutdown(2);
     TOLVA_DELETE(m_Queue, kMemJobScheduler);
-    int dropped = 0;
+    // Callbacks still queued are dropped unrun and unreported.
     while (AtomicQueueNode* node = m_Callbacks->Dequeue())
-    {
-        ++dropped;
         m_FreeNodes->Push(node);
-    }
-    if (dropped > 0)
-        WarningStringMsg("BackgroundWorker: %d main thread callback(s) were still queued at shutdown and were not run", dropped);
     // Records move from node to node with each dequeue; every node outside the queue owns
     // exactly one, and the node left in the queue as its dummy holds only a stale copy.
     while (AtomicNode* node = m_FreeNodes->Pop())

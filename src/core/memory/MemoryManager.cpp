@@ -540,10 +540,10 @@ void MemoryManager::FreeToOwningAllocator(void* ptr)
         owner->Deallocate(ptr);
         return;
     }
-    // A block no allocator owns is never handed to the system heap: it did not come from
-    // there through us, and freeing it could corrupt whoever does own it.
+    // A block no allocator owns came from the system heap directly (a library's malloc):
+    // the system releases it. Before set-up nothing may be freed there.
     if (m_Initialized)
-        LogMessage("Could not free memory: the block belongs to no allocator", 0, "", __LINE__, kLogModeError);
+        free(ptr);
 }
 
 MemLabelId MemoryManager::GetCrossThreadLabel(MemLabelId label) const

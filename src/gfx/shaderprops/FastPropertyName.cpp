@@ -169,6 +169,8 @@ void InitializePropertyNameRegistry()
     SetFastPropertyNameInit(&CoreModuleNameInit);
     // The scripts' shader property IDs ("TolvaEngine.Shader::PropertyToID") are this registry's.
     SetShaderPropertyNameToIDFunction(&GetPropertyID);
+    // The module units' property names wait for the registry: they get their IDs now.
+    ResolveModuleUnitPropertyIDs();
 }
 
 void CleanupPropertyNameRegistry()

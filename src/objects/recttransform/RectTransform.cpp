@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "objects/recttransform/RectTransformPropertyBinding.h"
 #include "objects/recttransform/RectTransformTransfer.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/TransformChangeDispatch.h"
@@ -12,6 +14,7 @@
 namespace
 {
 void (*gReapplyDrivenPropertiesHook)(RectTransform&) = nullptr;
+RectTransformPropertyBinding* gPropertyBinding = nullptr;
 
 RectTransform* AsRectTransform(Transform* t)
 {
@@ -37,6 +40,17 @@ void SetAnchoredPositionRawHook(Transform& t, float x, float y)
         rect->SetAnchoredPositionRaw(Vector2f(x, y));
 }
 
+// Curves reach the local z through the animation module's binding 28; the module may start
+// after the class is initialised, so the post-initialisation tries again.
+void RegisterRectTransformPropertyBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || gPropertyBinding != nullptr)
+        return;
+    gPropertyBinding = TOLVA_NEW(RectTransformPropertyBinding, kMemAnimation)();
+    animation->RegisterAnimationBinding(TypeOf<RectTransform>(), kRectTransformBindingNumber, gPropertyBinding);
+}
+
 void RectTransformClassInit()
 {
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
@@ -44,11 +58,14 @@ void RectTransformClassInit()
     if (TransformHierarchyChangeDispatch* hd = GetTransformHierarchyChangeDispatchPtr())
         gRectTransformHierarchySystem = hd->RegisterSystem(kHierarchyReparented, &RectTransform::OnHierarchyChanged);
     SetRectTransformHooks(TypeOf<RectTransform>(), &SetAnchoredPositionRawHook);
+    RegisterRectTransformPropertyBinding();
 }
 
 void RectTransformClassCleanup()
 {
     SetRectTransformHooks(nullptr, nullptr);
+    if (gPropertyBinding != nullptr)
+        TOLVA_DELETE(gPropertyBinding, kMemAnimation);
 }
 } // namespace
 
@@ -60,7 +77,7 @@ void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform&))
 void RectTransform::RegisterClass()
 {
     RegisterObjectClass<RectTransform>(ObjectClassDescription{"RectTransform", "UI", kClassID, false, false, &RectTransformClassInit,
-                                                              nullptr, &RectTransformClassCleanup});
+                                                              &RegisterRectTransformPropertyBinding, &RectTransformClassCleanup});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(RectTransform)
 

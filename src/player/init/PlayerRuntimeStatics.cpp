@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "player/assetrefs/AlwaysKeptInstanceIDs.h"
 #include "player/assetrefs/AssetReferenceMarking.h"
 #include "player/plugins/NativePlugins.h"
 #include "player/requirements/ComponentRequirements.h"
@@ -12,6 +13,12 @@ bool s_ProcessRegistryDone = false;
 
 void InstallMarkingEntry(void*) { InstallAssetReferenceMarking(); }
 void RemoveMarkingEntry(void*) { RemoveAssetReferenceMarking(); }
+void InstallKeptIDsEntry(void*) { InstallAlwaysKeptInstanceIDsMarking(); }
+void RemoveKeptIDsEntry(void*)
+{
+    RemoveAlwaysKeptInstanceIDsMarking();
+    GetAlwaysKeptInstanceIDs().Clear();
+}
 void InitializeRequirementsEntry(void*) { InitializeComponentRequirements(); }
 void CleanupRequirementsEntry(void*) { CleanupComponentRequirements(); }
 void ClearPluginsEntry(void*) { ClearNativePlugins(); }
@@ -21,6 +28,7 @@ void RegisterPlayerRuntimeInitializers(RuntimeInitializationRegistry* registry)
 {
     static const RuntimeInitializeAndCleanupEntry kEntries[] = {
         {&InstallMarkingEntry, &RemoveMarkingEntry, kAssetReferenceMarkingRuntimeOrder},
+        {&InstallKeptIDsEntry, &RemoveKeptIDsEntry, kAssetReferenceMarkingRuntimeOrder},
         {&InitializeRequirementsEntry, &CleanupRequirementsEntry, kComponentRequirementsRuntimeOrder},
         {nullptr, &ClearPluginsEntry, kNativePluginsRuntimeOrder},
     };

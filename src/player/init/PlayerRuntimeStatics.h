@@ -1,8 +1,8 @@
 #pragma once
 // The player library's entries in the runtime initialisation registry: the component
 // requirement tables (made and installed / uninstalled and freed), the asset-reference
-// storage's marking on the unused-asset collection, and the native plug-in list (emptied at
-// clean-up). The program calls this before the static initialisation.
+// storage's and the always-kept instance IDs' marking on the unused-asset collection, and the
+// native plug-in list (emptied at clean-up). The program calls this before the static initialisation.
 #include "core/init/RuntimeInitializeAndCleanup.h"
 
 // Before the core's order-0 units make the asset-reference storage.

@@ -10,6 +10,7 @@
 #include "core/config/BootConfig.h"
 #include "core/init/EngineVersion.h"
 #include "core/init/RuntimeStaticInitialize.h"
+#include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/threads/ThreadId.h"
 #include "files/async/AsyncReadManager.h"
@@ -56,6 +57,7 @@ EngineClassRegistration gClassList = nullptr;
 // InitializeEngine brought the object model up, so ShutdownEngine takes it down.
 bool gOwnsObjectModel = false;
 bool gGraphicsInitialized = false;
+bool gOwnsJobSystem = false;
 bool gBuiltinResourcesReady = false;
 
 constexpr FirstSceneRequest kFirstSceneRequest = {"level0", "sharedassets0.assets", 0, 2};
@@ -279,6 +281,12 @@ bool InitializeEngineGraphics()
     if (gGraphicsInitialized)
         return true;
     PrintConsole(kEngineVersionMessage, GetEngineVersionText());
+    // The workers of the frame's batched work (animators, culling, transform dispatch).
+    if (GetJobQueue() == nullptr)
+    {
+        InitializeJobSystem();
+        gOwnsJobSystem = true;
+    }
     InitializeObjectModelGraphics();
     // Every drawing needs the built-in shaders: without their file the run cannot go on, and
     // each later lookup would only say again that a resource is missing.
@@ -299,6 +307,15 @@ bool InitializeEngineGraphics()
 }
 
 bool IsEngineGraphicsInitialized() { return gGraphicsInitialized; }
+
+void StopPlayerJobSystem()
+{
+    if (!gOwnsJobSystem)
+        return;
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    gOwnsJobSystem = false;
+}
 bool AreBuiltinResourcesReady() { return gBuiltinResourcesReady; }
 
 bool PlayerInitEngineGraphics()

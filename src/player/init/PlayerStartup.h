@@ -32,6 +32,9 @@ void LoadDefaultResources(const char* dataFolder);
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
+// The job system of a player run: the engine's graphics initialisation starts it when no
+// queue exists yet; this stops and frees the one it started (after every object is gone).
+void StopPlayerJobSystem();
 bool AreBuiltinResourcesReady();
 
 // The first scene's load operation when async (the caller holds one reference), else null.

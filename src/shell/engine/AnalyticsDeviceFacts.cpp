@@ -93,6 +93,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
 void InstallAnalyticsDeviceFacts()
 {
     SetConnectDeviceFactsProvider(&FillShellFacts);
+    InstallFetchAdvertisingIdentifier();
     CallbackArray1<bool>& deleteAll = PlayerPrefs::GetDeleteAllCallbacks();
     if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
         deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
@@ -101,5 +102,6 @@ void InstallAnalyticsDeviceFacts()
 void RemoveAnalyticsDeviceFacts()
 {
     SetConnectDeviceFactsProvider(nullptr);
+    RemoveFetchAdvertisingIdentifier();
     PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
 }

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "apple/DataAsset.h"
+#include "apple/Device.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "shell/app/ShellState.h"
 #include "shell/device/ShellEnvironment.h"
 
 namespace
@@ -64,6 +66,12 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, FileAccessMode 
 {
     if (mode != kFileRead)
         return false;
+    // Data assets came with system 9.0; an older system has no catalog to read.
+    if (CompareSystemVersions(Device::GetSystemVersion().c_str(), "9.0") < 0)
+    {
+        PrintConsole("Asset catalog file system is since iOS9 (path: \"%s\")", entry.path);
+        return false;
+    }
     const core::string name = AssetNameOf(entry.path);
     if (!DataAsset::IsAcceptableName(name.c_str()))
     {

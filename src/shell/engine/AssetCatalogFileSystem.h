@@ -4,7 +4,8 @@
 // slashes after it ("res:/Level/intro" and "res:Level/intro" both name "Level/intro").
 // Opening, reading, seeking, sizing and existence queries work; every operation that would
 // change, list or inspect files refuses (error code 15 where the operation has an entry).
-// A name that would leave the catalog (absolute, or with a ".." segment) names no asset.
+// A name that would leave the catalog (absolute, or with a ".." segment) names no asset. A
+// system older than 9.0 has no data assets: opening prints a console line and fails.
 #include "core/strings/String.h"
 #include "files/vfs/FileSystemHandler.h"
 

@@ -16,11 +16,10 @@
 
 namespace
 {
+// The application facts are kept in the analytics client state's application-information
+// cache (an empty text: not read yet); these are the shell's own kept answers.
 struct KeptAnswers
 {
-    std::optional<std::string> identifier;
-    std::optional<std::string> version;
-    std::optional<InstallMode> installMode;
     std::optional<SystemLanguage> language;
     bool storyboardRead = false;
     const char* storyboard = nullptr; // kept for the life of the process
@@ -60,40 +59,82 @@ const LanguagePrefix kLanguageCodes[] = {
 };
 } // namespace
 
-core::string GetApplicationIdentifier()
+core::string GetApplicationIdentifier(ApplicationInfoCache& cache)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (!gKept.identifier)
-        gKept.identifier = GetMainBundle().GetBundleIdentifier();
-    return core::string(gKept.identifier->c_str());
+    if (cache.applicationIdentifier.empty())
+        cache.applicationIdentifier = GetMainBundle().GetBundleIdentifier().c_str();
+    return cache.applicationIdentifier;
 }
 
-core::string GetApplicationVersion()
+core::string GetApplicationVersion(ApplicationInfoCache& cache)
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (!gKept.version)
+    if (cache.applicationVersion.empty())
     {
         std::string version = InfoString("CFBundleShortVersionString");
-        gKept.version = version.empty() ? InfoString("CFBundleVersion") : version;
+        cache.applicationVersion = (version.empty() ? InfoString("CFBundleVersion") : version).c_str();
     }
-    return core::string(gKept.version->c_str());
+    return cache.applicationVersion;
 }
 
-InstallMode GetInstallMode()
+namespace
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gKept.installMode)
+// Under gMutex, which is the once-only guard of the install mode.
+InstallMode InstallModeLocked(ApplicationInfoCache& cache)
+{
+    if (cache.installMode == kInstallModeUnknown)
     {
         PropertyList profile;
-        gKept.installMode = ClassifyInstallMode(GetEmbeddedProvisioningProfile(profile) ? &profile : nullptr);
+        cache.installMode = ClassifyInstallMode(GetEmbeddedProvisioningProfile(profile) ? &profile : nullptr);
     }
-    return *gKept.installMode;
+    return InstallMode(cache.installMode);
+}
+} // namespace
+
+InstallMode GetInstallMode(ApplicationInfoCache& cache)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return InstallModeLocked(cache);
 }
 
-core::string GetInstallerName()
+core::string GetInstallerName(ApplicationInfoCache& cache)
 {
-    return core::string(GetInstallMode() == kInstallModeStore ? "Apple Store" : "");
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (cache.installerName.empty() && InstallModeLocked(cache) == kInstallModeStore)
+        cache.installerName = "Apple Store";
+    return cache.installerName;
 }
+
+namespace
+{
+// The process's cache; outside the runtime initialisation window a fresh one answers, so
+// nothing is kept.
+template <typename Result>
+Result AskWithProcessCache(Result (*ask)(ApplicationInfoCache&))
+{
+    if (ApplicationInfoCache* cache = GetApplicationInfoCache())
+        return ask(*cache);
+    ApplicationInfoCache unkept;
+    return ask(unkept);
+}
+} // namespace
+
+core::string GetApplicationIdentifier() { return AskWithProcessCache<core::string>(&GetApplicationIdentifier); }
+core::string GetApplicationVersion() { return AskWithProcessCache<core::string>(&GetApplicationVersion); }
+core::string GetInstallerName() { return AskWithProcessCache<core::string>(&GetInstallerName); }
+InstallMode GetInstallMode() { return AskWithProcessCache<InstallMode>(&GetInstallMode); }
+
+bool FetchAdvertisingIdentifier(core::string& identifier, bool& trackingEnabled)
+{
+    const char* text = TolvaAdvertisingIdentifier();
+    identifier = text != nullptr ? text : "";
+    trackingEnabled = TolvaAdvertisingTrackingEnabled();
+    return true;
+}
+
+void InstallFetchAdvertisingIdentifier() { SetFetchAdvertisingIdentifierFunction(&FetchAdvertisingIdentifier); }
+void RemoveFetchAdvertisingIdentifier() { SetFetchAdvertisingIdentifierFunction(nullptr); }
 
 SystemLanguage SystemLanguageFromName(const char* name)
 {
@@ -211,6 +252,8 @@ void ResetPlatformServicesForTests()
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gKept = KeptAnswers();
+    if (ApplicationInfoCache* cache = GetApplicationInfoCache())
+        *cache = ApplicationInfoCache();
     gSensors = SensorRecords();
     gLocation = LocationRecord();
     gHeading = HeadingRecord();

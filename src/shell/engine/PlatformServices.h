@@ -17,13 +17,26 @@ enum SystemLanguage : int32_t
     kSystemLanguageUnknown = 42,
 };
 
-// "CFBundleIdentifier" of the main bundle.
+// The application facts, each read into the application-information cache on first use (an
+// empty text is read again): "CFBundleIdentifier" of the main bundle; the
+// "CFBundleShortVersionString", else "CFBundleVersion"; "Apple Store" for a store install,
+// else empty; the install mode of the embedded provisioning profile, determined once.
+core::string GetApplicationIdentifier(ApplicationInfoCache& cache);
+core::string GetApplicationVersion(ApplicationInfoCache& cache);
+core::string GetInstallerName(ApplicationInfoCache& cache);
+InstallMode GetInstallMode(ApplicationInfoCache& cache);
+// The same over the process's cache (GetApplicationInfoCache).
 core::string GetApplicationIdentifier();
-// "CFBundleShortVersionString", else "CFBundleVersion".
 core::string GetApplicationVersion();
-// "Apple Store" for a store install, else empty.
 core::string GetInstallerName();
 InstallMode GetInstallMode();
+
+// The platform read of the advertising-identifier state: the device's advertising
+// identifier ("" when it gives none) and its advertising-tracking setting; always true.
+// Installed for the state at launch.
+bool FetchAdvertisingIdentifier(core::string& identifier, bool& trackingEnabled);
+void InstallFetchAdvertisingIdentifier();
+void RemoveFetchAdvertisingIdentifier();
 SystemLanguage GetSystemLanguage();
 // The language code of a language name such as "pt-BR" or "zh-Hant-HK".
 SystemLanguage SystemLanguageFromName(const char* name);

@@ -8,7 +8,6 @@
 #include "core/config/BootConfig.h"
 #include "core/config/CommandLine.h"
 #include "core/init/RuntimeStaticInitialize.h"
-#include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/paths/PathNameUtility.h"
 #include "core/threads/ThreadId.h"
@@ -21,6 +20,7 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
+#include "camera/wind/WindManager.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "lighting/init/LightingRuntimeInitializers.h"
 #include "objects/application/ApplicationPause.h"
@@ -55,7 +55,6 @@ std::string gDefaultDataPath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
 bool gShutDown = false;
-bool gOwnsJobSystem = false;
 // The touches of the splash's time have been dropped.
 bool gTouchesResetAfterSplash = false;
 
@@ -147,6 +146,8 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     // The VR device plug-in interface (published in the plug-in registry) and the transport
     // shutdown.
     RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);
+    // The wind zones' manager.
+    RegisterWindRuntimeInitializers();
     // The GUI's layout-pass entry pool.
     RegisterIMGUIRuntimeInitializers();
     // The real-time GI runtime.
@@ -169,12 +170,6 @@ void PlayerLaunchInit(const char* bundlePath)
     if (FileSystem* files = GetFileSystem())
         files->MountHandler(gAssetCatalog);
 
-    // The workers of the frame's batched work (animators, culling, transform dispatch).
-    if (GetJobQueue() == nullptr)
-    {
-        InitializeJobSystem();
-        gOwnsJobSystem = true;
-    }
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         ExitWithStartupFailure(kEngineInitFailedMessage);
     SetUpScreenOrientation();
@@ -287,21 +282,14 @@ void PlayerShutdown()
     gShutDown = true;
     ReleaseFirstSceneOperation();
     if (gAssetCatalog != nullptr)
-    {
-        // The handler itself is kept for the life of the process (CreateAssetCatalogFileSystem).
         if (FileSystem* files = GetFileSystem())
             files->UnmountHandler(gAssetCatalog);
-        gAssetCatalog = nullptr;
-    }
     PlayerCleanup(true);
+    // Freed once the clean-up has closed every file, a "res:" one included.
+    DestroyAssetCatalogFileSystem(gAssetCatalog);
     RemoveEngineSplashScreenServices();
     // Every object is gone: nothing submits work any more.
-    if (gOwnsJobSystem)
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        gOwnsJobSystem = false;
-    }
+    StopPlayerJobSystem();
     ShutdownTouchInput();
     // The displays' engine surfaces belong to the device: they go first.
     TolvaDestroyDisplaysEngineSurfaces();

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/analytics/AnalyticsClientState.h"
+
 class PropertyList;
 
-enum InstallMode : int32_t
-{
-    kInstallModeUnknown = 0,
-    kInstallModeStore = 1,
-    kInstallModeDeveloper = 2,
-    kInstallModeAdHoc = 3,
-    kInstallModeEnterprise = 4,
-};
+// The install modes are the analytics client state's (0 not yet determined, 1 store, 2
+// developer, 3 ad hoc, 4 enterprise).
+typedef ApplicationInstallMode InstallMode;
 
 // The property list inside a profile file's bytes; false when either marker is missing or
 // the text between them is not a property list.

@@ -47,6 +47,11 @@ void RemoveShellPlatformServices()
 
 AssetCatalogFileSystemHandler* CreateAssetCatalogFileSystem()
 {
-    static AssetCatalogFileSystemHandler* handler = TOLVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
-    return handler;
+    return TOLVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
+}
+
+void DestroyAssetCatalogFileSystem(AssetCatalogFileSystemHandler*& handler)
+{
+    if (handler != nullptr)
+        TOLVA_DELETE(handler, kMemPermanent);
 }

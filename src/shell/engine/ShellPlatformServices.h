@@ -13,5 +13,7 @@ void RemoveShellPlatformServices();
 // virtual clock); null gives the boot clock back. Set before start-up.
 void SetShellPlatformClock(PlatformClock* clock);
 
-// The handler for "res:" paths, made once and kept for the life of the process.
+// The handler for "res:" paths (label Permanent): the launch makes and mounts it, the
+// shutdown unmounts it and, after the clean-up, destroys and frees it (null afterwards).
 AssetCatalogFileSystemHandler* CreateAssetCatalogFileSystem();
+void DestroyAssetCatalogFileSystem(AssetCatalogFileSystemHandler*& handler);

@@ -8,6 +8,8 @@
 
 #include "api/transforms/RectOffset.h"
 #include "api/transforms/RectTransform.h"
+#include "objects/managers/GameManager.h"
+#include "objects/recttransform/RectTransform.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace EngineTests
@@ -287,6 +289,44 @@ TEST_F(TransformTest, ReapplyDrivenPropertiesEvent)
     seen.clear();
     RectTransform::SendReapplyDrivenProperties(rect);
     EXPECT_TRUE(seen.empty());
+}
+
+// The engine's rect transforms raise the managed driven-properties event through the core
+// module's "SendReapplyDrivenProperties", with their own wrapper, while the script manager
+// is loaded; a deactivation asks as well.
+TEST_F(TransformTest, EngineRectTransformsRaiseTheDrivenPropertiesEvent)
+{
+    Ref<RectTransform> rect = NewRectTransform("Driven");
+    auto* native = static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect.Get())));
+    ASSERT_NE(native, nullptr);
+    std::vector<System::Object*> seen;
+    auto handler = RectTransform::ReapplyDrivenProperties::New([&](Ref<RectTransform> driven) { seen.push_back(driven.Object()); });
+    RectTransform::add_reapplyDrivenProperties(handler);
+    struct Case
+    {
+        const char* name;
+        bool scriptManagerLoaded;
+        void (*ask)(::RectTransform&);
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"asked by the engine", true, [](::RectTransform& r) { r.SendReapplyDrivenProperties(); }, 1},
+        {"deactivated", true, [](::RectTransform& r) { r.Deactivate(0); }, 1},
+        {"no script manager", false, [](::RectTransform& r) { r.SendReapplyDrivenProperties(); }, 0},
+    };
+    GameManager* scriptManager = GetGameManagerByIndex(kScriptManagerIndex);
+    for (const Case& c : cases)
+    {
+        seen.clear();
+        if (!c.scriptManagerLoaded)
+            SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+        c.ask(*native);
+        SetGameManagerByIndex(kScriptManagerIndex, scriptManager);
+        ASSERT_EQ(seen.size(), c.calls) << c.name;
+        for (System::Object* driven : seen)
+            EXPECT_EQ(driven, rect.Object()) << c.name;
+    }
+    RectTransform::remove_reapplyDrivenProperties(handler);
 }
 
 TEST_F(TransformTest, RectOffsetsOwnOrBorrowTheirRecord)

@@ -521,6 +521,8 @@ protected:
     }
     ~ForwardShadowTest() override
     {
+        // The cull data is the fixture's own: the results must not free it.
+        results.shadowCullData = nullptr;
         DestroySingleObject(shadowMap);
         DestroySingleObject(screenSpaceMap);
         if (madeRegistry)

@@ -167,7 +167,7 @@ TEST_F(BackgroundWorkerTest, ADependentJobRunsAfterItsDependency)
     WaitForJobCompletion(first);
 }
 
-TEST(BackgroundWorkerShutdown, CallbacksLeftAtDestructionAreCountedNotRun)
+TEST(BackgroundWorkerShutdown, CallbacksLeftAtDestructionAreDroppedSilently)
 {
     InitializeJobSystem();
     CallbackLog log;
@@ -179,7 +179,6 @@ TEST(BackgroundWorkerShutdown, CallbacksLeftAtDestructionAreCountedNotRun)
     LogCapture capture;
     ShutdownJobSystem();
     CleanupJobSystem();
-    EXPECT_TRUE(capture.Contains("BackgroundWorker: 3 main thread callback(s) were still queued at shutdown and were not run"))
-        << capture.Text();
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Text();
     EXPECT_EQ(log.order, (std::vector<int>{1}));
 }

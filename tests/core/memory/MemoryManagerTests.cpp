@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstring>
 #include <regex>
@@ -335,6 +337,22 @@ TEST(MemoryManager, FreeUnderAnotherLabelFindsTheOwner)
             EXPECT_EQ(owner->GetNumberOfAllocations(), before - 1) << GetMemLabelName(c.allocatedWith);
         }
     }
+}
+
+// A block of the system heap that no allocator owns (a library's malloc) is released by the
+// system once the manager is set up, without a report.
+TEST(MemoryManager, ABlockNoAllocatorOwnsGoesToTheSystemFree)
+{
+    MemoryManager& m = GetMemoryManager();
+    const size_t size = 96 * 1024; // below the system heap's mapping threshold
+    void* p = malloc(size);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(m.GetAllocatorContainingPtr(p), nullptr);
+    const size_t before = mallinfo2().uordblks;
+    LogCapture capture;
+    MemoryFree(p, kMemDefault);
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Text();
+    EXPECT_GE(before - mallinfo2().uordblks, size) << "the system heap took the block back";
 }
 
 TEST(MemoryManager, ReallocateKeepsContentsAcrossAllocators)

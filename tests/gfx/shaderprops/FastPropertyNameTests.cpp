@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/init/ModuleUnitStatics.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "objects/properties/GenericPropertyBinding.h"
 #include "support/LogCapture.h"
@@ -72,6 +73,34 @@ TEST(FastPropertyNameTest, OrdinaryNamesGetRegistryIDsThatAreStableAndCaseSensit
     EXPECT_STREQ(FastPropertyName::GetName(0x3FFFFFF0), "<noninit>");
 }
 
+// The module units' property names get their IDs when the registry starts, the same IDs
+// their names have for everyone else.
+TEST(FastPropertyNameTest, TheModuleUnitsPropertyIDsAreResolvedWhenTheRegistryStarts)
+{
+    const ModuleUnit units[] = {kUnitTerrainDetail, kUnitTreeWind, kUnitTerrainSplat, kUnitTerrain, kUnitTreeRendering, kUnitRendering};
+    {
+        StoppedRegistry stopped;
+        for (ModuleUnit unit : units)
+        {
+            int32_t count = 0;
+            ModuleUnitPropertyID* properties = GetModuleUnitProperties(unit, count);
+            for (int32_t i = 0; i < count; ++i)
+                properties[i].id = -1;
+        }
+    }
+    for (ModuleUnit unit : units)
+    {
+        int32_t count = 0;
+        const ModuleUnitPropertyID* properties = GetModuleUnitProperties(unit, count);
+        ASSERT_GT(count, 0) << "unit " << int(unit);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_NE(properties[i].id, -1) << properties[i].name;
+            EXPECT_EQ(properties[i].id, IdOf(properties[i].name)) << properties[i].name;
+        }
+    }
+}
+
 TEST(FastPropertyNameTest, RequestsBeforeStartUpAreQueuedAndReceiveTheirIDsWhenItRuns)
 {
     static FastPropertyName first;
@@ -93,7 +122,8 @@ TEST(FastPropertyNameTest, RequestsBeforeStartUpAreQueuedAndReceiveTheirIDsWhenI
     EXPECT_EQ(first.index, 1);
     EXPECT_EQ(uint32_t(builtin.index), 0x40000000u | 74);
     EXPECT_EQ(second.index, 2);
-    EXPECT_EQ(IdOf("_NotQueued"), 3);
+    // The module units' names follow the queue; a later name comes after them all.
+    EXPECT_GT(IdOf("_NotQueued"), second.index);
 }
 
 TEST(FastPropertyNameTest, TheEarlyQueueKeepsRequestsPastItsReservedRoom)

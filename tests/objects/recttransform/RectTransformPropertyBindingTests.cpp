@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/hash/CRC32.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/recttransform/RectTransformPropertyBinding.h"
 #include "objects/recttransform/RectTransformTestSupport.h"
@@ -74,4 +77,52 @@ TEST_F(RectBindingTest, SettingTheCurrentZDoesNothingAndANewOneMovesAndAwakes)
     EXPECT_EQ(binding.GetFloatValue(other), 0.0f);
     binding.SetFloatValue(other, 9.0f);
     EXPECT_EQ(plain->GetLocalPosition().z, 7.0f);
+}
+
+namespace
+{
+// An animation module that only records its binding registrations.
+class RegistrationRecorder : public IAnimation
+{
+public:
+    struct Registration
+    {
+        const RuntimeTypeInfo* type;
+        int32_t number;
+        IAnimationBinding* binding;
+    };
+    void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t number, IAnimationBinding* binding) override
+    {
+        registrations.push_back({type, number, binding});
+    }
+    bool GetSkeletonIndicesOfBones(Object*, const uint32_t*, int32_t, int16_t*) override { return false; }
+    const GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
+    {
+        count = 0;
+        return nullptr;
+    }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription*, Object*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override { *evaluator = nullptr; }
+    std::vector<Registration> registrations;
+};
+} // namespace
+
+// Without the animation module at class initialisation, the post-initialisation (once the
+// modules run) registers one binding for RectTransform under number 28; later calls add none.
+TEST(RectTransformBindingRegistration, ThePostInitialisationRegistersTheBindingOnce)
+{
+    RegistrationRecorder animation;
+    SetIAnimation(&animation);
+    CallClassPostInitCallbacks();
+    CallClassPostInitCallbacks();
+    SetIAnimation(nullptr);
+    std::vector<RegistrationRecorder::Registration> ours;
+    for (const auto& r : animation.registrations)
+        if (r.type == TypeOf<RectTransform>())
+            ours.push_back(r);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].number, kRectTransformBindingNumber);
+    ASSERT_NE(ours[0].binding, nullptr);
+    GenericBinding g;
+    EXPECT_STREQ(ours[0].binding->CurveAttributeToSerializedPath(g).c_str(), "m_LocalPosition.z");
 }

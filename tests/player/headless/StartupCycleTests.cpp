@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/JobSystem.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "audio/module/AudioModule.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -186,6 +187,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
 
     // With graphics: the version line once, the lists' callbacks once, for two initialisations.
     ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_NE(GetJobQueue(), nullptr);
     const uint32_t list37 = lists.exitPlayMode.GetNumRegistered();
     const uint32_t list38 = lists.beforeFirstSceneLoad.GetNumRegistered();
     EXPECT_TRUE(InitializeEngineGraphics());
@@ -277,6 +279,8 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     SetObjectDestroyedCallback(&RecordDestroyed);
     const size_t shutdownStart = gEvents.size();
     EXPECT_TRUE(PlayerCleanup(true));
+    StopPlayerJobSystem();
+    EXPECT_EQ(GetJobQueue(), nullptr) << "the graphics initialisation started the job system";
     EXPECT_EQ(videoPlayback.quits, 1);
     EXPECT_EQ(videoPlayback.sceneLoads, 1);
     RemoveVideoPlaybackClient(&videoPlayback);

@@ -4,6 +4,7 @@
 
 #include "../ShellTestSupport.h"
 #include "apple/Bundle.h"
+#include "apple/Device.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/ShellPlatformServices.h"
 #include "support/LogCapture.h"
@@ -75,6 +76,28 @@ TEST_F(AssetCatalogTest, NamesThatLeaveTheCatalogAreRefused)
     FileSystemEntry prefix = Entry("res:");
     EXPECT_FALSE(handler->Open(prefix, kFileRead, 0));
     EXPECT_EQ(prefix.error, kFileErrorNone);
+}
+
+TEST_F(AssetCatalogTest, SystemsBeforeNineHaveNoCatalog)
+{
+    struct Case
+    {
+        const char* version;
+        bool opens;
+    };
+    const Case cases[] = {{"8.4", false}, {"8.4.1", false}, {"9.0", true}, {"11.2", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        Device::SetSystemVersion(c.version);
+        FileSystemEntry entry = Entry("res:/Level/intro");
+        LogCapture capture;
+        EXPECT_EQ(handler->Open(entry, kFileRead, 0), c.opens);
+        EXPECT_EQ(capture.Contains("Asset catalog file system is since iOS9 (path: \"res:/Level/intro\")"), !c.opens);
+        if (c.opens)
+            EXPECT_TRUE(handler->Close(entry));
+    }
+    Device::SetSystemVersion(nullptr);
 }
 
 TEST_F(AssetCatalogTest, ReadingSeekingAndSizing)
@@ -191,11 +214,12 @@ TEST_F(AssetCatalogTest, OperationsThatWouldChangeOrInspectFilesAreRefused)
 TEST_F(AssetCatalogTest, MountedHandlerServesResPathsThroughTheFileSystem)
 {
     AssetCatalogFileSystemHandler* mounted = CreateAssetCatalogFileSystem();
-    EXPECT_EQ(CreateAssetCatalogFileSystem(), mounted);
     ASSERT_TRUE(GetFileSystem()->MountHandler(mounted));
     EXPECT_EQ(GetFileSystem()->FindHandlerForPath("res:/Level/intro"), mounted);
     FileSystemEntry entry("res:/Level/intro");
     EXPECT_TRUE(entry.Exists());
     EXPECT_EQ(entry.Size(), 120u);
     EXPECT_TRUE(GetFileSystem()->UnmountHandler(mounted));
+    DestroyAssetCatalogFileSystem(mounted);
+    EXPECT_EQ(mounted, nullptr);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "../ShellTestSupport.h"
@@ -41,8 +43,21 @@ PropertyList Profile(bool allDevices, int deviceCount, const PropertyList* taskA
 }
 } // namespace
 
+// The analytics client state's holders exist, as between the runtime initialisation and
+// clean-up of a player.
 class PlatformServicesTest : public ShellFolderTest
 {
+protected:
+    void SetUp() override
+    {
+        InitializeAnalyticsClientState();
+        ShellFolderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellFolderTest::TearDown();
+        CleanupAnalyticsClientState();
+    }
 };
 
 TEST_F(PlatformServicesTest, InstallModeFromTheEmbeddedProfile)
@@ -108,6 +123,63 @@ TEST_F(PlatformServicesTest, IdentityComesFromTheInformationList)
     ResetShell();
     EXPECT_STREQ(GetApplicationVersion().c_str(), "1.2.3");
     EXPECT_EQ(GetLaunchStoryboardName(), nullptr);
+}
+
+TEST_F(PlatformServicesTest, TheFactsAreKeptInTheApplicationInformationCache)
+{
+    PropertyList info = PropertyList::MakeDictionary();
+    info.Set("CFBundleIdentifier", PropertyList::String("com.example.game"));
+    info.Set("CFBundleShortVersionString", PropertyList::String("2.0"));
+    WriteInfoPlist(info);
+    ApplicationInfoCache* cache = GetApplicationInfoCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_STREQ(cache->applicationIdentifier.c_str(), "") << "nothing is read before it is asked for";
+    EXPECT_EQ(cache->installMode, kInstallModeUnknown);
+    GetApplicationIdentifier();
+    GetApplicationVersion();
+    GetInstallerName();
+    EXPECT_STREQ(cache->applicationIdentifier.c_str(), "com.example.game");
+    EXPECT_STREQ(cache->applicationVersion.c_str(), "2.0");
+    EXPECT_STREQ(cache->installerName.c_str(), "Apple Store");
+    EXPECT_EQ(cache->installMode, kInstallModeStore);
+
+    // What the cache holds is the answer; an empty text counts as not read.
+    cache->applicationIdentifier = "com.example.kept";
+    cache->applicationVersion = "";
+    EXPECT_STREQ(GetApplicationIdentifier().c_str(), "com.example.kept");
+    EXPECT_STREQ(GetApplicationVersion().c_str(), "2.0");
+    EXPECT_STREQ(cache->applicationVersion.c_str(), "2.0") << "read again into the cache";
+
+    // A cache of the caller's own is filled the same way.
+    ApplicationInfoCache own;
+    EXPECT_STREQ(GetApplicationIdentifier(own).c_str(), "com.example.game");
+    EXPECT_EQ(GetInstallMode(own), kInstallModeStore);
+    EXPECT_EQ(own.installMode, kInstallModeStore);
+}
+
+// The shell's platform read of the advertising-identifier state: this device gives no
+// identifier and does not allow tracking.
+TEST_F(PlatformServicesTest, TheAdvertisingIdentifierStateReadsTheDevice)
+{
+    struct Listener : AdvertisingIdentifierListener
+    {
+        void OnAdvertisingIdentifier(const core::string& identifier, bool tracking, const core::string& error) override
+        {
+            calls.push_back(std::string(identifier.c_str()) + "|" + (tracking ? "tracking" : "no tracking") + "|" + error.c_str());
+        }
+        std::vector<std::string> calls;
+    } listener;
+    core::string identifier("stale");
+    bool tracking = true;
+    EXPECT_TRUE(FetchAdvertisingIdentifier(identifier, tracking));
+    EXPECT_STREQ(identifier.c_str(), "");
+    EXPECT_FALSE(tracking);
+
+    InstallFetchAdvertisingIdentifier();
+    EXPECT_TRUE(GetAdvertisingIdentifierState()->Request(&listener));
+    RemoveFetchAdvertisingIdentifier();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"|no tracking|"}));
+    EXPECT_EQ(GetAdvertisingIdentifierState()->GetListenerCount(), 0u);
 }
 
 TEST_F(PlatformServicesTest, AMissingOrBrokenInformationListAnswersEmpty)
