@@ -95,7 +95,9 @@ TEST_F(AssetCatalogTest, SystemsBeforeNineHaveNoCatalog)
         EXPECT_EQ(handler->Open(entry, kFileRead, 0), c.opens);
         EXPECT_EQ(capture.Contains("Asset catalog file system is since iOS9 (path: \"res:/Level/intro\")"), !c.opens);
         if (c.opens)
+        {
             EXPECT_TRUE(handler->Close(entry));
+        }
     }
     Device::SetSystemVersion(nullptr);
 }
