@@ -420,6 +420,8 @@ void LevelManager::ShowResults()
         ShowNumber(bonusText, bonus);
         flow->points += collected;
         flow->coins += collected;
+        // The bonus the panel shows is the player's even if the game quits before the hub.
+        flow->KeepWonProgress();
     }
     ShowNumber(scoreText, score);
     ShowNumber(totalText, totalShown);
