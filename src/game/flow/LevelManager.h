@@ -224,6 +224,9 @@ private:
     void SwitchControls(bool on);
     // Input locked for 50 s, no longer vulnerable, at rest.
     void FreezePlayer();
+    // The fight is over: every foe (each carries a health script) and what it carries stand
+    // where they are, their scripts and animators off, their sounds stopped, their bodies still.
+    void HaltFoes();
     void PlayFace(const char* state);
     void ShowNumber(const cilnat::Ref<TolvaEngine::UI::Text>& text, int32_t value);
     // Intro, then loop; without an optional intro the loop starts at once.
