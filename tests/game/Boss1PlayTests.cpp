@@ -122,7 +122,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         out << ScriptWithRoute();
     }
     constexpr int kFrames = 1250;
-    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "Results", "ResultsTitle", "BossBanner", "BossOrb", "Arena", "ArenaEye", "PlateLeft", "PlateRight"};
+    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "FoeIcon", "Results", "ResultsTitle", "BossBanner", "BossOrb", "Arena", "ArenaEye", "PlateLeft", "PlateRight"};
     std::string names;
     for (const char* n : traced)
         names += std::string(names.empty() ? "" : ",") + n;
@@ -218,6 +218,14 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     // The defeat clears the arena of both minion kinds it summoned.
     const TracedFrame<TracedPosition> afterDefeat = TracedPositions(At(r, defeated + 1), {});
     EXPECT_EQ(afterDefeat.Clones("Minion") + afterDefeat.Clones("ArenaHopper"), 0) << "a minion outlived the boss";
+    // Its defeated portrait stays beside the emptied bar.
+    for (int f : {defeated + 1, defeated + 20})
+    {
+        const rapidjson::Value* icon = Member(r, f, "FoeIcon", "scripts");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE((*icon)[0]["enabled"].GetBool()) << "the portrait was hidden, frame " << f;
+        EXPECT_EQ(std::string((*Member(r, f, "FoeIcon", "image")).GetString()), "BruteHurtSprite") << "frame " << f;
+    }
 
     // The reward goal wins the level: progress, the results, and the hub.
     int won = 0;

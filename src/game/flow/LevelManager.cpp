@@ -239,7 +239,8 @@ void LevelManager::Update()
             TimeUp();
             GAME_RETURN_IF_GONE();
         }
-        else if (timeLeft <= kLevelHurryTime)
+        // A level that has ended, won or lost, no longer hurries the player.
+        else if (timeLeft <= kLevelHurryTime && !ended && !completed)
         {
             if (!hurryStarted)
             {
@@ -598,7 +599,8 @@ void LevelManager::SetFoeHealth(Ref<TolvaEngine::Sprite> portrait, bool plain, f
         foeIcon->set_enabled(true);
     if (portrait != nullptr)
         foeIcon->set_sprite(portrait);
-    if (value <= 0.0f)
+    // A beaten foe's defeated portrait stays on show beside its empty bar.
+    if (value <= 0.0f && portrait == nullptr)
         Invoke(Named(Text::kHideFoeIconMethod), kLevelFoeIconDelay);
 }
 

@@ -198,7 +198,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
 
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
-    // portrait when one is given.
+    // portrait when one is given; an emptied bar without one hides the icon shortly after.
     CIL_METHOD(public, void, SetFoeHealth,
                (cilnat::Ref<TolvaEngine::Sprite> portrait, bool plain, float value, float maxValue));
     CIL_METHOD(public, void, HideFoeIcon, ());
