@@ -122,7 +122,7 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
         out << ScriptWithRoute();
     }
     constexpr int kFrames = 1250;
-    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "Results", "ResultsTitle", "BossBanner", "BossOrb", "Arena", "ArenaEye", "PlateLeft", "PlateRight"};
+    const char* traced[] = {"Player", "Boss", "HUD", "ArenaBarrier", "FoeBar", "FoeIcon", "Results", "ResultsTitle", "BossBanner", "BossOrb", "Arena", "ArenaEye", "PlateLeft", "PlateRight"};
     std::string names;
     for (const char* n : traced)
         names += std::string(names.empty() ? "" : ",") + n;
@@ -218,6 +218,14 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     // The defeat clears the arena of both minion kinds it summoned.
     const TracedFrame<TracedPosition> afterDefeat = TracedPositions(At(r, defeated + 1), {});
     EXPECT_EQ(afterDefeat.Clones("Minion") + afterDefeat.Clones("ArenaHopper"), 0) << "a minion outlived the boss";
+    // Its defeated portrait stays beside the emptied bar.
+    for (int f : {defeated + 1, defeated + 20})
+    {
+        const rapidjson::Value* icon = Member(r, f, "FoeIcon", "scripts");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE((*icon)[0]["enabled"].GetBool()) << "the portrait was hidden, frame " << f;
+        EXPECT_EQ(std::string((*Member(r, f, "FoeIcon", "image")).GetString()), "BruteHurtSprite") << "frame " << f;
+    }
 
     // The reward goal wins the level: progress, the results, and the hub.
     int won = 0;
@@ -303,4 +311,44 @@ TEST_F(Boss1Play, TwoRunsOnAFixedFrameTimeDrawTheSameFight)
     EXPECT_GT(bossFrames, 300) << "the fight was reached";
 }
 
+
+// A player knocked out in the arena: the fight stops with the knock-out. Behind the results
+// panel the boss holds where it stood, in the state it was in, and summons no more minions.
+TEST_F(Boss1Play, AKnockOutStopsTheFightBehindTheResultsPanel)
+{
+    // Nothing here is looked at: the null device runs it.
+    m_NullDevice = true;
+    SavedProgress progress;
+    progress.completedLevels = LevelsBefore("Level21");
+    progress.progressLevel = int(progress.completedLevels.size());
+    ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
+    // Into the arena as the win does, then no more shots.
+    WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents("Level21", false) + LevelScriptEvents("win_level21.json", 144) + "]}");
+    constexpr int kFrames = 760;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss,Results",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_EQ(r.build.status, 0) << r.build.err;
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    int out = 0;
+    for (int f = 1; f <= kFrames && out == 0; ++f)
+        if (PlayerHealth(r, f) == 0 && ActiveAt(r, f, "Results"))
+            out = f;
+    ASSERT_NE(out, 0) << "the player was not knocked out";
+    ASSERT_LT(out, kFrames - 100) << "too little of the panel's time is left to watch";
+    EXPECT_EQ(SceneAt(r, kFrames), "Level21");
+    const int state = Member(r, out, "Boss", "state")->GetInt();
+    const double x = PosX(r, out, "Boss");
+    const TracedFrame<TracedPosition> atOut = TracedPositions(At(r, out), {});
+    const int minions = atOut.Clones("Minion") + atOut.Clones("ArenaHopper");
+    EXPECT_GT(minions, 0) << "the fight had no minions to stop";
+    for (int f = out; f <= kFrames; ++f)
+    {
+        ASSERT_EQ(Member(r, f, "Boss", "state")->GetInt(), state) << "the boss acts on, frame " << f;
+        ASSERT_EQ(PosX(r, f, "Boss"), x) << "the boss moves on, frame " << f;
+        const TracedFrame<TracedPosition> now = TracedPositions(At(r, f), {});
+        ASSERT_LE(now.Clones("Minion") + now.Clones("ArenaHopper"), minions) << "a minion was summoned, frame " << f;
+    }
+}
 } // namespace GameTests::Boss1Play

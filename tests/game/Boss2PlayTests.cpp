@@ -474,5 +474,38 @@ TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatW
     // The companion's trail and everything after draw at random: the picture is the entrance's first frames.
     ExpectGoldenFrame(awake + 3, "game_level19_boss.png", "the stomp boss's entrance");
 }
+
+// Level19's boulders never run out: a player who waits on the perch while the companion's
+// first thirty fall sees it rain again after the same six-second wait that began the first
+// run, so the boss can always be stunned.
+TEST_F(Boss2Play, TheStompCompanionRainsAgainOnceItsThirtyBouldersHaveFallen)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}));
+    // Nothing here is looked at: the null device runs it.
+    m_NullDevice = true;
+    constexpr int kFrames = 1200;
+    WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents("Level19", false) + LevelScriptEvents("win_level19.json", 34) + "]}");
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,BossCompanion",
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    // A rise of the live boulders is a drop (a drop in the frame another goes may be missed).
+    std::vector<double> drops;
+    for (int f = 2; f <= kFrames; ++f)
+        if (Clones(r, f, "Boulder") > Clones(r, f - 1, "Boulder"))
+            drops.push_back(At(r, f)["time"].GetDouble());
+    ASSERT_FALSE(drops.empty()) << "no boulder fell";
+    // The runs' only pause of more than a second is the wait between them.
+    size_t second = 0;
+    for (size_t i = 1; i < drops.size() && second == 0; ++i)
+        if (drops[i] - drops[i - 1] > 1.1)
+            second = i;
+    ASSERT_NE(second, 0u) << "the rain stopped after its first run";
+    EXPECT_NEAR(drops[second - 1] - drops[0], 15.5, 1.0) << "the first run's thirty drops";
+    // The first run's last pause and the second's wait, less a drop that may not show.
+    EXPECT_GT(drops[second] - drops[second - 1], 5.0);
+    EXPECT_LT(drops[second] - drops[second - 1], 7.5);
+    EXPECT_GE(drops.size() - second, 8u) << "the second run";
+    EXPECT_GT(PlayerHealth(r, kFrames), 0);
+}
 } // namespace
 } // namespace GameTests::Boss2Play

@@ -484,9 +484,9 @@ TEST_F(GamePlay, TheHubsGoButtonEntersTheFirstLevelThroughTheLoadingScreen)
 
 // A won first level: into Level1 as above, then Right from frame 430 over a coin, with a jump
 // (Space) over the hazard on frame 533, shots that beat the charger, Right again and a jump
-// over the block onto the goal, which completes the level in the flow manager's progress; the
-// results panel's continue button (85 canvas units below the middle) leads back to the hub,
-// whose start saves it: "game.sav" reads back with the level done.
+// over the block onto the goal, which completes the level in the flow manager's progress. The
+// win is saved as it is won: the run ends on the results panel, before any way back to the
+// hub, and "game.sav" reads back with the level done.
 TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
 {
     WriteFile("play.json", std::string(kGamePlayToTheHub) + R"(,
@@ -503,13 +503,9 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
         {"frame": 690, "key": {"name": "right", "down": true}},
         {"frame": 725, "key": {"name": "space", "down": true}},
         {"frame": 755, "key": {"name": "space", "down": false}},
-        {"frame": 765, "key": {"name": "right", "down": false}},
-        {"frame": 1000, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
-        {"frame": 1001, "touch": {"id": 0, "phase": "ended"}},
-        {"frame": 1060, "touch": {"id": 0, "phase": "began", "x": 667, "y": 205}},
-        {"frame": 1061, "touch": {"id": 0, "phase": "ended"}}]})");
-    constexpr int kFrames = 1250;
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player", {"-input-script", P("play.json")});
+        {"frame": 765, "key": {"name": "right", "down": false}}]})");
+    constexpr int kFrames = 950;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Results", {"-input-script", P("play.json")});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.problems, std::vector<std::string>{});
@@ -538,7 +534,10 @@ TEST_F(GamePlay, AWonFirstLevelIsKeptInTheSavedProgress)
     ASSERT_NE(coin, 0) << "no coin was taken";
     ASSERT_NE(won, 0) << "the goal was not reached";
     EXPECT_GT(won, coin);
-    EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Hub") << "continue leads back to the hub";
+    EXPECT_EQ(std::string(r.frames.back()["scene"].GetString()), "Level1");
+    const rapidjson::Value* results = TracedMember(r.frames.back(), "Results", "active");
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->GetBool()) << "the results panel is up";
     ASSERT_NO_FATAL_FAILURE(ExpectSavedWithTheFirstLevelDone(1));
 }
 } // namespace GameTests::Play

@@ -355,6 +355,36 @@ TEST_F(Stage1Play, Level4IsWonPastItsGunnerIciclesLeaperSledBouldersAndSentry)
     ExpectAWin(kLevel4);
 }
 
+// Level4's icicles and boulders hang until the player comes near: a player who waits at the
+// start for twenty seconds finds every one still where it hangs (they fall in the win above as
+// the player passes under them).
+TEST_F(Stage1Play, Level4sFallingHazardsWaitForThePlayer)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedSave());
+    const std::vector<const char*> hanging = {"Icicle1", "Icicle2", "Icicle3", "Icicle4", "Boulder1", "Boulder2"};
+    std::vector<const char*> names = {"Player"};
+    names.insert(names.end(), hanging.begin(), hanging.end());
+    constexpr int kFrames = 470;
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, TraceObjectList(names),
+                                    {"-fixed-frame-time", "0.1", "-input-script", WriteScript("Level4", nullptr)});
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    ASSERT_EQ(r.frames.size(), size_t(kFrames));
+    int level = 0;
+    for (int f = 1; f <= kFrames && level == 0; ++f)
+        if (std::string(r.frames[size_t(f - 1)]["scene"].GetString()) == "Level4")
+            level = f;
+    ASSERT_NE(level, 0) << "the route never came to Level4";
+    ASSERT_LE(level, kFrames - 200) << "less than twenty seconds of the level were run";
+    const TracedFrame<TracedPosition> start = TracedPositions(r.frames[size_t(level - 1)], hanging);
+    const TracedFrame<TracedPosition> end = TracedPositions(r.frames.back(), hanging);
+    for (const char* name : hanging)
+    {
+        ASSERT_TRUE(start[name].present && end[name].present) << name << " is gone";
+        EXPECT_EQ(end[name].y, start[name].y) << name << " fell with no one near";
+    }
+}
+
 // Each level's start a second after it comes in, drawn on Mesa: the player, the foes and the
 // level's objects in view, the HUD over them.
 TEST_F(Stage1Pictures, EachLevelsStartIsDrawnAsItsGoldenHasIt)

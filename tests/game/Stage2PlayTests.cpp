@@ -366,7 +366,8 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
     // Room after the continue: the hub's load takes more frames on a busy machine.
     constexpr int kFrames = 525, kContinue = 139;
     const TracedRun r = Win("Level6", "win_level6.json", kFrames,
-                            "Player,HUD,Results,ResultsTitle,Swooper,Bubble1,Bubble2,Bubble3,Dropper,CliffZoom,Boomer,Boomerang,Patroller");
+                            "Player,HUD,Results,ResultsTitle,Swooper,Bubble1,Bubble2,Bubble3,Dropper,CliffZoom,Boomer,Boomerang,Patroller,"
+                            "DropperSeed(Clone)");
     const int begin = LevelStartIn(r, "Level6");
     ASSERT_NE(begin, 0) << "the route never came to the level";
     const int finished = ExpectWonAndBackInTheHub(r, kFrames, "Level6", begin, kContinue);
@@ -403,6 +404,21 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
             seeds = std::max(seeds, it->second);
     }
     EXPECT_GT(seeds, 0) << "the dropper dropped nothing";
+    // Its seeds land on the ground (its top at y -128, from x -260 to 1100) and lie there, their
+    // middles 5 units up; none falls through it.
+    constexpr double kSeedOnGround = -123.0, kGroundLeft = -260.0, kGroundRight = 1100.0;
+    int resting = 0;
+    double lastY = NAN;
+    for (int f = begin; f <= tap; ++f)
+    {
+        const TracedPosition seed = TracedPositions(r.frames[size_t(f - 1)], {"DropperSeed(Clone)"})["DropperSeed(Clone)"];
+        if (!seed.present || seed.x < kGroundLeft || seed.x > kGroundRight)
+            continue;
+        EXPECT_GE(seed.y, kSeedOnGround - 0.5) << "a seed fell through the ground, frame " << f;
+        resting += std::abs(seed.y - kSeedOnGround) < 0.5 && seed.y == lastY ? 1 : 0;
+        lastY = seed.y;
+    }
+    EXPECT_GT(resting, 0) << "no seed came to rest on the ground";
 
     const Seen boomer = Watch(r, "Boomer", begin, tap);
     EXPECT_TRUE(boomer.Played("Throw") && boomer.Played("Catch"));

@@ -9,6 +9,7 @@
 #include "objects/transfer/PackedBitVectorTransfer.h"
 #include "animation/runtime/GenericBindingNames.h"
 #include "core/hash/CRC32.h"
+#include "files/persistent/PersistentManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/TransferConversions.h"
 
@@ -323,7 +324,16 @@ void AnimationClip::CheckMuscleClip()
     const uint32_t clamped = required > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(required);
     if (kinetor::animation::IsClipMuscleConstantSampleable(*m_MuscleClip, clamped))
         return;
-    ErrorStringMsg("AnimationClip '%s' has corrupt muscle clip data and cannot be sampled", GetName());
+    // Damaged data is named with the file it was read from, and the run counts as one that
+    // met damaged data.
+    const core::string file = PathNameOfObject(GetInstanceID());
+    if (file.empty())
+        ErrorStringMsg("AnimationClip '%s' has corrupt muscle clip data and cannot be sampled", GetName());
+    else
+    {
+        NoteUnreadableDataFile();
+        ErrorStringMsg("AnimationClip '%s' of \"%s\" has corrupt muscle clip data and cannot be sampled", GetName(), file.c_str());
+    }
     ReleaseMuscleClip();
 }
 

@@ -1347,6 +1347,19 @@ PathNamePersistentManager* GetPersistentManagerPtr()
     return gPersistentManager;
 }
 
+core::string PathNameOfObject(int32_t instanceID)
+{
+    if (gPersistentManager == nullptr)
+        return core::string();
+    if (!IsLockHeldByThisThread(kLoadingLockRank) &&
+        (IsLockHeldByThisThread(kIntegrationLockRank) || IsLockHeldByThisThread(kObjectCreationLockRank)))
+        return core::string();
+    SerializedObjectIdentifier identifier;
+    if (!gPersistentManager->InstanceIDToIdentifier(instanceID, identifier))
+        return core::string();
+    return gPersistentManager->IndexToPathName(identifier.fileIndex);
+}
+
 PathNamePersistentManager& GetPersistentManager()
 {
     return *gPersistentManager;

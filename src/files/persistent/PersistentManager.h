@@ -383,3 +383,7 @@ PathNamePersistentManager& GetPersistentManager();
 // with a failure status, though it may go on without what the file held.
 void NoteUnreadableDataFile();
 bool WasDataFileUnreadable();
+// The path of the file an object was read from, for the errors that damaged data causes;
+// empty for an object made at run time, and where asking would take the loading lock out of
+// its order.
+core::string PathNameOfObject(int32_t instanceID);

@@ -228,7 +228,9 @@ void Damageable::UpdateHealthBar()
 {
     if (hiddenFromHud)
         return;
-    if (isDead)
+    // A boss that stages its own defeat never dies here, but is beaten all the same once its
+    // health is gone: the bar shows its defeated portrait too.
+    if (isDead || health <= 0.0f)
     {
         if (hud != nullptr)
             hud->SetFoeHealth(hudDefeatedPortrait, invulnerable, 0.0f, maxHealth);

@@ -215,6 +215,7 @@ void GameFlowManager::LoadProgress()
             areaUnlocked = records.areas;
             levelCompleted = records.completion;
             weaponLevels = records.weaponLevels;
+            savedProgressRead = true;
             // Rebuilt from the levels alone: a second load must not own every set twice.
             weapons->Clear();
             for (int32_t set = 0; set < kFlowWeaponSets; ++set)
@@ -260,14 +261,30 @@ void GameFlowManager::SaveProgress()
     Ref<HubController> savingHub = hub;
     savingHub->ShowSavingPopup();
     GAME_RETURN_IF_GONE();
+    Ref<cilnat::Array<Ref<UnlockableArea>>> areas = savingHub->areas;
+    for (int32_t i = 0; areas != nullptr && i < areas->Length(); ++i)
+        (*areaUnlocked)[i] = (*areas)[i]->unlocked;
+    if (!WriteProgressInMemory(savingHub->groupIndex))
+        return;
+    LogLine(Text::kProgressSavedText);
+    savingHub->StartCoroutine(Named(Text::kPlaySavedSequenceMethod));
+}
+
+void GameFlowManager::KeepWonProgress()
+{
+    if (dataDamaged || (hasSave && !savedProgressRead))
+        return;
+    if (WriteProgressInMemory(groupIndex))
+        LogLine(Text::kProgressSavedText);
+}
+
+bool GameFlowManager::WriteProgressInMemory(int32_t hubGroupIndex)
+{
     for (int32_t i = 0; i < weapons->Count(); ++i)
     {
         Ref<WeaponShot> weapon = (*weapons)[i]->GetComponent<WeaponShot>();
         (*weaponLevels)[weapon->setIndex] = weapon->level - 1;
     }
-    Ref<cilnat::Array<Ref<UnlockableArea>>> areas = savingHub->areas;
-    for (int32_t i = 0; areas != nullptr && i < areas->Length(); ++i)
-        (*areaUnlocked)[i] = (*areas)[i]->unlocked;
     ProgressRecords records;
     records.areas = areaUnlocked;
     records.weaponLevels = weaponLevels;
@@ -276,12 +293,13 @@ void GameFlowManager::SaveProgress()
     records.progressLevel = progressLevel;
     records.counts = savedCounts;
     records.storedValue = storedValue;
-    records.groupIndex = savingHub->groupIndex;
+    records.groupIndex = hubGroupIndex;
     records.specialBought = specialBought;
     if (!WriteProgress(records))
-        return;
-    LogLine(Text::kProgressSavedText);
-    savingHub->StartCoroutine(Named(Text::kPlaySavedSequenceMethod));
+        return false;
+    // What a save away from the hub writes for the hub's group.
+    groupIndex = hubGroupIndex;
+    return true;
 }
 
 void GameFlowManager::NewGame()
@@ -436,6 +454,8 @@ Ref<System::Collections::IEnumerator> GameFlowManager::CompleteLevel()
     Ref<String> scene = currentScene.get_name();
     if (scene != nullptr && levelCompleted->ContainsKey(scene))
         levelCompleted->Set(scene, true);
+    // The win is kept now: the hub's save comes only after the results panel.
+    KeepWonProgress();
     // The closing scene has no level to finish: the manager kept is the last level's, gone.
     if (levelManager != nullptr)
         levelManager->get_gameObject()->SendMessage(Named(Text::kFinishLevelMethod), TolvaEngine::SendMessageOptions::DontRequireReceiver);

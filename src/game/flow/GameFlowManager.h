@@ -78,6 +78,9 @@ public:
     // The save kit could not start (its resource in the game's data is missing or damaged):
     // no progress can be read or written, and a stored save is the player's, left untouched.
     CIL_RUNTIME_FIELD(public, bool, dataDamaged);
+    // The progress in memory is the stored one: LoadProgress read it. A manager that woke over a
+    // save and never read it holds a fresh progress that must not replace the player's.
+    CIL_RUNTIME_FIELD(public, bool, savedProgressRead);
     // The scene the last load of the hub left (a level, the closing scene), for the hub's return
     // step; null after a start from the title.
     CIL_RUNTIME_FIELD(public, cilnat::Ref<System::String>, returningFrom);
@@ -102,6 +105,10 @@ public:
     CIL_METHOD(public, void, LoadProgress, ());
     // Shows the hub's saving popup, writes the nine records in one commit and confirms.
     CIL_METHOD(public, void, SaveProgress, ());
+    // Writes the progress away from the hub (a level just won), with the hub's group index as
+    // last saved, so that quitting before the hub costs nothing won. Skipped, with the stored
+    // save left as it is, by a manager that woke over a save it never read.
+    CIL_METHOD(public, void, KeepWonProgress, ());
     // Deletes the save, forgets the progress in memory and loads the new-game scene.
     CIL_METHOD(public, void, NewGame, ());
     CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, LoadSceneRoutine, (cilnat::Ref<System::String> sceneName));
@@ -132,6 +139,9 @@ private:
     // The constructor's and Awake's no-save state.
     void ResetProgress();
     void GiveStartWeapon();
+    // The owned weapons' levels and the progress in memory in one commit; false (logged) when
+    // nothing could be written.
+    bool WriteProgressInMemory(int32_t hubGroupIndex);
     void KeepUnreadableSave();
     // The title's line says the game's data is damaged and the save is kept as it is.
     void TellDataDamaged();

@@ -17,6 +17,8 @@
 #include "api/transforms/RectTransform.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Number.h"
+#include "game/actors/Damageable.h"
+#include "game/actors/EnemyHealth.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/WeaponShot.h"
 #include "game/flow/GameFlowManager.h"
@@ -237,7 +239,8 @@ void LevelManager::Update()
             TimeUp();
             GAME_RETURN_IF_GONE();
         }
-        else if (timeLeft <= kLevelHurryTime)
+        // A level that has ended, won or lost, no longer hurries the player.
+        else if (timeLeft <= kLevelHurryTime && !ended && !completed)
         {
             if (!hurryStarted)
             {
@@ -345,7 +348,41 @@ void LevelManager::TimeUp()
         timerRunning = false;
     statusText->set_text(Named(outOfTime ? Text::kTimeUpText : Text::kKnockedOutText));
     FreezePlayer();
+    HaltFoes();
     resultsPanel->SetActive(true);
+}
+
+void LevelManager::HaltFoes()
+{
+    for (Ref<System::Type> health : {System::TypeOps::Of<Damageable>(), System::TypeOps::Of<EnemyHealth>()})
+    {
+        Ref<System::Array> found = TolvaEngine::Object::FindObjectsOfType(health);
+        for (int32_t i = 0; i < found->Length(); ++i)
+        {
+            Ref<TolvaEngine::Component> script = Ref<TolvaEngine::Component>::FromObject(found->At<System::Object*>(i));
+            if (script == nullptr)
+                continue;
+            Ref<TolvaEngine::GameObject> foe = script->get_gameObject();
+            // Disabled scripts still run their coroutines and invokes: those stop first.
+            Ref<cilnat::Array<Ref<TolvaEngine::MonoBehaviour>>> scripts = foe->GetComponentsInChildren<TolvaEngine::MonoBehaviour>();
+            for (int32_t k = 0; k < scripts->Length(); ++k)
+            {
+                (*scripts)[k]->StopAllCoroutines();
+                (*scripts)[k]->CancelInvoke();
+                (*scripts)[k]->set_enabled(false);
+            }
+            Ref<cilnat::Array<Ref<Animator>>> animators = foe->GetComponentsInChildren<Animator>();
+            for (int32_t k = 0; k < animators->Length(); ++k)
+                (*animators)[k]->set_enabled(false);
+            // Stopped, not switched off: what plays on them later is only not heard.
+            Ref<cilnat::Array<Ref<TolvaEngine::AudioSource>>> sources = foe->GetComponentsInChildren<TolvaEngine::AudioSource>();
+            for (int32_t k = 0; k < sources->Length(); ++k)
+                (*sources)[k]->Stop();
+            Ref<cilnat::Array<Ref<TolvaEngine::Rigidbody2D>>> bodies = foe->GetComponentsInChildren<TolvaEngine::Rigidbody2D>();
+            for (int32_t k = 0; k < bodies->Length(); ++k)
+                (*bodies)[k]->set_simulated(false);
+        }
+    }
 }
 
 void LevelManager::ClearLevel()
@@ -420,6 +457,8 @@ void LevelManager::ShowResults()
         ShowNumber(bonusText, bonus);
         flow->points += collected;
         flow->coins += collected;
+        // The bonus the panel shows is the player's even if the game quits before the hub.
+        flow->KeepWonProgress();
     }
     ShowNumber(scoreText, score);
     ShowNumber(totalText, totalShown);
@@ -560,7 +599,8 @@ void LevelManager::SetFoeHealth(Ref<TolvaEngine::Sprite> portrait, bool plain, f
         foeIcon->set_enabled(true);
     if (portrait != nullptr)
         foeIcon->set_sprite(portrait);
-    if (value <= 0.0f)
+    // A beaten foe's defeated portrait stays on show beside its empty bar.
+    if (value <= 0.0f && portrait == nullptr)
         Invoke(Named(Text::kHideFoeIconMethod), kLevelFoeIconDelay);
 }
 

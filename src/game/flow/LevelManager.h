@@ -198,7 +198,7 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, levelSelectScreen);
 
     // Plain shows the bar white; otherwise it shows value of maxValue in red. The icon shows the
-    // portrait when one is given.
+    // portrait when one is given; an emptied bar without one hides the icon shortly after.
     CIL_METHOD(public, void, SetFoeHealth,
                (cilnat::Ref<TolvaEngine::Sprite> portrait, bool plain, float value, float maxValue));
     CIL_METHOD(public, void, HideFoeIcon, ());
@@ -224,6 +224,9 @@ private:
     void SwitchControls(bool on);
     // Input locked for 50 s, no longer vulnerable, at rest.
     void FreezePlayer();
+    // The fight is over: every foe (each carries a health script) and what it carries stand
+    // where they are, their scripts and animators off, their sounds stopped, their bodies still.
+    void HaltFoes();
     void PlayFace(const char* state);
     void ShowNumber(const cilnat::Ref<TolvaEngine::UI::Text>& text, int32_t value);
     // Intro, then loop; without an optional intro the loop starts at once.

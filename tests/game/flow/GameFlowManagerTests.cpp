@@ -527,6 +527,46 @@ TEST_F(FlowManagerTest, TheProgressGoesIntoOneCommitAndComesBackWhole)
     EXPECT_EQ(Owned(next), (std::vector<std::string>{"W01", "W10"}));
 }
 
+// A win is saved the moment it is won, away from the hub: quitting on the results panel keeps
+// it. A manager that woke over a save it never read holds a fresh progress, which must not
+// replace the player's; once it has read the save, its wins are saved again.
+TEST_F(FlowManagerTest, AWonLevelIsSavedAtOnceButNeverOverASaveNotRead)
+{
+    Ref<GameFlowManager> flow = NewFlowManager();
+    flow->levelManager = NewGameObject("HUD")->AddComponent<Game::LevelManager>();
+    flow->coins = 7;
+    flow->UnlockWeaponSet(2);
+    auto win = [](const Ref<GameFlowManager>& manager, const char* level) {
+        ActiveSceneName() = level;
+        manager->currentScene = TolvaEngine::SceneManagement::SceneManager::GetActiveScene();
+        manager->StartCoroutine(manager->CompleteLevel());
+    };
+    win(flow, "Level3");
+    EXPECT_EQ(gFlowCommits, 1);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    const std::vector<uint8_t> saved = FileBytes(ProgressPath());
+
+    Ref<GameFlowManager> unread = NewFlowManager();
+    ASSERT_TRUE(unread->hasSave);
+    unread->levelManager = flow->levelManager;
+    win(unread, "Level4");
+    EXPECT_EQ(gFlowCommits, 1) << "a save the manager never read was written over";
+    EXPECT_EQ(FileBytes(ProgressPath()), saved);
+
+    unread->Play();
+    EXPECT_EQ(unread->coins, 7);
+    EXPECT_TRUE(unread->IsLevelCompleted(Str("Level3")));
+    EXPECT_EQ(Levels(unread), (std::vector<int32_t>{0, 4, 0, 4, 4}));
+    win(unread, "Level4");
+    EXPECT_EQ(gFlowCommits, 2);
+    Ref<GameFlowManager> next = NewFlowManager();
+    next->Play();
+    EXPECT_TRUE(next->IsLevelCompleted(Str("Level3")));
+    EXPECT_TRUE(next->IsLevelCompleted(Str("Level4")));
+    EXPECT_EQ(next->progressLevel, 2);
+    EXPECT_EQ(Owned(next), (std::vector<std::string>{"W00", "W20"}));
+}
+
 namespace
 {
 // Where the record of the tag begins its header in the bytes of a save.

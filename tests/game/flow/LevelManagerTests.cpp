@@ -9,6 +9,8 @@
 #include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
 #include "api/rendering/Shader.h"
+#include "api/rendering/Sprite.h"
+#include "api/rendering/Texture.h"
 #include "api/transforms/RectTransform.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/sources/AudioSource.h"
@@ -236,7 +238,7 @@ TEST_F(LevelManagerTest, TheLastTenSecondsPulseTheTimerTextsAndStartTheHurryCueO
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-TEST_F(LevelManagerTest, TheTimeRunsOutOnceAndNotAfterTheLevelWasCleared)
+TEST_F(LevelManagerTest, TheTimeRunsOutOnceAndNotAfterTheLevelWasClearedAndTheTextsStopPulsing)
 {
     for (bool clearedFirst : {false, true})
     {
@@ -244,6 +246,8 @@ TEST_F(LevelManagerTest, TheTimeRunsOutOnceAndNotAfterTheLevelWasCleared)
         level->timerRunning = true;
         level->hurryStarted = true;
         level->timeLeft = 0.03f;
+        // The texts red as a pulse leaves them.
+        level->timerTextA->set_color(Color::get_red());
         if (clearedFirst)
             level->ClearLevel();
         const size_t sounds = OneShots().size();
@@ -256,13 +260,16 @@ TEST_F(LevelManagerTest, TheTimeRunsOutOnceAndNotAfterTheLevelWasCleared)
         EXPECT_EQ(level->playerController->lockTimer, 50.0f);
         EXPECT_FALSE(level->playerController->vulnerable);
         EXPECT_TRUE(level->player->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity() == Vector2(0.0f, 0.0f));
-        // The texts keep pulsing once the level has ended: red from a quarter to three quarters of each second.
+        // The texts stop pulsing once the level has ended: they keep the colour the end found
+        // (red when cleared at once, white from the frame that pulsed before the time ran out),
+        // through both halves of the pulse.
+        const Color found = level->timerTextA->get_color();
+        EXPECT_TRUE(found == (clearedFirst ? Color::get_red() : Color::get_white()));
         for (float now : {0.3f, 0.8f, 1.7f})
         {
             TestTime::Now() = now;
             level->Update();
-            EXPECT_TRUE(level->timerTextA->get_color() == (now < 1.0f && now > 0.5f ? Color::get_white() : Color::get_red()))
-                << clearedFirst << now;
+            EXPECT_TRUE(level->timerTextA->get_color() == found) << clearedFirst << now;
         }
         EXPECT_EQ(Count(level->timeUpClip.Get(), sounds), clearedFirst ? 0u : 1u) << "the time-up runs once";
         TolvaEngine::Object::DestroyImmediate(level->get_gameObject());
@@ -439,7 +446,7 @@ TEST_F(LevelManagerTest, TheHealthBarFillsFlashesOnACopyAndShowsTheFaceTable)
     }
 }
 
-TEST_F(LevelManagerTest, ADefeatedFoeEmptiesItsBarTurnsRedAndHidesTheIconLater)
+TEST_F(LevelManagerTest, ADefeatedFoeEmptiesItsBarTurnsRedAndHidesAnIconWithoutADefeatedPortraitLater)
 {
     Ref<LevelManager> level = NewLevel();
     Ref<TolvaEngine::Sprite> portrait = NewSprite();
@@ -456,6 +463,17 @@ TEST_F(LevelManagerTest, ADefeatedFoeEmptiesItsBarTurnsRedAndHidesTheIconLater)
     RunFor(0.12f);
     EXPECT_FALSE(level->foeIcon->get_enabled());
     EXPECT_EQ(level->foeIcon->get_sprite().Get(), portrait.Get());
+
+    // A foe beaten with a defeated portrait (one with its engine object) keeps it on show.
+    Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(4), int32_t(4));
+    Ref<TolvaEngine::Sprite> defeated = TolvaEngine::Sprite::Create(texture, TolvaEngine::Rect(0, 0, 4, 4), Vector2(0.5f, 0.5f), 100.0f);
+    level->foeIcon->set_enabled(true);
+    level->SetFoeHealth(defeated, false, 0.0f, 5.0f);
+    RunFor(0.6f);
+    EXPECT_TRUE(level->foeIcon->get_enabled()) << "the defeated portrait was hidden";
+    EXPECT_EQ(level->foeIcon->get_sprite().Get(), defeated.Get());
+    TolvaEngine::Object::DestroyImmediate(defeated);
+    TolvaEngine::Object::DestroyImmediate(texture);
 
     // A plain bar is white with no flash, and a living foe keeps its icon.
     level->foeIcon->set_enabled(true);

@@ -76,10 +76,7 @@ void ReportUnreadableResources(const char* path, const std::vector<int32_t>& ids
         return;
     for (int32_t id : ids)
     {
-        SerializedObjectIdentifier identifier;
-        if (!persistent->InstanceIDToIdentifier(id, identifier))
-            continue;
-        const core::string file = persistent->IndexToPathName(identifier.fileIndex);
+        const core::string file = PathNameOfObject(id);
         const core::string error = file.empty() ? core::string() : persistent->GetFileLoadError(file.c_str());
         if (error.empty() || !reported.insert(id).second)
             continue;
