@@ -1165,7 +1165,9 @@ TEST_F(GamePlay, TheStagedBossFallsInStagesAndLevel2IsFinishedAfterIt)
             else if (finalStage == 0)
                 finalStage = f;
             else
+            {
                 EXPECT_EQ(hazards, 0) << "the ended fight still drops hazards at frame " << f;
+            }
         }
         else if (gone == 0)
             gone = f;

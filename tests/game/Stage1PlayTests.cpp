@@ -223,9 +223,13 @@ void Stage1Play::ExpectAWin(const LevelWin& win)
             unlocked = f;
     ASSERT_NE(unlocked, 0) << "weapon set " << win.unlockedSet << " was not unlocked";
     if (win.unlockedBeforeGoal)
+    {
         EXPECT_LT(unlocked, won) << "the reward box did not unlock weapon set " << win.unlockedSet;
+    }
     else
+    {
         EXPECT_GE(unlocked, won);
+    }
     // Hurt on the way, never beaten.
     const int health = PlayerHealth(r, won);
     EXPECT_GT(health, 0);
