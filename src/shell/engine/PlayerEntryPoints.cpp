@@ -282,11 +282,13 @@ void PlayerShutdown()
     gShutDown = true;
     ReleaseFirstSceneOperation();
     if (gAssetCatalog != nullptr)
+    {
+        // The handler itself is kept for the life of the process (CreateAssetCatalogFileSystem).
         if (FileSystem* files = GetFileSystem())
             files->UnmountHandler(gAssetCatalog);
+        gAssetCatalog = nullptr;
+    }
     PlayerCleanup(true);
-    // Freed once the clean-up has closed every file, a "res:" one included.
-    DestroyAssetCatalogFileSystem(gAssetCatalog);
     RemoveEngineSplashScreenServices();
     // Every object is gone: nothing submits work any more.
     StopPlayerJobSystem();

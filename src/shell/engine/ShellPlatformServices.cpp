@@ -47,11 +47,6 @@ void RemoveShellPlatformServices()
 
 AssetCatalogFileSystemHandler* CreateAssetCatalogFileSystem()
 {
-    return TOLVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
-}
-
-void DestroyAssetCatalogFileSystem(AssetCatalogFileSystemHandler*& handler)
-{
-    if (handler != nullptr)
-        TOLVA_DELETE(handler, kMemPermanent);
+    static AssetCatalogFileSystemHandler* handler = TOLVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
+    return handler;
 }

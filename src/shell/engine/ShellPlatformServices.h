@@ -13,7 +13,5 @@ void RemoveShellPlatformServices();
 // virtual clock); null gives the boot clock back. Set before start-up.
 void SetShellPlatformClock(PlatformClock* clock);
 
-// The handler for "res:" paths (label Permanent): the launch makes and mounts it, the
-// shutdown unmounts it and, after the clean-up, destroys and frees it (null afterwards).
+// The handler for "res:" paths, made once and kept for the life of the process.
 AssetCatalogFileSystemHandler* CreateAssetCatalogFileSystem();
-void DestroyAssetCatalogFileSystem(AssetCatalogFileSystemHandler*& handler);

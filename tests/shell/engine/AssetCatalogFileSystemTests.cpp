@@ -216,12 +216,11 @@ TEST_F(AssetCatalogTest, OperationsThatWouldChangeOrInspectFilesAreRefused)
 TEST_F(AssetCatalogTest, MountedHandlerServesResPathsThroughTheFileSystem)
 {
     AssetCatalogFileSystemHandler* mounted = CreateAssetCatalogFileSystem();
+    EXPECT_EQ(CreateAssetCatalogFileSystem(), mounted);
     ASSERT_TRUE(GetFileSystem()->MountHandler(mounted));
     EXPECT_EQ(GetFileSystem()->FindHandlerForPath("res:/Level/intro"), mounted);
     FileSystemEntry entry("res:/Level/intro");
     EXPECT_TRUE(entry.Exists());
     EXPECT_EQ(entry.Size(), 120u);
     EXPECT_TRUE(GetFileSystem()->UnmountHandler(mounted));
-    DestroyAssetCatalogFileSystem(mounted);
-    EXPECT_EQ(mounted, nullptr);
 }
