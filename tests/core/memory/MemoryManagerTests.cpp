@@ -352,7 +352,13 @@ TEST(MemoryManager, ABlockNoAllocatorOwnsGoesToTheSystemFree)
     LogCapture capture;
     MemoryFree(p, kMemDefault);
     EXPECT_TRUE(capture.Lines().empty()) << capture.Text();
+#if defined(TOLVA_SANITIZE_BUILD)
+    // A sanitizer's heap keeps no statistics the system heap's way; it reports a block that is
+    // never freed, or freed twice, at the end of the run instead.
+    (void)before;
+#else
     EXPECT_GE(before - mallinfo2().uordblks, size) << "the system heap took the block back";
+#endif
 }
 
 TEST(MemoryManager, ReallocateKeepsContentsAcrossAllocators)
