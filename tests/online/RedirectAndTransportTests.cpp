@@ -432,3 +432,20 @@ TEST_F(WebRequestTest, MethodTextsReachTheConnection)
     }
 }
 } // namespace
+
+// A shell whose connection classes are misconfigured makes no connection: the request fails
+// at once instead of waiting for a connection that never reports.
+TEST_F(WebRequestTest, AConnectionTheShellCannotMakeFailsTheRequest)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return LoopbackHTTPServer::Plain(200, "OK", ""); });
+    SetWWWConnectionDelegateClassName("NoSuchDelegate");
+    TolvaWebRequest* request = NewRequest(server.URL("/"));
+    request->Begin();
+    const bool done = Wait(request);
+    SetWWWConnectionDelegateClassName(nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(request->GetError(), 3);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_TRUE(server.Requests().empty());
+    request->Release();
+}

@@ -96,6 +96,32 @@ void MPMoviePlayerController::Stop()
     m_Player->SeekToTime(kCMTimeZero);
 }
 
+namespace
+{
+AVPlayerViewController::ReplacedAnswers gReplacedAnswers;
+}
+
+void AVPlayerViewController::ReplaceAnswers(ReplacedAnswers answers)
+{
+    gReplacedAnswers = std::move(answers);
+}
+
+uint32_t AVPlayerViewController::SupportedInterfaceOrientations()
+{
+    std::optional<uint32_t> answer;
+    if (gReplacedAnswers.supportedInterfaceOrientations)
+        answer = gReplacedAnswers.supportedInterfaceOrientations();
+    return answer ? *answer : UIViewController::SupportedInterfaceOrientations();
+}
+
+bool AVPlayerViewController::PrefersStatusBarHidden()
+{
+    std::optional<bool> answer;
+    if (gReplacedAnswers.prefersStatusBarHidden)
+        answer = gReplacedAnswers.prefersStatusBarHidden();
+    return answer ? *answer : UIViewController::PrefersStatusBarHidden();
+}
+
 AVPlayerViewController::AVPlayerViewController()
 {
     SetView(Retained<UIView>::Adopt(new UIView()).Get());

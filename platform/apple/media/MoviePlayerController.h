@@ -4,6 +4,7 @@
 // itself once prepared and announces the end; and a player view controller that shows an
 // AVPlayer. Notices are posted on the main thread, with the controller as their object.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "apple/Geometry.h"
@@ -95,6 +96,18 @@ class AVPlayerViewController : public UIViewController
 {
 public:
     static Retained<AVPlayerViewController> Create() { return Retained<AVPlayerViewController>::Adopt(new AVPlayerViewController()); }
+
+    // Answers that replace the class's own for every instance, made and to come (main thread).
+    // An empty function, or one answering nothing, keeps the class's own answer.
+    struct ReplacedAnswers
+    {
+        std::function<std::optional<uint32_t>()> supportedInterfaceOrientations;
+        std::function<std::optional<bool>()> prefersStatusBarHidden;
+    };
+    static void ReplaceAnswers(ReplacedAnswers answers);
+
+    uint32_t SupportedInterfaceOrientations() override;
+    bool PrefersStatusBarHidden() override;
 
     void SetPlayer(AVPlayer* player) { m_Player = Retained<AVPlayer>::Retain(player); }
     AVPlayer* GetPlayer() const { return m_Player.Get(); }

@@ -164,6 +164,12 @@ int32_t TransportiPhone::Send(const TransportSendArgs& args)
     m_ExchangeDone.store(false, std::memory_order_release);
     std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     void* connection = provider->Create(this, method, headers, args.url.c_str());
+    if (connection == nullptr)
+    {
+        // The shell could not make a connection (its classes are misconfigured): nothing will finish it.
+        m_ExchangeDone.store(true, std::memory_order_release);
+        return 3; // "Backend Initialization Error"
+    }
     m_Provider.store(provider, std::memory_order_release);
     m_Connection.store(connection, std::memory_order_release);
     const uint64_t timeoutSeconds = args.timeoutMs == kWebRequestNoTimeout ? ~uint64_t(0) : args.timeoutMs / 1000;

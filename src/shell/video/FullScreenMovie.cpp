@@ -1,5 +1,8 @@
 #include "shell/video/FullScreenMovie.h"
 
+#include <mutex>
+#include <optional>
+
 #include "apple/NotificationCenter.h"
 #include "apple/RunLoop.h"
 #include "apple/media/MediaQueues.h"
@@ -206,9 +209,37 @@ void MPVideoPlayback::Finish()
 
 // ---- over the player view controller
 
+namespace
+{
+// The player view controller turns the way the game's root view controller allows, and hides the
+// status bar while a movie without controls is current; otherwise it shows what the root shows.
+void ReplacePlayerViewControllerAnswers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        AVPlayerViewController::ReplacedAnswers answers;
+        answers.supportedInterfaceOrientations = []() -> std::optional<uint32_t> {
+            if (UIViewController* root = GetFullScreenMovieHost().GetRootViewController())
+                return root->SupportedInterfaceOrientations();
+            return std::nullopt;
+        };
+        answers.prefersStatusBarHidden = []() -> std::optional<bool> {
+            AVKitVideoPlayback* movie = AVKitVideoPlayback::GetCurrent();
+            if (movie != nullptr && movie->GetViewController() != nullptr)
+                return !movie->GetViewController()->GetShowsPlaybackControls();
+            if (UIViewController* root = GetFullScreenMovieHost().GetRootViewController())
+                return root->PrefersStatusBarHidden();
+            return std::nullopt;
+        };
+        AVPlayerViewController::ReplaceAnswers(std::move(answers));
+    });
+}
+} // namespace
+
 Retained<AVKitVideoPlayback> AVKitVideoPlayback::InitAndPlay(const std::string& url, MediaColour background, bool showControls,
                                                              const std::string& videoGravity, bool cancelOnTouch)
 {
+    ReplacePlayerViewControllerAnswers();
     Retained<AVKitVideoPlayback> movie = Retained<AVKitVideoPlayback>::Adopt(new AVKitVideoPlayback());
     TolvaPause(true);
     movie->m_Background = background;

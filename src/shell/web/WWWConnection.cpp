@@ -1,6 +1,7 @@
 #include "shell/web/WWWConnection.h"
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <strings.h>
 
@@ -8,6 +9,7 @@
 #include "apple/OperationQueue.h"
 #include "apple/PlatformLog.h"
 #include "apple/PropertyList.h"
+#include "shell/app/ShellAssert.h"
 
 namespace
 {
@@ -30,7 +32,66 @@ OperationQueue* GetWebOperationQueue()
     return queue;
 }
 
-URLRequest NewRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers)
+namespace
+{
+struct WWWClasses
+{
+    std::mutex mutex;
+    std::map<std::string, WWWConnectionDelegateFactory> delegates;
+    std::map<std::string, TolvaWWWRequestProvider*> providers;
+    std::string delegateName = "TolvaWWWConnectionDelegate";
+    std::string providerName = "TolvaWWWRequestDefaultProvider";
+};
+
+template <class Delegate>
+TolvaWWWConnectionDelegate* NewDelegate(const std::string& url, WWWTransport* udata)
+{
+    return new Delegate(url, udata);
+}
+
+WWWClasses& GetWWWClasses()
+{
+    static WWWClasses* classes = [] {
+        static TolvaWWWRequestDefaultProvider defaultProvider;
+        WWWClasses* made = new WWWClasses();
+        made->delegates["TolvaWWWConnectionDelegate"] = &NewDelegate<TolvaWWWConnectionDelegate>;
+        made->delegates["TolvaWWWConnectionSelfSignedCertDelegate"] = &NewDelegate<TolvaWWWConnectionSelfSignedCertDelegate>;
+        made->providers["TolvaWWWRequestDefaultProvider"] = &defaultProvider;
+        return made;
+    }();
+    return *classes;
+}
+} // namespace
+
+void RegisterWWWConnectionDelegateClass(const char* name, WWWConnectionDelegateFactory factory)
+{
+    WWWClasses& classes = GetWWWClasses();
+    std::lock_guard<std::mutex> lock(classes.mutex);
+    classes.delegates[name] = factory;
+}
+
+void RegisterWWWRequestProviderClass(const char* name, TolvaWWWRequestProvider* provider)
+{
+    WWWClasses& classes = GetWWWClasses();
+    std::lock_guard<std::mutex> lock(classes.mutex);
+    classes.providers[name] = provider;
+}
+
+void SetWWWConnectionDelegateClassName(const char* name)
+{
+    WWWClasses& classes = GetWWWClasses();
+    std::lock_guard<std::mutex> lock(classes.mutex);
+    classes.delegateName = name != nullptr ? name : "TolvaWWWConnectionDelegate";
+}
+
+void SetWWWRequestProviderClassName(const char* name)
+{
+    WWWClasses& classes = GetWWWClasses();
+    std::lock_guard<std::mutex> lock(classes.mutex);
+    classes.providerName = name != nullptr ? name : "TolvaWWWRequestDefaultProvider";
+}
+
+URLRequest TolvaWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers)
 {
     URLRequest request;
     request.url = url;
@@ -39,6 +100,25 @@ URLRequest NewRequestForHTTPMethod(const char* method, const std::string& url, c
         for (const auto& [name, value] : headers->AsDictionary())
             request.SetHeader(name, value.AsString());
     return request;
+}
+
+bool NewRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers, URLRequest& request)
+{
+    TolvaWWWRequestProvider* provider = nullptr;
+    {
+        WWWClasses& classes = GetWWWClasses();
+        std::lock_guard<std::mutex> lock(classes.mutex);
+        auto found = classes.providers.find(classes.providerName);
+        if (found != classes.providers.end())
+            provider = found->second;
+    }
+    if (provider == nullptr)
+    {
+        ShellAssertionFailure(kWWWProviderClassMismatch);
+        return false;
+    }
+    request = provider->AllocRequestForHTTPMethod(method, url, headers);
+    return true;
 }
 
 TolvaWWWConnectionDelegate::TolvaWWWConnectionDelegate(const std::string& url, WWWTransport* udata) : m_Transport(udata)
@@ -185,11 +265,30 @@ void TolvaWWWConnectionDelegate::DidFailWithError(URLConnection&, int32_t code)
 
 TolvaWWWConnectionDelegate* TolvaCreateWWWConnection(WWWTransport* udata, const char* method, const PropertyList* headers, const char* url)
 {
-    TolvaWWWConnectionDelegate* delegate = new TolvaWWWConnectionDelegate(url != nullptr ? url : "", udata);
+    WWWConnectionDelegateFactory factory = nullptr;
+    {
+        WWWClasses& classes = GetWWWClasses();
+        std::lock_guard<std::mutex> lock(classes.mutex);
+        auto found = classes.delegates.find(classes.delegateName);
+        if (found != classes.delegates.end())
+            factory = found->second;
+    }
+    if (factory == nullptr)
+    {
+        ShellAssertionFailure(kWWWDelegateClassMismatch);
+        return nullptr;
+    }
+    TolvaWWWConnectionDelegate* delegate = factory(url != nullptr ? url : "", udata);
     if (strcasecmp(URLScheme(delegate->GetURL()).c_str(), "http") == 0)
         PlatformLog("You are using download over http. Currently Tolva adds NSAllowsArbitraryLoads to Info.plist to simplify "
                     "transition, but it will be removed soon. Please consider updating to https.");
-    delegate->SetRequest(NewRequestForHTTPMethod(method, delegate->GetURL(), headers));
+    URLRequest request;
+    if (!NewRequestForHTTPMethod(method, delegate->GetURL(), headers, request))
+    {
+        delegate->Release();
+        return nullptr;
+    }
+    delegate->SetRequest(std::move(request));
     return delegate;
 }
 

@@ -72,12 +72,54 @@ private:
     Retained<BoundStreamPair> m_OutputStream;
 };
 
-// The request the delegate sends: the method, the delegate's URL and the header fields of
-// the dictionary (strings to strings; null: none).
-URLRequest NewRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers);
+// Answers every challenge the base answers the same way: the server's trust is the URL
+// loading's own check, which never reaches the hook.
+class TolvaWWWConnectionSelfSignedCertDelegate : public TolvaWWWConnectionDelegate
+{
+public:
+    using TolvaWWWConnectionDelegate::TolvaWWWConnectionDelegate;
+    bool HandleAuthenticationChallenge(URLConnection& connection, const URLAuthenticationChallenge& challenge,
+                                       URLChallengeAnswer& answer) override
+    {
+        return TolvaWWWConnectionDelegate::HandleAuthenticationChallenge(connection, challenge, answer);
+    }
+};
+
+// Makes the request of each connection: the method, the URL and the header fields of the
+// dictionary (strings to strings; null: none), which replace the request's header set.
+class TolvaWWWRequestProvider
+{
+public:
+    virtual ~TolvaWWWRequestProvider() = default;
+    virtual URLRequest AllocRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers) = 0;
+};
+
+class TolvaWWWRequestDefaultProvider : public TolvaWWWRequestProvider
+{
+public:
+    URLRequest AllocRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers) override;
+};
+
+// The classes each request uses are looked up by name at each request: the delegate class
+// (default "TolvaWWWConnectionDelegate") and the request provider class (default
+// "TolvaWWWRequestDefaultProvider"). A name no class answers to fails the request: the
+// assertion handler reports it and create returns null. Null restores the default.
+typedef TolvaWWWConnectionDelegate* (*WWWConnectionDelegateFactory)(const std::string& url, WWWTransport* udata);
+void RegisterWWWConnectionDelegateClass(const char* name, WWWConnectionDelegateFactory factory);
+void RegisterWWWRequestProviderClass(const char* name, TolvaWWWRequestProvider* provider);
+void SetWWWConnectionDelegateClassName(const char* name);
+void SetWWWRequestProviderClassName(const char* name);
+
+inline constexpr char kWWWDelegateClassMismatch[] = "You MUST subclass TolvaWWWConnectionDelegate";
+inline constexpr char kWWWProviderClassMismatch[] = "You MUST implement TolvaWWWRequestProvider protocol";
+
+// The request the delegate sends, made by the configured provider class; false (and the
+// assertion) when that class is not a provider.
+bool NewRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers, URLRequest& request);
 
 // The four entry points of the engine's transport. Create builds the delegate and its
-// request and sends nothing; the caller owns one reference to the result.
+// request and sends nothing; the caller owns one reference to the result (null when a
+// configured class is not a delegate class or a provider).
 TolvaWWWConnectionDelegate* TolvaCreateWWWConnection(WWWTransport* udata, const char* method, const PropertyList* headers, const char* url);
 // Body bytes with a length: the body and "Content-Length"; a length without bytes: a
 // chunked body the transport feeds; length 0: no body. The ignored pointer is kept for the

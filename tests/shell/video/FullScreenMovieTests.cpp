@@ -20,12 +20,22 @@ public:
 
 void IgnoreMessage(const MessageIdentifier&, MessageData&) {}
 
+// The game's root view controller, with the answers a test gives it.
+class RootController : public UIViewController
+{
+public:
+    uint32_t SupportedInterfaceOrientations() override { return orientations; }
+    bool PrefersStatusBarHidden() override { return statusBarHidden; }
+    uint32_t orientations = 26;
+    bool statusBarHidden = false;
+};
+
 class TestHost : public FullScreenMovieHost
 {
 public:
     TestHost()
     {
-        root = Retained<UIViewController>::Adopt(new UIViewController());
+        root = Retained<RootController>::Adopt(new RootController());
         root->SetView(Retained<UIView>::Adopt(new UIView(geom::Rect{{0, 0}, {1920, 1080}})).Get());
     }
     UIView* GetRootView() override { return root->GetView(); }
@@ -37,7 +47,7 @@ public:
             top = top->GetPresentedViewController();
         return top;
     }
-    Retained<UIViewController> root;
+    Retained<RootController> root;
 };
 
 class FullScreenMovieTest : public TempFolderTest
@@ -155,6 +165,34 @@ TEST_F(FullScreenMovieTest, PlayerViewControllerIsPresentedAndItsDismissalFinish
     EXPECT_FALSE(IsFullScreenMovieActive());
     EXPECT_FALSE(TolvaIsPaused());
     EXPECT_EQ(host.TopMostController(), host.root.Get());
+}
+
+TEST_F(FullScreenMovieTest, PlayerViewControllerTurnsLikeTheRootAndHidesTheStatusBarWithoutControls)
+{
+    struct Case
+    {
+        bool showControls;
+        bool rootHidesStatusBar;
+        uint32_t rootOrientations;
+    };
+    const Case cases[] = {{true, false, 2}, {false, false, 24}, {true, true, 30}, {false, true, 8}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "controls " << c.showControls << ", root hides " << c.rootHidesStatusBar);
+        host.root->statusBarHidden = c.rootHidesStatusBar;
+        host.root->orientations = c.rootOrientations;
+        Retained<AVKitVideoPlayback> movie =
+            AVKitVideoPlayback::InitAndPlay(P("clip.mp4"), MediaColour{}, c.showControls, AVLayerVideoGravityResizeAspect, false);
+        ASSERT_TRUE(PumpMainUntil([&] { return host.TopMostController() != host.root.Get(); }));
+        Retained<AVPlayerViewController> controller = Retained<AVPlayerViewController>::Retain(movie->GetViewController());
+        EXPECT_EQ(controller->SupportedInterfaceOrientations(), c.rootOrientations);
+        EXPECT_EQ(controller->PrefersStatusBarHidden(), !c.showControls);
+
+        // Without a current movie the controller shows what the root shows.
+        movie->Finish();
+        EXPECT_EQ(controller->PrefersStatusBarHidden(), c.rootHidesStatusBar);
+        EXPECT_EQ(controller->SupportedInterfaceOrientations(), c.rootOrientations);
+    }
 }
 
 TEST_F(FullScreenMovieTest, PlayerViewControllerEndsByTouchAndByErrors)

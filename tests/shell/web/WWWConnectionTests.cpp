@@ -403,3 +403,71 @@ TEST(WWWConnection, ResponseLengthsTheTransportCannotHoldArePassedAsUnknown)
         EXPECT_EQ(transport.Events().back(), "headersDone " + std::to_string(c.told)) << c.status << " " << c.expected;
     }
 }
+
+namespace
+{
+// A provider of the game's own that marks each request it makes.
+class MarkingProvider : public TolvaWWWRequestProvider
+{
+public:
+    URLRequest AllocRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers) override
+    {
+        URLRequest request = TolvaWWWRequestDefaultProvider().AllocRequestForHTTPMethod(method, url, headers);
+        request.SetHeader("X-Made-By", "marking provider");
+        return request;
+    }
+};
+} // namespace
+
+TEST(WWWConnection, ConfiguredClassesMakeEachConnectionOrFailItWithTheAssertion)
+{
+    static MarkingProvider marking;
+    RegisterWWWRequestProviderClass("MarkingProvider", &marking);
+    struct Case
+    {
+        const char* delegateClass;
+        const char* providerClass;
+        bool made;
+        bool selfSigned;
+        const char* marked;
+        const char* assertion;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true, false, nullptr, nullptr},
+        {"TolvaWWWConnectionSelfSignedCertDelegate", nullptr, true, true, nullptr, nullptr},
+        {nullptr, "MarkingProvider", true, false, "marking provider", nullptr},
+        {"NSObject", nullptr, false, false, nullptr, kWWWDelegateClassMismatch},
+        {nullptr, "NSObject", false, false, nullptr, kWWWProviderClassMismatch},
+    };
+    RecordingTransport transport;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.delegateClass ? c.delegateClass : "-") << " / " << (c.providerClass ? c.providerClass : "-"));
+        SetWWWConnectionDelegateClassName(c.delegateClass);
+        SetWWWRequestProviderClassName(c.providerClass);
+        LogCapture capture;
+        TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, "https://u:p@example.invalid/x");
+        SetWWWConnectionDelegateClassName(nullptr);
+        SetWWWRequestProviderClassName(nullptr);
+        ASSERT_EQ(connection != nullptr, c.made);
+        if (c.assertion != nullptr)
+            EXPECT_NE(capture.Text().find(c.assertion), std::string::npos) << capture.Text();
+        else
+            EXPECT_EQ(capture.Text(), "");
+        if (connection == nullptr)
+            continue;
+        EXPECT_EQ(dynamic_cast<TolvaWWWConnectionSelfSignedCertDelegate*>(connection) != nullptr, c.selfSigned);
+        EXPECT_EQ(connection->GetRequest().url, "https://example.invalid/x");
+        const std::string* mark = connection->GetRequest().FindHeader("X-Made-By");
+        EXPECT_EQ(mark != nullptr ? *mark : std::string(), c.marked != nullptr ? std::string(c.marked) : std::string());
+        // Every delegate class answers challenges as the base does: the URL's credential once.
+        Retained<URLConnection> platform = MakeRetained<URLConnection>(connection->GetRequest(), connection);
+        URLAuthenticationChallenge challenge;
+        challenge.authenticationMethod = "NSURLAuthenticationMethodHTTPBasic";
+        EXPECT_EQ(connection->WillSendRequestForAuthenticationChallenge(*platform, challenge).kind, URLChallengeAnswer::kUseCredential);
+        EXPECT_EQ(connection->WillSendRequestForAuthenticationChallenge(*platform, challenge).kind, URLChallengeAnswer::kCancel);
+        platform = nullptr;
+        TolvaDestroyWWWConnection(connection);
+    }
+    EXPECT_TRUE(transport.Events().empty());
+}
