@@ -136,7 +136,7 @@ public:
                        Color color, Vector4 borderWidths, Vector4 borderRadiuses));
     // The screen rect and the source rect (texture units) of a texture of that aspect drawn
     // into the rect; an unknown mode leaves both zero.
-    CIL_STATIC_METHOD(internal, void, CalculateScaledTextureRects,
+    CIL_STATIC_METHOD(internal, void, ComputeScaledTextureRects,
                       (Rect position, TextureScaleMode scaleMode, float imageAspect, Rect& outScreenRect, Rect& outSourceRect));
     CIL_STATIC_METHOD(internal, cilnat::Ref<Material>, get_blendMaterial, ());
     CIL_STATIC_METHOD(internal, cilnat::Ref<Material>, get_blitMaterial, ());

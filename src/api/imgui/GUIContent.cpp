@@ -73,12 +73,11 @@ void GUIClip::Internal_Pop()
     pop();
 }
 
-Vector2 GUIClip::Unclip(Vector2 pos)
+void GUIClip::Unclip_Vector2(Vector2& pos)
 {
     static constinit api::InternalCall<void(Vector2*)> unclip(
         "TolvaEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2(TolvaEngine.Vector2&)");
     unclip(&pos);
-    return pos;
 }
 
 Matrix4x4 GUIClip::GetMatrix()

@@ -50,15 +50,9 @@ public:
         m_TooltipText = src->m_TooltipText;
     }
 
-    CIL_METHOD(public, cilnat::Ref<System::String>, get_text, ()) { return m_Caption; }
-    CIL_METHOD(public, void, set_text, (cilnat::Ref<System::String> value)) { m_Caption = value; }
-    CIL_METHOD(public, cilnat::Ref<Texture>, get_image, ()) { return m_Image; }
+    CIL_METHOD(public, void, set_caption, (cilnat::Ref<System::String> value)) { m_Caption = value; }
     CIL_METHOD(public, void, set_image, (cilnat::Ref<Texture> value)) { m_Image = value; }
-    CIL_METHOD(public, cilnat::Ref<System::String>, get_tooltip, ()) { return m_TooltipText; }
-    CIL_METHOD(public, void, set_tooltip, (cilnat::Ref<System::String> value)) { m_TooltipText = value; }
-    CIL_PROPERTY(text, get_text, set_text);
-    CIL_PROPERTY(image, get_image, set_image);
-    CIL_PROPERTY(tooltip, get_tooltip, set_tooltip);
+    CIL_METHOD(public, void, set_tooltipText, (cilnat::Ref<System::String> value)) { m_TooltipText = value; }
 
     // The one shared content with this text and an empty tooltip: good for the call at hand
     // only, as the next TempText overwrites it.
@@ -99,7 +93,12 @@ public:
                       (Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset));
     CIL_STATIC_METHOD(internal, void, Internal_Pop, ());
     // Innermost-region coordinates to screen coordinates.
-    CIL_STATIC_METHOD(public, Vector2, Unclip, (Vector2 pos));
+    CIL_STATIC_METHOD(public, Vector2, Unclip, (Vector2 pos))
+    {
+        Unclip_Vector2(pos);
+        return pos;
+    }
+    CIL_STATIC_METHOD(private, void, Unclip_Vector2, (Vector2 & pos));
     CIL_STATIC_METHOD(internal, Matrix4x4, GetMatrix, ());
     // A matrix without an inverse is refused natively.
     CIL_STATIC_METHOD(internal, void, SetMatrix, (Matrix4x4 m));

@@ -76,11 +76,11 @@ void GUI::DrawTexture(Rect position, Ref<Texture> image, TextureScaleMode scaleM
     arguments.cornerRadiuses = borderRadiuses;
     arguments.texture = image;
     arguments.mat = material;
-    CalculateScaledTextureRects(position, scaleMode, imageAspect, arguments.screenRect, arguments.sourceRect);
+    ComputeScaledTextureRects(position, scaleMode, imageAspect, arguments.screenRect, arguments.sourceRect);
     Graphics::Internal_DrawTexture(arguments);
 }
 
-void GUI::CalculateScaledTextureRects(Rect position, TextureScaleMode scaleMode, float imageAspect, Rect& outScreenRect,
+void GUI::ComputeScaledTextureRects(Rect position, TextureScaleMode scaleMode, float imageAspect, Rect& outScreenRect,
                                       Rect& outSourceRect)
 {
     const float rectAspect = position.get_width() / position.get_height();

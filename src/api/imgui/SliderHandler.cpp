@@ -162,26 +162,32 @@ float SliderHandler::ClampValue(float v) const
     return v;
 }
 
-Rect SliderHandler::ThumbRect()
+Rect SliderHandler::ThumbRect() { return horizontal ? ThumbRectHorizontal() : ThumbRectVertical(); }
+
+Rect SliderHandler::ThumbRectHorizontal()
 {
     const float p = PixelsPerUnit();
     const float c = ClampValue(value);
     const float e = ThumbExtent();
     Ref<RectOffset> pad = slider->get_padding();
-    if (horizontal)
-    {
-        if (start < end)
-            return Rect(p * (c - start) + position.get_x() + float(pad->get_left()), position.get_y() + float(pad->get_top()),
-                        p * pageSize + e, position.get_height() - float(pad->get_vertical()));
-        return Rect(p * (c + pageSize - start) + position.get_x() + float(pad->get_left()), position.get_y(),
-                    e - p * pageSize, position.get_height());
-    }
     if (start < end)
-        return Rect(position.get_x() + float(pad->get_left()), p * (c - start) + position.get_y() + float(pad->get_top()),
-                    position.get_width() - float(pad->get_horizontal()), p * pageSize + e);
-    return Rect(position.get_x() + float(pad->get_left()),
-                p * (c + pageSize - start) + position.get_y() + float(pad->get_top()),
-                position.get_width() - float(pad->get_horizontal()), e - p * pageSize);
+        return Rect(p * (c - start) + position.get_x() + float(pad->get_left()), position.get_y() + float(pad->get_top()),
+                    p * pageSize + e, position.get_height() - float(pad->get_vertical()));
+    // A reversed range keeps no vertical padding.
+    return Rect(p * (c + pageSize - start) + position.get_x() + float(pad->get_left()), position.get_y(),
+                e - p * pageSize, position.get_height());
+}
+
+Rect SliderHandler::ThumbRectVertical()
+{
+    const float p = PixelsPerUnit();
+    const float c = ClampValue(value);
+    const float e = ThumbExtent();
+    Ref<RectOffset> pad = slider->get_padding();
+    const float y = start < end ? p * (c - start) : p * (c + pageSize - start);
+    const float height = start < end ? p * pageSize + e : e - p * pageSize;
+    return Rect(position.get_x() + float(pad->get_left()), y + position.get_y() + float(pad->get_top()),
+                position.get_width() - float(pad->get_horizontal()), height);
 }
 
 Rect SliderHandler::ThumbHitRect()

@@ -62,6 +62,8 @@ public:
     Rect ThumbHitRect();
 
 private:
+    Rect ThumbRectHorizontal();
+    Rect ThumbRectVertical();
     EventType ControlEventType();
     float HandleMouseDown();
     float HandleMouseDrag();

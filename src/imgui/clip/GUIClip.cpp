@@ -96,7 +96,7 @@ bool MouseInside(const GUIClipState& state, const Vector2f& p)
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
 }
 
-void CalcMouse(GUIClipState& state, InputEvent& event)
+void GUIClipCalcMouse(GUIClipState& state, InputEvent& event)
 {
     const Vector2f position = GUIClipClip(state, state.absoluteMouse);
     event.mousePosition[0] = position.x;
@@ -256,7 +256,7 @@ void GUIClipApply(GUIClipState& state, InputEvent& event)
     const Matrix4x4f& m = state.guiMatrix;
     state.scale = (AxisLength(m, 0) + AxisLength(m, 1)) * 0.5f;
     ComputeVisibleRect(state);
-    CalcMouse(state, event);
+    GUIClipCalcMouse(state, event);
     if (event.type == kEventRepaint)
         ApplyRepaint(state);
 }

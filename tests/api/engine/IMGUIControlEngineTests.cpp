@@ -332,12 +332,12 @@ TEST_F(IMGUIControlTest, DrawTextureRectsFollowTheScaleModeAndTheTextureAspect)
     for (const TextureScaleMode mode : {TextureScaleMode::Stretch, TextureScaleMode::Crop, TextureScaleMode::Fit})
     {
         Rect screen, source;
-        GUI::CalculateScaledTextureRects(Rect(5, 6, 80, 40), mode, 2.0f, screen, source);
+        GUI::ComputeScaledTextureRects(Rect(5, 6, 80, 40), mode, 2.0f, screen, source);
         ExpectRect(screen, 5, 6, 80, 40);
         ExpectRect(source, 0, 0, 1, 1);
     }
     Rect screen(1, 1, 1, 1), source(1, 1, 1, 1);
-    GUI::CalculateScaledTextureRects(Rect(5, 6, 80, 40), TextureScaleMode(7), 2.0f, screen, source);
+    GUI::ComputeScaledTextureRects(Rect(5, 6, 80, 40), TextureScaleMode(7), 2.0f, screen, source);
     ExpectRect(screen, 0, 0, 0, 0);
     ExpectRect(source, 0, 0, 0, 0);
 }
@@ -533,6 +533,37 @@ protected:
         return cilnat::Cast<SliderDragState>(GUIUtility::ControlStateObject(System::TypeOps::Of<SliderDragState>(), id));
     }
 };
+
+TEST_F(SliderHandlerTest, ThumbRectFollowsOrientationAndDirection)
+{
+    Ref<TolvaEngine::GUIStyle> track = Track();
+    NativeStyle(track).padding = RectOffsetValue{2, 3, 4, 5};
+    Ref<TolvaEngine::GUIStyle> thumb = Thumb(10.0f);
+    NativeStyle(thumb).fixedHeight = 10.0f;
+    struct Case
+    {
+        const char* name;
+        bool horizontal;
+        float start, end;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {"horizontal", true, 0.0f, 100.0f, 104.5f, 24.0f, 28.5f, 31.0f},
+        {"horizontal reversed: no vertical padding", true, 100.0f, 0.0f, 86.0f, 20.0f, 28.5f, 40.0f},
+        {"vertical", false, 0.0f, 100.0f, 12.0f, 34.5f, 195.0f, 12.1f},
+        {"vertical reversed", false, 100.0f, 0.0f, 12.0f, 32.4f, 195.0f, 12.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SliderHandler slider(Rect(10, 20, 200, 40), 50.0f, 10.0f, c.start, c.end, track, thumb, c.horizontal, 7100);
+        const Rect r = slider.ThumbRect();
+        EXPECT_NEAR(r.get_x(), c.x, 1e-4f);
+        EXPECT_NEAR(r.get_y(), c.y, 1e-4f);
+        EXPECT_NEAR(r.get_width(), c.width, 1e-4f);
+        EXPECT_NEAR(r.get_height(), c.height, 1e-4f);
+    }
+}
 
 TEST_F(SliderHandlerTest, TheCasesOfOneSlider)
 {

@@ -390,18 +390,37 @@ TEST_F(IMGUIEngineTest, TemporaryContentsAreSharedAndClearedAtPassEnd)
     Ref<GUIContent> first = GUIContent::TempText(Str("one"));
     Ref<GUIContent> second = GUIContent::TempText(Str("two"));
     EXPECT_EQ(first.Get(), second.Get());
-    EXPECT_EQ(Text(first->get_text()), "two");
+    EXPECT_EQ(Text(first->m_Caption), "two");
     GUIContent::ClearTempContents();
-    EXPECT_EQ(first->get_text().Get(), nullptr);
-    EXPECT_EQ(Text(first->get_tooltip()), "");
+    EXPECT_EQ(first->m_Caption.Get(), nullptr);
+    EXPECT_EQ(Text(first->m_TooltipText), "");
     Ref<GUIContent> none = GUIContent::none;
-    ASSERT_NE(none->get_text().Get(), nullptr);
-    EXPECT_EQ(Text(none->get_text()), "");
+    ASSERT_NE(none->m_Caption.Get(), nullptr);
+    EXPECT_EQ(Text(none->m_Caption), "");
 
     GUIContent::Record record{};
     const Raised raised = Catch([&] { GUIContent::Marshal::ToNative(*none.Get(), record); });
     EXPECT_EQ(raised.className, "System.Runtime.InteropServices.MarshalDirectiveException");
     EXPECT_EQ(raised.message, "Cannot marshal field 'm_Image' of type 'GUIContent': Reference type field marshaling is not supported.");
+}
+
+TEST_F(IMGUIEngineTest, ConstructorsAndSettersFillTheThreeFields)
+{
+    Ref<GUIContent> empty = cilnat::NewObject<GUIContent>();
+    EXPECT_EQ(Text(empty->m_Caption), "");
+    EXPECT_EQ(Text(empty->m_TooltipText), "");
+    EXPECT_EQ(empty->m_Image.Get(), nullptr);
+    Ref<GUIContent> tipped = cilnat::NewObject<GUIContent>(Str("Go"), Str("starts"));
+    Ref<GUIContent> copy = cilnat::NewObject<GUIContent>(tipped);
+    EXPECT_EQ(Text(copy->m_Caption), "Go");
+    EXPECT_EQ(Text(copy->m_TooltipText), "starts");
+    copy->set_caption(Str("Stop"));
+    copy->set_tooltipText(Str("ends"));
+    EXPECT_EQ(Text(copy->m_Caption), "Stop");
+    EXPECT_EQ(Text(copy->m_TooltipText), "ends");
+    EXPECT_EQ(Text(tipped->m_Caption), "Go") << "the copy owns its fields";
+    const Raised raised = Catch([&] { cilnat::NewObject<GUIContent>(Ref<GUIContent>()); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
 }
 
 TEST_F(IMGUIEngineTest, UnclipWithoutARegionAppliesTheGUIMatrixOnly)
@@ -433,6 +452,23 @@ TEST_F(IMGUIEngineTest, StyleWrappersAreCachedAndCopiesOwnTheirRecords)
     copy->set_wordWrap(true);
     EXPECT_EQ(Text(style->get_name()), "first");
     EXPECT_FALSE(style->get_wordWrap());
+}
+
+TEST_F(IMGUIEngineTest, ANullContentReachingTheNativesWarnsAndMeasuresAsEmpty)
+{
+    static constinit api::InternalCall<void(void*, System::Object*, Vector2*, Vector2*)> calcSize(
+        "TolvaEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,TolvaEngine.GUIContent,"
+        "TolvaEngine.Vector2&,TolvaEngine.Vector2&)");
+    Ref<TolvaEngine::GUIStyle> style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+    Vector2 constraints(0.0f, 0.0f);
+    Vector2 empty, none;
+    LogCapture capture;
+    calcSize(style->m_NativeStyle, nullptr, &constraints, &empty);
+    EXPECT_EQ(capture.Count("GUIContent is null. Use GUIContent.none."), 1u);
+    calcSize(style->m_NativeStyle, GUIContent::none.Get().Get(), &constraints, &none);
+    EXPECT_EQ(capture.Count("GUIContent is null. Use GUIContent.none."), 1u) << "GUIContent.none does not warn";
+    EXPECT_FLOAT_EQ(empty.x, none.x);
+    EXPECT_FLOAT_EQ(empty.y, none.y);
 }
 
 TEST_F(IMGUIEngineTest, HeightDependsOnWidthOnlyForFreeWrappedText)

@@ -408,8 +408,8 @@ TEST_F(IMGUILayoutTest, AWrappingCellWithAFixedHeightNeverAsksItsStyle)
         wrapping, text, Params(Param(GUILayoutParamKind::FixedHeight, 33.0f)));
     // The content is a copy.
     EXPECT_NE(fixed->content.Get(), text.Get());
-    text->set_text(Str("changed"));
-    EXPECT_EQ(Text(fixed->content->get_text()), "some words to wrap");
+    text->set_caption(Str("changed"));
+    EXPECT_EQ(Text(fixed->content->m_Caption), "some words to wrap");
     fixed->PlaceHorizontally(0.0f, 40.0f);
     fixed->ComputeHeights();
     EXPECT_EQ(gCalcHeightCalls, 0);

@@ -57,24 +57,18 @@ std::u16string_view StringView(ScriptingObjectPtr string)
     return std::u16string_view(ScriptingStringChars(string), size_t(ScriptingStringLength(string)));
 }
 
-// The native view of a managed content; null content stays null (GUIContentOrNone warns).
-class ContentArgument
+// The native view of a managed content for the length of one call; a null content warns and
+// reads as the empty one.
+GUIContent ContentFromManaged(ScriptingObjectPtr content)
 {
-public:
-    explicit ContentArgument(ScriptingObjectPtr content) : m_Null(content == nullptr)
-    {
-        if (m_Null)
-            return;
-        m_Content.text = StringView(FieldObject(content, kContentCaptionOffset));
-        m_Content.tooltip = StringView(FieldObject(content, kContentTooltipOffset));
-        m_Content.image = ScriptingObjectGetInstanceID(FieldObject(content, kContentImageOffset));
-    }
-    const GUIContent& Get() const { return GUIContentOrNone(m_Null ? nullptr : &m_Content); }
-
-private:
-    GUIContent m_Content;
-    bool m_Null;
-};
+    if (content == nullptr)
+        return GUIContentOrNone(nullptr);
+    GUIContent result;
+    result.text = StringView(FieldObject(content, kContentCaptionOffset));
+    result.tooltip = StringView(FieldObject(content, kContentTooltipOffset));
+    result.image = ScriptingObjectGetInstanceID(FieldObject(content, kContentImageOffset));
+    return result;
+}
 
 [[noreturn]] void RaiseIndexOutOfRange(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void RaiseIndexOutOfRange(const char* format, ...)
@@ -175,18 +169,18 @@ bool GUIGetEnabled() { return GetCurrentGUIState().enabled != 0; }
 void GUISetEnabled(bool enabled) { GetCurrentGUIState().enabled = enabled ? 1 : 0; }
 void GUIDoLabel(Rectf* rect, ScriptingObjectPtr content, void* style)
 {
-    const ContentArgument argument(content);
-    DoLabel(GetCurrentGUIState(), *rect, argument.Get(), StylePointer(style));
+    const GUIContent argument = ContentFromManaged(content);
+    DoLabel(GetCurrentGUIState(), *rect, argument, StylePointer(style));
 }
 bool GUIDoButton(Rectf* rect, ScriptingObjectPtr content, void* style)
 {
-    const ContentArgument argument(content);
-    return DoButton(GetCurrentGUIState(), *rect, argument.Get(), StylePointer(style));
+    const GUIContent argument = ContentFromManaged(content);
+    return DoButton(GetCurrentGUIState(), *rect, argument, StylePointer(style));
 }
 bool GUIDoToggle(Rectf* rect, int32_t controlID, bool value, ScriptingObjectPtr content, void* style)
 {
-    const ContentArgument argument(content);
-    return DoToggle(GetCurrentGUIState(), *rect, controlID, value, argument.Get(), StylePointer(style));
+    const GUIContent argument = ContentFromManaged(content);
+    return DoToggle(GetCurrentGUIState(), *rect, controlID, value, argument, StylePointer(style));
 }
 ScriptingObjectPtr GUIMaterial(GUIMaterialKind kind) { return WrapperOrNull(GetGUIMaterial(kind)); }
 ScriptingObjectPtr GUIGetBlendMaterial() { return GUIMaterial(kGUITextureClipMaterial); }
@@ -197,8 +191,8 @@ void GUIInternalRepaintEditorWindow() {}
 void GUIDoWindow(int32_t id, int32_t ownerInstanceID, Rectf* rect, ScriptingObjectPtr function, ScriptingObjectPtr title,
                  ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, Rectf* result)
 {
-    const ContentArgument argument(title);
-    *result = DoWindow(GetCurrentGUIState(), id, ownerInstanceID, *rect, function, argument.Get(), style,
+    const GUIContent argument = ContentFromManaged(title);
+    *result = DoWindow(GetCurrentGUIState(), id, ownerInstanceID, *rect, function, argument, style,
                        StyleRecordOrNull(style), skin, forceRect);
 }
 void GUIFocusWindow(int32_t id) { FocusWindow(GetCurrentGUIState(), id); }
@@ -265,30 +259,30 @@ bool StyleGetStretchHeight(ScriptingObjectPtr self) { return StyleOf(self).stret
 void StyleSetStretchHeight(ScriptingObjectPtr self, bool value) { StyleOf(self).stretchHeight = value; }
 void StyleDrawArguments(ScriptingObjectPtr content, InternalDrawArguments* arguments)
 {
-    const ContentArgument argument(content);
-    StyleDraw(StylePointer(arguments->style), GetCurrentGUIState(), arguments->position, argument.Get(),
+    const GUIContent argument = ContentFromManaged(content);
+    StyleDraw(StylePointer(arguments->style), GetCurrentGUIState(), arguments->position, argument,
               arguments->hover != 0, arguments->active != 0, arguments->on != 0, arguments->keyboardFocus != 0);
 }
 void StyleDraw2(void* style, Rectf* rect, ScriptingObjectPtr content, int32_t controlID, bool on)
 {
-    const ContentArgument argument(content);
-    StyleDrawWithControlID(StylePointer(style), GetCurrentGUIState(), *rect, argument.Get(), controlID, on);
+    const GUIContent argument = ContentFromManaged(content);
+    StyleDrawWithControlID(StylePointer(style), GetCurrentGUIState(), *rect, argument, controlID, on);
 }
 void StyleSetDefaultFont(ScriptingObjectPtr font) { SetDefaultGUIFont(ScriptingObjectGetInstanceID(font)); }
 void StyleCalcSizeWithConstraints(void* style, ScriptingObjectPtr content, Vector2f* constraints, Vector2f* result)
 {
-    const ContentArgument argument(content);
-    *result = StyleCalcSize(StylePointer(style), argument.Get(), *constraints);
+    const GUIContent argument = ContentFromManaged(content);
+    *result = StyleCalcSize(StylePointer(style), argument, *constraints);
 }
 float StyleInternalCalcHeight(void* style, ScriptingObjectPtr content, float width)
 {
-    const ContentArgument argument(content);
-    return StyleCalcHeight(StylePointer(style), argument.Get(), width);
+    const GUIContent argument = ContentFromManaged(content);
+    return StyleCalcHeight(StylePointer(style), argument, width);
 }
 void StyleInternalCalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
 {
-    const ContentArgument argument(content);
-    StyleCalcMinMaxWidth(StylePointer(style), argument.Get(), *minWidth, *maxWidth);
+    const GUIContent argument = ContentFromManaged(content);
+    StyleCalcMinMaxWidth(StylePointer(style), argument, *minWidth, *maxWidth);
 }
 
 // ---- GUIUtility ------------------------------------------------------------------------------
