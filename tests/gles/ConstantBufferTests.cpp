@@ -185,7 +185,7 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
         {2, 12, 0, 1, 1, 1, 0},  // int
         {3, 13, 0, 0, 4, 4, 0},  // float4x4
         {4, 14, 2, 0, 4, 4, 0x2}, // float4x4[2] as vectors
-        {5, 15, 0, 0, 3, 3, 0},  // float3x3: never sent
+        {5, 15, 0, 0, 3, 3, 0},  // float3x3
         {6, 16, 0, 0, 4, 3, 0},  // 4 rows, 3 columns: never sent
     };
     UniformValueCacheGLES cache;
@@ -200,7 +200,8 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
 
     cache.Apply(wrapper, 0);
     EXPECT_EQ(driver->calls, (std::vector<std::string>{"glUniform4fv(10,1,nan,nan,nan,nan)", "glUniform2uiv(11,3,2143289344)", "glUniform1iv(12,1,2143289344)",
-                                                        "glUniformMatrix4fv(13,1,0,nan)", "glUniform4fv(14,8,nan,nan,nan,nan)"}));
+                                                        "glUniformMatrix4fv(13,1,0,nan)", "glUniform4fv(14,8,nan,nan,nan,nan)",
+                                                        "glUniformMatrix3fv(15,1,0,nan)"}));
     // Nothing changed since stamp 1: nothing is sent; a value stamped 3 is sent from stamp 2.
     driver->Clear();
     cache.Apply(wrapper, 1);
