@@ -57,8 +57,9 @@ void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedSt
                 gl.glUniformMatrix4fv(location, count, GL_FALSE, floats);
             continue;
         }
-        // A 3 x 3 matrix is held packed, as the value writer stores it: GL's own layout.
-        if (uniform.rowCount == 3 && uniform.columnCount == 3)
+        // A 3 x 3 matrix is held packed, as the value writer stores it: GL's own layout. One
+        // declared as vectors would need them padded to four components, which it is not.
+        if (uniform.rowCount == 3 && uniform.columnCount == 3 && (uniform.flags & kFlagMatrixAsVectors) == 0)
         {
             gl.glUniformMatrix3fv(location, count, GL_FALSE, floats);
             continue;

@@ -187,14 +187,15 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
         {4, 14, 2, 0, 4, 4, 0x2}, // float4x4[2] as vectors
         {5, 15, 0, 0, 3, 3, 0},  // float3x3
         {6, 16, 0, 0, 4, 3, 0},  // 4 rows, 3 columns: never sent
+        {7, 17, 0, 0, 3, 3, 0x2}, // float3x3 as vectors: never sent
     };
     UniformValueCacheGLES cache;
-    cache.Build(uniforms, 7);
-    ASSERT_EQ(cache.entries.size(), 7u);
+    cache.Build(uniforms, 8);
+    ASSERT_EQ(cache.entries.size(), 8u);
     EXPECT_EQ(cache.entries[1].offset, 4);
     EXPECT_EQ(cache.entries[2].offset, 10);
     EXPECT_EQ(cache.entries[4].offset, 27);
-    EXPECT_EQ(cache.values.size(), size_t(4 + 6 + 1 + 16 + 32 + 9 + 12));
+    EXPECT_EQ(cache.values.size(), size_t(4 + 6 + 1 + 16 + 32 + 9 + 12 + 9));
     EXPECT_EQ(cache.values[0], UniformValueCacheGLES::kUnsetComponent);
     EXPECT_EQ(cache.locations[3], 13);
 
@@ -211,7 +212,7 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
     cache.Apply(wrapper, 2);
     EXPECT_EQ(driver->Log(), "glUniform1iv(12,1,7)");
     // Rebuilding keeps existing values.
-    cache.Build(uniforms, 7);
+    cache.Build(uniforms, 8);
     EXPECT_EQ(cache.values[10], 7u);
 }
 } // namespace constant_buffer_tests
