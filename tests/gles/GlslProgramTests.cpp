@@ -158,6 +158,14 @@ TEST_F(GlslProgramTest, AttributesTakeTheLocationsOfTheirChannels)
     EXPECT_EQ(Attribute("in_NORMAL0"), 1);
     wrapper.DeleteProgram(program);
 
+    // A text with none of the known names binds nothing and reads no channel.
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "in vec4 position;\n"
+                      "void main() { gl_Position = position; }\n",
+                      kColourFragment));
+    EXPECT_EQ(mask, 0u);
+    wrapper.DeleteProgram(program);
+
     // Past the device's limit the error is logged, the mask keeps the caller's value and the
     // link still goes on with the locations bound so far.
     GetGraphicsCaps().gles.maxVertexAttribs = 2;
