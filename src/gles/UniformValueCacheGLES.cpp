@@ -57,6 +57,13 @@ void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedSt
                 gl.glUniformMatrix4fv(location, count, GL_FALSE, floats);
             continue;
         }
+        // A 3 x 3 matrix is held packed, as the value writer stores it: GL's own layout. One
+        // declared as vectors would need them padded to four components, which it is not.
+        if (uniform.rowCount == 3 && uniform.columnCount == 3 && (uniform.flags & kFlagMatrixAsVectors) == 0)
+        {
+            gl.glUniformMatrix3fv(location, count, GL_FALSE, floats);
+            continue;
+        }
         if (uniform.rowCount != 1)
             continue;
         // Vectors of 1 to 4 components, by data type.

@@ -158,6 +158,14 @@ TEST_F(GlslProgramTest, AttributesTakeTheLocationsOfTheirChannels)
     EXPECT_EQ(Attribute("in_NORMAL0"), 1);
     wrapper.DeleteProgram(program);
 
+    // A text with none of the known names binds nothing and reads no channel.
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "in vec4 position;\n"
+                      "void main() { gl_Position = position; }\n",
+                      kColourFragment));
+    EXPECT_EQ(mask, 0u);
+    wrapper.DeleteProgram(program);
+
     // Past the device's limit the error is logged, the mask keeps the caller's value and the
     // link still goes on with the locations bound so far.
     GetGraphicsCaps().gles.maxVertexAttribs = 2;
@@ -380,29 +388,21 @@ TEST_F(GlslProgramTest, StorageBlocksTakeTheirBindingsAndCountersWithGapsKept)
     EXPECT_EQ(params.backendBufferValues.size(), 2u);
 }
 
-TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
+TEST_F(GlslProgramTest, AnUploadedUniformIsWhatTheDrawWrites)
 {
-    LogCapture log;
-    ASSERT_TRUE(Build("#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n",
-                      "#version 300 es\nuniform vec4 tint;\nout vec4 c;\nvoid main() { c = tint; }\n"))
-        << log.Text();
+    struct Case
+    {
+        const char* fragment;
+        std::vector<float> values;
+    };
+    // Each draw writes (0.25, 0.5, 0.75, 1); the matrix is read off its diagonal, so its
+    // columns must arrive in the order they were written.
+    const Case cases[] = {
+        {"#version 300 es\nuniform vec4 tint;\nout vec4 c;\nvoid main() { c = tint; }\n", {0.25f, 0.5f, 0.75f, 1.0f}},
+        {"#version 300 es\nuniform mat3 m;\nout vec4 c;\nvoid main() { c = vec4(m[0].y, m[1].z, m[2].x, 1.0); }\n",
+         {0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.5f, 0.75f, 0.0f, 0.0f}},
+    };
     const GLEntryPointsGLES& gl = wrapper.gl;
-    wrapper.UseProgram(program, false);
-    GpuProgramParamSet params;
-    ReflectGlslProgramParameters(program, params, nullptr);
-    ASSERT_EQ(params.valueParams.size(), 1u);
-
-    std::vector<PlainUniformGLES> uniforms;
-    for (const ValueParam& param : params.valueParams)
-        uniforms.push_back({int32_t(uniforms.size()), param.index, param.arraySize, param.type, param.rowCount,
-                            param.columnCount, param.flags});
-    UniformValueCacheGLES cache;
-    cache.Build(uniforms.data(), int32_t(uniforms.size()));
-    const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    std::memcpy(cache.Values(0), tint, sizeof(tint));
-    cache.Stamp(0, 1);
-    cache.Apply(wrapper, 1);
-
     GLuint renderbuffer = 0, framebuffer = 0, buffer = 0;
     gl.glGenRenderbuffers(1, &renderbuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
@@ -412,7 +412,7 @@ TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     gl.glViewport(0, 0, 4, 4);
-    // The wrapper's defaults cull and depth-test; this draw wants neither.
+    // The wrapper's defaults cull and depth-test; these draws want neither.
     gl.glDisable(GL_CULL_FACE);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -422,14 +422,40 @@ TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
     gl.glBufferData(GL_ARRAY_BUFFER, sizeof(triangle), triangle, GL_STATIC_DRAW);
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    uint8_t pixels[4 * 4 * 4] = {};
-    gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    const int expected[4] = {64, 128, 191, 255};
-    for (int i = 0; i < 16; ++i)
+
+    for (const Case& c : cases)
     {
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(int(pixels[i * 4 + c]), expected[c], 1) << "pixel " << i << " channel " << c;
+        SCOPED_TRACE(c.fragment);
+        LogCapture log;
+        ASSERT_TRUE(Build("#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n", c.fragment))
+            << log.Text();
+        wrapper.UseProgram(program, false);
+        GpuProgramParamSet params;
+        ReflectGlslProgramParameters(program, params, nullptr);
+        ASSERT_EQ(params.valueParams.size(), 1u);
+        std::vector<PlainUniformGLES> uniforms;
+        for (const ValueParam& param : params.valueParams)
+            uniforms.push_back({int32_t(uniforms.size()), param.index, param.arraySize, param.type, param.rowCount,
+                                param.columnCount, param.flags});
+        UniformValueCacheGLES cache;
+        cache.Build(uniforms.data(), int32_t(uniforms.size()));
+        ASSERT_EQ(cache.values.size(), c.values.size());
+        std::memcpy(cache.Values(0), c.values.data(), c.values.size() * sizeof(float));
+        cache.Stamp(0, 1);
+        cache.Apply(wrapper, 1);
+
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        uint8_t pixels[4 * 4 * 4] = {};
+        gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        const int expected[4] = {64, 128, 191, 255};
+        for (int i = 0; i < 16; ++i)
+        {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(int(pixels[i * 4 + k]), expected[k], 1) << "pixel " << i << " channel " << k;
+        }
+        wrapper.DeleteProgram(program);
     }
     gl.glDisableVertexAttribArray(0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
