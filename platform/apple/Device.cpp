@@ -9,6 +9,8 @@ namespace
 {
 std::mutex gVersionMutex;
 std::string gSystemVersion = "11.2";
+// Empty: the hardware name.
+std::string gMachineModel;
 std::atomic<bool> gIdleTimerEnabled{true};
 std::atomic<int> gIdiom{0};
 std::atomic<void (*)(bool)> gIdleTimerObserver{nullptr};
@@ -39,8 +41,19 @@ void Device::SetSystemVersion(const char* version)
     gSystemVersion = version != nullptr ? version : "11.2";
 }
 
+void Device::SetMachineModel(const char* model)
+{
+    std::lock_guard<std::mutex> lock(gVersionMutex);
+    gMachineModel = model != nullptr ? model : "";
+}
+
 std::string Device::GetMachineModel()
 {
+    {
+        std::lock_guard<std::mutex> lock(gVersionMutex);
+        if (!gMachineModel.empty())
+            return gMachineModel;
+    }
     struct utsname names;
     if (uname(&names) != 0)
         return std::string();

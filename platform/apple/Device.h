@@ -14,8 +14,11 @@ std::string GetSystemName();
 std::string GetSystemVersion();
 // Null restores the default "11.2".
 void SetSystemVersion(const char* version);
-// The machine's hardware name (uname), such as "x86_64".
+// The machine's hardware name (uname), such as "x86_64", unless a model was set: the shell
+// reads mobile model names ("iPad6,7") for what the device can do.
 std::string GetMachineModel();
+// Null goes back to the hardware name.
+void SetMachineModel(const char* model);
 // Processors online; 0 when the system cannot tell.
 int GetProcessorCount();
 

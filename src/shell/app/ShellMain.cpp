@@ -17,6 +17,7 @@
 #include "shell/app/ShellState.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/engine/TouchPool.h"
 
 namespace
 {
@@ -107,7 +108,9 @@ int TolvaShellMain(int argc, char** argv, Application::DelegateFactory makeContr
     InitShellEnvironment();
     ReadBootConfigIntoArguments(argc, argv);
     DeviceLog("-> registered mono modules %p\n", static_cast<const void*>(kScriptModuleTable));
-    // No gyroscope or stylus input exists on this platform to turn off.
+    // Off whatever a plug-in's load step chose: stylus touches keep their plain locations.
+    // (The gyroscope is never enabled here.)
+    SetStylusAnglesEnabled(false);
     std::signal(SIGPIPE, SIG_IGN);
     return Application::UIApplicationMain(argc, argv, makeController);
 }

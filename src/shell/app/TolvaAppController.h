@@ -193,6 +193,8 @@ int32_t TolvaSelectedRenderingAPI();
 EAGLContext* TolvaGetMainEAGLContext();
 // The rendering view; null before launch made it.
 UIView* TolvaGetMainView();
+// The controller the engine's own screens present from; null before launch made it.
+UIViewController* TolvaGetRootViewController();
 void TolvaRefreshEnabledOrientations();
 void TolvaNotifyHideHomeButtonChange();
 void TolvaNotifyDeferSystemGesturesChange();

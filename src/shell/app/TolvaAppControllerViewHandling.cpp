@@ -321,6 +321,12 @@ UIView* TolvaGetMainView()
     return controller != nullptr ? controller->GetTolvaView() : nullptr;
 }
 
+UIViewController* TolvaGetRootViewController()
+{
+    TolvaAppController* controller = GetAppController();
+    return controller != nullptr ? controller->GetRootViewController() : nullptr;
+}
+
 void TolvaRefreshEnabledOrientations()
 {
     if (TolvaAppController* controller = GetAppController())

@@ -37,6 +37,7 @@ protected:
 
 TEST_F(ViewHandling, LaunchBuildsTheHierarchyAndShowingTheGameInstallsTheRenderingView)
 {
+    EXPECT_EQ(TolvaGetRootViewController(), nullptr) << "no root controller before launch";
     controller->DidFinishLaunching(PropertyList::MakeDictionary());
     UIWindow* window = controller->GetWindow();
     ASSERT_NE(window, nullptr);
@@ -51,6 +52,7 @@ TEST_F(ViewHandling, LaunchBuildsTheHierarchyAndShowingTheGameInstallsTheRenderi
     EXPECT_FALSE(UIView::AreAnimationsEnabled());
     EXPECT_EQ(DisplayManager::Instance().GetMainDisplay()->GetView(), controller->GetTolvaView());
     EXPECT_EQ(TolvaGetMainView(), controller->GetTolvaView());
+    EXPECT_EQ(TolvaGetRootViewController(), controller->GetRootViewController());
 
     controller->DidBecomeActive();
     RunLoop::GetMain().RunOnce();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apple/UIView.h"
+#include "shell/device/DeviceInformation.h"
 #include "support/LogCapture.h"
 #include "shell/view/ViewTestSupport.h"
 
@@ -159,6 +160,48 @@ TEST_F(TouchPool, IndirectTouchesAreNotActiveAndThePoolIsThePlayersTouchInput)
     EXPECT_EQ(GetTouchInput().CountActiveTouches(), 1u);
     ShutdownTouchInput();
     EXPECT_EQ(GetTouchInput().GetTouchCount(), 0u);
+}
+
+TEST_F(TouchPool, StylusAnglesArePublishedOnlyWithTheOptionOnAStylusTabletForStylusTouches)
+{
+    struct Case
+    {
+        bool option;
+        const char* model;
+        int type;
+        bool angles;
+    };
+    // "iPad6,7" is a stylus tablet (generation 27); "iPhone9,1" is not.
+    const Case cases[] = {
+        {true, "iPad6,7", UITouch::kStylus, true},
+        {false, "iPad6,7", UITouch::kStylus, false},
+        {true, "iPhone9,1", UITouch::kStylus, false},
+        {true, "iPad6,7", UITouch::kDirect, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.model) + (c.option ? " option on" : " option off") + " type " + std::to_string(c.type));
+        Device::SetMachineModel(c.model);
+        ResetDeviceInformationForTests();
+        ResetTouchInputForTests();
+        InitTouchInput();
+        SetStylusAnglesEnabled(c.option);
+        Retained<UITouch> touch = MakeRetained<UITouch>(view.Get());
+        touch->SetType(c.type);
+        touch->SetAngles(0.5, 1.25);
+        touch->Update(UITouch::kBegan, geom::Point{10, 20}, 1.0);
+        down.assign(1, touch);
+        Send(touch);
+        UpdateTouchFrame();
+        const Touch t = Published(0);
+        EXPECT_FLOAT_EQ(t.altitudeAngle, c.angles ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ(t.azimuthAngle, c.angles ? 1.25f : 0.0f);
+        // The location is the same either way: the stand-in's precise location is the plain one.
+        EXPECT_FLOAT_EQ(t.rawPosition.x, 10.0f);
+        EXPECT_FLOAT_EQ(t.rawPosition.y, 20.0f);
+    }
+    Device::SetMachineModel(nullptr);
+    ResetDeviceInformationForTests();
 }
 
 TEST_F(TouchPool, AccelerationEventsFromAnotherThreadAreCappedPerFrame)
