@@ -324,6 +324,9 @@ TEST_F(SaveKitApiTest, ACachedFileReadsWhatItHoldsAfterItChanges)
              SaveKit::Save<int32_t>(7, S(f + "?tag=b"));
          },
          {{"b", 7}}},
+        {"the file replaced from outside the kit",
+         [](const std::string& f, const std::string& o) { WriteFile(P() + "/" + f, ReadFile(P() + "/" + o)); },
+         {{"a", 40}, {"b", 30}}},
         {"another save moved onto the path",
          [](const std::string& f, const std::string& o) {
              std::remove((P() + "/" + f).c_str());
