@@ -1,5 +1,8 @@
 // The static entry points over the test's persistent folder: typed saves and loads, every
 // collection form, raw data, untyped loads and the tag index a cached file keeps.
+#include <cstdio>
+#include <map>
+
 #include "SaveKitTestWorld.h"
 #include "cilnat/System/IO/FileStream.h"
 #include "cilnat/System/Reflection.h"
@@ -297,6 +300,61 @@ TEST_F(SaveKitApiTest, CachedFileIsReadThroughItsTagIndex)
     EXPECT_EQ(SaveKit::Load<int32_t>(S("k.sav?tag=b")), 1);
     savekit::SaveKitTagCache::Remove(S(P() + "/k.sav"));
     EXPECT_EQ(RaisedBy([] { SaveKit::Load<int32_t>(S("k.sav?tag=b")); }), "SaveKitFormatException");
+}
+
+// Whatever replaces the bytes of a cached file, reads by tag give what the file now holds.
+TEST_F(SaveKitApiTest, ACachedFileReadsWhatItHoldsAfterItChanges)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(const std::string& file, const std::string& other);
+        std::map<std::string, int32_t> expected;
+    };
+    const Case cases[] = {
+        {"a tag renamed to a longer one",
+         [](const std::string& f, const std::string&) { SaveKit::Rename(S(f + "?tag=a"), S(f + "?tag=longer")); },
+         {{"longer", 2}, {"b", 1}}},
+        {"the raw bytes of another save",
+         [](const std::string& f, const std::string& o) { SaveKit::SaveRaw(SaveKit::LoadRaw(S(o)), S(f)); },
+         {{"a", 40}, {"b", 30}}},
+        {"a typed save after the file went",
+         [](const std::string& f, const std::string&) {
+             std::remove((P() + "/" + f).c_str());
+             SaveKit::Save<int32_t>(7, S(f + "?tag=b"));
+         },
+         {{"b", 7}}},
+        {"the file replaced from outside the kit",
+         [](const std::string& f, const std::string& o) { WriteFile(P() + "/" + f, ReadFile(P() + "/" + o)); },
+         {{"a", 40}, {"b", 30}}},
+        {"another save moved onto the path",
+         [](const std::string& f, const std::string& o) {
+             std::remove((P() + "/" + f).c_str());
+             SaveKit::Rename(S(o), S(f));
+         },
+         {{"a", 40}, {"b", 30}}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = "cached" + std::to_string(n) + ".sav";
+        const std::string other = "other" + std::to_string(n++) + ".sav";
+        SaveKit::Save<int32_t>(1, S(file + "?tag=b"));
+        SaveKit::Save<int32_t>(2, S(file + "?tag=a"));   // stream order: a, b
+        SaveKit::Save<int32_t>(30, S(other + "?tag=b"));
+        SaveKit::Save<int32_t>(40, S(other + "?tag=a"));
+        SaveKit::Save<int32_t>(50, S(other + "?tag=first"));   // stream order: first, a, b
+        SaveKit::CacheFile(S(file));
+        c.change(file, other);
+        for (const auto& [tag, value] : c.expected)
+        {
+            int32_t loaded = -1;
+            EXPECT_EQ(RaisedBy([&] { loaded = SaveKit::Load<int32_t>(S(file + "?tag=" + tag)); }), "") << tag;
+            EXPECT_EQ(loaded, value) << tag;
+        }
+        EXPECT_TRUE(TheWorld().errors.empty());
+    }
 }
 } // namespace
 } // namespace SaveKitTests

@@ -167,6 +167,9 @@ void SaveKit::Rename(Ref<SaveKitSettings> from, Ref<SaveKitSettings> to)
         Writing(from, false, [&](Ref<SaveKitWriter> writer) { return writer->RenameTag(from->GetTag(), to->GetTag()); });
         return;
     }
+    // Neither index describes what the two paths hold after the move.
+    SaveKitTagCache::Remove(id.fullPath);
+    SaveKitTagCache::Remove(to->identifier.fullPath);
     if (from->saveLocation == SaveKitSettings::kFile)
         MoveFileOrFolder(from, to);
     else if (from->saveLocation == SaveKitSettings::kPreferences)

@@ -5,6 +5,7 @@
 
 #include "api/logging/Debug.h"
 #include "api/objects/GameObject.h"
+#include "cilnat/System/IO.h"
 #include "cilnat/System/IO/BinaryStreams.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/crypto/SaveKitCipher.h"
@@ -189,7 +190,7 @@ bool SaveKitReader::ScanToTag(Ref<String> tag)
     if (tagIndex.Get() != nullptr)
     {
         SaveKitRecordInfo info = tagIndex->Get(tag);
-        if (!info.invalid)
+        if (!info.invalid && IndexedRecordHolds(info, tag))
         {
             current = info;
             storage->SetPosition(info.headerStart);
@@ -203,6 +204,25 @@ bool SaveKitReader::ScanToTag(Ref<String> tag)
             return true;
     }
     return false;
+}
+
+bool SaveKitReader::IndexedRecordHolds(const SaveKitRecordInfo& info, Ref<String> tag)
+{
+    // The bytes may have changed under the index (the file replaced from outside the kit): a
+    // record found elsewhere must not be read as this one. The stored tag is compared as the
+    // writer stores it, byte for byte.
+    Ref<System::IO::MemoryStream> expected = System::IO::MemoryStream::New();
+    Ref<System::IO::BinaryWriter> text = cilnat::NewObject<System::IO::BinaryWriter>(expected);
+    text->Write(format::kRecordMarker);
+    text->Write(tag);
+    text->Write(int32_t(info.nextRecord - info.headerStart));
+    Ref<Bytes> start = expected->ToArray();
+    if (info.recordStart < 0 || info.headerStart - info.recordStart != start->Length() || info.nextRecord <= info.headerStart
+        || info.nextRecord > GetLength())
+        return false;
+    storage->SetPosition(info.recordStart);
+    Ref<Bytes> stored = binaryReader->ReadBytes(start->Length());
+    return stored->Length() == start->Length() && std::equal(stored->begin(), stored->end(), start->begin());
 }
 
 bool SaveKitReader::TagExists(Ref<String> tag)

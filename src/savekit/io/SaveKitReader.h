@@ -204,6 +204,8 @@ private:
     void Open(Ref<SaveKitStorage> opened);
     // The position lies in the current record, from its header on.
     bool InCurrentRecord(int64_t position);
+    // The stream still holds, where the index puts it, a record of the tag with the indexed length.
+    bool IndexedRecordHolds(const SaveKitRecordInfo& info, Ref<System::String> tag);
     void CopyRange(Ref<SaveKitWriter> writer, int64_t from, int64_t to);
     Ref<System::Object> ReadObjectBody(const SaveKitHeader& header);
     // The serializer a header's value hash names; SaveKitFormatException when none has it.

@@ -7,6 +7,7 @@
 #include "cilnat/System/Reflection.h"
 #include "cilnat/Using.h"
 #include "savekit/SaveKitText.h"
+#include "savekit/cache/SaveKitTagCache.h"
 #include "savekit/crypto/SaveKitCipher.h"
 #include "savekit/crypto/SaveKitObfuscator.h"
 #include "savekit/io/SaveKitReader.h"
@@ -46,6 +47,16 @@ void SaveKitWriter::Commit(bool merge)
     }
     if (merge && storage->HasExistingData())
         MergeExisting();
+    CommitStorage();
+}
+
+void SaveKitWriter::CommitStorage()
+{
+    // The stored stream is about to take other bytes: positions indexed in the old one would
+    // lead a later read into another record's bytes (a wrong value, given silently). Without
+    // an index reads scan the new stream; a failing commit only costs the index.
+    if (settings->identifier.fullPath.Get() != nullptr)
+        SaveKitTagCache::Remove(settings->identifier.fullPath);
     storage->Commit();
 }
 
@@ -174,7 +185,7 @@ void SaveKitWriter::MergeFromBytes(Ref<Bytes> bytes, bool commit)
 {
     MergeFromBytes(bytes);
     if (commit)
-        storage->Commit();
+        CommitStorage();
 }
 
 bool SaveKitWriter::RenameTag(Ref<String> oldTag, Ref<String> newTag)

@@ -112,5 +112,7 @@ private:
     template<class F> void WriteBody(F body);
     template<class F> void WriteSealed(F body);
     void MergeWith(Ref<SaveKitReader> reader);
+    // Stores the written stream; drops the tag index of the stored data first.
+    void CommitStorage();
 };
 } // namespace savekit
