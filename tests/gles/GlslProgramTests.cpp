@@ -307,7 +307,9 @@ TEST_F(GlslProgramTest, ReflectionDecodesBlocksMatricesArraysStructsAndSamplers)
         if (buffer.name == GetPropertyID("TolvaInstancingProps"))
             instancing = int(i);
         else
+        {
             EXPECT_EQ(buffer.kind, kConstantBufferOrdinary);
+        }
     }
     ASSERT_GE(instancing, 0);
     const ConstantBufferParam& props = params.constantBuffers[size_t(instancing)];

@@ -420,9 +420,13 @@ TEST_F(WebRequestTest, MethodTextsReachTheConnection)
         SetWWWConnectionProvider(&connections);
         TolvaWebRequest* request = NewRequest("http://127.0.0.1:1/");
         if (c.custom != nullptr)
+        {
             EXPECT_EQ(request->SetCustomMethod(c.custom), 0);
+        }
         else
+        {
             EXPECT_EQ(request->SetMethod(c.method), 0);
+        }
         ASSERT_EQ(request->Begin(), 0);
         ASSERT_TRUE(Wait(request));
         ASSERT_EQ(connections.methods.size(), 1u);

@@ -451,9 +451,13 @@ TEST(WWWConnection, ConfiguredClassesMakeEachConnectionOrFailItWithTheAssertion)
         SetWWWRequestProviderClassName(nullptr);
         ASSERT_EQ(connection != nullptr, c.made);
         if (c.assertion != nullptr)
+        {
             EXPECT_NE(capture.Text().find(c.assertion), std::string::npos) << capture.Text();
+        }
         else
+        {
             EXPECT_EQ(capture.Text(), "");
+        }
         if (connection == nullptr)
             continue;
         EXPECT_EQ(dynamic_cast<TolvaWWWConnectionSelfSignedCertDelegate*>(connection) != nullptr, c.selfSigned);
