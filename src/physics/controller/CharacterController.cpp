@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -290,10 +289,7 @@ bool CharacterController::ReportInvalidDescription() const
     const Dimensions d = ComputeDimensions();
     if (m_StepOffset > d.cylinder + 2.0f * d.radius)
     {
-        char text[160];
-        std::snprintf(text, sizeof(text), "Step Offset must be less or equal to %g + %g * 2", double(d.cylinder),
-                      double(d.radius));
-        log(text, kLogError);
+        log("Step Offset must be less or equal to <scaled Height> + <scaled Radius> * 2", kLogError);
         return false;
     }
     return valid;
