@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/logging/Log.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -233,9 +234,17 @@ void CharacterController::Reset()
 
 void CharacterController::SmartReset()
 {
-    // No renderer reports local bounds here.
-    SetRadius(0.5f);
-    SetHeight(2.0f);
+    AABB bounds;
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
+    {
+        SetRadius(0.5f);
+        SetHeight(2.0f);
+        return;
+    }
+    // The far corner of the bounds, seen from the Transform's origin.
+    SetRadius(std::max(bounds.center.x + bounds.extent.x, bounds.center.z + bounds.extent.z));
+    SetHeight(2.0f * (bounds.center.y + bounds.extent.y));
 }
 
 void CharacterController::AwakeAfterLoad(AwakeFromLoadMode mode)

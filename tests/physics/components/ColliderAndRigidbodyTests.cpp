@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -556,4 +557,55 @@ TEST_F(ComponentFixture, IgnoringAColliderOrALayerPairLetsABodyFallThrough)
     second->SetLayer(6);
     Step(20);
     EXPECT_LT(second->GetTransform().GetPosition().y, 0.0f);
+}
+
+namespace
+{
+AABB g_RendererBounds;
+bool g_HasRenderer = false;
+bool TestRendererBounds(const GameObject&, bool, AABB& bounds)
+{
+    bounds = g_RendererBounds;
+    return g_HasRenderer;
+}
+} // namespace
+
+TEST_F(ComponentFixture, SmartResetFitsThePrimitivesToTheRendererBounds)
+{
+    SetRendererLocalBoundsFunction(&TestRendererBounds);
+    struct Case
+    {
+        bool hasRenderer;
+        Vector3f center, extent;
+        Vector3f boxSize;
+        float sphereRadius, capsuleRadius, capsuleHeight;
+        Vector3f fittedCenter;
+    };
+    const Case cases[] = {
+        {false, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), 0.5f, 0.5f, 1.0f, Vector3f(0, 0, 0)},
+        {true, Vector3f(0, 1, 0), Vector3f(1, 2, 0.5f), Vector3f(2, 4, 1), 2.0f, 1.0f, 4.0f, Vector3f(0, 1, 0)},
+        {true, Vector3f(0.5f, 0, 0), Vector3f(0.25f, 0.5f, 3), Vector3f(0.5f, 1, 6), 3.0f, 3.0f, 1.0f,
+         Vector3f(0.5f, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        g_HasRenderer = c.hasRenderer;
+        g_RendererBounds = AABB(c.center, c.extent);
+        GameObject* go = MakeObject(Vector3f(0, 0, 0));
+        auto* box = Add<BoxCollider>(*go);
+        auto* sphere = Add<SphereCollider>(*go);
+        auto* capsule = Add<CapsuleCollider>(*go);
+        box->SmartReset();
+        sphere->SmartReset();
+        capsule->SmartReset();
+        EXPECT_EQ(box->GetSize(), c.boxSize) << c.hasRenderer;
+        EXPECT_EQ(box->GetCenter(), c.fittedCenter);
+        EXPECT_FLOAT_EQ(sphere->GetRadius(), c.sphereRadius);
+        EXPECT_EQ(sphere->GetCenter(), c.fittedCenter);
+        EXPECT_FLOAT_EQ(capsule->GetRadius(), c.capsuleRadius);
+        EXPECT_FLOAT_EQ(capsule->GetHeight(), c.capsuleHeight);
+        EXPECT_EQ(capsule->GetCenter(), c.fittedCenter);
+        EXPECT_EQ(capsule->GetDirection(), 1);
+    }
+    SetRendererLocalBoundsFunction(nullptr);
 }
