@@ -19,6 +19,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/setup/PhysicsSetup.h"
@@ -580,12 +581,15 @@ TEST_F(ComponentFixture, SmartResetFitsThePrimitivesToTheRendererBounds)
         Vector3f boxSize;
         float sphereRadius, capsuleRadius, capsuleHeight;
         Vector3f fittedCenter;
+        float controllerRadius, controllerHeight;
     };
     const Case cases[] = {
-        {false, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), 0.5f, 0.5f, 1.0f, Vector3f(0, 0, 0)},
-        {true, Vector3f(0, 1, 0), Vector3f(1, 2, 0.5f), Vector3f(2, 4, 1), 2.0f, 1.0f, 4.0f, Vector3f(0, 1, 0)},
+        {false, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), 0.5f, 0.5f, 1.0f, Vector3f(0, 0, 0), 0.5f,
+         2.0f},
+        {true, Vector3f(0, 1, 0), Vector3f(1, 2, 0.5f), Vector3f(2, 4, 1), 2.0f, 1.0f, 4.0f, Vector3f(0, 1, 0), 1.0f,
+         6.0f},
         {true, Vector3f(0.5f, 0, 0), Vector3f(0.25f, 0.5f, 3), Vector3f(0.5f, 1, 6), 3.0f, 3.0f, 1.0f,
-         Vector3f(0.5f, 0, 0)},
+         Vector3f(0.5f, 0, 0), 3.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -606,6 +610,11 @@ TEST_F(ComponentFixture, SmartResetFitsThePrimitivesToTheRendererBounds)
         EXPECT_FLOAT_EQ(capsule->GetHeight(), c.capsuleHeight);
         EXPECT_EQ(capsule->GetCenter(), c.fittedCenter);
         EXPECT_EQ(capsule->GetDirection(), 1);
+        // The controller reaches out to the far corner of the bounds.
+        auto* controller = Add<CharacterController>(*MakeObject(Vector3f(20, 0, 0)));
+        controller->SmartReset();
+        EXPECT_FLOAT_EQ(controller->GetRadius(), c.controllerRadius);
+        EXPECT_FLOAT_EQ(controller->GetHeight(), c.controllerHeight);
     }
     SetRendererLocalBoundsFunction(nullptr);
 }
