@@ -38,6 +38,7 @@ public:
     Vector3f GetWorldCenter() const;
     Vector3f ComputeHalfExtents();
     bool IsNegativeScaleWarningQueued() const { return m_NegativeScaleWarning.link.IsInList(); }
+    bool IsStaticBatchingWarningQueued() const { return m_StaticBatchingWarning.link.IsInList(); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
@@ -615,6 +616,29 @@ TEST_F(ComponentFixture, SmartResetFitsThePrimitivesToTheRendererBounds)
         controller->SmartReset();
         EXPECT_FLOAT_EQ(controller->GetRadius(), c.controllerRadius);
         EXPECT_FLOAT_EQ(controller->GetHeight(), c.controllerHeight);
+    }
+    SetRendererLocalBoundsFunction(nullptr);
+}
+
+TEST_F(ComponentFixture, ABoxFittedToAStaticallyBatchedRendererWarns)
+{
+    SetRendererLocalBoundsFunction(&TestRendererBounds);
+    g_HasRenderer = true;
+    g_RendererBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    for (bool batched : {false, true})
+    {
+        GameObject* go = MakeObject(Vector3f(0, 0, 0));
+        auto* renderer = Add<MeshRenderer>(*go);
+        if (batched)
+            renderer->SetStaticBatchInfo(0, 1);
+        auto* box = Add<BoxCollider>(*go);
+        ASSERT_NE(box->GetShape(), nullptr);
+        box->SmartReset();
+        EXPECT_EQ(box->IsStaticBatchingWarningQueued(), batched);
+        LogCapture log;
+        manager->Simulate(0.02f);
+        EXPECT_EQ(log.Count("BoxColliders created at Runtime does not work well with Statically Combined meshes."),
+                  batched ? 1u : 0u);
     }
     SetRendererLocalBoundsFunction(nullptr);
 }
