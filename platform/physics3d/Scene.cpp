@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "physics3d/Actor.h"
 #include "physics3d/Joint.h"
@@ -496,9 +497,12 @@ namespace
 struct RayCollector : public btCollisionWorld::RayResultCallback
 {
     RayCollector(const btVector3& from, const btVector3& to, float length, QueryFilter queryFilter, void* queryContext,
-                 bool closestOnly)
+                 bool closestOnly, bool meshBothSides)
         : origin(from), target(to), distance(length), filter(queryFilter), context(queryContext), closest(closestOnly)
     {
+        // A triangle is met from its front side only unless both sides are asked for.
+        if (!meshBothSides)
+            m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
@@ -577,23 +581,23 @@ struct OverlapCollector : public btCollisionWorld::ContactResultCallback
 constexpr float kLongestRay = 1.0e6f;
 
 void Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter, void* context,
-                    std::vector<RaycastHit>& hits) const
+                    std::vector<RaycastHit>& hits, bool meshBothSides) const
 {
     distance = std::min(distance, kLongestRay);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + ToBt(unitDirection) * distance;
-    RayCollector collector(from, to, distance, filter, context, false);
+    RayCollector collector(from, to, distance, filter, context, false, meshBothSides);
     m_World->world->rayTest(from, to, collector);
     hits.insert(hits.end(), collector.hits.begin(), collector.hits.end());
 }
 
 bool Scene::raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
-                           void* context, RaycastHit& hit) const
+                           void* context, RaycastHit& hit, bool meshBothSides) const
 {
     distance = std::min(distance, kLongestRay);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + ToBt(unitDirection) * distance;
-    RayCollector collector(from, to, distance, filter, context, true);
+    RayCollector collector(from, to, distance, filter, context, true, meshBothSides);
     m_World->world->rayTest(from, to, collector);
     if (collector.hits.empty())
         return false;

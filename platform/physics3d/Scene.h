@@ -158,12 +158,13 @@ public:
     size_t getBroadPhaseRegionCount() const { return m_Regions.size(); }
 
     // Every shape the ray meets between its origin (exclusive: a shape the origin lies in is
-    // not reported) and the distance along the unit direction, in the library's order.
+    // not reported) and the distance along the unit direction, in the library's order. A
+    // triangle mesh is met on the back of its triangles too only with meshBothSides.
     void raycast(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter, void* context,
-                 std::vector<RaycastHit>& hits) const;
+                 std::vector<RaycastHit>& hits, bool meshBothSides = true) const;
     // The nearest such shape; false without one.
     bool raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
-                        void* context, RaycastHit& hit) const;
+                        void* context, RaycastHit& hit, bool meshBothSides = true) const;
     // The nearest shape an upright capsule (its radius and the half height of its cylinder,
     // standing along Y) meets when swept from its centre along the unit direction. Triggers,
     // the ignored actor's shapes and surfaces the capsule moves away from are not met.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/messages/MessageHandler.h"
 #include "physics/PhysicsMessageRecorder.h"
@@ -21,6 +22,9 @@ public:
         InitializeObjectModel([] {
             RegisterPhysicsClasses();
             Mesh::RegisterClass();
+            // A box fitted to a statically batched renderer warns.
+            Renderer::RegisterClass();
+            MeshRenderer::RegisterClass();
             // The controller reads the fixed-step clock.
             TimeManager::RegisterClass();
             PhysicsMessageRecorder::RegisterWithHandlers();

@@ -208,7 +208,7 @@ public:
     virtual bool IsRigidbodyKinematic(Tolva::Component& rigidbody) = 0;
     virtual void SetCapsuleHeight(Tolva::Component& capsule, float height) = 0;
     // The managed Collision a collision message passes to scripts, from the native record.
-    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
+    virtual MonoObject* CreateCollisionObject(const void* nativeCollision) = 0;
     virtual int32_t GetColliderMaterial(Tolva::Component& collider) = 0;
     virtual int32_t GetMeshColliderMesh(Tolva::Component& meshCollider) = 0;
     virtual void* CookMesh(void* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& scale,

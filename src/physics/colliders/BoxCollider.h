@@ -14,6 +14,10 @@ public:
         "BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and is "
         "likely to give unexpected collision geometry.\nIf you absolutely need to use negative scaling you can use the "
         "convex MeshCollider.";
+    static constexpr const char* kStaticBatchingMessage =
+        "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically Combined "
+        "meshes cannot be expected to have the same size as the original Mesh.\nPlease either add the BoxColliders in "
+        "the Editor or avoid setting the GameObject to Static.";
 
     BoxCollider(MemLabelId label, ObjectCreationMode mode);
     ~BoxCollider() override;
@@ -34,6 +38,7 @@ public:
     Vector3f GetWorldCenter() const;
     Vector3f ComputeHalfExtents();
     bool IsNegativeScaleWarningQueued() const { return m_NegativeScaleWarning.link.IsInList(); }
+    bool IsStaticBatchingWarningQueued() const { return m_StaticBatchingWarning.link.IsInList(); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

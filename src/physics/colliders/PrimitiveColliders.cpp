@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
@@ -91,9 +92,20 @@ void BoxCollider::Reset()
 
 void BoxCollider::SmartReset()
 {
-    // No renderer reports local bounds here: the box takes the unit size.
-    SetSize(Vector3f(1.0f, 1.0f, 1.0f));
-    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    AABB bounds;
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
+    {
+        SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+        SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    SetSize(bounds.extent * 2.0f);
+    SetCenter(bounds.center);
+    // A batched renderer's mesh is the combined one: the box fitted to it is not the object's.
+    m_StaticBatchingWarning.link.RemoveFromList();
+    if (IsRendererPartOfStaticBatch(*go) && m_Shape != nullptr)
+        QueueWarning(m_StaticBatchingWarning, kStaticBatchingMessage, true);
 }
 
 void BoxCollider::AwakeAfterLoad(AwakeFromLoadMode mode)
@@ -205,8 +217,16 @@ void SphereCollider::Reset()
 
 void SphereCollider::SmartReset()
 {
-    SetRadius(0.5f);
-    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    AABB bounds;
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
+    {
+        SetRadius(0.5f);
+        SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    SetRadius(std::max({bounds.extent.x, bounds.extent.y, bounds.extent.z}));
+    SetCenter(bounds.center);
 }
 
 void SphereCollider::AwakeAfterLoad(AwakeFromLoadMode mode)
@@ -297,9 +317,20 @@ void CapsuleCollider::Reset()
 
 void CapsuleCollider::SmartReset()
 {
-    SetRadius(0.5f);
-    SetHeight(1.0f);
-    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    AABB bounds;
+    const GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && GetRendererLocalBounds(*go, bounds))
+    {
+        SetRadius(std::max(bounds.extent.x, bounds.extent.z));
+        SetHeight(bounds.extent.y * 2.0f);
+        SetCenter(bounds.center);
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(1.0f);
+        SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+    }
     m_Direction = 1;
     TransformChanged(true);
 }

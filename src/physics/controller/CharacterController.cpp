@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/logging/Log.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -234,9 +234,17 @@ void CharacterController::Reset()
 
 void CharacterController::SmartReset()
 {
-    // No renderer reports local bounds here.
-    SetRadius(0.5f);
-    SetHeight(2.0f);
+    AABB bounds;
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !GetRendererLocalBounds(*go, bounds))
+    {
+        SetRadius(0.5f);
+        SetHeight(2.0f);
+        return;
+    }
+    // The far corner of the bounds, seen from the Transform's origin.
+    SetRadius(std::max(bounds.center.x + bounds.extent.x, bounds.center.z + bounds.extent.z));
+    SetHeight(2.0f * (bounds.center.y + bounds.extent.y));
 }
 
 void CharacterController::AwakeAfterLoad(AwakeFromLoadMode mode)
@@ -290,10 +298,7 @@ bool CharacterController::ReportInvalidDescription() const
     const Dimensions d = ComputeDimensions();
     if (m_StepOffset > d.cylinder + 2.0f * d.radius)
     {
-        char text[160];
-        std::snprintf(text, sizeof(text), "Step Offset must be less or equal to %g + %g * 2", double(d.cylinder),
-                      double(d.radius));
-        log(text, kLogError);
+        log("Step Offset must be less or equal to <scaled Height> + <scaled Radius> * 2", kLogError);
         return false;
     }
     return valid;

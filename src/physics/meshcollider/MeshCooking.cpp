@@ -17,8 +17,11 @@ physics3d::Cooking* g_Cooking = nullptr;
 physics3d::Cooking* GetCooking()
 {
     if (g_Cooking == nullptr && physics3d::Foundation::get() != nullptr)
-        g_Cooking = physics3d::Cooking::create(physics3d::kKitVersion, *physics3d::Foundation::get(),
-                                               physics3d::CookingParams());
+    {
+        physics3d::CookingParams params;
+        params.targetPlatform = 3;
+        g_Cooking = physics3d::Cooking::create(physics3d::kKitVersion, *physics3d::Foundation::get(), params);
+    }
     return g_Cooking;
 }
 

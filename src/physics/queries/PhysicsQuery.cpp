@@ -20,6 +20,9 @@ struct CastFilter
 {
     int32_t layerMask;
     bool hitTriggers;
+    // The closest and every-hit casts meet mesh back faces when the settings ask for it; the
+    // any-hit test asks for no hit data and meets front faces only.
+    bool hitBackfaces;
 };
 
 CastFilter MakeFilter(int32_t layerMask, int32_t interaction)
@@ -29,7 +32,8 @@ CastFilter MakeFilter(int32_t layerMask, int32_t interaction)
         manager->AutoSyncTransforms();
     const bool global = manager != nullptr ? manager->GetQueriesHitTriggers() : true;
     const bool hitTriggers = interaction == kQueryTriggerIgnore ? false : interaction == kQueryTriggerCollide ? true : global;
-    return CastFilter{layerMask, hitTriggers};
+    const bool hitBackfaces = manager != nullptr && manager->GetQueriesHitBackfaces();
+    return CastFilter{layerMask, hitTriggers, hitBackfaces};
 }
 
 bool PreFilter(const physics3d::Shape& shape, const physics3d::RigidActor& actor, void* context)
@@ -82,7 +86,8 @@ bool RaycastTest(const Ray3& ray, float maxDistance, int32_t layerMask, int32_t 
         return false;
     CastFilter filter = MakeFilter(layerMask, interaction);
     physics3d::RaycastHit kit;
-    return scene->raycastClosest(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit);
+    return scene->raycastClosest(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit,
+                                 false);
 }
 
 bool Raycast(const Ray3& ray, RaycastHit& hit, float maxDistance, int32_t layerMask, int32_t interaction)
@@ -92,7 +97,8 @@ bool Raycast(const Ray3& ray, RaycastHit& hit, float maxDistance, int32_t layerM
         return false;
     CastFilter filter = MakeFilter(layerMask, interaction);
     physics3d::RaycastHit kit;
-    if (!scene->raycastClosest(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit))
+    if (!scene->raycastClosest(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit,
+                               filter.hitBackfaces))
         return false;
     hit = Convert(kit);
     return true;
@@ -108,7 +114,8 @@ const std::vector<RaycastHit>& RaycastAll(const Ray3& ray, float maxDistance, in
     CastFilter filter = MakeFilter(layerMask, interaction);
     std::vector<physics3d::RaycastHit>& kit = KitHits();
     kit.clear();
-    scene->raycast(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit);
+    scene->raycast(Kit(ray.origin), Kit(ray.direction), KitDistance(maxDistance), &PreFilter, &filter, kit,
+                   filter.hitBackfaces);
     for (const physics3d::RaycastHit& hit : kit)
         results.push_back(Convert(hit));
     return results;

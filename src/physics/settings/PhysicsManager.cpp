@@ -8,6 +8,8 @@
 #include "physics/colliders/Collider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Cooking.h"
+#include "physics3d/Foundation.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferFlags.h"
@@ -58,6 +60,17 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_BroadphaseType(0)
     , m_WorldSubdivisions(8)
 {
+    if (physics3d::Foundation* foundation = physics3d::Foundation::get())
+    {
+        physics3d::CookingParams params;
+        params.targetPlatform = 3;
+        params.meshCookingHint = 1;
+        m_FastCooker = physics3d::Cooking::create(physics3d::kKitVersion, *foundation, params);
+    }
+    else
+    {
+        WarningString("Could not initialize FastCooker because PxFoundation is null.");
+    }
     if (GetKitPhysics() != nullptr)
     {
         ApplyDefaultMaterial();
@@ -71,6 +84,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
 
 PhysicsManager::~PhysicsManager()
 {
+    if (m_FastCooker != nullptr)
+        m_FastCooker->release();
     if (physics3d::Scene* scene = GetPhysicsScene(); scene != nullptr && scene->getSimulationEventCallback() == this)
         scene->setSimulationEventCallback(nullptr);
 }

@@ -24,6 +24,7 @@ struct DeferredColliderWarning;
 struct RigidbodyInterpolationRecord;
 namespace physics3d
 {
+class Cooking;
 class Shape;
 }
 
@@ -99,6 +100,7 @@ public:
     int32_t GetDefaultSolverIterations() const { return m_DefaultSolverIterations; }
     int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
     bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
+    void SetQueriesHitBackfaces(bool value) { m_QueriesHitBackfaces = value; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     void SetQueriesHitTriggers(bool value) { m_QueriesHitTriggers = value; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
@@ -118,6 +120,9 @@ public:
     int32_t GetWorldSubdivisions() const { return m_WorldSubdivisions; }
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationStep() const { return m_LastSimulationStep; }
+    // A cooking interface of the manager's own, tuned for cooking speed; null without the kit
+    // foundation. The meshes are cooked by the module's interface.
+    physics3d::Cooking* GetFastCooker() const { return m_FastCooker; }
 
     // One simulation step of the given length: refused (with a warning) for a length not
     // above zero and from inside a step's callbacks; nothing while the scene holds no
@@ -189,6 +194,7 @@ private:
 
     // Not serialized.
     PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
+    physics3d::Cooking* m_FastCooker = nullptr;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationStep = 0.0f;
     bool m_InSimulation = false;

@@ -1,5 +1,7 @@
 #include "physics/setup/KitAdapters.h"
 
+#include <cstdio>
+
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -18,12 +20,13 @@ void ErrorStream::reportError(physics3d::ErrorCode code, const char* message, co
 {
     if (code == physics3d::kErrorDebugWarning || code == physics3d::kErrorPerfWarning)
         return;
+    char text[10240];
+    std::snprintf(text, sizeof(text), "[Physics.PhysX] %s", message != nullptr ? message : "");
+    // Debug information is a plain entry; everything else is an error at the kit's source line.
     if (code == physics3d::kErrorDebugInfo)
-    {
-        LogMessage(message, 0, file, line, kLogMessage);
-        return;
-    }
-    LogMessageFormat(kLogError, line, "[Physics.PhysX] %s", message);
+        LogMessage(text, 0, "", 0, kLogMessage);
+    else
+        LogMessage(text, 0, file != nullptr ? file : "", line, kLogError);
 }
 
 namespace

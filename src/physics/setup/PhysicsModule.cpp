@@ -213,7 +213,7 @@ void PhysicsModule::SetCapsuleHeight(Tolva::Component& component, float height)
     static_cast<CapsuleCollider&>(component).SetHeight(height);
 }
 
-MonoObject* PhysicsModule::CreateManagedCollision(const void* nativeCollision)
+MonoObject* PhysicsModule::CreateCollisionObject(const void* nativeCollision)
 {
     if (nativeCollision == nullptr)
         return nullptr;

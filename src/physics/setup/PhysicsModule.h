@@ -18,7 +18,7 @@ public:
     Vector3f GetGravity() override;
     bool IsRigidbodyKinematic(Tolva::Component& rigidbody) override;
     void SetCapsuleHeight(Tolva::Component& capsule, float height) override;
-    MonoObject* CreateManagedCollision(const void* nativeCollision) override;
+    MonoObject* CreateCollisionObject(const void* nativeCollision) override;
     int32_t GetColliderMaterial(Tolva::Component& collider) override;
     int32_t GetMeshColliderMesh(Tolva::Component& meshCollider) override;
     void* CookMesh(void* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& scale, int32_t transformType,

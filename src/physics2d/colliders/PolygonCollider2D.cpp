@@ -6,7 +6,7 @@
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics2d/colliders/PolygonDecomposition2D.h"
-#include "physics2d/colliders/RendererBounds2D.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "physics2d/init/Physics2DModule.h"
 #include "serialize/transfer/SerializedValueTypes.h"

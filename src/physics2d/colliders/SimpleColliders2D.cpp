@@ -13,7 +13,7 @@
 #include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/colliders/EdgeCollider2D.h"
 #include "physics2d/colliders/PolygonDecomposition2D.h"
-#include "physics2d/colliders/RendererBounds2D.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/messages/Physics2DMessages.h"

@@ -648,7 +648,7 @@ void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
     else if (type == TypeOf<Collision>())
     {
         IPhysics* physics = GetIPhysics();
-        call.arguments.AddObject(physics != nullptr ? physics->CreateManagedCollision(data.objectData) : nullptr);
+        call.arguments.AddObject(physics != nullptr ? physics->CreateCollisionObject(data.objectData) : nullptr);
     }
     else if (type == TypeOf<Collision2D>())
     {

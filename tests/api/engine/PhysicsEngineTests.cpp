@@ -110,11 +110,11 @@ TEST_F(PhysicsEngineTest, TheCollisionOfAMessageNamesTheOtherPartysBody)
     ASSERT_NE(physics, nullptr);
     // The receiver on side 1 sees side 0's body; the receiver on side 0 sees none.
     record.receiverSide = 1;
-    auto* seenFromOne = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateManagedCollision(&record));
+    auto* seenFromOne = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateCollisionObject(&record));
     ASSERT_NE(seenFromOne, nullptr);
     EXPECT_EQ(seenFromOne->m_Rigidbody.Object(), reinterpret_cast<System::Object*>(GetScriptingWrapper(body)));
     record.receiverSide = 0;
-    auto* seenFromZero = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateManagedCollision(&record));
+    auto* seenFromZero = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateCollisionObject(&record));
     ASSERT_NE(seenFromZero, nullptr);
     EXPECT_EQ(seenFromZero->m_Rigidbody.Get(), nullptr);
 }

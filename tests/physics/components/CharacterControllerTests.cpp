@@ -111,7 +111,7 @@ TEST_F(ControllerFixture, CreationRefusalsAndTheirMessages)
     };
     const Case cases[] = {
         {0.3f, 45.0f, true, nullptr, 0.70710677f},
-        {3.0f, 45.0f, false, "Step Offset must be less or equal to 1.4 + 0.3 * 2", 0.0f},
+        {3.0f, 45.0f, false, "Step Offset must be less or equal to <scaled Height> + <scaled Radius> * 2", 0.0f},
         {0.3f, 100.0f, true, nullptr, 0.0f},
         {0.0f, 45.0f, true, nullptr, 0.70710677f},
     };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/renderer/MeshRenderer.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -18,6 +20,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/setup/PhysicsSetup.h"
@@ -556,4 +559,86 @@ TEST_F(ComponentFixture, IgnoringAColliderOrALayerPairLetsABodyFallThrough)
     second->SetLayer(6);
     Step(20);
     EXPECT_LT(second->GetTransform().GetPosition().y, 0.0f);
+}
+
+namespace
+{
+AABB g_RendererBounds;
+bool g_HasRenderer = false;
+bool TestRendererBounds(const GameObject&, bool, AABB& bounds)
+{
+    bounds = g_RendererBounds;
+    return g_HasRenderer;
+}
+} // namespace
+
+TEST_F(ComponentFixture, SmartResetFitsThePrimitivesToTheRendererBounds)
+{
+    SetRendererLocalBoundsFunction(&TestRendererBounds);
+    struct Case
+    {
+        bool hasRenderer;
+        Vector3f center, extent;
+        Vector3f boxSize;
+        float sphereRadius, capsuleRadius, capsuleHeight;
+        Vector3f fittedCenter;
+        float controllerRadius, controllerHeight;
+    };
+    const Case cases[] = {
+        {false, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), 0.5f, 0.5f, 1.0f, Vector3f(0, 0, 0), 0.5f,
+         2.0f},
+        {true, Vector3f(0, 1, 0), Vector3f(1, 2, 0.5f), Vector3f(2, 4, 1), 2.0f, 1.0f, 4.0f, Vector3f(0, 1, 0), 1.0f,
+         6.0f},
+        {true, Vector3f(0.5f, 0, 0), Vector3f(0.25f, 0.5f, 3), Vector3f(0.5f, 1, 6), 3.0f, 3.0f, 1.0f,
+         Vector3f(0.5f, 0, 0), 3.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        g_HasRenderer = c.hasRenderer;
+        g_RendererBounds = AABB(c.center, c.extent);
+        GameObject* go = MakeObject(Vector3f(0, 0, 0));
+        auto* box = Add<BoxCollider>(*go);
+        auto* sphere = Add<SphereCollider>(*go);
+        auto* capsule = Add<CapsuleCollider>(*go);
+        box->SmartReset();
+        sphere->SmartReset();
+        capsule->SmartReset();
+        EXPECT_EQ(box->GetSize(), c.boxSize) << c.hasRenderer;
+        EXPECT_EQ(box->GetCenter(), c.fittedCenter);
+        EXPECT_FLOAT_EQ(sphere->GetRadius(), c.sphereRadius);
+        EXPECT_EQ(sphere->GetCenter(), c.fittedCenter);
+        EXPECT_FLOAT_EQ(capsule->GetRadius(), c.capsuleRadius);
+        EXPECT_FLOAT_EQ(capsule->GetHeight(), c.capsuleHeight);
+        EXPECT_EQ(capsule->GetCenter(), c.fittedCenter);
+        EXPECT_EQ(capsule->GetDirection(), 1);
+        // The controller reaches out to the far corner of the bounds.
+        auto* controller = Add<CharacterController>(*MakeObject(Vector3f(20, 0, 0)));
+        controller->SmartReset();
+        EXPECT_FLOAT_EQ(controller->GetRadius(), c.controllerRadius);
+        EXPECT_FLOAT_EQ(controller->GetHeight(), c.controllerHeight);
+    }
+    SetRendererLocalBoundsFunction(nullptr);
+}
+
+TEST_F(ComponentFixture, ABoxFittedToAStaticallyBatchedRendererWarns)
+{
+    SetRendererLocalBoundsFunction(&TestRendererBounds);
+    g_HasRenderer = true;
+    g_RendererBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    for (bool batched : {false, true})
+    {
+        GameObject* go = MakeObject(Vector3f(0, 0, 0));
+        auto* renderer = Add<MeshRenderer>(*go);
+        if (batched)
+            renderer->SetStaticBatchInfo(0, 1);
+        auto* box = Add<BoxCollider>(*go);
+        ASSERT_NE(box->GetShape(), nullptr);
+        box->SmartReset();
+        EXPECT_EQ(box->IsStaticBatchingWarningQueued(), batched);
+        LogCapture log;
+        manager->Simulate(0.02f);
+        EXPECT_EQ(log.Count("BoxColliders created at Runtime does not work well with Statically Combined meshes."),
+                  batched ? 1u : 0u);
+    }
+    SetRendererLocalBoundsFunction(nullptr);
 }

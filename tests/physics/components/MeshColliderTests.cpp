@@ -305,6 +305,38 @@ TEST_F(MeshColliderFixture, RayHitsNameTheSourceTriangle)
     }
 }
 
+TEST_F(MeshColliderFixture, BackFacesAreMetOnlyWhenTheSettingsAskForThem)
+{
+    ASSERT_NE(AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube)->GetShape(), nullptr);
+    // From inside the cube every face is seen from its back; from outside the top face is
+    // seen from its front.
+    const Ray3 inside{Vector3f(0.5f, 0, -0.25f), Vector3f(0, 1, 0)};
+    const Ray3 above{Vector3f(0.5f, 5, -0.25f), Vector3f(0, -1, 0)};
+    struct Case
+    {
+        bool hitBackfaces;
+        const Ray3* ray;
+        bool hits;     // closest hit and every hit
+        size_t count;  // hits of the every-hit cast
+    };
+    const Case cases[] = {
+        {false, &inside, false, 0},
+        {true, &inside, true, 1},
+        {false, &above, true, 1},
+        {true, &above, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        manager->SetQueriesHitBackfaces(c.hitBackfaces);
+        RaycastHit hit{};
+        EXPECT_EQ(PhysicsQuery::Raycast(*c.ray, hit, 10.0f, -1, 0), c.hits) << c.hitBackfaces;
+        EXPECT_EQ(PhysicsQuery::RaycastAll(*c.ray, 10.0f, -1, 0).size(), c.count) << c.hitBackfaces;
+        // The any-hit test asks for no hit data and meets front faces only.
+        EXPECT_EQ(PhysicsQuery::RaycastTest(*c.ray, 10.0f, -1, 0), c.ray == &above) << c.hitBackfaces;
+    }
+    manager->SetQueriesHitBackfaces(false);
+}
+
 TEST_F(MeshColliderFixture, VersionTwoInflateMeshLoadsOptions15)
 {
     MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube, true);

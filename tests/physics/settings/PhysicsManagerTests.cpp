@@ -10,6 +10,7 @@
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics/PhysicsTestSupport.h"
 #include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Cooking.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferConversions.h"
@@ -68,6 +69,10 @@ TEST(PhysicsManager, StartsTheKitAndResetsToTheDefaults)
     ASSERT_NE(GetPhysicsScene(), nullptr);
     ManagerObject m;
     EXPECT_EQ(TypeOf<PhysicsManager>()->persistentTypeID, 55);
+    // Its own cooking interface favours cooking speed.
+    ASSERT_NE(m->GetFastCooker(), nullptr);
+    EXPECT_EQ(m->GetFastCooker()->getParams().meshCookingHint, 1);
+    EXPECT_EQ(m->GetFastCooker()->getParams().targetPlatform, 3);
     EXPECT_EQ(m->GetGravity(), Vector3f(0.0f, -9.81f, 0.0f));
     EXPECT_FLOAT_EQ(m->GetBounceThreshold(), 2.0f);
     EXPECT_FLOAT_EQ(m->GetSleepThreshold(), 0.005f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/logging/Log.h"
 #include "physics/PhysicsTestSupport.h"
 #include "physics/setup/KitAdapters.h"
 #include "physics/setup/PhysicsSetup.h"
@@ -11,6 +12,15 @@
 #include "support/LogCapture.h"
 
 using namespace physicstest;
+
+namespace
+{
+int g_LastLine = -1;
+void RecordLine(const core::string&, int, const char*, int line, int, int, int, const void*)
+{
+    g_LastLine = line;
+}
+} // namespace
 
 TEST(PhysicsSetup, KitMessagesByCode)
 {
@@ -26,25 +36,26 @@ TEST(PhysicsSetup, KitMessagesByCode)
     const Case cases[] = {
         {physics3d::kErrorDebugWarning, 0, -1, "quiet"},
         {physics3d::kErrorPerfWarning, 0, -1, "slow path"},
-        {physics3d::kErrorDebugInfo, 1, 3, "plain"},
+        {physics3d::kErrorDebugInfo, 1, 3, "[Physics.PhysX] plain"},
         {physics3d::kErrorInvalidParameter, 1, 0, "[Physics.PhysX] bad parameter"},
         {physics3d::kErrorInternal, 1, 0, "[Physics.PhysX] internal"},
     };
+    SetLogObserver(&RecordLine);
     for (const Case& c : cases)
     {
         LogCapture log;
-        const std::string message = std::string(c.text).rfind("[Physics.PhysX] ", 0) == 0 ? c.text + 16 : c.text;
+        g_LastLine = -1;
+        const std::string message = c.text + 16;
         foundation->report(c.code, message.c_str(), "kit.cpp", 12);
         ASSERT_EQ(log.Lines().size(), c.entries) << c.text;
         if (c.entries == 0)
             continue;
         EXPECT_TRUE(log.Contains(c.text)) << c.text;
         EXPECT_EQ(log.Levels()[0], c.level) << c.text;
-        if (c.code == physics3d::kErrorDebugInfo)
-        {
-            EXPECT_FALSE(log.Contains("[Physics.PhysX]"));
-        }
+        // Errors carry the kit's source line; the plain entry carries none.
+        EXPECT_EQ(g_LastLine, c.code == physics3d::kErrorDebugInfo ? 0 : 12) << c.text;
     }
+    SetLogObserver(nullptr);
     // Even without the foundation's level the stream drops the two warning kinds.
     LogCapture log;
     ErrorStream stream;

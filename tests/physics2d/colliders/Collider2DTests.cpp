@@ -22,7 +22,7 @@
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/colliders/EdgeCollider2D.h"
-#include "physics2d/colliders/RendererBounds2D.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTree.h"
 

@@ -17,3 +17,5 @@ bool GetRendererLocalBounds(const GameObject& go, AABB& bounds);
 // With a SpriteRenderer that holds a sprite, the sprite's bounds with the renderer's x and y
 // flips applied; otherwise GetRendererLocalBounds.
 bool GetSpriteOrRendererBounds(const GameObject& go, AABB& bounds);
+// Whether the GameObject's renderer is drawn as part of a static batch.
+bool IsRendererPartOfStaticBatch(const GameObject& go);

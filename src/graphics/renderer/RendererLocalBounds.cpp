@@ -1,4 +1,4 @@
-#include "physics2d/colliders/RendererBounds2D.h"
+#include "graphics/renderer/RendererLocalBounds.h"
 
 #include "graphics/renderer/Renderer.h"
 #include "graphics/sprites/Sprite.h"
@@ -40,3 +40,9 @@ void SetRendererLocalBoundsFunction(RendererLocalBoundsFunction function)
 bool GetRendererLocalBounds(const GameObject& go, AABB& bounds) { return gRendererBounds(go, false, bounds); }
 
 bool GetSpriteOrRendererBounds(const GameObject& go, AABB& bounds) { return gRendererBounds(go, true, bounds); }
+
+bool IsRendererPartOfStaticBatch(const GameObject& go)
+{
+    const Renderer* renderer = static_cast<const Renderer*>(go.QueryComponentByType(TypeOf<Renderer>()));
+    return renderer != nullptr && renderer->GetStaticBatchSubMeshCount() != 0;
+}
