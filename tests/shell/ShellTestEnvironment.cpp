@@ -1,10 +1,13 @@
 // The object model with the player's classes, for tests that put an input manager in its
-// table slot.
+// table slot, and the camera's, for the cameras the platform layer tells of screen changes.
 #include <gtest/gtest.h>
 
+#include "camera/init/RegisterCameraClasses.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "shaders/init/RegisterShadersClasses.h"
 
 namespace
 {
@@ -12,6 +15,9 @@ void RegisterShellTestClasses()
 {
     RegisterFilesClasses();
     RegisterPlayerClasses();
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    RegisterCameraClasses();
 }
 
 class ShellEnvironment : public testing::Environment

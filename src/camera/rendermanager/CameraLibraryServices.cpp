@@ -11,7 +11,11 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "camera/camera/ViewportRects.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/grab/GrabPass.h"
 #include "graphics/geometry/BillboardParams.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
@@ -159,6 +163,29 @@ public:
     }
 };
 CameraGraphicsDrawServices gDrawServices;
+
+// The camera being rendered, as a grab pass measures it.
+class CurrentCameraForGrabs final : public GrabPassCamera
+{
+public:
+    bool GetCurrentCamera(GrabCameraState& state) override
+    {
+        RenderManager* manager = GetRenderManager();
+        const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        state.pixelRect = camera->GetScreenViewportRectInt(false);
+        state.renderRect = RoundRectfToRectInt(camera->GetCameraRect());
+        state.defaultColorFormat = !IsGfxDevice()     ? 0
+                                   : camera->GetHDR() ? GetGfxDevice().GetDefaultHDRRTFormat()
+                                                      : GetGfxDevice().GetDefaultRTFormat();
+        state.dynamicResolution = camera->GetAllowDynamicResolution();
+        // No stereo device exists here, so the stereo target check never holds.
+        state.stereoTargetTexture = nullptr;
+        return true;
+    }
+};
+CurrentCameraForGrabs gGrabCamera;
 } // namespace
 
 void InstallCameraLibraryServices()
@@ -167,6 +194,7 @@ void InstallCameraLibraryServices()
     SetRenderManagerServices(&gPlayerServices);
     SetRenderTextureCameraHooks(&gTextureHooks);
     SetCameraDrawServices(&gDrawServices);
+    SetGrabPassCamera(&gGrabCamera);
 }
 
 void RemoveCameraLibraryServices()
@@ -179,4 +207,6 @@ void RemoveCameraLibraryServices()
         SetCameraDrawServices(nullptr);
     if (&GetRenderTextureCameraHooks() == &gTextureHooks)
         SetRenderTextureCameraHooks(nullptr);
+    if (&GetGrabPassCamera() == &gGrabCamera)
+        SetGrabPassCamera(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The camera library's answers to what the renderer scene and the player loop ask of it: the
-// current camera and its rendering parameters, the LOD fade of a node, and the render
-// manager's per-frame camera passes. Installing twice is harmless.
+// current camera and its rendering parameters (also as grab passes measure it), the LOD fade
+// of a node, and the render manager's per-frame camera passes. Installing twice is harmless.
 void InstallCameraLibraryServices();
 void RemoveCameraLibraryServices();

@@ -1,6 +1,12 @@
 #include "shell/engine/ShellDevices.h"
 
+#include "camera/camera/Camera.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/quality/QualitySettings.h"
 #include "player/platform/ShellInputDevices.h"
+#include "player/settings/PlayerSettings.h"
+#include "shell/app/TolvaAppController.h"
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/ShellNeighbours.h"
@@ -30,20 +36,68 @@ public:
     void GetJoystickNames(std::vector<core::string>& names) override { ::GetJoystickNames(names); }
 };
 
-// Only the keyboard's and the controllers' part of the neighbours; the rest keep the Null
-// answers until their own parts install them.
-class DeviceNeighbours final : public NullShellNeighbours
+// What the platform layer asks of the engine's parts: the keyboard and the controllers, the
+// cameras of the render manager, the application controller's orientations and the player
+// and quality settings. Only the scripts' display list keeps the Null answer: the scripts'
+// core module has no display-list rebuild to call.
+class PlayerNeighbours final : public NullShellNeighbours
 {
 public:
+    void RefreshEnabledOrientations() override { TolvaRefreshEnabledOrientations(); }
     void ShowKeyboard() override { TolvaKeyboardShow(); }
     void StartKeyboardReorientation() override { KeyboardDelegate::StartReorientation(); }
     void FinishKeyboardReorientation() override { KeyboardDelegate::FinishReorientation(); }
+    bool HasGfxDevice() override { return IsGfxDevice(); }
+
+    // A camera whose aspect follows its viewport takes the new screen's.
+    void CamerasScreenSizeChanged() override
+    {
+        if (RenderManager* manager = GetRenderManager())
+            for (Camera* camera : manager->GetAllCameras())
+                if (camera != nullptr)
+                    camera->UpdateImplicitAspect();
+    }
+
+    // The cameras drawing into a display's surfaces go back to the back buffer before the
+    // surfaces go. Resetting a target may move the camera between the manager's lists, so the
+    // cameras are taken first.
+    void ReleaseCamerasOnSurfaces(void* colorBuffer, void* depthBuffer) override
+    {
+        RenderManager* manager = GetRenderManager();
+        if (manager == nullptr)
+            return;
+        for (Camera* camera : manager->GetAllCameras())
+        {
+            if (camera == nullptr)
+                continue;
+            const bool onColor = colorBuffer != nullptr && camera->GetTargetColorBuffer(0) == colorBuffer;
+            const bool onDepth = depthBuffer != nullptr && camera->GetTargetDepthBuffer() == depthBuffer;
+            if (onColor || onDepth)
+                camera->SetTargetTexture(nullptr);
+        }
+    }
+
+    bool GetHideHomeIndicatorSetting() override
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        return settings != nullptr && settings->hideHomeButton;
+    }
+    int32_t GetDeferredSystemGestureEdgesSetting() override
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        return settings != nullptr ? settings->deferSystemGesturesMode : 0;
+    }
     int32_t GetJoystickCount() override { return TolvaGetJoystickCount(); }
     void GetJoystickName(int32_t index, char* buffer, size_t size) override { TolvaGetJoystickName(index, buffer, size); }
+    float GetResolutionScalingFixedDPIFactor() override
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        return quality != nullptr ? quality->GetCurrent().resolutionScalingFixedDPIFactor : 1.0f;
+    }
 };
 
 KeyboardAndControllers gDevices;
-DeviceNeighbours gNeighbours;
+PlayerNeighbours gNeighbours;
 } // namespace
 
 void InstallShellDevices()
