@@ -256,7 +256,9 @@ TEST_F(Collider2DTest, AGameObjectsTransformIsWatchedWhileOneOfItsCollidersIsEna
                 EXPECT_FLOAT_EQ(centreX(c), s.moveTo);
             }
             else
+            {
                 EXPECT_TRUE(c->GetFixtures().empty());
+            }
     }
 }
 
