@@ -45,7 +45,10 @@ TEST(PhysicsSetup, KitMessagesByCode)
     {
         LogCapture log;
         g_LastLine = -1;
-        const std::string message = c.text + 16;
+        // The kit says the text without the prefix the entry gains.
+        const std::string prefix = "[Physics.PhysX] ";
+        const std::string text = c.text;
+        const std::string message = text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
         foundation->report(c.code, message.c_str(), "kit.cpp", 12);
         ASSERT_EQ(log.Lines().size(), c.entries) << c.text;
         if (c.entries == 0)
