@@ -199,9 +199,11 @@ TEST_F(PlayerStartupTest, ASingleLoadHidesTheShellsKeyboard)
 {
     RecordingKeyboard keyboard;
     SetShellInputDevices(&keyboard);
+    // The scene services the test environment installed come back afterwards.
+    SceneServices* installed = &GetSceneServices();
     InstallPlayerSceneServices();
     GetSceneServices().HideKeyboard();
-    RemovePlayerSceneServices();
+    SetSceneServices(installed);
     SetShellInputDevices(nullptr);
     EXPECT_EQ(gCalls, std::vector<std::string>{"hide keyboard"});
 }
