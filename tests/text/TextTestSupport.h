@@ -156,6 +156,7 @@ protected:
         SetTextureDevice(nullptr);
         CleanupLogMessageOnceSet();
         ResetGraphicsCaps();
+        TextRendering::CleanupFontSystem();
     }
     template<class T>
     T* Make()

@@ -60,6 +60,19 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
                 audio->CloseFMOD();
         }
     } soundSystemStop;
+    // The script manager lets go of the field transfer tables it registered, as the player's
+    // shutdown destroys it.
+    struct ScriptManagerRelease
+    {
+        ~ScriptManagerRelease()
+        {
+            if (GameManager* manager = GetGameManagerByIndex(kScriptManagerIndex))
+            {
+                SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+                DestroySingleObject(manager);
+            }
+        }
+    } scriptManagerRelease;
     // The sample's script manager wakes over the managed runtime.
     std::string error;
     ASSERT_TRUE(StartDataToolsScripting(error)) << error;

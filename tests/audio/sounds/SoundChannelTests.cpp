@@ -323,4 +323,7 @@ TEST_F(ChannelFixture, RefusedBufferedCallsLogTheirCallTexts)
             }
         EXPECT_EQ(found, 1u);
     }
+    // The ended channel sends no end notice: detached, the stop frees the record itself.
+    channel->SetFMODChannel(nullptr);
+    channel->Stop();
 }

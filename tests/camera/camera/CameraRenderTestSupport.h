@@ -11,6 +11,7 @@
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
 #include "graphics/rendertextures/RenderTexture.h"
 
@@ -83,6 +84,8 @@ protected:
     {
         CameraWorld::TearDown();
         RenderTexture::SetActive(nullptr);
+        // Temporaries a render returned stay pooled; free them while their device lives.
+        GetRenderBufferManager().ReleaseAll();
         for (Object* object : m_Objects)
             DestroySingleObject(object);
         m_Objects.clear();

@@ -17,6 +17,7 @@
 #include "core/logging/Log.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/textures/Texture2D.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/platform/ShellGameCenter.h"
@@ -71,6 +72,11 @@ public:
         RemoveGameCenter();
         GameCenterBridge::ResetForTests();
         DestroyLeftoverScriptObjects();
+        // The local user's record keeps its default image texture for the process.
+        std::vector<Object*> textures;
+        Object::FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
+        for (Object* texture : textures)
+            DestroySingleObject(texture);
         SetGameManagerByIndex(kScriptManagerIndex, nullptr);
         DestroySingleObject(m_Manager);
         m_Manager = nullptr;
