@@ -351,7 +351,8 @@ Vector3f Camera::GetPosition() const
 
 bool Camera::GetStereoEnabled() const
 {
-    const bool stereoOutput = (GetIVRDevice() != nullptr && m_TargetEye != kStereoTargetEyeNone) ||
+    IVRDevice* device = GetIVRDevice();
+    const bool stereoOutput = (device != nullptr && device->IsActive() && m_TargetEye != kStereoTargetEyeNone) ||
                               GetScreenManager().IsStereoscopic();
     if (!stereoOutput)
         return false;

@@ -92,12 +92,13 @@ void Camera::Cull(const CullingOptions& options, CullResults& results, bool send
     CameraRenderingParams params;
     ExtractCameraRenderingParams(params);
     // No occlusion system or scene-culling extension exists on this platform.
-    UpdateChangedRenderers();
-    CullScene(params, results);
-    // Culling-group events reach scripts, which may destroy the camera.
+    // Culling-group events reach scripts, which may destroy the camera or add renderers: they
+    // run before the scene's arrays are handed to the culling jobs.
     GetLightingServices().CullCullingGroups(results.sceneCullingParameters, id);
     if (!CameraStillExists(id, this))
         return;
+    UpdateChangedRenderers();
+    CullScene(params, results);
 
     if (options.replacementShader != nullptr)
     {

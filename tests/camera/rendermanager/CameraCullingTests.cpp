@@ -390,6 +390,53 @@ namespace
 {
 // Mesh renderers in front of the camera whose game objects hear "OnWillRenderObject"; the
 // first receiver destroys the other renderer's game object.
+TEST_F(CameraCulling, CullingGroupEventsRunBeforeTheSceneListsAreTaken)
+{
+    struct Case
+    {
+        const char* what;
+        int added;
+        bool destroyCamera;
+    };
+    const Case cases[] = {
+        {"no change", 0, false},
+        {"renderers added by the event", 40, false},
+        {"the camera destroyed by the event", 0, true},
+    };
+    RendererScene& scene = GetRendererScene();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeCamera("Cam");
+        const int32_t cameraID = camera->GetInstanceID();
+        std::vector<TableRenderer> renderers(size_t(c.added));
+        m_Lighting.onCullCullingGroups = [&](int32_t id) {
+            EXPECT_EQ(id, cameraID);
+            for (TableRenderer& renderer : renderers)
+                renderer.SetSceneHandle(scene.AddRenderer(&renderer));
+            if (c.destroyCamera)
+                DestroyObjectChecked(camera->GetGameObjectPtr());
+        };
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        m_Lighting.onCullCullingGroups = nullptr;
+        if (c.destroyCamera)
+        {
+            EXPECT_EQ(dynamic_instanceID_cast<Camera>(cameraID), nullptr);
+            EXPECT_FALSE(results.culled) << "nothing is culled for a camera that is gone";
+            continue;
+        }
+        ASSERT_TRUE(results.culled);
+        const CullingSource& dynamics = results.sceneCullingParameters.sources[kCullDynamicRenderers];
+        EXPECT_EQ(dynamics.count, scene.GetDynamicObjectCount());
+        EXPECT_EQ(dynamics.nodes, scene.GetDynamicSceneNodes()) << "the lists point at the scene's arrays as they are now";
+        EXPECT_EQ(dynamics.bounds, scene.GetDynamicBoundingBoxes());
+        for (size_t i = renderers.size(); i-- > 0;)
+            scene.RemoveRenderer(renderers[i].GetSceneHandle());
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+
 TEST_F(CameraCulling, RendererDestroyedByAWillRenderReceiverIsSkipped)
 {
     Camera* camera = MakeEventCamera("Cam");

@@ -65,7 +65,14 @@ public:
     ProbeCountingLighting(const ProbeCountingLighting&) = delete;
     ProbeCountingLighting& operator=(const ProbeCountingLighting&) = delete;
     void UpdateReflectionProbes() override { ++probeUpdates; }
+    void CullCullingGroups(const SceneCullingParameters&, int32_t cameraInstanceID) override
+    {
+        if (onCullCullingGroups)
+            onCullCullingGroups(cameraInstanceID);
+    }
     int probeUpdates = 0;
+    // Runs where the culling groups of a camera would send their events.
+    std::function<void(int32_t)> onCullCullingGroups;
 };
 
 // A perform-render function that logs "Perform:<camera>:<path>".
