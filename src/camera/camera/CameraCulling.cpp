@@ -21,6 +21,8 @@
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -105,9 +107,13 @@ void Camera::Cull(const CullingOptions& options, CullResults& results, bool send
         results.replacementShader = options.replacementShader;
         results.replacementTag = options.replacementTag;
     }
+    else if (Shader* own = dynamic_instanceID_cast<Shader>(m_ReplacementShader))
+    {
+        results.replacementShader = own;
+        results.replacementTag = GetShaderTagID(m_ReplacementTag);
+    }
     else
     {
-        // The camera's replacement shader is not resolved until replacement passes exist.
         results.replacementShader = nullptr;
         results.replacementTag = 0;
     }

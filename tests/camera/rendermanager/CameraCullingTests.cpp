@@ -10,6 +10,8 @@
 #include "core/jobs/JobSystem.h"
 #include "graphics/mesh/Mesh.h"
 #include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/scene/BaseRenderer.h"
 #include "graphics/scene/RendererScene.h"
@@ -95,6 +97,46 @@ TEST_F(CameraCulling, PreCullThatChangesTheCurrentCameraIsUndone)
     Manager().RemoveCamera(other);
     RenderFrame();
     EXPECT_EQ(seen, camera);
+}
+
+TEST_F(CameraCulling, TheReplacementIsTheCullingsOwnElseTheCamerasElseNone)
+{
+    Camera* camera = MakeCamera("Cam");
+    Shader* cullingShader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    Shader* cameraShader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    const int32_t optionsTag = GetShaderTagID("Queue");
+    struct Case
+    {
+        const char* what;
+        Shader* options;
+        Shader* camera;
+        Shader* expected;
+        int32_t expectedTag;
+    };
+    const Case cases[] = {
+        {"none", nullptr, nullptr, nullptr, 0},
+        {"the camera's, with its tag", nullptr, cameraShader, cameraShader, GetShaderTagID("RenderType")},
+        {"the culling's wins", cullingShader, cameraShader, cullingShader, optionsTag},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetReplacementShader(c.camera != nullptr ? c.camera->GetInstanceID() : 0, "RenderType");
+        CullingOptions options;
+        options.camera = camera;
+        options.replacementShader = c.options;
+        options.replacementTag = c.options != nullptr ? optionsTag : 0;
+        CullResults results;
+        camera->Cull(options, results, false);
+        ASSERT_TRUE(results.culled);
+        EXPECT_EQ(results.replacementShader, c.expected);
+        EXPECT_EQ(results.replacementTag, c.expectedTag);
+    }
+    camera->SetReplacementShader(0, "");
+    DestroySingleObject(cullingShader);
+    DestroySingleObject(cameraShader);
 }
 
 TEST_F(CameraCulling, EmptySceneGivesEmptyListsAndTheRenderRunsItsEvents)
