@@ -466,30 +466,30 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
         if (IsScriptableRenderPipelineActive())
         {
             RenderWithScriptablePipeline(context, renderFlags | kRenderFlagIgnoreEnabled, nullptr);
-            if (!Alive(id, this))
-                return;
         }
         else
         {
             CullResults results;
             CustomCull(results, replacementShader, replacementTag);
-            if (!Alive(id, this))
-                return;
-            uint32_t flags = renderFlags | kRenderFlagIgnoreEnabled;
-            if (replacementShader != nullptr)
-                flags |= kRenderFlagNoScriptEvents;
-            Render(results, context, flags, perform, nullptr);
-            if (!Alive(id, this))
-                return;
+            if (Alive(id, this))
+            {
+                uint32_t flags = renderFlags | kRenderFlagIgnoreEnabled;
+                if (replacementShader != nullptr)
+                    flags |= kRenderFlagNoScriptEvents;
+                Render(results, context, flags, perform, nullptr);
+            }
             if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
                 perCamera->ClearRenderers(id);
         }
+        // A script may have destroyed the camera meanwhile: the frame and the device state are
+        // put back all the same.
         if (begunHere)
             device.EndFrame();
     }
     if (!keepState)
         old.Restore(device, context);
-    m_IsRenderingStandalone = false;
+    if (Alive(id, this))
+        m_IsRenderingStandalone = false;
 }
 
 void Camera::StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag)

@@ -333,6 +333,47 @@ TEST_F(CameraRendering, StandaloneRenderPutsBackTheGlobalDepthTexturesAndSRGBWri
     GetGfxDevice().SetSRGBWrite(false);
 }
 
+TEST_F(CameraRendering, AStandaloneRenderEndsItsFrameAndPutsTheDeviceBackEvenWhenTheCameraIsDestroyed)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyInPostRender;
+    };
+    const Case cases[] = {{"the camera lives on", false}, {"OnPostRender destroys the camera", true}};
+    Camera* main = MakeCamera("Main");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeEventCamera("Standalone");
+        const int32_t id = camera->GetInstanceID();
+        CameraEventHook() = [&](const std::string& message, GameObject& go) {
+            if (c.destroyInPostRender && message == "OnPostRender")
+                DestroyObjectChecked(&go);
+        };
+        GfxDevice& device = GetGfxDevice();
+        if (device.IsInsideFrame())
+            device.EndFrame();
+        const RectInt viewport(3, 4, 50, 60);
+        device.SetViewport(viewport);
+        Manager().SetCurrentCamera(main);
+        RecordingPerform perform;
+        camera->StandaloneRender(0, nullptr, 0, &perform);
+        CameraEventHook() = nullptr;
+        EXPECT_EQ(Events("Perform:").size(), 1u);
+        CameraEventLog().clear();
+        EXPECT_EQ(dynamic_instanceID_cast<Camera>(id) == nullptr, c.destroyInPostRender);
+        EXPECT_FALSE(device.IsInsideFrame()) << "the frame begun for the render is ended";
+        EXPECT_EQ(device.GetViewport(), viewport);
+        EXPECT_EQ(Manager().GetCurrentCamera(), main);
+        if (Camera* alive = dynamic_instanceID_cast<Camera>(id))
+        {
+            EXPECT_FALSE(alive->IsRenderingStandalone());
+            DestroyObjectChecked(alive->GetGameObjectPtr());
+        }
+    }
+}
+
 TEST_F(CameraRendering, StandaloneRenderPutsTheCurrentCameraBack)
 {
     Camera* main = MakeCamera("Main");
