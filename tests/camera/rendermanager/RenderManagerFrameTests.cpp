@@ -157,6 +157,7 @@ TEST_F(RenderManagerFrame, ListingForScriptsIsOnscreenThenOffscreen)
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/scene/IntermediateRenderers.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -234,6 +235,44 @@ TEST_F(RenderManagerFrame, AnInstantiatedCameraHasItsObjectsImageFiltersRegister
         m_Events.imageFilterObjects.clear();
         camera->AwakeAfterLoad(c.mode);
         EXPECT_EQ(m_Events.imageFilterObjects, std::vector<std::string>(c.registrations, "Cam"));
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+
+TEST_F(RenderManagerFrame, AStereoCameraIsAnnouncedToTheDeviceAfterLoading)
+{
+    struct AnnouncedDevice : IVRDevice
+    {
+        bool IsActive() override { return active; }
+        void CameraAwakened(Camera& camera) override { announced.push_back(camera.GetInstanceID()); }
+        bool active = true;
+        std::vector<int32_t> announced;
+    };
+    struct Case
+    {
+        const char* what;
+        bool device;
+        bool active;
+        int32_t targetEye;
+        size_t announcements;
+    };
+    const Case cases[] = {
+        {"no device", false, false, kStereoTargetEyeBoth, 0u},
+        {"an inactive device", true, false, kStereoTargetEyeBoth, 0u},
+        {"a camera without a target eye", true, true, kStereoTargetEyeNone, 0u},
+        {"a stereo camera", true, true, kStereoTargetEyeBoth, 1u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnnouncedDevice device;
+        device.active = c.active;
+        Camera* camera = MakeCamera("Cam");
+        camera->SetTargetEye(c.targetEye);
+        SetIVRDevice(c.device ? &device : nullptr);
+        camera->AwakeAfterLoad(kDidLoadFromDisk);
+        SetIVRDevice(nullptr);
+        EXPECT_EQ(device.announced, std::vector<int32_t>(c.announcements, camera->GetInstanceID()));
         DestroyObjectChecked(camera->GetGameObjectPtr());
     }
 }
