@@ -1,12 +1,11 @@
 #include "camera/rendermanager/CameraStack.h"
 
-#include "camera/imagefilters/ImageFilters.h"
-
 #include <cmath>
 
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraTargetFormat.h"
 #include "camera/commandbuffers/RenderEventCommandBuffers.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/logging/Log.h"
