@@ -116,6 +116,7 @@ Ref<IEnumerator> CoroutineStart::Start()
 Ref<IEnumerator> CoroutineUpdate::Update() { co_yield nullptr; }
 void OneParamImage::OnRenderImage(Ref<TolvaEngine::RenderTexture>) {}
 void TextureImage::OnRenderImage(Ref<TolvaEngine::Texture>, Ref<TolvaEngine::RenderTexture>) {}
+void CameraImage::OnRenderImage(Ref<TolvaEngine::RenderTexture>, Ref<TolvaEngine::RenderTexture>) {}
 void ObjectMessage::OnTestWidgetMessage(Ref<System::Object> anything)
 {
     ManagedLog().push_back(std::string("ObjectMessage.OnTestWidgetMessage ") + (anything != nullptr ? anything->GetClass()->name : "null"));
@@ -246,6 +247,7 @@ void RegisterScriptTestClasses()
     image.Class<CoroutineUpdate>("", "CoroutineUpdate");
     image.Class<OneParamImage>("", "OneParamImage");
     image.Class<TextureImage>("", "TextureImage");
+    image.Class<CameraImage>("", "CameraImage");
     image.Class<ObjectMessage>("", "ObjectMessage");
     image.Class<BaseAwake>("", "BaseAwake");
     image.Class<DerivedAwake>("", "DerivedAwake");

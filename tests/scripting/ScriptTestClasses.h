@@ -189,6 +189,15 @@ public:
     CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::Texture> source, Ref<TolvaEngine::RenderTexture> destination));
 };
 
+// A well-formed image filter.
+class CameraImage : public MonoBehaviour
+{
+    CIL_CLASS(CameraImage, MonoBehaviour)
+public:
+    CameraImage() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination));
+};
+
 class ObjectMessage : public MonoBehaviour
 {
     CIL_CLASS(ObjectMessage, MonoBehaviour)

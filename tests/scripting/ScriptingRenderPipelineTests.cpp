@@ -85,3 +85,41 @@ TEST_F(ScriptingRenderPipelineTest, BuffersGivenToAContextAreReleasedWhenTheLoop
     EXPECT_FALSE(IsScriptableRenderPipelineActive()) << "without scripting";
     InstallScriptingCameraEvents();
 }
+
+// ---- Image filters of a camera's game object -----------------------------------------------
+
+#include "ScriptTestClasses.h"
+#include "camera/imagefilters/ImageFilters.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+
+TEST(ScriptingCameraImageFilters, ACameraAddedAfterItsObjectsScriptsTakesTheirImageFilters)
+{
+    InstallScriptingCameraEvents();
+    struct Case
+    {
+        const char* what;
+        bool scriptEnabled;
+        size_t filters;
+    };
+    const Case cases[] = {
+        {"an enabled image-filter script", true, 1u},
+        {"a disabled one", false, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject* go = CreateGameObjectWithComponents("Filtered", true, {"Transform"});
+        auto* script = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+        script->CreateInstanceForClass(ScriptClass("CameraImage"));
+        script->SetEnabled(c.scriptEnabled);
+        // The script found no camera to register with; the camera made from code asks again.
+        auto* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+        ASSERT_NE(camera, nullptr);
+        camera->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_EQ(camera->GetImageFilters().GetFinalFilters().size(), c.filters);
+        EXPECT_TRUE(camera->GetImageFilters().GetOpaqueFilters().empty());
+        DestroyObjectChecked(go);
+    }
+    RemoveScriptingCameraEvents();
+}

@@ -11,6 +11,7 @@
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
+#include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
@@ -19,6 +20,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderSurface.h"
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -226,6 +228,13 @@ void Camera::AwakeAfterLoad(AwakeFromLoadMode mode)
     // The depth or the target may have changed: take the new place in the render manager.
     if ((mode & 1) == 0 && IsAddedToManager())
         ReRegisterWithRenderManager();
+    // Behaviours that became active before this camera existed could not register their
+    // image filters with it.
+    if ((mode & kInstantiateOrCreateFromCodeAwakeFromLoad) != 0)
+        if (GameObject* go = GetGameObjectPtr())
+            GetCameraScriptEvents().AddImageFilters(*go);
+    if (IVRDevice* device = GetIVRDevice(); device != nullptr && GetStereoEnabled())
+        device->CameraAwakened(*this);
     MarkProjectionDirty();
     UpdateImplicitAspect();
 }
@@ -242,6 +251,8 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
+    if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+        perCamera->ClearRenderers(GetInstanceID());
     if (RenderManager* manager = GetRenderManager())
         manager->RemoveCamera(this);
 }
@@ -268,6 +279,8 @@ void Camera::MainThreadCleanup()
         if (manager != nullptr)
             manager->RemoveCamera(GetInstanceID());
     RemoveFromAllCameras(this);
+    if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+        perCamera->RemoveCamera(GetInstanceID());
     Super::MainThreadCleanup();
 }
 
@@ -351,7 +364,8 @@ Vector3f Camera::GetPosition() const
 
 bool Camera::GetStereoEnabled() const
 {
-    const bool stereoOutput = (GetIVRDevice() != nullptr && m_TargetEye != kStereoTargetEyeNone) ||
+    IVRDevice* device = GetIVRDevice();
+    const bool stereoOutput = (device != nullptr && device->IsActive() && m_TargetEye != kStereoTargetEyeNone) ||
                               GetScreenManager().IsStereoscopic();
     if (!stereoOutput)
         return false;

@@ -171,8 +171,15 @@ public:
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    // The shader (instance ID, 0 for none) and tag every culling of the camera draws with
+    // unless the culling gives its own.
     int32_t GetReplacementShader() const { return m_ReplacementShader; }
     const core::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void SetReplacementShader(int32_t shader, const core::string& tag)
+    {
+        m_ReplacementShader = shader;
+        m_ReplacementTag = tag;
+    }
     // World position of the camera's transform (zero while detached).
     Vector3f GetPosition() const;
     const Vector3f& GetVelocity() const { return m_Velocity; }

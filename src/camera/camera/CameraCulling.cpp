@@ -21,6 +21,8 @@
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/time/TimeManager.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -92,21 +94,26 @@ void Camera::Cull(const CullingOptions& options, CullResults& results, bool send
     CameraRenderingParams params;
     ExtractCameraRenderingParams(params);
     // No occlusion system or scene-culling extension exists on this platform.
-    UpdateChangedRenderers();
-    CullScene(params, results);
-    // Culling-group events reach scripts, which may destroy the camera.
+    // Culling-group events reach scripts, which may destroy the camera or add renderers: they
+    // run before the scene's arrays are handed to the culling jobs.
     GetLightingServices().CullCullingGroups(results.sceneCullingParameters, id);
     if (!CameraStillExists(id, this))
         return;
+    UpdateChangedRenderers();
+    CullScene(params, results);
 
     if (options.replacementShader != nullptr)
     {
         results.replacementShader = options.replacementShader;
         results.replacementTag = options.replacementTag;
     }
+    else if (Shader* own = dynamic_instanceID_cast<Shader>(m_ReplacementShader))
+    {
+        results.replacementShader = own;
+        results.replacementTag = GetShaderTagID(m_ReplacementTag);
+    }
     else
     {
-        // The camera's replacement shader is not resolved until replacement passes exist.
         results.replacementShader = nullptr;
         results.replacementTag = 0;
     }

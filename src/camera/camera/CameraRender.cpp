@@ -3,6 +3,8 @@
 // other subsystems render a camera outside the frame's loop.
 #include "camera/camera/CameraRender.h"
 
+#include <cstring>
+
 #include "camera/camera/Camera.h"
 #include "camera/commandbuffers/CameraEventCommandBuffers.h"
 #include "camera/commandbuffers/RenderEventCommandBuffers.h"
@@ -16,12 +18,14 @@
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/quality/QualitySettings.h"
@@ -64,24 +68,76 @@ void WarnWithCamera(const char* text, const Camera& camera)
 
 } // namespace
 
-void CameraRenderOldState::Save(GfxDevice& device)
+namespace
+{
+CameraRenderOldState::SavedGlobalTexture SaveGlobalTexture(const ShaderPropertySheet& sheet, const char* name)
+{
+    CameraRenderOldState::SavedGlobalTexture saved;
+    const ShaderTextureSlot* slot = sheet.FindTextureSlot(GetPropertyID(name));
+    if (slot == nullptr)
+        return saved;
+    saved.found = true;
+    saved.slot = *slot;
+    if (slot->scaleOffsetIndex >= 0)
+        std::memcpy(&saved.scaleOffset, sheet.GetValueData(slot->scaleOffsetIndex), sizeof(Vector4f));
+    if (slot->texelSizeIndex >= 0)
+        std::memcpy(&saved.texelSize, sheet.GetValueData(slot->texelSizeIndex), sizeof(Vector4f));
+    return saved;
+}
+
+// Writes the saved binding into the property as it is now (its companions may have moved).
+void RestoreGlobalTexture(ShaderPropertySheet& sheet, const char* name, const CameraRenderOldState::SavedGlobalTexture& saved)
+{
+    if (!saved.found)
+        return;
+    const int32_t nameID = GetPropertyID(name);
+    const ShaderTextureSlot* current = sheet.FindTextureSlot(nameID);
+    if (current == nullptr)
+        return;
+    ShaderTextureSlot slot = *current;
+    slot.textureID = saved.slot.textureID;
+    slot.dimension = saved.slot.dimension;
+    slot.secondValue = saved.slot.secondValue;
+    slot.multisampled = saved.slot.multisampled;
+    sheet.SetTextureSlot(nameID, slot);
+    if (saved.slot.scaleOffsetIndex >= 0 && slot.scaleOffsetIndex >= 0)
+        std::memcpy(sheet.GetValueData(slot.scaleOffsetIndex), &saved.scaleOffset, sizeof(Vector4f));
+    if (saved.slot.texelSizeIndex >= 0 && slot.texelSizeIndex >= 0)
+        std::memcpy(sheet.GetValueData(slot.texelSizeIndex), &saved.texelSize, sizeof(Vector4f));
+}
+} // namespace
+
+void CameraRenderOldState::Save(GfxDevice& device, const ShaderPassContext& context)
 {
     viewport = device.GetViewport();
     scissorEnabled = device.IsScissorEnabled();
     scissor = device.GetScissorRect();
     RenderTexture* active = RenderTexture::GetActive();
     activeTexture = active != nullptr ? active->GetInstanceID() : 0;
+    sRGBWrite = device.GetSRGBWrite();
+    if (const RenderManager* manager = GetRenderManager())
+    {
+        currentCamera = manager->GetCurrentCameraID();
+        currentStackState = manager->GetCurrentCameraStackState();
+    }
     view = device.GetViewMatrix();
     projection = device.GetProjectionMatrix();
     world = device.GetWorldMatrix();
+    depthTexture = SaveGlobalTexture(context.properties, "_CameraDepthTexture");
+    depthNormalsTexture = SaveGlobalTexture(context.properties, "_CameraDepthNormalsTexture");
 }
 
 void CameraRenderOldState::Restore(GfxDevice& device, ShaderPassContext& context)
 {
     if (RenderManager* manager = GetRenderManager())
-        if (Camera* camera = manager->GetCurrentCamera())
+    {
+        Camera* camera = dynamic_instanceID_cast<Camera>(currentCamera);
+        manager->SetCurrentCamera(camera, currentStackState);
+        if (camera != nullptr)
             camera->SetupRenderFromMatrices(context, camera->GetMatrices(), 0);
+    }
     RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(activeTexture));
+    device.SetSRGBWrite(sRGBWrite);
     device.SetViewport(viewport);
     if (scissorEnabled)
         device.SetScissorRect(scissor);
@@ -90,6 +146,9 @@ void CameraRenderOldState::Restore(GfxDevice& device, ShaderPassContext& context
     device.SetWorldMatrix(world);
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
+    SetCameraWorldClipPlanes(device);
+    RestoreGlobalTexture(context.properties, "_CameraDepthTexture", depthTexture);
+    RestoreGlobalTexture(context.properties, "_CameraDepthNormalsTexture", depthNormalsTexture);
 }
 
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, CullResults* results)
@@ -386,7 +445,7 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
     const bool keepState = (renderFlags & kRenderFlagKeepState) != 0;
     CameraRenderOldState old;
     if (!keepState)
-        old.Save(device);
+        old.Save(device, context);
     {
         ScopedCameraStackRenderingState stack(*this);
         if (m_ImplicitAspect)
@@ -407,30 +466,30 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
         if (IsScriptableRenderPipelineActive())
         {
             RenderWithScriptablePipeline(context, renderFlags | kRenderFlagIgnoreEnabled, nullptr);
-            if (!Alive(id, this))
-                return;
         }
         else
         {
             CullResults results;
             CustomCull(results, replacementShader, replacementTag);
-            if (!Alive(id, this))
-                return;
-            uint32_t flags = renderFlags | kRenderFlagIgnoreEnabled;
-            if (replacementShader != nullptr)
-                flags |= kRenderFlagNoScriptEvents;
-            Render(results, context, flags, perform, nullptr);
-            if (!Alive(id, this))
-                return;
+            if (Alive(id, this))
+            {
+                uint32_t flags = renderFlags | kRenderFlagIgnoreEnabled;
+                if (replacementShader != nullptr)
+                    flags |= kRenderFlagNoScriptEvents;
+                Render(results, context, flags, perform, nullptr);
+            }
             if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
                 perCamera->ClearRenderers(id);
         }
+        // A script may have destroyed the camera meanwhile: the frame and the device state are
+        // put back all the same.
         if (begunHere)
             device.EndFrame();
     }
     if (!keepState)
         old.Restore(device, context);
-    m_IsRenderingStandalone = false;
+    if (Alive(id, this))
+        m_IsRenderingStandalone = false;
 }
 
 void Camera::StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag)

@@ -6,8 +6,11 @@
 #include "camera/camera/CameraRenderSetup.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Rectf.h"
+#include "core/math/Vector4f.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 class Camera;
+class CameraStackRenderingState;
 class GfxDevice;
 struct CullResults;
 struct ShaderPassContext;
@@ -69,18 +72,34 @@ typedef void (*CameraOverlayFunction)(Camera& camera);
 void SetCameraPostRenderOverlay(CameraOverlayFunction function);
 
 // What a render outside the frame's loop puts back: the device's viewport, scissor, active
-// target and matrices (the current camera set up again first).
+// target, sRGB writes and matrices, the render manager's camera and stack state (that camera
+// set up again first), and the global depth textures a nested render would overwrite.
 struct CameraRenderOldState
 {
+    // One global texture property as the sheet stores it, with its scale-offset and texel-size
+    // values.
+    struct SavedGlobalTexture
+    {
+        bool found = false;
+        ShaderTextureSlot slot;
+        Vector4f scaleOffset;
+        Vector4f texelSize;
+    };
+
     RectInt viewport;
     RectInt scissor;
     bool scissorEnabled = false;
     int32_t activeTexture = 0;
+    bool sRGBWrite = false;
+    int32_t currentCamera = 0;
+    CameraStackRenderingState* currentStackState = nullptr;
     Matrix4x4f view;
     Matrix4x4f projection;
     Matrix4x4f world;
+    SavedGlobalTexture depthTexture;
+    SavedGlobalTexture depthNormalsTexture;
 
-    void Save(GfxDevice& device);
+    void Save(GfxDevice& device, const ShaderPassContext& context);
     void Restore(GfxDevice& device, ShaderPassContext& context);
 };
 

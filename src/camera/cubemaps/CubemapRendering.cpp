@@ -409,11 +409,11 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Cubemap
     }
 
     const int32_t cameraID = camera.GetInstanceID();
+    ShaderPassContext& context = GetDefaultPassContext();
     CameraRenderOldState oldState;
-    oldState.Save(device);
+    oldState.Save(device, context);
     SavedCubeCamera saved;
     saved.Save(camera);
-    ShaderPassContext& context = GetDefaultPassContext();
     {
         camera.SetTargetTexture(temp);
         ScopedCameraStackRenderingState stack(camera);

@@ -150,6 +150,7 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
     if (material == nullptr || camera == nullptr)
         return;
     const uint32_t mask = camera->GetCullingMask();
+    const bool stereo = camera->GetStereoEnabled();
     const Vector3f cameraPosition = camera->GetPosition();
 
     std::vector<std::unique_ptr<HaloBatch>> batches;
@@ -165,6 +166,7 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
         {
             batches.push_back(std::make_unique<HaloBatch>());
             batches.back()->cameraPosition = cameraPosition;
+            batches.back()->stereo = stereo;
         }
         HaloBatch& batch = *batches.back();
         batch.halos[batch.count++] = halo;
@@ -189,8 +191,9 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
 
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    // The vertices are in view space.
-    device.SetViewMatrix(Matrix4x4f());
+    // Mono vertices are in view space; stereo ones in world space, seen through each eye's view.
+    if (!stereo)
+        device.SetViewMatrix(Matrix4x4f());
     device.SetWorldMatrix(Matrix4x4f());
     const int32_t channels = material->SetPass(0, context, -1);
     if (channels >= 0 && chunk.chunkIndex >= 0)
@@ -202,7 +205,8 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
     }
     // The records and batches live in this call: the jobs must be done before it returns.
     device.CompletePendingDynamicChunk();
-    device.SetViewMatrix(savedView);
+    if (!stereo)
+        device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }
 

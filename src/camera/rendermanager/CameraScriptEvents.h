@@ -7,6 +7,7 @@
 
 class Behaviour;
 class Camera;
+class GameObject;
 class Object;
 
 class CameraScriptEvents
@@ -25,6 +26,9 @@ public:
     // object, an array of the cameras' wrappers and the native render context; a managed
     // exception is caught and logged.
     virtual void DoRenderLoop(Object& pipelineAsset, Camera* const* cameras, int32_t count, void* context) = 0;
+    // Every enabled, registered script behaviour of the game object with "OnRenderImage"
+    // registers its image filter with the object's camera again.
+    virtual void AddImageFilters(GameObject& gameObject) = 0;
 };
 
 class NullCameraScriptEvents : public CameraScriptEvents
@@ -36,6 +40,7 @@ public:
     void CallOnRenderObject(Behaviour&) override {}
     bool IsScriptingAvailable() override { return false; }
     void DoRenderLoop(Object&, Camera* const*, int32_t, void*) override {}
+    void AddImageFilters(GameObject&) override {}
 };
 
 CameraScriptEvents& GetCameraScriptEvents();

@@ -5,6 +5,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraTargetFormat.h"
 #include "camera/commandbuffers/RenderEventCommandBuffers.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/logging/Log.h"
@@ -40,11 +41,11 @@ bool IsActiveAndEnabled(const Camera& camera)
     return camera.GetEnabled() && go != nullptr && go->IsActive();
 }
 
-// Image filters and command buffers join with their own libraries; until then no camera has
-// any, so only "m_ForceIntoRT" asks for an intermediate.
+// Image filters read the camera's image from a texture, so a camera with any draws into an
+// intermediate, as does one with "m_ForceIntoRT".
 bool CameraNeedsIntermediate(const Camera& camera)
 {
-    return camera.GetForceIntoRenderTexture();
+    return camera.GetForceIntoRenderTexture() || !camera.GetImageFilters().IsEmpty();
 }
 
 bool CameraAllowsDynamicResolution(const Camera& camera)

@@ -454,6 +454,8 @@ public:
     virtual void BeginCameraStack(bool notDeferred) { (void)notDeferred; }
     virtual void SubmitStackTextures(StereoRenderTexture& textures, bool resolve) { (void)textures, (void)resolve; }
     virtual void CameraStackFinished(Camera* camera) { (void)camera; }
+    // A stereo camera was awakened after loading.
+    virtual void CameraAwakened(Camera& camera) { (void)camera; }
     virtual void AfterSubmit() {}
     // Two values the graphics device forwards to the device on its own thread
     // (GfxDevice::ForwardToVRDevice).

@@ -84,6 +84,18 @@ public:
         if (behaviour.Is<MonoBehaviour>())
             static_cast<MonoBehaviour&>(behaviour).RenderObject();
     }
+    void AddImageFilters(GameObject& gameObject) override
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Tolva::Component& component = gameObject.GetComponentAtIndex(i);
+            if (!component.Is<MonoBehaviour>())
+                continue;
+            MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+            if (behaviour.GetEnabled() && behaviour.IsAddedToManager())
+                behaviour.AddImageFilter();
+        }
+    }
 };
 ScriptingCameraEvents gEvents;
 

@@ -8,6 +8,7 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/jobs/JobSystem.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 namespace imagefiltertest
 {
@@ -170,6 +171,38 @@ TEST_F(HaloTest, TheCullingMaskAndAReplacementShaderSkipTheHalos)
     EXPECT_TRUE(manager->HasHalosToRender(nullptr));
     manager->RenderHalos(&results, context, Matrix4x4f());
     EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u);
+}
+
+TEST_F(HaloTest, AStereoCameraBuildsItsHalosInWorldSpaceUnderTheEyesView)
+{
+    // The camera sits at the origin; the halo 10 units away along -z.
+    struct ActiveStereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+    };
+    struct Case
+    {
+        bool stereo;
+        float centreZ; // the centre is pulled towards the camera in view space, pushed away in world space
+        size_t viewMatrixCalls;
+    };
+    for (const Case& c : {Case{false, -10.0f + 0.333f, 2u}, Case{true, -10.0f - 0.333f, 0u}})
+    {
+        SCOPED_TRACE(c.stereo ? "stereo" : "mono");
+        ActiveStereoDevice device;
+        SetIVRDevice(c.stereo ? &device : nullptr);
+        ASSERT_EQ(camera->GetStereoEnabled(), c.stereo);
+        AddHaloAt(-10.0f);
+        Device().ClearCalls();
+        manager->RenderHalos(&results, context, Matrix4x4f());
+        SetIVRDevice(nullptr);
+        const std::vector<HaloVertex> vertices = DrawnVertices();
+        ASSERT_EQ(vertices.size(), size_t(kHaloVertexCount));
+        EXPECT_NEAR(vertices[0].position.z, c.centreZ, 1e-5f);
+        EXPECT_EQ(Device().CountCalls("SetViewMatrix"), c.viewMatrixCalls)
+            << "only mono halos replace the view (and put it back)";
+        manager->DeleteHalo(manager->GetHalos().front().handle);
+    }
 }
 
 TEST_F(HaloTest, ASinglePassStereoDeviceDrawsTheHalosOncePerEyeAndKeepsItsEyes)

@@ -425,7 +425,10 @@ TEST_F(MotionVectorTest, WithAJobSystemTheSortRunsOnAWorkerBeforeTheDraws)
 
 TEST_F(MotionVectorTest, StereoCamerasTakeTheDevicesEyeOrBothEyesInOnePass)
 {
-    IVRDevice stereo;
+    struct ActiveStereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+    } stereo;
     Matrix4x4f previous[2];
     previous[0][12] = 1.0f;
     previous[1][12] = 2.0f;

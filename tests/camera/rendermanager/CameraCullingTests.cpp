@@ -10,6 +10,8 @@
 #include "core/jobs/JobSystem.h"
 #include "graphics/mesh/Mesh.h"
 #include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/scene/BaseRenderer.h"
 #include "graphics/scene/RendererScene.h"
@@ -95,6 +97,46 @@ TEST_F(CameraCulling, PreCullThatChangesTheCurrentCameraIsUndone)
     Manager().RemoveCamera(other);
     RenderFrame();
     EXPECT_EQ(seen, camera);
+}
+
+TEST_F(CameraCulling, TheReplacementIsTheCullingsOwnElseTheCamerasElseNone)
+{
+    Camera* camera = MakeCamera("Cam");
+    Shader* cullingShader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    Shader* cameraShader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    const int32_t optionsTag = GetShaderTagID("Queue");
+    struct Case
+    {
+        const char* what;
+        Shader* options;
+        Shader* camera;
+        Shader* expected;
+        int32_t expectedTag;
+    };
+    const Case cases[] = {
+        {"none", nullptr, nullptr, nullptr, 0},
+        {"the camera's, with its tag", nullptr, cameraShader, cameraShader, GetShaderTagID("RenderType")},
+        {"the culling's wins", cullingShader, cameraShader, cullingShader, optionsTag},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetReplacementShader(c.camera != nullptr ? c.camera->GetInstanceID() : 0, "RenderType");
+        CullingOptions options;
+        options.camera = camera;
+        options.replacementShader = c.options;
+        options.replacementTag = c.options != nullptr ? optionsTag : 0;
+        CullResults results;
+        camera->Cull(options, results, false);
+        ASSERT_TRUE(results.culled);
+        EXPECT_EQ(results.replacementShader, c.expected);
+        EXPECT_EQ(results.replacementTag, c.expectedTag);
+    }
+    camera->SetReplacementShader(0, "");
+    DestroySingleObject(cullingShader);
+    DestroySingleObject(cameraShader);
 }
 
 TEST_F(CameraCulling, EmptySceneGivesEmptyListsAndTheRenderRunsItsEvents)
@@ -390,6 +432,53 @@ namespace
 {
 // Mesh renderers in front of the camera whose game objects hear "OnWillRenderObject"; the
 // first receiver destroys the other renderer's game object.
+TEST_F(CameraCulling, CullingGroupEventsRunBeforeTheSceneListsAreTaken)
+{
+    struct Case
+    {
+        const char* what;
+        int added;
+        bool destroyCamera;
+    };
+    const Case cases[] = {
+        {"no change", 0, false},
+        {"renderers added by the event", 40, false},
+        {"the camera destroyed by the event", 0, true},
+    };
+    RendererScene& scene = GetRendererScene();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeCamera("Cam");
+        const int32_t cameraID = camera->GetInstanceID();
+        std::vector<TableRenderer> renderers(size_t(c.added));
+        m_Lighting.onCullCullingGroups = [&](int32_t id) {
+            EXPECT_EQ(id, cameraID);
+            for (TableRenderer& renderer : renderers)
+                renderer.SetSceneHandle(scene.AddRenderer(&renderer));
+            if (c.destroyCamera)
+                DestroyObjectChecked(camera->GetGameObjectPtr());
+        };
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        m_Lighting.onCullCullingGroups = nullptr;
+        if (c.destroyCamera)
+        {
+            EXPECT_EQ(dynamic_instanceID_cast<Camera>(cameraID), nullptr);
+            EXPECT_FALSE(results.culled) << "nothing is culled for a camera that is gone";
+            continue;
+        }
+        ASSERT_TRUE(results.culled);
+        const CullingSource& dynamics = results.sceneCullingParameters.sources[kCullDynamicRenderers];
+        EXPECT_EQ(dynamics.count, scene.GetDynamicObjectCount());
+        EXPECT_EQ(dynamics.nodes, scene.GetDynamicSceneNodes()) << "the lists point at the scene's arrays as they are now";
+        EXPECT_EQ(dynamics.bounds, scene.GetDynamicBoundingBoxes());
+        for (size_t i = renderers.size(); i-- > 0;)
+            scene.RemoveRenderer(renderers[i].GetSceneHandle());
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+
 TEST_F(CameraCulling, RendererDestroyedByAWillRenderReceiverIsSkipped)
 {
     Camera* camera = MakeEventCamera("Cam");

@@ -59,6 +59,11 @@ void RecordingScriptEvents::DoRenderLoop(Object& asset, Camera* const* cameras, 
         onRenderLoop(asset, cameras, count, context);
 }
 
+void RecordingScriptEvents::AddImageFilters(GameObject& gameObject)
+{
+    imageFilterObjects.push_back(gameObject.GetName());
+}
+
 void RecordingPerform::Perform(Camera* camera, int32_t renderingPath, CullResults*)
 {
     const GameObject* go = camera != nullptr ? camera->GetGameObjectPtr() : nullptr;

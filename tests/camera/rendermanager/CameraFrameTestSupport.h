@@ -48,6 +48,10 @@ public:
     // The managed pipeline's loop: recorded as "DoRenderLoop" with the camera count, then
     // onRenderLoop runs.
     void DoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void* context) override;
+    // Records the game object's name in imageFilterObjects (not in the event log: every
+    // camera made from code asks).
+    void AddImageFilters(GameObject& gameObject) override;
+    std::vector<std::string> imageFilterObjects;
     // Runs on each "OnRenderObject" after it is recorded.
     std::function<void(Behaviour&)> onRenderObject;
     bool scriptingAvailable = false;
@@ -65,7 +69,14 @@ public:
     ProbeCountingLighting(const ProbeCountingLighting&) = delete;
     ProbeCountingLighting& operator=(const ProbeCountingLighting&) = delete;
     void UpdateReflectionProbes() override { ++probeUpdates; }
+    void CullCullingGroups(const SceneCullingParameters&, int32_t cameraInstanceID) override
+    {
+        if (onCullCullingGroups)
+            onCullCullingGroups(cameraInstanceID);
+    }
     int probeUpdates = 0;
+    // Runs where the culling groups of a camera would send their events.
+    std::function<void(int32_t)> onCullCullingGroups;
 };
 
 // A perform-render function that logs "Perform:<camera>:<path>".

@@ -297,6 +297,83 @@ TEST_F(CameraRendering, StandaloneRenderWithAReplacementShaderSendsNoRenderEvent
     DestroySingleObject(shader);
 }
 
+TEST_F(CameraRendering, StandaloneRenderPutsBackTheGlobalDepthTexturesAndSRGBWrites)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a standalone render", 0, true},
+        {"one that keeps the state", kRenderFlagKeepState, false},
+    };
+    ShaderPassContext& globals = GetDefaultPassContext();
+    ShaderTexturePropertyName depthName(GetPropertyID("_CameraDepthTexture"));
+    RenderTexture* outer = MakeRenderTexture(16, 16);
+    Camera* camera = MakeCamera("Nested");
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    RecordingPerform perform;
+    perform.hook = [&](Camera&) { GetGfxDevice().SetSRGBWrite(false); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // What an outer camera's render left for its shaders.
+        globals.properties.SetTexture(depthName, outer);
+        GetGfxDevice().SetSRGBWrite(true);
+        camera->StandaloneRender(c.flags, nullptr, 0, &perform);
+        ASSERT_EQ(Events("Perform:").size(), 1u);
+        CameraEventLog().clear();
+        const ShaderTextureSlot* slot = globals.properties.FindTextureSlot(GetPropertyID("_CameraDepthTexture"));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->textureID == outer->GetTextureID().m_ID, c.restored) << "the nested render's depth texture is gone";
+        EXPECT_EQ(GetGfxDevice().GetSRGBWrite(), c.restored);
+    }
+    GetGfxDevice().SetSRGBWrite(false);
+}
+
+TEST_F(CameraRendering, AStandaloneRenderEndsItsFrameAndPutsTheDeviceBackEvenWhenTheCameraIsDestroyed)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyInPostRender;
+    };
+    const Case cases[] = {{"the camera lives on", false}, {"OnPostRender destroys the camera", true}};
+    Camera* main = MakeCamera("Main");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeEventCamera("Standalone");
+        const int32_t id = camera->GetInstanceID();
+        CameraEventHook() = [&](const std::string& message, GameObject& go) {
+            if (c.destroyInPostRender && message == "OnPostRender")
+                DestroyObjectChecked(&go);
+        };
+        GfxDevice& device = GetGfxDevice();
+        if (device.IsInsideFrame())
+            device.EndFrame();
+        const RectInt viewport(3, 4, 50, 60);
+        device.SetViewport(viewport);
+        Manager().SetCurrentCamera(main);
+        RecordingPerform perform;
+        camera->StandaloneRender(0, nullptr, 0, &perform);
+        CameraEventHook() = nullptr;
+        EXPECT_EQ(Events("Perform:").size(), 1u);
+        CameraEventLog().clear();
+        EXPECT_EQ(dynamic_instanceID_cast<Camera>(id) == nullptr, c.destroyInPostRender);
+        EXPECT_FALSE(device.IsInsideFrame()) << "the frame begun for the render is ended";
+        EXPECT_EQ(device.GetViewport(), viewport);
+        EXPECT_EQ(Manager().GetCurrentCamera(), main);
+        if (Camera* alive = dynamic_instanceID_cast<Camera>(id))
+        {
+            EXPECT_FALSE(alive->IsRenderingStandalone());
+            DestroyObjectChecked(alive->GetGameObjectPtr());
+        }
+    }
+}
+
 TEST_F(CameraRendering, StandaloneRenderPutsTheCurrentCameraBack)
 {
     Camera* main = MakeCamera("Main");
@@ -322,11 +399,13 @@ public:
     TestStereoDevice(const TestStereoDevice&) = delete;
     TestStereoDevice& operator=(const TestStereoDevice&) = delete;
     bool IsReadyToRender() override { return ready; }
+    bool IsActive() override { return active; }
     float GetEyeAspect(float, float, int32_t, int32_t) override { return 0.5f; }
     void BeginCameraStereo(int32_t, bool) override { CameraEventLog().push_back("BeginCameraStereo"); }
     void BeginEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
     void EndEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
     bool ready = false;
+    bool active = true;
 };
 
 TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
@@ -357,6 +436,42 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     Manager().RenderDisplayCameras(0, nullptr);
     EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0"})) << "the left eye only";
     EXPECT_EQ(Events("OnPreCull:").size(), 1u);
+}
+
+TEST_F(CameraRendering, AStereoCameraNeedsAnActiveDeviceAnEyeAndNoTargetTexture)
+{
+    struct Case
+    {
+        const char* what;
+        bool device;
+        bool active;
+        int32_t targetEye;
+        bool targetTexture;
+        bool stereo;
+    };
+    const Case cases[] = {
+        {"no device", false, false, kStereoTargetEyeBoth, false, false},
+        {"an inactive device", true, false, kStereoTargetEyeBoth, false, false},
+        {"no target eye", true, true, kStereoTargetEyeNone, false, false},
+        {"an active device, both eyes", true, true, kStereoTargetEyeBoth, false, true},
+        {"an active device, the left eye", true, true, kStereoTargetEyeLeft, false, true},
+        {"a game camera with a target texture", true, true, kStereoTargetEyeBoth, true, false},
+    };
+    Camera* camera = MakeCamera("Cam");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TestStereoDevice> device;
+        if (c.device)
+        {
+            device = std::make_unique<TestStereoDevice>();
+            device->active = c.active;
+        }
+        camera->SetTargetEye(c.targetEye);
+        camera->SetTargetTexture(c.targetTexture ? MakeRenderTexture(64, 64, 0, 1) : nullptr);
+        EXPECT_EQ(camera->GetStereoEnabled(), c.stereo);
+        camera->SetTargetTexture(nullptr);
+    }
 }
 
 // A device with its own eye views and single-pass support, for the single-pass road.

@@ -3,6 +3,7 @@
 #include "camera/camera/CameraRenderTestSupport.h"
 
 #include "camera/camera/CameraTargetFormat.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -127,6 +128,53 @@ TEST_F(CameraStackTest, StackFlagsAreCombinedOverTheirCameras)
     RenderManager::FindCameraStacks(one, stacks);
     EXPECT_TRUE(stacks[0].deferred);
     EXPECT_TRUE(stacks[0].needsIntermediate);
+}
+
+TEST_F(CameraStackTest, ImageFiltersOrForcingPutTheCameraIntoAnIntermediate)
+{
+    struct Case
+    {
+        const char* name;
+        bool forceIntoTexture;
+        int32_t filterKind; // -1: no image filter
+        bool needsIntermediate;
+    };
+    const Case cases[] = {
+        {"nothing asked", false, -1, false},
+        {"forced into a texture", true, -1, true},
+        {"a final image filter", false, kImageFilterFinal, true},
+        {"an opaque image filter", false, kImageFilterOpaque, true},
+    };
+    static const auto renderNothing = [](Behaviour*, Texture*, RenderTexture*) {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera* camera = MakeCamera(c.name);
+        camera->SetForceIntoRenderTexture(c.forceIntoTexture);
+        ImageFilter filter;
+        filter.render = renderNothing;
+        filter.kind = c.filterKind;
+        if (c.filterKind >= 0)
+            camera->AddImageFilter(filter);
+
+        RenderManager::CameraList list{camera->GetInstanceID()};
+        std::vector<CameraStack> stacks;
+        RenderManager::FindCameraStacks(list, stacks);
+        ASSERT_EQ(stacks.size(), 1u);
+        EXPECT_EQ(stacks[0].needsIntermediate, c.needsIntermediate);
+
+        const int32_t type = c.needsIntermediate ? kCameraStackTargetIntermediate : kCameraStackTargetBackBuffer;
+        CameraStackRenderingState fromStack;
+        fromStack.SetupFromStack(stacks[0], true);
+        EXPECT_EQ(fromStack.GetTargetType(), type);
+        CameraStackRenderingState single;
+        single.SetupForSingleCamera(*camera);
+        EXPECT_EQ(single.GetTargetType(), type);
+        single.ReleaseTemporaries();
+        camera->SetCurrentTargetTexture(nullptr);
+        if (c.filterKind >= 0)
+            camera->RemoveImageFilter(filter);
+    }
 }
 
 TEST_F(CameraStackTest, TargetTypeByTargetAndFlags)

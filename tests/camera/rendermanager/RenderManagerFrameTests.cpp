@@ -151,3 +151,129 @@ TEST_F(RenderManagerFrame, ListingForScriptsIsOnscreenThenOffscreen)
     EXPECT_EQ(Manager().GetAllCameras(), (std::vector<Camera*>{screen, textured}));
 }
 } // namespace
+
+// ---- The camera's own lifecycle around the manager ----------------------------------------
+
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/scene/IntermediateRenderers.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/modules/ModuleInterfaces.h"
+
+namespace
+{
+int gListsCleared = 0;
+int gListsDestroyed = 0;
+IntermediateRendererList* MakeCountedList() { return new IntermediateRendererList(); }
+void ClearCountedList(IntermediateRendererList* list, size_t start)
+{
+    ++gListsCleared;
+    list->Clear(start);
+}
+void DestroyCountedList(IntermediateRendererList* list)
+{
+    ++gListsDestroyed;
+    delete list;
+}
+
+TEST_F(RenderManagerFrame, LeavingTheManagerClearsTheCamerasIntermediateRenderersAndDestructionRemovesThem)
+{
+    const bool ownsLists = GetPerCameraIntermediateRenderers() == nullptr;
+    if (ownsLists)
+        InitializePerCameraIntermediateRenderers();
+    IntermediateRendererListOps ops;
+    ops.create = &MakeCountedList;
+    ops.clear = &ClearCountedList;
+    ops.destroy = &DestroyCountedList;
+    SetIntermediateRendererListOps(ops);
+    PerCameraIntermediateRenderers& lists = *GetPerCameraIntermediateRenderers();
+    struct Case
+    {
+        const char* what;
+        bool destroy;
+        int cleared;
+        int destroyed;
+        int32_t listsLeft;
+    };
+    const Case cases[] = {
+        {"disabled", false, 1, 0, 1},
+        {"destroyed", true, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeCamera("Cam");
+        const int32_t listsBefore = lists.GetCameraCount();
+        ASSERT_NE(lists.GetRenderers(camera->GetInstanceID()), nullptr);
+        gListsCleared = gListsDestroyed = 0;
+        if (c.destroy)
+            DestroyObjectChecked(camera->GetGameObjectPtr());
+        else
+            camera->SetEnabled(false);
+        EXPECT_GE(gListsCleared, c.cleared);
+        EXPECT_EQ(gListsDestroyed, c.destroyed);
+        EXPECT_EQ(lists.GetCameraCount() - listsBefore, c.listsLeft);
+        if (!c.destroy)
+            lists.RemoveCamera(camera->GetInstanceID());
+    }
+    SetIntermediateRendererListOps(IntermediateRendererListOps());
+    if (ownsLists)
+        CleanupPerCameraIntermediateRenderers();
+}
+
+TEST_F(RenderManagerFrame, AnInstantiatedCameraHasItsObjectsImageFiltersRegisteredAgain)
+{
+    struct Case
+    {
+        AwakeFromLoadMode mode;
+        size_t registrations;
+    };
+    for (const Case& c : {Case{kDidLoadFromDisk, 0u}, Case{kActivateAwakeFromLoad, 0u},
+                          Case{kInstantiateOrCreateFromCodeAwakeFromLoad, 1u}})
+    {
+        SCOPED_TRACE(int(c.mode));
+        Camera* camera = MakeCamera("Cam");
+        m_Events.imageFilterObjects.clear();
+        camera->AwakeAfterLoad(c.mode);
+        EXPECT_EQ(m_Events.imageFilterObjects, std::vector<std::string>(c.registrations, "Cam"));
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+
+TEST_F(RenderManagerFrame, AStereoCameraIsAnnouncedToTheDeviceAfterLoading)
+{
+    struct AnnouncedDevice : IVRDevice
+    {
+        bool IsActive() override { return active; }
+        void CameraAwakened(Camera& camera) override { announced.push_back(camera.GetInstanceID()); }
+        bool active = true;
+        std::vector<int32_t> announced;
+    };
+    struct Case
+    {
+        const char* what;
+        bool device;
+        bool active;
+        int32_t targetEye;
+        size_t announcements;
+    };
+    const Case cases[] = {
+        {"no device", false, false, kStereoTargetEyeBoth, 0u},
+        {"an inactive device", true, false, kStereoTargetEyeBoth, 0u},
+        {"a camera without a target eye", true, true, kStereoTargetEyeNone, 0u},
+        {"a stereo camera", true, true, kStereoTargetEyeBoth, 1u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnnouncedDevice device;
+        device.active = c.active;
+        Camera* camera = MakeCamera("Cam");
+        camera->SetTargetEye(c.targetEye);
+        SetIVRDevice(c.device ? &device : nullptr);
+        camera->AwakeAfterLoad(kDidLoadFromDisk);
+        SetIVRDevice(nullptr);
+        EXPECT_EQ(device.announced, std::vector<int32_t>(c.announcements, camera->GetInstanceID()));
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+} // namespace

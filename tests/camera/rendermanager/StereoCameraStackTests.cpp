@@ -29,6 +29,7 @@ public:
     StackStereoDevice& operator=(const StackStereoDevice&) = delete;
 
     bool IsReadyToRender() override { return true; }
+    bool IsActive() override { return true; }
     void BeginEye(int32_t, int32_t eye, int32_t) override { log.push_back("BeginEye " + std::to_string(eye)); }
     void EndEye(int32_t, int32_t eye, int32_t) override { log.push_back("EndEye " + std::to_string(eye)); }
     bool GetEyeTextureDesc(RenderTextureDesc& out) override
