@@ -221,6 +221,16 @@ void Texture2D::AwakeAfterLoad(AwakeFromLoadMode mode)
         UploadToDevice();
 }
 
+Texture2D* NewTexture2DObject(AwakeFromLoadMode mode, MemLabelId label)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, label, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeAfterLoad(mode);
+    return texture;
+}
+
 void Texture2D::Reset()
 {
     Super::Reset();

@@ -184,5 +184,9 @@ protected:
     SharedTextureData* m_TexData = nullptr;
 };
 
+// A new, empty 2D texture made from code: produced under the label with an instance ID,
+// reset, then awoken with the mode. Null when the class cannot be produced.
+Texture2D* NewTexture2DObject(AwakeFromLoadMode mode, MemLabelId label);
+
 // Message texts.
 inline constexpr char kTextureNotReadableMessage[] = "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";

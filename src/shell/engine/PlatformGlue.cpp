@@ -6,6 +6,10 @@
 #include "player/input/KeyNames.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/settings/PlayerSettings.h"
+#include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/tables/ModuleClassTables.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/engine/DeferredNotices.h"
@@ -112,6 +116,27 @@ void SetDisplayListFromShell(const void* const* keys, uint32_t count)
     }
     std::fill(std::begin(gDisplays.sizesPublished), std::end(gDisplays.sizesPublished), false);
     DeferredNotices::RaiseDisplayListChanged();
+}
+
+void FireDisplayListChanged()
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    ScriptingMethodPtr recreate = core != nullptr ? core->GetMethod(CoreModuleClass::kDisplay_RecreateDisplayList) : nullptr;
+    ScriptingMethodPtr updated = core != nullptr ? core->GetMethod(CoreModuleClass::kDisplay_FireDisplaysUpdated) : nullptr;
+    ScriptingClassPtr intPtr = GetCommonScriptingClasses().intPtr;
+    // The scripts make the first key their main display: a list without one is refused there.
+    if (recreate == nullptr || updated == nullptr || intPtr == nullptr || gDisplays.count == 0)
+        return;
+    ScriptingArrayPtr keys = ScriptingArrayNew(intPtr, int32_t(sizeof(void*)), gDisplays.count);
+    if (keys == nullptr)
+        return;
+    for (uint32_t i = 0; i < gDisplays.count; ++i)
+        *static_cast<const void**>(ScriptingArrayElementPtr(keys, i, int32_t(sizeof(void*)))) = gDisplays.entries[i].key;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodCall rebuild(recreate);
+    rebuild.arguments.AddArray(keys);
+    rebuild.Invoke(&exception);
+    ScriptingMethodCall(updated).Invoke(&exception);
 }
 
 uint32_t GetDisplayCount()

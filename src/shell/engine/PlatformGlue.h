@@ -50,6 +50,11 @@ uint32_t GetDisplayCount();
 // index outside the count or an empty entry.
 DisplayRecord* GetDisplayRecord(int32_t index);
 void ResetDisplayActivation(const void* key);
+// Hands the table to the scripts: the core module's Display.RecreateDisplayList with an
+// array of the table's keys as native-sized integers (one per entry, empty ones included),
+// then Display.FireDisplaysUpdated. Nothing without the scripts' display class or while the
+// table is empty.
+void FireDisplayListChanged();
 bool TolvaIsDisplayRendered(int32_t index);
 int32_t GetRelativeMouseDisplay(int32_t* x, int32_t* y);
 // How the shell activates a display: makes its view and surface if needed and writes its

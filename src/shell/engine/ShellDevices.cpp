@@ -8,6 +8,7 @@
 #include "player/settings/PlayerSettings.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/DeferredNotices.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/ShellNeighbours.h"
 #include "shell/keyboard/KeyboardDelegate.h"
@@ -37,13 +38,13 @@ public:
 };
 
 // What the platform layer asks of the engine's parts: the keyboard and the controllers, the
-// cameras of the render manager, the application controller's orientations and the player
-// and quality settings. Only the scripts' display list keeps the Null answer: the scripts'
-// core module has no display-list rebuild to call.
+// cameras of the render manager, the application controller's orientations, the scripts'
+// display list and the player and quality settings.
 class PlayerNeighbours final : public NullShellNeighbours
 {
 public:
     void RefreshEnabledOrientations() override { TolvaRefreshEnabledOrientations(); }
+    void FireDisplayListChanged() override { ::FireDisplayListChanged(); }
     void ShowKeyboard() override { TolvaKeyboardShow(); }
     void StartKeyboardReorientation() override { KeyboardDelegate::StartReorientation(); }
     void FinishKeyboardReorientation() override { KeyboardDelegate::FinishReorientation(); }

@@ -198,10 +198,12 @@ bool GameCenterBridge::Underage()
 
 GameCenterTexture GameCenterBridge::UserImage()
 {
+    GameCenterTextures& textures = GetGameCenterTextures();
     std::lock_guard<std::mutex> lock(m_StateMutex);
-    if (Authenticated() && m_LocalUserImage != nullptr)
+    // The stored image may have been destroyed by the scripts since it was stored.
+    if (Authenticated() && m_LocalUserImage && textures.Exists(m_LocalUserImage))
         return m_LocalUserImage;
-    m_LocalUserImage = GetGameCenterTextures().NewPlaceholder();
+    m_LocalUserImage = textures.NewPlaceholder();
     return m_LocalUserImage;
 }
 
@@ -342,7 +344,7 @@ void GameCenterBridge::LoadAchievementDescriptions(ScriptingObjectPtr callback)
         for (int32_t i = 0; i < count; ++i)
         {
             const gk::AchievementDescription& d = list[size_t(i)];
-            GameCenterAchievementDescription record{d.identifier, d.title, nullptr, d.achievedDescription,
+            GameCenterAchievementDescription record{d.identifier, d.title, GameCenterTexture{}, d.achievedDescription,
                                                     d.unachievedDescription, d.hidden ? 1 : 0, d.maximumPoints};
             Immediate(Call("SetAchievementDescription", nullptr, {record, i}));
             descriptions->LoadDescriptionImage(d, [this, held, i, count, arrived](std::optional<gk::Image> image,

@@ -109,7 +109,7 @@ private:
     std::atomic<bool> m_ShowCompletionBanner{false};
 
     std::mutex m_StateMutex; // the local user image
-    GameCenterTexture m_LocalUserImage = nullptr;
+    GameCenterTexture m_LocalUserImage;
 
     mutable std::recursive_mutex m_QueueMutex;
     std::deque<GameCenterCall> m_Queue;

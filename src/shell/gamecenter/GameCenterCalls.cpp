@@ -12,8 +12,9 @@ public:
 class NullGameCenterTextures final : public GameCenterTextures
 {
 public:
-    GameCenterTexture NewPlaceholder() override { return nullptr; }
-    GameCenterTexture FromImage(const gk::Image*) override { return nullptr; }
+    GameCenterTexture NewPlaceholder() override { return {}; }
+    GameCenterTexture FromImage(const gk::Image*) override { return {}; }
+    bool Exists(GameCenterTexture) override { return false; }
 };
 
 NullGameCenterScripts gNullScripts;

@@ -1,8 +1,8 @@
 #pragma once
 // How the Game Center bridge's results reach the scripts: as calls of the managed
 // GameCenterPlatform's static methods by name (or of a leaderboard object's own methods),
-// with the records the scripts read. Textures are the managed texture objects the texture
-// hook makes, opaque here.
+// with the records the scripts read. Textures are the native textures the texture hook
+// makes, held by instance ID.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,20 +13,28 @@
 #include "apple/GameKit.h"
 #include "objects/base/Object.h"
 
-typedef const void* GameCenterTexture;
+// A texture for the scripts by its native texture's instance ID (0: none). Its managed
+// object is looked up when a call carries it, so a texture destroyed meanwhile (the scripts
+// may destroy it in any call) reaches them as null.
+struct GameCenterTexture
+{
+    int32_t instanceID = 0;
+    explicit operator bool() const { return instanceID != 0; }
+    bool operator==(const GameCenterTexture&) const = default;
+};
 
 struct GameCenterUserProfile
 {
     std::optional<std::string> userName;
     std::optional<std::string> userID;
     int32_t isFriend = 0;
-    GameCenterTexture image = nullptr;
+    GameCenterTexture image;
 };
 
 struct GameCenterAchievementDescription
 {
     std::string identifier, title;
-    GameCenterTexture image = nullptr;
+    GameCenterTexture image;
     std::string achievedDescription, unachievedDescription;
     int32_t hidden = 0;
     int32_t points = 0;
@@ -93,17 +101,18 @@ public:
 
 // Textures for photos and images: a placeholder is a new empty 76 x 76 texture in format 5
 // without mipmaps; an image becomes a texture of its size in points with its PNG decoded
-// into it (null: an empty texture).
+// into it (null: an empty texture). Exists says whether the texture is still there.
 class GameCenterTextures
 {
 public:
     virtual ~GameCenterTextures() = default;
     virtual GameCenterTexture NewPlaceholder() = 0;
     virtual GameCenterTexture FromImage(const gk::Image* image) = 0;
+    virtual bool Exists(GameCenterTexture texture) = 0;
 };
 
 // Until the script API's Game Center classes and the textures are installed, calls and
-// textures go nowhere (null textures).
+// textures go nowhere (no textures).
 void SetGameCenterScripts(GameCenterScripts* scripts);
 void SetGameCenterTextures(GameCenterTextures* textures);
 GameCenterScripts& GetGameCenterScripts();

@@ -4,11 +4,14 @@
 #include <type_traits>
 
 #include "cilnat/RuntimeApi.h"
+#include "graphics/textures/Texture2D.h"
 #include "player/platform/ShellGameCenter.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 #include "shell/gamecenter/GameCenterBridge.h"
+#include "shell/gamecenter/GameCenterTextures.h"
 
 namespace
 {
@@ -44,6 +47,13 @@ constexpr MethodSlot kMethods[] = {
     {"TriggerUsersCallbackWrapper", kSocialPlatforms_GameCenter_GameCenterPlatform_TriggerUsersCallbackWrapper},
 };
 
+// The managed object of a texture, looked up now: null for none or one destroyed meanwhile.
+ScriptingObjectPtr TextureObject(GameCenterTexture texture)
+{
+    Texture2D* native = texture ? dynamic_instanceID_cast<Texture2D>(texture.instanceID) : nullptr;
+    return native != nullptr ? GetScriptingWrapper(native) : nullptr;
+}
+
 // Writes the fields of one value record in place (its memory without an object header),
 // field by name as the value class declares it.
 class RecordWriter
@@ -73,13 +83,13 @@ void Write(RecordWriter& w, const GameCenterUserProfile& p)
     w.SetText("userName", p.userName);
     w.SetText("userID", p.userID);
     w.Set("isFriend", p.isFriend);
-    w.Set("image", ScriptingObjectPtr(const_cast<void*>(p.image)));
+    w.Set("image", TextureObject(p.image));
 }
 void Write(RecordWriter& w, const GameCenterAchievementDescription& d)
 {
     w.SetText("m_Identifier", d.identifier);
     w.SetText("m_Title", d.title);
-    w.Set("m_Image", ScriptingObjectPtr(const_cast<void*>(d.image)));
+    w.Set("m_Image", TextureObject(d.image));
     w.SetText("m_AchievedDescription", d.achievedDescription);
     w.SetText("m_UnachievedDescription", d.unachievedDescription);
     w.Set("m_Hidden", d.hidden);
@@ -162,7 +172,7 @@ bool AddArgument(ScriptingCallArguments& arguments, const GameCenterValue& value
         }
         bool operator()(GameCenterTexture v) const
         {
-            arguments.AddObject(ScriptingObjectPtr(const_cast<void*>(v)));
+            arguments.AddObject(TextureObject(v));
             return true;
         }
         bool Struct(void* data) const
@@ -246,7 +256,7 @@ public:
     std::string GetUserName() override { return Bridge().UserName(); }
     std::string GetUserID() override { return Bridge().UserID(); }
     bool IsUnderage() override { return Bridge().Underage(); }
-    ScriptingObjectPtr GetUserImage() override { return ScriptingObjectPtr(const_cast<void*>(Bridge().UserImage())); }
+    ScriptingObjectPtr GetUserImage() override { return TextureObject(Bridge().UserImage()); }
     void LoadFriends(ScriptingObjectPtr callback) override { Bridge().LoadFriends(callback); }
     void LoadUsers(const std::vector<std::string>& ids, ScriptingObjectPtr callback) override { Bridge().LoadUsers(ids, callback); }
     void LoadAchievementDescriptions(ScriptingObjectPtr callback) override { Bridge().LoadAchievementDescriptions(callback); }
@@ -301,6 +311,7 @@ GameCenterScripts& GetRuntimeGameCenterScripts() { return gRuntimeScripts; }
 void InstallGameCenter()
 {
     SetGameCenterScripts(&gRuntimeScripts);
+    SetGameCenterTextures(&GetEngineGameCenterTextures());
     SetShellGameCenter(&gBindingsBridge);
 }
 
@@ -310,4 +321,6 @@ void RemoveGameCenter()
         SetShellGameCenter(nullptr);
     if (&GetGameCenterScripts() == &gRuntimeScripts)
         SetGameCenterScripts(nullptr);
+    if (&GetGameCenterTextures() == &GetEngineGameCenterTextures())
+        SetGameCenterTextures(nullptr);
 }

@@ -2,9 +2,8 @@
 // Joins the Game Center bridge to the rest of the player: the script bindings reach it as
 // the shell's Game Center (ShellGameCenter), and its results become calls of the managed
 // GameCenterPlatform's members (and of leaderboard objects' members) by name over the
-// scripting runtime. Results that arrive while no scripting runtime runs are dropped.
-//
-// Textures stay with the Null hook (null images) until the engine has a texture subsystem.
+// scripting runtime, with the engine's textures for photos and images. Results that arrive
+// while no scripting runtime runs are dropped.
 #include "shell/gamecenter/GameCenterCalls.h"
 
 void InstallGameCenter();

@@ -5,22 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "api/display/Display.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/platform/Notifications.h"
 #include "api/platform/Screen.h"
 #include "api/prefs/PlayerPrefs.h"
 #include "apple/LocalNotification.h"
 #include "apple/UserDefaults.h"
+#include "core/logging/Log.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/local/PlatformFolders.h"
 #include "scripting/init/ScriptingServices.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/device/ShellEnvironment.h"
+#include "shell/engine/DeferredNotices.h"
 #include "shell/engine/NotificationRecords.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/PlayerPrefs.h"
 #include "shell/engine/ShellPlatformServices.h"
@@ -226,4 +231,79 @@ TEST_F(ShellServicesOverTheBridge, NotificationHelperReleasesAndFreesTheRecordsI
     // Handles without a record pass null.
     NotificationHelper::DestroyLocal(nullptr);
     NotificationHelper::DestroyRemote(nullptr);
+}
+
+namespace
+{
+// The script manager's tables report the classes these images miss; that is not tested here.
+int QuietConsole(int, const char*, va_list) { return 0; }
+
+void* Key(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+// The handles of the scripts' display list, and whether mainDisplay is its first display.
+std::vector<void*> ScriptDisplayHandles(bool& mainIsFirst)
+{
+    using TolvaEngine::Display;
+    std::vector<void*> handles;
+    Ref<cilnat::Array<Ref<Display>>> list = Display::displayList.Get();
+    for (int32_t i = 0; i < list->Length(); ++i)
+        handles.push_back((*list)[i]->nativeDisplay);
+    mainIsFirst = list->Length() > 0 && Display::mainDisplay.Get().Get() == (*list)[0].Get();
+    return handles;
+}
+} // namespace
+
+TEST_F(ShellServicesOverTheBridge, ADisplayListChangeReachesTheScriptsAtTheNextDeferredNotices)
+{
+    using TolvaEngine::Display;
+    MonoManager* manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll"});
+    const ConsoleOutputHook previous = GetConsoleOutputHook();
+    SetConsoleOutputHook(&QuietConsole);
+    manager->AwakeAfterLoad(kDidLoadFromDisk);
+    SetConsoleOutputHook(previous);
+    ResetDisplayListForTests();
+    int updates = 0;
+    Display::displaysUpdated = Display::DisplaysUpdatedCallback::New([&updates] { ++updates; });
+
+    struct Case
+    {
+        const char* name;
+        std::vector<void*> shellKeys;
+        std::vector<void*> scriptHandles; // the table's keys, a removed display's entry empty
+    };
+    const Case cases[] = {
+        {"main screen", {Key(0x10)}, {Key(0x10)}},
+        {"a second screen joins", {Key(0x10), Key(0x20)}, {Key(0x10), Key(0x20)}},
+        {"the second screen goes", {Key(0x10)}, {Key(0x10), nullptr}},
+        {"a third takes the free entry", {Key(0x10), Key(0x30)}, {Key(0x10), Key(0x30)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int before = updates;
+        SetDisplayListFromShell(c.shellKeys.data(), uint32_t(c.shellKeys.size()));
+        EXPECT_EQ(updates, before); // deferred to the frame's notices
+        DeferredNotices::RunDeferredNotices();
+        bool mainIsFirst = false;
+        EXPECT_EQ(ScriptDisplayHandles(mainIsFirst), c.scriptHandles);
+        EXPECT_TRUE(mainIsFirst);
+        EXPECT_EQ(updates, before + 1);
+        // Once per change.
+        DeferredNotices::RunDeferredNotices();
+        EXPECT_EQ(updates, before + 1);
+    }
+
+    // An empty table hands nothing over.
+    ResetDisplayListForTests();
+    const int before = updates;
+    FireDisplayListChanged();
+    bool mainIsFirst = false;
+    EXPECT_EQ(ScriptDisplayHandles(mainIsFirst).size(), 2u);
+    EXPECT_EQ(updates, before);
+
+    Display::displaysUpdated = nullptr;
+    ResetDisplayListForTests();
+    DestroyLeftoverScriptObjects();
+    SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+    DestroySingleObject(manager);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -186,23 +187,41 @@ public:
     std::vector<Recorded> calls;
 };
 
-// Each texture is a distinct address; an image's texture remembers the image's bytes.
+// Each texture is a new ID; an image's texture remembers the image's bytes. A destroyed
+// texture no longer exists.
 class StandInTextures : public GameCenterTextures
 {
 public:
     GameCenterTexture NewPlaceholder() override { return Make("placeholder"); }
     GameCenterTexture FromImage(const gk::Image* image) override { return Make(image != nullptr ? image->pngData : "empty"); }
-    static std::string Name(GameCenterValue value) { return *static_cast<const std::string*>(std::get<GameCenterTexture>(value)); }
+    bool Exists(GameCenterTexture texture) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return made.count(texture.instanceID) != 0;
+    }
+    void Destroy(GameCenterTexture texture)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        made.erase(texture.instanceID);
+    }
+    std::string Name(GameCenterTexture texture)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = made.find(texture.instanceID);
+        return found != made.end() ? found->second : "(none)";
+    }
+    std::string Name(const GameCenterValue& value) { return Name(std::get<GameCenterTexture>(value)); }
 
 private:
     GameCenterTexture Make(std::string name)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        made.push_back(std::make_unique<std::string>(std::move(name)));
-        return made.back().get();
+        made[++last] = std::move(name);
+        return GameCenterTexture{last};
     }
     std::mutex mutex;
-    std::vector<std::unique_ptr<std::string>> made;
+    int32_t last = 0;
+    std::map<int32_t, std::string> made;
 };
 
 int32_t Int(const GameCenterValue& v) { return std::get<int32_t>(v); }
@@ -264,7 +283,7 @@ TEST_F(GameCenter, WithoutTheFrameworkEveryAnswerIsNotAvailable)
     EXPECT_FALSE(bridge.Underage());
     // A new placeholder each time before authentication.
     const GameCenterTexture first = bridge.UserImage();
-    EXPECT_NE(first, nullptr);
+    EXPECT_TRUE(first);
     EXPECT_NE(bridge.UserImage(), first);
     // Loads still reach their callbacks, with nothing.
     bridge.LoadFriends(nullptr);
@@ -295,7 +314,14 @@ TEST_F(GameCenter, AuthenticationThroughTheLoginViewThenAtOnce)
     EXPECT_EQ(calls[0].method, "AuthenticateCallbackWrapper");
     EXPECT_EQ(Int(calls[0].arguments[0]), 1);
     EXPECT_EQ(Text(calls[0].arguments[1]), std::nullopt);
-    EXPECT_EQ(StandInTextures::Name(bridge.UserImage()), "png of local");
+    const GameCenterTexture photo = bridge.UserImage();
+    EXPECT_EQ(textures.Name(photo), "png of local");
+    EXPECT_EQ(bridge.UserImage(), photo);
+    // The scripts destroyed the photo: a new placeholder takes its place and is kept.
+    textures.Destroy(photo);
+    const GameCenterTexture placeholder = bridge.UserImage();
+    EXPECT_EQ(textures.Name(placeholder), "placeholder");
+    EXPECT_EQ(bridge.UserImage(), placeholder);
     EXPECT_EQ(bridge.UserName(), "Ana");
     EXPECT_EQ(bridge.UserID(), "G:1");
     EXPECT_TRUE(bridge.Underage());
@@ -342,7 +368,7 @@ TEST_F(GameCenter, ThreeFriendsArriveInOrderAndTheirPhotosAsTheyCome)
             const auto& profile = std::get<GameCenterUserProfile>(set.arguments[0]);
             EXPECT_EQ(profile.userID, std::string(1, char('A' + i)));
             EXPECT_EQ(profile.isFriend, 1);
-            EXPECT_EQ(*static_cast<const std::string*>(profile.image), "placeholder");
+            EXPECT_EQ(textures.Name(profile.image), "placeholder");
             EXPECT_EQ(Int(set.arguments[1]), i);
         }
         // The photos arrived last first.
@@ -351,7 +377,7 @@ TEST_F(GameCenter, ThreeFriendsArriveInOrderAndTheirPhotosAsTheyCome)
             const Recorded& image = calls[size_t(4 + k)];
             EXPECT_EQ(image.method, "SetFriendImage");
             EXPECT_EQ(Int(image.arguments[1]), 2 - k);
-            EXPECT_EQ(StandInTextures::Name(image.arguments[0]), std::string("png of alias ") + char('C' - k));
+            EXPECT_EQ(textures.Name(image.arguments[0]), std::string("png of alias ") + char('C' - k));
         }
         ASSERT_EQ(bridge.GetQueuedCallCount(), 1u);
         bridge.DeliverQueuedCall();
