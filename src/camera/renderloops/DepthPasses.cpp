@@ -171,7 +171,7 @@ void DepthPass::PrepareFromNodes(int32_t nodeCount, const ReplacementData& repla
     for (int32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = m_Nodes[n];
-        if (IsCustomDraw(node) || node.materialCount <= 0 || node.materials == nullptr)
+        if (IsCustomDraw(node) || node.IsShadowsOnly() || node.materialCount <= 0 || node.materials == nullptr)
             continue;
         const float depth = NodeViewDepth(m_WorldToCamera, node);
         for (int32_t m = 0; m < node.materialCount; ++m)

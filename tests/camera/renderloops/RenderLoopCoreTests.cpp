@@ -74,6 +74,27 @@ TEST_F(RenderLoopCoreTest, QueuesUpTo2500AreOpaqueAndCustomDrawNodesKeepTheirOwn
     EXPECT_EQ(context.customDrawNodes[1].nodeIndex, 3);
 }
 
+TEST_F(RenderLoopCoreTest, ShadowsOnlyNodesAreInNeitherList)
+{
+    SharedMaterialData* plain = MakeMaterial();
+    struct Case
+    {
+        uint32_t shadowCasting;
+        int32_t queue;
+        size_t opaque, transparent;
+    };
+    for (const Case& c : {Case{0, 2000, 1, 0}, Case{1, 2000, 1, 0}, Case{2, 3000, 0, 1}, Case{3, 2000, 0, 0}, Case{3, 3000, 0, 0}})
+    {
+        nodes.clear();
+        slots.clear();
+        AddNode(plain, c.queue).packedSettings = c.shadowCasting << kRendererShadowCastingShift;
+        RenderLoopContext& context = MakeContext();
+        BuildRenderObjectLists(context);
+        EXPECT_EQ(context.opaque.size(), c.opaque) << "casting " << c.shadowCasting;
+        EXPECT_EQ(context.transparent.size(), c.transparent) << "casting " << c.shadowCasting;
+    }
+}
+
 TEST_F(RenderLoopCoreTest, AReplacementShaderWithoutAMatchingSubShaderLeavesTheObjectOut)
 {
     TestShaderObject& replacement = MakeShader({{{""}, "Opaque"}, {{""}, "Transparent"}}, "Transparent");
