@@ -328,6 +328,24 @@ TEST_F(DeferredEventTest, AOnePassDeferredShaderLogsAndDrawsNothing)
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer0), nullptr);
 }
 
+// The loop draws with whatever its material slot holds: after a valid shader was used once, a
+// one-pass shader only logs the error and the G-buffer is still drawn with the earlier material.
+TEST_F(DeferredEventTest, AOnePassShaderAfterAValidOneKeepsTheEarlierMaterial)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u) << "the two-pass shader draws";
+    UseDeferredShader(1);
+    DeferredDraws().clear();
+    leftovers.clear();
+    LogCapture log;
+    Run(context);
+    EXPECT_TRUE(log.Contains("This custom render path shader needs to have at least 2 passes.")) << log.Text();
+    EXPECT_EQ(DeferredDraws().size(), 1u) << "drawn with the material of the earlier shader";
+    EXPECT_NE(depth, nullptr);
+}
+
 TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPass)
 {
     RenderLoopContext& context = MakeContext();
