@@ -416,14 +416,9 @@ void RenderImageEffectsWithEvents(Camera& camera, bool opaque)
 
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags)
 {
-    Vector4f stored = value;
-    if ((flags & 1u) != 0 && IsShaderLinearColorSpace())
-    {
-        stored.x = ShaderGammaToLinear(value.x);
-        stored.y = ShaderGammaToLinear(value.y);
-        stored.z = ShaderGammaToLinear(value.z);
-    }
-    sheet.SetVector(name, stored, 0);
+    // The sheet keeps the colour mark with the property and converts a marked value to linear
+    // in linear colour space, also when a later write does not say it is a colour.
+    sheet.SetVector(name, value, (flags & 1u) != 0 ? ShaderPropertySheet::kGammaRequest : 0u);
 }
 
 void BitChannelMap::Init(uint32_t value)

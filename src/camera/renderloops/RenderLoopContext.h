@@ -164,8 +164,10 @@ void RenderCameraDepthTextures(RenderLoopContext& context, RenderTexture* depthT
                                const dynamic_array<RenderObjectData>& list, bool depthIsTarget, bool skipDepth,
                                bool afterLeftovers, ShaderPassContext& passContext);
 
-// Writes a vector to a sheet: unless flags bit 1 (add) is set an existing vector of the name is
-// overwritten; flags bit 0 marks a colour, converted to linear in linear colour space.
+// Writes a vector to a sheet, overwriting a vector of the name that is there; flags bit 0
+// marks it a colour for good, and a marked value is converted to linear in linear colour
+// space. Bit 1 (the per-draw callers' flag) adds nothing: a second entry of the name would
+// leave the first one's value the one a lookup finds.
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags);
 
 // Channel slots of a mask: the first four set bits from bit 0 get 3, 2, 1, 0; others -1.
