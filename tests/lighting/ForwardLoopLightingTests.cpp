@@ -560,6 +560,31 @@ TEST_F(ForwardLoopLighting, VertexLitPassesTakeTheNodesLightsAndAlwaysPassesNone
 }
 } // namespace
 
+// Two objects with the same number of vertex lights but other lights do not share a batch:
+// each is drawn with its own light.
+TEST_F(ForwardLoopLighting, ObjectsLitByOtherLightsOfTheSameCountDrawApart)
+{
+    for (float x : {3.0f, -3.0f})
+        lights.Add(kLightPoint, Vector3f(x, 0, 10), Vector3f(0, 0, 1), 1.0f);
+    TestShaderObject& vertexLit = MakeShader({{{"VERTEX"}}});
+    SharedMaterialData* material = MakeMaterial();
+    for (float x : {3.0f, -3.0f})
+    {
+        RenderNode& node = AddQueueNode(material, 10.0f);
+        node.worldBounds.center.x = x;
+        node.objectToWorld.SetTranslate(Vector3f(x, 0, 10));
+    }
+    DrawOpaque(vertexLit);
+    const DrawState* right = Drawn(0);
+    const DrawState* left = Drawn(1);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(right->vertexLightParams.x, 1.0f);
+    EXPECT_EQ(left->vertexLightParams.x, 1.0f);
+    EXPECT_GT(right->vertexLightPosition0.x, 0.0f) << "the light at x 3";
+    EXPECT_LT(left->vertexLightPosition0.x, 0.0f) << "the light at x -3, not its neighbour's";
+}
+
 TEST_F(ForwardLoopLighting, TheBlocksAdditiveLightsAreNamedInTheOrderTheyAreDrawn)
 {
     SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));

@@ -161,12 +161,12 @@ void Camera::CullScene(const CameraRenderingParams&, CullResults& results)
                                                 scene.GetStaticObjectCount()};
     parameters.sources[kCullDynamicRenderers] = {scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(),
                                                  scene.GetDynamicObjectCount()};
-    IntermediateRendererList& global = scene.GetIntermediateRenderers();
+    IntermediateRenderers& global = scene.GetIntermediateRenderers();
     parameters.sources[kCullSceneIntermediateRenderers] = {global.GetBoundingBoxes(), global.GetSceneNodes(),
                                                            int32_t(global.GetRendererCount())};
     parameters.sources[kCullCameraIntermediateRenderers] = CullingSource();
     if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
-        if (IntermediateRendererList* own = perCamera->GetRenderers(GetInstanceID()))
+        if (IntermediateRenderers* own = perCamera->GetRenderers(GetInstanceID()))
             parameters.sources[kCullCameraIntermediateRenderers] = {own->GetBoundingBoxes(), own->GetSceneNodes(),
                                                                     int32_t(own->GetRendererCount())};
     parameters.sources[kCullExtensionRenderers] = CullingSource();

@@ -277,14 +277,10 @@ void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, co
 
 void FlareManager::RenderFlares(const Matrix4x4f& view)
 {
-    GraphicsSettings* settings = GetGraphicsSettings();
     RenderManager* manager = GetRenderManager();
     Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    if (settings == nullptr || camera == nullptr ||
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare), gLensFlareMaterial, 1) == nullptr)
-        return;
-    Material* material = gLensFlareMaterial.Get();
-    if (material == nullptr)
+    Material* material = GetBuiltinFeatureMaterial(kBuiltinShaderLensFlare, gLensFlareMaterial, 1);
+    if (material == nullptr || camera == nullptr)
         return;
     const float fogDensity = GetLightingServices().GetFlareFogDensity();
     float fadeDelta = 1.0f;

@@ -140,11 +140,7 @@ void HaloManager::RenderHalos(const CullResults* results, ShaderPassContext& con
 {
     if (!HasHalosToRender(results))
         return;
-    GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr ||
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo), gHaloMaterial, 1) == nullptr)
-        return;
-    Material* material = gHaloMaterial.Get();
+    Material* material = GetBuiltinFeatureMaterial(kBuiltinShaderLightHalo, gHaloMaterial, 1);
     RenderManager* manager = GetRenderManager();
     Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (material == nullptr || camera == nullptr)

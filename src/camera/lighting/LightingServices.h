@@ -38,6 +38,9 @@ struct ForwardLightsBlock
     int32_t vertexLightCount = 0;
     float lastAdditiveFade = 1.0f;
     float lastVertexFade = 1.0f;
+    // Names the block's additive and vertex lights and their per-light values, so that two
+    // blocks with equal counts but other lights light differently.
+    uint64_t lightsKey = 0;
 };
 
 // A camera's cache of the shadow maps its render loops drew, kept between the loops of one

@@ -72,12 +72,9 @@ void SetDeferredGlobalTexture(ShaderPassContext& context, const char* name, Text
 Material* GetDeferredReflectionsMaterial()
 {
     GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr)
+    if (settings == nullptr || settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode == 0)
         return nullptr;
-    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections);
-    if (setting.m_Mode == 0 || GetBuiltinShaderMaterial(setting, gDeferredReflectionsMaterial, 1) == nullptr)
-        return nullptr;
-    return gDeferredReflectionsMaterial.Get();
+    return GetBuiltinFeatureMaterial(kBuiltinShaderDeferredReflections, gDeferredReflectionsMaterial, 1);
 }
 
 // The LDR camera's last step: the light buffer resolved into the camera target with pass 1 of
@@ -257,11 +254,7 @@ void DeferredLightList::Release()
 
 Material* GetDeferredShadingMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr ||
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading), gDeferredShadingMaterial, 2) == nullptr)
-        return nullptr;
-    return gDeferredShadingMaterial.Get();
+    return GetBuiltinFeatureMaterial(kBuiltinShaderDeferredShading, gDeferredShadingMaterial, 2);
 }
 
 void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaque,

@@ -171,7 +171,7 @@ void DepthPass::PrepareFromNodes(int32_t nodeCount, const ReplacementData& repla
     for (int32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = m_Nodes[n];
-        if (IsCustomDraw(node) || node.materialCount <= 0 || node.materials == nullptr)
+        if (IsCustomDraw(node) || node.IsShadowsOnly() || node.materialCount <= 0 || node.materials == nullptr)
             continue;
         const float depth = NodeViewDepth(m_WorldToCamera, node);
         for (int32_t m = 0; m < node.materialCount; ++m)
@@ -235,9 +235,8 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
         context.keywords.Enable(splitSpheres);
     else
         context.keywords.Disable(splitSpheres);
-    uint64_t lastKey = ~uint64_t(0);
-    const SharedMaterialData* lastMaterial = nullptr;
-    int lastFadeKind = 2;
+    RenderNodeBatchKey lastKey;
+    bool hasLastKey = false;
     for (int32_t i = range.first; i < range.first + range.count; ++i)
     {
         const DepthPassRecord& record = m_Records[size_t(i)];
@@ -247,17 +246,26 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
             continue;
         SubShader& subShader = record.shader->GetRuntimeShader()->GetSubShader(record.subShader);
         const int32_t passIndex = subShader.GetShadowCasterPass();
+        RenderNodeBatchKey key;
+        key.material = material;
+        key.shader = record.shader;
+        key.pass = &subShader.GetPass(passIndex);
+        key.keyWord = uint32_t(record.subShader) & kBatchKeySubShaderMask;
+        if (node.HasOddNegativeScale())
+            key.keyWord |= kBatchKeyOddNegativeScale;
+        if (node.lodFade != 0.0f)
+            key.keyWord |= kBatchKeyLODFade | (std::signbit(node.lodFade) ? kBatchKeyLODFadeNegative : 0u);
         lodFade.ApplyValue(node.lodFade);
-        // The fade's presence and sign choose the keywords, so they split batches too.
-        const int fadeKind = node.lodFade == 0.0f ? 0 : (std::signbit(node.lodFade) ? -1 : 1);
-        if (record.key != lastKey || material != lastMaterial || fadeKind != lastFadeKind)
+        if (!hasLastKey || CompareBatchKeys(key, lastKey) != kBatchBreakNone || batcher.CanAddInstanced(node, 0) != kBatchBreakNone)
         {
             batcher.Flush();
-            lastKey = record.key;
-            lastMaterial = material;
-            lastFadeKind = fadeKind;
-            SetLODFadeKeywords(context.keywords, fadeKind);
-            RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
+            lastKey = key;
+            hasLastKey = true;
+            // The fade's presence and sign choose the keywords, so they split batches too.
+            SetLODFadeKeywords(context.keywords, (key.keyWord & kBatchKeyLODFade) == 0                ? 0
+                                                 : (key.keyWord & kBatchKeyLODFadeNegative) != 0 ? -1
+                                                                                                  : 1);
+            RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), (key.keyWord & kBatchKeyOddNegativeScale) != 0);
             batcher.ApplyShaderPass(context, *material, record.shader, subShader.GetPass(passIndex), passIndex, 0, false);
         }
         batcher.Add(RenderNodeReference{uint32_t(record.nodeIndex), NodeSubMesh(node, record.materialIndex)});

@@ -48,12 +48,13 @@ int32_t InstancingKeyword()
     return keyword;
 }
 
-// Whether a light block lights the same way as another (same main light and counts, fades
-// within 1e-6).
+// Whether a light block lights the same way as another (same main light, counts and lights,
+// fades within 1e-6).
 bool SameLighting(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
 {
     auto near = [](float x, float y) { return std::fabs(x - y) <= 1e-6f; };
     return a.mainLight == b.mainLight && a.additiveLightCount == b.additiveLightCount && a.vertexLightCount == b.vertexLightCount &&
+           a.lightsKey == b.lightsKey &&
            near(a.mainLightFade, b.mainLightFade) && near(a.lastAdditiveFade, b.lastAdditiveFade) &&
            near(a.lastVertexFade, b.lastVertexFade);
 }

@@ -347,11 +347,7 @@ void DoMotionVectorRenderLoop(RenderLoopContext& context)
     RuntimeShader* runtime = shader->GetRuntimeShader();
     if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || runtime->GetActiveSubShader().GetPassCount() < kMotionVectorMinimumPasses)
         return;
-    GraphicsSettings* settings = GetGraphicsSettings();
-    if (GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors), gMotionVectorMaterial,
-                                 kMotionVectorMinimumPasses) == nullptr)
-        return;
-    Material* material = gMotionVectorMaterial.Get();
+    Material* material = GetBuiltinFeatureMaterial(kBuiltinShaderMotionVectors, gMotionVectorMaterial, kMotionVectorMinimumPasses);
     if (material == nullptr)
         return;
     RenderManager* manager = GetRenderManager();

@@ -159,12 +159,7 @@ int32_t GetPrePassSubShader(const RenderObjectData& object)
 
 Material* GetPrePassLightMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr ||
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferredLighting), gPrePassLightMaterial,
-                                 kPrePassLightMaterialPasses) == nullptr)
-        return nullptr;
-    return gPrePassLightMaterial.Get();
+    return GetBuiltinFeatureMaterial(kBuiltinShaderLegacyDeferredLighting, gPrePassLightMaterial, kPrePassLightMaterialPasses);
 }
 
 RenderTexture* RenderPrePassNormalsSpec(DeferredRenderLoop& loop, RenderTexture* cameraTarget, float shadowDistance,

@@ -10,6 +10,10 @@
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/DepthPasses.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "shaders/tags/ShaderTags.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "camera/renderloops/MotionVectors.h"
 #include "camera/renderloops/PrePassRenderLoop.h"
@@ -191,6 +195,8 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             context.customDrawNodes.push_back(entry);
             continue;
         }
+        if (node.IsShadowsOnly())
+            continue;
         float distance = 0.0f, viewDepth = 0.0f;
         ComputeObjectSortDistance(context, node.worldBounds.center, distance, viewDepth, 0.0f);
         for (int32_t m = 0; m < node.materialCount; ++m)
@@ -237,25 +243,81 @@ void BuildRenderObjectLists(RenderLoopContext& context)
                      [](const CustomDrawNodeEntry& a, const CustomDrawNodeEntry& b) { return a.renderQueue < b.renderQueue; });
 }
 
-void RenderCameraDepthTextures(RenderLoopContext&, void* depthTexture, void*, const dynamic_array<RenderObjectData>& list)
+namespace
 {
-    // Only the deferred paths hand textures back; without one there is nothing to draw into.
-    if (depthTexture == nullptr || list.empty())
-        return;
+// The depth surface the camera draws with: its explicit depth buffer, else its current
+// target's, else the back buffer's.
+RenderSurfaceBase* CameraDepthSurface(const Camera& camera)
+{
+    if (camera.HasExplicitTargetDepth() && camera.GetTargetDepthBuffer() != nullptr)
+        return camera.GetTargetDepthBuffer();
+    if (RenderTexture* target = dynamic_cast<RenderTexture*>(camera.GetCurrentTargetTexture()))
+        return target->GetDepthSurface();
+    return GetGfxDevice().GetBackBufferDepthSurface();
 }
 
-void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers)
+// A depth texture's colour surface drawn with the camera's depth surface.
+void SetDepthTextureActive(RenderTexture& texture, const Camera& camera)
+{
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    RenderTexture* textures[1] = {&texture};
+    RenderTexture::SetActiveSurfaces(1, &color, CameraDepthSurface(camera), textures, 0, -1, 0, 0);
+}
+} // namespace
+
+void RenderCameraDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const dynamic_array<RenderObjectData>& list, bool depthIsTarget, bool skipDepth,
+                               bool afterLeftovers, ShaderPassContext& passContext)
+{
+    if (depthTexture == nullptr || list.empty() || context.camera == nullptr)
+        return;
+    Camera& camera = *context.camera;
+    // Left-over objects draw between the path's own passes; the transparent list draws last.
+    const uint32_t setupFlags = afterLeftovers ? 4u : 36u;
+    const int32_t mode = camera.GetDepthTextureMode();
+    if (!skipDepth && GetGraphicsCaps().hasDepthTexture && (mode & kDepthTextureDepth) != 0)
+    {
+        if (depthIsTarget)
+            RenderTexture::SetActive(depthTexture);
+        else
+            SetDepthTextureActive(*depthTexture, camera);
+        RenderObjectsDepth(list, context.nodes, context.worldToCamera,
+                           ReplacementData{context.replacementShader, context.replacementTag}, false, passContext);
+        camera.SetupRender(passContext, setupFlags);
+    }
+    if (depthNormalsTexture == nullptr || (mode & kDepthTextureDepthNormals) == 0)
+        return;
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const BuiltinShaderSettings* setting =
+        settings != nullptr ? &settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) : nullptr;
+    Shader* shader = setting != nullptr && setting->m_Mode != 0
+                         ? dynamic_instanceID_cast<Shader>(setting->m_Shader.GetInstanceID())
+                         : nullptr;
+    if (shader == nullptr)
+        return;
+    SetDepthTextureActive(*depthNormalsTexture, camera);
+    RenderObjectsWithReplacementShader(list, context.nodes, context.worldToCamera,
+                                       ReplacementData{shader, GetShaderTagID("RenderType")}, passContext);
+    camera.SetupRender(passContext, setupFlags);
+}
+
+void RenderForwardLeftovers(int32_t renderingPath, RenderLoopContext& context, CullResults& results, bool depthIsTarget,
+                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                            const dynamic_array<RenderObjectData>& leftovers)
 {
     if (leftovers.empty())
         return;
     // Batching off, no clear: the objects join the lit image. The deferred lights drew the
-    // lit image without fog, so the leftovers draw without it too.
+    // lit image without fog, so the leftovers draw without it too; the legacy path fogs its
+    // final pass and keeps fog on.
     LightingServices& lighting = GetLightingServices();
-    const bool fog = lighting.SetFogEnabled(false);
+    const bool withoutFog = renderingPath == kRenderingPathDeferred;
+    const bool fog = withoutFog && lighting.SetFogEnabled(false);
     DoForwardShaderRenderLoop(context, leftovers, &results, true, true, false, kRenderFlagLeftovers);
     if (fog)
         lighting.SetFogEnabled(true);
-    RenderCameraDepthTextures(context, nullptr, nullptr, leftovers);
+    RenderCameraDepthTextures(context, depthTexture, depthNormalsTexture, leftovers, depthIsTarget, true, true,
+                              GetDefaultPassContext());
 }
 
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
@@ -277,23 +339,22 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
 
     // The deferred paths hand back the objects they cannot draw; those are drawn forward over
     // the lit image.
+    // The depth textures the deferred paths made, and whether the depth one is a texture of
+    // its own (a resolved copy) rather than a G-buffer target.
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthIsTarget = false;
     if (renderingPath == kRenderingPathDeferred && context.camera != nullptr)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
-        RenderTexture* depthTexture = nullptr;
-        RenderTexture* depthNormalsTexture = nullptr;
-        bool depthResolved = false;
-        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthResolved);
-        RenderForwardLeftovers(context, results, leftovers);
+        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthIsTarget);
+        RenderForwardLeftovers(renderingPath, context, results, depthIsTarget, depthTexture, depthNormalsTexture, leftovers);
     }
     else if (renderingPath == kRenderingPathLegacyDeferred && context.camera != nullptr)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
-        RenderTexture* depthTexture = nullptr;
-        RenderTexture* depthNormalsTexture = nullptr;
-        bool depthMade = false;
-        DoPrePassRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthMade);
-        RenderForwardLeftovers(context, results, leftovers);
+        DoPrePassRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthIsTarget);
+        RenderForwardLeftovers(renderingPath, context, results, depthIsTarget, depthTexture, depthNormalsTexture, leftovers);
     }
     else
     {
@@ -310,7 +371,8 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     if (Camera* camera = cameraID != 0 ? dynamic_instanceID_cast<Camera>(cameraID) : nullptr)
         SetupCameraMatricesForPass(*camera, camera->GetUseJitteredProjectionForTransparent());
     DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
-    RenderCameraDepthTextures(context, nullptr, nullptr, context.transparent);
+    RenderCameraDepthTextures(context, depthTexture, depthNormalsTexture, context.transparent, depthIsTarget, false, false,
+                              GetDefaultPassContext());
     if (Camera* camera = cameraID != 0 ? dynamic_instanceID_cast<Camera>(cameraID) : nullptr)
         SetupCameraMatricesForPass(*camera, true);
     device.SetWireframe(wireframe);
@@ -354,14 +416,9 @@ void RenderImageEffectsWithEvents(Camera& camera, bool opaque)
 
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags)
 {
-    Vector4f stored = value;
-    if ((flags & 1u) != 0 && IsShaderLinearColorSpace())
-    {
-        stored.x = ShaderGammaToLinear(value.x);
-        stored.y = ShaderGammaToLinear(value.y);
-        stored.z = ShaderGammaToLinear(value.z);
-    }
-    sheet.SetVector(name, stored, 0);
+    // The sheet keeps the colour mark with the property and converts a marked value to linear
+    // in linear colour space, also when a later write does not say it is a colour.
+    sheet.SetVector(name, value, (flags & 1u) != 0 ? ShaderPropertySheet::kGammaRequest : 0u);
 }
 
 void BitChannelMap::Init(uint32_t value)

@@ -17,6 +17,7 @@ class Camera;
 class ShaderObject;
 class ShaderPropertySheet;
 class ShadowMapCache;
+class RenderTexture;
 class Shader;
 class SharedMaterialData;
 struct CullResults;
@@ -134,8 +135,11 @@ inline constexpr int32_t kRenderingPathDeferred = 3;
 // Render flag of the forward loop drawing a deferred path's left-over objects.
 inline constexpr uint32_t kRenderFlagLeftovers = 128;
 
-// The opaque objects a deferred path left, drawn forward (batching off, no clear).
-void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers);
+// The opaque objects a deferred path left, drawn forward (batching off, no clear; deferred
+// shading draws them without fog), then their depth into the path's depth-normals texture.
+void RenderForwardLeftovers(int32_t renderingPath, RenderLoopContext& context, CullResults& results, bool depthIsTarget,
+                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                            const dynamic_array<RenderObjectData>& leftovers);
 
 // The camera's loop: the lists, then the path's loop over the opaque list (with a camera,
 // deferred shading for path 3 and legacy deferred lighting for path 2, each followed by its
@@ -153,13 +157,17 @@ void RenderImageEffectsWithEvents(Camera& camera, bool opaque);
 // into the device's stereo matrices when the camera renders in stereo.
 void SetupCameraMatricesForPass(Camera& camera, bool jittered);
 
-// The depth textures a path hands back; forward rendering makes none, so there is nothing to
-// draw into.
-void RenderCameraDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
-                               const dynamic_array<RenderObjectData>& list);
+// Adds the objects of a list to the depth textures a deferred path handed back: their depth
+// (unless skipped, when the camera asks for depth) and their depth-normals through the graphics
+// settings' depth-normals shader. Forward rendering hands back none, so nothing is drawn.
+void RenderCameraDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const dynamic_array<RenderObjectData>& list, bool depthIsTarget, bool skipDepth,
+                               bool afterLeftovers, ShaderPassContext& passContext);
 
-// Writes a vector to a sheet: unless flags bit 1 (add) is set an existing vector of the name is
-// overwritten; flags bit 0 marks a colour, converted to linear in linear colour space.
+// Writes a vector to a sheet, overwriting a vector of the name that is there; flags bit 0
+// marks it a colour for good, and a marked value is converted to linear in linear colour
+// space. Bit 1 (the per-draw callers' flag) adds nothing: a second entry of the name would
+// leave the first one's value the one a lookup finds.
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags);
 
 // Channel slots of a mask: the first four set bits from bit 0 get 3, 2, 1, 0; others -1.

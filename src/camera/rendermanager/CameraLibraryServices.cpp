@@ -118,6 +118,11 @@ public:
         if (RenderManager* manager = GetRenderManager())
             manager->ClearAllIntermediateRenderers();
     }
+    void SelectShaderDefinesForPlatform() override
+    {
+        if (GraphicsSettings* settings = GetGraphicsSettings())
+            settings->SelectShaderDefinesForPlatform();
+    }
 };
 RenderManagerPlayerServices gPlayerServices;
 

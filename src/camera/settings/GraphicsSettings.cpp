@@ -232,6 +232,13 @@ Shader* GetBuiltinShaderMaterial(const BuiltinShaderSettings& setting, BuiltinSh
     return shader;
 }
 
+Material* GetBuiltinFeatureMaterial(int type, BuiltinShaderMaterialSlot& slot, int32_t minimumPasses)
+{
+    if (GraphicsSettings* settings = GetGraphicsSettings())
+        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(type), slot, minimumPasses);
+    return slot.Get();
+}
+
 void RefreshAllLights()
 {
     GetLightingServices().RefreshAllLights();

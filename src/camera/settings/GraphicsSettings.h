@@ -221,6 +221,10 @@ struct BuiltinShaderMaterialSlot
 // shader) and the shader is returned. The mode is the feature's own test.
 Shader* GetBuiltinShaderMaterial(const BuiltinShaderSettings& setting, BuiltinShaderMaterialSlot& slot,
                                  int32_t minimumPasses);
+// A feature's material for this use: its setting in the loaded graphics settings goes through
+// GetBuiltinShaderMaterial, then the feature takes whatever its slot holds, so one that drew
+// with an earlier shader goes on with that material when the new one has too few passes.
+Material* GetBuiltinFeatureMaterial(int type, BuiltinShaderMaterialSlot& slot, int32_t minimumPasses);
 
 // Every loaded light refreshes its shared data.
 void RefreshAllLights();

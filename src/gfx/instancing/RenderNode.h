@@ -163,6 +163,8 @@ struct RenderNode
     // Static and real-time lightmap indices together.
     uint32_t GetLightmapWord() const { return uint32_t(lightmapIndex) | (uint32_t(realtimeLightmapIndex) << 16); }
     bool HasOddNegativeScale() const { return (transformType & 4u) != 0; }
+    // Shadow casting bits both set: the renderer only casts shadows and is not drawn in view.
+    bool IsShadowsOnly() const { return (packedSettings & kRendererShadowCastingMask) == kRendererShadowCastingMask; }
 
     // For renderer kinds without probe lighting: no reflection or light probe usage, no proxy
     // volume, no reflection probe.

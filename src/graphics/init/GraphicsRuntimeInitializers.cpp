@@ -14,15 +14,15 @@
 namespace
 {
 // The per-camera lists of intermediate renderers are the scene's list type.
-IntermediateRendererList* CreateIntermediateRendererList()
+IntermediateRenderers* CreateIntermediateRendererList()
 {
-    return TOLVA_NEW(IntermediateRendererList, kMemRenderer)();
+    return TOLVA_NEW(IntermediateRenderers, kMemRenderer)();
 }
-void ClearIntermediateRendererList(IntermediateRendererList* list, size_t start)
+void ClearIntermediateRendererList(IntermediateRenderers* list, size_t start)
 {
     list->Clear(start);
 }
-void DestroyIntermediateRendererList(IntermediateRendererList* list)
+void DestroyIntermediateRendererList(IntermediateRenderers* list)
 {
     TOLVA_DELETE(list, kMemRenderer);
 }

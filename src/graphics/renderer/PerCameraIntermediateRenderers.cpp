@@ -15,9 +15,9 @@ void CleanupPerCameraRenderersCallback(void*) { CleanupPerCameraIntermediateRend
 RegisterRuntimeInitializeAndCleanup gPerCameraRenderersRegistration(&InitializePerCameraRenderersCallback,
                                                                     &CleanupPerCameraRenderersCallback);
 
-IntermediateRendererList* AsList(void* value) { return static_cast<IntermediateRendererList*>(value); }
+IntermediateRenderers* AsList(void* value) { return static_cast<IntermediateRenderers*>(value); }
 
-void ClearList(IntermediateRendererList* list)
+void ClearList(IntermediateRenderers* list)
 {
     if (list != nullptr && gIntermediateListOps.clear != nullptr)
         gIntermediateListOps.clear(list, 0);
@@ -37,13 +37,13 @@ PerCameraIntermediateRenderers::~PerCameraIntermediateRenderers()
         RemoveCamera(camera);
 }
 
-IntermediateRendererList* PerCameraIntermediateRenderers::GetRenderers(int32_t cameraInstanceID)
+IntermediateRenderers* PerCameraIntermediateRenderers::GetRenderers(int32_t cameraInstanceID)
 {
-    if (IntermediateRendererList* list = AsList(m_Lists.lookup(cameraInstanceID)))
+    if (IntermediateRenderers* list = AsList(m_Lists.lookup(cameraInstanceID)))
         return list;
     if (gIntermediateListOps.create == nullptr)
         return nullptr;
-    IntermediateRendererList* list = gIntermediateListOps.create();
+    IntermediateRenderers* list = gIntermediateListOps.create();
     if (list != nullptr)
         m_Lists.insert(cameraInstanceID, list);
     return list;
@@ -56,7 +56,7 @@ void PerCameraIntermediateRenderers::ClearRenderers(int32_t cameraInstanceID)
 
 void PerCameraIntermediateRenderers::RemoveCamera(int32_t cameraInstanceID)
 {
-    IntermediateRendererList* list = AsList(m_Lists.lookup(cameraInstanceID));
+    IntermediateRenderers* list = AsList(m_Lists.lookup(cameraInstanceID));
     if (list == nullptr)
         return;
     ClearList(list);

@@ -8,16 +8,16 @@
 
 #include "core/containers/IntToPointerHashMap.h"
 
-class IntermediateRendererList;
+class IntermediateRenderers;
 
 struct IntermediateRendererListOps
 {
     // A new empty list (memory label Renderer); null without a list type.
-    IntermediateRendererList* (*create)() = nullptr;
+    IntermediateRenderers* (*create)() = nullptr;
     // Releases every renderer from index start on.
-    void (*clear)(IntermediateRendererList* list, size_t start) = nullptr;
+    void (*clear)(IntermediateRenderers* list, size_t start) = nullptr;
     // Frees an (already cleared) list.
-    void (*destroy)(IntermediateRendererList* list) = nullptr;
+    void (*destroy)(IntermediateRenderers* list) = nullptr;
 };
 void SetIntermediateRendererListOps(const IntermediateRendererListOps& ops);
 
@@ -30,7 +30,7 @@ public:
     PerCameraIntermediateRenderers& operator=(const PerCameraIntermediateRenderers&) = delete;
 
     // The camera's list, made empty on first use (null without a list type).
-    IntermediateRendererList* GetRenderers(int32_t cameraInstanceID);
+    IntermediateRenderers* GetRenderers(int32_t cameraInstanceID);
     // Releases the camera's renderers; a camera without a list gets none.
     void ClearRenderers(int32_t cameraInstanceID);
     // Releases the camera's renderers and frees its list.

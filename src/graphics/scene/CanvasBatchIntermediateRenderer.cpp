@@ -123,7 +123,7 @@ void CanvasBatchIntermediateRenderer::Delete()
 CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
     AssetUserList* canvas, CanvasBatchGeometry* geometry, VertexDeclaration* vertexDeclaration, int32_t vertexStride,
     const Matrix4x4f& worldMatrix, uint16_t order, const AABB& bounds, int32_t materialID, int32_t layer,
-    IntermediateRendererList* list, bool clipRect)
+    IntermediateRenderers* list, bool clipRect)
 {
     InitializeCanvasBatchRendererPool();
     void* block = gCanvasBatchRendererPool->Allocate();

@@ -91,7 +91,7 @@ public:
     static CanvasBatchIntermediateRenderer* Create(AssetUserList* canvas, CanvasBatchGeometry* geometry,
                                                    VertexDeclaration* vertexDeclaration, int32_t vertexStride,
                                                    const Matrix4x4f& worldMatrix, uint16_t order, const AABB& bounds,
-                                                   int32_t materialID, int32_t layer, IntermediateRendererList* list,
+                                                   int32_t materialID, int32_t layer, IntermediateRenderers* list,
                                                    bool clipRect);
     // Takes one reference on the sheet.
     void AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties);

@@ -63,7 +63,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB&
     RendererBecameVisible();
 }
 
-void IntermediateRendererList::Add(IntermediateRenderer* renderer)
+void IntermediateRenderers::Add(IntermediateRenderer* renderer)
 {
     SceneNode& node = m_Nodes.push_back();
     node = SceneNode();
@@ -76,7 +76,7 @@ void IntermediateRendererList::Add(IntermediateRenderer* renderer)
     m_Bounds.push_back(renderer->GetTransformInfo().worldBounds);
 }
 
-void IntermediateRendererList::Clear(size_t start)
+void IntermediateRenderers::Clear(size_t start)
 {
     if (start >= m_Nodes.size())
         return;

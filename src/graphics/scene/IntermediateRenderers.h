@@ -56,13 +56,13 @@ protected:
     uint64_t m_SceneMask = kDefaultSceneNodeMask;
 };
 
-class IntermediateRendererList
+class IntermediateRenderers
 {
 public:
-    IntermediateRendererList() = default;
-    ~IntermediateRendererList() { Clear(0); }
-    IntermediateRendererList(const IntermediateRendererList&) = delete;
-    IntermediateRendererList& operator=(const IntermediateRendererList&) = delete;
+    IntermediateRenderers() = default;
+    ~IntermediateRenderers() { Clear(0); }
+    IntermediateRenderers(const IntermediateRenderers&) = delete;
+    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
 
     // The list owns the renderer from now on.
     void Add(IntermediateRenderer* renderer);

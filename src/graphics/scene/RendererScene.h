@@ -71,7 +71,7 @@ public:
     const SceneNode* GetDynamicSceneNodes() const { return m_Nodes.data() + m_StaticCount; }
     const AABB* GetDynamicBoundingBoxes() const { return m_Bounds.data() + m_StaticCount; }
     int32_t GetDynamicObjectCount() const { return GetNodeCount() - m_StaticCount; }
-    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     size_t GetPendingAdditionCount() const { return m_PendingAdditions.size(); }
     size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
@@ -88,7 +88,7 @@ private:
     void ApplyPendingAdditions(dynamic_array<PendingAddition>& additions, uint8_t addFirst);
     void RebuildStaticPart();
 
-    IntermediateRendererList m_IntermediateRenderers;
+    IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<PendingAddition> m_PendingAdditions{kMemDynamicArray};
     dynamic_array<int32_t> m_PendingRemovals{kMemDynamicArray};
     dynamic_array<SceneNode> m_Nodes{kMemDynamicArray};

@@ -138,6 +138,33 @@ const float* ForwardLightsBuffer::GetOcclusion(int32_t offset) const
     return reinterpret_cast<const float*>(m_Bytes.data() + offset + sizeof(ForwardLightsBlock) + sizeof(const CulledLight*) * count);
 }
 
+uint64_t ForwardLightsKey(const ForwardLightsBuffer& buffer, int32_t offset)
+{
+    const ForwardLightsBlock& block = buffer.GetBlock(offset);
+    const int32_t count = block.additiveLightCount + block.vertexLightCount;
+    if (count <= 0)
+        return 0;
+    const CulledLight* const* lights = buffer.GetLights(offset);
+    const float* values = buffer.GetOcclusion(offset);
+    // FNV-1a over each light's address and the bits of its value.
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key](uint64_t word) {
+        for (int byte = 0; byte < 8; ++byte)
+        {
+            key ^= (word >> (8 * byte)) & 0xFFu;
+            key *= 1099511628211ull;
+        }
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        mix(uint64_t(reinterpret_cast<uintptr_t>(lights[i])));
+        mix(bits);
+    }
+    return key;
+}
+
 void AddLightToSH(SphericalHarmonicsL2& sh, const CulledLight& culled, const AABB& objectBounds, float weight)
 {
     const SharedLightData& light = *culled.light;

@@ -67,6 +67,10 @@ private:
     dynamic_array<uint8_t> m_Bytes{kMemTempJobAlloc};
 };
 
+// A key of the block's additive and vertex lights and their per-light values, in order (0 for
+// a block without such lights): blocks with equal keys light alike.
+uint64_t ForwardLightsKey(const ForwardLightsBuffer& buffer, int32_t offset);
+
 // Appends the object's block and returns its offset. entries: the object's light list in
 // descending score order.
 int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEntry* entries, int32_t count,

@@ -398,6 +398,7 @@ public:
             return;
         }
         block = buffer.GetBlock(offset);
+        block.lightsKey = ForwardLightsKey(buffer, offset);
     }
 
     LightmapSetupContext MakeLightmapSetupContext() override { return ::MakeLightmapSetupContext(CurrentLightmapData()); }

@@ -299,7 +299,10 @@ bool InitializeEngineGraphics()
     gBuiltinResourcesReady = true;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (IsGameManagerLoaded(kGraphicsSettingsIndex))
+    {
         RegisterOnce(callbacks.beforeFirstSceneLoad, &WarmUpPreloadedShaders);
+        GetRenderManagerServices().SelectShaderDefinesForPlatform();
+    }
     RegisterOnce(callbacks.exitPlayMode, &EndRendererSceneFrame);
     gGraphicsInitialized = true;
     callbacks.engineGraphicsInitialized.Invoke();

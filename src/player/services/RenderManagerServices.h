@@ -18,6 +18,9 @@ public:
     virtual void EndRendererSceneFrame() = 0;
     // The render-node queues and culling state of the frame.
     virtual void ClearRenderNodeQueues() = 0;
+    // At graphics start-up: the graphics settings take the shader defines of the running
+    // device's shader platform.
+    virtual void SelectShaderDefinesForPlatform() = 0;
 };
 
 class NullRenderManagerServices : public RenderManagerServices
@@ -29,6 +32,7 @@ public:
     void BeginRendererSceneFrame() override {}
     void EndRendererSceneFrame() override {}
     void ClearRenderNodeQueues() override {}
+    void SelectShaderDefinesForPlatform() override {}
 };
 
 RenderManagerServices& GetRenderManagerServices();

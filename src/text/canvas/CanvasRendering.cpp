@@ -181,7 +181,7 @@ void PrepareDisplay(GfxDevice& device, int32_t display)
     SetGUIZTestMode(8.0f);
 }
 
-void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch& batch, IntermediateRendererList* list,
+void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch& batch, IntermediateRenderers* list,
                  uint16_t order)
 {
     Canvas& root = canvas.GetSortingRoot();
@@ -206,7 +206,7 @@ void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch&
 }
 
 // The canvas's batches into the camera's renderer list; nested canvases where their batches are.
-void SubmitCanvas(Canvas& canvas, IntermediateRendererList* list, int32_t& counter)
+void SubmitCanvas(Canvas& canvas, IntermediateRenderers* list, int32_t& counter)
 {
     canvas.WaitForBatchJobs();
     const CanvasBatchData& data = canvas.GetBatchDataNoWait();
@@ -267,7 +267,7 @@ void SubmitCanvasesToCameras(const std::vector<int32_t>& cameraIDs)
             if (mode == CameraMode && canvas->GetWorldCamera() != camera)
                 continue;
             PerCameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
-            IntermediateRendererList* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
+            IntermediateRenderers* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
             if (list != nullptr)
                 SubmitCanvas(*canvas, list, counter);
         }
@@ -363,7 +363,7 @@ void SubmitCanvasesToCamera(Camera& camera)
         if (mode == OverlayMode || (mode == CameraMode && canvas->GetWorldCamera() != &camera))
             continue;
         PerCameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
-        IntermediateRendererList* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
+        IntermediateRenderers* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
         if (list != nullptr)
             SubmitCanvas(*canvas, list, counter);
     }

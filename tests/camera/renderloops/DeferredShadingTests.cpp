@@ -19,6 +19,7 @@
 #include "camera/renderloops/DeferredLights.h"
 #include "camera/renderloops/DeferredReflections.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/DepthPasses.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/PrePassRenderLoop.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -327,6 +328,24 @@ TEST_F(DeferredEventTest, AOnePassDeferredShaderLogsAndDrawsNothing)
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer0), nullptr);
 }
 
+// The loop draws with whatever its material slot holds: after a valid shader was used once, a
+// one-pass shader only logs the error and the G-buffer is still drawn with the earlier material.
+TEST_F(DeferredEventTest, AOnePassShaderAfterAValidOneKeepsTheEarlierMaterial)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u) << "the two-pass shader draws";
+    UseDeferredShader(1);
+    DeferredDraws().clear();
+    leftovers.clear();
+    LogCapture log;
+    Run(context);
+    EXPECT_TRUE(log.Contains("This custom render path shader needs to have at least 2 passes.")) << log.Text();
+    EXPECT_EQ(DeferredDraws().size(), 1u) << "drawn with the material of the earlier shader";
+    EXPECT_NE(depth, nullptr);
+}
+
 TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPass)
 {
     RenderLoopContext& context = MakeContext();
@@ -480,25 +499,32 @@ TEST_F(DeferredShadingTest, AShaderWithoutDeferredPassesGoesToTheLeftovers)
     EXPECT_TRUE(DeferredDraws().empty());
 }
 
-// The leftovers join the fogless lit image: fog goes off for their forward draw and comes
-// back after it only when it was on.
-TEST_F(DeferredShadingTest, TheForwardLeftoversDrawWithoutFog)
+// The leftovers of deferred shading join the fogless lit image: fog goes off for their forward
+// draw and comes back after it only when it was on. The legacy path keeps fog as it is.
+TEST_F(DeferredShadingTest, TheForwardLeftoversOfDeferredShadingDrawWithoutFog)
 {
     AddNode();
     RenderLoopContext& context = MakeContext(forwardShader);
     Run(context);
     ASSERT_EQ(leftovers.size(), 1u);
-    for (const bool fogOn : {true, false})
+    struct Case
     {
-        lighting.fog = fogOn;
+        int32_t path;
+        bool fogOn;
+        std::vector<bool> requests;
+    };
+    for (const Case& c : {Case{kRenderingPathDeferred, true, {false, true}}, Case{kRenderingPathDeferred, false, {false}},
+                          Case{kRenderingPathLegacyDeferred, true, {}}, Case{kRenderingPathLegacyDeferred, false, {}}})
+    {
+        lighting.fog = c.fogOn;
         lighting.fogRequests.clear();
-        RenderForwardLeftovers(context, results, leftovers);
-        const std::vector<bool> expected = fogOn ? std::vector<bool>{false, true} : std::vector<bool>{false};
-        EXPECT_EQ(lighting.fogRequests, expected) << fogOn;
-        EXPECT_EQ(lighting.fog, fogOn);
+        RenderForwardLeftovers(c.path, context, results, false, nullptr, nullptr, leftovers);
+        EXPECT_EQ(lighting.fogRequests, c.requests) << c.path << " " << c.fogOn;
+        EXPECT_EQ(lighting.fog, c.fogOn);
     }
     lighting.fogRequests.clear();
-    RenderForwardLeftovers(context, results, dynamic_array<RenderObjectData>(kMemTempAlloc));
+    RenderForwardLeftovers(kRenderingPathDeferred, context, results, false, nullptr, nullptr,
+                           dynamic_array<RenderObjectData>(kMemTempAlloc));
     EXPECT_TRUE(lighting.fogRequests.empty()) << "no leftovers, nothing drawn";
 }
 
@@ -1123,6 +1149,77 @@ TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiver
     leftovers.clear();
     Run(context);
     EXPECT_EQ(DeferredDraws().size(), 2u);
+}
+
+// The objects drawn after a deferred path (its leftovers, the transparent list) join the depth
+// textures it handed back: their depth when the camera asks for depth and it is not skipped,
+// their depth-normals through the graphics settings' shader when that is on.
+TEST_F(DeferredShadingTest, ObjectsAfterTheDeferredPathJoinTheDepthTexturesItHandedBack)
+{
+    GetGraphicsCaps().hasDepthTexture = true;
+    SerializedShader casterSource = MakeOneSubShaderSource(
+        "Caster Object", {MakeTestPass("", "vs", "fs", "FORWARDBASE"), MakeTestPass("", "vs", "fs", "SHADOWCASTER")});
+    Shader* caster = MakeShader("Caster Object", casterSource);
+    SerializedShader normalsSource = MakeOneSubShaderSource("Depth Normals", {MakeTestPass("", "vs", "fs")});
+    normalsSource.m_SubShaders[0].m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID("Opaque");
+    Shader* normals = MakeShader("Depth Normals", normalsSource);
+    BuiltinShaderSettings& normalsSetting = settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+    normalsSetting.m_Shader.SetInstanceID(normals->GetInstanceID());
+    SharedMaterialData* material = MakeMaterial();
+    material->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
+    AddNode(0, 0xFFFF, material);
+    RenderLoopContext& context = MakeContext(caster);
+    RenderTexture* depthTexture = MakeRenderTexture(64, 64, kRTFormatDepth);
+    RenderTexture* normalsTexture = MakeRenderTexture(64, 64);
+    struct Case
+    {
+        int32_t depthMode;
+        bool withDepth, withNormals, skipDepth;
+        int32_t normalsMode;
+        size_t draws;
+    };
+    for (const Case& c : {Case{1, true, false, false, 1, 1}, Case{1, true, false, true, 1, 0}, Case{0, true, true, false, 1, 0},
+                          Case{2, true, true, false, 1, 1}, Case{2, true, true, false, 0, 0}, Case{3, true, true, false, 1, 2},
+                          Case{3, true, true, true, 1, 1}, Case{3, false, true, false, 1, 0}, Case{2, true, false, false, 1, 0}})
+    {
+        camera->SetDepthTextureMode(c.depthMode);
+        normalsSetting.m_Mode = c.normalsMode;
+        DeferredDraws().clear();
+        RenderCameraDepthTextures(context, c.withDepth ? depthTexture : nullptr, c.withNormals ? normalsTexture : nullptr,
+                                  context.opaque, false, c.skipDepth, false, GetDefaultPassContext());
+        EXPECT_EQ(DeferredDraws().size(), c.draws)
+            << "mode " << c.depthMode << " depth " << c.withDepth << " normals " << c.withNormals << " skip " << c.skipDepth
+            << " normals mode " << c.normalsMode;
+    }
+    camera->SetDepthTextureMode(3);
+    normalsSetting.m_Mode = 1;
+    DeferredDraws().clear();
+    RenderCameraDepthTextures(context, depthTexture, normalsTexture, dynamic_array<RenderObjectData>(kMemTempAlloc), false,
+                              false, false, GetDefaultPassContext());
+    EXPECT_TRUE(DeferredDraws().empty()) << "an empty list draws nothing";
+}
+
+// A renderer that only casts shadows is not drawn into the camera's depth texture; the
+// replacement pass over the nodes still draws it.
+TEST_F(DeferredShadingTest, TheDepthPassOverTheNodesLeavesShadowsOnlyNodesOut)
+{
+    SerializedShader casterSource = MakeOneSubShaderSource("Caster Object", {MakeTestPass("", "vs", "fs", "SHADOWCASTER")});
+    Shader* caster = MakeShader("Caster Object", casterSource);
+    SharedMaterialData* material = MakeMaterial();
+    material->shader = caster;
+    for (uint32_t casting : {0u, 1u, 2u, 3u})
+        AddNode(0, 0xFFFF, material).packedSettings = casting << kRendererShadowCastingShift;
+    RenderLoopContext& context = MakeContext(caster);
+    RenderNodesDepth(context.nodes, context.nodeCount, context.worldToCamera, ReplacementData(), false, GetDefaultPassContext());
+    std::vector<uint32_t> drawn;
+    for (const DeferredDraw& draw : DeferredDraws())
+        drawn.push_back(draw.node);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, 1, 2}));
+    DeferredDraws().clear();
+    RenderNodesWithReplacementShader(context.nodes, context.nodeCount, context.worldToCamera, caster, nullptr,
+                                     GetDefaultPassContext());
+    EXPECT_EQ(DeferredDraws().size(), 4u);
 }
 
 TEST_F(DeferredEventTest, ACameraDestroyedByALightingEventEndsTheLoopCleanly)

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "RenderLoopTestSupport.h"
 #include "camera/renderloops/DepthPasses.h"
 #include "camera/renderloops/PerObjectCaches.h"
+#include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
@@ -164,6 +168,65 @@ TEST_F(DepthPassTest, ThePassesSetTheNodesLODFadeAndTheDepthPassHasNoShadowBias)
     RenderObjectsWithReplacementShader(objects, context.nodes, view, ReplacementData{&caster, GetShaderTagID("RenderType")},
                                        passContext);
     EXPECT_EQ(values.vectors[fade].x, 0.5f);
+}
+
+namespace
+{
+// The sign of tolva_WorldTransformParams.w each node was drawn with.
+std::vector<float>& DrawnSigns()
+{
+    static std::vector<float> signs;
+    return signs;
+}
+float CurrentSign()
+{
+    return GetGfxDevice().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_WorldTransformParams")].w;
+}
+void DrawOneWithSign(const RenderNode*, uint32_t, int32_t, uint32_t) { DrawnSigns().push_back(CurrentSign()); }
+void DrawManyWithSign(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    for (uint32_t i = 0; i < batch.count; ++i)
+        DrawnSigns().push_back(CurrentSign());
+}
+} // namespace
+
+// Nodes of one material and depth batch together only while their transform sign and LOD
+// fade kind agree: a mirrored node gets its own draw with the sign -1.
+TEST_F(DepthPassTest, TheDepthDrawKeySplitsBatchesByTransformSignAndFadeKind)
+{
+    TestShaderObject& caster = MakeShader({{{"", "SHADOWCASTER"}}});
+    SharedMaterialData* material = MakeMaterial();
+    struct Case
+    {
+        std::vector<uint32_t> transformTypes;
+        std::vector<float> fades;
+        std::vector<float> signs;
+    };
+    for (const Case& c : {Case{{0, 0}, {0, 0}, {1, 1}}, Case{{0, 4}, {0, 0}, {1, -1}}, Case{{4, 0}, {0, 0}, {-1, 1}},
+                          Case{{4, 4}, {0.5f, -0.5f}, {-1, -1}}})
+    {
+        nodes.clear();
+        slots.clear();
+        objects.clear();
+        for (size_t i = 0; i < c.transformTypes.size(); ++i)
+        {
+            RenderNode& node = AddNode(material, 2000);
+            node.transformType = c.transformTypes[i];
+            node.lodFade = c.fades[i];
+            node.drawCallback = &DrawOneWithSign;
+            node.batchDrawCallback = &DrawManyWithSign;
+        }
+        RenderLoopContext& context = MakeContext();
+        for (int32_t i = 0; i < int32_t(c.transformTypes.size()); ++i)
+            AddObject(i, &caster);
+        DrawnSigns().clear();
+        RenderObjectsDepth(objects, context.nodes, view, ReplacementData(), false, passContext);
+        std::vector<float> signs = DrawnSigns();
+        std::vector<float> expected = c.signs;
+        std::sort(signs.begin(), signs.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(signs, expected) << c.transformTypes[0] << " " << c.transformTypes[1];
+    }
 }
 
 TEST_F(DepthPassTest, TheNodeFormsWalkEveryMaterialSlot)

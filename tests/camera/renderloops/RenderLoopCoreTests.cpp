@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "RenderLoopTestSupport.h"
 #include "camera/renderloops/LightProbeContext.h"
@@ -12,6 +14,9 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "objects/managers/GameManager.h"
+#include "player/settings/PlayerSettings.h"
 
 using namespace renderlooptest;
 
@@ -74,6 +79,27 @@ TEST_F(RenderLoopCoreTest, QueuesUpTo2500AreOpaqueAndCustomDrawNodesKeepTheirOwn
     EXPECT_EQ(context.customDrawNodes[1].nodeIndex, 3);
 }
 
+TEST_F(RenderLoopCoreTest, ShadowsOnlyNodesAreInNeitherList)
+{
+    SharedMaterialData* plain = MakeMaterial();
+    struct Case
+    {
+        uint32_t shadowCasting;
+        int32_t queue;
+        size_t opaque, transparent;
+    };
+    for (const Case& c : {Case{0, 2000, 1, 0}, Case{1, 2000, 1, 0}, Case{2, 3000, 0, 1}, Case{3, 2000, 0, 0}, Case{3, 3000, 0, 0}})
+    {
+        nodes.clear();
+        slots.clear();
+        AddNode(plain, c.queue).packedSettings = c.shadowCasting << kRendererShadowCastingShift;
+        RenderLoopContext& context = MakeContext();
+        BuildRenderObjectLists(context);
+        EXPECT_EQ(context.opaque.size(), c.opaque) << "casting " << c.shadowCasting;
+        EXPECT_EQ(context.transparent.size(), c.transparent) << "casting " << c.shadowCasting;
+    }
+}
+
 TEST_F(RenderLoopCoreTest, AReplacementShaderWithoutAMatchingSubShaderLeavesTheObjectOut)
 {
     TestShaderObject& replacement = MakeShader({{{""}, "Opaque"}, {{""}, "Transparent"}}, "Transparent");
@@ -134,6 +160,41 @@ TEST_F(RenderLoopCoreTest, SortDistanceGrowsTowardTheCameraInEveryMode)
     context.sortMode = 3;
     ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, 1.0f);
     EXPECT_FLOAT_EQ(distance, 4.0f);
+}
+
+// A colour is converted to linear once in linear colour space, and a property once marked as
+// a colour stays one for writes that do not say so.
+TEST(SetVectorPropertyWithColorSpaceTest, ColoursConvertOnceAndKeepTheirMark)
+{
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault));
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    struct Case
+    {
+        int32_t colorSpace;
+        std::vector<uint32_t> writes;
+        float expected;
+    };
+    const float linear = ShaderGammaToLinear(0.5f);
+    for (const Case& c : {Case{0, {1}, 0.5f}, Case{1, {1}, linear}, Case{1, {0}, 0.5f}, Case{1, {2}, 0.5f}, Case{1, {1, 1}, linear},
+                          Case{1, {1, 0}, linear}, Case{1, {0, 1}, linear}})
+    {
+        player->m_ActiveColorSpace = c.colorSpace;
+        ASSERT_EQ(IsShaderLinearColorSpace(), c.colorSpace == 1);
+        ShaderPropertySheet sheet(kMemTest);
+        const int32_t name = GetPropertyID("_TestTint");
+        for (uint32_t flags : c.writes)
+            SetVectorPropertyWithColorSpace(sheet, name, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), flags);
+        const int32_t index = sheet.FindProperty(name, kShaderPropVector);
+        ASSERT_GE(index, 0);
+        // The stored value, as the device is given it.
+        Vector4f stored;
+        std::memcpy(&stored, sheet.GetValueData(index), sizeof(stored));
+        EXPECT_FLOAT_EQ(stored.x, c.expected) << c.colorSpace << " writes " << c.writes.size() << " first " << c.writes[0];
+        EXPECT_FLOAT_EQ(stored.w, 0.5f) << "alpha unchanged";
+    }
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(player);
 }
 
 TEST(BitChannelMapTest, TheFirstFourSetBitsTakeThreeDownToZero)

@@ -16,18 +16,18 @@ struct CountingList
 {
     int held = 0;
 };
-CountingList* Counting(IntermediateRendererList* list) { return reinterpret_cast<CountingList*>(list); }
+CountingList* Counting(IntermediateRenderers* list) { return reinterpret_cast<CountingList*>(list); }
 
 int gReleasedRenderers = 0;
 int gListsMade = 0;
 int gListsFreed = 0;
 
-IntermediateRendererList* MakeList()
+IntermediateRenderers* MakeList()
 {
     ++gListsMade;
-    return reinterpret_cast<IntermediateRendererList*>(new CountingList());
+    return reinterpret_cast<IntermediateRenderers*>(new CountingList());
 }
-void ClearList(IntermediateRendererList* handle, size_t start)
+void ClearList(IntermediateRenderers* handle, size_t start)
 {
     CountingList* list = Counting(handle);
     if (int(start) < list->held)
@@ -36,7 +36,7 @@ void ClearList(IntermediateRendererList* handle, size_t start)
         list->held = int(start);
     }
 }
-void FreeList(IntermediateRendererList* list)
+void FreeList(IntermediateRenderers* list)
 {
     ++gListsFreed;
     delete Counting(list);
@@ -71,7 +71,7 @@ TEST_F(PerCameraRenderersTest, ListsAreMadeOnDemandAndClearingACameraWithoutOneM
     EXPECT_EQ(gListsMade, 0);
     EXPECT_EQ(registry.GetCameraCount(), 0);
 
-    IntermediateRendererList* list = registry.GetRenderers(-42);
+    IntermediateRenderers* list = registry.GetRenderers(-42);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(registry.GetRenderers(-42), list);
     Counting(list)->held = 3;
@@ -89,7 +89,7 @@ TEST_F(PerCameraRenderersTest, ListsAreMadeOnDemandAndClearingACameraWithoutOneM
     registry.RemoveCamera(-42);
     EXPECT_EQ(gReleasedRenderers, 11);
     EXPECT_EQ(gListsFreed, 1);
-    IntermediateRendererList* again = registry.GetRenderers(-42);
+    IntermediateRenderers* again = registry.GetRenderers(-42);
     EXPECT_EQ(Counting(again)->held, 0);
     registry.RemoveCamera(-1000);
     EXPECT_EQ(gListsFreed, 1);

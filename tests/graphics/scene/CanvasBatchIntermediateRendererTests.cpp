@@ -95,7 +95,7 @@ TEST_F(CanvasBatchRendererTest, ABatchDrawsItsSubBatchesInOrderEachAfterItsSheet
     EXPECT_EQ(renderer->GetLayer(), 0);
     EXPECT_EQ(canvas.renderers.Count(), 1u);
     EXPECT_EQ(canvas.geometry->refCount, 2);
-    IntermediateRendererList& list = GetRendererScene().GetIntermediateRenderers();
+    IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
     ASSERT_EQ(list.GetRendererCount(), 1u);
     EXPECT_EQ(list.GetBoundingBoxes()[0].center.y, 2.0f);
     for (uint32_t i = 0; i < 3; ++i)

@@ -69,7 +69,7 @@ TEST(IntermediateRendererTest, ClearingFromAnIndexDeletesOnlyTheRenderersFromThe
 {
     gDeletedRenderers.clear();
     {
-        IntermediateRendererList list;
+        IntermediateRenderers list;
         for (int id = 1; id <= 5; ++id)
             list.Add(MakeCounted(id, id));
         ASSERT_EQ(list.GetRendererCount(), 5u);

@@ -15,15 +15,15 @@ using namespace UI;
 
 namespace
 {
-IntermediateRendererList* MakeList()
+IntermediateRenderers* MakeList()
 {
-    return new IntermediateRendererList();
+    return new IntermediateRenderers();
 }
-void ClearList(IntermediateRendererList* list, size_t start)
+void ClearList(IntermediateRenderers* list, size_t start)
 {
     list->Clear(start);
 }
-void FreeList(IntermediateRendererList* list)
+void FreeList(IntermediateRenderers* list)
 {
     delete list;
 }
@@ -80,7 +80,7 @@ protected:
     }
     static size_t RenderersOf(Camera& camera)
     {
-        IntermediateRendererList* list = GetPerCameraIntermediateRenderers()->GetRenderers(camera.GetInstanceID());
+        IntermediateRenderers* list = GetPerCameraIntermediateRenderers()->GetRenderers(camera.GetInstanceID());
         return list != nullptr ? list->GetRendererCount() : 0;
     }
     // The projection one canvas alone draws with.
@@ -196,7 +196,7 @@ TEST_F(CanvasFrameFlowTests, CameraAndWorldCanvasesReachTheirCameras)
     EXPECT_EQ(RenderersOf(*disabled), 0u);
 
     // The renderer holds the canvas's buffers and its sorting data.
-    IntermediateRendererList* list = GetPerCameraIntermediateRenderers()->GetRenderers(textureCamera->GetInstanceID());
+    IntermediateRenderers* list = GetPerCameraIntermediateRenderers()->GetRenderers(textureCamera->GetInstanceID());
     auto* renderer = static_cast<CanvasBatchIntermediateRenderer*>(list->GetRenderer(0));
     EXPECT_EQ(renderer->GetGeometry(), world->GetBatchData().buffers);
     EXPECT_EQ(renderer->GetGeometry()->refCount, 3);
