@@ -16,6 +16,12 @@ std::vector<std::string>& FieldTestLog()
     return log;
 }
 
+std::vector<void*>& FieldTestWatchedStyles()
+{
+    static std::vector<void*> styles;
+    return styles;
+}
+
 namespace
 {
 // The wrappers' native values: kept for the whole run (the collector never tells us when a
@@ -40,7 +46,11 @@ RectOffset::RectOffset() { m_Ptr = NewNativeValue<RectOffsetValue>(); }
 GUIStyle::GUIStyle() { m_Ptr = NewNativeValue<::GUIStyle>(); }
 void GUIStyle::InternalOnAfterDeserialize()
 {
-    FieldTestLog().push_back(std::string("GUIStyle.InternalOnAfterDeserialize name=") + static_cast<::GUIStyle*>(m_Ptr)->name.c_str());
+    std::string line = std::string("GUIStyle.InternalOnAfterDeserialize name=") + static_cast<::GUIStyle*>(m_Ptr)->name.c_str();
+    // What the watched styles hold while this one is told.
+    for (size_t i = 0; i < FieldTestWatchedStyles().size(); ++i)
+        line += std::string(i == 0 ? " watched=" : ",") + static_cast<::GUIStyle*>(FieldTestWatchedStyles()[i])->name.c_str();
+    FieldTestLog().push_back(line);
 }
 void VectorCallbackScript::OnBeforeSerialize() { FieldTestLog().push_back("Vector.OnBeforeSerialize"); }
 void VectorCallbackScript::OnAfterDeserialize() { FieldTestLog().push_back("Vector.OnAfterDeserialize"); }

@@ -20,6 +20,8 @@
 #include "support/ManagedEngineBases.h"
 
 std::vector<std::string>& FieldTestLog();
+// Native styles whose names GUIStyle.InternalOnAfterDeserialize adds to its log line.
+std::vector<void*>& FieldTestWatchedStyles();
 
 namespace FieldTests
 {

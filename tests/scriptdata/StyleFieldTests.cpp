@@ -140,3 +140,30 @@ TEST(StyleFields, RemappingPassesTheBackgroundsThenTheFont)
     EXPECT_EQ(style.font, 201);
     DestroySingleObject(b);
 }
+
+TEST(StyleFields, AReadStyleArrayTellsEveryStyleInOrderOnceAllAreCopied)
+{
+    MonoBehaviour* b = NewScriptComponent("StyleScript");
+    ScriptingArrayPtr styles = ScriptingArrayNew(EngineTestClass("GUIStyle"), 8, 2);
+    ScriptingObjectPtr first = NewStyle("a");
+    ScriptingObjectPtr second = NewStyle("b");
+    ScriptingArraySetObject(styles, 0, first);
+    ScriptingArraySetObject(styles, 1, second);
+    InstanceField<ScriptingArrayPtr>(*b, "styles") = styles;
+    const std::vector<uint8_t> bytes = WriteScriptFields(*b);
+
+    NativeStyle(first).name = "x";
+    NativeStyle(second).name = "y";
+    FieldTestWatchedStyles() = {&NativeStyle(first), &NativeStyle(second)};
+    FieldTestLog().clear();
+    const bool read = ReadScriptFields(*b, bytes);
+    FieldTestWatchedStyles().clear();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(InstanceField<ScriptingArrayPtr>(*b, "styles"), styles) << "the stored count matches: the array stays";
+    // The single "style" field (null before the write, a default style since) comes first.
+    ASSERT_EQ(FieldTestLog().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(FieldTestLog().begin() + 1, FieldTestLog().end()),
+              (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=a watched=a,b",
+                                        "GUIStyle.InternalOnAfterDeserialize name=b watched=a,b"}));
+    DestroySingleObject(b);
+}

@@ -201,9 +201,11 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
         CopyNativeValueToScript(*element, values[size_t(i)]);
-        if constexpr (std::is_same_v<Native, GUIStyle>)
-            CallGUIStyleAfterDeserialize(*element);
     }
+    // Styles hear of the read only once every one of them holds its values.
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        for (int32_t i = 0; i < count; ++i)
+            CallGUIStyleAfterDeserialize(*ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i)));
 }
 
 // ---- Fixed slots ----------------------------------------------------------------------------------

@@ -91,6 +91,12 @@ void ConvertRaycastHitToScripting(const RaycastHit& hit, void* managedHit)
     std::memcpy(static_cast<char*>(managedHit) + kColliderOffset, &wrapper, sizeof(wrapper));
 }
 
+void ClearScriptingRaycastHitCollider(void* managedHit)
+{
+    const ScriptingObjectPtr none = nullptr;
+    std::memcpy(static_cast<char*>(managedHit) + kColliderOffset, &none, sizeof(none));
+}
+
 ScriptingArrayPtr ConvertRaycastHitsToScripting(const RaycastHit* hits, size_t count)
 {
     ScriptingClassPtr klass = PhysicsClass(PhysicsModuleClass::kRaycastHit);

@@ -173,6 +173,12 @@ TEST_F(Physics2DQueryEngineTest, IgnoreCollisionAndColliderMembers)
         EXPECT_EQ(raised.className, "System.NullReferenceException");
         EXPECT_EQ(raised.message, "");
     }
+    // A destroyed collider is no argument error: it passes as no collider, which changes nothing.
+    for (const auto& [first, second] : {std::pair{am, bm}, std::pair{bm, am}})
+    {
+        const Raised raised = Catch([&] { TolvaEngine::Physics2D::IgnoreCollision(first, second); });
+        EXPECT_EQ(raised.className, "");
+    }
 }
 } // namespace
 } // namespace EngineTests

@@ -3,6 +3,8 @@
 // and every hit as a managed array.
 #include "EngineTestWorld.h"
 
+#include <cmath>
+
 #include "api/physics/Physics.h"
 #include "api/physics/RaycastHit.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -88,8 +90,16 @@ TEST_F(PhysicsEngineTest, RayCastsFillTheScriptsHitsWithColliderWrappers)
     EXPECT_EQ(hit.get_collider().Object(),
               reinterpret_cast<System::Object*>(GetScriptingWrapper(near->QueryComponent<BoxCollider>())));
     EXPECT_TRUE(Physics::Raycast(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)));
-    EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), hit));
     EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)));
+    // A cast that finds nothing, after a hit, leaves no collider in the record.
+    const Vector3 misses[] = {Vector3(0.0f, 0.0f, 0.0f), Vector3(NAN, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)};
+    for (const Vector3& direction : misses)
+    {
+        ASSERT_TRUE(Physics::Raycast(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), hit));
+        ASSERT_NE(hit.get_collider().Object(), nullptr);
+        EXPECT_FALSE(Physics::Raycast(Vector3(0.0f, 0.0f, 0.0f), direction, hit)) << direction.y;
+        EXPECT_EQ(hit.get_collider().Object(), nullptr) << direction.y;
+    }
 
     Ref<Physics::Hits> all = Physics::RaycastAll(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
     ASSERT_NE(all.Get(), nullptr);

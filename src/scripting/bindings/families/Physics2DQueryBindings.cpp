@@ -105,12 +105,14 @@ ScriptingArrayPtr Physics2DOverlapPointAll(Vector2f* point, ContactFilter2D* fil
 
 void Physics2DIgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
 {
-    Object* first = NativeObjectOrNull(collider1);
-    if (first == nullptr)
+    // Only missing references raise: a destroyed collider passes as no collider, which the
+    // contacts ignore.
+    if (collider1 == nullptr)
         RaiseArgumentNullException("collider1");
-    Object* second = NativeObjectOrNull(collider2);
-    if (second == nullptr)
+    if (collider2 == nullptr)
         RaiseArgumentNullException("collider2");
+    Object* first = NativeObjectOrNull(collider1);
+    Object* second = NativeObjectOrNull(collider2);
     if (PhysicsManager2D* manager = GetPhysicsManager2D())
         manager->GetContacts().IgnoreCollision(static_cast<Collider2D*>(first), static_cast<Collider2D*>(second), ignore);
 }

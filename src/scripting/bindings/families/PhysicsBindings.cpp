@@ -2,7 +2,6 @@
 // and Rigidbody, and the any-hit ray cast of TolvaEngine.Physics. Vector3 values pass through pointers (three
 // floats); a null or destroyed component raises the managed missing-object error. Ray casts
 // normalise the direction; one of length 0.00001 or less answers no hit without a query.
-#include <cstring>
 #include <vector>
 
 #include "core/math/Vector3f.h"
@@ -79,17 +78,15 @@ bool RaycastTest(Vector3f* origin, Vector3f* direction, float maxDistance, int32
     return PhysicsQuery::RaycastTest(Ray3{*origin, *direction / length}, maxDistance, layerMask, interaction);
 }
 
-// The closest hit, written into the script's RaycastHit in place.
+// The closest hit, written into the script's RaycastHit in place. The record's collider is
+// cleared first, so a cast that finds nothing leaves no collider of an earlier hit in it.
 bool Raycast(Vector3f* origin, Vector3f* direction, void* managedHit, float maxDistance, int32_t layerMask,
              int32_t interaction)
 {
+    ClearScriptingRaycastHitCollider(managedHit);
     const float length = Magnitude(*direction);
     if (!(length > 0.00001f))
-    {
-        ScriptingObjectPtr none = nullptr;
-        std::memcpy(static_cast<char*>(managedHit) + 40, &none, sizeof(none));
         return false;
-    }
     RaycastHit hit{};
     if (!PhysicsQuery::Raycast(Ray3{*origin, *direction / length}, hit, maxDistance, layerMask, interaction))
         return false;
