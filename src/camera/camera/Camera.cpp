@@ -19,6 +19,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderSurface.h"
+#include "graphics/grab/GrabPass.h"
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -277,6 +278,8 @@ void Camera::CleanupAfterRenderLoop()
     if (!GetStereoEnabled())
         m_ShadowMapCache->Clear();
     ReleaseDepthTextures();
+    // The grab textures of this render (a named one is grabbed once per camera render).
+    GrabPass::ReleaseTextures();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
