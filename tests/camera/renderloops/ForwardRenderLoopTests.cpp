@@ -185,6 +185,8 @@ public:
     ~GrabsInTheLoop() override
     {
         GrabPass::ReleaseTextures();
+        // The global values hold the grab textures under names of this test's registry.
+        GetDefaultPassContext().properties.Clear(false);
         SetShaderGrabOperations(m_Previous);
         SetGrabPassCamera(nullptr);
         if (m_MadeRegistry)
