@@ -145,8 +145,15 @@ typedef void (GL_APIENTRYP GLESFn_glGetTextureLevelParameteriv)(GLuint texture, 
     X(glUniform2uiv, PFNGLUNIFORM2UIVPROC, 1) \
     X(glUniform3uiv, PFNGLUNIFORM3UIVPROC, 1) \
     X(glUniform4uiv, PFNGLUNIFORM4UIVPROC, 1) \
+    X(glUniformMatrix2fv, PFNGLUNIFORMMATRIX2FVPROC, 1) \
     X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC, 1) \
     X(glUniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC, 1) \
+    X(glUniformMatrix2x3fv, PFNGLUNIFORMMATRIX2X3FVPROC, 1) \
+    X(glUniformMatrix2x4fv, PFNGLUNIFORMMATRIX2X4FVPROC, 1) \
+    X(glUniformMatrix3x2fv, PFNGLUNIFORMMATRIX3X2FVPROC, 1) \
+    X(glUniformMatrix3x4fv, PFNGLUNIFORMMATRIX3X4FVPROC, 1) \
+    X(glUniformMatrix4x2fv, PFNGLUNIFORMMATRIX4X2FVPROC, 1) \
+    X(glUniformMatrix4x3fv, PFNGLUNIFORMMATRIX4X3FVPROC, 1) \
     X(glProgramUniform1fv, PFNGLPROGRAMUNIFORM1FVPROC, 1) \
     X(glProgramUniform2fv, PFNGLPROGRAMUNIFORM2FVPROC, 1) \
     X(glProgramUniform3fv, PFNGLPROGRAMUNIFORM3FVPROC, 1) \

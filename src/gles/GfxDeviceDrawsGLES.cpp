@@ -364,3 +364,29 @@ void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCo
     BeforeDrawCall();
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
+
+void GfxDeviceGLES::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int32_t indexCount,
+                                            int32_t firstIndex, int32_t instanceCount)
+{
+    BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+    if (indices == nullptr || indices->dataBuffer == nullptr)
+        return;
+    BeforeDrawCall();
+    const int32_t indexSize = indices->GetDesc().format == kGfxIndexFormat32 ? kGLIndexSize32 : kGLIndexSize16;
+    m_Api.BindElementArrayBuffer(indices->dataBuffer->buffer);
+    m_Api.DrawIndexed(topology, uint64_t(std::max(firstIndex, 0)) * uint64_t(indexSize), indexCount, 0, instanceCount,
+                      indexSize);
+}
+
+void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                                    uint32_t argumentsOffset)
+{
+    const uint32_t argumentBuffer = ComputeBufferName(arguments);
+    BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+    if (argumentBuffer == 0 || indices == nullptr || indices->dataBuffer == nullptr)
+        return;
+    m_EnabledBarriers = kBarriersIndirectDraw;
+    BeforeDrawCall();
+    m_Api.BindElementArrayBuffer(indices->dataBuffer->buffer);
+    m_Api.DrawIndexedIndirect(topology, argumentBuffer, argumentsOffset);
+}

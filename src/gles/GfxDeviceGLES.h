@@ -163,6 +163,24 @@ public:
                              uint32_t argumentsOffset) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    // Indexed draws without vertex streams (the shader makes its vertices from their IDs):
+    // nothing without an index buffer. The first index counts in the buffer's index size.
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t firstIndex,
+                                 int32_t instanceCount);
+    // Nothing for an argument buffer ID the device does not know.
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                         uint32_t argumentsOffset);
+    // The interface's indexed procedural slots are the two draws above.
+    void DrawIndexedInstanced(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
+                              int32_t firstIndex) override
+    {
+        DrawIndexedNullGeometry(topology, indexBuffer, indexCount, firstIndex, instanceCount);
+    }
+    void DrawIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                             uint32_t argumentsOffset) override
+    {
+        DrawIndexedNullGeometryIndirect(topology, indexBuffer, arguments, argumentsOffset);
+    }
     // The ranges of one draw for one pass of the stereo part; with stereo instancing every
     // range draws twice its instances (2 when it has none).
     void DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize, const VertexStreamGLES* streams, int32_t streamCount,

@@ -147,28 +147,33 @@ void WriteVectorValues(const GlslValueWriterGLES& writer, int32_t paramIndex, co
 
 void WriteMatrixValues(const GlslValueWriterGLES& writer, int32_t paramIndex, const ValueParam& param, const float* values, int32_t count)
 {
-    if (count <= 0)
+    const int32_t rows = param.rowCount, columns = param.columnCount;
+    if (count <= 0 || rows < 2 || rows > 4 || columns < 2 || columns > 4)
         return;
-    if (param.rowCount == 4 && param.columnCount == 4)
+    const bool plain = writer.constantBuffer < 0;
+    // Buffers take 4 x 4 and 3 x 3 matrices only.
+    if (!plain && !(rows == columns && rows >= 3))
+        return;
+    if (rows == 4 && columns == 4)
     {
-        if (writer.constantBuffer < 0)
+        if (plain)
             WritePlain(writer, paramIndex, reinterpret_cast<const uint32_t*>(values), uint32_t(count) * 16u);
         else
             WriteBuffer(writer, param, values, uint32_t(count) * 64u);
         return;
     }
-    if (param.rowCount != 3 || param.columnCount != 3)
-        return;
-    // The upper-left 3 x 3 of each 4 x 4, packed.
-    static const int kUpperLeft[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
-    ScratchWords words{size_t(count) * 9};
+    // The first columns of each 4 x 4 (column-major), each cut to the matrix's rows and packed,
+    // or kept as four-component vectors when the matrix is declared so.
+    const int32_t height = plain && (param.flags & kValueParamMatrixAsVectors) != 0 ? 4 : rows;
+    const int32_t perElement = columns * height;
+    ScratchWords words{size_t(count) * size_t(perElement)};
     for (int32_t i = 0; i < count; ++i)
-        for (int k = 0; k < 9; ++k)
-            std::memcpy(&words.Get()[i * 9 + k], &values[i * 16 + kUpperLeft[k]], 4);
-    if (writer.constantBuffer < 0)
-        WritePlain(writer, paramIndex, words.Get(), uint32_t(count) * 9u);
+        for (int32_t c = 0; c < columns; ++c)
+            std::memcpy(&words.Get()[i * perElement + c * height], &values[i * 16 + c * 4], size_t(height) * 4u);
+    if (plain)
+        WritePlain(writer, paramIndex, words.Get(), uint32_t(count * perElement));
     else
-        WriteBuffer(writer, param, words.Get(), uint32_t(count) * 36u);
+        WriteBuffer(writer, param, words.Get(), uint32_t(count * perElement) * 4u);
 }
 
 const uint8_t* ApplyValueRecords(const GlslValueWriterGLES& writer, const dynamic_array<ValueParam>& list, const uint8_t* position,

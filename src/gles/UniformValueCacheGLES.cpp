@@ -8,6 +8,38 @@ int32_t Elements(const PlainUniformGLES& uniform)
 {
     return uniform.arraySize == 0 ? 1 : uniform.arraySize;
 }
+
+bool IsMatrixDeclaredAsVectors(const PlainUniformGLES& uniform)
+{
+    return uniform.rowCount > 1 && (uniform.flags & UniformValueCacheGLES::kFlagMatrixAsVectors) != 0;
+}
+
+// Components of one element: a matrix declared as vectors holds a four-component vector per
+// column, anything else its rows of each column packed.
+int32_t ElementComponents(const PlainUniformGLES& uniform)
+{
+    return uniform.columnCount * (IsMatrixDeclaredAsVectors(uniform) ? 4 : uniform.rowCount);
+}
+
+// A matrix of 2 to 4 columns and rows; other shapes are not sent.
+void SendMatrix(const GLEntryPointsGLES& gl, const PlainUniformGLES& uniform, GLint location, GLsizei count, const GLfloat* floats)
+{
+    const int32_t rows = uniform.rowCount, columns = uniform.columnCount;
+    if (rows < 2 || rows > 4 || columns < 2 || columns > 4)
+        return;
+    if (IsMatrixDeclaredAsVectors(uniform))
+    {
+        gl.glUniform4fv(location, count * columns, floats);
+        return;
+    }
+    // By columns, then rows, as GL names them (a 2x3 matrix has two columns of three rows).
+    PFNGLUNIFORMMATRIX2FVPROC const setters[3][3] = {
+        {gl.glUniformMatrix2fv, gl.glUniformMatrix2x3fv, gl.glUniformMatrix2x4fv},
+        {gl.glUniformMatrix3x2fv, gl.glUniformMatrix3fv, gl.glUniformMatrix3x4fv},
+        {gl.glUniformMatrix4x2fv, gl.glUniformMatrix4x3fv, gl.glUniformMatrix4fv}};
+    if (PFNGLUNIFORMMATRIX2FVPROC const send = setters[columns - 2][rows - 2])
+        send(location, count, GL_FALSE, floats);
+}
 } // namespace
 
 UniformValueCacheGLES::UniformValueCacheGLES() : entries(kMemDynamicArray), values(kMemDynamicArray), locations(kMemDynamicArray)
@@ -25,7 +57,7 @@ void UniformValueCacheGLES::Build(const PlainUniformGLES* uniforms, int32_t coun
         const PlainUniformGLES& uniform = uniforms[i];
         entries[size_t(i)] = Entry{uniform.nameIndex, offset, 0};
         locations[size_t(i)] = uniform.location;
-        offset += uniform.columnCount * Elements(uniform) * uniform.rowCount;
+        offset += ElementComponents(uniform) * Elements(uniform);
     }
     const size_t old = values.size();
     values.resize_uninitialized(size_t(offset));
@@ -47,25 +79,11 @@ void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedSt
         const uint32_t* data = values.data() + entry.offset;
         const GLfloat* floats = reinterpret_cast<const GLfloat*>(data);
         const GLint* ints = reinterpret_cast<const GLint*>(data);
-        if (uniform.rowCount == 4)
-        {
-            if (uniform.columnCount != 4)
-                continue;
-            if (uniform.flags & kFlagMatrixAsVectors)
-                gl.glUniform4fv(location, count * 4, floats);
-            else
-                gl.glUniformMatrix4fv(location, count, GL_FALSE, floats);
-            continue;
-        }
-        // A 3 x 3 matrix is held packed, as the value writer stores it: GL's own layout. One
-        // declared as vectors would need them padded to four components, which it is not.
-        if (uniform.rowCount == 3 && uniform.columnCount == 3 && (uniform.flags & kFlagMatrixAsVectors) == 0)
-        {
-            gl.glUniformMatrix3fv(location, count, GL_FALSE, floats);
-            continue;
-        }
         if (uniform.rowCount != 1)
+        {
+            SendMatrix(gl, uniform, location, count, floats);
             continue;
+        }
         // Vectors of 1 to 4 components, by data type.
         if (uniform.dataType == 0)
         {

@@ -24,7 +24,7 @@ struct PlainUniformGLES
 class UniformValueCacheGLES
 {
 public:
-    // A 4x4 matrix sent as four vectors per element.
+    // A matrix declared as four-component vectors, one per column.
     static constexpr uint32_t kFlagMatrixAsVectors = 0x2;
     // The bit pattern new components start with (a quiet NaN), so the first write counts as
     // a change.

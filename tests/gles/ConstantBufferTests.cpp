@@ -186,8 +186,8 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
         {3, 13, 0, 0, 4, 4, 0},  // float4x4
         {4, 14, 2, 0, 4, 4, 0x2}, // float4x4[2] as vectors
         {5, 15, 0, 0, 3, 3, 0},  // float3x3
-        {6, 16, 0, 0, 4, 3, 0},  // 4 rows, 3 columns: never sent
-        {7, 17, 0, 0, 3, 3, 0x2}, // float3x3 as vectors: never sent
+        {6, 16, 0, 0, 4, 3, 0},  // 4 rows, 3 columns
+        {7, 17, 0, 0, 3, 3, 0x2}, // float3x3 as three vectors
     };
     UniformValueCacheGLES cache;
     cache.Build(uniforms, 8);
@@ -195,14 +195,15 @@ TEST_F(ConstantBufferTest, ValueCacheSendsOnlyChangedUniforms)
     EXPECT_EQ(cache.entries[1].offset, 4);
     EXPECT_EQ(cache.entries[2].offset, 10);
     EXPECT_EQ(cache.entries[4].offset, 27);
-    EXPECT_EQ(cache.values.size(), size_t(4 + 6 + 1 + 16 + 32 + 9 + 12 + 9));
+    EXPECT_EQ(cache.values.size(), size_t(4 + 6 + 1 + 16 + 32 + 9 + 12 + 12));
     EXPECT_EQ(cache.values[0], UniformValueCacheGLES::kUnsetComponent);
     EXPECT_EQ(cache.locations[3], 13);
 
     cache.Apply(wrapper, 0);
     EXPECT_EQ(driver->calls, (std::vector<std::string>{"glUniform4fv(10,1,nan,nan,nan,nan)", "glUniform2uiv(11,3,2143289344)", "glUniform1iv(12,1,2143289344)",
                                                         "glUniformMatrix4fv(13,1,0,nan)", "glUniform4fv(14,8,nan,nan,nan,nan)",
-                                                        "glUniformMatrix3fv(15,1,0,nan)"}));
+                                                        "glUniformMatrix3fv(15,1,0,nan)", "glUniformMatrix3x4fv(16,1,0,nan)",
+                                                        "glUniform4fv(17,3,nan,nan,nan,nan)"}));
     // Nothing changed since stamp 1: nothing is sent; a value stamped 3 is sent from stamp 2.
     driver->Clear();
     cache.Apply(wrapper, 1);

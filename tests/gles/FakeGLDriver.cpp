@@ -244,6 +244,15 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glUniform4uiv, (GLint location, GLsizei count, const GLuint* v), location, count, v[0]);
     FAKE(glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), location, count, transpose, v[0]);
     FAKE(glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), location, count, transpose, v[0]);
+#define FAKE_MATRIX(name) FAKE(name, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), location, count, transpose, v[0])
+    FAKE_MATRIX(glUniformMatrix2fv);
+    FAKE_MATRIX(glUniformMatrix2x3fv);
+    FAKE_MATRIX(glUniformMatrix2x4fv);
+    FAKE_MATRIX(glUniformMatrix3x2fv);
+    FAKE_MATRIX(glUniformMatrix3x4fv);
+    FAKE_MATRIX(glUniformMatrix4x2fv);
+    FAKE_MATRIX(glUniformMatrix4x3fv);
+#undef FAKE_MATRIX
     // The fourth value says whether data came with the call.
     FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), target, size, usage, data != nullptr ? 1 : 0);
     FAKE(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void*), target, offset, size);

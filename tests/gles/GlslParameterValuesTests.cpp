@@ -97,6 +97,52 @@ TEST_F(ParameterWriteTest, PlainWritesAreComparedStampedAndSentOnce)
     EXPECT_EQ(CountGLCalls(*driver, "glUniform3iv(11,1,2)"), 1u) << driver->Log();
 }
 
+TEST_F(ParameterWriteTest, PlainMatricesOfEveryShapeAreCutFromTheirColumnsAndSent)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t rows, columns;
+        bool asVectors;
+        // The source components stored for the first element, and the call that sends two.
+        std::vector<float> stored;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"2x2", 2, 2, false, {0, 1, 4, 5}, "glUniformMatrix2fv(10,2,0,0)"},
+        {"two columns of three rows", 3, 2, false, {0, 1, 2, 4, 5, 6}, "glUniformMatrix2x3fv(10,2,0,0)"},
+        {"two columns of four rows", 4, 2, false, {0, 1, 2, 3, 4, 5, 6, 7}, "glUniformMatrix2x4fv(10,2,0,0)"},
+        {"three columns of two rows", 2, 3, false, {0, 1, 4, 5, 8, 9}, "glUniformMatrix3x2fv(10,2,0,0)"},
+        {"3x3", 3, 3, false, {0, 1, 2, 4, 5, 6, 8, 9, 10}, "glUniformMatrix3fv(10,2,0,0)"},
+        {"three columns of four rows", 4, 3, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "glUniformMatrix3x4fv(10,2,0,0)"},
+        {"four columns of two rows", 2, 4, false, {0, 1, 4, 5, 8, 9, 12, 13}, "glUniformMatrix4x2fv(10,2,0,0)"},
+        {"four columns of three rows", 3, 4, false, {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}, "glUniformMatrix4x3fv(10,2,0,0)"},
+        {"3x3 declared as vectors", 3, 3, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "glUniform4fv(10,6,0,1,2,3)"},
+        {"2x2 declared as vectors", 2, 2, true, {0, 1, 2, 3, 4, 5, 6, 7}, "glUniform4fv(10,4,0,1,2,3)"},
+    };
+    std::vector<float> source(32);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = float(i % 16);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ValueParam param = Param(c.rows, c.columns, kShaderParamFloat, 2);
+        if (c.asVectors)
+            param.flags |= kValueParamMatrixAsVectors;
+        BuildCache({param});
+        ASSERT_EQ(cache.values.size(), c.stored.size() * 2);
+        WriteMatrixValues(Writer(-1, 3), 0, param, source.data(), 2);
+        std::vector<float> stored(c.stored.size() * 2);
+        std::memcpy(stored.data(), cache.Values(0), stored.size() * 4);
+        std::vector<float> expected = c.stored;
+        expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+        EXPECT_EQ(stored, expected);
+        driver->Clear();
+        cache.Apply(wrapper, 3);
+        EXPECT_EQ(driver->Log(), c.call);
+    }
+}
+
 TEST_F(ParameterWriteTest, ConstantBufferWritesFollowTheSlotRules)
 {
     constexpr uint8_t kFill = 0xEE;

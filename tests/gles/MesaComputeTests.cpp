@@ -98,6 +98,60 @@ protected:
         return device->CreateBuffer(desc, nullptr);
     }
 
+    // A colour target of size x size made current for draws without depth test or culling.
+    RenderSurfaceBase* MakeDrawTarget(int32_t size)
+    {
+        RenderSurfaceBase* target = device->CreateRenderColorSurface(device->AllocateTextureID(), size, size, 1, 1, kTexDim2D, 0, 0);
+        if (target == nullptr)
+            return nullptr;
+        RenderTargetSetup setup;
+        setup.color[0] = target;
+        setup.colorCount = 1;
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt(0, 0, size, size));
+        GfxDepthState noDepth;
+        noDepth.depthWrite = false;
+        noDepth.depthFunc = 8;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        device->SetRasterState(device->CreateRasterState(noCull));
+        return target;
+    }
+    // The back buffer becomes the target again and the draw target goes.
+    void DestroyDrawTarget(RenderSurfaceBase* target)
+    {
+        RenderTargetSetup back;
+        back.color[0] = device->GetBackBufferColorSurface();
+        back.colorCount = 1;
+        back.depth = device->GetBackBufferDepthSurface();
+        device->SetRenderTargets(back);
+        device->DestroyRenderSurface(target);
+    }
+    // How many pure green pixels the columns [fromX, toX) of the size x size target hold.
+    int32_t CountGreen(int32_t size, int32_t fromX, int32_t toX)
+    {
+        Image image(size, size, kTexFormatRGBA32);
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, size, size, 0, 0));
+        int32_t green = 0;
+        for (int32_t y = 0; y < size; ++y)
+        {
+            const uint8_t* row = image.GetRowPtr(y);
+            for (int32_t x = fromX; x < toX; ++x)
+                green += row[x * 4] == 0 && row[x * 4 + 1] == 255 && row[x * 4 + 2] == 0 ? 1 : 0;
+        }
+        return green;
+    }
+    // One GLSL program for all stages, without values.
+    void UseProgram(const GpuProgram* program, const GpuProgramParamSet* set)
+    {
+        const GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParamSet* sets[kShaderTypeCount] = {};
+        programs[kShaderVertex] = program;
+        sets[kShaderVertex] = set;
+        device->SetShadersThreadable(programs, sets, nullptr);
+    }
+
     struct NoDelete
     {
         void operator()(GfxDeviceGLES*) const {}
@@ -332,27 +386,10 @@ TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesI
     const uint64_t fetchStampBefore = device->GetBarrierStamp(3);
 
     constexpr int32_t kSize = 8;
-    RenderSurfaceBase* target = device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* target = MakeDrawTarget(kSize);
     ASSERT_NE(target, nullptr);
-    RenderTargetSetup setup;
-    setup.color[0] = target;
-    setup.colorCount = 1;
-    device->SetRenderTargets(setup);
-    device->SetViewport(RectInt(0, 0, kSize, kSize));
     device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    GfxDepthState noDepth;
-    noDepth.depthWrite = false;
-    noDepth.depthFunc = 8;
-    device->SetDepthState(device->CreateDepthState(noDepth));
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device->SetRasterState(device->CreateRasterState(noCull));
-
-    const GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParamSet* sets[kShaderTypeCount] = {};
-    programs[kShaderVertex] = sampler;
-    sets[kShaderVertex] = params.paramSet;
-    device->SetShadersThreadable(programs, sets, nullptr);
+    UseProgram(sampler, params.paramSet);
     GfxTextureBinding binding;
     binding.bindPoint = params.paramSet->textureParams[0].index;
     binding.texture = texture;
@@ -364,23 +401,9 @@ TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesI
     EXPECT_EQ(device->GetPendingBarriers() & 0x8u, 0u);
     EXPECT_GT(device->GetBarrierStamp(3), fetchStampBefore);
 
-    Image image(kSize, kSize, kTexFormatRGBA32);
-    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-    int32_t green = 0;
-    for (int32_t y = 0; y < kSize; ++y)
-    {
-        const uint8_t* row = image.GetRowPtr(y);
-        for (int32_t x = 0; x < kSize; ++x)
-            green += row[x * 4] == 0 && row[x * 4 + 1] == 255 && row[x * 4 + 2] == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(green, kSize * kSize);
+    EXPECT_EQ(CountGreen(kSize, 0, kSize), kSize * kSize);
 
-    RenderTargetSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.colorCount = 1;
-    back.depth = device->GetBackBufferDepthSurface();
-    device->SetRenderTargets(back);
-    device->DestroyRenderSurface(target);
+    DestroyDrawTarget(target);
     device->DestroyGpuProgram(sampler);
     device->DeleteTexture(texture);
     device->DestroyComputeProgram(kernel);
@@ -535,5 +558,91 @@ TEST_F(MesaComputeTest, ComputeBuffersBoundAsTextureBuffersAreSampledAndWrittenA
     device->DeleteBuffer(source);
     device->DeleteBuffer(destination);
     device->DestroyComputeProgram(program);
+}
+} // namespace
+
+namespace
+{
+// Two quads made from the vertex IDs alone: vertices 0-3 the left half of the target, 4-7
+// the right half; the fragments are green.
+const char kHalvesProgram[] = "#version 300 es\n"
+                              "#ifdef VERTEX\n"
+                              "void main() {\n"
+                              "    int corner = gl_VertexID & 3;\n"
+                              "    float x = float(gl_VertexID >> 2) + float(corner == 1 || corner == 2);\n"
+                              "    float y = float(corner >= 2);\n"
+                              "    gl_Position = vec4(x - 1.0, y * 2.0 - 1.0, 0.0, 1.0);\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "out lowp vec4 fragColour;\n"
+                              "void main() { fragColour = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+                              "#endif\n";
+
+TEST_F(MesaComputeTest, IndexedDrawsWithoutVertexStreamsDrawTheIndicesTheyName)
+{
+    LogCapture log;
+    GpuProgramCreationParams params;
+    GpuProgram* program =
+        device->CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(kHalvesProgram), sizeof(kHalvesProgram) - 1, params);
+    ASSERT_NE(program, nullptr) << log.Text();
+    // Left quad's two triangles, then the right quad's.
+    const uint16_t indices16[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    const uint32_t indices32[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetIndex;
+    desc.size = sizeof(indices16);
+    desc.format = kGfxIndexFormat16;
+    GfxBuffer* shortIndices = device->CreateBuffer(desc, indices16);
+    desc.size = sizeof(indices32);
+    desc.format = kGfxIndexFormat32;
+    GfxBuffer* longIndices = device->CreateBuffer(desc, indices32);
+    // Indirect arguments: count, instances, first index, base vertex, base instance.
+    GfxBuffer* arguments = ComputeBuffer(9, 5 * sizeof(uint32_t), 0x40 | 0x4);
+    const uint32_t rightHalf[5] = {6, 1, 6, 0, 0};
+    device->SetComputeBufferData(ComputeBufferID(9), rightHalf, sizeof(rightHalf), 0);
+
+    constexpr int32_t kSize = 8;
+    RenderSurfaceBase* target = MakeDrawTarget(kSize);
+    ASSERT_NE(target, nullptr);
+    UseProgram(program, params.paramSet);
+
+    struct Case
+    {
+        const char* name;
+        GfxBuffer* indices;
+        int32_t firstIndex;
+        bool indirect;
+        ComputeBufferID arguments;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"16-bit indices from the seventh", shortIndices, 6, false, {}, false, true},
+        {"32-bit indices from the first", longIndices, 0, false, {}, true, false},
+        {"no index buffer draws nothing", nullptr, 0, false, {}, false, false},
+        {"arguments from a compute buffer", shortIndices, 0, true, ComputeBufferID(9), false, true},
+        {"an unknown argument buffer draws nothing", shortIndices, 0, true, ComputeBufferID(77), false, false},
+        {"indirect without index buffer draws nothing", nullptr, 0, true, ComputeBufferID(9), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        // Through the interface's slots, as the threaded worker and command buffers call them.
+        GfxDevice& api = *device;
+        if (c.indirect)
+            api.DrawIndexedIndirect(kPrimitiveTriangles, c.indices, c.arguments, 0);
+        else
+            api.DrawIndexedInstanced(kPrimitiveTriangles, c.indices, 6, 1, c.firstIndex);
+        EXPECT_EQ(CountGreen(kSize, 0, kSize / 2), c.left ? kSize * kSize / 2 : 0);
+        EXPECT_EQ(CountGreen(kSize, kSize / 2, kSize), c.right ? kSize * kSize / 2 : 0);
+    }
+
+    DestroyDrawTarget(target);
+    device->DestroyGpuProgram(program);
+    device->DeleteBuffer(shortIndices);
+    device->DeleteBuffer(longIndices);
+    device->DeleteBuffer(arguments);
+    EXPECT_EQ(log.Text(), "");
 }
 } // namespace

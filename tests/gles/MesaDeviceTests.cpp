@@ -631,6 +631,54 @@ constexpr const char* kColouredProgram = "#version 300 es\n"
 constexpr float kColouredTriangle[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
                                        1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
 
+// A triangle over the whole target whose colour comes from one component of each of three
+// matrix uniforms that are neither 3 x 3 nor 4 x 4.
+constexpr const char* kMatrixShapesProgram = "#version 300 es\n"
+                                             "#ifdef VERTEX\n"
+                                             "void main() {\n"
+                                             "    vec2 corner = vec2(float((gl_VertexID & 1) * 4), float((gl_VertexID & 2) * 2));\n"
+                                             "    gl_Position = vec4(corner - 1.0, 0.0, 1.0);\n"
+                                             "}\n"
+                                             "#endif\n"
+                                             "#ifdef FRAGMENT\n"
+                                             "uniform highp mat2 _TwoByTwo;\n"
+                                             "uniform highp mat2x3 _TwoColumnsOfThree;\n"
+                                             "uniform highp mat4x2 _FourColumnsOfTwo;\n"
+                                             "out lowp vec4 fragColour;\n"
+                                             "void main() {\n"
+                                             "    fragColour = vec4(_TwoByTwo[1], _TwoColumnsOfThree[1][2], _FourColumnsOfTwo[3][1]);\n"
+                                             "}\n"
+                                             "#endif\n";
+
+TEST_F(MesaDrawTest, MatrixUniformsOfOtherShapesReachTheShader)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kMatrixShapesProgram, params);
+    ASSERT_NE(program, nullptr);
+    // Each matrix is the upper-left part of a 4 x 4 (row, column): the shader reads (0, 1)
+    // and (1, 1) of the first, (2, 1) of the second and (1, 3) of the third.
+    Matrix4x4f twoByTwo, twoColumns, fourColumns;
+    twoByTwo.SetIdentity();
+    twoByTwo.Get(0, 1) = 0.25f;
+    twoByTwo.Get(1, 1) = 0.5f;
+    twoColumns.SetIdentity();
+    twoColumns.Get(2, 1) = 0.75f;
+    fourColumns.SetIdentity();
+    fourColumns.Get(1, 3) = 1.0f;
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetMatrix(GetPropertyID("_TwoByTwo"), twoByTwo);
+    material.SetMatrix(GetPropertyID("_TwoColumnsOfThree"), twoColumns);
+    material.SetMatrix(GetPropertyID("_FourColumnsOfTwo"), fourColumns);
+    SetShaders(program, params.paramSet, &material);
+    device->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+    EXPECT_NEAR(centre[0], 64, 1);
+    EXPECT_NEAR(centre[1], 128, 1);
+    EXPECT_NEAR(centre[2], 191, 1);
+    EXPECT_EQ(centre[3], 255);
+}
+
 TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
 {
     GpuProgramCreationParams params;

@@ -20,6 +20,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderSurface.h"
+#include "graphics/grab/GrabPass.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
@@ -290,6 +291,8 @@ void Camera::CleanupAfterRenderLoop()
     if (!GetStereoEnabled())
         m_ShadowMapCache->Clear();
     ReleaseDepthTextures();
+    // The grab textures of this render (a named one is grabbed once per camera render).
+    GrabPass::ReleaseTextures();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------

@@ -245,6 +245,9 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
     const bool localShadows = build == nullptr || build->hasLocalLightShadows;
     m_Passes.clear();
     m_Passes.reserve(m_Objects.size());
+    // The camera being rendered, asked once the first grab pass needs it.
+    GrabCameraState grabCamera;
+    int32_t grabCameraKnown = -1;
     for (size_t i = 0; i < m_Objects.size(); ++i)
     {
         RenderObjectData& object = m_Objects[i];
@@ -333,13 +336,20 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                 entry.flags |= kForwardPassSeveral;
             if ((flags & (0x3u << 3)) != 0)
                 entry.flags |= kForwardPassLightmappedOrProbes;
-            // Only the first grab pass of a texture copies the target.
-            if (pass.GetKind() == kShaderPassGrab &&
-                std::find(m_GrabNames.begin(), m_GrabNames.end(), pass.GetGrabTextureName()) == m_GrabNames.end())
+            if (pass.GetKind() == kShaderPassGrab)
             {
-                m_GrabNames.push_back(pass.GetGrabTextureName());
-                entry.flags |= kForwardPassGrabCopy;
-                m_Flags |= kForwardLoopGrabCopy;
+                // Only the first grab pass of a texture copies the target.
+                if (std::find(m_GrabNames.begin(), m_GrabNames.end(), pass.GetGrabTextureName()) == m_GrabNames.end())
+                {
+                    m_GrabNames.push_back(pass.GetGrabTextureName());
+                    entry.flags |= kForwardPassGrabCopy;
+                    m_Flags |= kForwardLoopGrabCopy;
+                }
+                if (grabCameraKnown == -1)
+                    grabCameraKnown = GetGrabPassCamera().GetCurrentCamera(grabCamera) ? 1 : 0;
+                // Without a camera, or a texture, the pass binds nothing when drawn.
+                if (grabCameraKnown == 1)
+                    GrabPass::Prepare(m_GrabTextures, pass, grabCamera, GetDefaultPassContext());
             }
             m_Passes.push_back(entry);
             first = false;
@@ -640,7 +650,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
                 // A receiver takes the light's shadows for this light's draw only.
                 const bool shadowed = receiver && SetupAdditiveLightShadows(entry.objectIndex, light, passContext);
                 batcher.ApplyPassAndDrawNode(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask),
-                                             nullptr, uint32_t(object.nodeIndex), object.subMesh, nullptr);
+                                             &m_GrabTextures, uint32_t(object.nodeIndex), object.subMesh, nullptr);
                 if (shadowed)
                     ClearShadowKeywords(passContext.keywords);
                 if (setup == LightingServices::kForwardAddLightWithScissor)
@@ -677,7 +687,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
                 lighting.SetupForwardVertexLights(nullptr, m_Results, 0, 0, passContext);
             }
             batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask), 0,
-                                    (entry.flags & kForwardPassSeveral) != 0);
+                                    (entry.flags & kForwardPassSeveral) != 0, &m_GrabTextures);
         }
         batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
     }

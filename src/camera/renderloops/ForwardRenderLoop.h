@@ -12,6 +12,7 @@
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/renderloops/RenderObjectSorting.h"
 #include "core/containers/dynamic_array.h"
+#include "graphics/grab/GrabPass.h"
 
 class SharedMaterialData;
 struct CullResults;
@@ -124,6 +125,8 @@ private:
     dynamic_array<uint8_t> m_ObjectFlags;
     dynamic_array<ForwardPassEntry> m_Passes;
     dynamic_array<int32_t> m_GrabNames;
+    // The grab textures prepared for this loop's grab passes; the passes bind them.
+    GrabTextureTable m_GrabTextures{kMemTempJobAlloc};
     bool m_ShadowsEnabled = false;
     int32_t m_ShadowProjection = 1;
     Vector4f m_ShadowFade{0, 0, 0, 0};

@@ -88,7 +88,8 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
 }
 
 int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
-                                ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout)
+                                ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout,
+                                const GrabTextureTable* grabTextures)
 {
     ProgramVariant* variants[kShaderStageCount] = {};
     int32_t channels;
@@ -96,7 +97,7 @@ int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassCo
         // The material's keywords join the context's for this pass only.
         KeywordRestore restore{context, context.keywords};
         context.keywords.Or(material.keywords);
-        channels = pass.ApplyPass(int32_t(material.stateHash), &material.properties, context, shader, passIndex, nullptr,
+        channels = pass.ApplyPass(int32_t(material.stateHash), &material.properties, context, shader, passIndex, grabTextures,
                                   variants, nullptr);
     }
     if (outLayout != nullptr)
@@ -133,7 +134,7 @@ void RenderNodeBatcher::SetWorldTransformSign(BuiltinShaderParamValues& values, 
 
 void RenderNodeBatcher::ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
                                         ShaderPass& pass, int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching,
-                                        void*, void*)
+                                        const GrabTextureTable* grabTextures, void*)
 {
     const bool instancedPass = m_Instancing_Allowed && material.HasFlag(SharedMaterialData::kInstancingVariants) &&
                                pass.HasInstancingVariant();
@@ -156,7 +157,7 @@ void RenderNodeBatcher::ApplyShaderPass(ShaderPassContext& context, const Shared
 
     const bool instancingOn = context.keywords.IsEnabled(m_InstancingKeyword);
     InstancingLayout layout;
-    m_PassChannels = ApplyMaterialShaderPass(material, context, shader, pass, passIndex, instancingOn ? &layout : nullptr);
+    m_PassChannels = ApplyMaterialShaderPass(material, context, shader, pass, passIndex, instancingOn ? &layout : nullptr, grabTextures);
 
     uint32_t disableBatching = 0;
     if (shader != nullptr && shader->GetRuntimeShader() != nullptr)
@@ -288,14 +289,14 @@ void RenderNodeBatcher::DrawBatch(const RenderNodeReference* references, uint32_
 }
 
 void RenderNodeBatcher::ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
-                                             ShaderPass& pass, int32_t passIndex, void*, uint32_t nodeIndex,
-                                             uint32_t subMesh, void* extraArgument)
+                                             ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures,
+                                             uint32_t nodeIndex, uint32_t subMesh, void* extraArgument)
 {
     context.keywords.Disable(m_InstancingKeyword);
     ResetInstancingLayout(m_InstancingLayout);
     m_HasInstancingLayout = false;
     m_Instancing.Reset();
-    m_PassChannels = ApplyMaterialShaderPass(material, context, shader, pass, passIndex, nullptr);
+    m_PassChannels = ApplyMaterialShaderPass(material, context, shader, pass, passIndex, nullptr, grabTextures);
     SendSheetIfNeeded();
     if (m_PassChannels == -1)
         return;

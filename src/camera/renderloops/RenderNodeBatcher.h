@@ -17,6 +17,7 @@ class ShaderObject;
 class ShaderPass;
 class SharedMaterialData;
 struct BuiltinShaderParamValues;
+struct GrabTextureTable;
 struct ShaderPassContext;
 
 // Why a node cannot join the current batch (0: it can).
@@ -61,9 +62,11 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
 
 // Applies one pass of a shader with a material's shared data and keywords; the result is the
 // pass's vertex channel mask (-1: the pass draws nothing). With outLayout, the instancing
-// layout of the programs the pass resolved to.
+// layout of the programs the pass resolved to. A grab pass binds the render loop's prepared
+// grab texture when grabTextures is given, else grabs now.
 int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
-                                ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout);
+                                ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout,
+                                const GrabTextureTable* grabTextures = nullptr);
 
 // Node batching flags (the renderer kind's): bit 1 instancing requested, bit 2 procedural.
 enum NodeBatchingFlags : uint32_t
@@ -82,16 +85,16 @@ public:
     RenderNodeBatcher& operator=(const RenderNodeBatcher&) = delete;
 
     void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader, ShaderPass& pass,
-                         int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching, void* extraData = nullptr,
-                         void* extraData2 = nullptr);
+                         int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching,
+                         const GrabTextureTable* grabTextures = nullptr, void* extraData2 = nullptr);
     void Add(const RenderNodeReference& reference);
     // Draws the pending batch, if any, and empties it.
     void Flush();
     void DrawBatch(const RenderNodeReference* references, uint32_t count, int32_t channels);
     // subMesh's high half carries kCustomDrawFlag: the node's custom draw callback draws it.
     void ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
-                              ShaderPass& pass, int32_t passIndex, void* extraData, uint32_t nodeIndex, uint32_t subMesh,
-                              void* extraArgument);
+                              ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures, uint32_t nodeIndex,
+                              uint32_t subMesh, void* extraArgument);
     int32_t CanAddInstanced(const RenderNode& node, uint32_t nodeBatchingFlags);
     // tolva_WorldTransformParams.w = -1 (negative) or 1; the built-in vectors become changed.
     static void SetWorldTransformSign(BuiltinShaderParamValues& values, bool negative);

@@ -1,6 +1,7 @@
 #include "gfx/batching/DynamicBatchJobs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/containers/dynamic_array.h"
@@ -12,6 +13,8 @@ using namespace DynamicBatching;
 
 namespace
 {
+std::atomic<int32_t> gLiveBatches{0};
+
 // The records of one batch, freed by a job that runs after the copy jobs.
 struct DynamicBatchJobs
 {
@@ -26,6 +29,7 @@ void ReleaseBatchJobs(void* userData)
         batch->jobs[i].~DynamicBatchJob();
     MemoryFree(batch->jobs, kMemTempJobAlloc);
     DeleteLabelled(batch, kMemTempJobAlloc);
+    gLiveBatches.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ScheduleRelease(const JobWaitHandle& fence, void* userData)
@@ -42,6 +46,11 @@ void ScheduleRelease(const JobWaitHandle& fence, void* userData)
     }
 }
 } // namespace
+
+int32_t GetLiveDynamicBatchJobRecords()
+{
+    return gLiveBatches.load(std::memory_order_relaxed);
+}
 
 uint32_t DynamicBatchJobIndexBudget(int32_t workerCount)
 {
@@ -91,6 +100,7 @@ uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* m
     const uint32_t budget = strip ? kMaxBatchIndices : DynamicBatchJobIndexBudget(GetJobWorkerThreadCount());
 
     DynamicBatchJobs* batch = TOLVA_NEW(DynamicBatchJobs, kMemTempJobAlloc)();
+    gLiveBatches.fetch_add(1, std::memory_order_relaxed);
     // At most one job per mesh.
     batch->jobs = static_cast<DynamicBatchJob*>(
         TOLVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(DynamicBatchJob) * count, alignof(DynamicBatchJob)));
@@ -137,12 +147,9 @@ uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* m
     DynamicVBOChunkHandle chunk;
     device.ScheduleDynamicGeometryJobs(&BatchJobCopyGeometry, &ScheduleRelease, batch, instructions.data(),
                                        batch->count, renderMode, &chunk);
+    // From here the release callback owns the records, also when no chunk was had.
     if (chunk.chunkIndex < 0)
-    {
-        // Nothing was scheduled, so nothing frees the records but this call.
-        ReleaseBatchJobs(batch);
         return 0;
-    }
     if (properties != nullptr)
         device.SetShaderPropertiesShared(*properties);
     device.SetWorldMatrixAndType(kIdentityMatrix4x4f, 0);

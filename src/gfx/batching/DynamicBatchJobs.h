@@ -41,6 +41,10 @@ struct DynamicBatchJob
     GeometryJobData data;
 };
 
+// The batches whose job records are made and not yet freed (every one goes, whatever chunk
+// the device had).
+int32_t GetLiveDynamicBatchJobRecords();
+
 // One job's index budget: 32000 spread over the workers, never below 4000.
 uint32_t DynamicBatchJobIndexBudget(int32_t workerCount);
 

@@ -357,7 +357,8 @@ public:
     // ---- Geometry jobs and shared data
     virtual void ScheduleGeometryJobs(JobFunc function, const GeometryJobInstruction* instructions, uint32_t count);
     // The jobs run as one parallel batch: the function receives the array of their data
-    // records and its index. The chunk they share is written to outChunk.
+    // records and its index. The chunk they share is written to outChunk. The scheduled
+    // callback runs in every case, with no fence when no chunk was had and nothing runs.
     virtual void ScheduleDynamicGeometryJobs(JobForEachFunc function, GeometryJobsScheduledCallback scheduled,
                                              void* scheduledUserData, const GeometryJobInstruction* instructions,
                                              uint32_t count, GfxPrimitiveType renderMode,

@@ -97,6 +97,10 @@ void GfxDevice::ScheduleDynamicGeometryJobs(JobForEachFunc function, GeometryJob
         DeleteLabelled(open, m_MemoryLabel);
         if (outChunk != nullptr)
             *outChunk = DynamicVBOChunkHandle();
+        // No job runs; the callback still hears of it (with no fence), so the owner of the
+        // job records frees them in the one place it does, whichever device got no chunk.
+        if (scheduled != nullptr)
+            scheduled(JobWaitHandle(), scheduledUserData);
         return;
     }
     open->vertexBytes = vertexBytes;

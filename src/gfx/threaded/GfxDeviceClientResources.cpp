@@ -265,9 +265,17 @@ void GfxDeviceClient::ScheduleDynamicGeometryJobs(JobForEachFunc function, Geome
         indexBytes += (instructions[i].indexSize + 1) & ~1u;
     }
     DynamicVBOChunkHandle chunk;
-    GetDynamicVBO().GetChunkWithIndexSize(1, vertexBytes, 2, indexBytes / 2, renderMode, &chunk);
+    const bool granted = GetDynamicVBO().GetChunkWithIndexSize(1, vertexBytes, 2, indexBytes / 2, renderMode, &chunk);
     if (outChunk != nullptr)
         *outChunk = chunk;
+    if (!granted)
+    {
+        // Nothing to draw into: no job is recorded, and the caller's records go now, as the
+        // real device lets them go when it has no chunk.
+        if (scheduled != nullptr)
+            scheduled(JobWaitHandle(), scheduledUserData);
+        return;
+    }
     GfxCommandWriter& writer = BeginCommand(kGfxCmdScheduleDynamicGeometryJobs);
     writer.Write(GfxCmdDynamicGeometryJobs{function, scheduled, scheduledUserData, count, renderMode});
     writer.WriteArray(instructions, count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/config/CommandLine.h"
+#include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shell/FrameCaptureHook.h"
@@ -15,16 +16,15 @@
 #include "graphics/textures/ImmediateDraws.h"
 #include "player/settings/PlayerSettings.h"
 #include "shell/device/DeviceInformation.h"
+#include "shell/display/DisplaySurface.h"
 #include "shell/display/ShellGLES.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
 
 namespace
 {
-// The copy program of BlitToSystemSurface and the texture ID the copied frame is bound under
-// (the back-buffer texture).
+// The copy program of BlitToSystemSurface.
 BlitProgramGLES gBlitProgram;
-TextureID gBackBufferTexture;
 int32_t gCaptureWidth = 0;
 int32_t gCaptureHeight = 0;
 // The main display's engine pair and the context it renders in: the back buffer the back end
@@ -173,27 +173,47 @@ bool BlitProgramConvertsToSRGB()
     return IsLinearColorSpace() && !GetGraphicsCaps().hasSRGB;
 }
 
+bool SetBackBufferSize(BackBufferTextureRecord& record, int32_t api, RenderSurfaceBase* surface, int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1)
+    {
+        ErrorStringMsg("SetBackBufferSize: the back buffer cannot be %d x %d", width, height);
+        return false;
+    }
+    GfxDeviceGLES* device = api == apiMetal ? nullptr : RealDeviceGLES();
+    const TextureRecordGLES* sourceRecord = surface != nullptr ? FindTextureRecordGLES(surface->textureID) : nullptr;
+    if (api != apiMetal && (device == nullptr || sourceRecord == nullptr || sourceRecord->glName == 0))
+        return false;
+    record.width = width;
+    record.height = height;
+    record.texelWidth = 1.0f / float(width);
+    record.texelHeight = (api == apiMetal ? -1.0f : 1.0f) / float(height);
+    // No Metal back end runs here, so only OpenGL ES binds.
+    if (device == nullptr)
+        return true;
+    if (!record.textureID.IsValid())
+        record.textureID = device->AllocateTextureID();
+    if (TextureRecordGLES* texture = FindOrCreateTextureRecordGLES(record.textureID))
+    {
+        texture->glName = sourceRecord->glName;
+        texture->glTarget = GL_TEXTURE_2D;
+        texture->format = sourceRecord->format;
+        texture->width = width;
+        texture->height = height;
+        texture->depth = 1;
+        texture->mipCount = 1;
+    }
+    return true;
+}
+
 void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
 {
     GfxDeviceGLES* device = RealDeviceGLES();
     if (device == nullptr || source == nullptr || systemColor == nullptr)
         return;
-    const TextureRecordGLES* sourceRecord = FindTextureRecordGLES(source->textureID);
-    if (sourceRecord == nullptr || sourceRecord->glName == 0)
+    BackBufferTextureRecord& backBuffer = GetBackBufferTexture();
+    if (!SetBackBufferSize(backBuffer, apiOpenGLES3, source, source->width, source->height))
         return;
-    // The back-buffer texture names the source's GL texture.
-    if (!gBackBufferTexture.IsValid())
-        gBackBufferTexture = device->AllocateTextureID();
-    if (TextureRecordGLES* record = FindOrCreateTextureRecordGLES(gBackBufferTexture))
-    {
-        record->glName = sourceRecord->glName;
-        record->glTarget = GL_TEXTURE_2D;
-        record->format = sourceRecord->format;
-        record->width = source->width;
-        record->height = source->height;
-        record->depth = 1;
-        record->mipCount = 1;
-    }
     BindDisplayRenderTarget(systemColor, systemDepth);
     device->SetViewport(RectInt(0, 0, systemColor->width, systemColor->height));
     device->DisableScissor();
@@ -201,7 +221,7 @@ void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemCol
     if (!gBlitProgram.Create(device->GetApi(), *device, 0, BlitProgramConvertsToSRGB()))
         return;
     device->BeforeDrawCall();
-    gBlitProgram.Blit(*device, gBackBufferTexture);
+    gBlitProgram.Blit(*device, backBuffer.textureID);
 }
 
 void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -335,9 +355,10 @@ void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* dept
 void DestroyBlitProgramGLES()
 {
     gBlitProgram.Destroy();
-    if (gBackBufferTexture.IsValid())
-        ForgetTextureRecordGLES(gBackBufferTexture);
-    gBackBufferTexture = TextureID();
+    BackBufferTextureRecord& backBuffer = GetBackBufferTexture();
+    if (backBuffer.textureID.IsValid())
+        ForgetTextureRecordGLES(backBuffer.textureID);
+    backBuffer = BackBufferTextureRecord();
 }
 
 void SetFrameCaptureSizeGLES(int32_t width, int32_t height)

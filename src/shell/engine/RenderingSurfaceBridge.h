@@ -7,6 +7,7 @@
 // are made from. Everything answers nothing or does nothing while no OpenGL ES device runs.
 #include <cstdint>
 
+struct BackBufferTextureRecord;
 struct CapturedFramePixels;
 struct RenderSurfaceBase;
 
@@ -35,6 +36,11 @@ void BindDisplayRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 // Copies the source colour into the shown colour: the back-buffer texture names the source,
 // the system pair becomes the target, which is cleared and drawn with the copy program.
 void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth);
+// The back-buffer texture takes the size (texel size 1/width and 1/height, -1/height under
+// Metal) and names the surface's texture: on OpenGL ES through the texture map (its entry made
+// when absent). False, and nothing changes, for a size below 1 or a surface without a GL
+// texture.
+bool SetBackBufferSize(BackBufferTextureRecord& record, int32_t api, RenderSurfaceBase* surface, int32_t width, int32_t height);
 // Cameras stop rendering into the surfaces (after the GPU finished with them).
 void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // After the shell made the main display's surface again: the pair becomes the back buffer,

@@ -12,6 +12,7 @@
 namespace
 {
 ScreenState gScreen;
+BackBufferTextureRecord gBackBufferTexture;
 bool gHasHideHomeIndicatorOverride = false;
 bool gHideHomeIndicatorOverride = false;
 bool gHasGestureEdgesOverride = false;
@@ -34,6 +35,7 @@ void ApplyOrientationSwap(int32_t orientation)
 } // namespace
 
 const ScreenState& GetScreenState() { return gScreen; }
+BackBufferTextureRecord& GetBackBufferTexture() { return gBackBufferTexture; }
 
 void ResetScreenStateForTests()
 {

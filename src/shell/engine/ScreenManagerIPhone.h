@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/strings/String.h"
+#include "gfx/device/GfxDeviceTypes.h"
 #include "player/platform/ScreenManager.h"
 
 // Orientation codes: 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape
@@ -33,6 +34,18 @@ struct ScreenState
     float safeArea[4] = {0, 0, 0, 0}; // x, y, width, height
 };
 const ScreenState& GetScreenState();
+
+// The texture a frame copied to a display is bound under (the back-buffer texture): its ID,
+// its size and its texel size as shaders read them.
+struct BackBufferTextureRecord
+{
+    TextureID textureID;
+    int32_t width = 0;
+    int32_t height = 0;
+    float texelWidth = 0.0f;
+    float texelHeight = 0.0f;
+};
+BackBufferTextureRecord& GetBackBufferTexture();
 // Back to the start-up state (tests).
 void ResetScreenStateForTests();
 

@@ -19,10 +19,14 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/grab/GrabPass.h"
+#include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/managers/GameManager.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
 
 using namespace renderlooptest;
 
@@ -160,6 +164,100 @@ TEST_F(ForwardRenderLoopTest, PassesSplitIntoJobsAndAGrabPassMakesOne)
     loop.PrepareObjects(nullptr);
     loop.PerformRendering(false, false);
     EXPECT_EQ(loop.GetLastJobCount(), 1);
+}
+
+namespace
+{
+// The camera a grab measures, fixed; and the graphics library's grab operations, counting
+// which way each grab pass was applied.
+class GrabsInTheLoop final : public GrabPassCamera, public ShaderGrabOperations
+{
+public:
+    GrabsInTheLoop()
+    {
+        // Each grab texture needs its own property name.
+        m_MadeRegistry = !IsPropertyNameRegistryCreated();
+        if (m_MadeRegistry)
+            InitializePropertyNameRegistry();
+        SetGrabPassCamera(this);
+        m_Previous = SetShaderGrabOperations(this);
+    }
+    ~GrabsInTheLoop() override
+    {
+        GrabPass::ReleaseTextures();
+        // The global values hold the grab textures under names of this test's registry.
+        GetDefaultPassContext().properties.Clear(false);
+        SetShaderGrabOperations(m_Previous);
+        SetGrabPassCamera(nullptr);
+        if (m_MadeRegistry)
+            CleanupPropertyNameRegistry();
+    }
+    bool GetCurrentCamera(GrabCameraState& out) override
+    {
+        out.pixelRect = out.renderRect = RectInt(0, 0, 64, 32);
+        return true;
+    }
+    void BindPreparedGrab(ShaderPass& pass, ShaderPassContext& context, const GrabTextureTable& table) override
+    {
+        ++prepared;
+        GrabPass::BindPrepared(pass.GetGrabTextureName(), context, table);
+    }
+    void GrabNow(ShaderPass& pass, ShaderPassContext& context) override
+    {
+        ++grabbedNow;
+        GrabPass::GrabNow(pass.GetGrabTextureName(), context);
+    }
+    int prepared = 0;
+    int grabbedNow = 0;
+
+private:
+    ShaderGrabOperations* m_Previous = nullptr;
+    bool m_MadeRegistry = false;
+};
+} // namespace
+
+TEST_F(ForwardRenderLoopTest, GrabPassesBindTheTexturesTheLoopPreparedAndANamedOneGrabsOnce)
+{
+    Camera& camera = MakeCamera();
+    GrabsInTheLoop grabs;
+    // The grab textures take the default colour format.
+    GetGraphicsCaps().renderTextureFormatSupported[kRTFormatARGB32] = true;
+    TestShaderObject& grabbingDefault = MakeShader({{{"grab", ""}}});
+    TestShaderObject& grabbingNamed = MakeShader({{{"grab", ""}}});
+    const int32_t named = GetPropertyID("_BehindTex");
+    grabbingNamed.runtime->GetSubShader(0).GetPass(0).SetGrabTextureName(named);
+    // One default grab and two objects (two materials, so no batch) sharing a named grab.
+    for (int i = 0; i < 3; ++i)
+        AddNode(MakeMaterial(), 2000, float(i));
+    RenderLoopContext& context = MakeContext();
+    context.camera = &camera;
+    BuildRenderObjectLists(context);
+    const ShaderObject* byNode[3] = {&grabbingDefault, &grabbingNamed, &grabbingNamed};
+    for (RenderObjectData& object : context.opaque)
+        object.shader = byNode[object.nodeIndex];
+    const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
+    Device().ClearCalls();
+    DoForwardShaderRenderLoop(context, context.opaque, nullptr, true, false, false, 0);
+
+    EXPECT_EQ(grabs.prepared, 3) << "every grab pass drew with the loop's table";
+    EXPECT_EQ(grabs.grabbedNow, 0);
+    std::vector<std::string> copies;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+        if (call.name == "GrabIntoRenderTexture")
+            copies.push_back(call.arguments.substr(call.arguments.find(',') + 2));
+    EXPECT_EQ(copies, (std::vector<std::string>{"0, 0, 64, 32", "0, 0, 64, 32"})) << "the default grab and the named one once";
+    // The shaders see both textures through the global sheet.
+    const ShaderPropertySheet& global = GetDefaultPassContext().properties;
+    const ShaderTextureSlot* defaultSlot = global.FindTextureSlot(GetPropertyID(GrabPass::kDefaultGrabTextureName));
+    const ShaderTextureSlot* namedSlot = global.FindTextureSlot(named);
+    ASSERT_NE(defaultSlot, nullptr);
+    ASSERT_NE(namedSlot, nullptr);
+    EXPECT_NE(defaultSlot->textureID, 0);
+    EXPECT_NE(namedSlot->textureID, 0);
+    EXPECT_NE(defaultSlot->textureID, namedSlot->textureID);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore + 2) << "kept to the end of the camera's render";
+    camera.CleanupAfterRenderLoop();
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore) << "given back when the camera's render ends";
 }
 
 TEST_F(ForwardRenderLoopTest, CustomDrawNodesGoToTheListOfTheirQueue)

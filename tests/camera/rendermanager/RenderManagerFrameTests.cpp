@@ -163,13 +163,13 @@ namespace
 {
 int gListsCleared = 0;
 int gListsDestroyed = 0;
-IntermediateRendererList* MakeCountedList() { return new IntermediateRendererList(); }
-void ClearCountedList(IntermediateRendererList* list, size_t start)
+IntermediateRenderers* MakeCountedList() { return new IntermediateRenderers(); }
+void ClearCountedList(IntermediateRenderers* list, size_t start)
 {
     ++gListsCleared;
     list->Clear(start);
 }
-void DestroyCountedList(IntermediateRendererList* list)
+void DestroyCountedList(IntermediateRenderers* list)
 {
     ++gListsDestroyed;
     delete list;

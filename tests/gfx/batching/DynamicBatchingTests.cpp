@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../GfxTestSupport.h"
+#include "../threaded/RenderWorkerTestSupport.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/Matrix4x4f.h"
 #include "gfx/batching/DynamicBatchJobs.h"
@@ -492,6 +495,57 @@ TEST_F(DynamicBatchJobsTest, ABatchStopsAt32000IndicesAndAFailedChunkDrawsNothin
                                     kPrimitiveTriangles),
               0u);
     EXPECT_EQ(failing.CountCalls("DynamicVBO::DrawChunk"), 0u);
+}
+
+TEST_F(DynamicBatchJobsTest, EveryBatchsJobRecordsAreFreedWhicheverDeviceGotNoChunk)
+{
+    PositionNormalMesh mesh(3);
+    const std::vector<uint16_t> triangle = {0, 1, 2};
+    const std::vector<DynamicBatchMeshEntry> entries = Entries(mesh, 70, triangle);
+    struct Case
+    {
+        const char* name;
+        bool client, threaded, realFails;
+        uint32_t batched;
+    };
+    const Case cases[] = {
+        {"the real device with a chunk", false, false, false, 70},
+        {"the real device without one", false, false, true, 0},
+        {"a forwarding client over a device without one", true, false, true, 0},
+        {"a threaded client whose worker gets a chunk", true, true, false, 70},
+        {"a threaded client whose worker gets none", true, true, true, 70},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Batches of earlier tests may still be waiting for their release job.
+        const int32_t before = GetLiveDynamicBatchJobRecords();
+        if (c.client)
+        {
+            ClientOverRenderWorker device(c.threaded);
+            ASSERT_TRUE(device.started);
+            device.real->SetFailStorage(c.realFails);
+            // The threaded client draws into a chunk of its own; the worker's is another.
+            EXPECT_EQ(BuildDynamicBatchJobs(*device.client, entries.data(), uint32_t(entries.size()), kPositionNormal,
+                                            kPositionNormal, 24, nullptr, 0, nullptr, kPrimitiveTriangles),
+                      c.batched);
+            device.client->CompleteGeometryJobs();
+            device.Sync();
+        }
+        else
+        {
+            GfxDeviceRecording device;
+            device.SetFailStorage(c.realFails);
+            EXPECT_EQ(BuildDynamicBatchJobs(device, entries.data(), uint32_t(entries.size()), kPositionNormal,
+                                            kPositionNormal, 24, nullptr, 0, nullptr, kPrimitiveTriangles),
+                      c.batched);
+            device.CompleteGeometryJobs();
+        }
+        // The records go in a job after the copies: wait for it (at most two seconds).
+        for (int i = 0; i < 200 && GetLiveDynamicBatchJobRecords() > before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(GetLiveDynamicBatchJobRecords(), before);
+    }
 }
 
 TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailable)

@@ -12,6 +12,7 @@
 #include "apple/UIScreen.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shell/FrameCaptureHook.h"
+#include "gles/TextureRecordGLES.h"
 #include "player/services/PlayerGfxDevice.h"
 #include "shell/app/AppControllerTestSupport.h"
 #include "shell/display/DisplayManager.h"
@@ -463,6 +464,76 @@ TEST_F(DisplaySurfaceDeviceTest, ASecondaryDisplayGetsItsSurfaceOnFirstRequestAn
     EXPECT_EQ(DisplayManager::Instance().GetDisplay(external.Get()), nullptr);
     RenderFrame(5, 6, 7);
     ExpectColor(ReadPixel(surface->systemFramebuffer, 2, 2), 5, 6, 7);
+}
+
+TEST_F(DisplaySurfaceDeviceTest, TheBackBufferTextureTakesTheCopiedFramesSizeAndTexture)
+{
+    // A half-size target: the present copies it to the shown colour through the back-buffer
+    // texture.
+    RenderingSurfaceParams params;
+    params.renderWidth = int32_t(surface->base.systemWidth) / 2;
+    params.renderHeight = int32_t(surface->base.systemHeight) / 2;
+    RecreateMain(params);
+    ASSERT_NE(surface->targetColorTexture, 0u);
+    RenderFrame(40, 80, 120);
+    const BackBufferTextureRecord& backBuffer = GetBackBufferTexture();
+    EXPECT_EQ(backBuffer.width, params.renderWidth);
+    EXPECT_EQ(backBuffer.height, params.renderHeight);
+    EXPECT_FLOAT_EQ(backBuffer.texelWidth, 1.0f / float(params.renderWidth));
+    EXPECT_FLOAT_EQ(backBuffer.texelHeight, 1.0f / float(params.renderHeight));
+    const TextureRecordGLES* bound = FindTextureRecordGLES(backBuffer.textureID);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->glName, surface->targetColorTexture);
+    EXPECT_EQ(bound->glTarget, uint32_t(GL_TEXTURE_2D));
+
+    struct Case
+    {
+        const char* name;
+        int32_t api;
+        RenderSurfaceBase* source;
+        int32_t width, height;
+        bool accepted;
+        float texelHeight;
+    };
+    const Case cases[] = {
+        {"OpenGL ES", apiOpenGLES3, surface->base.engineColorBuffer, 64, 32, true, 1.0f / 32.0f},
+        {"Metal's texel height is negative", apiMetal, nullptr, 64, 32, true, -1.0f / 32.0f},
+        {"no width", apiOpenGLES3, surface->base.engineColorBuffer, 0, 32, false, 0.0f},
+        {"a negative height", apiMetal, nullptr, 64, -1, false, 0.0f},
+        {"a source without a texture", apiOpenGLES3, surface->base.systemDepthBuffer, 64, 32, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BackBufferTextureRecord record;
+        record.width = 7;
+        LogCapture log;
+        EXPECT_EQ(SetBackBufferSize(record, c.api, c.source, c.width, c.height), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(record.width, c.width);
+            EXPECT_EQ(record.height, c.height);
+            EXPECT_FLOAT_EQ(record.texelWidth, 1.0f / float(c.width));
+            EXPECT_FLOAT_EQ(record.texelHeight, c.texelHeight);
+        }
+        else
+        {
+            EXPECT_EQ(record.width, 7) << "nothing changes";
+        }
+        const bool badSize = c.width < 1 || c.height < 1;
+        EXPECT_EQ(log.Count("SetBackBufferSize: the back buffer cannot be " + std::to_string(c.width) + " x " +
+                            std::to_string(c.height)),
+                  badSize ? 1u : 0u);
+        // Only OpenGL ES binds a texture ID.
+        EXPECT_EQ(record.textureID.IsValid(), c.accepted && c.api != apiMetal);
+        if (record.textureID.IsValid())
+        {
+            const TextureRecordGLES* texture = FindTextureRecordGLES(record.textureID);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->glName, surface->targetColorTexture);
+            ForgetTextureRecordGLES(record.textureID);
+        }
+    }
 }
 
 TEST_F(DisplaySurfaceDeviceTest, SupportFunctionsAnswerForTheRunningDevice)
