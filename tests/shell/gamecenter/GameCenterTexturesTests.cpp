@@ -71,11 +71,17 @@ TEST(GameCenterTextures, TheTexturesThePartsOfTheBridgeAskFor)
         EXPECT_EQ(texture->GetDataHeight(), c.height);
         EXPECT_EQ(texture->GetCreationFlags() & kTextureCreateMipMaps, 0);
         if (c.width == 76 || c.width == 3)
+        {
             EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
+        }
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        }
         else
+        {
             EXPECT_EQ(log.Text(), "");
+        }
         if (c.width == 3)
         {
             ColorRGBA32 pixels[6];
