@@ -87,6 +87,13 @@ void AwakeRecorder::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(AwakeRecorder)
 
+std::vector<std::string>* AfterLoadManager::log = nullptr;
+void AfterLoadManager::RegisterClass()
+{
+    RegisterObjectClass<AfterLoadManager>(ObjectClassDescription{"AfterLoadManager", "", 90606, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(AfterLoadManager)
+
 std::vector<std::string>& ProducedAssetLog()
 {
     static std::vector<std::string> log;
@@ -208,6 +215,7 @@ void RegisterPlayerTestClasses()
     CountingNetworkManager::RegisterClass();
     MonoManager::RegisterClass();
     AwakeRecorder::RegisterClass();
+    AfterLoadManager::RegisterClass();
     SiblingCountingComponent::RegisterClass();
     TestAsset::RegisterClass();
     Font::RegisterClass();

@@ -75,6 +75,21 @@ public:
     static std::vector<std::string>* log;
 };
 
+// Stands in for a settings manager that is awakened again after a scene load (the 3D physics
+// manager of table entry 9): appends "after load" to the log set by the test.
+class AfterLoadManager : public GlobalGameManager
+{
+    TOLVA_DECLARE_OBJECT_CLASS(AfterLoadManager, GlobalGameManager)
+public:
+    AfterLoadManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    void AwakeAfterLoad(AwakeFromLoadMode) override
+    {
+        if (log != nullptr)
+            log->push_back("after load");
+    }
+    static std::vector<std::string>* log;
+};
+
 // A component whose cleanup counts the entries of its game object's component list and how
 // many of the components named in `siblings` are still alive then, into `cleanups`.
 class SiblingCountingComponent : public Tolva::Component

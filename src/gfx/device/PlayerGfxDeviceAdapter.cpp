@@ -50,6 +50,11 @@ bool PlayerGfxDeviceAdapter::HandleInvalidState()
     return GetGfxDevice().HandleInvalidState();
 }
 
+void PlayerGfxDeviceAdapter::InvalidateState()
+{
+    GetGfxDevice().InvalidateState();
+}
+
 void PlayerGfxDeviceAdapter::SetCurrentDisplay(int32_t) {}
 
 void PlayerGfxDeviceAdapter::SetStereoTarget(int32_t eye)

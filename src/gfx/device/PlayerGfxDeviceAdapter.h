@@ -16,6 +16,7 @@ public:
     void ResetFrameStats() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
+    void InvalidateState() override;
     // One display renders in this system and the device keeps no per-display state.
     void SetCurrentDisplay(int32_t display) override;
     void SetStereoTarget(int32_t eye) override;

@@ -80,6 +80,10 @@ void GraphicsHelper::ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color,
     ShaderPass& pass = subShader.GetPass(int32_t(clearFlags & 7u));
     pass.ApplyPass(0, nullptr, context, shader, int32_t(clearFlags & 7u), nullptr, nullptr, nullptr);
 
+    // The quad is drawn with the device's auxiliary render state at 0, then that state is
+    // put back.
+    const int32_t auxiliaryState = device.GetDeviceValue();
+    device.SetDeviceValue(0);
     device.ImmediateBegin(kPrimitiveQuads, -1);
     device.ImmediateColor(color.r, color.g, color.b, color.a);
     device.ImmediateVertex(0.0f, 0.0f, -100.0f);
@@ -87,6 +91,7 @@ void GraphicsHelper::ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color,
     device.ImmediateVertex(1.0f, 1.0f, -100.0f);
     device.ImmediateVertex(1.0f, 0.0f, -100.0f);
     device.ImmediateEnd();
+    device.SetDeviceValue(auxiliaryState);
 
     context.applyFlag = savedFlag;
     if (stereoOn)

@@ -4,12 +4,14 @@
 #include "graphics/grab/GrabPass.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/renderer/RenderPipelineMaterials.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "graphics/scene/IntermediateRenderers.h"
 #include "graphics/scene/RendererScene.h"
+#include "shaders/material/Material.h"
 
 namespace
 {
@@ -72,6 +74,15 @@ void CleanupGrabPasses(void*)
     GrabPass::RemoveGrabOperations();
 }
 
+void InitPipelineDefaultMaterial(void*)
+{
+    Material::SetPipelineDefaultMaterialFunction(&GetDefaultMaterialFromRenderPipeline);
+}
+void CleanupPipelineDefaultMaterial(void*)
+{
+    Material::SetPipelineDefaultMaterialFunction(nullptr);
+}
+
 void InitBillboardKeyword(void*)
 {
     InitializeBillboardKeyword();
@@ -82,6 +93,7 @@ const RuntimeInitializeAndCleanupEntry kGraphicsEntries[] = {
     {&InitRendererScene, &CleanupRendererScene, kRendererSceneOrder},
     {&InitRendererRegistration, &CleanupRendererRegistration, kRendererRegistrationOrder},
     {&InitGrabPasses, &CleanupGrabPasses, kGrabPassOrder},
+    {&InitPipelineDefaultMaterial, &CleanupPipelineDefaultMaterial, kPipelineDefaultMaterialOrder},
     {&InitBillboardKeyword, nullptr, kBillboardKeywordOrder},
 };
 bool gGraphicsProcessRegistryDone = false;

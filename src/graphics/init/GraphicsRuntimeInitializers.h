@@ -11,6 +11,8 @@ inline constexpr int32_t kCanvasBatchRendererPoolOrder = -1;
 inline constexpr int32_t kRendererRegistrationOrder = 0;
 // The grab operations of grab passes, installed into the shader run time.
 inline constexpr int32_t kGrabPassOrder = 0;
+// The materials' question for the custom render pipeline's default material.
+inline constexpr int32_t kPipelineDefaultMaterialOrder = 0;
 // The billboard keyword's index.
 inline constexpr int32_t kBillboardKeywordOrder = 1;
 

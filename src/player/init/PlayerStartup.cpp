@@ -341,6 +341,8 @@ bool PlayerInitEngineGraphics()
         PrintConsole(kRemainingSettingsFailedMessage, error.c_str());
         return false;
     }
+    const TimeManager* time = GetTimeManager();
+    GetShaderServices().SetBuiltinTimeShaderParams(time != nullptr ? float(time->GetCurTime()) : 0.0f);
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
     return true;
 }
@@ -499,10 +501,15 @@ void ResetAfterSceneLoad()
 {
     GlobalCallbacks::Get().sceneIntegrationFinished.Invoke();
     GetRenderBufferServices().GarbageCollectRenderBuffers(0);
-    GetRenderBufferServices().ApplyQualitySettings();
+    GetPlayerGfxDevice().InvalidateState();
     ClearLogMessageOnceSet();
     GetPlayerScripting().CollectGarbage();
     GetRenderManagerServices().ClearRenderNodeQueues();
+    // The 3D physics manager puts its gravity, bounce threshold and default material on the
+    // physics scene again.
+    if (GameManager* physics = GetGameManagerByIndex(kPhysicsManagerIndex))
+        physics->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(16);
+    GetRenderBufferServices().ApplyQualitySettings();
 }

@@ -29,6 +29,9 @@ public:
     // A lost device: IsValidState false until HandleInvalidState restores it (true).
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState() = 0;
+    // Forgets the state the device has cached, so the next draws set everything again (after
+    // a single-mode scene load).
+    virtual void InvalidateState() = 0;
 
     virtual void SetCurrentDisplay(int32_t display) = 0;
     // 0 left eye, 1 right eye.
@@ -68,6 +71,7 @@ public:
         int presentFrame = 0;
         int resetFrameStats = 0;
         int handleInvalidState = 0;
+        int invalidateState = 0;
         int setCurrentDisplay = 0;
         int setStereoTarget = 0;
         int setDeviceValue = 0;
@@ -99,6 +103,7 @@ public:
         ++m_Calls.handleInvalidState;
         return true;
     }
+    void InvalidateState() override { ++m_Calls.invalidateState; }
     void SetCurrentDisplay(int32_t) override { ++m_Calls.setCurrentDisplay; }
     void SetStereoTarget(int32_t) override { ++m_Calls.setStereoTarget; }
     int32_t GetDeviceValue() override { return m_DeviceValue; }

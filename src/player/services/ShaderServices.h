@@ -1,7 +1,7 @@
 #pragma once
 // What the player asks of the shaders: the frame-end pass over the shaders queued during the
 // frame, and before the first scene the warm-up of the shader collections the graphics
-// settings preload. The shader library installs itself; until then nothing is queued or
+// settings preload, and the built-in time values. The shader library installs itself; until then nothing is queued or
 // preloaded.
 class ShaderServices
 {
@@ -12,6 +12,9 @@ public:
     virtual void ProcessQueuedShaderReloads() = 0;
     // Prepares each shader collection the graphics settings list for preloading, each once.
     virtual void WarmUpPreloadedShaders() = 0;
+    // Writes the built-in time vectors the shaders read for the given time (seconds); the
+    // graphics start-up does it once, before any frame has run.
+    virtual void SetBuiltinTimeShaderParams(float time) = 0;
 };
 
 class NullShaderServices : public ShaderServices
@@ -19,6 +22,7 @@ class NullShaderServices : public ShaderServices
 public:
     void ProcessQueuedShaderReloads() override {}
     void WarmUpPreloadedShaders() override {}
+    void SetBuiltinTimeShaderParams(float) override {}
 };
 
 ShaderServices& GetShaderServices();

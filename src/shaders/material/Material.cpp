@@ -840,9 +840,21 @@ Material* Material::GetDefaultStandardMaterial()
     return gDefaultStandardMaterial;
 }
 
+namespace
+{
+Material::PipelineDefaultMaterialFunction gPipelineDefaultMaterial = nullptr;
+}
+
+void Material::SetPipelineDefaultMaterialFunction(PipelineDefaultMaterialFunction function)
+{
+    gPipelineDefaultMaterial = function;
+}
+
 Material* Material::GetDefaultMaterial()
 {
-    // No custom render pipeline provides a default material in this engine.
+    if (gPipelineDefaultMaterial != nullptr)
+        if (Material* fromPipeline = gPipelineDefaultMaterial(0))
+            return fromPipeline;
     return GetDefaultStandardMaterial();
 }
 

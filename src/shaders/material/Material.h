@@ -128,7 +128,13 @@ public:
     // ---- Cached built-in materials
     static Material* GetPlaceholderMaterial();
     static Material* GetDefaultStandardMaterial();
+    // The default material an active custom render pipeline gives, else the default Standard
+    // material.
     static Material* GetDefaultMaterial();
+    // How the pipeline's default material of a kind (0: the default material) is asked for;
+    // the renderer library installs it. Null when no pipeline answers.
+    typedef Material* (*PipelineDefaultMaterialFunction)(int32_t kind);
+    static void SetPipelineDefaultMaterialFunction(PipelineDefaultMaterialFunction function);
     static void InitializeClass();
     static void CleanupClass();
     // Destroys the cached built-in materials made so far (CleanupClass only forgets them).

@@ -24,6 +24,7 @@
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderConstruction.h"
 #include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderTimeValues.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 
 namespace
@@ -515,6 +516,7 @@ class ShaderObjectPlayerServices : public NullShaderServices
 public:
     void ProcessQueuedShaderReloads() override { Shader::FlushPendingRuntimeChanges(); }
     void WarmUpPreloadedShaders() override { WarmUpPreloadedShaderCollections(); }
+    void SetBuiltinTimeShaderParams(float time) override { SetShaderTimeValues(time); }
 };
 
 ShaderObjectRuntimeServices gRuntimeServices;

@@ -115,6 +115,27 @@ TEST_F(GraphicsHelperTest, ADrawnClearAppliesThePassOfTheLowFlagBitsAndRestoresT
     }
 }
 
+// The quad is drawn with the auxiliary render state at 0; the caller's value comes back after.
+TEST_F(GraphicsHelperTest, ADrawnClearZeroesTheAuxiliaryRenderStateAroundItsQuadAndRestoresIt)
+{
+    MakeErrorShader();
+    MakeClearShader(8);
+    for (int32_t value : {0, 7, -3})
+    {
+        SCOPED_TRACE(value);
+        Device().SetDeviceValue(value);
+        Device().ClearCalls();
+        GraphicsHelper::ClearWithQuad(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), context);
+        std::vector<std::string> written;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "SetDeviceValue")
+                written.push_back(call.arguments);
+        EXPECT_EQ(written, (std::vector<std::string>{"0", std::to_string(value)}));
+        EXPECT_EQ(Device().GetDeviceValue(), value);
+    }
+    Device().SetDeviceValue(0);
+}
+
 TEST_F(GraphicsHelperTest, WithoutAClearShaderOfEightPassesADrawnClearDoesNothing)
 {
     MakeErrorShader();

@@ -105,3 +105,37 @@ TEST_F(RenderPipelineMaterialsTest, MissingMethodsAndOtherAnswersGiveNone)
     SetRenderPipelineManagedCalls(nullptr);
     EXPECT_EQ(GetDefaultMaterialFromRenderPipeline(0), nullptr);
 }
+
+// A material's default asks the pipeline first and keeps the Standard material when the
+// pipeline gives none.
+TEST_F(RenderPipelineMaterialsTest, TheDefaultMaterialIsThePipelinesWhenItGivesOne)
+{
+    Material::SetPipelineDefaultMaterialFunction(&GetDefaultMaterialFromRenderPipeline);
+    Material* standard = Material::GetDefaultStandardMaterial();
+    struct Case
+    {
+        const char* name;
+        bool pipeline;
+        bool answersMaterial;
+        bool hasMethod;
+        bool expectPipeline;
+    };
+    const Case cases[] = {
+        {"no pipeline", false, true, true, false},
+        {"pipeline material", true, true, true, true},
+        {"not a material", true, false, true, false},
+        {"no method", true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetCurrentRenderPipelineAsset(c.pipeline ? asset->GetInstanceID() : 0);
+        calls.methods.clear();
+        if (c.hasMethod)
+            calls.methods["GetDefaultMaterial"] = c.answersMaterial ? material->GetInstanceID() : asset->GetInstanceID();
+        EXPECT_EQ(Material::GetDefaultMaterial(), c.expectPipeline ? material : standard);
+    }
+    Material::SetPipelineDefaultMaterialFunction(nullptr);
+    SetCurrentRenderPipelineAsset(0);
+    EXPECT_EQ(Material::GetDefaultMaterial(), standard);
+}

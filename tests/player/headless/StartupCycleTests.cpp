@@ -30,6 +30,7 @@
 #include "player/init/PlayerStartup.h"
 #include "player/input/InputManager.h"
 #include "player/services/PlayerGfxDevice.h"
+#include "player/services/ShaderServices.h"
 #include "player/platform/PlatformClock.h"
 #include "player/time/TimeManager.h"
 #include "scripting/bindings/BuildClassList.h"
@@ -43,6 +44,23 @@ namespace
 std::vector<std::string> gEvents;
 
 // A device whose capability record names a reason not to run.
+// Records the built-in shader times it is given and forwards everything to the shader
+// library's services.
+class TimeRecordingShaderServices : public ShaderServices
+{
+public:
+    explicit TimeRecordingShaderServices(ShaderServices& forward) : next(forward) {}
+    void ProcessQueuedShaderReloads() override { next.ProcessQueuedShaderReloads(); }
+    void WarmUpPreloadedShaders() override { next.WarmUpPreloadedShaders(); }
+    void SetBuiltinTimeShaderParams(float time) override
+    {
+        times.push_back(time);
+        next.SetBuiltinTimeShaderParams(time);
+    }
+    ShaderServices& next;
+    std::vector<float> times;
+};
+
 class RefusingGfxDevice : public NullGfxDevice
 {
 public:
@@ -185,8 +203,14 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
             << console.Text();
     }
 
-    // With graphics: the version line once, the lists' callbacks once, for two initialisations.
+    // With graphics: the version line once, the lists' callbacks once, for two initialisations;
+    // the built-in shader time is set once, from the time manager's current time.
+    TimeRecordingShaderServices timeRecorder(GetShaderServices());
+    SetShaderServices(&timeRecorder);
     ASSERT_TRUE(PlayerInitEngineGraphics());
+    SetShaderServices(&timeRecorder.next);
+    ASSERT_NE(GetTimeManager(), nullptr);
+    EXPECT_EQ(timeRecorder.times, std::vector<float>{float(GetTimeManager()->GetCurTime())});
     EXPECT_NE(GetJobQueue(), nullptr);
     const uint32_t list37 = lists.exitPlayMode.GetNumRegistered();
     const uint32_t list38 = lists.beforeFirstSceneLoad.GetNumRegistered();

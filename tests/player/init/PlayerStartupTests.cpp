@@ -10,11 +10,13 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 #include "player/PlayerTestSupport.h"
 #include "player/init/PlayerSceneServices.h"
 #include "player/init/PlayerStartup.h"
 #include "player/platform/ShellInputDevices.h"
+#include "player/services/PlayerGfxDevice.h"
 #include "player/services/PlayerScripting.h"
 #include "player/services/RenderBufferServices.h"
 #include "player/services/RenderManagerServices.h"
@@ -38,6 +40,12 @@ class RecordingRenderManager : public NullRenderManagerServices
 {
 public:
     void ClearRenderNodeQueues() override { gCalls.push_back("render nodes"); }
+};
+
+class RecordingGfxDevice : public NullGfxDevice
+{
+public:
+    void InvalidateState() override { gCalls.push_back("invalidate"); }
 };
 
 // Script instances by name, in collection order, with an execution order each; a notice may
@@ -116,18 +124,38 @@ TEST_F(PlayerStartupTest, DestroyingSceneObjectsForALoadSparesHiddenAndPrintsThe
     DestroyObjectChecked(kept);
 }
 
+// Cases: with and without a manager in the 3D physics entry of the manager table.
 TEST_F(PlayerStartupTest, ResetAfterASceneLoadRunsItsStepsInOrder)
 {
-    RecordingRenderBuffers buffers;
-    RecordingRenderManager renderer;
-    RecordingScripting scripting;
-    SetRenderBufferServices(&buffers);
-    SetRenderManagerServices(&renderer);
-    SetPlayerScripting(&scripting);
-    GlobalCallbacks::Get().sceneIntegrationFinished.Register(&RecordList10);
-    ResetAfterSceneLoad();
-    GlobalCallbacks::Get().sceneIntegrationFinished.Unregister(&RecordList10);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"list 10", "render buffers 0", "quality", "collect", "render nodes"}));
+    for (const bool withPhysics : {false, true})
+    {
+        SCOPED_TRACE(withPhysics);
+        gCalls.clear();
+        RecordingRenderBuffers buffers;
+        RecordingRenderManager renderer;
+        RecordingScripting scripting;
+        RecordingGfxDevice device;
+        SetRenderBufferServices(&buffers);
+        SetRenderManagerServices(&renderer);
+        SetPlayerScripting(&scripting);
+        SetPlayerGfxDevice(&device);
+        AfterLoadManager* physics = withPhysics ? MakePlayerObject<AfterLoadManager>() : nullptr;
+        AfterLoadManager::log = &gCalls;
+        SetGameManagerByIndex(kPhysicsManagerIndex, physics);
+        GlobalCallbacks::Get().sceneIntegrationFinished.Register(&RecordList10);
+        ResetAfterSceneLoad();
+        GlobalCallbacks::Get().sceneIntegrationFinished.Unregister(&RecordList10);
+        SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
+        AfterLoadManager::log = nullptr;
+        if (physics != nullptr)
+            DestroySingleObject(physics);
+        SetPlayerGfxDevice(nullptr);
+        std::vector<std::string> expected{"list 10", "render buffers 0", "invalidate", "collect", "render nodes"};
+        if (withPhysics)
+            expected.push_back("after load");
+        expected.push_back("quality");
+        EXPECT_EQ(gCalls, expected);
+    }
 }
 
 TEST_F(PlayerStartupTest, ShutdownNotifiesScriptsInExecutionOrderAndDestroysEverything)
