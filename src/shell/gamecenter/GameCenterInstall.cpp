@@ -9,6 +9,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/tables/ModuleClassTables.h"
 #include "shell/gamecenter/GameCenterBridge.h"
+#include "shell/gamecenter/GameCenterTextures.h"
 
 namespace
 {
@@ -301,6 +302,7 @@ GameCenterScripts& GetRuntimeGameCenterScripts() { return gRuntimeScripts; }
 void InstallGameCenter()
 {
     SetGameCenterScripts(&gRuntimeScripts);
+    SetGameCenterTextures(&GetEngineGameCenterTextures());
     SetShellGameCenter(&gBindingsBridge);
 }
 
@@ -310,4 +312,6 @@ void RemoveGameCenter()
         SetShellGameCenter(nullptr);
     if (&GetGameCenterScripts() == &gRuntimeScripts)
         SetGameCenterScripts(nullptr);
+    if (&GetGameCenterTextures() == &GetEngineGameCenterTextures())
+        SetGameCenterTextures(nullptr);
 }

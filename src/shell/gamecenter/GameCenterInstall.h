@@ -3,8 +3,7 @@
 // the shell's Game Center (ShellGameCenter), and its results become calls of the managed
 // GameCenterPlatform's members (and of leaderboard objects' members) by name over the
 // scripting runtime. Results that arrive while no scripting runtime runs are dropped.
-//
-// Textures stay with the Null hook (null images) until the engine has a texture subsystem.
+// Photos and images become engine textures (GameCenterTextures.h).
 #include "shell/gamecenter/GameCenterCalls.h"
 
 void InstallGameCenter();

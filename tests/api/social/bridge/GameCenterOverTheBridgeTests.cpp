@@ -18,9 +18,14 @@
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageEncoding.h"
+#include "graphics/image/ImageReference.h"
+#include "graphics/textures/Texture2D.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/platform/ShellGameCenter.h"
 #include "scripting/init/ScriptingServices.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "shell/gamecenter/GameCenterBridge.h"
 #include "shell/gamecenter/GameCenterInstall.h"
 #include "support/LogCapture.h"
@@ -130,9 +135,13 @@ TEST_F(GameCenterOverTheBridge, AuthenticationFailsAtOnceWithNotSupported)
     EXPECT_EQ(answers, std::vector<std::string>{"false GameCenter is not supported"});
     Ref<ILocalUser> user = platform->get_localUser();
     EXPECT_FALSE(user->get_authenticated());
-    // No texture subsystem yet: the user image stays null.
+    // Not signed in: the user image is the bridge's 76 x 76 placeholder texture.
     Ref<SocialLocalUser> record = cilnat::Cast<SocialLocalUser>(Ref<System::Object>::FromObject(user.Object()));
-    EXPECT_EQ(record->get_image().Get(), nullptr);
+    ASSERT_NE(record->get_image().Get(), nullptr);
+    auto* image = static_cast<Texture2D*>(ScriptingObjectGetCachedPtr(ScriptingObjectPtr(record->get_image().Object())));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDataWidth(), 76);
+    EXPECT_EQ(image->GetDataHeight(), 76);
     EXPECT_EQ(record->get_userName()->ToUtf8(), "");
 }
 
@@ -207,3 +216,63 @@ TEST_F(GameCenterOverTheBridge, ResultsForALeaderboardObjectThatIsGoneAreDropped
     EXPECT_TRUE(Answers().empty());
 }
 } // namespace
+
+// A PNG of the size whose pixel (x, y) from the top has red 10 x + 40 y.
+std::string TestPng(int width, int height)
+{
+    Image image(width, height, kTexFormatRGBA32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = image.GetRowPtr(height - 1 - y) + x * 4;
+            p[0] = uint8_t(10 * x + 40 * y);
+            p[1] = p[2] = 0;
+            p[3] = 255;
+        }
+    dynamic_array<uint8_t> bytes;
+    EXPECT_TRUE(EncodeImageToPNG(image, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(GameCenterOverTheBridge, PhotosAndImagesBecomeTexturesOfTheirSize)
+{
+    const gk::Image photo{3.7, 2.2, TestPng(3, 2)};
+    const gk::Image broken{4, 4, "not a png"};
+    struct Case
+    {
+        const char* name;
+        std::function<GameCenterTexture()> make;
+        int32_t width, height;
+        bool decoded; // the pixels are the photo's
+    };
+    const Case cases[] = {
+        {"placeholder", [] { return GetGameCenterTextures().NewPlaceholder(); }, 76, 76, false},
+        // Points are cut to whole pixels before the PNG is decoded into the texture.
+        {"photo", [&] { return GetGameCenterTextures().FromImage(&photo); }, 3, 2, true},
+        {"absent photo", [] { return GetGameCenterTextures().FromImage(nullptr); }, 0, 0, false},
+        // Bytes that do not decode leave the decoder's 8 x 8 placeholder picture.
+        {"broken photo", [&] { return GetGameCenterTextures().FromImage(&broken); }, 8, 8, false},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        GameCenterTexture managed = c.make();
+        ASSERT_NE(managed, nullptr) << c.name;
+        auto* texture = static_cast<Texture2D*>(ScriptingObjectGetCachedPtr(ScriptingObjectPtr(const_cast<void*>(managed))));
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_EQ(texture->GetDataWidth(), c.width) << c.name;
+        EXPECT_EQ(texture->GetDataHeight(), c.height) << c.name;
+        EXPECT_FALSE(texture->HasMipMap()) << c.name;
+        if (c.decoded)
+        {
+            // Textures are bottom-up: row r holds the file's row height - 1 - r.
+            std::vector<ColorRGBA32> pixels(size_t(c.width * c.height));
+            ASSERT_TRUE(texture->GetPixels32(0, 0, c.width, c.height, 0, pixels.data(), 0)) << c.name;
+            for (int r = 0; r < c.height; ++r)
+                for (int x = 0; x < c.width; ++x)
+                    EXPECT_EQ(pixels[size_t(r * c.width + x)].r, 10 * x + 40 * (c.height - 1 - r)) << c.name << " " << x << "," << r;
+        }
+        EXPECT_FALSE(log.Contains("rror")) << c.name;
+        DestroySingleObject(texture);
+    }
+}
