@@ -164,7 +164,7 @@ void UnloadScriptInstances()
             scripting.WillUnloadScriptableObject(script);
 }
 void WarmUpPreloadedShaders() { GetShaderServices().WarmUpPreloadedShaders(); }
-void EndRendererSceneFrame() { GetRenderManagerServices().EndRendererSceneFrame(); }
+void ClearSceneIntermediateRenderers() { GetRenderManagerServices().ClearSceneIntermediateRenderers(); }
 
 void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
 {
@@ -299,8 +299,11 @@ bool InitializeEngineGraphics()
     gBuiltinResourcesReady = true;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (IsGameManagerLoaded(kGraphicsSettingsIndex))
+    {
         RegisterOnce(callbacks.beforeFirstSceneLoad, &WarmUpPreloadedShaders);
-    RegisterOnce(callbacks.exitPlayMode, &EndRendererSceneFrame);
+        GetRenderManagerServices().SelectShaderDefinesForPlatform();
+    }
+    RegisterOnce(callbacks.exitPlayMode, &ClearSceneIntermediateRenderers);
     gGraphicsInitialized = true;
     callbacks.engineGraphicsInitialized.Invoke();
     return true;
