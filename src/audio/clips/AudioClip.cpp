@@ -14,6 +14,8 @@
 #include "audio/module/AudioModule.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
+#include "core/paths/PathNameUtility.h"
+#include "core/text/StringUtilities.h"
 #include "core/threads/Mutex.h"
 #include "files/persistent/PersistentManager.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -134,14 +136,7 @@ sound::SoundType AudioTypeFromURL(const char* url)
 {
     if (url == nullptr)
         return sound::kSoundTypeUnknown;
-    const char* name = std::strrchr(url, '/');
-    name = name != nullptr ? name + 1 : url;
-    const char* dot = std::strrchr(name, '.');
-    if (dot == nullptr)
-        return sound::kSoundTypeUnknown;
-    std::string extension(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const TextString extension = ToLower(GetPathExtension(url));
     static const struct
     {
         const char* extension;

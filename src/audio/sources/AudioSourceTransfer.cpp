@@ -35,20 +35,6 @@ void CheckCurve(AnimationCurve& curve, std::initializer_list<Keyframe> defaults,
         SetKeyValue(curve, 0, ClampLow(curve.GetKey(0).value, 0.0f, hi));
 }
 
-// Key times of old data are world distances; curves are evaluated at distance / MaxDistance.
-void NormaliseTimes(AnimationCurve& curve, float scale)
-{
-    std::vector<Keyframe> keys(curve.GetKeys().begin(), curve.GetKeys().end());
-    for (Keyframe& key : keys)
-    {
-        key.time *= scale;
-        key.inSlope /= scale;
-        key.outSlope /= scale;
-    }
-    curve.Assign(keys.data(), keys.data() + keys.size());
-    curve.InvalidateCache();
-}
-
 // The rolloff curve of the oldest data, from its rolloff factor and volume bounds.
 void BuildLegacyRolloffCurve(AnimationCurve& curve, float volume, float maxDistance, float factor, float lo, float hi)
 {
@@ -57,7 +43,7 @@ void BuildLegacyRolloffCurve(AnimationCurve& curve, float volume, float maxDista
         const float gain = denominator > 0.0f ? 1.0f / denominator : 1.0f;
         return std::max(std::min(volume * gain, hi), lo);
     };
-    curve.Assign(nullptr, nullptr);
+    curve.RemoveKeys(0, curve.GetKeyCount());
     curve.AddKey(Keyframe(0.0f, f(0.0f), 0.0f, 0.0f));
     for (float t = 0.1f; t < maxDistance; t *= 2.0f)
     {
@@ -175,13 +161,15 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
     if constexpr (TransferFunction::kIsConverting)
     {
-        // Only a usable distance rescales: 0, negative or not finite keeps the curves as they are.
+        // Key times of old data are world distances; curves are evaluated at distance /
+        // MaxDistance. Only a usable distance rescales: 0, negative or not finite keeps the
+        // curves as they are.
         const float scale = 1.0f / MaxDistance;
         if (transfer.IsOldVersion(2) && MaxDistance > 0.0f && std::isfinite(MaxDistance) && std::isfinite(scale))
         {
-            NormaliseTimes(rolloffCustomCurve, scale);
-            NormaliseTimes(panLevelCustomCurve, scale);
-            NormaliseTimes(spreadCustomCurve, scale);
+            rolloffCustomCurve.ScaleTime(scale);
+            panLevelCustomCurve.ScaleTime(scale);
+            spreadCustomCurve.ScaleTime(scale);
         }
     }
 }

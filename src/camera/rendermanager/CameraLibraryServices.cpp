@@ -118,6 +118,11 @@ public:
         if (RenderManager* manager = GetRenderManager())
             manager->ClearAllIntermediateRenderers();
     }
+    void ClearSceneIntermediateRenderers() override
+    {
+        if (RendererScene* scene = GetRendererSceneIfCreated())
+            scene->GetIntermediateRenderers().Clear(0);
+    }
     void SelectShaderDefinesForPlatform() override
     {
         if (GraphicsSettings* settings = GetGraphicsSettings())

@@ -12,6 +12,7 @@
 #include "gfx/mesh/MeshBuffers.h"
 #include "graphics/mesh/IndexUtilities.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 MessageIdentifier kDidDeleteMesh("OnDidModifyMeshDelete", MessageIdentifier::kDontSendToScripts, TypeOf<Mesh>());
@@ -523,28 +524,6 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     ClearDerivedCaches();
 }
 
-void Mesh::CopyMeshState(const Mesh& source)
-{
-    // The geometry block is shared and copied on the first write of either mesh.
-    SharedMeshData* data = const_cast<Mesh&>(source).AcquireSharedMeshData();
-    m_SharedData->Release();
-    m_SharedData = data;
-    m_MeshCompression = source.m_MeshCompression;
-    m_IsReadable = source.m_IsReadable;
-    m_KeepVertices = source.m_KeepVertices;
-    m_KeepIndices = source.m_KeepIndices;
-    m_LocalAABB = source.m_LocalAABB;
-    m_Shapes.vertices = source.m_Shapes.vertices;
-    m_Shapes.shapes = source.m_Shapes.shapes;
-    m_Shapes.channels = source.m_Shapes.channels;
-    m_Shapes.fullWeights = source.m_Shapes.fullWeights;
-    m_BoneNameHashes = source.m_BoneNameHashes;
-    m_RootBoneNameHash = source.m_RootBoneNameHash;
-    m_MeshUsageFlags = source.m_MeshUsageFlags;
-    m_DirtyFlags = kDirtyVertexStreams | kDirtyIndexBuffer;
-    SetName(source.GetName());
-}
-
 Mesh* Mesh::CreateMesh()
 {
     return static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemBaseObject, kCreateObjectDefault));
@@ -562,7 +541,7 @@ Mesh* Mesh::InstantiateForOwner(Mesh* mesh, Object& owner)
     if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
     {
         Mesh* copy = CreateMesh();
-        copy->CopyMeshState(*mesh);
+        CopySerializedObject(*mesh, *copy);
         copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
         copy->m_Owner = ownerID;
         return copy;

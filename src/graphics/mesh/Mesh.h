@@ -283,9 +283,6 @@ private:
     void SetChannelValues(int channel, const char* scriptName, const void* values, uint32_t count, uint32_t elementSize,
                           ChannelFormatPair format);
 
-    // What an instantiated copy takes over: the geometry (shared until written), flags,
-    // bounds, blend shapes, bone data, usage flags and the name.
-    void CopyMeshState(const Mesh& source);
     void ReleaseSharedReferences();
     void ReleaseMeshID();
     // Reads index value i of a submesh (16 or 32 bits by the index format); false when the

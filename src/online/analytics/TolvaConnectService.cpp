@@ -7,6 +7,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/handles/Identifiers.h"
+#include "core/text/StringUtilities.h"
 #include "files/async/AsyncReadManager.h"
 #include "player/platform/ShellScriptServices.h"
 #include "player/settings/PlayerSettings.h"
@@ -58,12 +59,12 @@ const char kUserIdKey[] = "\"userid\":\"";
 uint64_t ReadNumberPreference(const char* key)
 {
     const core::string text = GetShellScriptServices().GetPreferenceString(key, "0");
-    return std::strtoull(text.c_str(), nullptr, 10);
+    return StringToUInt64(text.c_str());
 }
 
 void WriteNumberPreference(const char* key, uint64_t value)
 {
-    GetShellScriptServices().SetPreferenceString(key, std::to_string(value).c_str());
+    GetShellScriptServices().SetPreferenceString(key, UInt64ToString(value).c_str());
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text)

@@ -7,6 +7,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/local/LocalFileSystem.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
@@ -77,9 +78,7 @@ bool RestFileDownloader::PrepareFile(const std::string& path)
     m_OpenFailed = false;
     const size_t cut = path.find_last_of('/');
     const bool folder = cut == std::string::npos || cut == 0 || CreateArchiveFolder(path.substr(0, cut), true);
-    FileSystem* fileSystem = GetFileSystem();
-    LocalFileSystemHandler* local = fileSystem != nullptr ? fileSystem->GetLocalFileSystem() : nullptr;
-    const bool file = folder && local != nullptr && (local->Exists(path.c_str()) || local->CreateAsFile(path.c_str()));
+    const bool file = folder && GetFileSystem() != nullptr && CreateFileIfMissing(path.c_str());
     m_FileReady = folder && file;
     return m_FileReady;
 }

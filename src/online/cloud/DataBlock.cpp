@@ -8,6 +8,7 @@
 
 #include "core/logging/Log.h"
 #include "files/local/LocalFileSystem.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileAccessor.h"
 #include "files/vfs/FileSystem.h"
 #include "online/cloud/CloudClock.h"
@@ -137,18 +138,7 @@ bool ArchivePathExists(const std::string& path)
 
 bool CreateArchiveFolder(const std::string& path, bool withParents)
 {
-    LocalFileSystemHandler* local = Local();
-    if (local == nullptr)
-        return false;
-    if (local->IsDirectory(path.c_str()))
-        return true;
-    if (withParents)
-    {
-        const size_t cut = path.find_last_of('/');
-        if (cut != std::string::npos && cut > 0 && !CreateArchiveFolder(path.substr(0, cut), true))
-            return false;
-    }
-    return local->CreateAsDirectory(path.c_str());
+    return Local() != nullptr && CreateDirectoryIfMissing(path.c_str(), withParents);
 }
 
 bool DeleteArchivePath(const std::string& path, bool recursive)

@@ -5,6 +5,7 @@
 
 #include "core/logging/Log.h"
 #include "core/meshcollision/CollisionMeshData.h"
+#include "core/text/StringUtilities.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
@@ -156,14 +157,13 @@ void MeshCollider::DependentRigidbodyGone(Rigidbody& body)
 
 std::string MeshCollider::DeferredWarningContext()
 {
-    std::string context = Collider::DeferredWarningContext();
-    if (CollisionMeshSource* mesh = ResolveCollisionMesh(m_Mesh.m_InstanceID))
-    {
-        if (!context.empty())
-            context += ", ";
-        context += MeshAssetPathFragment() + " " + MeshNameFragment(*mesh);
-    }
-    return context;
+    const std::string context = Collider::DeferredWarningContext();
+    CollisionMeshSource* mesh = ResolveCollisionMesh(m_Mesh.m_InstanceID);
+    if (mesh == nullptr)
+        return context;
+    const TextString joined =
+        JoinWithSeparator(JoinWithSeparator(TextString(context.c_str()), ", ", MeshAssetPathFragment()), " ", MeshNameFragment(*mesh));
+    return std::string(joined.c_str(), joined.size());
 }
 
 void MeshCollider::SetIsTrigger(bool trigger)

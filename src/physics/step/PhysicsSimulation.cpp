@@ -11,6 +11,7 @@
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/strings/String.h"
+#include "core/text/StringUtilities.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -337,11 +338,8 @@ void PhysicsManager::FlushDeferredWarnings()
     {
         DeferredColliderWarning& record = **it;
         const std::string context = record.context != nullptr ? record.context->DeferredWarningContext() : "";
-        std::string text = record.message != nullptr ? record.message : "";
-        if (!text.empty() && !context.empty())
-            text += " ";
-        text += context;
-        LogMessageOnce(core::string(text.c_str()), record.warning ? 512 : 256,
+        const TextString text = JoinWithSeparator(TextString(record.message != nullptr ? record.message : ""), " ", context);
+        LogMessageOnce(text, record.warning ? 512 : 256,
                        record.context != nullptr ? record.context->GetInstanceID() : 0);
     }
     while (!m_DeferredWarnings.empty())

@@ -164,7 +164,7 @@ void UnloadScriptInstances()
             scripting.WillUnloadScriptableObject(script);
 }
 void WarmUpPreloadedShaders() { GetShaderServices().WarmUpPreloadedShaders(); }
-void EndRendererSceneFrame() { GetRenderManagerServices().EndRendererSceneFrame(); }
+void ClearSceneIntermediateRenderers() { GetRenderManagerServices().ClearSceneIntermediateRenderers(); }
 
 void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
 {
@@ -303,7 +303,7 @@ bool InitializeEngineGraphics()
         RegisterOnce(callbacks.beforeFirstSceneLoad, &WarmUpPreloadedShaders);
         GetRenderManagerServices().SelectShaderDefinesForPlatform();
     }
-    RegisterOnce(callbacks.exitPlayMode, &EndRendererSceneFrame);
+    RegisterOnce(callbacks.exitPlayMode, &ClearSceneIntermediateRenderers);
     gGraphicsInitialized = true;
     callbacks.engineGraphicsInitialized.Invoke();
     return true;

@@ -352,8 +352,14 @@ void PresentStep()
     gPresentRequested = false;
 }
 
-// Row 101.
-void RendererSceneEndStep() { GetRenderManagerServices().EndRendererSceneFrame(); }
+// Row 101: the renderer scene's end of frame; the scene-wide intermediate renderers of the
+// frame go.
+void RendererSceneEndStep()
+{
+    RenderManagerServices& services = GetRenderManagerServices();
+    services.EndRendererSceneFrame();
+    services.ClearSceneIntermediateRenderers();
+}
 
 // Row 102.
 void AfterRenderStep()

@@ -1,8 +1,10 @@
 #pragma once
 // What the player loop asks of the cameras and render loops: the camera lists' re-sort,
 // the camera passes (not tied to a display, and per display), and the renderer scene's
-// frame begin and end and render-node queues. The camera library installs itself; until
-// then the Null render manager has no cameras and renders nothing. Main thread only.
+// frame begin and end, render-node queues and scene-wide intermediate renderers, and the
+// graphics settings' choice of the running platform's shader defines at graphics start-up.
+// The camera library installs itself; until then the Null render manager has no cameras and
+// renders nothing. Main thread only.
 #include <cstdint>
 
 class RenderManagerServices
@@ -18,6 +20,8 @@ public:
     virtual void EndRendererSceneFrame() = 0;
     // The render-node queues and culling state of the frame.
     virtual void ClearRenderNodeQueues() = 0;
+    // The renderers made for this frame that belong to no camera.
+    virtual void ClearSceneIntermediateRenderers() = 0;
     // At graphics start-up: the graphics settings take the shader defines of the running
     // device's shader platform.
     virtual void SelectShaderDefinesForPlatform() = 0;
@@ -32,6 +36,7 @@ public:
     void BeginRendererSceneFrame() override {}
     void EndRendererSceneFrame() override {}
     void ClearRenderNodeQueues() override {}
+    void ClearSceneIntermediateRenderers() override {}
     void SelectShaderDefinesForPlatform() override {}
 };
 

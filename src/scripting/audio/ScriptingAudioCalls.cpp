@@ -45,7 +45,7 @@ void InvokeOnAudioManagerUpdate()
     if (!bound)
         bound = RuntimeResolveInternalCall("TolvaEngine.AudioSettings::GetSpatializerPluginName()") != nullptr;
     if (bound)
-        InvokeAudioMethod(AudioModuleClass::kAudioSettings_InvokeOnAudioManagerUpdate, nullptr);
+        InvokeAudioSettingsOnAudioManagerUpdate();
 }
 
 ScriptingObjectPtr NewFloatArray(uint32_t length)
@@ -90,12 +90,7 @@ void DetachKitThread() { DetachScriptingThreadIfNeeded(); }
 
 uint32_t FloatArrayLength(ScriptingObjectPtr array) { return ScriptingArrayLength(array); }
 
-void InvokeOnAudioSourcePlay(Object& source)
-{
-    ScriptingCallArguments arguments;
-    arguments.AddObject(GetScriptingWrapper(&source));
-    InvokeAudioMethod(AudioModuleClass::kAudioSettings_InvokeOnAudioSourcePlay, &arguments);
-}
+void InvokeOnAudioSourcePlay(Object& source) { InvokeAudioSettingsOnAudioSourcePlay(GetScriptingWrapper(&source)); }
 
 // Script filters: the filter of a script component, made on demand, and its script call on the
 // kit's mixer thread.

@@ -3,7 +3,9 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "online/analytics/ConnectDeviceFacts.h"
+#include "online/analytics/TolvaConnectClient.h"
 #include "online/analytics/TolvaConnectService.h"
 #include "player/platform/PlatformInfo.h"
 #include "player/platform/ScreenManager.h"
@@ -88,7 +90,22 @@ void FillShellFacts(ConnectDeviceFacts& facts)
         facts.sensors |= 1u << 6;
     FillGraphics(facts);
 }
+ShellSessionRecord gSessionRecord;
+
+void KeepSessionRecord(int32_t, uint64_t sessionId, uint64_t)
+{
+    const TolvaConnectClient* client = GetTolvaConnectClient();
+    if (client == nullptr)
+        return;
+    const ConnectHeader& header = client->GetHeader();
+    gSessionRecord.userId = header.userid;
+    gSessionRecord.deviceId = header.deviceid;
+    gSessionRecord.buildGUID = header.buildGUID;
+    gSessionRecord.sessionId = sessionId;
+}
 } // namespace
+
+const ShellSessionRecord& GetShellSessionRecord() { return gSessionRecord; }
 
 void InstallAnalyticsDeviceFacts()
 {
@@ -97,6 +114,9 @@ void InstallAnalyticsDeviceFacts()
     CallbackArray1<bool>& deleteAll = PlayerPrefs::GetDeleteAllCallbacks();
     if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
         deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
+    auto& sessionStates = GlobalCallbacks::Get().analyticsSessionStateChanged;
+    if (!sessionStates.IsRegistered(&KeepSessionRecord))
+        sessionStates.Register(&KeepSessionRecord);
 }
 
 void RemoveAnalyticsDeviceFacts()
@@ -104,4 +124,6 @@ void RemoveAnalyticsDeviceFacts()
     SetConnectDeviceFactsProvider(nullptr);
     RemoveFetchAdvertisingIdentifier();
     PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
+    GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&KeepSessionRecord);
+    gSessionRecord = ShellSessionRecord();
 }

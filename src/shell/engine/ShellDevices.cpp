@@ -50,13 +50,11 @@ public:
     void FinishKeyboardReorientation() override { KeyboardDelegate::FinishReorientation(); }
     bool HasGfxDevice() override { return IsGfxDevice(); }
 
-    // A camera whose aspect follows its viewport takes the new screen's.
+    // An onscreen camera whose aspect follows its viewport takes the new screen's.
     void CamerasScreenSizeChanged() override
     {
         if (RenderManager* manager = GetRenderManager())
-            for (Camera* camera : manager->GetAllCameras())
-                if (camera != nullptr)
-                    camera->UpdateImplicitAspect();
+            manager->UpdateAllCameraAspects();
     }
 
     // The cameras drawing into a display's surfaces go back to the back buffer before the

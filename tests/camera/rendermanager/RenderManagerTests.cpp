@@ -3,6 +3,10 @@
 #include "../camera/CameraTestSupport.h"
 
 #include "camera/rendermanager/RenderManager.h"
+#include "core/memory/MemoryManager.h"
+#include "graphics/scene/IntermediateRenderers.h"
+#include "graphics/scene/RendererScene.h"
+#include "player/services/RenderManagerServices.h"
 
 using namespace cameratest;
 
@@ -72,3 +76,37 @@ TEST_F(RenderManagerLists, RemovingTheCurrentCameraMakesTheFirstOnscreenCameraCu
     EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({a}));
 }
 } // namespace
+
+namespace
+{
+int gReleasedSceneRenderers = 0;
+
+class SceneFrameRenderer : public IntermediateRenderer
+{
+public:
+    SceneFrameRenderer() : IntermediateRenderer(12) {}
+    ~SceneFrameRenderer() override { ++gReleasedSceneRenderers; }
+};
+} // namespace
+
+// The player loop's end of the renderer scene's frame, through the services the camera library
+// installs: the renderers made for the frame outside any camera go, the next frame starts empty.
+TEST_F(RenderManagerLists, TheSceneWideIntermediateRenderersGoAtTheEndOfTheFrame)
+{
+    IntermediateRendererList& scene = GetRendererScene().GetIntermediateRenderers();
+    ASSERT_EQ(scene.GetRendererCount(), 0u);
+    for (size_t count : {size_t(0), size_t(1), size_t(3)})
+    {
+        gReleasedSceneRenderers = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            SceneFrameRenderer* renderer = TOLVA_NEW(SceneFrameRenderer, kMemRenderer)();
+            renderer->Initialize(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 0, kDefaultSceneNodeMask, 0,
+                                 false);
+            scene.Add(renderer);
+        }
+        GetRenderManagerServices().ClearSceneIntermediateRenderers();
+        EXPECT_EQ(scene.GetRendererCount(), 0u) << count;
+        EXPECT_EQ(gReleasedSceneRenderers, int(count)) << count;
+    }
+}

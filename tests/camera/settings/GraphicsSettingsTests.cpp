@@ -14,6 +14,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "player/services/RenderManagerServices.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -251,6 +252,20 @@ TEST(GraphicsSettings, TheFirstDefineEntryOfTheRunningPlatformIsSelected)
     view.manager->SelectShaderDefinesForPlatform();
     EXPECT_EQ(view.manager->GetActivePlatformDefines().shaderPlatform, platform);
     EXPECT_EQ(view.manager->GetActivePlatformDefines().defines[0].bits, 0x2u);
+
+    // Graphics start-up asks the loaded manager through the render manager's services; without
+    // a loaded manager the request does nothing.
+    GraphicsView loaded;
+    defines.erase(defines.begin() + 1);
+    loaded.manager->SetShaderDefinesPerShaderCompiler(defines);
+    GameManager* previous = GetGameManagerByIndex(kGraphicsSettingsIndex);
+    SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    GetRenderManagerServices().SelectShaderDefinesForPlatform();
+    EXPECT_EQ(loaded.manager->GetActivePlatformDefines().defines[0].bits, 0u);
+    SetGameManagerByIndex(kGraphicsSettingsIndex, loaded.manager);
+    GetRenderManagerServices().SelectShaderDefinesForPlatform();
+    SetGameManagerByIndex(kGraphicsSettingsIndex, previous);
+    EXPECT_EQ(loaded.manager->GetActivePlatformDefines().defines[0].bits, 0x4u);
 }
 
 // What the player's graphics start-up asks of the camera library: the loaded settings take

@@ -294,11 +294,17 @@ TEST_F(MeshFixture, AnOwnerGetsOnePrivateCopy)
     Texture2D& owner = *Make<Texture2D>();
     owner.SetName("Owner");
 
+    SetSubMeshes(shared, {{kPrimitiveTriangles, {0, 0, 0}}});
+    shared.RecalculateLocalBounds();
     Mesh* copy = Track(Mesh::InstantiateForOwner(&shared, owner));
     ASSERT_NE(copy, &shared);
     EXPECT_STREQ(copy->GetName(), "Rock Instance");
     EXPECT_EQ(copy->GetOwnerInstanceID(), owner.GetInstanceID());
+    // The copy holds the source's serialized state: geometry, submeshes and bounds.
     EXPECT_EQ(copy->GetVertexCount(), 1u);
+    ExpectVector(*VertexData::MakeStrideIterator<Vector3f>(copy->GetVertexData(), kShaderChannelVertex, 0), 1, 2, 3);
+    EXPECT_EQ(copy->GetIndexCount(), 3u);
+    ExpectVector(copy->GetLocalAABB().center, 1, 2, 3);
     EXPECT_EQ(Mesh::InstantiateForOwner(copy, owner), copy);
 
     // Writing the copy leaves the source's geometry alone.

@@ -600,3 +600,26 @@ TEST(PlayerLoopPreload, WaitForPreloadPollSleepsAHundredthOfASecond)
     WaitForPreloadPoll();
     EXPECT_GE(clock.GetTimeSinceStartup(), 0.0099);
 }
+
+// Row 101 ends the renderer scene's frame and then lets the frame's scene-wide intermediate
+// renderers go, in frames that render and in those that do not.
+TEST_F(PlayerLoopTest, TheRendererScenesEndOfFrameClearsTheSceneWideIntermediateRenderers)
+{
+    RegisterPlayerLoopSubsystemSlots();
+    struct Order : NullRenderManagerServices
+    {
+        void EndRendererSceneFrame() override { events.push_back("scene end"); }
+        void ClearSceneIntermediateRenderers() override { events.push_back("scene renderers cleared"); }
+        std::vector<std::string> events;
+    };
+    Order recorded;
+    SetRenderManagerServices(&recorded);
+    for (bool renders : {true, false})
+    {
+        recorded.events.clear();
+        SetPlayerLoopRendersFrame(renders);
+        PlayerLoop();
+        EXPECT_EQ((std::vector<std::string>{"scene end", "scene renderers cleared"}), recorded.events) << renders;
+    }
+    SetPlayerLoopRendersFrame(true);
+}
