@@ -93,7 +93,7 @@ public:
 // installs: the renderers made for the frame outside any camera go, the next frame starts empty.
 TEST_F(RenderManagerLists, TheSceneWideIntermediateRenderersGoAtTheEndOfTheFrame)
 {
-    IntermediateRendererList& scene = GetRendererScene().GetIntermediateRenderers();
+    IntermediateRenderers& scene = GetRendererScene().GetIntermediateRenderers();
     ASSERT_EQ(scene.GetRendererCount(), 0u);
     for (size_t count : {size_t(0), size_t(1), size_t(3)})
     {
