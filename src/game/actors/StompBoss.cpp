@@ -226,7 +226,9 @@ void StompBoss::JumpToNextTarget()
     // Past the sequence's last landing (a stun's end) the boss jumps at the old target again.
     if (jumpCount <= jumpsPerSequence)
         jumpTarget = jumpCount == jumpsPerSequence ? homePosition : pursuitTarget->get_transform()->get_position();
-    PlayPhaseState(Text::kStompJumpState, Text::kStompJumpTwoState);
+    // A new sequence may begin in the frame of the landing that ended the last one, while the
+    // jump state still shows and the landing state is asked for.
+    RestartNamedState(animator, phase == 1 ? Text::kStompJumpTwoState : Text::kStompJumpState);
 }
 
 void StompBoss::Leap()
