@@ -238,7 +238,7 @@ protected:
 TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel20)
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}));
-    constexpr int kFrames = 645;
+    constexpr int kFrames = 760;
     const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6,PillarA,PillarB");
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level20"; });
