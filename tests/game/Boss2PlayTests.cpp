@@ -238,7 +238,7 @@ protected:
 TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel20)
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}));
-    constexpr int kFrames = 645;
+    constexpr int kFrames = 760;
     const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6,PillarA,PillarB");
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level20"; });
@@ -477,17 +477,37 @@ TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatW
 
 // Level19's boulders never run out: a player who waits on the perch while the companion's
 // first thirty fall sees it rain again after the same six-second wait that began the first
-// run, so the boss can always be stunned.
+// run, so the boss can always be stunned. And the boss fights on all the while: the arena
+// stays in view, so its charges away from the perch come back, and no stun, landing or jump
+// leaves it standing still for longer than a stunned window in slow motion.
 TEST_F(Boss2Play, TheStompCompanionRainsAgainOnceItsThirtyBouldersHaveFallen)
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}));
     // Nothing here is looked at: the null device runs it.
     m_NullDevice = true;
     constexpr int kFrames = 1200;
-    WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents("Level19", false) + LevelScriptEvents("win_level19.json", 34) + "]}");
-    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,BossCompanion",
-                                    {"-fixed-frame-time", "0.1", "-input-script", P("play.json")});
+    // The win's way to the perch, where the player lets go of the keys.
+    WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents("Level19", false) + LevelScriptEvents("win_level19.json", 36) + "]}");
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,BossCompanion,Boss",
+                                    {"-fixed-frame-time", "0.1", "-random-seed", "1", "-input-script", P("play.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int awake = FirstFrame(r, 1, [&](int f) { return Active(r, f, "Boss"); });
+    ASSERT_NE(awake, 0) << "the perch's post never woke the boss";
+    // In game time, which a stun slows to a quarter: a window is 2 s of it at most.
+    double stillSince = At(r, awake)["time"].GetDouble(), longestStill = 0.0, furthest = 0.0;
+    for (int f = awake + 1; f <= kFrames; ++f)
+    {
+        const rapidjson::Value& at = *Member(r, f, "Boss", "position");
+        const rapidjson::Value& before = *Member(r, f - 1, "Boss", "position");
+        const bool moved = at["x"].GetDouble() != before["x"].GetDouble() || at["y"].GetDouble() != before["y"].GetDouble() ||
+                           Member(r, f, "Boss", "state")->GetInt() != Member(r, f - 1, "Boss", "state")->GetInt();
+        if (moved)
+            stillSince = At(r, f)["time"].GetDouble();
+        longestStill = std::max(longestStill, At(r, f)["time"].GetDouble() - stillSince);
+        furthest = std::max(furthest, at["x"].GetDouble());
+    }
+    EXPECT_LT(longestStill, 3.0) << "the boss stood still";
+    EXPECT_GT(furthest, 880.0) << "the boss never charged to the far wall";
     // A rise of the live boulders is a drop (a drop in the frame another goes may be missed).
     std::vector<double> drops;
     for (int f = 2; f <= kFrames; ++f)

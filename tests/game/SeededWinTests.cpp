@@ -66,7 +66,7 @@ const WinPlay kWins[] = {
     {"Level5", "win_level5.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 455},
     {"Level6", "win_level6.json", WinFrames::FromSceneStart, false, LevelsBefore("Level6"), 2, 12, kStartSet, 425},
     {"Level20", "win_level20.json", WinFrames::FromLevelFrameOne, false, {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}, 7, 0,
-     kStartSet, 645},
+     kStartSet, 760},
     {"Level7", "win_level7.json", WinFrames::FromSceneStart, false, kThroughStageTwo, 8, 20, kStartSet, 520},
     {"Level8", "win_level8.json", WinFrames::FromSceneStart, false, LevelsBefore("Level8"), 8, 20, kStartSet, 1000},
     {"Level19", "win_level19.json", WinFrames::FromSceneStart, false,

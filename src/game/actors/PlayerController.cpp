@@ -53,8 +53,6 @@ constexpr int32_t kSpringProbeHits = 8;
 constexpr float kDeathLock = 10.0f;
 constexpr float kSkidAhead = 5.0f;
 constexpr int32_t kDefaultWeaponEntry = 2;
-
-int32_t Hash(const char* state) { return TolvaEngine::Animator::StringToHash(Named(state)); }
 } // namespace
 
 // ---- start-up ----------------------------------------------------------------------------------
@@ -868,7 +866,7 @@ void PlayerController::ResetWallJumpTimer()
 
 // ---- helpers -----------------------------------------------------------------------------------
 
-void PlayerController::RestartState(const char* state) { animator->Play(Hash(state), -1, 0.0f); }
+void PlayerController::RestartState(const char* state) { RestartNamedState(animator, state); }
 
 bool PlayerController::InState(const char* state)
 {

@@ -226,11 +226,17 @@ void StompBoss::JumpToNextTarget()
     // Past the sequence's last landing (a stun's end) the boss jumps at the old target again.
     if (jumpCount <= jumpsPerSequence)
         jumpTarget = jumpCount == jumpsPerSequence ? homePosition : pursuitTarget->get_transform()->get_position();
-    PlayPhaseState(Text::kStompJumpState, Text::kStompJumpTwoState);
+    // A new sequence may begin in the frame of the landing that ended the last one, while the
+    // jump state still shows and the landing state is asked for.
+    RestartNamedState(animator, phase == 1 ? Text::kStompJumpTwoState : Text::kStompJumpState);
 }
 
 void StompBoss::Leap()
 {
+    // Let go in a stun (see the header): the boulder, held still on the boss's head, would
+    // keep it from rising and so from ever landing.
+    if (vulnerable)
+        return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     SpawnUpright(leapEffect, transform->get_position());
     GAME_RETURN_IF_GONE();
@@ -256,6 +262,8 @@ void StompBoss::Hop()
 
 void StompBoss::StartCharge()
 {
+    if (vulnerable)
+        return;
     PlayClip(chargeSound);
     charging = true;
     acting = false;
@@ -336,6 +344,8 @@ bool StompBoss::KillBombPair()
 
 void StompBoss::SummonBombPair()
 {
+    if (vulnerable)
+        return;
     const Vector3 at = bombSpawnPoint->get_position();
     bombA = TolvaEngine::Object::Instantiate(bombPrefabA, at, TolvaEngine::Quaternion::get_identity());
     GAME_RETURN_IF_GONE();
@@ -350,6 +360,8 @@ void StompBoss::SummonBombPair()
 
 void StompBoss::SpitFire()
 {
+    if (vulnerable)
+        return;
     const Vector3 p = get_transform()->get_position();
     const Vector3 at(p.x - kStompFireAhead * get_transform()->get_localScale().x, p.y + kStompFireRise, 0.0f);
     SpawnUpright(firePrefab, at);

@@ -147,7 +147,10 @@ public:
     // The health-bar intro asks for the entrance.
     CIL_OVERRIDE_METHOD(public, void, BeginEntrance, (cilnat::Ref<TolvaEngine::MonoBehaviour> runner));
 
-    // Reached by name: animation events, invokes and the Damageable's defeat message.
+    // Reached by name: animation events, invokes and the Damageable's defeat message. A stun
+    // replaces the state that was playing; an event of that state that still comes in the stun's
+    // own frame (StartCharge, SummonBombPair, SpitFire, Leap) is let go, so the stunned boss
+    // stays down and in its window.
     CIL_METHOD(public, void, JumpToNextTarget, ());
     CIL_METHOD(public, void, FinishSummon, ());
     CIL_METHOD(public, void, SummonMinion, ());

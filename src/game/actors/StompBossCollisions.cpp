@@ -87,6 +87,12 @@ void StompBoss::HitByDebris(const Ref<GameObject>& debris)
     GAME_RETURN_IF_GONE();
     debris->GetComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
     jumping = false;
+    // The stunned state cuts the taunt, fire or bomb summons it replaces short: their ends never
+    // come, and would otherwise hold the next action choice off for good.
+    acting = false;
+    firing = false;
+    if (bombPairActive && !paused)
+        bombPairActive = false;
     PlayClip(impactSound);
     ShakeScreen(1.0f);
     TolvaEngine::Object::Destroy(debris, kStompDebrisLinger);

@@ -18,6 +18,14 @@ inline void PlayNamedState(const cilnat::Ref<TolvaEngine::Animator>& animator, c
     animator->Play(TolvaEngine::Animator::StringToHash(Named(state)));
 }
 
+// The state from its start, whether or not it shows: a play of the state that shows is kept
+// out by a request for another one in the same frame, and a state that is asked again must run
+// its events again.
+inline void RestartNamedState(const cilnat::Ref<TolvaEngine::Animator>& animator, const char* state)
+{
+    animator->Play(TolvaEngine::Animator::StringToHash(Named(state)), -1, 0.0f);
+}
+
 // The object's own source plays the clip once at the volume.
 inline void PlayOwnOneShot(const cilnat::Ref<TolvaEngine::Component>& self, const cilnat::Ref<TolvaEngine::AudioClip>& clip,
                            float volume)

@@ -192,6 +192,61 @@ TEST_F(StompBossTest, AStunnedWindowEndsAfterItsTimeOrOnceAQuarterOfTheHealthIsL
     });
 }
 
+// A boulder that stuns the boss mid-state cuts that state short. The state's own event may
+// still come in the stun's frame; it is let go, so the boss stays down in its window (a leap
+// under the boulder held on its head would never land, and the window would never end). Once
+// the window is over the boss jumps again, and when that jump is done it chooses its next
+// action: the cut-short state holds nothing off.
+TEST_F(StompBossTest, AStunCutsTheStateItReplacesShortAndItsLateEventIsLetGo)
+{
+    const struct
+    {
+        const char* name;
+        int32_t phase;
+        void (*begin)(Game::StompBoss&);
+        void (*lateEvent)(Game::StompBoss&);
+    } cases[] = {
+        {"the taunt's charge", 0, [](Game::StompBoss& b) { b.acting = true; }, [](Game::StompBoss& b) { b.StartCharge(); }},
+        {"the jump's leap", 0, [](Game::StompBoss& b) { b.jumping = true; }, [](Game::StompBoss& b) { b.Leap(); }},
+        {"the fire", 1, [](Game::StompBoss& b) { b.firing = true; }, [](Game::StompBoss& b) { b.SpitFire(); }},
+        {"the bomb pair's summons", 1,
+         [](Game::StompBoss& b) {
+             b.fireCount = 1;
+             b.bombPairActive = true;
+         },
+         [](Game::StompBoss& b) { b.SummonBombPair(); }},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::StompBoss> boss = NewBoss();
+        boss->phase = c.phase;
+        c.begin(*boss);
+        boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+        ASSERT_TRUE(boss->vulnerable);
+        c.lateEvent(*boss);
+        EXPECT_TRUE(boss->grounded);
+        EXPECT_EQ(boss->body->get_velocity(), Vector2(0.0f, 0.0f));
+        EXPECT_EQ(Clones("LeapEffect"), 0);
+        EXPECT_FALSE(boss->charging);
+        EXPECT_FALSE(boss->paused);
+        EXPECT_EQ(boss->minionCount, 0);
+        EXPECT_FALSE(boss->acting || boss->firing || boss->bombPairActive);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(Game::Text::kStompStunnedState));
+
+        int frames = 0;
+        for (; boss->vulnerable && frames < 1000; ++frames)
+            ScaledFrame(boss);
+        EXPECT_LT(frames, 1000) << "the window never ended";
+        EXPECT_TRUE(boss->jumping);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(c.phase == 1 ? Game::Text::kStompJumpTwoState : Game::Text::kStompJumpState));
+        // The jump sequence over, the next action is chosen.
+        boss->jumping = false;
+        PlayedStates().clear();
+        boss->Update();
+        EXPECT_EQ(StatesOf(boss->animator).size(), 1u);
+        EXPECT_TRUE(boss->acting || boss->jumping || boss->firing || boss->bombPairActive);
+    });
+}
+
 TEST_F(StompBossTest, TwoTauntsComeBeforeTheJumpSequenceWhoseLastTargetIsHome)
 {
     Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
