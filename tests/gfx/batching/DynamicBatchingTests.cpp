@@ -391,8 +391,22 @@ TEST(DynamicBatchingTest, MeshSubsetsMergeWhenTheyFollowEachOtherAndQuadsDrawThe
 
 namespace
 {
+// The records of a batch go in a job after its copies: waits for it (at most two seconds).
+void WaitForBatchRecordsDownTo(int32_t count)
+{
+    for (int i = 0; i < 200 && GetLiveDynamicBatchJobRecords() > count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 class DynamicBatchJobsTest : public GfxJobQueueTest
 {
+protected:
+    // The queue's shutdown does not run the jobs left in it: every test's releases run first.
+    void TearDown() override
+    {
+        WaitForBatchRecordsDownTo(0);
+        GfxJobQueueTest::TearDown();
+    }
 };
 
 // count meshes of the same index list over one mesh, each moved up by its number.
@@ -541,9 +555,7 @@ TEST_F(DynamicBatchJobsTest, EveryBatchsJobRecordsAreFreedWhicheverDeviceGotNoCh
                       c.batched);
             device.CompleteGeometryJobs();
         }
-        // The records go in a job after the copies: wait for it (at most two seconds).
-        for (int i = 0; i < 200 && GetLiveDynamicBatchJobRecords() > before; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForBatchRecordsDownTo(before);
         EXPECT_LE(GetLiveDynamicBatchJobRecords(), before);
     }
 }
