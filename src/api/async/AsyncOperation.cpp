@@ -45,7 +45,9 @@ void AsyncOperation::InvokeCompletionEvent()
     Ref<System::Action<Ref<AsyncOperation>>> callback = completionCallback;
     if (callback.Get() == nullptr)
         return;
-    completionCallback = nullptr;
+    // Cleared only once the callback returned: one that raises stays set for the engine to
+    // report with it still attached.
     callback->Invoke(Ref<AsyncOperation>(this));
+    completionCallback = nullptr;
 }
 } // namespace TolvaEngine

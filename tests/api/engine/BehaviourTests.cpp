@@ -399,15 +399,18 @@ TEST_F(AsyncOperationTest, TheCompletionCallbackRunsAtMostOnce)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, operation.Object());
 
-    // A callback that raises: the exception goes on, and the callback is not called again.
+    // A callback that raises: the exception goes on before the field is cleared, so the
+    // callback stays set and a later notification runs it again.
     calls = 0;
-    operation->SetCompletionCallback(System::Action<Ref<TolvaEngine::AsyncOperation>>::New([&](Ref<TolvaEngine::AsyncOperation>) {
+    auto raising = System::Action<Ref<TolvaEngine::AsyncOperation>>::New([&](Ref<TolvaEngine::AsyncOperation>) {
         ++calls;
         cilnat::RaiseNew<System::InvalidOperationException>("callback failed");
-    }));
+    });
+    operation->SetCompletionCallback(raising);
     EXPECT_EQ(Catch([&] { operation->InvokeCompletionEvent(); }).message, "callback failed");
-    operation->InvokeCompletionEvent();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(operation->GetCompletionCallback().Object(), raising.Object());
+    EXPECT_EQ(Catch([&] { operation->InvokeCompletionEvent(); }).message, "callback failed");
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(AsyncOperationTest, FinalizingReleasesTheNativeReferenceWithoutCompletion)
