@@ -544,6 +544,9 @@ private:
         settings.pixelLightLimit = pixelLightLimit;
         float realtimeWeight = 1.0f;
         GetAmbientProbe(settings.ambientSH, realtimeWeight);
+        LightProbeContext probes;
+        probes.Init(GetSceneLightProbeView(), settings.ambientSH, realtimeWeight);
+        settings.probes = &probes;
         return BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index), *results->activeLights,
                                        node, false, settings, 0.0f);
     }
