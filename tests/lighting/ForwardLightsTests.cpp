@@ -1,5 +1,8 @@
 #include <cmath>
 
+#include <algorithm>
+
+#include "camera/renderloops/LightProbeContext.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -68,6 +71,71 @@ TEST_F(ForwardLightsTest, NoLightsGiveTheAmbientAndNothingElse)
     SphericalHarmonicsL2 zero;
     zero.Clear();
     EXPECT_TRUE(SameSH(buffer.GetBlock(Build({})).sh, zero));
+}
+
+// Probe-lit objects take their probes' SH and the lights' baked occlusion at their probes.
+TEST_F(ForwardLightsTest, ProbeLitObjectsTakeTheProbeSHAndTheLightsOcclusion)
+{
+    SphericalHarmonicsL2 probeSH;
+    probeSH.Clear();
+    probeSH.AddAmbient(ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f));
+    LightProbeOcclusionRecord record;
+    record.lightIndex[0] = 3;
+    record.occlusion[0] = 0.25f;
+    record.channel[0] = 0;
+    const LightProbeTetrahedron cell{{0, 0, 0, -1}};
+    LightProbeData data;
+    data.baked = &probeSH;
+    data.bakedCount = 1;
+    data.occlusion = &record;
+    data.occlusionCount = 1;
+    data.tetrahedra = &cell;
+    data.tetrahedronCount = 1;
+    data.hasPositions = true;
+    LightProbeContext probes;
+    probes.Init(&data, settings.ambientSH, 1.0f);
+    settings.probes = &probes;
+    SharedLightData& light = lights.Add(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 5.0f);
+    SphericalHarmonicsL2 zero;
+    zero.Clear();
+
+    struct Case
+    {
+        const char* name;
+        uint32_t probeFlags;
+        uint32_t usage;
+        bool singleProbe;
+        int32_t occlusionLight;
+        float bias;
+        bool probeSH;
+        float occlusion;
+    };
+    const Case cases[] = {
+        {"ambient only", 1, 1, true, 3, 0.0f, false, 1.0f},
+        {"single baked probe", 2, 1, true, 3, 0.0f, true, 0.25f},
+        {"interpolated probes", 6, 2, false, 3, 0.0f, true, 0.25f},
+        {"probes unused by the node", 2, 0, true, 3, 0.0f, false, 0.25f},
+        {"light without occlusion index", 2, 1, true, -1, 0.0f, true, 1.0f},
+        {"bias clamps to one", 2, 1, true, 3, 1.0f, true, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        settings.flags = uint8_t(c.probeFlags << kForwardProbeFlagsShift);
+        node.packedSettings = (c.usage << kRendererLightProbeUsageShift) | (c.singleProbe ? kRendererFixedLightProbeHint : 0u);
+        node.lightProbeCoordinates.tetrahedronIndex = 0;
+        const float weights[4] = {0.5f, 0.25f, 0.25f, 0.0f};
+        std::copy(weights, weights + 4, node.lightProbeCoordinates.weights);
+        light.bakingOutput.probeOcclusionLightIndex = c.occlusionLight;
+        CullLights(camera.input, culled);
+        const std::vector<ObjectLightEntry> entries = {{0, 10}};
+        const int32_t offset =
+            BuildForwardLightsBlock(buffer, entries.data(), 1, culled, node, false, settings, c.bias);
+        const ForwardLightsBlock& block = buffer.GetBlock(offset);
+        const SphericalHarmonicsL2& expected = c.probeFlags == 1 ? settings.ambientSH : (c.probeSH ? probeSH : zero);
+        EXPECT_TRUE(SameSH(block.sh, expected)) << c.name;
+        ASSERT_EQ(block.additiveLightCount, 1) << c.name;
+        EXPECT_NEAR(buffer.GetOcclusion(offset)[0], c.occlusion, 1e-6f) << c.name;
+    }
 }
 
 TEST_F(ForwardLightsTest, TransitionLightFadesAndLeadsTheVertexLights)

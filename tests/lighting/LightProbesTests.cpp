@@ -384,14 +384,36 @@ TEST_F(LightProbesTest, TheSceneProbesComeFromTheLightmapSettingsReference)
 
     // Probe modes: probe-lit nodes blend baked and real-time probes, lightmapped ones none,
     // nodes that use no probes the ambient probe.
-    RenderNode node;
-    node.packedSettings = uint32_t(kLightProbeUsageBlendProbes) << kRendererLightProbeUsageShift;
-    EXPECT_EQ(services.GetNodeProbeMode(node, false), 6);
-    node.lightmapIndex = 0;
-    EXPECT_EQ(services.GetNodeProbeMode(node, true), 0);
-    node.lightmapIndex = 0xFFFF;
-    node.packedSettings = 0;
-    EXPECT_EQ(services.GetNodeProbeMode(node, false), 1);
+    // Further LOD levels (mask above 1) of probe-lit nodes take probes when the flag asks.
+    const struct
+    {
+        uint32_t usage;
+        uint16_t lightmapIndex;
+        uint16_t realtimeIndex;
+        uint8_t lodMask;
+        bool flag;
+        int32_t mode;
+    } modes[] = {
+        {kLightProbeUsageBlendProbes, 0xFFFF, 0xFFFF, 0, false, 6},
+        {kLightProbeUsageBlendProbes, 0, 0xFFFF, 0, true, 0},
+        {0, 0xFFFF, 0xFFFF, 0, false, 1},
+        {kLightProbeUsageBlendProbes, 0xFFFF, 0, 0, false, 0},
+        {kLightProbeUsageBlendProbes, 0, 0xFFFF, 2, true, 4},
+        {kLightProbeUsageBlendProbes, 0xFFFE, 0xFFFF, 2, true, 6},
+        {kLightProbeUsageBlendProbes, 0, 0xFFFF, 2, false, 0},
+        {kLightProbeUsageBlendProbes, 0, 0xFFFF, 1, true, 0},
+        {0, 0, 0xFFFF, 2, true, 0},
+    };
+    for (const auto& row : modes)
+    {
+        RenderNode node;
+        node.packedSettings = row.usage << kRendererLightProbeUsageShift;
+        node.lightmapIndex = row.lightmapIndex;
+        node.realtimeLightmapIndex = row.realtimeIndex;
+        node.lodMask = row.lodMask;
+        EXPECT_EQ(services.GetNodeProbeMode(node, row.flag), row.mode)
+            << row.usage << " " << row.lightmapIndex << " " << int(row.lodMask) << " " << row.flag;
+    }
 
     // A change of the probes is seen at the next look.
     const dynamic_array<SphericalHarmonicsL2> realtime(8, kMemTest);

@@ -12,6 +12,7 @@
 #include "graphics/textures/Texture2D.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/gi/GITextureFormats.h"
+#include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -194,6 +195,36 @@ TEST_F(LightmapSettingsTest, AnotherLightmapsModeIsWarnedOnceAndTheActiveOneKept
     EXPECT_EQ(count, 1);
     EXPECT_EQ(active.GetLightmapsMode(), kDirectionalLightmapsMode);
     EXPECT_EQ(active.GetLightmaps().size(), 1u);
+}
+
+// An additive scene's light probes replace the active ones only when they hold a probe.
+TEST_F(LightmapSettingsTest, AdditiveLightProbesReplaceTheActiveOnesOnlyWithProbes)
+{
+    struct Case
+    {
+        const char* name;
+        bool makeProbes;
+        int32_t positions;
+        bool replaced;
+    };
+    const Case cases[] = {{"no probes", false, 0, false}, {"empty probes", true, 0, false}, {"one probe", true, 1, true}};
+    for (const Case& c : cases)
+    {
+        LightmapSettings& active = Active();
+        LightProbes* previous = Make<LightProbes>();
+        previous->GetWritableData().m_Positions.push_back(Vector3f(0, 0, 0));
+        active.SetLightProbesInstanceID(previous->GetInstanceID());
+        LightmapSettings& loaded = *Make<LightmapSettings>();
+        LightProbes* probes = c.makeProbes ? Make<LightProbes>() : nullptr;
+        if (probes != nullptr)
+        {
+            for (int32_t i = 0; i < c.positions; ++i)
+                probes->GetWritableData().m_Positions.push_back(Vector3f(float(i), 0, 0));
+            loaded.SetLightProbesInstanceID(probes->GetInstanceID());
+        }
+        LoadAdditive(2, loaded, {});
+        EXPECT_EQ(active.GetLightProbes(), c.replaced ? probes : previous) << c.name;
+    }
 }
 
 TEST_F(LightmapSettingsTest, StoredFormWithMappingAndOlderVersions)

@@ -217,7 +217,7 @@ TEST_F(SkyboxDraws, TheSunIsTheRenderSettingsLightElseTheBrightestDirectionalOne
         const Vector4f color = values.vectors[GetBuiltinVectorIndex("_LightColor0")];
         const Vector4f direction = values.vectors[GetBuiltinVectorIndex("_WorldSpaceLightPos0")];
         const Vector3f back = -entry.expected->GetForward();
-        EXPECT_FLOAT_EQ(color.x, entry.expected->finalColor.r) << entry.why;
+        EXPECT_FLOAT_EQ(color.x, entry.expected->gpuData.color.r) << entry.why;
         EXPECT_NEAR(direction.x, back.x, 1e-5f) << entry.why;
         EXPECT_NEAR(direction.y, back.y, 1e-5f) << entry.why;
         EXPECT_NEAR(direction.z, back.z, 1e-5f) << entry.why;
@@ -237,9 +237,11 @@ TEST(SkyboxSun, NoSunIsBlackAndPointsDownTheZAxis)
     SharedLightData sun;
     sun.type = kLightDirectional;
     sun.finalColor = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    // The shading colour (gamma-converted in gamma space), not the linear final colour.
+    sun.gpuData.color = ColorRGBAf(1.0f, 0.75f, 0.5f, 1.0f);
     sun.localToWorld = Matrix4x4f::identity;
     GetSkyboxSunValues(&sun, color, direction);
-    EXPECT_EQ(color.y, 0.5f);
+    EXPECT_EQ(color.y, 0.75f);
     EXPECT_EQ(direction.z, -1.0f) << "the light's backward direction";
     EXPECT_EQ(direction.x, 0.0f);
 }

@@ -7,6 +7,7 @@
 #include "core/math/AABB.h"
 #include "core/math/Matrix4x4f.h"
 #include "gfx/device/GfxDevice.h"
+#include "camera/renderloops/LightProbeContext.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
@@ -104,6 +105,33 @@ struct ForwardBlockBuilder
     }
     const CulledLight* GetAdditional(int32_t i) const { return i < 64 ? additional[i] : additionalOverflow[size_t(i - 64)]; }
 };
+
+// The light's baked occlusion at the node: its probe-occlusion light's value at the node's
+// single probe or interpolated over its cell, plus the bias, within [0, 1]; 1 for a light
+// without a probe-occlusion index or without occlusion data.
+float NodeLightOcclusion(const LightProbeContext* probes, const RenderNode& node, const CulledLight& light, float bias)
+{
+    const int32_t index = light.bakingOutput.probeOcclusionLightIndex;
+    if (probes == nullptr || probes->probes == nullptr || probes->probes->occlusion == nullptr || index < 0)
+        return 1.0f;
+    const float value = NodeUsesSingleProbe(node) ? probes->GetOcclusionForLight(node.lightProbeCoordinates.tetrahedronIndex, index)
+                                                  : probes->InterpolateOcclusionForLight(node.lightProbeCoordinates, index);
+    return std::clamp(value + bias, 0.0f, 1.0f);
+}
+
+// A node that uses light probes (usage 1 or 2) takes their SH on top of the block's.
+void AddNodeProbeSH(const LightProbeContext* probes, const RenderNode& node, int32_t probeFlags, SphericalHarmonicsL2& sh)
+{
+    const uint32_t usage = (node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    if (probes == nullptr || (usage != 1 && usage != 2))
+        return;
+    SphericalHarmonicsL2 probe;
+    if (NodeUsesSingleProbe(node))
+        probes->GetProbeSH(node.lightProbeCoordinates.tetrahedronIndex, probeFlags, probe);
+    else
+        probes->InterpolateSH(node.lightProbeCoordinates, probeFlags, probe);
+    sh.AddWeighted(probe, 1.0f);
+}
 } // namespace
 
 int32_t ForwardLightsBuffer::Append(const ForwardLightsBlock& header, const CulledLight* const* lights, const float* occlusion)
@@ -189,10 +217,12 @@ void AddLightToSH(SphericalHarmonicsL2& sh, const CulledLight& culled, const AAB
 
 int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEntry* entries, int32_t count,
                                 const CulledLightList& lights, const RenderNode& node, bool filterOffScreen,
-                                const ForwardLightSettings& settings, float /*occlusionBias*/)
+                                const ForwardLightSettings& settings, float occlusionBias)
 {
     const uint8_t flags = settings.flags;
     const bool vertexLit = (flags & kForwardVertexLit) != 0;
+    const bool probeLighting = (flags & kForwardProbeLighting) != 0;
+    const LightProbeContext* probes = probeLighting ? settings.probes : nullptr;
 
     // 1. Off-screen lights dropped on request.
     dynamic_array<ObjectLightEntry> filtered(kMemTempAlloc);
@@ -221,7 +251,7 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
         for (int32_t i = 0; i < n; ++i)
         {
             listed[i] = &lights[entries[i].lightIndex];
-            occlusion[i] = 1.0f;
+            occlusion[i] = NodeLightOcclusion(probes, node, *listed[i], occlusionBias);
         }
         header.vertexLightCount = n;
         return buffer.Append(header, listed, occlusion);
@@ -232,7 +262,6 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
     if (lights.hasMainLight && (lights[0].cullingMask & (1u << (node.layer & 31u))) != 0 && !lights[0].hasCookie)
         main = &lights[0];
     // 5. SH start.
-    const bool probeLighting = (flags & kForwardProbeLighting) != 0;
     if (probeLighting)
         header.sh.Clear();
     else
@@ -311,10 +340,11 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
         }
     }
 
-    // 9. Occlusion: no probe occlusion data exists without baked light probes, so every light
-    // is at full strength.
+    // 9. The node's probe SH, and every light's baked occlusion (full without probe lighting).
+    if (probeLighting)
+        AddNodeProbeSH(probes, node, header.probeMode, header.sh);
     header.mainLight = main;
-    header.mainLightFade = 1.0f;
+    header.mainLightFade = main != nullptr ? NodeLightOcclusion(probes, node, *main, occlusionBias) : 1.0f;
     header.additiveLightCount = built.additionalCount;
     header.vertexLightCount = built.vertexCount;
     const int32_t listedCount = built.additionalCount + built.vertexCount;
@@ -325,6 +355,8 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
         listed.push_back(built.GetAdditional(i));
     for (int32_t i = 0; i < built.vertexCount; ++i)
         listed.push_back(built.vertex[i]);
+    for (int32_t i = 0; i < listedCount; ++i)
+        occlusion[size_t(i)] = NodeLightOcclusion(probes, node, *listed[size_t(i)], occlusionBias);
     return buffer.Append(header, listed.data(), occlusion.data());
 }
 

@@ -16,6 +16,7 @@ struct ShaderKeywordSet;
 class ShaderTextureSource;
 struct AABB;
 struct CulledLight;
+struct LightProbeContext;
 struct Matrix4x4f;
 struct RectInt;
 struct ObjectLightEntry;
@@ -43,6 +44,9 @@ struct ForwardLightSettings
     uint8_t flags = 0;
     int32_t pixelLightLimit = 4;
     SphericalHarmonicsL2 ambientSH;
+    // The scene's light probes for probe-lit objects (their SH and the lights' baked
+    // occlusion); none gives no probe SH and full occlusion.
+    const LightProbeContext* probes = nullptr;
 };
 
 inline constexpr int32_t kMaxForwardVertexLights = 4;

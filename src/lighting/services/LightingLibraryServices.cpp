@@ -316,7 +316,7 @@ public:
     // Real-time lightmapped nodes take no probe lighting; others blend the baked and real-time
     // probe coefficients when probes can reach them, else the ambient probe. The loops pass
     // no realtime-only request, so level-of-detail nodes follow the same rule.
-    int32_t GetNodeProbeMode(const RenderNode& node, bool) override
+    int32_t GetNodeProbeMode(const RenderNode& node, bool flag) override
     {
         constexpr uint16_t kFirstMarker = 0xFFFE;
         if (node.realtimeLightmapIndex < kFirstMarker)
@@ -326,6 +326,10 @@ public:
         const bool hasCells = hasPositions && probes->tetrahedronCount > 0;
         const uint32_t usage = (node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
         const bool probeLit = (usage != 0 && hasCells) || ((node.packedSettings & kRendererFixedLightProbeHint) != 0 && hasPositions);
+        // The further LOD levels of an object take probe lighting even where level 0 is
+        // lightmapped: real-time probes over the baked lighting.
+        if (node.lodMask > 1 && probeLit && flag)
+            return node.lightmapIndex < kFirstMarker ? 4 : 6;
         if (node.lightmapIndex < kFirstMarker)
             return 0;
         return probeLit ? 6 : 1;
@@ -544,6 +548,9 @@ private:
         settings.pixelLightLimit = pixelLightLimit;
         float realtimeWeight = 1.0f;
         GetAmbientProbe(settings.ambientSH, realtimeWeight);
+        LightProbeContext probes;
+        probes.Init(GetSceneLightProbeView(), settings.ambientSH, realtimeWeight);
+        settings.probes = &probes;
         return BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index), *results->activeLights,
                                        node, false, settings, 0.0f);
     }

@@ -313,9 +313,8 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const LoadedObjec
             m_EnlightenSceneMapping.AppendScene(sceneHandle, otherMapping);
         }
     }
-    // Light probes of the loaded scene replace the active ones when it has any. The probe
-    // data class is not registered yet, so only a reference that resolves to an object counts.
-    if (other->m_LightProbes.m_InstanceID != 0 && PPtrToObject(other->m_LightProbes.m_InstanceID) != nullptr)
+    // Light probes of the loaded scene replace the active ones when it has any.
+    if (other->HasLightProbes())
         m_LightProbes = other->m_LightProbes;
 }
 

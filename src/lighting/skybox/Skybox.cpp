@@ -235,7 +235,8 @@ void GetSkyboxSunValues(const SharedLightData* sun, Vector4f& color, Vector4f& d
         direction = Vector4f(0, 0, -1, 0);
         return;
     }
-    const ColorRGBAf& c = sun->finalColor;
+    // The shading colour: the final colour as the shaders take it in the active colour space.
+    const ColorRGBAf& c = sun->gpuData.color;
     color = Vector4f(c.r, c.g, c.b, c.a);
     const Vector3f back = -sun->localToWorld.GetAxisZ();
     direction = Vector4f(back.x, back.y, back.z, 0.0f);
