@@ -53,7 +53,14 @@ Ref<GameObject> Collision2D::get_gameObject()
 Ref<ContactArray> Collision2D::get_contacts()
 {
     if (m_Contacts.Get() == nullptr)
-        m_Contacts = CreateCollisionContacts(get_collider(), get_otherCollider(), get_rigidbody(), get_otherRigidbody(), m_Enabled == 1);
+    {
+        // Resolved one by one: the order of a call's arguments is not the order they are written.
+        Ref<Collider2D> collider = get_collider();
+        Ref<Collider2D> otherCollider = get_otherCollider();
+        Ref<Rigidbody2D> rigidbody = get_rigidbody();
+        Ref<Rigidbody2D> otherRigidbody = get_otherRigidbody();
+        m_Contacts = CreateCollisionContacts(collider, otherCollider, rigidbody, otherRigidbody, m_Enabled == 1);
+    }
     return m_Contacts;
 }
 

@@ -68,8 +68,15 @@ System::Object* NativeAttachedRigidbody(System::Object*)
 {
     return gAttachedBody;
 }
+// The instance IDs the natives were asked to resolve, in order.
+std::vector<int32_t>& Lookups()
+{
+    static std::vector<int32_t> ids;
+    return ids;
+}
 System::Object* NativeFromInstanceID(int32_t id)
 {
+    Lookups().push_back(id);
     auto it = ById().find(id);
     return it != ById().end() ? it->second : nullptr;
 }
@@ -138,6 +145,7 @@ public:
         gQueriesHitTriggers = true;
         gAttachedBody = nullptr;
         ById().clear();
+        Lookups().clear();
     }
 };
 
@@ -338,7 +346,11 @@ TEST_F(ApiPhysics2D, CollisionResolvesByInstanceIdAndAsksForContactsOnce)
     Ref<cilnat::Array<ContactPoint2D>> contacts = cilnat::Array<ContactPoint2D>::New(2);
     gContacts = contacts.Get();
     NativeLog().clear();
+    collision->m_OtherRigidbody = 22;
+    Lookups().clear();
     EXPECT_EQ(collision->get_contacts().Get(), contacts.Get());
+    EXPECT_EQ(Lookups(), (std::vector<int32_t>{11, 12, 21, 22}));
+    collision->m_OtherRigidbody = 0;
     gContacts = nullptr;
     EXPECT_EQ(collision->get_contacts().Get(), contacts.Get());
     EXPECT_EQ(NativeLog(), (std::vector<std::string>{"CreateCollisionContacts 11 12 21 null enabled"}));

@@ -7,6 +7,7 @@
 #include "api/rendering/RenderPlayables.h"
 #include "api/rendering/SpriteAtlasManager.h"
 #include "cilnat/NativeFunction.h"
+#include "cilnat/System/AsyncResult.h"
 
 namespace RenderingTests
 {
@@ -190,6 +191,33 @@ TEST_F(HookTest, AtlasListenersRunInOrderWithOneCallbackThatRegistersEachTime)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"first ui", "second ui", "first icons", "second icons",
                                                  "SpriteAtlasManager.Register " + Id(atlas),
                                                  "SpriteAtlasManager.Register " + Id(atlas)}));
+}
+
+// A listener that throws ends the request there: the later listeners are not called and the
+// exception reaches the engine's caller. The listener type also runs on the thread pool.
+TEST_F(HookTest, AThrowingAtlasListenerStopsTheChainAndTheListenerTypeRunsOnThePool)
+{
+    using Listener = SpriteAtlasManager::RequestAtlasCallback;
+    SpriteAtlasManager::atlasRequested += Listener::New([](Ref<System::String> tag, Ref<SpriteAtlasManager::RegisterCallback>) {
+        Calls().push_back("first " + tag->ToUtf8());
+        cilnat::RaiseNew<System::InvalidOperationException>("no such atlas");
+    });
+    SpriteAtlasManager::atlasRequested += Listener::New(
+        [](Ref<System::String> tag, Ref<SpriteAtlasManager::RegisterCallback>) { Calls().push_back("second " + tag->ToUtf8()); });
+    System::Exception* raised = ApiTests::CatchManaged([] { SpriteAtlasManager::RequestAtlas(System::String::New("ui")); });
+    EXPECT_EQ(ApiTests::ClassNameOf(raised), "System.InvalidOperationException");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"first ui"});
+
+    static std::string seen;
+    seen.clear();
+    Ref<SpriteAtlasManager::RegisterCallback> done = SpriteAtlasManager::RegisterCallback::New([](Ref<SpriteAtlas>) {});
+    Ref<Listener> pooled = Listener::New([done](Ref<System::String> tag, Ref<SpriteAtlasManager::RegisterCallback> action) {
+        seen = tag->ToUtf8() + (action.Object() == done.Object() ? " same callback" : " other callback");
+    });
+    Ref<System::IAsyncResult> call = pooled->BeginInvoke(System::String::New("icons"), done, nullptr, nullptr);
+    pooled->EndInvoke(call);
+    EXPECT_TRUE(call->get_IsCompleted());
+    EXPECT_EQ(seen, "icons same callback");
 }
 
 TEST_F(HookTest, ANativeAtlasListenerGetsTheTagAsTextAndACallableRegisterFunction)

@@ -113,6 +113,17 @@ TEST_F(GameCenterPlatformTest, AnAnswerThatComesLaterReachesOnlyTheLastCallbackO
     AnswerAuthentication(0, "The player cancelled");
     EXPECT_EQ(Answers().back(), "flag 0");
     EXPECT_FALSE(platform->get_localUser()->get_authenticated());
+
+    // A callback that signs in again keeps the callback it gave for the new attempt.
+    platform->Authenticate(platform->get_localUser(), AuthenticateCallback::New([](bool success, Ref<String>) {
+        Answer(ApiTests::Format("retry %d", int(success)));
+        platform->Authenticate(platform->get_localUser(), RecordAuthentication("again"));
+    }));
+    AnswerAuthentication(0, "The player cancelled");
+    GetNatives().authenticated = true;
+    AnswerAuthentication(1, nullptr);
+    AnswerAuthentication(1, nullptr);
+    EXPECT_EQ(std::vector<std::string>(Answers().end() - 2, Answers().end()), (std::vector<std::string>{"retry 0", "again 1 <null>"}));
 }
 
 TEST_F(GameCenterPlatformTest, EveryRequestWithoutAnAuthenticatedUserLogsOnceAndAnswersAtOnce)
