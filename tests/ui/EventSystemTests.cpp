@@ -2,6 +2,8 @@
 // its events, and the order of hits from several raycasters.
 #include "EventTestKit.h"
 
+#include <limits>
+
 
 namespace UITests
 {
@@ -148,6 +150,44 @@ TEST_F(SystemFixture, HitsAreOrderedByCameraDepthThenDistanceThenAppendOrder)
     ScriptedHits()["Low"] = {{far, 9.0f, 4}, {near, 2.0f, 0}};
     system->CollectRaycasts(record, results);
     EXPECT_TRUE((*results)[0].get_gameObject() == far);
+}
+
+TEST_F(SystemFixture, HitsOfOneRaycasterCompareByOrderDepthDistanceThenIndexWithNaNFirst)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int32_t orderA, orderB, depthA, depthB;
+        float distanceA, distanceB, indexA, indexB;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"greater sorting order first", 1, 0, 0, 5, 9.0f, 1.0f, 1.0f, 0.0f, -1},
+        {"greater depth first", 0, 0, 2, 1, 9.0f, 1.0f, 1.0f, 0.0f, -1},
+        {"nearer first", 0, 0, 0, 0, 1.0f, 2.0f, 1.0f, 0.0f, -1},
+        {"farther after", 0, 0, 0, 0, 2.0f, 1.0f, 0.0f, 1.0f, 1},
+        {"a distance that is not a number comes before every number", 0, 0, 0, 0, nan, -1.0f, 1.0f, 0.0f, -1},
+        {"a number after a distance that is not a number", 0, 0, 0, 0, 1.0f, nan, 0.0f, 1.0f, 1},
+        {"two distances that are not numbers: by index", 0, 0, 0, 0, nan, nan, 0.0f, 1.0f, -1},
+        {"equal distance: the one appended first", 0, 0, 0, 0, 3.0f, 3.0f, 2.0f, 1.0f, 1},
+        {"an index that is not a number first", 0, 0, 0, 0, 3.0f, 3.0f, nan, 0.0f, -1},
+        {"all equal", 0, 0, 0, 0, 3.0f, 3.0f, 1.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RaycastResult a, b;
+        a.sortingOrder = c.orderA;
+        b.sortingOrder = c.orderB;
+        a.depth = c.depthA;
+        b.depth = c.depthB;
+        a.distance = c.distanceA;
+        b.distance = c.distanceB;
+        a.index = c.indexA;
+        b.index = c.indexB;
+        EXPECT_EQ(EventSystem::CompareRaycastResults(a, b), c.expected);
+    }
 }
 } // namespace
 } // namespace UITests

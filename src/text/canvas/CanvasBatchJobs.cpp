@@ -57,15 +57,7 @@ void PrepareRange(void* userData, unsigned index)
     range.records.clear();
     range.records.reserve(size_t(range.count));
     for (int32_t i = 0; i < range.count; ++i)
-    {
-        const CanvasRenderInstruction& in = chain.instructions[range.first + i];
-        const int n = in.nestedCanvas ? 1 : std::max(1, std::min(in.drawCount, kMaxCanvasSubMeshes));
-        for (int k = 0; k < n; ++k)
-        {
-            range.records.emplace_back();
-            PrepareSortRecord(in, k, chain.screenSpace, range.records.back());
-        }
-    }
+        AppendDrawableSortRecords(chain.instructions[range.first + i], chain.screenSpace, range.records);
 }
 
 void CompletePreparation(void* userData)

@@ -272,37 +272,46 @@ void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpac
         return;
     }
     const bool inRange = k >= 0 && k < in.drawCount && k < kMaxCanvasSubMeshes;
-    // The batch keys are kept also on records that are not drawn, so they sort beside their
-    // neighbours; their rectangle stays empty, so they occupy no cell.
-    if (inRange)
-    {
-        out.materialID = in.materialIDs[k];
-        out.subMesh = in.subMeshes[k];
-    }
-    out.textureID = in.textureID;
-    out.alphaTextureID = in.alphaTextureID;
-    out.texelInfo = in.texelInfo;
-    out.alpha8 = in.alpha8;
-    out.clipEnabled = in.clipEnabled;
-    out.clipRect = in.clipRect;
-
+    const int32_t material = inRange ? in.materialIDs[k] : 0;
+    const SubMesh subMesh = inRange ? in.subMeshes[k] : SubMesh();
     const Vector4f& r = in.canvasRect;
     bool drawable = !in.cull && in.meshData && inRange;
     if (drawable && screenSpace && !(r.x < r.z && r.y < r.w))
         drawable = false;
     if (drawable && (!(in.groupAlpha > 0.0f) || !(in.color.a > 0.0f)))
         drawable = false;
-    if (drawable && (out.subMesh.vertexCount == 0 || out.subMesh.indexCount == 0))
+    if (drawable && (subMesh.vertexCount == 0 || subMesh.indexCount == 0))
         drawable = false;
-    if (drawable && (out.materialID == 0 || InstanceIDToObjectThreadSafe(out.materialID, true) == nullptr))
+    if (drawable && (material == 0 || InstanceIDToObjectThreadSafe(material, true) == nullptr))
         drawable = false;
     if (!drawable)
         return;
     out.drawable = true;
+    out.materialID = material;
+    out.subMesh = subMesh;
+    out.textureID = in.textureID;
+    out.alphaTextureID = in.alphaTextureID;
+    out.texelInfo = in.texelInfo;
+    out.alpha8 = in.alpha8;
+    out.clipEnabled = in.clipEnabled;
+    out.clipRect = in.clipRect;
     out.meshData = in.meshData;
     out.box = in.canvasBox;
     out.rect = in.canvasRect;
     out.flat = in.flat;
+}
+
+void AppendDrawableSortRecords(const CanvasRenderInstruction& instruction, bool screenSpace, std::vector<CanvasSortRecord>& out)
+{
+    const int n = instruction.nestedCanvas ? 1 : std::max(1, std::min(instruction.drawCount, kMaxCanvasSubMeshes));
+    for (int k = 0; k < n; ++k)
+    {
+        out.emplace_back();
+        PrepareSortRecord(instruction, k, screenSpace, out.back());
+        // What cannot be drawn takes no part in the depths and batches.
+        if (!out.back().drawable)
+            out.pop_back();
+    }
 }
 
 void PrepareSortRecords(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, bool screenSpace,
@@ -311,16 +320,9 @@ void PrepareSortRecords(const std::vector<CanvasRenderInstruction>& instructions
     out.clear();
     count = std::min<int32_t>(count, int32_t(instructions.size()));
     for (int32_t i = 0; i < count; ++i)
-    {
-        const CanvasRenderInstruction& in = instructions[size_t(i)];
-        const int n = in.nestedCanvas ? 1 : std::max(1, std::min(in.drawCount, kMaxCanvasSubMeshes));
-        for (int k = 0; k < n; ++k)
-        {
-            out.emplace_back();
-            PrepareSortRecord(in, k, screenSpace, out.back());
-            out.back().recordIndex = int32_t(out.size() - 1);
-        }
-    }
+        AppendDrawableSortRecords(instructions[size_t(i)], screenSpace, out);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].recordIndex = int32_t(i);
 }
 
 bool CanBatchTogether(const CanvasSortRecord& a, const CanvasSortRecord& b)

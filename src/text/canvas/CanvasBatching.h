@@ -155,7 +155,10 @@ struct CanvasBatchData
 
 // Builds the sort record of submesh k of an instruction.
 void PrepareSortRecord(const CanvasRenderInstruction& instruction, int subMesh, bool screenSpace, CanvasSortRecord& out);
-// Every record of the instruction list (placeholders give one, renderers one per drawn submesh).
+// Appends the drawable records of one instruction (a placeholder gives one, a renderer one per
+// drawn submesh that can be drawn).
+void AppendDrawableSortRecords(const CanvasRenderInstruction& instruction, bool screenSpace, std::vector<CanvasSortRecord>& out);
+// The drawable records of the instruction list, packed, each indexed by its position.
 void PrepareSortRecords(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, bool screenSpace,
                         std::vector<CanvasSortRecord>& out);
 

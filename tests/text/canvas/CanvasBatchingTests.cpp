@@ -204,29 +204,32 @@ TEST_F(CanvasBatchingTests, FourSubmeshesWithFourMaterialsMakeFourRecords)
     }
 
     // Not drawable: culled, no material, zero alpha, empty rectangle in screen space only.
+    // The preparation keeps only the records that can be drawn, packed and indexed in order.
     struct Case
     {
         const char* what;
         std::function<void(CanvasRenderInstruction&)> change;
         bool screenSpace;
         bool drawable;
+        size_t packed;
     };
     const Case cases[] = {
-        {"culled", [](CanvasRenderInstruction& i) { i.cull = true; }, true, false},
-        {"material not loaded", [](CanvasRenderInstruction& i) { i.materialIDs[0] = 987654; }, true, false},
-        {"group alpha 0", [](CanvasRenderInstruction& i) { i.groupAlpha = 0.0f; }, true, false},
+        {"culled", [](CanvasRenderInstruction& i) { i.cull = true; }, true, false, 0},
+        {"material not loaded", [](CanvasRenderInstruction& i) { i.materialIDs[0] = 987654; }, true, false, 3},
+        {"group alpha 0", [](CanvasRenderInstruction& i) { i.groupAlpha = 0.0f; }, true, false, 0},
         {"zero area in screen space",
          [](CanvasRenderInstruction& i) {
              i.localBounds = MinMaxAABB(Vector3f(5, 5, 0), Vector3f(5, 5, 0));
              UpdateInstructionCanvasBounds(i);
          },
-         true, false},
+         true, false, 0},
         {"zero area in world space is drawn",
          [](CanvasRenderInstruction& i) {
              i.localBounds = MinMaxAABB(Vector3f(5, 5, 0), Vector3f(5, 5, 0));
              UpdateInstructionCanvasBounds(i);
          },
-         false, true},
+         false, true, 4},
+        {"no submesh drawn", [](CanvasRenderInstruction& i) { i.drawCount = 0; }, true, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -236,6 +239,14 @@ TEST_F(CanvasBatchingTests, FourSubmeshesWithFourMaterialsMakeFourRecords)
         CanvasSortRecord record;
         PrepareSortRecord(changed, 0, c.screenSpace, record);
         EXPECT_EQ(record.drawable, c.drawable);
+        std::vector<CanvasSortRecord> packed;
+        PrepareSortRecords({instruction, changed, instruction}, 3, c.screenSpace, packed);
+        ASSERT_EQ(packed.size(), 8u + c.packed);
+        for (size_t n = 0; n < packed.size(); ++n)
+        {
+            EXPECT_TRUE(packed[n].drawable);
+            EXPECT_EQ(packed[n].recordIndex, int32_t(n));
+        }
     }
 }
 
@@ -268,6 +279,8 @@ TEST_F(CanvasBatchingTests, CanvasBatchesThroughTheFrame)
     MakeImage("One", T(canvas), a, nullptr, Rectf(0, 0, 100, 100));
     MakeImage("Two", T(canvas), b, nullptr, Rectf(50, 50, 100, 100));
     MakeImage("Three", T(canvas), a, nullptr, Rectf(300, 300, 100, 100));
+    // An element that draws nothing makes no batch of its own.
+    MakeImage("Hidden", T(canvas), MakeMaterial(), nullptr, Rectf(600, 0, 50, 50))->SetCull(true);
     Frame();
     const CanvasBatchData& data = canvas->GetBatchData();
     // One (a, depth 0) and Three (a, depth 0) batch together; Two (b) lies over One.
