@@ -257,6 +257,10 @@ TEST_F(SliderTest, NavigationMovesStepAlongTheAxisAndLeaveAcrossIt)
     // No right neighbour: right changes the value (right-to-left: down).
     slider->HandleMove(Move(NavigationDirection::Right));
     EXPECT_NEAR(slider->get_value(), 0.3f, 1e-5f);
+    // A destroyed left neighbour is none: left then steps the value (right-to-left: up).
+    TolvaEngine::Object::DestroyImmediate(above->get_gameObject());
+    slider->HandleMove(Move(NavigationDirection::Left));
+    EXPECT_NEAR(slider->get_value(), 0.4f, 1e-5f);
 }
 
 TEST_F(SliderTest, SetDirectionWithLayoutsSwapsAndMirrors)

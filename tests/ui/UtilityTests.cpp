@@ -40,6 +40,27 @@ TEST_F(UtilityTest, PropertyAssignmentsChangeOnlyOnRealChanges)
     int32_t number = 3;
     EXPECT_FALSE(PropertySetter::AssignValue(number, 3));
 
+    // Vectors compare their components exactly: a step below the == operator's tolerance is a
+    // change, and NaN components equal NaN.
+    const float justAbove = std::nextafter(100.0f, 200.0f);
+    const struct
+    {
+        Vector2 stored, assigned;
+        bool changes;
+    } vectors[] = {
+        {Vector2(100.0f, 100.0f), Vector2(100.0f, 100.0f), false},
+        {Vector2(100.0f, 100.0f), Vector2(justAbove, 100.0f), true},
+        {Vector2(100.0f, 100.0f), Vector2(100.0f, justAbove), true},
+        {Vector2(nan, 1.0f), Vector2(nan, 1.0f), false},
+    };
+    for (const auto& c : vectors)
+    {
+        Vector2 vector = c.stored;
+        EXPECT_EQ(PropertySetter::AssignValue(vector, c.assigned), c.changes);
+        EXPECT_TRUE(vector.x == c.assigned.x || (std::isnan(vector.x) && std::isnan(c.assigned.x)));
+        EXPECT_EQ(vector.y, c.assigned.y);
+    }
+
     // A stale reference to a destroyed object equals null: it is kept.
     Ref<RectTransform> rect = NewRect("Stale");
     Ref<TolvaEngine::Object> stale = rect->get_gameObject();

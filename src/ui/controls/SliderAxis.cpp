@@ -32,7 +32,8 @@ int32_t ValueStep(Selectable& control, NavigationDirection move, int32_t directi
     case NavigationDirection::Up: neighbour = control.FindUpNeighbour(); break;
     default: neighbour = control.FindDownNeighbour(); break;
     }
-    return neighbour.Get() == nullptr ? step : 0;
+    // A destroyed neighbour counts as none: the move then steps the value.
+    return neighbour == nullptr ? step : 0;
 }
 
 void CarryLayout(cilnat::Ref<RectTransform> rect, int32_t oldDirection, int32_t newDirection)

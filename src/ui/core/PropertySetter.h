@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "api/math/Color.h"
+#include "api/math/Vector2.h"
 #include "cilnat/Class.h"
 
 namespace TolvaEngine::UI
@@ -24,12 +25,18 @@ public:
     }
 
     // The value type's own equality; two NaNs count as equal, as the default comparer has it.
+    // A Vector2 compares its components exactly, not with the near-equality of its == operator.
     template<class T>
     static bool AssignValue(T& field, const T& value)
     {
         if constexpr (std::is_floating_point_v<T>)
         {
-            if (field == value || (std::isnan(field) && std::isnan(value)))
+            if (SameFloat(field, value))
+                return false;
+        }
+        else if constexpr (std::is_same_v<T, Vector2>)
+        {
+            if (SameFloat(field.x, value.x) && SameFloat(field.y, value.y))
                 return false;
         }
         else if (field == value)
@@ -56,5 +63,10 @@ public:
 
 private:
     PropertySetter() {}
+    template<class F>
+    static bool SameFloat(F a, F b)
+    {
+        return a == b || (std::isnan(a) && std::isnan(b));
+    }
 };
 } // namespace TolvaEngine::UI
