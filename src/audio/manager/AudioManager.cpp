@@ -550,7 +550,10 @@ void AudioManager::CloseFMOD()
             CheckSoundResult(result, __FILE__, __LINE__, "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
         }
     });
-    ForEachLive<AudioSource>([](AudioSource& source) { source.ReleaseFMODResources(); });
+    ForEachLive<AudioSource>([](AudioSource& source) {
+        source.ReleaseFMODResources();
+        source.ReleaseVideoAudio();
+    });
     ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
     // No unit may outlive the system: filters neither a source nor the listener carried.
     AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });

@@ -537,10 +537,10 @@ void AudioSource::Stop(bool stopOneShots)
     ReleaseWhenIdle(false);
 }
 
-void AudioSource::ReleaseWhenIdle(bool /*force*/)
+void AudioSource::ReleaseWhenIdle(bool force)
 {
-    // Video audio alone keeps a source without channels busy.
-    if (IsLive(m_Channel) || !m_OneShots.empty() || !m_VideoAudio.empty())
+    // Video audio alone keeps a source without channels busy, unless it is leaving the manager.
+    if (IsLive(m_Channel) || !m_OneShots.empty() || (!force && !m_VideoAudio.empty()))
         return;
     dynamic_array<sound::DSP*> dsps(kMemTempAlloc);
     GetFilterDSPs(dsps, false);
@@ -642,6 +642,7 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     if (AudioClip* clip = GetAudioClip())
+    {
         if (pitch < 0.0f && clip->GetCompressionFormat() != 0 && clip->GetLoadType() != kLoadTypeDecompressOnLoad)
         {
             AudioWarningWithContext(this, "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! "
@@ -649,6 +650,10 @@ void AudioSource::SetPitch(float pitch)
                                           "format or will be decompressed at load time.");
             return;
         }
+        // A video's sound track cannot run backwards and its stream keeps up only so far.
+        if (clip->GetVideoSource() != nullptr)
+            pitch = std::clamp(pitch, 0.0f, 3.0f);
+    }
     m_Pitch = pitch;
     if (IsLive(m_Channel))
     {
@@ -744,19 +749,39 @@ void AudioSource::AddToManager()
             manager->AddSource(*this);
         }
     }
+    // Video tracks kept playing muted while the source was away: they return to its new groups.
+    if (m_VideoAudio.empty())
+        return;
+    CreateGroups();
+    for (IntrusiveListNode<VideoAudioSourceData>* node = m_VideoAudio.begin(); node != m_VideoAudio.end(); node = node->next)
+    {
+        SoundChannel& channel = node->owner->GetChannel();
+        if (!IsLive(channel))
+            continue;
+        CheckSoundResult(channel->setChannelGroup(m_dryGroup), __FILE__, __LINE__, "data->channel->setChannelGroup(m_dryGroup)");
+        ApplyCachedParameters(channel);
+        channel->setMute(Mute);
+    }
+    ApplyFilters();
+    ApplyProperties();
+    // The manager let the source go when it left; its tracks need the updates again.
+    if (!sourceNode.IsInList())
+        manager->AddSource(*this);
 }
 
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
     ReleaseFMODResources();
+    for (IntrusiveListNode<VideoAudioSourceData>* node = m_VideoAudio.begin(); node != m_VideoAudio.end(); node = node->next)
+        if (IsLive(node->owner->GetChannel()))
+            node->owner->GetChannel()->setMute(true);
     ReleaseWhenIdle(true);
 }
 
 void AudioSource::ReleaseFMODResources()
 {
     Stop(true);
-    ReleaseVideoAudio();
     const AudioFilterScriptCalls& calls = GetAudioFilterScriptCalls();
     if (GameObject* go = GetLiveGameObject(); go != nullptr && calls.getFilter != nullptr)
         for (int i = 0; i < go->GetComponentCount(); ++i)

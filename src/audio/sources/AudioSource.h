@@ -104,6 +104,9 @@ public:
     // Releases the groups, filter units, spatializer and channels (the sound system's shutdown
     // or the source leaving the manager); a later play makes everything again.
     void ReleaseFMODResources();
+    // Releases the video tracks' channels and units and detaches their records (the source's
+    // cleanup, and the sound system's shutdown, which no unit may outlive).
+    void ReleaseVideoAudio();
     sound::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     sound::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
     // The group the wet group feeds.
@@ -196,7 +199,6 @@ private:
     void ShiftScheduledTimes(uint64_t ticks);
     void SendPlayNotification();
     void FreeOneShot(OneShot* shot);
-    void ReleaseVideoAudio();
     void SetupAmbisonicDecoder(SoundChannel& channel);
     float CurveValue(const AnimationCurve& curve) const;
     void SetSpatializerInputMix(float gain);

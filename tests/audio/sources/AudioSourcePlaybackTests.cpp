@@ -190,6 +190,24 @@ TEST_F(SourceWorld, BadPitchesAndDisabledOrFilterlessPlaysAreRefusedWithTheirWar
     source->SetPitch(-1.0f);
     EXPECT_EQ(source->GetPitch(), -1.0f);
 
+    // A clip fed by a video takes pitches from 0 to 3 only.
+    struct Video : AudioVideoSource
+    {
+    } video;
+    AudioClip* movie = NewClip("movie.wav");
+    movie->SetVideoSource(&video);
+    AudioSource* screen = NewSource();
+    screen->SetAudioClip(movie);
+    const float moviePitches[][2] = {{-1.0f, 0.0f}, {0.5f, 0.5f}, {3.0f, 3.0f}, {7.5f, 3.0f}};
+    for (const auto& row : moviePitches)
+    {
+        screen->SetPitch(row[0]);
+        EXPECT_EQ(screen->GetPitch(), row[1]) << row[0];
+    }
+    source->SetPitch(7.5f);
+    EXPECT_EQ(source->GetPitch(), 7.5f);
+    source->SetPitch(-1.0f);
+
     // Disabled.
     source->SetEnabled(false);
     {

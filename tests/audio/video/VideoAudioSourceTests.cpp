@@ -146,3 +146,36 @@ TEST_F(VideoAudioWorld, TheSourcesCleanupReleasesChannelAndUnitAndDetachesTheRec
     GetVideoAudioServices().DestroyVideoAudioData(first);
     GetVideoAudioServices().DestroyVideoAudioData(second);
 }
+
+TEST_F(VideoAudioWorld, ADisabledSourceMutesItsTracksAndTakesThemBackIntoNewGroupsWhenEnabled)
+{
+    NewListener();
+    AudioSource* source = NewSource();
+    VideoAudioSourceData* data = Create(*source, 2, 48000);
+    ASSERT_NE(data, nullptr);
+    std::vector<float> samples(48000 * 2, 0.5f);
+    auto feed = [&] {
+        data->WriteFrames(samples.data(), uint32_t(samples.size() / 4), 2);
+        AudioFrame();
+        return MixPeak(8);
+    };
+    EXPECT_GT(feed(), 0.1f);
+
+    source->SetEnabled(false);
+    EXPECT_EQ(source->GetDryGroup(), nullptr);
+    EXPECT_FALSE(source->sourceNode.IsInList());
+    EXPECT_EQ(source->GetVideoAudioCount(), 1);
+    ASSERT_TRUE(data->GetChannel().IsValid());
+    EXPECT_NE(data->GetDSP(), nullptr);
+    EXPECT_EQ(feed(), 0.0f);
+
+    source->SetEnabled(true);
+    ASSERT_NE(source->GetDryGroup(), nullptr);
+    sound::ChannelGroup* group = nullptr;
+    ASSERT_EQ(data->GetChannel()->GetFMODChannel()->getChannelGroup(&group), sound::kOK);
+    EXPECT_EQ(group, source->GetDryGroup());
+    EXPECT_TRUE(source->sourceNode.IsInList());
+    EXPECT_GT(feed(), 0.1f);
+
+    GetVideoAudioServices().DestroyVideoAudioData(data);
+}
