@@ -47,6 +47,7 @@ void NotifyListeners(IntrusiveList<IListNotification>& list, int kind)
         return;
     for (IntrusiveListNode<IListNotification>* node = list.begin(); node != list.end();)
     {
+        // Read before the call: a listener may unlink itself when told.
         IntrusiveListNode<IListNotification>* next = node->next;
         if (kind == 0)
             node->owner->OnListNotification0();

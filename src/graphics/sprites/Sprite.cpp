@@ -213,6 +213,8 @@ bool Sprite::PrepareRenderData(bool uploadToGPU)
 
 void Sprite::AddUser(SpriteUser& user) { m_Users.PushBack(user.GetUserNode()); }
 
+void Sprite::AddUserFirst(SpriteUser& user) { m_Users.PushFront(user.GetUserNode()); }
+
 void Sprite::RemoveUser(SpriteUser& user) { user.GetUserNode().RemoveFromList(); }
 
 Sprite* Sprite::CreateSprite()

@@ -104,6 +104,8 @@ public:
 
     // ---- Users, in registration order
     void AddUser(SpriteUser& user);
+    // Masks link ahead of every other user, so they hear of changes first.
+    void AddUserFirst(SpriteUser& user);
     void RemoveUser(SpriteUser& user);
     size_t GetUserCount() const { return m_Users.size_slow(); }
     void NotifyUsersChanged();

@@ -279,7 +279,7 @@ void SpriteMask::UpdateCachedSprite(bool updateBounds)
         MarkTransformDataStale();
     }
     if (sprite != nullptr)
-        sprite->AddUser(*this);
+        sprite->AddUserFirst(*this);
 }
 
 AABB SpriteMask::GetSpriteBounds() const

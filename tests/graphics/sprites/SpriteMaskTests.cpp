@@ -102,6 +102,23 @@ struct PreparedMasks
     std::vector<RenderNodeMainThreadRecord> records;
 };
 
+// A user that notes, when its sprite goes away, whether the mask had already been told.
+class MaskWatcher : public SpriteUser
+{
+public:
+    explicit MaskWatcher(const SpriteMask& mask) : m_Mask(mask) {}
+    void Draw(Sprite* sprite) { SetCachedSprite(sprite); }
+    void OnSpriteDestroyed() override
+    {
+        maskToldFirst = m_Mask.GetCachedSprite() == nullptr;
+        SetCachedSprite(nullptr);
+    }
+    bool maskToldFirst = false;
+
+private:
+    const SpriteMask& m_Mask;
+};
+
 std::vector<uint8_t> Bytes(const GfxStencilState& state)
 {
     std::vector<uint8_t> out(sizeof(state));
@@ -270,17 +287,21 @@ TEST_F(SpriteMaskTest, NodesFollowTheSpriteAndCarryTheSortEntries)
         EXPECT_EQ(job.mainThread[0].rendererType, kSpriteMaskType);
     }
 
-    // Reassigning the sprite and awaking moves the link and recomputes the bounds.
+    // Reassigning the sprite and awaking moves the link and recomputes the bounds; the mask
+    // links ahead of a user that was there before it.
+    MaskWatcher earlier(mask);
+    earlier.Draw(second);
     mask.SetSpriteReference(second->GetInstanceID());
     mask.AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
     EXPECT_EQ(mask.GetCachedSprite(), second);
     EXPECT_EQ(first->GetUserCount(), 0u);
-    EXPECT_EQ(second->GetUserCount(), 1u);
+    EXPECT_EQ(second->GetUserCount(), 2u);
     EXPECT_NEAR(mask.GetTransformInfo().localBounds.extent.x, 1.0f, 1e-6f);
     EXPECT_NEAR(mask.GetTransformInfo().localBounds.extent.y, 0.5f, 1e-6f);
     // The sprite going away leaves the mask without one.
     DestroySingleObject(second);
     EXPECT_EQ(mask.GetCachedSprite(), nullptr);
+    EXPECT_TRUE(earlier.maskToldFirst);
     PreparedMasks after({&mask});
     EXPECT_EQ(after.queue.GetNodeCount(), 0);
 }
