@@ -48,7 +48,7 @@ public:
     std::string GetSummaryAddition() const;
 
 private:
-    void WaitForTheFirstScenesRead();
+    void WaitForTheLoadsRead();
 
     double m_FrameTime = 0;
     ManualPlatformClock m_Clock;
