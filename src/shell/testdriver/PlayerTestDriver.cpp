@@ -1,9 +1,7 @@
 #include "shell/testdriver/PlayerTestDriver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 #include <cerrno>
 #include <cmath>
@@ -337,11 +335,14 @@ void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)
 void PlayerTestDriver::WaitForTheLoadsRead()
 {
     PreloadManager* preload = GetPreloadManagerPtr();
-    if (preload == nullptr)
+    if (preload == nullptr || m_LoadsLate)
         return;
     preload->SetWholeIntegrationPerFrame(true);
     if (!preload->WaitUntilPerformed(60.0))
-        PrintConsoleError("-fixed-frame-time: a load was not read in 60 s; the frames go on without waiting\n");
+    {
+        m_LoadsLate = true;
+        PrintConsoleError("-fixed-frame-time: a load was not read in 60 s; the frames go on without waiting for loads\n");
+    }
 }
 
 void PlayerTestDriver::Finish()

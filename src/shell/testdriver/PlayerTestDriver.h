@@ -51,6 +51,8 @@ private:
     void WaitForTheLoadsRead();
 
     double m_FrameTime = 0;
+    // A load outlasted the wait: the frames no longer wait for loads.
+    bool m_LoadsLate = false;
     ManualPlatformClock m_Clock;
     std::unique_ptr<InputScriptPlayer> m_Input;
     std::unique_ptr<FrameTrace> m_Trace;
