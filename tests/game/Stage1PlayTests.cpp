@@ -72,10 +72,8 @@ double MinCameraX(double leftBound) { return leftBound + kHalfBound + kHalfViewW
 double MaxCameraX(double rightBound) { return rightBound - kHalfBound - kHalfViewWidth; }
 double MinCameraY(double floorBound) { return floorBound + kHalfBound + kHalfViewHeight; }
 
-// Each run leaves room after the results' continue: the hub's load takes more frames on a busy
-// machine.
 const LevelWin kLevel3 = {
-    "Level3", TOLVA_TEST_DATA_DIR "/win_level3.json", 640, 7, 2, true, MinCameraX(-256), MaxCameraX(2530), MinCameraY(-205),
+    "Level3", TOLVA_TEST_DATA_DIR "/win_level3.json", 540, 7, 2, true, MinCameraX(-256), MaxCameraX(2530), MinCameraY(-205),
     {
         {"Charger", {"ChargingWalkerPatrol", "ChargingWalkerCharge", "ChargingWalkerCharging"}, 100, Leaves::Always},
         {"Lurker", {"LurkerHang", "LurkerReveal", "LurkerCrawl", "LurkerDrop", "LurkerLand"}, 60, Leaves::Never},
@@ -88,7 +86,7 @@ const LevelWin kLevel3 = {
     }};
 
 const LevelWin kLevel4 = {
-    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 660, 6, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-205),
+    "Level4", TOLVA_TEST_DATA_DIR "/win_level4.json", 560, 6, 3, false, MinCameraX(-256), MaxCameraX(2730), MinCameraY(-205),
     {
         {"Gunner", {"GunnerWalk", "WalkerAttack"}, 20, Leaves::Always},
         {"Icicle1", {}, 100, Leaves::MayBe},

@@ -286,8 +286,7 @@ protected:
 // while the results come up.
 TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomper)
 {
-    // Room after the continue: the hub's load takes more frames on a busy machine.
-    constexpr int kFrames = 555, kContinue = 174;
+    constexpr int kFrames = 455, kContinue = 174;
     const TracedRun r = Win("Level5", "win_level5.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,HoverCharger,Crusher,CrusherBlock,Cart,YardLever,YardGate,YardCrate,"
                             "DashCharger,Stomper");
@@ -363,8 +362,7 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
 // walks its stretch, and the goal comes with most of the 40 seconds left.
 TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
 {
-    // Room after the continue: the hub's load takes more frames on a busy machine.
-    constexpr int kFrames = 525, kContinue = 139;
+    constexpr int kFrames = 425, kContinue = 139;
     const TracedRun r = Win("Level6", "win_level6.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,Swooper,Bubble1,Bubble2,Bubble3,Dropper,CliffZoom,Boomer,Boomerang,Patroller,"
                             "DropperSeed(Clone)");

@@ -196,7 +196,7 @@ void PreloadManager::UpdatePreloadingPerFrame()
         WaitForAllAsyncOperationsToComplete();
         return;
     }
-    const int32_t budget = GetBudgetForPriority(m_Thread.GetPriority());
+    const int32_t budget = m_WholeIntegrationPerFrame ? INT32_MAX : GetBudgetForPriority(m_Thread.GetPriority());
     const uint64_t start = GetMachTicks();
     int32_t remaining = budget;
     while (UpdatePreloading(0, remaining))
@@ -222,6 +222,33 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         GlobalCallbacks::Get().loadingWaitTick.Invoke(IsLoading());
     }
     m_Thread.SetPriority(previous);
+}
+
+bool PreloadManager::HasWorkToPerform()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    for (const AsyncOperation* op : m_InProgress)
+    {
+        if (op->GetState() == kAsyncOperationQueued)
+            return true;
+        // The thread waits for this one's integration before it takes the next.
+        if (op->GetState() == kAsyncOperationPerformed && !op->CanLoadNextBeforeIntegration())
+            return false;
+    }
+    return !m_Queue.empty();
+}
+
+bool PreloadManager::WaitUntilPerformed(double timeoutSeconds)
+{
+    StartLoadingThreadIfNeeded(false);
+    const uint64_t start = GetMachTicks();
+    while (HasWorkToPerform())
+    {
+        if (double(MachTicksToNanoseconds(GetMachTicks() - start)) * 1e-9 > timeoutSeconds)
+            return false;
+        Thread::Sleep(0.001);
+    }
+    return true;
 }
 
 void PreloadManager::Stop()

@@ -28,6 +28,13 @@ public:
     bool UpdatePreloading(int32_t flags, int32_t budgetMs);
     void UpdatePreloadingPerFrame();
     void WaitForAllAsyncOperationsToComplete();
+    // Waits until the loading thread has performed every operation it can take now (those
+    // queued behind one that waits for its integration stay queued); false when that took
+    // longer than the timeout.
+    bool WaitUntilPerformed(double timeoutSeconds);
+    // Each frame integrates all the loaded results there are instead of a time budget's share:
+    // under a fixed frame clock a load then takes the same frames on any machine.
+    void SetWholeIntegrationPerFrame(bool whole) { m_WholeIntegrationPerFrame = whole; }
     void Stop();
 
     Thread& GetThread() { return m_Thread; }
@@ -39,6 +46,7 @@ private:
     static void* LoadingThreadMain(void* self);
     void ProcessSingleOperation();
     void StartLoadingThreadIfNeeded(bool forced);
+    bool HasWorkToPerform();
 
     Thread m_Thread;
     Semaphore m_WorkAvailable;
@@ -48,6 +56,7 @@ private:
     std::vector<AsyncOperation*> m_Queue;
     std::vector<AsyncOperation*> m_InProgress;
     void* m_ScriptingDomain = nullptr;
+    bool m_WholeIntegrationPerFrame = false;
 };
 
 PreloadManager& GetPreloadManager();

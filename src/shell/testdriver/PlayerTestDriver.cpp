@@ -1,9 +1,7 @@
 #include "shell/testdriver/PlayerTestDriver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 #include <cerrno>
 #include <cmath>
@@ -19,7 +17,7 @@
 #include "core/logging/Log.h"
 #include "core/math/Random.h"
 #include "core/logging/LogCallbacks.h"
-#include "files/preload/AsyncOperation.h"
+#include "files/preload/PreloadManager.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLEntryPointsGLES.h"
@@ -322,7 +320,7 @@ void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)
     }
     if (m_FrameTime > 0)
     {
-        WaitForTheFirstScenesRead();
+        WaitForTheLoadsRead();
         m_CpuTimes.push_back(cpuNanoseconds);
         // Frame n + 1 starts n steps after the first; a product, so no error adds up.
         m_Clock.Set(double(frame) * m_FrameTime);
@@ -330,23 +328,20 @@ void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)
 }
 
 // Frames on the fixed clock follow each other without waiting, far faster than the loading
-// thread reads the first scene behind the splash (the frame's preload step started it): it is
-// waited for, so the scene is read before the next frame as a real run reads it long before the
-// logo ends, and two runs integrate it on the same frame.
-void PlayerTestDriver::WaitForTheFirstScenesRead()
+// thread reads a scene (the first one behind the splash, or one a script asked for): what it
+// has to read is waited for after each frame, and each frame integrates all that was read, so
+// a load takes the same frames on a busy machine as on an idle one, and two runs integrate it
+// on the same frame.
+void PlayerTestDriver::WaitForTheLoadsRead()
 {
-    const AsyncOperation* firstScene = GetFirstSceneOperation();
-    if (firstScene == nullptr || firstScene->GetState() != kAsyncOperationQueued)
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload == nullptr || m_LoadsLate)
         return;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (firstScene->GetState() == kAsyncOperationQueued)
+    preload->SetWholeIntegrationPerFrame(true);
+    if (!preload->WaitUntilPerformed(60.0))
     {
-        if (std::chrono::steady_clock::now() > giveUp)
-        {
-            PrintConsoleError("-fixed-frame-time: the first scene was not read in 60 s; the frames go on without waiting\n");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_LoadsLate = true;
+        PrintConsoleError("-fixed-frame-time: a load was not read in 60 s; the frames go on without waiting for loads\n");
     }
 }
 

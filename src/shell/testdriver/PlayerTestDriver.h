@@ -48,9 +48,11 @@ public:
     std::string GetSummaryAddition() const;
 
 private:
-    void WaitForTheFirstScenesRead();
+    void WaitForTheLoadsRead();
 
     double m_FrameTime = 0;
+    // A load outlasted the wait: the frames no longer wait for loads.
+    bool m_LoadsLate = false;
     ManualPlatformClock m_Clock;
     std::unique_ptr<InputScriptPlayer> m_Input;
     std::unique_ptr<FrameTrace> m_Trace;

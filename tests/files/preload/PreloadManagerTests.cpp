@@ -221,6 +221,61 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameBlocksTheFrame)
     urgent->Release();
 }
 
+// Frames that follow each other at once, as under a fixed frame clock: with the loading thread
+// waited for after each frame, an operation queued in frame 0 is done in frame 1 however long
+// the thread takes to perform it.
+TEST_F(PreloadManagerTest, WaitedForLoadsFinishOnTheSameFrameWhateverTheThreadsSpeed)
+{
+    for (const int performMs : {0, 40, 120})
+    {
+        PreloadManager manager;
+        manager.SetWholeIntegrationPerFrame(true);
+        RecordingOperation* op = TOLVA_NEW(RecordingOperation, kMemTest)("load", 0);
+        op->performSleepMs = performMs;
+        manager.AddToQueue(op);
+        int doneOn = 0;
+        for (int frame = 1; frame <= 5 && doneOn == 0; ++frame)
+        {
+            ASSERT_TRUE(manager.WaitUntilPerformed(5.0)) << performMs << " ms";
+            manager.UpdatePreloadingPerFrame();
+            if (op->IsDone())
+                doneOn = frame;
+        }
+        EXPECT_EQ(doneOn, 1) << "a load performed in " << performMs << " ms";
+        op->Release();
+    }
+}
+
+// An operation the thread integrates before it takes the next keeps those behind it queued:
+// the wait ends once it is performed.
+TEST_F(PreloadManagerTest, WaitingForTheLoadsStopsAtOneThatWaitsForItsIntegration)
+{
+    class IntegratedFirst : public RecordingOperation
+    {
+    public:
+        IntegratedFirst() : RecordingOperation("first", 0) {}
+        bool CanLoadNextBeforeIntegration() const override { return false; }
+    };
+    PreloadManager manager;
+    IntegratedFirst* first = TOLVA_NEW(IntegratedFirst, kMemTest)();
+    RecordingOperation* behind = TOLVA_NEW(RecordingOperation, kMemTest)("behind", 0);
+    first->SetAllowSceneActivation(false);
+    manager.AddToQueue(first);
+    manager.AddToQueue(behind);
+    EXPECT_TRUE(manager.WaitUntilPerformed(5.0));
+    EXPECT_EQ(kAsyncOperationPerformed, first->GetState());
+    EXPECT_EQ(kAsyncOperationQueued, behind->GetState());
+    first->SetAllowSceneActivation(true);
+    manager.UpdatePreloadingPerFrame();
+    EXPECT_TRUE(manager.WaitUntilPerformed(5.0));
+    EXPECT_GE(behind->GetState(), kAsyncOperationPerformed);
+    manager.UpdatePreloadingPerFrame();
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_TRUE(behind->IsDone());
+    first->Release();
+    behind->Release();
+}
+
 namespace
 {
 // A plain load of nothing whose loading-thread part waits until released.
