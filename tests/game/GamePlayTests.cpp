@@ -430,7 +430,7 @@ TEST_F(GamePlay, TheFirstPlayCardsButtonOpensTheHub)
         if (std::string(r.frames[f]["scene"].GetString()) == "Hub")
             hub = f + 1;
     ASSERT_NE(hub, 0) << "the card's button left the card up";
-    // The load runs in the background: on a busy machine it may take a few more frames.
+    // The hub's load takes a few frames after the card's button.
     EXPECT_LE(hub, 260);
     EXPECT_TRUE(SavedAnything()) << "the hub saves as it starts";
     Game::ProgressRecords reread;

@@ -198,7 +198,7 @@ TEST_F(FlowScenePlayer, TappedItemsAreShownWithTheirMeterLineAndPiece)
     {
         int frame, x, y;
     };
-    // The hub's load runs beside the frames: the first tap leaves it time on a busy machine.
+    // The hub's load takes some frames: the first tap comes after it.
     const Tap taps[] = {{100, 667 + 2 * 75, 375 - 3 * 75}, {260, 667 + 6 * 75, 375 - 3 * 75}};
     std::string events;
     for (const Tap& tap : taps)
