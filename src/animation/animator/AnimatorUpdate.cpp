@@ -732,6 +732,9 @@ void Animator::FireAnimationEvents(AnimatorJob& job)
             step.stateInfo = &info.m_StateInfo;
             step.clipInfo = reinterpret_cast<const AnimatorClipInfo*>(&clipInfo);
             step.speed = info.m_Speed;
+            // An end taken inclusively lets an event at the clip's start fire when the step
+            // wraps onto it; a transition's end on a loop boundary leaves it for the next state.
+            step.wrapStart = info.m_EndInclusive;
             step.clip->FireClipEvents(step, this);
         }
     }

@@ -464,11 +464,17 @@ void PlayableGraphManager::RunPhaseOutputCallbacks(int phase)
 
 void PlayableGraphManager::RunDeferredEvaluation()
 {
-    for (const PlayableGraphHandle& handle : m_DeferredEvaluations)
+    // By index over the requests made before this step: an evaluation's callbacks may add
+    // requests (growing the list), and those wait for the next step.
+    const size_t count = m_DeferredEvaluations.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PlayableGraphHandle handle = m_DeferredEvaluations[i];
         if (PlayableGraph* graph = handle.Resolve())
             if (graph->HasFlag(kGraphEvaluationRequested))
                 graph->Evaluate(0.0);
-    m_DeferredEvaluations.clear();
+    }
+    m_DeferredEvaluations.erase(m_DeferredEvaluations.begin(), m_DeferredEvaluations.begin() + count);
     ProcessPlayableGraphCommands();
 }
 

@@ -710,6 +710,42 @@ struct ShortcutControllers
     Controller withEvent{{eventSlide.clip}};
 };
 
+// A looping clip's event at its start fires as the state enters and each time a frame crosses
+// or reaches the loop's end, once; one at half time once per loop.
+TEST_F(AnimatorUpdateTest, EventsAtTheStartOfALoopingClipFireOnEveryWrap)
+{
+    const AnimationEventDispatchFunction previous = GetAnimationEventDispatchFunction();
+    SetAnimationEventDispatchFunction(&CallOnEvent);
+    const struct
+    {
+        const char* what;
+        float delta;
+        int frames;
+        std::vector<std::string> expected; // "frame name" in firing order
+    } cases[] = {
+        {"frames crossing the wrap", 0.3f, 8, {"0 OnStart", "1 OnHalf", "3 OnStart", "4 OnHalf", "6 OnStart"}},
+        {"frames landing on the wrap", 0.25f, 9, {"0 OnStart", "1 OnHalf", "3 OnStart", "5 OnHalf", "7 OnStart"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        SlideClip slide{"Body", 0, 1};
+        AddClipEvent(*slide.clip, 0.0f, "OnStart");
+        AddClipEvent(*slide.clip, 0.5f, "OnHalf");
+        Controller controller{{slide.clip}};
+        Rig rig(scene, controller);
+        std::vector<std::string> fired;
+        int frame = 0;
+        gOnEvent = [&](const char* name) { fired.push_back(std::to_string(frame) + " " + name); };
+        for (; frame < c.frames; ++frame)
+            RunFrame({rig.animator}, c.delta);
+        gOnEvent = nullptr;
+        EXPECT_EQ(fired, c.expected);
+    }
+    SetAnimationEventDispatchFunction(previous);
+}
+
 // Scenes drawn at random: root values or only the body's, an event or none, root motion
 // applied or not, an OnAnimatorMove receiver, culled or not, alone or under the previous rig.
 // Callbacks change animators further down the list (root motion switched, a receiver added,

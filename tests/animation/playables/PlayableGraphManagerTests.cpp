@@ -244,6 +244,55 @@ TEST_F(PlayablesTest, PhasesRunOnlyWhileTheWorldRunsButCommandsAndFlushesAlwaysD
     LatchWorldRunning(false);
 }
 
+TEST_F(PlayablesTest, DeferredEvaluationEvaluatesRequestedValidGraphsOnce)
+{
+    RecordingPlayable* requestedRoot = nullptr;
+    PlayableGraph* requested = NewGraph(requestedRoot);
+    RecordingPlayable* otherRoot = nullptr;
+    PlayableGraph* other = NewGraph(otherRoot);
+    RecordingPlayable* destroyedRoot = nullptr;
+    PlayableGraph* destroyed = NewGraph(destroyedRoot);
+    other->RequestEvaluation();
+    other->Evaluate(0.0); // clears its request
+    requested->RequestEvaluation();
+    const int otherBefore = otherRoot->prepareFrames;
+    int destroyedVisits = 0;
+    destroyedRoot->onPrepare = [&] { ++destroyedVisits; };
+    destroyed->RequestEvaluation();
+    manager->QueueDestroyPlayableGraph(destroyed->Handle());
+    // The first evaluation asks for the other graph and fills the list past its reserve:
+    // those requests wait for the next step, and the walk over the earlier ones goes on
+    // unharmed. A request of the graph being evaluated is spent by that evaluation.
+    int calls = 0;
+    requestedRoot->onPrepare = [&] {
+        if (++calls > 1)
+            return;
+        requested->RequestEvaluation();
+        other->RequestEvaluation();
+        for (int i = 0; i < 20; ++i)
+            manager->RequestDeferredEvaluation(other->Handle());
+    };
+    const struct
+    {
+        const char* what;
+        int requestedFrames; // prepare visits after the step
+        int otherFrames;     // beyond those before the steps
+    } steps[] = {
+        {"requests made before the step", 1, 0},
+        {"the request made during the first step, once", 1, 1},
+        {"nothing left", 1, 1},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        manager->RunDeferredEvaluation();
+        EXPECT_EQ(requestedRoot->prepareFrames, step.requestedFrames);
+        EXPECT_EQ(otherRoot->prepareFrames - otherBefore, step.otherFrames);
+        EXPECT_EQ(Count(manager->GetStoppedGraphs()), 2) << "the destroyed graph went with the step's commands";
+    }
+    EXPECT_EQ(destroyedVisits, 0) << "a graph whose handle went stale is not evaluated";
+}
+
 TEST_F(PlayablesTest, PhaseSixNeedsTheRenderingFlagAndAUsableDevice)
 {
     RecordingPlayable* root = nullptr;
