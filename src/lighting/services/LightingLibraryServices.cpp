@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "camera/culling/CullResults.h"
@@ -335,6 +336,21 @@ public:
         view.directionalShadowMask = lights->directionalShadowMask;
         view.localShadowMask = lights->localShadowMask;
         return view;
+    }
+
+    // A block names its lights by their culled records, which lie in the results' list.
+    const ActiveLightRecord* GetForwardLightRecord(const CullResults* results, const void* light) override
+    {
+        const CulledLightList* lights = results != nullptr ? results->activeLights : nullptr;
+        if (lights == nullptr || light == nullptr)
+            return nullptr;
+        const CulledLight* culled = static_cast<const CulledLight*>(light);
+        const CulledLight* first = lights->GetLights();
+        if (std::less<const CulledLight*>()(culled, first) || !std::less<const CulledLight*>()(culled, first + lights->GetCount()))
+            return nullptr;
+        const ptrdiff_t index = culled - first;
+        const ActiveLightsView view = GetActiveLights(*results);
+        return view.lights + index;
     }
 
     // The fade centre and type go to the device; the light shadow data for strength 1.
