@@ -789,6 +789,10 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     // strength, no fade without a fade distance beyond the shadow distance) from the pass.
     EXPECT_TRUE(GetBuiltinMatrix(FindBuiltinMatrixIndex("tolva_WorldToShadow0")).CompareApproximately(matrix, 0.0f));
     EXPECT_FLOAT_EQ(entry->lightShadowData.x, 0.25f);
+    // Collecting needs the camera being rendered: without one the map stays the light's.
+    EXPECT_EQ(services.RenderScreenSpaceShadows(shadows, light, map, context), nullptr);
+    EXPECT_EQ(services.RenderScreenSpaceShadows(nullptr, light, map, context), nullptr);
+    EXPECT_EQ(static_cast<Texture*>(cache.Find(77)->shadowMap), map);
     services.ReleaseLightShadows(shadows);
 
     // A later pass of the frame takes the cached map and draws nothing.
