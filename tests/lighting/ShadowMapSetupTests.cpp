@@ -714,16 +714,20 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         int32_t shadowType;
         bool shadowCullData;
         int32_t expectedIndex;
+        bool workers;
     };
     const Case cases[] = {
-        {"hard shadows", kLightShadowsHard, true, 0},
-        {"soft shadows", kLightShadowsSoft, true, 0},
-        {"no shadow type", kLightShadowsNone, true, -1},
-        {"a pass without shadows", kLightShadowsHard, false, -1},
+        {"hard shadows", kLightShadowsHard, true, 0, false},
+        {"soft shadows", kLightShadowsSoft, true, 0, false},
+        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true},
+        {"no shadow type", kLightShadowsNone, true, -1, false},
+        {"a pass without shadows", kLightShadowsHard, false, -1, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        if (c.workers)
+            CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
         TestLights registered;
         SharedLightData& sun = registered.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
         sun.shadowType = c.shadowType;
@@ -734,6 +738,8 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
             results.shadowCullData = nullptr;
         services.ScheduleLightCulling(results.sceneCullingParameters, results);
         results.shadowCullData = cull;
+        // The results' shadow-caster fence covers every light's culling.
+        WaitForJobCompletion(results.shadowCasterFence);
         ASSERT_NE(results.activeLights, nullptr);
         ASSERT_EQ(results.activeLights->GetCount(), 1);
         EXPECT_EQ(results.activeLights->shadowedLights.size(), c.expectedIndex >= 0 ? 1u : 0u);
@@ -753,6 +759,11 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         }
         services.ReleaseLightShadows(shadows);
         services.ReleaseLightRecords(results);
+        if (c.workers)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
     }
 }
 

@@ -488,6 +488,9 @@ ShadowMapJobHeader* ShadowMapJobHeader::Create(SharedLightData& light, const Sha
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
 {
+    // The matrices job holds no reference: a header given up before its map is drawn must not
+    // go while the job still writes into it.
+    WaitForJobCompletion(fence);
     if (light != nullptr)
         light->Release();
 }
