@@ -715,17 +715,21 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         bool shadowCullData;
         int32_t expectedIndex;
         bool workers;
+        bool nodeCasts;
+        bool expectedShadows;
     };
     const Case cases[] = {
-        {"hard shadows", kLightShadowsHard, true, 0, false},
-        {"soft shadows", kLightShadowsSoft, true, 0, false},
-        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true},
-        {"no shadow type", kLightShadowsNone, true, -1, false},
-        {"a pass without shadows", kLightShadowsHard, false, -1, false},
+        {"hard shadows", kLightShadowsHard, true, 0, false, true, true},
+        {"soft shadows", kLightShadowsSoft, true, 0, false, true, true},
+        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true, true, true},
+        {"a scene without casters", kLightShadowsHard, true, 0, false, false, false},
+        {"no shadow type", kLightShadowsNone, true, -1, false, true, false},
+        {"a pass without shadows", kLightShadowsHard, false, -1, false, true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        sceneNode.lodGroupAndFlags = c.nodeCasts ? 1u << kSceneNodeRendererFlagsShift : 0u;
         if (c.workers)
             CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
         TestLights registered;
@@ -747,10 +751,10 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         ASSERT_EQ(view.count, 1);
         EXPECT_EQ(view.lights[0].shadowCullingIndex, c.expectedIndex);
         EXPECT_EQ(view.lights[0].shadowBias, sun.shadowBias);
-        // Without a culling record there are no shadows to acquire.
+        // Without a culling record, or with no caster, there are no shadows to acquire.
         void* shadows = services.AcquireLightShadows(results, view.lights[0], &cache, MinMaxAABB());
-        EXPECT_EQ(shadows != nullptr, c.expectedIndex >= 0);
-        if (c.expectedIndex >= 0)
+        EXPECT_EQ(shadows != nullptr, c.expectedShadows);
+        if (c.expectedShadows)
         {
             // The caster's scene node became its one render node.
             ShadowedLight& shadowed = *results.activeLights->shadowedLights[0];

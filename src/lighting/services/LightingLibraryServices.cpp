@@ -44,6 +44,7 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
+#include "graphics/scene/CameraRenderingParams.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/shader/Shader.h"
@@ -595,7 +596,16 @@ public:
             light.shadowCullingIndex >= int32_t(lights->shadowedLights.size()))
             return nullptr;
         ShadowedLight& shadowed = *lights->shadowedLights[size_t(light.shadowCullingIndex)];
+        // A light without casters draws unshadowed; its casters need no nodes.
+        WaitForJobCompletion(shadowed.culling.fence);
+        if (IsEmptyShadowBounds(shadowed.culling.casterBounds))
+            return nullptr;
         RenderNodeQueue& casters = GetShadowCasterNodes(shadowed, results.sceneCullingParameters);
+        // The per-type caster listeners hear the camera being rendered.
+        CameraRenderingParams cameraParams;
+        const RenderManager* manager = GetRenderManager();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        const bool haveCamera = camera != nullptr && camera->ExtractCameraRenderingParams(cameraParams);
         ShadowLightInput input;
         input.light = &(*lights)[shadowed.lightIndex];
         input.casterBounds = shadowed.culling.casterBounds;
@@ -603,6 +613,7 @@ public:
         input.casterNodeCount = casters.GetNodeCount();
         input.casterCulling = &shadowed.culling;
         input.cullingParameters = &results.sceneCullingParameters;
+        input.camera = haveCamera ? &cameraParams : nullptr;
         ShadowMapJobHeader* header = PrepareShadowMapJob(*cullData, input, GetCurrentShadowSetupState());
         if (header == nullptr)
             return nullptr;

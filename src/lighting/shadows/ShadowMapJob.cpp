@@ -47,12 +47,6 @@ int32_t NextPowerOfTwo(int32_t value)
     return int32_t(v + 1);
 }
 
-bool IsEmptyBounds(const MinMaxAABB& box)
-{
-    const bool minInfinite = box.min.x == kShadowInfinity && box.min.y == kShadowInfinity && box.min.z == kShadowInfinity;
-    const bool maxInfinite = box.max.x == -kShadowInfinity && box.max.y == -kShadowInfinity && box.max.z == -kShadowInfinity;
-    return minInfinite || maxInfinite;
-}
 
 void Encapsulate(MinMaxAABB& target, const AABB& box)
 {
@@ -186,7 +180,7 @@ bool ClipSliceToCasters(const Vector3f corners[8], const MinMaxAABB& casters, co
 void ComputeDirectionalSplit(ShadowMapJobHeader& header, int32_t m, ShadowSplitData& split)
 {
     const ShadowCullData& cull = header.cullData;
-    if (IsEmptyBounds(header.casterBounds))
+    if (IsEmptyShadowBounds(header.casterBounds))
     {
         MarkSplitInvalid(split);
         return;
@@ -433,6 +427,13 @@ void RunShadowMapMatricesJob(void* data, unsigned)
 }
 } // namespace
 
+bool IsEmptyShadowBounds(const MinMaxAABB& box)
+{
+    const bool minInfinite = box.min.x == kShadowInfinity && box.min.y == kShadowInfinity && box.min.z == kShadowInfinity;
+    const bool maxInfinite = box.max.x == -kShadowInfinity && box.max.y == -kShadowInfinity && box.max.z == -kShadowInfinity;
+    return minInfinite || maxInfinite;
+}
+
 ShadowSetupState GetCurrentShadowSetupState()
 {
     ShadowSetupState state;
@@ -557,7 +558,7 @@ int32_t CalculateShadowMapSize(const ShadowCullData& cullData, int32_t lightType
 
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const ShadowLightInput& input, const ShadowSetupState& state)
 {
-    if (input.light == nullptr || input.light->light == nullptr || IsEmptyBounds(input.casterBounds))
+    if (input.light == nullptr || input.light->light == nullptr || IsEmptyShadowBounds(input.casterBounds))
         return nullptr;
     SharedLightData& light = *input.light->light;
     if (input.casterCulling != nullptr && input.cullingParameters != nullptr)

@@ -204,6 +204,9 @@ struct ShadowLightInput
     const CameraRenderingParams* camera = nullptr;
 };
 
+// Caster bounds that hold nothing (minimum all +infinity or maximum all -infinity).
+bool IsEmptyShadowBounds(const MinMaxAABB& box);
+
 // The job record of the light, with its matrices job scheduled; null when the light draws
 // unshadowed (empty caster bounds, no casters, no usable point-light target).
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const ShadowLightInput& input,
