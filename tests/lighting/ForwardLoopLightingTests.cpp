@@ -441,7 +441,7 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     EXPECT_EQ(main.instanceID, 71);
     EXPECT_EQ(main.shadowType, int32_t(kLightShadowsSoft));
     EXPECT_FLOAT_EQ(main.shadowStrength, 0.5f);
-    EXPECT_EQ(main.shadowCullingIndex, -1) << "the library draws no deferred shadows";
+    EXPECT_EQ(main.shadowCullingIndex, -1) << "a pass without shadow culling data culls no casters";
     const ActiveLightRecord& point = view.lights[1];
     EXPECT_EQ(point.instanceID, 72);
     EXPECT_EQ(point.type, int32_t(kLightPoint));
@@ -453,6 +453,24 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     EXPECT_GT(point.screenRects[0].width, 0.0f);
     EXPECT_EQ(point.localToWorld.GetPosition(), Vector3f(0, 0, 10));
     EXPECT_EQ(library.GetActiveLights(results).lights, view.lights) << "made once per culling";
+
+    // A forward block's culled lights name the records of the same index; anything else none.
+    const CulledLight stray;
+    struct Case
+    {
+        const CullResults* results;
+        const void* light;
+        const ActiveLightRecord* expected;
+    };
+    const Case cases[] = {
+        {&results, &(*results.activeLights)[0], &view.lights[0]},
+        {&results, &(*results.activeLights)[1], &view.lights[1]},
+        {&results, &stray, nullptr},
+        {&results, nullptr, nullptr},
+        {nullptr, &(*results.activeLights)[0], nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(library.GetForwardLightRecord(c.results, c.light), c.expected);
 
     // Without shadow culling data there is no fade; with it the centre and type go to the
     // device and the light shadow data is the strength-1 one.

@@ -9,6 +9,10 @@
 #include "lighting/LightingTestSupport.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/quality/QualitySettings.h"
+#include "objects/managers/GameManager.h"
 
 using namespace lightingtest;
 
@@ -140,5 +144,44 @@ TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithout
     }
     gHookedLight = nullptr;
     SetLightingServices(&previous);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightingServicesLights, ShadowsNeedAQualityLevelWithShadowsAndDistanceAndADeviceWithDepthTargets)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    QualitySettings* quality = Make<QualitySettings>();
+    // "Ultra": soft shadows to 150.
+    quality->Reset();
+    struct Case
+    {
+        const char* name;
+        bool quality;
+        float shadowDistance;
+        bool depthTargets;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the ultra level on a device with depth targets", true, 150.0f, true, true},
+        {"no quality settings", false, 150.0f, true, false},
+        {"no shadow distance", true, 0.0f, true, false},
+        {"a device without depth textures", true, 150.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.renderTextureFormatSupported[kRTFormatShadowMap] = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.hasDepthTexture = c.depthTargets;
+        quality->SetShadowDistance(c.shadowDistance);
+        SetGameManagerByIndex(kQualitySettingsIndex, c.quality ? quality : nullptr);
+        EXPECT_EQ(services.AreShadowsEnabled(), c.expected);
+        EXPECT_EQ(services.AreSoftShadowsEnabled(), c.expected);
+        SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    }
+    GetGraphicsCaps() = saved;
 }
 } // namespace

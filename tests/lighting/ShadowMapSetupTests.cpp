@@ -16,6 +16,21 @@
 #include "lighting/LightTestSupport.h"
 #include "core/jobs/JobSystem.h"
 #include "lighting/shadows/ShadowMapJob.h"
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/scene/BaseRenderer.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/scene/SceneNode.h"
+#include "lighting/lights/CulledLights.h"
+#include "lighting/services/LightingLibraryServices.h"
+#include "lighting/shadows/ShadowMapCache.h"
+#include "lighting/shadows/ShadowedLights.h"
+#include "lighting/settings/EngineShaderState.h"
 
 using namespace lightingtest;
 
@@ -599,4 +614,209 @@ TEST_F(ShadowCasterListsTest, PartsPerCastingSlotAndReceiverBounds)
     EXPECT_TRUE(header->casters.empty());
     EXPECT_TRUE(header->casterParts.empty());
     header->Release();
+}
+
+namespace
+{
+// A renderer kind of the test whose nodes draw with the caster material and count their draws.
+constexpr int32_t kTestCasterRendererType = 7;
+
+class TestCasterRenderer : public BaseRenderer
+{
+public:
+    TestCasterRenderer() : BaseRenderer(kTestCasterRendererType) {}
+    int32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 1; }
+    int32_t GetMaterialID(int32_t) const override { return 0; }
+};
+
+RenderNodeMaterial gCasterSlot;
+int32_t gCasterDraws = 0;
+
+void DrawTestCaster(const RenderNode*, uint32_t, int32_t, uint32_t) { ++gCasterDraws; }
+void DrawTestCasterBatch(const RenderNode*, const RenderNodeBatch& batch, int32_t) { gCasterDraws += int32_t(batch.count); }
+
+void AddTestCasterNodes(RenderNodeQueue& queue, const RenderNodeMainThreadRun& run)
+{
+    for (int32_t i = 0; i < run.count; ++i)
+    {
+        RenderNode& node = queue.GetNode(queue.ReserveNextNode());
+        node = RenderNode();
+        node.worldBounds = AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f));
+        node.materialCount = 1;
+        node.materials = &gCasterSlot;
+        node.drawCallback = &DrawTestCaster;
+        node.batchDrawCallback = &DrawTestCasterBatch;
+        node.batchKey = 1;
+        queue.CommitNextNode();
+    }
+}
+
+// One camera pass over the library's services: a camera at the origin looking down +z, the
+// scene's dynamic list holding one caster at (0, 0, 10).
+class ShadowedLightPassTest : public ShadowCasterListsTest
+{
+protected:
+    ShadowedLightPassTest()
+    {
+        SetTemporaryRenderTexturePool(&pool);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.renderTextureFormatSupported[kRTFormatShadowMap] = true;
+        caps.maxTextureSize = 4096;
+        caps.maxRenderTextureSize = 4096;
+        RegisterRenderNodeCallbacks(kTestCasterRendererType, &AddTestCasterNodes, nullptr, nullptr, nullptr);
+        gCasterSlot = RenderNodeMaterial{casterMaterial, -1};
+        gCasterDraws = 0;
+        sceneNode.renderer = &renderer;
+        sceneNode.lodGroupAndFlags = 1u << kSceneNodeRendererFlagsShift;
+        sceneBounds = AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f));
+
+        SceneCullingParameters& p = results.sceneCullingParameters;
+        ShadowCullData* cull = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+        *cull = MakeCullData();
+        cull->viewportWidth = cull->viewportHeight = 64.0f;
+        cull->cullingMask = ~0u;
+        ExtractProjectionPlanes(cull->viewProjection, cull->cullingPlanes);
+        std::copy(cull->cullingPlanes, cull->cullingPlanes + 6, cull->receiverPlanes);
+        cull->fadeRadius = 1e15f;
+        results.shadowCullData = cull;
+        std::copy(cull->cullingPlanes, cull->cullingPlanes + 6, p.cullingPlanes);
+        p.cullingPlaneCount = 6;
+        p.cullingMask = ~0u;
+        p.cullingMatrix = cull->viewProjection;
+        p.renderingPath = 1;
+        p.sources[kCullDynamicRenderers] = {&sceneBounds, &sceneNode, 1};
+    }
+    ~ShadowedLightPassTest() override
+    {
+        cache.Clear();
+        services.ReleaseLightRecords(results);
+        UnregisterRenderNodeCallbacks(kTestCasterRendererType);
+        pool.ReleaseAll();
+        SetTemporaryRenderTexturePool(nullptr);
+    }
+
+    LightingServices& services = GetLightingLibraryServices();
+    RenderBufferManager pool;
+    TestCasterRenderer renderer;
+    SceneNode sceneNode;
+    AABB sceneBounds;
+    CullResults results;
+    LightShadowMapCache cache;
+};
+} // namespace
+
+TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadowsAreCasterCulled)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t shadowType;
+        bool shadowCullData;
+        int32_t expectedIndex;
+        bool workers;
+        bool nodeCasts;
+        bool expectedShadows;
+    };
+    const Case cases[] = {
+        {"hard shadows", kLightShadowsHard, true, 0, false, true, true},
+        {"soft shadows", kLightShadowsSoft, true, 0, false, true, true},
+        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true, true, true},
+        {"a scene without casters", kLightShadowsHard, true, 0, false, false, false},
+        {"no shadow type", kLightShadowsNone, true, -1, false, true, false},
+        {"a pass without shadows", kLightShadowsHard, false, -1, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sceneNode.lodGroupAndFlags = c.nodeCasts ? 1u << kSceneNodeRendererFlagsShift : 0u;
+        if (c.workers)
+            CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
+        TestLights registered;
+        SharedLightData& sun = registered.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+        sun.shadowType = c.shadowType;
+        sun.ownerInstanceID = 77;
+        registered.Register(sun);
+        ShadowCullData* cull = results.shadowCullData;
+        if (!c.shadowCullData)
+            results.shadowCullData = nullptr;
+        services.ScheduleLightCulling(results.sceneCullingParameters, results);
+        results.shadowCullData = cull;
+        // The results' shadow-caster fence covers every light's culling.
+        WaitForJobCompletion(results.shadowCasterFence);
+        ASSERT_NE(results.activeLights, nullptr);
+        ASSERT_EQ(results.activeLights->GetCount(), 1);
+        EXPECT_EQ(results.activeLights->shadowedLights.size(), c.expectedIndex >= 0 ? 1u : 0u);
+        const ActiveLightsView view = services.GetActiveLights(results);
+        ASSERT_EQ(view.count, 1);
+        EXPECT_EQ(view.lights[0].shadowCullingIndex, c.expectedIndex);
+        EXPECT_EQ(view.lights[0].shadowBias, sun.shadowBias);
+        // Without a culling record, or with no caster, there are no shadows to acquire.
+        void* shadows = services.AcquireLightShadows(results, view.lights[0], &cache, MinMaxAABB());
+        EXPECT_EQ(shadows != nullptr, c.expectedShadows);
+        if (c.expectedShadows)
+        {
+            // The caster's scene node became its one render node.
+            ShadowedLight& shadowed = *results.activeLights->shadowedLights[0];
+            EXPECT_EQ(shadowed.culling.casterCounts[kCullDynamicRenderers], 1);
+            EXPECT_EQ(GetShadowCasterNodes(shadowed, results.sceneCullingParameters).GetNodeCount(), 1);
+        }
+        services.ReleaseLightShadows(shadows);
+        services.ReleaseLightRecords(results);
+        if (c.workers)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
+    }
+}
+
+TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCacheServesTheNextPass)
+{
+    TestLights registered;
+    SharedLightData& sun = registered.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    sun.shadowType = kLightShadowsHard;
+    sun.shadowStrength = 0.75f;
+    sun.ownerInstanceID = 77;
+    registered.Register(sun);
+    services.ScheduleLightCulling(results.sceneCullingParameters, results);
+    const ActiveLightsView view = services.GetActiveLights(results);
+    ASSERT_EQ(view.count, 1);
+    const ActiveLightRecord& light = view.lights[0];
+    ASSERT_EQ(light.shadowCullingIndex, 0);
+
+    ShaderPassContext context;
+    void* shadows = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_FALSE(services.IsCachedLightShadows(shadows));
+    Texture* map = services.PrepareLightShadows(shadows, light, context);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(std::string(map->GetName()), "Shadowmap");
+    EXPECT_EQ(gCasterDraws, 1);
+    ASSERT_EQ(cache.GetCount(), 1);
+    const CachedShadowData* entry = cache.Find(77);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(static_cast<Texture*>(entry->shadowMap), map);
+    const Matrix4x4f matrix = services.GetLightShadowMatrix(shadows);
+    EXPECT_TRUE(matrix.CompareApproximately(entry->worldToShadow[0], 0.0f));
+    EXPECT_FALSE(matrix.CompareApproximately(Matrix4x4f::identity));
+    // The receivers read the first matrix from the device and the light's shadow data (its
+    // strength, no fade without a fade distance beyond the shadow distance) from the pass.
+    EXPECT_TRUE(GetBuiltinMatrix(FindBuiltinMatrixIndex("tolva_WorldToShadow0")).CompareApproximately(matrix, 0.0f));
+    EXPECT_FLOAT_EQ(entry->lightShadowData.x, 0.25f);
+    // Collecting needs the camera being rendered: without one the map stays the light's.
+    EXPECT_EQ(services.RenderScreenSpaceShadows(shadows, light, map, context), nullptr);
+    EXPECT_EQ(services.RenderScreenSpaceShadows(nullptr, light, map, context), nullptr);
+    EXPECT_EQ(static_cast<Texture*>(cache.Find(77)->shadowMap), map);
+    services.ReleaseLightShadows(shadows);
+
+    // A later pass of the frame takes the cached map and draws nothing.
+    void* again = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(services.IsCachedLightShadows(again));
+    EXPECT_EQ(services.PrepareLightShadows(again, light, context), map);
+    EXPECT_TRUE(services.GetLightShadowMatrix(again).CompareApproximately(matrix, 0.0f));
+    EXPECT_EQ(gCasterDraws, 1);
+    services.ReleaseLightShadows(again);
+    RenderTexture::SetActive(nullptr);
 }

@@ -297,8 +297,8 @@ public:
     // and soft ones.
     virtual bool AreShadowsEnabled() { return false; }
     virtual bool AreSoftShadowsEnabled() { return false; }
-    // The active light a forward light block names; null for none.
-    virtual const ActiveLightRecord* GetForwardLightRecord(const void* /*light*/) { return nullptr; }
+    // The results' active light a forward light block names; null for none.
+    virtual const ActiveLightRecord* GetForwardLightRecord(const CullResults*, const void* /*light*/) { return nullptr; }
     // The node's additive pixel lights in block order (at most capacity), named as a block
     // names its main light; flags and limit as for ComputeForwardObjectLights. Answers how
     // many were written.

@@ -290,7 +290,7 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                 shadowDistance)
         {
             flags |= kForwardObjectShadowReceiver;
-            const ActiveLightRecord* main = lighting.GetForwardLightRecord(m_Blocks[i].mainLight);
+            const ActiveLightRecord* main = lighting.GetForwardLightRecord(m_Results, m_Blocks[i].mainLight);
             if (main != nullptr && main->shadowType != 0)
             {
                 if (m_MainShadow.light == nullptr)
@@ -372,7 +372,7 @@ void ForwardShaderRenderLoop::CollectAdditiveShadowLights(size_t object, const R
         return;
     for (int32_t j = 0; j < count; ++j)
     {
-        const ActiveLightRecord* light = lighting.GetForwardLightRecord(m_AdditiveLights[first + size_t(j)]);
+        const ActiveLightRecord* light = lighting.GetForwardLightRecord(m_Results, m_AdditiveLights[first + size_t(j)]);
         if (light != nullptr && light->shadowType != 0 && light->shadowCullingIndex >= 0 && light != m_MainShadow.light)
             AddShadowReceiverBounds(m_ShadowLights, node.worldBounds, *light, m_Context->worldToCamera, shadowDistance);
     }
@@ -393,7 +393,7 @@ bool ForwardShaderRenderLoop::SetupAdditiveLightShadows(int32_t object, int32_t 
     const int32_t first = m_AdditiveFirst[size_t(object)];
     if (first < 0)
         return false;
-    const ActiveLightRecord* record = GetLightingServices().GetForwardLightRecord(m_AdditiveLights[size_t(first + light)]);
+    const ActiveLightRecord* record = GetLightingServices().GetForwardLightRecord(m_Results, m_AdditiveLights[size_t(first + light)]);
     if (record == nullptr || record->shadowType == 0)
         return false;
     const ForwardShadowLight* entry = FindShadowLight(*record);
@@ -669,7 +669,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
                 lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);
                 // The main shadow light's receivers get its shadows; others none.
                 const bool mainShadows = receiver && m_MainShadow.light != nullptr &&
-                                         lighting.GetForwardLightRecord(block.mainLight) == m_MainShadow.light;
+                                         lighting.GetForwardLightRecord(m_Results, block.mainLight) == m_MainShadow.light;
                 if (mainShadows)
                     SetupShadowReceiverState(m_MainShadow, m_ShadowFade, m_ShadowProjection, (m_Flags & kForwardLoopSoftShadows) != 0,
                                              passContext);

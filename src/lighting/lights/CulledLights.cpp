@@ -12,6 +12,7 @@
 #include "core/memory/MemoryManager.h"
 #include "lighting/jobs/LightingJobs.h"
 #include "lighting/lights/LightRegistry.h"
+#include "lighting/shadows/ShadowedLights.h"
 #include "objects/base/ContextLog.h"
 #include "objects/base/Object.h"
 
@@ -237,6 +238,8 @@ CulledLight MakeLocalCulledLight(const LightCullingInput& input, const LightCull
 
 void CulledLightList::Clear()
 {
+    // The caster jobs finish before anything they read goes.
+    ReleaseShadowedLights(shadowedLights);
     for (CulledLight& light : m_Lights)
         light.light->Release();
     m_Lights.clear();

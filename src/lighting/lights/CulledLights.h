@@ -16,6 +16,8 @@
 #include "core/math/Sphere.h"
 #include "lighting/lights/SharedLightData.h"
 
+struct ShadowedLight;
+
 struct CulledLight
 {
     // One reference held while the record is in a list.
@@ -79,6 +81,9 @@ public:
 
     // The render loops' records of the lights, made on first request (ToActiveLightRecords).
     dynamic_array<ActiveLightRecord> activeLightRecords{kMemTempJobAlloc};
+    // The caster culling of the lights that may cast visible shadows, in list order; a light's
+    // record names its entry by shadowCullingIndex.
+    dynamic_array<ShadowedLight*> shadowedLights{kMemTempJobAlloc};
 
     bool hasMainLight = false;
     bool directionalHasShadows = false;

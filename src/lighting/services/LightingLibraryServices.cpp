@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "camera/culling/CullResults.h"
@@ -14,7 +15,9 @@
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -34,6 +37,14 @@
 #include "lighting/setup/LightmapSetup.h"
 #include "lighting/shadows/ShadowMapCache.h"
 #include "lighting/shadows/ShadowMapJob.h"
+#include "lighting/shadows/ShadowMapRendering.h"
+#include "lighting/shadows/ScreenSpaceShadows.h"
+#include "lighting/shadows/ShadowedLights.h"
+#include "camera/camera/Camera.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
+#include "graphics/scene/CameraRenderingParams.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/shader/Shader.h"
@@ -127,14 +138,14 @@ void ToReflectionProbeSample(const ProbeBlendData& blend, ReflectionProbeSample&
 }
 
 // What the deferred loop reads of a culled light.
-ActiveLightRecord ToActiveLightRecord(const CulledLight& culled)
+ActiveLightRecord ToActiveLightRecord(const CulledLightList& lights, int32_t index)
 {
+    const CulledLight& culled = lights[index];
     const SharedLightData& light = *culled.light;
     ActiveLightRecord record;
     record.type = culled.type;
     record.instanceID = light.ownerInstanceID;
-    // The library draws no deferred shadows yet: no light casts any here.
-    record.shadowCullingIndex = -1;
+    record.shadowCullingIndex = FindShadowedLight(lights, index);
     record.shadowType = light.shadowType;
     record.onScreen = culled.onScreen;
     record.bakeMode = culled.bakeMode;
@@ -151,7 +162,60 @@ ActiveLightRecord ToActiveLightRecord(const CulledLight& culled)
     record.worldToLocal = light.worldToLocal;
     record.finalColor = Vector4f(light.finalColor.r, light.finalColor.g, light.finalColor.b, light.finalColor.a);
     record.shadowStrength = light.shadowStrength;
+    record.shadowBias = light.shadowBias;
+    record.shadowNearPlane = light.shadowNearPlane;
     return record;
+}
+
+// "_LightShadowData" of a light of the strength, with the camera's shadow fade.
+Vector4f LightShadowDataOf(const ShadowCullData& cull, float strength)
+{
+    float shadowDistance = 0.0f, fadeDistance = 0.0f;
+    GetShadowFadeCenterAndType(cull, shadowDistance, fadeDistance);
+    return CalculateLightShadowData(cull.farClip, strength, shadowDistance, fadeDistance);
+}
+
+// A light's shadows as the render loops hold them between acquiring and releasing: the
+// camera's cached map, or the set-up job whose map is drawn when the light is prepared.
+struct LightShadows
+{
+    ShadowMapJobHeader* header = nullptr;
+    bool cached = false;
+    LightShadowMapCache* cache = nullptr;
+    int32_t key = 0;
+    // The cached entry's values, or the drawn map's once prepared.
+    CachedShadowData data;
+    // A drawn map the cache did not take; given back on release.
+    RenderTexture* ownedMap = nullptr;
+};
+
+// The cached values of a drawn map.
+CachedShadowData MakeCachedShadowData(const ShadowMapJobHeader& header, RenderTexture* map, const Vector4f& lightShadowData)
+{
+    CachedShadowData data;
+    data.shadowMap = map;
+    std::copy(header.worldToShadow, header.worldToShadow + 4, data.worldToShadow);
+    std::copy(header.splitDistances, header.splitDistances + 5, data.splitDistances);
+    std::copy(header.splitSpheres, header.splitSpheres + 4, data.splitSpheres);
+    data.cascadeCount = header.cascadeCount;
+    data.lightShadowData = lightShadowData;
+    data.shadowType = header.shadowType;
+    return data;
+}
+
+// What the screen-space pass reads of the camera being rendered (no stereo device exists).
+ScreenSpaceShadowCamera MakeScreenSpaceShadowCamera(const Camera& camera)
+{
+    ScreenSpaceShadowCamera out;
+    out.farClip = camera.GetFar();
+    out.fieldOfView = camera.GetFov();
+    out.aspect = camera.GetAspect();
+    out.implicitProjection = camera.IsImplicitProjection();
+    out.projection = camera.GetProjectionMatrix();
+    const RectInt viewport = camera.GetScreenViewportRectInt();
+    out.width = viewport.width;
+    out.height = viewport.height;
+    return out;
 }
 
 class LightingLibraryServices : public NullLightingServices
@@ -265,7 +329,7 @@ public:
         {
             lights->activeLightRecords.clear();
             for (int32_t i = 0; i < lights->GetCount(); ++i)
-                lights->activeLightRecords.push_back(ToActiveLightRecord((*lights)[i]));
+                lights->activeLightRecords.push_back(ToActiveLightRecord(*lights, i));
         }
         view.lights = lights->activeLightRecords.data();
         view.count = lights->GetCount();
@@ -273,6 +337,21 @@ public:
         view.directionalShadowMask = lights->directionalShadowMask;
         view.localShadowMask = lights->localShadowMask;
         return view;
+    }
+
+    // A block names its lights by their culled records, which lie in the results' list.
+    const ActiveLightRecord* GetForwardLightRecord(const CullResults* results, const void* light) override
+    {
+        const CulledLightList* lights = results != nullptr ? results->activeLights : nullptr;
+        if (lights == nullptr || light == nullptr)
+            return nullptr;
+        const CulledLight* culled = static_cast<const CulledLight*>(light);
+        const CulledLight* first = lights->GetLights();
+        if (std::less<const CulledLight*>()(culled, first) || !std::less<const CulledLight*>()(culled, first + lights->GetCount()))
+            return nullptr;
+        const ptrdiff_t index = culled - first;
+        const ActiveLightsView view = GetActiveLights(*results);
+        return view.lights + index;
     }
 
     // The fade centre and type go to the device; the light shadow data for strength 1.
@@ -290,7 +369,7 @@ public:
             values.vectors[index] = centre;
             values.stateDirty = true;
         }
-        return CalculateLightShadowData(cull->farClip, 1.0f, shadowDistance, fadeDistance);
+        return LightShadowDataOf(*cull, 1.0f);
     }
 
     bool SetFogEnabled(bool on) override
@@ -375,6 +454,10 @@ public:
         results.hasLights = lights.GetCount() > 0;
         results.hasShadowCastingMainLight =
             lights.hasMainLight && lights[0].light->shadowType != kLightShadowsNone && lights[0].mayCastVisibleShadows;
+        // The casters of each shadowed light are culled over the pass's own parameters, which
+        // live as long as the results.
+        if (results.shadowCullData != nullptr)
+            ScheduleShadowedLights(results.sceneCullingParameters, *results.shadowCullData, lights, results.shadowCasterFence);
     }
 
     void PrepareObjectLightLists(RenderNodeQueue& queue, CullResults& results) override
@@ -489,6 +572,141 @@ public:
         ForwardLightsBuffer buffer;
         const int32_t offset = BuildNodeBlockOrEmpty(buffer, node, results, flags, pixelLightLimit);
         SetupVertexLitLights(buffer, offset, GetGfxDevice().GetViewMatrix(), context.keywords);
+    }
+
+    // The camera's cached map of the light, else a set-up job over the casters its culling
+    // found; null when the light draws unshadowed.
+    void* AcquireLightShadows(const CullResults& results, const ActiveLightRecord& light, ShadowMapCache* cache,
+                              const MinMaxAABB&) override
+    {
+        LightShadowMapCache* lightCache = dynamic_cast<LightShadowMapCache*>(cache);
+        if (lightCache != nullptr)
+            if (const CachedShadowData* found = lightCache->Find(light.instanceID))
+            {
+                LightShadows* shadows = TOLVA_NEW(LightShadows, kMemTempJobAlloc)();
+                shadows->cached = true;
+                shadows->cache = lightCache;
+                shadows->key = light.instanceID;
+                shadows->data = *found;
+                return shadows;
+            }
+        CulledLightList* lights = results.activeLights;
+        const ShadowCullData* cullData = results.shadowCullData;
+        if (lights == nullptr || cullData == nullptr || light.shadowCullingIndex < 0 ||
+            light.shadowCullingIndex >= int32_t(lights->shadowedLights.size()))
+            return nullptr;
+        ShadowedLight& shadowed = *lights->shadowedLights[size_t(light.shadowCullingIndex)];
+        // A light without casters draws unshadowed; its casters need no nodes.
+        WaitForJobCompletion(shadowed.culling.fence);
+        if (IsEmptyShadowBounds(shadowed.culling.casterBounds))
+            return nullptr;
+        RenderNodeQueue& casters = GetShadowCasterNodes(shadowed, results.sceneCullingParameters);
+        // The per-type caster listeners hear the camera being rendered.
+        CameraRenderingParams cameraParams;
+        const RenderManager* manager = GetRenderManager();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        const bool haveCamera = camera != nullptr && camera->ExtractCameraRenderingParams(cameraParams);
+        ShadowLightInput input;
+        input.light = &(*lights)[shadowed.lightIndex];
+        input.casterBounds = shadowed.culling.casterBounds;
+        input.casterNodes = casters.GetNodes();
+        input.casterNodeCount = casters.GetNodeCount();
+        input.casterCulling = &shadowed.culling;
+        input.cullingParameters = &results.sceneCullingParameters;
+        input.camera = haveCamera ? &cameraParams : nullptr;
+        ShadowMapJobHeader* header = PrepareShadowMapJob(*cullData, input, GetCurrentShadowSetupState());
+        if (header == nullptr)
+            return nullptr;
+        LightShadows* shadows = TOLVA_NEW(LightShadows, kMemTempJobAlloc)();
+        shadows->header = header;
+        shadows->cache = lightCache;
+        shadows->key = light.instanceID;
+        shadows->data.lightShadowData = LightShadowDataOf(*cullData, light.shadowStrength);
+        return shadows;
+    }
+
+    void ReleaseLightShadows(void* handle) override
+    {
+        LightShadows* shadows = static_cast<LightShadows*>(handle);
+        if (shadows == nullptr)
+            return;
+        if (shadows->ownedMap != nullptr)
+            GetTemporaryRenderTexturePool().ReleaseTempBuffer(shadows->ownedMap);
+        if (shadows->header != nullptr)
+            shadows->header->Release();
+        TOLVA_DELETE(shadows, kMemTempJobAlloc);
+    }
+
+    // The cached map, or the map drawn now (and kept in the camera's cache), with its
+    // world-to-shadow matrices, cascade values and light shadow data set.
+    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context) override
+    {
+        LightShadows* shadows = static_cast<LightShadows*>(handle);
+        if (shadows == nullptr)
+            return nullptr;
+        if (!shadows->cached && shadows->data.shadowMap == nullptr)
+        {
+            RenderTexture* map = RenderShadowMap(*shadows->header, context, 0u);
+            if (map == nullptr)
+                return nullptr;
+            shadows->data = MakeCachedShadowData(*shadows->header, map, shadows->data.lightShadowData);
+            if (shadows->cache == nullptr || !shadows->cache->Insert(shadows->key, shadows->data))
+                shadows->ownedMap = map;
+        }
+        const CachedShadowData& data = shadows->data;
+        if (data.shadowMap == nullptr)
+            return nullptr;
+        if (IsGfxDevice())
+        {
+            int32_t index = -1;
+            if (FindBuiltinMatrixParam("tolva_WorldToShadow0", &index))
+            {
+                BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+                values.matrices[index] = data.worldToShadow[0];
+                values.stateDirty = true;
+            }
+        }
+        SetupShadowCascadeValues(data.worldToShadow, data.splitDistances, data.splitSpheres, data.cascadeCount, context);
+        context.properties.SetVector(GetPropertyID("_LightShadowData"), data.lightShadowData);
+        return data.shadowMap;
+    }
+
+    bool IsCachedLightShadows(void* handle) override
+    {
+        return handle != nullptr && static_cast<LightShadows*>(handle)->cached;
+    }
+
+    Matrix4x4f GetLightShadowMatrix(void* handle) override
+    {
+        return handle != nullptr ? static_cast<LightShadows*>(handle)->data.worldToShadow[0] : Matrix4x4f();
+    }
+
+    // The pass gives the light's map back, so the collected map takes its place: in the
+    // camera's cache (later passes of the frame reuse it) or as the handle's own.
+    Texture* RenderScreenSpaceShadows(void* handle, const ActiveLightRecord& light, Texture* shadowMap, ShaderPassContext& context) override
+    {
+        LightShadows* shadows = static_cast<LightShadows*>(handle);
+        const RenderManager* manager = GetRenderManager();
+        const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (shadows == nullptr || shadows->header == nullptr || camera == nullptr || shadowMap != shadows->data.shadowMap)
+            return nullptr;
+        RenderTexture* collected =
+            RenderScreenSpaceShadowMap(MakeScreenSpaceShadowCamera(*camera), shadows->data.shadowMap, light.shadowType,
+                                       shadows->header->shadowProjection, context, 0u, GetCurrentScreenSpaceShadowState());
+        shadows->data.shadowMap = collected;
+        if (shadows->ownedMap != nullptr)
+            shadows->ownedMap = collected;
+        else if (shadows->cache != nullptr)
+            shadows->cache->ReplaceShadowMap(shadows->key, collected);
+        return collected;
+    }
+
+    bool AreShadowsEnabled() override { return ::AreShadowsEnabled(true); }
+    bool AreSoftShadowsEnabled() override
+    {
+        const ScreenSpaceShadowState state = GetCurrentScreenSpaceShadowState();
+        return ::AreShadowsEnabled(true) &&
+               ::AreSoftShadowsEnabled(state.buildHasShadows, state.buildHasSoftShadows, state.qualityShadows, state.qualityShadowDistance);
     }
 
     void ReleaseLightRecords(CullResults& results) override

@@ -28,3 +28,12 @@ bool LightShadowMapCache::Insert(int32_t key, const CachedShadowData& data)
 {
     return m_Entries.emplace(key, data).second;
 }
+
+bool LightShadowMapCache::ReplaceShadowMap(int32_t key, RenderTexture* map)
+{
+    const auto found = m_Entries.find(key);
+    if (found == m_Entries.end())
+        return false;
+    found->second.shadowMap = map;
+    return true;
+}

@@ -21,6 +21,7 @@ struct CachedShadowData
     Matrix4x4f worldToShadow[4];
     Vector4f lightShadowData;
     int32_t cascadeCount = 0;
+    float splitDistances[5] = {};
     Vector4f splitSpheres[4];
     int32_t shadowType = 0;
 };
@@ -40,6 +41,9 @@ public:
     const CachedShadowData* Find(int32_t key) const;
     // Copies the data in; a light already present keeps its first entry (returns false).
     bool Insert(int32_t key, const CachedShadowData& data);
+    // The light's map becomes another one (a map collected into the screen-space map gave the
+    // first one back); false without an entry.
+    bool ReplaceShadowMap(int32_t key, RenderTexture* map);
     int32_t GetCount() const { return int32_t(m_Entries.size()); }
 
     // The entries' nodes are shadow memory, so memory reports show the cache under shadows.

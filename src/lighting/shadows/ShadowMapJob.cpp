@@ -47,12 +47,6 @@ int32_t NextPowerOfTwo(int32_t value)
     return int32_t(v + 1);
 }
 
-bool IsEmptyBounds(const MinMaxAABB& box)
-{
-    const bool minInfinite = box.min.x == kShadowInfinity && box.min.y == kShadowInfinity && box.min.z == kShadowInfinity;
-    const bool maxInfinite = box.max.x == -kShadowInfinity && box.max.y == -kShadowInfinity && box.max.z == -kShadowInfinity;
-    return minInfinite || maxInfinite;
-}
 
 void Encapsulate(MinMaxAABB& target, const AABB& box)
 {
@@ -186,7 +180,7 @@ bool ClipSliceToCasters(const Vector3f corners[8], const MinMaxAABB& casters, co
 void ComputeDirectionalSplit(ShadowMapJobHeader& header, int32_t m, ShadowSplitData& split)
 {
     const ShadowCullData& cull = header.cullData;
-    if (IsEmptyBounds(header.casterBounds))
+    if (IsEmptyShadowBounds(header.casterBounds))
     {
         MarkSplitInvalid(split);
         return;
@@ -433,6 +427,13 @@ void RunShadowMapMatricesJob(void* data, unsigned)
 }
 } // namespace
 
+bool IsEmptyShadowBounds(const MinMaxAABB& box)
+{
+    const bool minInfinite = box.min.x == kShadowInfinity && box.min.y == kShadowInfinity && box.min.z == kShadowInfinity;
+    const bool maxInfinite = box.max.x == -kShadowInfinity && box.max.y == -kShadowInfinity && box.max.z == -kShadowInfinity;
+    return minInfinite || maxInfinite;
+}
+
 ShadowSetupState GetCurrentShadowSetupState()
 {
     ShadowSetupState state;
@@ -488,6 +489,9 @@ ShadowMapJobHeader* ShadowMapJobHeader::Create(SharedLightData& light, const Sha
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
 {
+    // The matrices job holds no reference: a header given up before its map is drawn must not
+    // go while the job still writes into it.
+    WaitForJobCompletion(fence);
     if (light != nullptr)
         light->Release();
 }
@@ -554,7 +558,7 @@ int32_t CalculateShadowMapSize(const ShadowCullData& cullData, int32_t lightType
 
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const ShadowLightInput& input, const ShadowSetupState& state)
 {
-    if (input.light == nullptr || input.light->light == nullptr || IsEmptyBounds(input.casterBounds))
+    if (input.light == nullptr || input.light->light == nullptr || IsEmptyShadowBounds(input.casterBounds))
         return nullptr;
     SharedLightData& light = *input.light->light;
     if (input.casterCulling != nullptr && input.cullingParameters != nullptr)
@@ -831,7 +835,8 @@ void ShadowMapMatricesJob(ShadowMapJobHeader& header)
     ComputeShadowMatrices(header);
 }
 
-void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContext& context)
+void SetupShadowCascadeValues(const Matrix4x4f worldToShadow[4], const float splitDistances[5], const Vector4f splitSpheres[4],
+                              int32_t cascadeCount, ShaderPassContext& context)
 {
     // Built-in values of the device: every shader reads the same cascades.
     static const char* const kWorldToShadow[4] = {"tolva_WorldToShadow0", "tolva_WorldToShadow1", "tolva_WorldToShadow2",
@@ -839,30 +844,35 @@ void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContex
     static const char* const kSpheres[4] = {"tolva_ShadowSplitSpheres0", "tolva_ShadowSplitSpheres1", "tolva_ShadowSplitSpheres2",
                                            "tolva_ShadowSplitSpheres3"};
     for (int i = 1; i < 4; ++i)
-        SetBuiltinMatrix(FindBuiltinMatrixIndex(kWorldToShadow[i]), header.worldToShadow[i]);
-    const float* d = header.splitDistances;
+        SetBuiltinMatrix(FindBuiltinMatrixIndex(kWorldToShadow[i]), worldToShadow[i]);
+    const float* d = splitDistances;
     SetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsNear"), Vector4f(d[0], d[1], d[2], d[3]));
     SetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsFar"), Vector4f(d[1], d[2], d[3], d[4]));
     Vector4f radii;
     for (int i = 0; i < 4; ++i)
     {
-        SetBuiltinVector(FindBuiltinVectorIndex(kSpheres[i]), header.splitSpheres[i]);
-        radii[i] = header.splitSpheres[i].w;
+        SetBuiltinVector(FindBuiltinVectorIndex(kSpheres[i]), splitSpheres[i]);
+        radii[i] = splitSpheres[i].w;
     }
     SetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowSplitSqRadii"), radii);
     float lengths[4];
     for (int i = 0; i < 4; ++i)
     {
-        const Matrix4x4f& m = header.worldToShadow[i];
+        const Matrix4x4f& m = worldToShadow[i];
         lengths[i] = Magnitude(Vector3f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0))) + 1e-6f;
     }
     SetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowCascadeScales"),
                      Vector4f(1.0f, lengths[0] / lengths[1], lengths[0] / lengths[2], lengths[0] / lengths[3]));
     const int32_t single = ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SINGLE_CASCADE");
-    if (header.cascadeCount < 2)
+    if (cascadeCount < 2)
         context.keywords.Enable(single);
     else
         context.keywords.Disable(single);
+}
+
+void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContext& context)
+{
+    SetupShadowCascadeValues(header.worldToShadow, header.splitDistances, header.splitSpheres, header.cascadeCount, context);
 }
 
 Vector4f CalculateLightShadowData(float cameraFar, float strength, float shadowDistance, float fadeDistance)

@@ -204,6 +204,9 @@ struct ShadowLightInput
     const CameraRenderingParams* camera = nullptr;
 };
 
+// Caster bounds that hold nothing (minimum all +infinity or maximum all -infinity).
+bool IsEmptyShadowBounds(const MinMaxAABB& box);
+
 // The job record of the light, with its matrices job scheduled; null when the light draws
 // unshadowed (empty caster bounds, no casters, no usable point-light target).
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const ShadowLightInput& input,
@@ -225,6 +228,9 @@ void ComputeShadowMatrices(ShadowMapJobHeader& header);
 // The cascade values of the device's built-in shader state (cascade 0's matrix is the
 // caller's) and the single-cascade keyword of the pass context.
 void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContext& context);
+// The same from the values themselves (a cached map's).
+void SetupShadowCascadeValues(const Matrix4x4f worldToShadow[4], const float splitDistances[5], const Vector4f splitSpheres[4],
+                              int32_t cascadeCount, ShaderPassContext& context);
 // "_LightShadowData" of a light of this strength.
 Vector4f CalculateLightShadowData(float cameraFar, float strength, float shadowDistance, float fadeDistance);
 // "tolva_ShadowFadeCenterAndType"; also the shadow distance and the fade distance.

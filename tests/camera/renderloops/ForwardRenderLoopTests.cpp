@@ -476,7 +476,7 @@ public:
         block.mainLight = node.layer < lights.size() ? &lights[node.layer] : nullptr;
         block.additiveLightCount = int32_t(additive.size());
     }
-    const ActiveLightRecord* GetForwardLightRecord(const void* light) override { return static_cast<const ActiveLightRecord*>(light); }
+    const ActiveLightRecord* GetForwardLightRecord(const CullResults*, const void* light) override { return static_cast<const ActiveLightRecord*>(light); }
     // Every node's additive lights are the lights at the indices in `additive`.
     int32_t GetForwardAddLights(const RenderNode&, const CullResults*, uint32_t, int32_t, const void** out, int32_t capacity) override
     {
