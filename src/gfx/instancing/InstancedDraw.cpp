@@ -22,7 +22,7 @@ struct DrawRun
     int32_t count = 0;
     // The run's first instance inside the current buffer batch.
     uint32_t base = 0;
-    // Key or sub-mesh differ from the previous run's: the pass is set up again.
+    // Key, mesh or sub-mesh differ from the previous run's: the pass is set up again.
     bool newState = false;
 };
 
@@ -41,11 +41,16 @@ dynamic_array<DrawRun> SplitIntoRuns(const InstancingLayout& layout, const Rende
     uint32_t batchFill = 0;
     for (int32_t i = 0; i < itemCount; ++i)
     {
-        const uint64_t key = nodes[items[i].nodeIndex].batchKey;
-        const int32_t subMesh = items[i].subMeshIndex;
+        const RenderNode& node = nodes[items[i].nodeIndex];
         const bool first = runs.empty();
-        const bool differs = first || key != nodes[items[runs.back().first].nodeIndex].batchKey ||
-                             subMesh != items[runs.back().first].subMeshIndex;
+        bool differs = first;
+        if (!first)
+        {
+            const InstancedDrawItem& opening = items[runs.back().first];
+            const RenderNode& openingNode = nodes[opening.nodeIndex];
+            differs = node.batchKey != openingNode.batchKey || node.meshID != openingNode.meshID ||
+                      items[i].subMeshIndex != opening.subMeshIndex;
+        }
         if (differs || batchFill == layout.maxInstances)
         {
             DrawRun run;

@@ -146,6 +146,9 @@ struct RenderNode
     LightProbeSamplingCoordinates lightProbeCoordinates;
     // materialCount entries in the queue's scratch memory.
     RenderNodeMaterial* materials = nullptr;
+    // The run-time ID of what the node draws (a sprite's or a mesh's; 0: none). Instanced
+    // draws set up one mesh per run, so runs split where it changes.
+    uint32_t meshID = 0;
     // The renderer kind's own draw data, in the queue's scratch memory.
     void* customData = nullptr;
     RenderNodeDrawFunc drawCallback = nullptr;

@@ -287,7 +287,8 @@ uint64_t MakeMeshNodeBatchKey(uint32_t flags, uint32_t meshID) { return uint64_t
 void SetMeshRenderNodeCallbacks(RenderNode& node, MeshRenderNodeData* record, const Mesh& mesh)
 {
     node.customData = record;
-    node.batchKey = MakeMeshNodeBatchKey(node.GetBatchKeyWord(0), mesh.GetMeshID());
+    node.meshID = mesh.GetMeshID();
+    node.batchKey = MakeMeshNodeBatchKey(node.GetBatchKeyWord(0), node.meshID);
     node.drawCallback = &DrawMeshRenderNode;
     node.batchDrawCallback = &DrawMeshRenderNodes;
     node.cleanupCallback = &CleanupMeshRenderNode;

@@ -22,10 +22,9 @@ enum MeshRenderNodeFlags : uint32_t
     kMeshNodeFlagNotStaticBatched = 1u << 1,
 };
 uint64_t MakeMeshNodeBatchKey(uint32_t flags, uint32_t meshID);
-inline uint32_t GetMeshNodeMeshID(const RenderNode& node) { return node.GetBatchKeyWord(1); }
 
-// Points the node at the record and sets the three mesh callbacks; the batch key keeps the
-// flags word it has and takes the mesh's ID.
+// Points the node at the record and sets the three mesh callbacks; the mesh's ID becomes the
+// node's mesh identifier, and the batch key keeps the flags word it has and takes the ID.
 void SetMeshRenderNodeCallbacks(RenderNode& node, MeshRenderNodeData* record, const Mesh& mesh);
 // The buffers and sub-mesh range an instanced draw of the mesh node needs for the channels;
 // false when there is nothing to draw.

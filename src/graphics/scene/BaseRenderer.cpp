@@ -74,6 +74,7 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, const RenderNode
     node.staticBatchIndex = 0;
     node.lodMask = 0;
     node.batchKey = 0;
+    node.meshID = 0;
     node.lightProbeProxyVolumeIndex = -1;
     node.sortPriority = 0;
     node.reflectionProbeIndex = -1;

@@ -143,7 +143,7 @@ FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, Rend
     void* room = scratch.Allocate(sizeof(SpriteRenderNodeData));
     SpriteRenderNodeData* record = new (room) SpriteRenderNodeData();
     FillSpriteRenderNodeData(*record, renderer, *renderData, mesh);
-    SetSpriteRenderNodeCallbacks(node, record, kSpriteNodeBatchedFlags);
+    SetSpriteRenderNodeCallbacks(node, record, kSpriteNodeBatchedFlags, renderer.GetCachedSprite()->GetSpriteID());
     return kFillMade;
 }
 
@@ -177,8 +177,9 @@ void FillSpriteRenderNodeData(SpriteRenderNodeData& record, const SpriteRenderer
     record.maskInteraction = renderer.GetMaskInteraction();
 }
 
-void SetSpriteRenderNodeCallbacks(RenderNode& node, SpriteRenderNodeData* record, uint64_t flags)
+void SetSpriteRenderNodeCallbacks(RenderNode& node, SpriteRenderNodeData* record, uint64_t flags, uint32_t spriteID)
 {
+    node.meshID = spriteID;
     node.customData = record;
     node.batchKey = flags;
     node.drawCallback = &DrawSpriteRenderNode;

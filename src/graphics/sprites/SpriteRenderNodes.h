@@ -42,8 +42,9 @@ inline constexpr char kIncompleteSpriteMeshMessage[] = "Incomplete mesh data in 
 // the render data's GPU buffers, and the mesh reference the caller took (passed on).
 void FillSpriteRenderNodeData(SpriteRenderNodeData& record, const SpriteRenderer& renderer, SpriteRenderData& renderData,
                               SharedMeshData* mesh);
-// Points the node at the record and sets the three sprite callbacks and the batch key.
-void SetSpriteRenderNodeCallbacks(RenderNode& node, SpriteRenderNodeData* record, uint64_t flags);
+// Points the node at the record, gives it the sprite's ID as its mesh identifier and sets the
+// three sprite callbacks and the batch key.
+void SetSpriteRenderNodeCallbacks(RenderNode& node, SpriteRenderNodeData* record, uint64_t flags, uint32_t spriteID);
 
 // Registers the two preparation functions for renderer type 3 and names the sprite draw
 // callback for instance-data gathering; the sprite renderer's class initialisation calls it.

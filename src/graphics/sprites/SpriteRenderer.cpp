@@ -581,7 +581,7 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeQueue
     }
     SpriteRenderNodeData* record = new (room) SpriteRenderNodeData();
     FillSpriteRenderNodeData(*record, *this, *renderData, mesh);
-    SetSpriteRenderNodeCallbacks(node, record, kSpriteNodeSingleFlags);
+    SetSpriteRenderNodeCallbacks(node, record, kSpriteNodeSingleFlags, m_CachedSprite->GetSpriteID());
     return index;
 }
 

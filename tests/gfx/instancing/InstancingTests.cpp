@@ -377,6 +377,53 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
     CleanupJobSystem();
 }
 
+TEST_F(InstancingTest, RunsSplitWhereTheMeshIdentifierChanges)
+{
+    // Two nodes of one sub-mesh: each differing batch key or mesh identifier starts a run.
+    struct Case
+    {
+        uint64_t keys[2];
+        uint32_t meshIDs[2];
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {{7, 7}, {3, 3}, {"x2"}},
+        {{7, 7}, {3, 4}, {"x1", "x1"}},
+        {{7, 8}, {3, 3}, {"x1", "x1"}},
+    };
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
+    {
+        ScopedMainRecordingDevice device;
+        SetInstancingCaps(true, 65536);
+        GpuProgramParamSet vertex;
+        const int32_t cb = vertex.AddConstantBuffer("TolvaInstancingProps", 4096, 0, kConstantBufferInstancing);
+        vertex.AddMatrixParam("tolva_ObjectToWorldArray", 0, 2, kShaderParamFloat, 4, 4, cb, -1, 0, nullptr);
+        vertex.SealParameters();
+        InstancingLayout layout;
+        Build(layout, vertex);
+        ASSERT_GE(layout.maxInstances, 2u);
+        const InstancedDrawItem items[2] = {{0, 0}, {1, 0}};
+        for (const Case& c : cases)
+        {
+            RenderNode nodes[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                nodes[i].batchKey = c.keys[i];
+                nodes[i].meshID = c.meshIDs[i];
+            }
+            device.Get().ClearCalls();
+            DrawInstancedRenderers(layout, nodes, items, 2, nullptr, &SetupDraw);
+            std::vector<std::string> draws;
+            for (const GfxRecordedCall& call : device.Get().GetCalls())
+                if (call.name == "DrawBuffers")
+                    draws.push_back(call.arguments.substr(call.arguments.rfind('x'), 2));
+            EXPECT_EQ(draws, c.draws) << c.keys[1] << " " << c.meshIDs[1];
+        }
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
 TEST_F(InstancingTest, ASheetOfInstanceArraysDrawsOneMeshPerMatrix)
 {
     ScopedMainRecordingDevice device(kGfxRendererOpenGLES3x);

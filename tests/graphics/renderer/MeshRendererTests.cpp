@@ -565,7 +565,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     EXPECT_EQ(nodes[2].renderer, static_cast<BaseRenderer*>(renderers[2]));
     EXPECT_EQ(nodes[0].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways, square.GetMeshID()));
     EXPECT_EQ(nodes[1].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways | kMeshNodeFlagNotStaticBatched, square.GetMeshID()));
-    EXPECT_EQ(GetMeshNodeMeshID(nodes[2]), other.GetMeshID());
+    EXPECT_EQ(nodes[2].GetBatchKeyWord(1), other.GetMeshID());
     EXPECT_FLOAT_EQ(nodes[0].lodFade, 0.0f);
     EXPECT_FLOAT_EQ(nodes[1].lodFade, 0.75f);
     for (int i = 0; i < 3; ++i)
@@ -573,6 +573,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
         EXPECT_EQ(nodes[i].drawCallback, &DrawMeshRenderNode);
         EXPECT_EQ(nodes[i].batchDrawCallback, &DrawMeshRenderNodes);
         EXPECT_EQ(nodes[i].cleanupCallback, &CleanupMeshRenderNode);
+        EXPECT_EQ(nodes[i].meshID, (i == 2 ? other : square).GetMeshID());
         ASSERT_NE(nodes[i].customData, nullptr);
         EXPECT_EQ(static_cast<const MeshRenderNodeData*>(nodes[i].customData)->rendererID, renderers[i]->GetInstanceID());
     }
@@ -639,6 +640,8 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
     }
     // Outside culling the node keeps the flags the base fill left (none) and takes the mesh's ID.
     EXPECT_EQ(queue.GetNode(0).batchKey, MakeMeshNodeBatchKey(0, square.GetMeshID()));
+    EXPECT_EQ(queue.GetNode(0).meshID, square.GetMeshID());
+    EXPECT_EQ(queue.GetNode(2).meshID, other.GetMeshID());
 
     GpuProgramParamSet vertex;
     const int32_t cb = vertex.AddConstantBuffer("TolvaInstancingProps", 4096, 0, kConstantBufferInstancing);

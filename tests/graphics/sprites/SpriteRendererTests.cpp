@@ -482,6 +482,8 @@ size_t DrawCount(GfxDeviceRecording& device) { return device.CountCalls("Dynamic
 TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
 {
     Sprite* quad = MakeTexturedSprite(32, 32, 32.0f);
+    // Woken as a sprite made by code is, which gives it its ID.
+    quad->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     auto makeRenderers = [&](int count, Sprite* sprite) {
         std::vector<SpriteRenderer*> out;
         for (int i = 0; i < count; ++i)
@@ -499,6 +501,9 @@ TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
         PreparedSprites prepared(renderers);
         ASSERT_EQ(prepared.references.size(), 100u);
         EXPECT_EQ(prepared.queue.GetNode(0).batchKey, kSpriteNodeBatchedFlags);
+        // Every node names the sprite it draws.
+        ASSERT_NE(quad->GetSpriteID(), 0u);
+        EXPECT_EQ(prepared.queue.GetNode(99).meshID, quad->GetSpriteID());
         Device().ClearCalls();
         const int32_t batchesBefore = Device().GetFrameStats().draw.dynamicBatches;
         prepared.Draw(true);
@@ -612,6 +617,7 @@ TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
 TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
 {
     Sprite* quad = MakeTexturedSprite(32, 32, 32.0f);
+    quad->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     std::vector<SpriteRenderer*> renderers;
     for (int i = 0; i < 4; ++i)
     {
@@ -649,6 +655,7 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         renderers[0]->SetMaterialCount(1);
         EXPECT_EQ(renderers[0]->AddAsRenderNode(queue.GetNodes(), entry), index);
         EXPECT_EQ(queue.GetNode(index).batchKey, kSpriteNodeSingleFlags);
+        EXPECT_EQ(queue.GetNode(index).meshID, quad->GetSpriteID());
         queue.CommitNextNode();
     }
     // The job variant hands back a sprite whose buffers are not ready, and fills the others
@@ -656,6 +663,7 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
     {
         quad->MarkRenderDataDirty();
         Sprite* ready = MakeTexturedSprite(32, 32, 32.0f);
+        ready->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         ASSERT_TRUE(ready->PrepareRenderData(true));
         renderers[2]->SetSprite(ready->GetInstanceID());
         renderers[3]->SetSprite(ready->GetInstanceID());
@@ -689,6 +697,9 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         ASSERT_EQ(job.mainThread.size(), 2u);
         EXPECT_EQ(job.mainThread[0].sceneNode, &scene[0]);
         EXPECT_EQ(job.mainThread[1].sceneNode, &scene[1]);
+        ASSERT_NE(ready->GetSpriteID(), quad->GetSpriteID());
+        EXPECT_EQ(nodes[0].meshID, ready->GetSpriteID());
+        EXPECT_EQ(nodes[1].meshID, ready->GetSpriteID());
         // The nodes' references go back as a queue would let them go.
         RenderNodeQueue holder(kMemTest);
         for (int i = 0; i < job.next; ++i)
