@@ -645,6 +645,8 @@ void AddTestCasterNodes(RenderNodeQueue& queue, const RenderNodeMainThreadRun& r
         node.worldBounds = AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f));
         node.materialCount = 1;
         node.materials = &gCasterSlot;
+        // A node holds a reference to each material's data, given back when the queue clears.
+        gCasterSlot.sharedData->AddRef();
         node.drawCallback = &DrawTestCaster;
         node.batchDrawCallback = &DrawTestCasterBatch;
         node.batchKey = 1;
