@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "ScriptingTestSupport.h"
@@ -150,6 +151,9 @@ TEST(ModuleClassTables, ScriptsBoundOnTheLoadingThreadWhileTheMainThreadLooksUpM
             ASSERT_EQ(GetAnimationModuleClassTable()->GetClass(AnimationModuleClass::kStateMachineBehaviour),
                       stateMachineBehaviour) << "round " << round;
             ++lookups;
+            // The loading thread runs below normal priority: a spinning main thread would
+            // starve it on a busy machine.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         preload.WaitForAllAsyncOperationsToComplete();
         EXPECT_GT(lookups, 0) << "round " << round;
