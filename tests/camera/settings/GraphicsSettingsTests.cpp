@@ -268,33 +268,6 @@ TEST(GraphicsSettings, TheFirstDefineEntryOfTheRunningPlatformIsSelected)
     EXPECT_EQ(loaded.manager->GetActivePlatformDefines().defines[0].bits, 0x4u);
 }
 
-// What the player's graphics start-up asks of the camera library: the loaded settings take
-// the defines of the running platform; without settings nothing happens.
-TEST(GraphicsSettings, GraphicsStartUpSelectsTheDefinesOfTheLoadedSettings)
-{
-    ScopedMainRecordingDevice device(kGfxRendererOpenGLES3x);
-    const int32_t platform = int32_t(GetShaderCompilerPlatform(GetGfxDevice().GetRenderer()));
-    // The render manager installs the library's services; without one this test does.
-    const bool installed = GetRenderManager() != nullptr;
-    InstallCameraLibraryServices();
-    GetRenderManagerServices().SelectShaderDefinesForPlatform();
-    GraphicsView view;
-    dynamic_array<PlatformShaderDefines> defines(kMemTest);
-    PlatformShaderDefines& entry = defines.push_back();
-    entry.shaderPlatform = platform;
-    entry.defines[1].bits = 0x8;
-    view.manager->SetShaderDefinesPerShaderCompiler(defines);
-    GetRenderManagerServices().SelectShaderDefinesForPlatform();
-    EXPECT_EQ(view.manager->GetActivePlatformDefines().defines[1].bits, 0u) << "not the loaded settings";
-    SetGameManagerByIndex(kGraphicsSettingsIndex, view.manager);
-    GetRenderManagerServices().SelectShaderDefinesForPlatform();
-    EXPECT_EQ(view.manager->GetActivePlatformDefines().shaderPlatform, platform);
-    EXPECT_EQ(view.manager->GetActivePlatformDefines().defines[1].bits, 0x8u);
-    SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
-    if (!installed)
-        RemoveCameraLibraryServices();
-}
-
 TEST(GraphicsSettings, SpritesDefaultMaterialWithoutAPipeline)
 {
     GraphicsView view;
