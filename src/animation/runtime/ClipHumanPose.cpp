@@ -23,15 +23,16 @@ static_assert(kTDoFGenericBase + 3 * human::kTDoFCount == kClipIndexArraySize);
 template<typename Read>
 void GatherHumanPose(human::HumanPose& pose, Read read)
 {
-    auto transform = [&](int32_t base) {
-        xform x;
+    // The channels give translation and rotation; the scale is the root's unit scale, and a
+    // goal keeps the scale the caller gave it.
+    auto transform = [&](int32_t base, xform& x) {
         x.t = float4{read(base, 0), read(base + 1, 0), read(base + 2, 0), 0};
         x.q = QuatNormalize(float4{read(base + 3, 0), read(base + 4, 0), read(base + 5, 0), read(base + 6, 1)});
-        return x;
     };
-    pose.m_RootX = transform(kRootGenericBase);
+    pose.m_RootX = xform{};
+    transform(kRootGenericBase, pose.m_RootX);
     for (int32_t i = 0; i < human::kGoalCount; ++i)
-        pose.m_GoalArray[i].m_X = transform(kLeftFootGoalGenericBase + kGoalStride * i);
+        transform(kLeftFootGoalGenericBase + kGoalStride * i, pose.m_GoalArray[i].m_X);
     for (int32_t j = 0; j < human::kMuscleCount; ++j)
         pose.m_DoFArray[j] = read(kMuscleGenericBase + j, 0);
     for (int32_t k = 0; k < human::kHandMuscleCount; ++k)

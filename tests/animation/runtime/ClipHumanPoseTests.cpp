@@ -60,6 +60,8 @@ TEST(ClipHumanPose, ChannelsLandInTheirPoseFields)
     HumanPose pose;
     kinetor::human::InitHumanPose(pose);
     pose.m_LookAtWeight.x = 9;
+    pose.m_RootX.s = float4{2, 2, 2, 2};
+    pose.m_GoalArray[kinetor::human::kLeftHandGoal].m_X.s = float4{3, 3, 3, 3};
     GetHumanPoseFromValues(clip.builder.GetConstant(), clip.values.data(), uint32_t(clip.values.size()), pose);
     EXPECT_EQ(pose.m_GoalArray[kinetor::human::kRightHandGoal].m_X.t.y, 0.5f);
     EXPECT_EQ(pose.m_DoFArray[0], 0.1f);
@@ -69,6 +71,8 @@ TEST(ClipHumanPose, ChannelsLandInTheirPoseFields)
     EXPECT_EQ(pose.m_TDoFArray[0].x, 0.6f);
     EXPECT_EQ(pose.m_TDoFArray[20].z, 0.7f);
     EXPECT_EQ(pose.m_LookAtWeight.x, 9) << "fields without channels are left alone";
+    EXPECT_EQ(pose.m_RootX.s.x, 1) << "the root has unit scale";
+    EXPECT_EQ(pose.m_GoalArray[kinetor::human::kLeftHandGoal].m_X.s.y, 3) << "a goal keeps its scale";
 
     // A short array reads the missing channels as zero values and identity rotations.
     clip.values[17] = 3;
