@@ -162,14 +162,18 @@ void WriteMatrixValues(const GlslValueWriterGLES& writer, int32_t paramIndex, co
             WriteBuffer(writer, param, values, uint32_t(count) * 64u);
         return;
     }
-    // The first columns of each 4 x 4 (column-major), each cut to the matrix's rows and packed,
-    // or kept as four-component vectors when the matrix is declared so.
-    const int32_t height = plain && (param.flags & kValueParamMatrixAsVectors) != 0 ? 4 : rows;
-    const int32_t perElement = columns * height;
+    // The first columns of each 4 x 4 (column-major), each cut to the matrix's rows: packed for
+    // a plain uniform, kept as four-component vectors when the matrix is declared so; a buffer
+    // lays its matrix columns 16 bytes apart, the unused component zero.
+    const bool columnsAsVectors = !plain || (param.flags & kValueParamMatrixAsVectors) != 0;
+    const int32_t stride = columnsAsVectors ? 4 : rows;
+    const int32_t height = plain ? stride : rows;
+    const int32_t perElement = columns * stride;
     ScratchWords words{size_t(count) * size_t(perElement)};
+    std::memset(words.Get(), 0, size_t(count) * size_t(perElement) * 4u);
     for (int32_t i = 0; i < count; ++i)
         for (int32_t c = 0; c < columns; ++c)
-            std::memcpy(&words.Get()[i * perElement + c * height], &values[i * 16 + c * 4], size_t(height) * 4u);
+            std::memcpy(&words.Get()[i * perElement + c * stride], &values[i * 16 + c * 4], size_t(height) * 4u);
     if (plain)
         WritePlain(writer, paramIndex, words.Get(), uint32_t(count * perElement));
     else

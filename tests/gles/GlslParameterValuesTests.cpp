@@ -161,7 +161,11 @@ TEST_F(ParameterWriteTest, ConstantBufferWritesFollowTheSlotRules)
         return bits;
     };
     const Case cases[] = {
-        {"3x3 matrix, two elements", Param(3, 3, kShaderParamFloat, 2), 2, 72, {f(0), f(1), f(2), f(4), f(5), f(6), f(8), f(9), f(10), f(16)}},
+        {"3x3 matrix, two elements: columns 16 bytes apart",
+         Param(3, 3, kShaderParamFloat, 2),
+         2,
+         96,
+         {f(0), f(1), f(2), 0, f(4), f(5), f(6), 0, f(8), f(9), f(10), 0, f(16)}},
         {"2x2 matrix", Param(2, 2, kShaderParamFloat, 0), 1, 0, {}},
         {"4x3 matrix", Param(4, 3, kShaderParamFloat, 0), 1, 0, {}},
         {"4x4 matrix", Param(4, 4, kShaderParamFloat, 0), 1, 64, {f(0), f(1), f(2), f(3)}},

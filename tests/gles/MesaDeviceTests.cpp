@@ -830,6 +830,18 @@ constexpr const char* kBlockColourProgram = "#version 300 es\n"
                                             "out lowp vec4 fragColour;\n"
                                             "void main() { fragColour = _Tint + _Other * 0.0; }\n"
                                             "#endif\n";
+// A block whose 3 x 3 matrix is followed by a vector: the colour is the matrix's last column,
+// its alpha the vector's first component.
+constexpr const char* kBlockMatrixProgram = "#version 300 es\n"
+                                            "#ifdef VERTEX\n"
+                                            "in highp vec4 in_POSITION0;\n"
+                                            "void main() { gl_Position = in_POSITION0; }\n"
+                                            "#endif\n"
+                                            "#ifdef FRAGMENT\n"
+                                            "layout(std140) uniform Props { highp mat3 _Turn; lowp vec4 _After; };\n"
+                                            "out lowp vec4 fragColour;\n"
+                                            "void main() { fragColour = vec4(_Turn[2], _After.x); }\n"
+                                            "#endif\n";
 constexpr const char* kInstancedColourProgram = "#version 300 es\n"
                                                 "uniform lowp vec4 _Tint;\n"
                                                 "#ifdef VERTEX\n"
@@ -906,6 +918,23 @@ TEST_F(MesaValuesTest, ConstantBufferValuesReachTheDrawThroughTheDevicesBuffers)
     sheet.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
     device->SetShaderPropertiesCopied(sheet);
     EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(MesaValuesTest, AThreeByThreeMatrixInABlockReachesTheDrawColumnByColumn)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kBlockMatrixProgram, params);
+    ASSERT_NE(program, nullptr);
+    Matrix4x4f turn;
+    turn.SetIdentity();
+    turn.Get(0, 2) = 0.25f;
+    turn.Get(1, 2) = 0.5f;
+    turn.Get(2, 2) = 0.75f;
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetMatrix(GetPropertyID("_Turn"), turn);
+    material.SetVector(GetPropertyID("_After"), Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{64, 128, 191, 255}));
 }
 
 TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ShaderObjectTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/math/AABB.h"
 #include "gfx/instancing/RenderNode.h"
 #include "shaders/material/SharedMaterialData.h"
@@ -718,16 +719,19 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         int32_t expectedIndex;
         bool workers;
         bool nodeCasts;
+        bool receivers;
         bool expectedShadows;
     };
     const Case cases[] = {
-        {"hard shadows", kLightShadowsHard, true, 0, false, true, true},
-        {"soft shadows", kLightShadowsSoft, true, 0, false, true, true},
-        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true, true, true},
-        {"a scene without casters", kLightShadowsHard, true, 0, false, false, false},
-        {"no shadow type", kLightShadowsNone, true, -1, false, true, false},
-        {"a pass without shadows", kLightShadowsHard, false, -1, false, true, false},
+        {"hard shadows", kLightShadowsHard, true, 0, false, true, true, true},
+        {"soft shadows", kLightShadowsSoft, true, 0, false, true, true, true},
+        {"hard shadows culled on workers", kLightShadowsHard, true, 0, true, true, true, true},
+        {"a scene without casters", kLightShadowsHard, true, 0, false, false, true, false},
+        {"no receivers", kLightShadowsHard, true, 0, false, true, false, false},
+        {"no shadow type", kLightShadowsNone, true, -1, false, true, true, false},
+        {"a pass without shadows", kLightShadowsHard, false, -1, false, true, true, false},
     };
+    const MinMaxAABB receivers(Vector3f(-5, -1, -5), Vector3f(5, 1, 5));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -753,8 +757,8 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
         ASSERT_EQ(view.count, 1);
         EXPECT_EQ(view.lights[0].shadowCullingIndex, c.expectedIndex);
         EXPECT_EQ(view.lights[0].shadowBias, sun.shadowBias);
-        // Without a culling record, or with no caster, there are no shadows to acquire.
-        void* shadows = services.AcquireLightShadows(results, view.lights[0], &cache, MinMaxAABB());
+        // Without a culling record, a caster or a receiver there are no shadows to acquire.
+        void* shadows = services.AcquireLightShadows(results, view.lights[0], &cache, c.receivers ? receivers : MinMaxAABB());
         EXPECT_EQ(shadows != nullptr, c.expectedShadows);
         if (c.expectedShadows)
         {
@@ -773,6 +777,19 @@ TEST_F(ShadowedLightPassTest, OnlyLightsWithAShadowTypeThatMayCastVisibleShadows
     }
 }
 
+namespace
+{
+// Whether the light's casters had their render nodes when the culling-finished listeners heard
+// of them: listeners may move renderers, so the nodes are made after them.
+const ShadowedLight* gListenedLight = nullptr;
+int32_t gHeardWithNodes = -1;
+void NoteCasterNodesOnCullingFinished(CullResults&, const CullingParameters&)
+{
+    if (gListenedLight != nullptr)
+        gHeardWithNodes = gListenedLight->casterNodesMade ? 1 : 0;
+}
+} // namespace
+
 TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCacheServesTheNextPass)
 {
     TestLights registered;
@@ -788,7 +805,13 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     ASSERT_EQ(light.shadowCullingIndex, 0);
 
     ShaderPassContext context;
-    void* shadows = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
+    gListenedLight = results.activeLights->shadowedLights[0];
+    gHeardWithNodes = -1;
+    GlobalCallbacks::Get().cullingFinished.Register(&NoteCasterNodesOnCullingFinished);
+    void* shadows = services.AcquireLightShadows(results, light, &cache, MinMaxAABB(Vector3f(-5, -1, -5), Vector3f(5, 1, 5)));
+    GlobalCallbacks::Get().cullingFinished.Unregister(&NoteCasterNodesOnCullingFinished);
+    gListenedLight = nullptr;
+    EXPECT_EQ(gHeardWithNodes, 0) << "the listeners are told before the caster nodes are made";
     ASSERT_NE(shadows, nullptr);
     EXPECT_FALSE(services.IsCachedLightShadows(shadows));
     Texture* map = services.PrepareLightShadows(shadows, light, context);
@@ -812,7 +835,7 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     EXPECT_EQ(static_cast<Texture*>(cache.Find(77)->shadowMap), map);
     services.ReleaseLightShadows(shadows);
 
-    // A later pass of the frame takes the cached map and draws nothing.
+    // A later pass of the frame takes the cached map and draws nothing, whatever its receivers.
     void* again = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(services.IsCachedLightShadows(again));

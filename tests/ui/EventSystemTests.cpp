@@ -189,5 +189,35 @@ TEST_F(SystemFixture, HitsOfOneRaycasterCompareByOrderDepthDistanceThenIndexWith
         EXPECT_EQ(EventSystem::CompareRaycastResults(a, b), c.expected);
     }
 }
+
+TEST_F(SystemFixture, AHitWithoutARaycasterRanksAsTheBaseRaycaster)
+{
+    Ref<ScriptedRaycaster> ranked = Add<ScriptedRaycaster>(NewPlain("Ranked")->get_transform());
+    ranked->sortPriority = 3;
+    ranked->cameraToReport = CameraAtDepth("Cam", 5.0f);
+    Ref<ScriptedRaycaster> base = Add<ScriptedRaycaster>(NewPlain("Base")->get_transform());
+    struct Case
+    {
+        const char* what;
+        Ref<ScriptedRaycaster> other;
+        float distanceOfNull, distanceOfOther;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a raycaster with a priority comes first, whatever the distance", ranked, 1.0f, 9.0f, 1},
+        {"equal to the lowest priorities: the nearer first", base, 1.0f, 9.0f, -1},
+        {"equal to the lowest priorities: the farther after", base, 9.0f, 1.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RaycastResult orphan, other;
+        orphan.distance = c.distanceOfNull;
+        other.raycaster = c.other;
+        other.distance = c.distanceOfOther;
+        EXPECT_EQ(EventSystem::CompareRaycastResults(orphan, other), c.expected);
+        EXPECT_EQ(EventSystem::CompareRaycastResults(other, orphan), -c.expected);
+    }
+}
 } // namespace
 } // namespace UITests

@@ -6,6 +6,7 @@
 #include <gc.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -72,6 +73,8 @@ protected:
         m_Saved2D = cache->m_AllHits2D;
         m_SavedSingle3D = cache->m_SingleRay3D;
         m_SavedSingle2D = cache->m_SingleRay2D;
+        m_SavedInto2D = cache->m_AllHitsInto2D;
+        m_SavedInto3D = cache->m_AllHitsInto3D;
         FakeQueries::Calls3D() = 0;
         FakeQueries::Calls2D() = 0;
         FakeQueries::Hits().clear();
@@ -86,6 +89,8 @@ protected:
         cache->m_AllHits2D = m_Saved2D;
         cache->m_SingleRay3D = m_SavedSingle3D;
         cache->m_SingleRay2D = m_SavedSingle2D;
+        cache->m_AllHitsInto2D = m_SavedInto2D;
+        cache->m_AllHitsInto3D = m_SavedInto3D;
         FakeQueries::Hits().clear();
         EventTest::TearDown();
     }
@@ -116,6 +121,8 @@ private:
     void* m_Saved2D = nullptr;
     void* m_SavedSingle3D = nullptr;
     void* m_SavedSingle2D = nullptr;
+    void* m_SavedInto2D = nullptr;
+    void* m_SavedInto3D = nullptr;
 };
 
 TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
@@ -131,8 +138,8 @@ TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
 
     // The shared cache as a build without physics has it.
     Ref<PhysicsQueryCache> shared = PhysicsQueryCache::get_shared();
-    void* saved[4] = {shared->m_SingleRay3D, shared->m_AllHits3D, shared->m_SingleRay2D, shared->m_AllHits2D};
     shared->m_SingleRay3D = shared->m_AllHits3D = shared->m_SingleRay2D = shared->m_AllHits2D = nullptr;
+    shared->m_AllHitsInto2D = shared->m_AllHitsInto3D = nullptr;
     Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
     Ref<PhysicsRaycaster> raycaster3D = Add<PhysicsRaycaster>(camera->get_transform());
     Ref<Physics2DRaycaster> raycaster2D = Add<Physics2DRaycaster>(camera->get_transform());
@@ -144,10 +151,61 @@ TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
     raycaster2D->Raycast(record, results);
     EXPECT_EQ(results->Count(), 0);
     EXPECT_TRUE(Record().loggedExceptions.empty());
-    shared->m_SingleRay3D = saved[0];
-    shared->m_AllHits3D = saved[1];
-    shared->m_SingleRay2D = saved[2];
-    shared->m_AllHits2D = saved[3];
+}
+
+TEST_F(RaycasterTest, TheBufferFillingQueriesAreBoundWithTheAllHitsQueries)
+{
+    Ref<PhysicsQueryCache> fresh = cilnat::NewObject<PhysicsQueryCache>();
+    fresh->BindQueries([](const char* name) -> void* { return std::string_view(name).ends_with("All") ? (void*)name : nullptr; });
+    EXPECT_EQ(fresh->singleRay3D(), nullptr);
+    EXPECT_NE(fresh->allHits3D(), nullptr);
+    EXPECT_NE(fresh->allHitsInto3D(), nullptr);
+    EXPECT_NE(fresh->allHits2D(), nullptr);
+    EXPECT_NE(fresh->allHitsInto2D(), nullptr);
+}
+
+TEST_F(RaycasterTest, ALimitedHitBufferTakesAsManyHitsAsItHolds)
+{
+    UseFakeQueries();
+    PhysicsQueryCache::get_shared()->m_AllHitsInto3D =
+        reinterpret_cast<void*>(&PhysicsQueryCache::FillFromAllHits<RaycastHit, &FakeQueries::All3D>);
+    for (const float distance : {7.0f, 5.0f, 2.0f, 9.0f})
+    {
+        RaycastHit hit;
+        hit.m_Distance = distance;
+        hit.m_Collider = Ref<TolvaEngine::GameObject>::FromObject(
+                             reinterpret_cast<System::Object*>(GetScriptingWrapper(NewObject("Hit", {"Transform", "BoxCollider"}))))
+                             ->GetComponent<TolvaEngine::Collider>();
+        FakeQueries::Hits().push_back(hit);
+    }
+    const std::vector<RaycastHit> all = FakeQueries::Hits();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
+    record->position = Vector2(400.0f, 300.0f);
+    struct Case
+    {
+        int32_t maxHits;
+        size_t queryHits;
+        std::vector<float> distances;
+    };
+    const Case cases[] = {
+        {2, 4, {5.0f, 7.0f}},
+        {4, 2, {5.0f, 7.0f}},
+        {4, 4, {2.0f, 5.0f, 7.0f, 9.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.maxHits << " slots, " << c.queryHits << " hits");
+        FakeQueries::Hits().assign(all.begin(), all.begin() + std::ptrdiff_t(c.queryHits));
+        raycaster->set_maxHits(c.maxHits);
+        results->Clear();
+        raycaster->Raycast(record, results);
+        std::vector<float> distances;
+        for (int32_t i = 0; i < results->Count(); ++i)
+            distances.push_back((*results)[i].distance);
+        EXPECT_EQ(distances, c.distances);
+    }
+    EXPECT_EQ(FakeQueries::Calls3D(), 3);
 }
 
 TEST_F(RaycasterTest, CameraDepthAndMaskWithAndWithoutACamera)

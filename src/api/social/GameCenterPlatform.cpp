@@ -145,9 +145,10 @@ bool GameCenterPlatform::IsLeaderboardLoading(Ref<ILeaderboard> board)
 {
     if (!RequireAuthentication())
         return false;
-    Ref<SocialLeaderboard> record = cilnat::Cast<SocialLeaderboard>(Ref<System::Object>::FromObject(board.Object()));
+    // The record is taken as this platform's kind only while registered loads are walked:
+    // with none, any leaderboard is simply not loading.
     for (const Ref<GcLeaderboard>& gc : m_GcBoards.Get())
-        if (gc->Wraps(Ref<ILeaderboard>(record)))
+        if (gc->Wraps(Ref<ILeaderboard>(cilnat::Cast<SocialLeaderboard>(Ref<System::Object>::FromObject(board.Object())))))
             return gc->Loading();
     return false;
 }

@@ -10,25 +10,8 @@ using cilnat::Ref;
 namespace
 {
 using VectorAccess = api::InternalCall<void(System::Object*, Vector2*)>;
-using Handler = RectTransform::ReapplyDrivenProperties;
 
 Vector2 Read(VectorAccess& get, RectTransform* self) { return api::ResultThroughLocal<Vector2>(get, self); }
-
-// One compare-and-swap step of the event pattern: combine or remove, retried until no other
-// thread changed the field meanwhile.
-template<class Change>
-void UpdateEvent(Ref<Handler>& field, Change change)
-{
-    Handler** slot = reinterpret_cast<Handler**>(&field);
-    static_assert(sizeof(Ref<Handler>) == sizeof(Handler*), "a reference is one pointer");
-    Handler* current = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    for (;;)
-    {
-        Handler* next = static_cast<Handler*>(change(Ref<System::Delegate>(current)).Get());
-        if (__atomic_compare_exchange_n(slot, &current, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-            return;
-    }
-}
 
 // Writes the four corners of the rectangle in the transform's own space; false (after the
 // error) when the array cannot take them.
@@ -51,27 +34,6 @@ bool FillLocalCorners(RectTransform& self, cilnat::Array<Vector3>* corners, cons
     return true;
 }
 } // namespace
-
-void RectTransform::add_reapplyDrivenProperties(Ref<ReapplyDrivenProperties> value)
-{
-    UpdateEvent(reapplyDrivenProperties.Get(), [&](Ref<System::Delegate> current) {
-        return System::Delegate::Combine(current, Ref<System::Delegate>(value.Get()));
-    });
-}
-
-void RectTransform::remove_reapplyDrivenProperties(Ref<ReapplyDrivenProperties> value)
-{
-    UpdateEvent(reapplyDrivenProperties.Get(), [&](Ref<System::Delegate> current) {
-        return System::Delegate::Remove(current, Ref<System::Delegate>(value.Get()));
-    });
-}
-
-void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform> driven)
-{
-    Ref<ReapplyDrivenProperties> handler(__atomic_load_n(reinterpret_cast<Handler**>(&reapplyDrivenProperties.Get()), __ATOMIC_ACQUIRE));
-    if (handler.Get() != nullptr)
-        handler->Invoke(driven);
-}
 
 Rect RectTransform::get_rect()
 {

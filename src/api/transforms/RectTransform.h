@@ -8,6 +8,7 @@
 #include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/transforms/Transform.h"
+#include "cilnat/Event.h"
 #include "cilnat/System/Delegate.h"
 
 namespace TolvaEngine
@@ -35,14 +36,22 @@ public:
     {
         CIL_NAMED_DELEGATE(ReapplyDrivenProperties, void, cilnat::Ref<RectTransform>)
     };
-    CIL_STATIC_FIELD(private, cilnat::Ref<ReapplyDrivenProperties>, reapplyDrivenProperties);
+    CIL_STATIC_FIELD(private, cilnat::Event<ReapplyDrivenProperties>, reapplyDrivenProperties);
 
 public:
-    // Added and removed with a compare-and-swap loop, safe against concurrent callers.
-    CIL_STATIC_METHOD(public, void, add_reapplyDrivenProperties, (cilnat::Ref<ReapplyDrivenProperties> value));
-    CIL_STATIC_METHOD(public, void, remove_reapplyDrivenProperties, (cilnat::Ref<ReapplyDrivenProperties> value));
+    CIL_STATIC_METHOD(public, void, add_reapplyDrivenProperties, (cilnat::Ref<ReapplyDrivenProperties> value))
+    {
+        reapplyDrivenProperties.Get().Add(value);
+    }
+    CIL_STATIC_METHOD(public, void, remove_reapplyDrivenProperties, (cilnat::Ref<ReapplyDrivenProperties> value))
+    {
+        reapplyDrivenProperties.Get().Remove(value);
+    }
     // Called by the engine by name: invokes the event with the driven transform, when set.
-    CIL_STATIC_METHOD(internal, void, SendReapplyDrivenProperties, (cilnat::Ref<RectTransform> driven));
+    CIL_STATIC_METHOD(internal, void, SendReapplyDrivenProperties, (cilnat::Ref<RectTransform> driven))
+    {
+        reapplyDrivenProperties.Get().Raise(driven);
+    }
 
     CIL_METHOD(public, Rect, get_rect, ());
     CIL_METHOD(public, Vector2, get_anchorMin, ());

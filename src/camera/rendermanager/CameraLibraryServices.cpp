@@ -196,10 +196,12 @@ public:
     }
 };
 CurrentCameraForGrabs gGrabCamera;
+int32_t gServiceUsers = 0;
 } // namespace
 
 void InstallCameraLibraryServices()
 {
+    ++gServiceUsers;
     SetCameraServices(&gCameraServices);
     SetRenderManagerServices(&gPlayerServices);
     SetRenderTextureCameraHooks(&gTextureHooks);
@@ -209,6 +211,8 @@ void InstallCameraLibraryServices()
 
 void RemoveCameraLibraryServices()
 {
+    if (gServiceUsers > 0 && --gServiceUsers > 0)
+        return;
     if (&GetCameraServices() == &gCameraServices)
         SetCameraServices(nullptr);
     if (&GetRenderManagerServices() == &gPlayerServices)

@@ -436,20 +436,17 @@ void JobQueue::ChainBehindDependency(JobGroup* group, JobNode* first, JobNode* l
     }
 }
 
-bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement, bool run)
+bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement)
 {
     __atomic_sub_fetch(&m_Pending, 1, __ATOMIC_SEQ_CST);
     JobGroup* group = job->group;
-    if (run)
-    {
-        if (HasRealDependency(group))
-            HelpDependency(group);
-        if (job->index & kJobIndexedBit)
-            RunClaimedIndices(group, reinterpret_cast<JobForEachFunc>(job->function), job->userData,
-                              tWorkerNumber >= 0 ? tWorkerNumber : GetThreadCount());
-        else
-            reinterpret_cast<JobFunc>(job->function)(job->userData);
-    }
+    if (HasRealDependency(group))
+        HelpDependency(group);
+    if (job->index & kJobIndexedBit)
+        RunClaimedIndices(group, reinterpret_cast<JobForEachFunc>(job->function), job->userData,
+                          tWorkerNumber >= 0 ? tWorkerNumber : GetThreadCount());
+    else
+        reinterpret_cast<JobFunc>(job->function)(job->userData);
 
     // Read the completion before the decrement: once this job is no longer counted, the
     // last job may finish the group and a new use may already be filling it in.
@@ -458,8 +455,7 @@ bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement,
     uint32_t remaining = __atomic_sub_fetch(&group->count, decrement, __ATOMIC_SEQ_CST);
     if (completion != nullptr && (remaining & kCountMask) == 1)
     {
-        if (run)
-            completion(completionData);
+        completion(completionData);
         remaining = __atomic_sub_fetch(&group->count, 1, __ATOMIC_SEQ_CST);
     }
     else if ((remaining & kCountMask) != 0)
@@ -551,7 +547,7 @@ void JobQueue::DropQueueReference(JobGroup* group)
     }
 }
 
-int JobQueue::StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, uint32_t decrement, bool run)
+int JobQueue::StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, uint32_t decrement)
 {
     AtomicWord128 expected = MakeAtomicWord128(firstJob, uint64_t(0));
     AtomicWord128 current = AtomicLoad128(&group->head);
@@ -561,7 +557,7 @@ int JobQueue::StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, ui
         expected = current;
         if (AtomicCompareExchange128(&group->head, expected, MakeAtomicWord128(uint64_t(0), fullVersion + 1)))
         {
-            if (run && HasRealDependency(group))
+            if (HasRealDependency(group))
             {
                 ChainBehindDependency(group, firstJob, group->lastJob);
             }
@@ -575,7 +571,7 @@ int JobQueue::StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, ui
                     WakeWorkers(ChainLength(rest));
                     result = -1;
                 }
-                bool finished = ExecuteJob(firstJob, int32_t(uint32_t(fullVersion + 2)), decrement, run);
+                bool finished = ExecuteJob(firstJob, int32_t(uint32_t(fullVersion + 2)), decrement);
                 return finished ? 1 : result;
             }
         }
@@ -585,7 +581,7 @@ int JobQueue::StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, ui
     return 0;
 }
 
-bool JobQueue::TryStartQueuedGroup(bool run)
+bool JobQueue::TryStartQueuedGroup()
 {
     JobGroupNode* node = static_cast<JobGroupNode*>(m_GroupFifo->Dequeue());
     if (node == nullptr)
@@ -594,7 +590,7 @@ bool JobQueue::TryStartQueuedGroup(bool run)
     group->node = node;
     AtomicWord128 head = AtomicLoad128(&group->head);
     if (HeadList(head) != nullptr && (HeadVersion(head) & 1) == 0)
-        StartGroup(group, HeadList(head), int32_t(uint32_t(HeadVersion(head))), kJobGroupQueueReference | 1u, run);
+        StartGroup(group, HeadList(head), int32_t(uint32_t(HeadVersion(head))), kJobGroupQueueReference | 1u);
     else
         DropQueueReference(group);
     return true;
@@ -679,23 +675,13 @@ void JobQueue::WaitForGroup(JobGroup* group, int32_t version)
     group->AcquireFinish();
 }
 
-void JobQueue::DropLeftoverWork()
+void JobQueue::FinishLeftoverWork()
 {
-    // Nothing that is left will run; finish the groups without running their bodies so
-    // that every handle on them reads as done and sleeping waiters are woken.
-    for (;;)
+    // Jobs own what they work on and free it when they run (release jobs, completions that
+    // give back their records): work no worker took runs here, dependencies first, so that
+    // none of it is lost or left allocated, and every waiter is woken.
+    while (ExecuteOneJob())
     {
-        bool any = false;
-        while (JobNode* job = static_cast<JobNode*>(m_ReadyStack->Pop()))
-        {
-            JobGroup* group = job->group;
-            ExecuteJob(job, int32_t(uint32_t(HeadVersion(AtomicLoad128(&group->head)) + 1)), 1, false);
-            any = true;
-        }
-        if (TryStartQueuedGroup(false))
-            any = true;
-        if (!any)
-            break;
     }
 }
 
@@ -709,7 +695,7 @@ void JobQueue::Shutdown(int32_t mode)
     for (int i = 0; i < threads; ++i)
         m_Threads[i].WaitForExit(true);
     __atomic_store_n(&m_ThreadCount, 0, __ATOMIC_RELEASE);
-    DropLeftoverWork();
+    FinishLeftoverWork();
     __atomic_store_n(&m_ShutDown, true, __ATOMIC_RELEASE);
 }
 

@@ -147,8 +147,8 @@ public:
     // Runs one ready job or starts one queued group on the calling thread.
     bool ExecuteOneJob();
 
-    // Only the first call acts. Mode 1 stops at once: work no worker took is dropped and
-    // its groups count as done. Mode 2 lets the workers finish everything first.
+    // Only the first call acts. Mode 1 stops the workers at once: work none of them took runs
+    // on the calling thread. Mode 2 lets the workers finish everything first.
     void Shutdown(int32_t mode);
 
     JobGroup* GetRootGroup() const { return m_RootGroup; }
@@ -175,10 +175,10 @@ private:
     static void* WorkerEntry(void* queue);
     void WorkerLoop();
 
-    bool ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement, bool run = true);
+    bool ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement);
     void HelpDependency(JobGroup* group);
-    int StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, uint32_t decrement, bool run = true);
-    bool TryStartQueuedGroup(bool run = true);
+    int StartGroup(JobGroup* group, JobNode* firstJob, int32_t version, uint32_t decrement);
+    bool TryStartQueuedGroup();
     bool TryRunReadyJob();
     void ChainBehindDependency(JobGroup* group, JobNode* first, JobNode* last);
     bool AddContinuation(JobGroup* group, JobNode* first, JobNode* last, int32_t version);
@@ -187,7 +187,7 @@ private:
     void PushReady(JobNode* first, JobNode* last, int count);
     void WakeWorkers(int jobs);
     void RunWithoutWorkers(JobGroup* group, int32_t handleVersion);
-    void DropLeftoverWork();
+    void FinishLeftoverWork();
 
     AtomicStack* m_ReadyStack = nullptr;
     AtomicQueue* m_GroupFifo = nullptr;

@@ -577,7 +577,7 @@ public:
     // The camera's cached map of the light, else a set-up job over the casters its culling
     // found; null when the light draws unshadowed.
     void* AcquireLightShadows(const CullResults& results, const ActiveLightRecord& light, ShadowMapCache* cache,
-                              const MinMaxAABB&) override
+                              const MinMaxAABB& receiverBounds) override
     {
         LightShadowMapCache* lightCache = dynamic_cast<LightShadowMapCache*>(cache);
         if (lightCache != nullptr)
@@ -590,6 +590,9 @@ public:
                 shadows->data = *found;
                 return shadows;
             }
+        // Without receivers nothing shows the light's shadows: its casters are not culled.
+        if (IsEmptyShadowBounds(receiverBounds))
+            return nullptr;
         CulledLightList* lights = results.activeLights;
         const ShadowCullData* cullData = results.shadowCullData;
         if (lights == nullptr || cullData == nullptr || light.shadowCullingIndex < 0 ||
@@ -600,7 +603,6 @@ public:
         WaitForJobCompletion(shadowed.culling.fence);
         if (IsEmptyShadowBounds(shadowed.culling.casterBounds))
             return nullptr;
-        RenderNodeQueue& casters = GetShadowCasterNodes(shadowed, results.sceneCullingParameters);
         // The per-type caster listeners hear the camera being rendered.
         CameraRenderingParams cameraParams;
         const RenderManager* manager = GetRenderManager();
@@ -609,8 +611,7 @@ public:
         ShadowLightInput input;
         input.light = &(*lights)[shadowed.lightIndex];
         input.casterBounds = shadowed.culling.casterBounds;
-        input.casterNodes = casters.GetNodes();
-        input.casterNodeCount = casters.GetNodeCount();
+        input.shadowedLight = &shadowed;
         input.casterCulling = &shadowed.culling;
         input.cullingParameters = &results.sceneCullingParameters;
         input.camera = haveCamera ? &cameraParams : nullptr;

@@ -24,6 +24,7 @@
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/shadows/ShadowCasterCallbacks.h"
+#include "lighting/shadows/ShadowedLights.h"
 #include "player/settings/BuildSettings.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -636,7 +637,13 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
 
     header->casterNodes = input.casterNodes;
     header->casterNodeCount = input.casterNodeCount;
-    if (input.casterNodes == nullptr || input.casterNodeCount <= 0)
+    if (input.shadowedLight != nullptr && input.cullingParameters != nullptr)
+    {
+        const RenderNodeQueue& casters = GetShadowCasterNodes(*input.shadowedLight, *input.cullingParameters);
+        header->casterNodes = casters.GetNodes();
+        header->casterNodeCount = casters.GetNodeCount();
+    }
+    if (header->casterNodes == nullptr || header->casterNodeCount <= 0)
     {
         header->Release();
         return nullptr;

@@ -23,6 +23,7 @@ struct CulledLight;
 struct RenderNode;
 struct SceneCullingParameters;
 struct ShadowCasterCullingLight;
+struct ShadowedLight;
 struct SharedLightData;
 class ShaderObject;
 class SharedMaterialData;
@@ -202,6 +203,10 @@ struct ShadowLightInput
     ShadowCasterCullingLight* casterCulling = nullptr;
     const SceneCullingParameters* cullingParameters = nullptr;
     const CameraRenderingParams* camera = nullptr;
+    // The pass's record of the light: when given (with the culling parameters), the casters'
+    // render nodes are made from it once the listeners were told, so that renderers they moved
+    // are drawn where they are now; casterNodes and casterNodeCount are then not read.
+    ShadowedLight* shadowedLight = nullptr;
 };
 
 // Caster bounds that hold nothing (minimum all +infinity or maximum all -infinity).

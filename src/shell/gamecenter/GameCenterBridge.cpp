@@ -166,6 +166,7 @@ void GameCenterBridge::Authenticate()
             {
                 std::lock_guard<std::mutex> lock(m_StateMutex);
                 m_LocalUserImage = texture;
+                m_LocalUserImageIsPlaceholder = false;
             }
             Queue(Call("AuthenticateCallbackWrapper", nullptr, {int32_t(1), std::optional<std::string>()}));
         });
@@ -200,10 +201,13 @@ GameCenterTexture GameCenterBridge::UserImage()
 {
     GameCenterTextures& textures = GetGameCenterTextures();
     std::lock_guard<std::mutex> lock(m_StateMutex);
-    // The stored image may have been destroyed by the scripts since it was stored.
-    if (Authenticated() && m_LocalUserImage && textures.Exists(m_LocalUserImage))
+    // The stored image may have been destroyed by the scripts since it was stored. A signed-in
+    // player's photo is theirs only while they are signed in; a placeholder serves every request
+    // until it is replaced, so that asking before sign-in does not make a texture each time.
+    if ((m_LocalUserImageIsPlaceholder || Authenticated()) && m_LocalUserImage && textures.Exists(m_LocalUserImage))
         return m_LocalUserImage;
     m_LocalUserImage = textures.NewPlaceholder();
+    m_LocalUserImageIsPlaceholder = true;
     return m_LocalUserImage;
 }
 

@@ -110,6 +110,7 @@ private:
 
     std::mutex m_StateMutex; // the local user image
     GameCenterTexture m_LocalUserImage;
+    bool m_LocalUserImageIsPlaceholder = false;
 
     mutable std::recursive_mutex m_QueueMutex;
     std::deque<GameCenterCall> m_Queue;

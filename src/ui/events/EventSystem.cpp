@@ -1,6 +1,7 @@
 #include "ui/events/EventSystem.h"
 
 #include <cmath>
+#include <limits>
 
 #include "api/components/Camera.h"
 #include "api/logging/Debug.h"
@@ -90,23 +91,39 @@ int32_t SmallerGoesFirst(float a, float b)
         return an && bn ? 0 : (an ? -1 : 1);
     return a < b ? -1 : (a > b ? 1 : 0);
 }
+
+// What a raycaster brings to the hit order.
+struct RaycasterOrder
+{
+    Ref<Camera> camera;
+    int32_t sortOrderPriority = std::numeric_limits<int32_t>::min();
+    int32_t renderOrderPriority = std::numeric_limits<int32_t>::min();
+};
+
+RaycasterOrder OrderOf(const Ref<RaycasterBase>& raycaster)
+{
+    if (raycaster == nullptr)
+        return {};
+    return {raycaster->get_raycastCamera(), raycaster->get_sortOrderPriority(), raycaster->get_renderOrderPriority()};
+}
 } // namespace
 
 int32_t EventSystem::CompareRaycastResults(RaycastResult a, RaycastResult b)
 {
     if (a.raycaster != b.raycaster)
     {
-        Ref<Camera> ca = a.raycaster->get_raycastCamera();
-        Ref<Camera> cb = b.raycaster->get_raycastCamera();
-        if (ca != nullptr && cb != nullptr)
+        // A hit whose raycaster is gone ranks as the base raycaster does: no camera and the
+        // lowest priorities.
+        const RaycasterOrder ra = OrderOf(a.raycaster), rb = OrderOf(b.raycaster);
+        if (ra.camera != nullptr && rb.camera != nullptr)
         {
-            const float da = ca->get_depth(), db = cb->get_depth();
+            const float da = ra.camera->get_depth(), db = rb.camera->get_depth();
             if (da != db)
                 return GreaterGoesFirst(da, db);
         }
-        if (const int32_t order = GreaterGoesFirst(a.raycaster->get_sortOrderPriority(), b.raycaster->get_sortOrderPriority()); order != 0)
+        if (const int32_t order = GreaterGoesFirst(ra.sortOrderPriority, rb.sortOrderPriority); order != 0)
             return order;
-        if (const int32_t order = GreaterGoesFirst(a.raycaster->get_renderOrderPriority(), b.raycaster->get_renderOrderPriority()); order != 0)
+        if (const int32_t order = GreaterGoesFirst(ra.renderOrderPriority, rb.renderOrderPriority); order != 0)
             return order;
     }
     if (a.sortingLayer != b.sortingLayer)

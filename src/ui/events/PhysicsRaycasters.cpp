@@ -44,6 +44,10 @@ void PhysicsQueryCache::BindQueries(void* (*resolveNative)(const char* name))
     m_SingleRay2D = BindWhenRegistered("TolvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<void*>(&SingleRay2DQuery));
     m_AllHits2D =
         BindWhenRegistered("TolvaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll", reinterpret_cast<void*>(&AllHits2DQuery));
+    m_AllHitsInto2D = BindWhenRegistered("TolvaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll",
+                                         reinterpret_cast<void*>(&FillFromAllHits<RaycastHit2D, &AllHits2DQuery>));
+    m_AllHitsInto3D = BindWhenRegistered("TolvaEngine.Physics::INTERNAL_CALL_RaycastAll",
+                                         reinterpret_cast<void*>(&FillFromAllHits<RaycastHit, &AllHits3DQuery>));
 }
 
 Ref<PhysicsQueryCache> PhysicsQueryCache::get_shared()

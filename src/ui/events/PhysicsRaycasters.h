@@ -2,6 +2,8 @@
 // TolvaEngine.UI physics raycasters: PhysicsRaycaster hits 3D colliders and Physics2DRaycaster
 // 2D colliders along the ray of their camera. PhysicsQueryCache binds the physics queries at run
 // time, so that without a physics module the raycasters find nothing instead of failing.
+#include <algorithm>
+
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/physics/Physics.h"
@@ -30,7 +32,8 @@ public:
     CIL_FIELD(public, void*, m_AllHits3D);
     CIL_FIELD(public, void*, m_SingleRay2D);
     CIL_FIELD(public, void*, m_AllHits2D);
-    // The buffer-filling queries: the script API has none yet, so these stay unbound.
+    // The buffer-filling queries, made from the all-hits queries: the script API has no
+    // buffer-filling ray query of its own.
     CIL_FIELD(public, void*, m_AllHitsInto2D);
     CIL_FIELD(public, void*, m_AllHitsInto3D);
     CIL_STATIC_FIELD(private, cilnat::Ref<PhysicsQueryCache>, s_Shared);
@@ -49,6 +52,20 @@ public:
     AllHits2D allHits2D() const { return reinterpret_cast<AllHits2D>(m_AllHits2D); }
     AllHitsInto2D allHitsInto2D() const { return reinterpret_cast<AllHitsInto2D>(m_AllHitsInto2D); }
     AllHitsInto3D allHitsInto3D() const { return reinterpret_cast<AllHitsInto3D>(m_AllHitsInto3D); }
+
+    // A buffer-filling query over an all-hits query: copies as many of its hits as the buffer
+    // holds, in the order the query gave them, and returns that count.
+    template <typename Hit, cilnat::Ref<cilnat::Array<Hit>> (*AllHits)(Ray, float, int32_t)>
+    static int32_t FillFromAllHits(Ray ray, cilnat::Ref<cilnat::Array<Hit>> buffer, float distance, int32_t layerMask)
+    {
+        if (buffer.Get() == nullptr)
+            return 0;
+        const cilnat::Ref<cilnat::Array<Hit>> all = AllHits(ray, distance, layerMask);
+        const int32_t count = all.Get() != nullptr ? std::min(all->Length(), buffer->Length()) : 0;
+        for (int32_t i = 0; i < count; ++i)
+            (*buffer)[i] = (*all)[i];
+        return count;
+    }
 };
 
 class PhysicsRaycaster : public RaycasterBase

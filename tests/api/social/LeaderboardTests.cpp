@@ -76,6 +76,31 @@ TEST_F(LeaderboardTest, AnEmptyUserFilterSendsNullAndTheLoadingStateFollowsTheFi
               "System.InvalidCastException");
 }
 
+TEST_F(LeaderboardTest, WithNoLoadRegisteredNoLeaderboardIsLoading)
+{
+    // The class constructor again: the platform's list of loads starts empty.
+    GameCenterPlatform::StaticClass()->classConstructor();
+    GetNatives().loading = true;
+    Ref<System::Object> other = cilnat::NewObject<SocialScore>(String::New("x"), int64_t(0));
+    struct Case
+    {
+        const char* what;
+        Ref<ILeaderboard> board;
+    };
+    const Case cases[] = {
+        {"a record never loaded", platform->NewLeaderboard()},
+        {"a leaderboard of another kind: nothing to walk, nothing cast", Ref<ILeaderboard>::FromObject(other.Get())},
+        {"no leaderboard", Ref<ILeaderboard>()},
+    };
+    for (const Case& c : cases)
+    {
+        bool loading = true;
+        EXPECT_EQ(ApiTests::CatchManaged([&] { loading = platform->IsLeaderboardLoading(c.board); }), nullptr) << c.what;
+        EXPECT_FALSE(loading) << c.what;
+    }
+    EXPECT_TRUE(GetNatives().calls.empty());
+}
+
 TEST_F(LeaderboardTest, ResultsLandOnTheStoredLeaderboardOnly)
 {
     Ref<GcLeaderboard> empty = cilnat::NewObject<GcLeaderboard>();

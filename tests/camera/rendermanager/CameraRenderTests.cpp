@@ -805,4 +805,5 @@ TEST_F(CameraRendering, TheCameraWritesTheBillboardVectorsOfItsView)
     EXPECT_NEAR(std::fabs(normal.z), 1.0f, 1e-5f);
     EXPECT_NEAR(normal.x, 0.0f, 1e-5f);
     EXPECT_EQ(Vector3f(params.x, params.y, params.z), Vector3f(1, 2, 3));
+    RemoveCameraLibraryServices();
 }

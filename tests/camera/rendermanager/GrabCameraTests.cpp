@@ -1,7 +1,9 @@
 // Grab passes measure the camera the render manager is rendering: its pixel viewport on the
 // unscaled and the scaled target, its default colour format for its HDR setting and its
-// dynamic-resolution setting; with no camera being rendered there is nothing to grab.
+// dynamic-resolution setting; with no camera being rendered there is nothing to grab. The
+// render manager's services outlive another user's clean-up.
 #include "../camera/CameraRenderTestSupport.h"
+#include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "graphics/grab/GrabPass.h"
 
@@ -17,6 +19,13 @@ TEST_F(GrabCamera, GrabsMeasureTheCameraBeingRendered)
     const bool ownManager = GetRenderManager() == nullptr;
     if (ownManager)
         InitializeRenderManager();
+    // The LOD group manager shares the camera library's services: its clean-up leaves them to
+    // the render manager.
+    if (GetLODGroupManager() == nullptr)
+    {
+        InitializeLODGroupManager();
+        CleanupLODGroupManager();
+    }
     GrabCameraState state;
     EXPECT_FALSE(GetGrabPassCamera().GetCurrentCamera(state)) << "no camera is being rendered";
 

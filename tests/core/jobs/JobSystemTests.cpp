@@ -716,7 +716,7 @@ TEST(JobSystemFaults, SomeWorkersMissingAreReportedAndTheRestServe)
     CleanupJobSystem();
 }
 
-TEST(JobSystemFaults, ShutdownNowDropsUntakenWorkAndItsHandlesCountAsDone)
+TEST(JobSystemFaults, ShutdownNowRunsUntakenWorkOnTheStoppingThreadSoNothingItOwnsIsLost)
 {
     CreateMainJobQueue("Tolva Job System", "Worker Thread", 1);
     JobQueue* queue = GetJobQueue();
@@ -746,18 +746,20 @@ TEST(JobSystemFaults, ShutdownNowDropsUntakenWorkAndItsHandlesCountAsDone)
     EXPECT_TRUE(IsJobGroupDone(ready));
     EXPECT_TRUE(IsJobGroupDone(dependent));
     EXPECT_TRUE(IsJobGroupDone(parallel));
-    // Waiting on a dropped handle returns at once.
+    // Release jobs free what they were given when they run: the work the worker never took
+    // ran on the stopping thread, dependencies first, completion included.
     WaitForJobCompletion(queued);
     WaitForJobCompletion(dependent);
     WaitForJobCompletion(parallel);
-    EXPECT_EQ(ran.load(), 0);
-    EXPECT_EQ(state.finished.load(), 0);
-    EXPECT_EQ(state.completions.load(), 0);
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_EQ(state.finished.load(), 10);
+    EXPECT_EQ(state.completions.load(), 1);
+    EXPECT_EQ(state.finishedAtCompletion.load(), 10);
     EXPECT_EQ(queue->GetPendingCount(), 0);
 
     // After the stop, submissions run on the submitting thread.
     SubmitJob(ready, &Increment, &ran, 0);
-    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(ran.load(), 4);
     WaitForJobCompletion(ready);
     WaitForJobCompletion(blocker);
     ShutdownJobSystem();

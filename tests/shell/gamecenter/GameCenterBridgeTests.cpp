@@ -281,10 +281,14 @@ TEST_F(GameCenter, WithoutTheFrameworkEveryAnswerIsNotAvailable)
     EXPECT_EQ(bridge.UserName(), "");
     EXPECT_EQ(bridge.UserID(), "");
     EXPECT_FALSE(bridge.Underage());
-    // A new placeholder each time before authentication.
+    // Before authentication one placeholder serves every request until it is destroyed.
     const GameCenterTexture first = bridge.UserImage();
     EXPECT_TRUE(first);
-    EXPECT_NE(bridge.UserImage(), first);
+    EXPECT_EQ(bridge.UserImage(), first);
+    textures.Destroy(first);
+    const GameCenterTexture second = bridge.UserImage();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(bridge.UserImage(), second);
     // Loads still reach their callbacks, with nothing.
     bridge.LoadFriends(nullptr);
     bridge.ReportProgress("a", 50, nullptr);
@@ -317,6 +321,9 @@ TEST_F(GameCenter, AuthenticationThroughTheLoginViewThenAtOnce)
     const GameCenterTexture photo = bridge.UserImage();
     EXPECT_EQ(textures.Name(photo), "png of local");
     EXPECT_EQ(bridge.UserImage(), photo);
+    kit.authenticated = false;
+    EXPECT_NE(bridge.UserImage(), photo) << "a signed-out player's photo is not handed out";
+    kit.authenticated = true;
     // The scripts destroyed the photo: a new placeholder takes its place and is kept.
     textures.Destroy(photo);
     const GameCenterTexture placeholder = bridge.UserImage();

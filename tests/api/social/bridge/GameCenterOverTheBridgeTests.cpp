@@ -136,7 +136,7 @@ TEST_F(GameCenterOverTheBridge, AuthenticationFailsAtOnceWithNotSupported)
     EXPECT_EQ(answers, std::vector<std::string>{"false GameCenter is not supported"});
     Ref<ILocalUser> user = platform->get_localUser();
     EXPECT_FALSE(user->get_authenticated());
-    // The user image is the placeholder: an empty 76 x 76 texture, a new one each time while
+    // The user image is the placeholder: an empty 76 x 76 texture, the same one each time while
     // nobody is authenticated.
     Ref<SocialLocalUser> record = cilnat::Cast<SocialLocalUser>(Ref<System::Object>::FromObject(user.Object()));
     Ref<TolvaEngine::Texture2D> image = record->get_image();
@@ -144,8 +144,7 @@ TEST_F(GameCenterOverTheBridge, AuthenticationFailsAtOnceWithNotSupported)
     EXPECT_EQ(image->get_width(), 76);
     EXPECT_EQ(image->get_height(), 76);
     platform->Authenticate(platform->get_localUser(), AuthenticateCallback::New([](bool, Ref<String>) {}));
-    ASSERT_NE(record->get_image().Get(), nullptr);
-    EXPECT_NE(record->get_image().Get(), image.Get());
+    EXPECT_EQ(record->get_image().Get(), image.Get());
     EXPECT_EQ(record->get_userName()->ToUtf8(), "");
 }
 
