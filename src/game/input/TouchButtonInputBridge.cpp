@@ -79,16 +79,18 @@ void TouchButtonInputBridge::PushButtonStates()
         controller->SetButtonValue(i, (*buttonValues)[i]);
 }
 
+// An index past the end answers false; a negative one is the caller's fault and raises the
+// array's index error.
 bool TouchButtonInputBridge::GetButtonValue(int32_t index)
 {
-    if (index < 0 || index >= buttonValues->Length())
+    if (index >= buttonValues->Length())
         return false;
     return (*buttonValues)[index];
 }
 
 float TouchButtonInputBridge::GetAxisValue(int32_t index)
 {
-    if (index < 0 || index >= axisValues->Length())
+    if (index >= axisValues->Length())
         return 0.0f;
     return (*axisValues)[index];
 }

@@ -39,7 +39,8 @@ public:
     CIL_METHOD(private, void, Update, ());
     CIL_METHOD(public, void, Initialize, ());
     CIL_METHOD(public, void, InitializeWhenReady, ());
-    // False, and 0, for an index outside the arrays.
+    // False, and 0, for an index past the end of the arrays; a negative index raises the
+    // array's index error.
     CIL_METHOD(public, bool, GetButtonValue, (int32_t index));
     CIL_METHOD(public, float, GetAxisValue, (int32_t index));
 

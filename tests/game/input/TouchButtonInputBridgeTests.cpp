@@ -120,26 +120,39 @@ TEST_F(BridgeTest, WritesOrAnswersTheButtonsTable)
     });
 }
 
-TEST_F(BridgeTest, IndexesOutsideTheArraysAnswerFalseAndZero)
+TEST_F(BridgeTest, IndexesPastTheArraysAnswerFalseAndZeroAndNegativeOnesRaise)
 {
     ReadyKit(3);
     Ref<TouchButtonInputBridge> bridge = NewBridge(false);
     ASSERT_EQ(CallMessage(bridge.Get(), "Start"), "");
     SetFlags(true, true, true);
     CallMessage(bridge.Get(), "Update");
-    const std::pair<int32_t, bool> buttons[] = {{0, true}, {2, true}, {3, false}, {-1, false}, {-100, false}};
-    for (const auto& [index, value] : buttons)
+    struct ButtonCase
     {
-        bool got = !value;
-        EXPECT_EQ(EngineTests::Catch([&] { got = bridge->GetButtonValue(index); }).className, "") << index;
-        EXPECT_EQ(got, value) << index;
+        int32_t index;
+        bool value;
+        const char* raised;
+    };
+    const ButtonCase buttons[] = {{0, true, ""}, {2, true, ""}, {3, false, ""}, {100, false, ""},
+                                  {-1, false, "System.IndexOutOfRangeException"}, {-100, false, "System.IndexOutOfRangeException"}};
+    for (const ButtonCase& c : buttons)
+    {
+        bool got = false;
+        EXPECT_EQ(EngineTests::Catch([&] { got = bridge->GetButtonValue(c.index); }).className, c.raised) << c.index;
+        EXPECT_EQ(got, c.value) << c.index;
     }
-    const std::pair<int32_t, float> axes[] = {{1, 0.75f}, {0, 0.0f}, {2, 0.0f}, {-1, 0.0f}};
-    for (const auto& [index, value] : axes)
+    struct AxisCase
+    {
+        int32_t index;
+        float value;
+        const char* raised;
+    };
+    const AxisCase axes[] = {{1, 0.75f, ""}, {0, 0.0f, ""}, {2, 0.0f, ""}, {-1, -1.0f, "System.IndexOutOfRangeException"}};
+    for (const AxisCase& c : axes)
     {
         float got = -1.0f;
-        EXPECT_EQ(EngineTests::Catch([&] { got = bridge->GetAxisValue(index); }).className, "") << index;
-        EXPECT_EQ(got, value) << index;
+        EXPECT_EQ(EngineTests::Catch([&] { got = bridge->GetAxisValue(c.index); }).className, c.raised) << c.index;
+        EXPECT_EQ(got, c.value) << c.index;
     }
 }
 
