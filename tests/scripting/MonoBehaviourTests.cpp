@@ -301,6 +301,8 @@ TEST_F(ScriptComponentTest, ScriptAssetsGetDisableAndDestroy)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Settings.OnDisable", "Settings.OnDestroy"}));
 }
 
+// DestroyImmediate on itself from OnDestroy is refused by the destruction rules before the
+// behaviour's own pre-destruction guard; the behaviour stays whole until OnDestroy returns.
 TEST_F(ScriptComponentTest, DestroyingItselfFromOnDestroyIsRefusedOnce)
 {
     GameObject* go = NewGameObject();
@@ -311,9 +313,26 @@ TEST_F(ScriptComponentTest, DestroyingItselfFromOnDestroyIsRefusedOnce)
     EXPECT_EQ(PPtrToObject(id), nullptr);
     int refused = 0;
     for (const auto& e : capture.Entries())
-        refused += e.message == kDestroyImmediateInOnDestroy ? 1 : 0;
+        refused += e.message == "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
+                                "OnDestroy."
+                       ? 1
+                       : 0;
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"SelfDestroyer.OnDestroy"}));
+}
+
+// The behaviour's own guard: a second pre-destruction step is refused with its text.
+TEST_F(ScriptComponentTest, ASecondPreDestructionStepIsRefused)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Receiver");
+    LogEntryCapture capture;
+    behaviour->WillDestroyGameObject();
+    behaviour->WillDestroyGameObject();
+    int refused = 0;
+    for (const auto& e : capture.Entries())
+        refused += e.message == kDestroyImmediateInOnDestroy ? 1 : 0;
+    EXPECT_EQ(refused, 1);
 }
 
 TEST_F(ScriptComponentTest, AComponentDestroyedInItsAwakeIsNotTouchedAgain)

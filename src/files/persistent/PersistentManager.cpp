@@ -252,6 +252,9 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
         }
         for (const Item& item : queue)
         {
+            // An earlier awake (a script's Awake) may have destroyed the object.
+            if (FindLiveObject(item.instanceID) != item.object)
+                continue;
             if (check && q != 1 && q != 2)
                 item.object->CheckConsistency();
             item.object->AwakeAfterLoad(mode);
@@ -1181,6 +1184,14 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
     m_Remapper.RemoveInstanceID(instanceID);
     if (object != nullptr)
         object->SetIsPersistent(false);
+}
+
+bool PersistentManager::AwakeInLoadOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode)
+{
+    LoadedObjectQueues queues(kMemTempAlloc);
+    queues.AddAll(objects, count);
+    queues.CheckConsistencyAndAwake(mode, false);
+    return true;
 }
 
 void PersistentManager::LoadPreloadDataObjects(Object* preloadData)

@@ -222,6 +222,7 @@ public:
     }
     void LoadPreloadDataObjects(Object* preloadData) override;
     bool LoadAndIntegrateAllObjects(const char* path) override { return !LoadFileCompletely(path); }
+    bool AwakeInLoadOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode) override;
 
 protected:
     RankedMutex& GetLoadingLock() { return m_LoadingLock; }

@@ -463,13 +463,15 @@ void RuntimeSceneManager::RunUnloadSteps(RuntimeScene* scene)
     scene->SetLoadState(kSceneUnloading);
     if (m_ActiveScene == scene)
     {
-        m_ActiveScene = nullptr;
+        // The change is reported from the scene that goes to the one that takes its place.
         for (RuntimeScene* s : m_Scenes)
             if (s != scene && s->GetLoadState() == kSceneLoaded)
             {
                 SetActiveScene(s);
                 break;
             }
+        if (m_ActiveScene == scene)
+            m_ActiveScene = nullptr;
     }
     // A snapshot of the roots: a destroy that is refused or deferred leaves its root in the
     // list, and walking the live list would then never end.

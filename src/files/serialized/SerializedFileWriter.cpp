@@ -283,6 +283,10 @@ public:
             m_Previous->LoadPreloadDataObjects(preloadData);
     }
     bool LoadAndIntegrateAllObjects(const char* path) override { return m_Previous && m_Previous->LoadAndIntegrateAllObjects(path); }
+    bool AwakeInLoadOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode) override
+    {
+        return m_Previous && m_Previous->AwakeInLoadOrder(objects, count, mode);
+    }
 
 private:
     std::unordered_map<int32_t, PPtrLocalIdentifier>& m_Table;

@@ -2,6 +2,7 @@
 // What the object model asks of the persistent manager (the file-to-object mapping of the
 // files library). The files library installs an implementation at start-up; until then
 // every question answers "not on disk".
+#include <cstddef>
 #include <cstdint>
 
 #include "objects/base/Object.h"
@@ -41,6 +42,16 @@ public:
     virtual void LoadPreloadDataObjects(Object* preloadData) = 0;
     // Loads and integrates every remaining object of a file; false on failure.
     virtual bool LoadAndIntegrateAllObjects(const char* path) = 0;
+    // Runs AwakeAfterLoad(mode) of the objects class by class, in the order loaded objects
+    // awake (script behaviours last, in script execution order); false when this manager
+    // keeps no such order and the caller awakes them itself.
+    virtual bool AwakeInLoadOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode)
+    {
+        (void)objects;
+        (void)count;
+        (void)mode;
+        return false;
+    }
 };
 
 void SetPersistentManagerServices(PersistentManagerServices* services);

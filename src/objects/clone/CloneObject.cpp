@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/logging/Log.h"
+#include "objects/base/PersistentManagerServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
@@ -203,32 +204,45 @@ Object* CloneObjectImpl(Object& source, CloneRemapTable& table)
 
 void AwakeAndActivateClonedObjects(Object*& copy, const CloneRemapTable& table)
 {
-    // Game objects first so their components see a settled activity, then the transforms
-    // (their hierarchy is already built), then every other component; table order inside.
-    dynamic_array<int32_t> order(kMemTempAlloc);
-    order.reserve(table.size());
-    for (int pass = 0; pass < 3; ++pass)
-        for (const CloneRemapPair& pair : table)
+    const int32_t copyID = copy != nullptr ? copy->GetInstanceID() : 0;
+    GameObject* copyGameObject = copy != nullptr && copy->Is<Transform>() ? static_cast<Transform*>(copy)->GetGameObjectPtr() : nullptr;
+    const int32_t copyGameObjectID = copyGameObject != nullptr ? copyGameObject->GetInstanceID() : 0;
+    dynamic_array<Object*> copies(kMemTempAlloc);
+    copies.reserve(table.size());
+    for (const CloneRemapPair& pair : table)
+        if (Object* o = PPtrToObject(pair.copy))
         {
-            Object* o = PPtrToObject(pair.copy);
-            if (o == nullptr)
-                continue;
-            const int kind = o->Is<GameObject>() ? 0 : (o->Is<Transform>() ? 1 : 2);
-            if (kind == pass)
-                order.push_back(pair.copy);
-        }
-    for (int32_t id : order)
-        if (Object* o = PPtrToObject(id))
             o->SetHideFlags(0);
-    for (int32_t id : order)
-        if (Object* o = PPtrToObject(id))
-            o->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    if (copy != nullptr && copy->Is<Transform>())
+            copies.push_back(o);
+        }
+    // The copies awake as loaded objects do, class by class (game objects, which activates
+    // them, then transforms, ..., script behaviours last in execution order). Without a
+    // persistent manager: game objects, then transforms, then every other copy.
+    PersistentManagerServices* services = GetPersistentManagerServices();
+    if (services == nullptr || !services->AwakeInLoadOrder(copies.data(), copies.size(), kInstantiateOrCreateFromCodeAwakeFromLoad))
     {
-        // The awake step may have replaced the Transform.
-        if (GameObject* go = static_cast<Transform*>(copy)->GetGameObjectPtr())
-            copy = go->QueryTransform();
+        dynamic_array<int32_t> order(kMemTempAlloc);
+        order.reserve(copies.size());
+        for (int pass = 0; pass < 3; ++pass)
+            for (Object* o : copies)
+            {
+                const int kind = o->Is<GameObject>() ? 0 : (o->Is<Transform>() ? 1 : 2);
+                if (kind == pass)
+                    order.push_back(o->GetInstanceID());
+            }
+        for (int32_t id : order)
+            if (Object* o = PPtrToObject(id))
+                o->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     }
+    // Awake steps run script code: the copy is found again by ID. A Transform may have been
+    // replaced by the awake step; the one its game object has now is the copy.
+    if (copy != nullptr && copyGameObjectID != 0)
+    {
+        Object* go = PPtrToObject(copyGameObjectID);
+        copy = go != nullptr && go->Is<GameObject>() ? static_cast<GameObject*>(go)->QueryTransform() : nullptr;
+    }
+    else if (copy != nullptr)
+        copy = PPtrToObject(copyID);
 }
 
 namespace

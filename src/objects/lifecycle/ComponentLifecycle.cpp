@@ -511,6 +511,13 @@ void DestroyGameObjectHierarchy(GameObject& root)
 
 int DestroyComponent(Component& component, bool skipDependencyCheck)
 {
+    // A script behaviour whose OnDestroy is running stays whole until that call returns.
+    ScriptComponentServices* scripts = GetScriptComponentServices();
+    if (scripts != nullptr && scripts->IsScriptComponentBeingDestroyed(component))
+    {
+        LogErrorWithContext(nullptr, kMultipleDestroy);
+        return 0;
+    }
     GameObject* go = component.GetGameObjectPtr();
     if (go == nullptr)
     {

@@ -49,6 +49,8 @@ public:
     // Gives a script component just added to its game object its script; this may run
     // script code that destroys the component.
     virtual void SetScriptOfAddedComponent(Tolva::Component& component, const void* scriptClass) = 0;
+    // Whether a script component's destruction has begun (its OnDestroy may be running).
+    virtual bool IsScriptComponentBeingDestroyed(const Tolva::Component& component) = 0;
 };
 void SetScriptComponentServices(ScriptComponentServices* services);
 ScriptComponentServices* GetScriptComponentServices();

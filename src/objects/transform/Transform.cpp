@@ -649,6 +649,7 @@ uint64_t Transform::MarkAndQueue(uint64_t mask, bool queue)
 
 void Transform::SetLocalPositionInternal(const Vector3f& position, uint64_t extraMask, bool queue)
 {
+    EnsureHierarchy();
     TransformFloat4& t = m_Hierarchy->localTRS[m_HierarchyIndex].t;
     const bool changed = !(ToVector3(t) == position);
     t = FromVector3(position);
@@ -658,6 +659,7 @@ void Transform::SetLocalPositionInternal(const Vector3f& position, uint64_t extr
 
 void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t extraMask, bool queue)
 {
+    EnsureHierarchy();
     const Quaternionf q = NormalizeRotation(rotation);
     TransformFloat4& stored = m_Hierarchy->localTRS[m_HierarchyIndex].q;
     const bool changed = !(ToQuaternion(stored) == q);
@@ -668,6 +670,7 @@ void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t e
 
 void Transform::SetLocalScaleInternal(const Vector3f& scale, uint64_t extraMask, bool queue)
 {
+    EnsureHierarchy();
     TransformFloat4& stored = m_Hierarchy->localTRS[m_HierarchyIndex].s;
     const bool changed = !(ToVector3(stored) == scale);
     stored = FromVector3(scale);
@@ -697,6 +700,7 @@ void Transform::SetLocalScaleAndMarkChanged(const Vector3f& scale, uint64_t extr
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
+    EnsureHierarchy();
     TransformHierarchy* h = m_Hierarchy;
     LocalTRS& trs = h->localTRS[m_HierarchyIndex];
     const Quaternionf q = NormalizeRotation(rotation);
@@ -784,6 +788,7 @@ Vector3f Transform::GetLossyScale() const
 
 void Transform::SetPositionAndRotationInternal(const Vector3f* position, const Quaternionf* rotation, bool queue)
 {
+    EnsureHierarchy();
     TransformHierarchy* h = m_Hierarchy;
     const int32_t parent = h->parentIndices[m_HierarchyIndex];
     LocalTRS& trs = h->localTRS[m_HierarchyIndex];

@@ -138,6 +138,10 @@ public:
     {
         static_cast<MonoBehaviour&>(component).CreateInstanceForClass(ScriptClass(scriptClass));
     }
+    bool IsScriptComponentBeingDestroyed(const Tolva::Component& component) override
+    {
+        return component.Is<MonoBehaviour>() && static_cast<const MonoBehaviour&>(component).IsDestroying();
+    }
 };
 
 ScriptComponentRules gRules;

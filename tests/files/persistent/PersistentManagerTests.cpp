@@ -184,6 +184,38 @@ TEST_F(PersistentManagerLoadTest, AwakeQueuesInOrder)
     EXPECT_EQ(0u, GetExecutionRestrictions());
 }
 
+// Copies (of a clone) awake class by class in the loaded objects' order with the given mode;
+// one destroyed by an earlier awake is skipped.
+TEST_F(PersistentManagerLoadTest, AwakeInLoadOrderRunsTheQueuesAndSkipsDestroyedObjects)
+{
+    for (const bool destroyNode : {false, true})
+    {
+        SCOPED_TRACE(destroyNode);
+        SerTestNode::s_AwakeLog.clear();
+        SerTestNode* n = MakeTestObject<SerTestNode>();
+        SerTestTransform* t = MakeTestObject<SerTestTransform>();
+        SerTestGameObject* g = MakeTestObject<SerTestGameObject>();
+        const int32_t nodeID = n->GetInstanceID();
+        if (destroyNode)
+            SerTestNode::s_OnAwakeAfterLoad = [nodeID](SerTestNode* node) {
+                if (node->Is<SerTestGameObject>())
+                    DestroySingleObject(PPtrToObject(nodeID));
+            };
+        Object* objects[] = {n, t, g};
+        EXPECT_TRUE(GetPersistentManagerServices()->AwakeInLoadOrder(objects, 3, kInstantiateOrCreateFromCodeAwakeFromLoad));
+        SerTestNode::s_OnAwakeAfterLoad = nullptr;
+        std::vector<std::pair<std::string, int32_t>> expected = {{"SerTestGameObject", g->GetInstanceID()},
+                                                                 {"SerTestTransform", t->GetInstanceID()}};
+        if (!destroyNode)
+            expected.emplace_back("SerTestNode", nodeID);
+        EXPECT_EQ(expected, SerTestNode::s_AwakeLog);
+        EXPECT_EQ(g->m_LastAwakeMode, kInstantiateOrCreateFromCodeAwakeFromLoad);
+        for (Object* o : std::initializer_list<Object*>{g, t, PPtrToObject(nodeID)})
+            if (o != nullptr)
+                DestroySingleObject(o);
+    }
+}
+
 // Filling the awake queues in one go sorts every object into the queue, and the place in it,
 // that adding them one at a time gives.
 TEST_F(PersistentManagerLoadTest, AddingAllAtOnceQueuesLikeAddingOneByOne)

@@ -200,8 +200,15 @@ TEST_F(SceneTest, UnloadSceneWalksASnapshotSoARefusedDestroyEnds)
     EXPECT_EQ(2u, second->GetRootCount());
     const int32_t handle = second->GetHandle();
 
+    static std::vector<std::pair<int32_t, int32_t>> changes;
+    changes.clear();
+    auto* record = +[](int32_t previous, int32_t next) { changes.emplace_back(previous, next); };
+    GlobalCallbacks::Get().activeSceneChanged.Register(record);
     m_Services.refuseDestroy = true;
     EXPECT_TRUE(sm.UnloadScene(second));
+    GlobalCallbacks::Get().activeSceneChanged.Unregister(record);
+    // The active scene passes from the unloaded scene to the first other loaded one.
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{handle, first->GetHandle()}}), changes);
     EXPECT_EQ(2, m_Services.destroyRequests);
     EXPECT_EQ(nullptr, a.QueryTransform()->GetScene());
     EXPECT_EQ(nullptr, b.QueryTransform()->GetScene());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,8 +232,13 @@ public:
         out.insert(out.end(), Class(scriptClass)->required.begin(), Class(scriptClass)->required.end());
     }
     void SetScriptOfAddedComponent(Tolva::Component&, const void*) override {}
+    bool IsScriptComponentBeingDestroyed(const Tolva::Component& component) override
+    {
+        return destroying.count(&component) != 0;
+    }
 
     std::map<const Tolva::Component*, const FakeScriptClass*> scripts;
+    std::set<const Tolva::Component*> destroying;
 
 private:
     static const FakeScriptClass* Class(const void* p) { return static_cast<const FakeScriptClass*>(p); }
@@ -331,6 +337,36 @@ TEST_F(LifecycleTest, DestroyingTwiceFromOnDestroyLogsTheMultipleText)
               2u);
     EXPECT_EQ(PPtrToObject(goID), nullptr);
     EXPECT_EQ(PPtrToObject(childID), nullptr);
+}
+
+// A script behaviour whose destruction has begun (DestroyImmediate from its own OnDestroy)
+// is refused with the multiple-destruction text and stays on its game object.
+TEST_F(LifecycleTest, ScriptBehaviourBeingDestroyedIsNotDestroyedAgain)
+{
+    const FakeScriptClass mover{"Mover", nullptr, {}};
+    const struct
+    {
+        bool beingDestroyed;
+        int result;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.beingDestroyed);
+        FakeScriptServices scripts;
+        GameObject& go = factory.Make("Host");
+        Tolva::Component* script = scripts.AddScript(go, mover);
+        const int32_t id = script->GetInstanceID();
+        if (c.beingDestroyed)
+            scripts.destroying.insert(script);
+        LogCapture log;
+        EXPECT_EQ(DestroyObjectChecked(script), c.result);
+        EXPECT_EQ(log.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
+                            "OnDestroy."),
+                  c.beingDestroyed ? 1u : 0u);
+        EXPECT_EQ(PPtrToObject(id) != nullptr, c.beingDestroyed);
+        if (c.beingDestroyed)
+            EXPECT_EQ(go.GetComponentIndex(script), 1);
+    }
 }
 
 TEST_F(LifecycleTest, DestroyingASiblingWhileTheParentDeactivatesIsRefused)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,42 @@ TEST_F(TransformWorldReadTest, ATransformWithoutAHierarchyReadsAsARootOfItsStore
         root.GetPositionAndRotation(p[1], q[1]);
         EXPECT_TRUE(SameBits(&p[0], &p[1], sizeof(Vector3f)) && SameBits(&q[0], &q[1], sizeof(Quaternionf))) << which;
         EXPECT_EQ(alone->GetHierarchy(), nullptr) << "reading gives it none";
+        DestroySingleObject(alone);
+    }
+}
+
+// Writing to a transform without a hierarchy first builds it (from the stored values), so
+// every setter stores its value instead of writing through a missing hierarchy.
+TEST_F(TransformWorldReadTest, WritingToATransformWithoutAHierarchyBuildsIt)
+{
+    const Vector3f p(1, 2, 3);
+    const Quaternionf q(0, 0.6f, 0, 0.8f); // unit length: stored as given
+    const Vector3f s(2, 2, 2);
+    const struct
+    {
+        const char* name;
+        std::function<void(Transform&)> write;
+        std::function<bool(const Transform&)> stored;
+    } cases[] = {
+        {"SetLocalPosition", [&](Transform& t) { t.SetLocalPosition(p); }, [&](const Transform& t) { return t.GetLocalPosition() == p; }},
+        {"SetLocalRotation", [&](Transform& t) { t.SetLocalRotation(q); }, [&](const Transform& t) { return t.GetLocalRotation() == q; }},
+        {"SetLocalScale", [&](Transform& t) { t.SetLocalScale(s); }, [&](const Transform& t) { return t.GetLocalScale() == s; }},
+        {"SetLocalTRS", [&](Transform& t) { t.SetLocalTRS(p, q, s); }, [&](const Transform& t) { return t.GetLocalScale() == s; }},
+        {"SetPosition", [&](Transform& t) { t.SetPosition(p); }, [&](const Transform& t) { return t.GetPosition() == p; }},
+        {"SetRotation", [&](Transform& t) { t.SetRotation(q); }, [&](const Transform& t) { return t.GetLocalRotation() == q; }},
+        {"RotateAround", [&](Transform& t) { t.RotateAround(Vector3f(0, 1, 0), 1.0f); },
+         [&](const Transform& t) { return !(t.GetLocalRotation() == Quaternionf::identity()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* alone = ProduceComponent<Transform>();
+        ASSERT_EQ(alone->GetHierarchy(), nullptr);
+        alone->m_LocalRotation = Quaternionf::identity();
+        alone->m_LocalScale = Vector3f(1, 1, 1);
+        c.write(*alone);
+        EXPECT_NE(alone->GetHierarchy(), nullptr);
+        EXPECT_TRUE(c.stored(*alone));
         DestroySingleObject(alone);
     }
 }
