@@ -323,6 +323,30 @@ TEST_F(MeshColliderFixture, NonConvexUnderADynamicBodyWaitsForKinematic)
     EXPECT_FALSE(collider->IsWarningQueued());
 }
 
+TEST_F(MeshColliderFixture, TriangleShapesSimulateExceptOnABodyTheSolverMoves)
+{
+    // On its own static actor and on a kinematic body the triangle shape simulates.
+    MeshCollider* still = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube);
+    ASSERT_NE(still->GetShape(), nullptr);
+    EXPECT_EQ(still->GetShape()->getFlags(), physics3d::kShapeSimulation | physics3d::kShapeSceneQuery);
+    GameObject* go = MakeObject(Vector3f(0, 5, 0));
+    auto* body = static_cast<Rigidbody*>(AddComponentUnchecked(*go, TypeOf<Rigidbody>()));
+    body->SetIsKinematic(true);
+    MeshCollider* carried = AddMeshCollider(*go, cube);
+    ASSERT_NE(carried->GetShape(), nullptr);
+    EXPECT_EQ(carried->GetShape()->getFlags(), physics3d::kShapeSimulation | physics3d::kShapeSceneQuery);
+    // The same shape on an actor the solver moves keeps only the scene-query flag.
+    body->GetActor()->setKinematic(false);
+    carried->SetIsTrigger(false);
+    EXPECT_EQ(carried->GetShape()->getFlags(), physics3d::kShapeSceneQuery);
+    body->GetActor()->setKinematic(true);
+    // A convex trigger meets queries and triggers only.
+    MeshCollider* trigger = AddMeshCollider(*MakeObject(Vector3f(10, 0, 0)), cube, true);
+    trigger->SetIsTrigger(true);
+    ASSERT_NE(trigger->GetShape(), nullptr);
+    EXPECT_EQ(trigger->GetShape()->getFlags(), physics3d::kShapeSceneQuery | physics3d::kShapeTrigger);
+}
+
 TEST_F(MeshColliderFixture, AFailedConvexCookNamesTheMesh)
 {
     LogCapture log;
