@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/messages/MessageHandler.h"
@@ -25,6 +26,8 @@ public:
             // A box fitted to a statically batched renderer warns.
             Renderer::RegisterClass();
             MeshRenderer::RegisterClass();
+            // A mesh collider takes the mesh its GameObject's filter shows.
+            MeshFilter::RegisterClass();
             // The controller reads the fixed-step clock.
             TimeManager::RegisterClass();
             PhysicsMessageRecorder::RegisterWithHandlers();

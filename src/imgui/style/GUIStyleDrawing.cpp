@@ -452,9 +452,11 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, const V
             }
             else if (cx > 0.0f && tw + iw > cx)
                 widthCase = true;
+            // The image takes what the text leaves of the constraint (nothing, or less, when
+            // the text alone is wider), so the width is the constraint.
             if (widthCase)
             {
-                const float width = std::max(cx - tw, 0.0f);
+                const float width = cx - tw;
                 ih = HeightForWidth(iw, ih, width);
                 iw = width;
             }
@@ -520,11 +522,12 @@ void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, floa
         minWidth = maxWidth = style.fixedWidth;
         return;
     }
-    // Without a text rendering module the text counts as 0 wide; the outputs are always
-    // written, as callers read them regardless. Measured in white (opaque white in bytes).
-    float tw = 0.0f;
-    if (GetITextRendering() != nullptr)
-        tw = TextSize(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint).x;
+    // Without a text rendering module nothing can be measured: the outputs keep what the
+    // caller put in them. Measured in white (opaque white in bytes).
+    if (GetITextRendering() == nullptr)
+        return;
+    const float tw =
+        TextSize(style, Rectf(), content, ColorRGBA32(255, 255, 255, 255), GetCurrentGUIState().pixelsPerPoint).x;
     float high = tw;
     float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;
     if (const Texture* image = ResolveImage(content.image))

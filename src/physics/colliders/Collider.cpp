@@ -53,6 +53,19 @@ void OnForceRecreate(Object* receiver, int, MessageData&)
         collider.Create(nullptr);
 }
 
+// The shape flags for the trigger flag on this actor, from the shape's current flags: a trigger
+// meets only queries and other shapes' triggers; a triangle mesh or height field takes no part
+// in the simulation of a body the solver moves (a non-kinematic dynamic actor).
+int ShapeFlagsFor(int current, bool trigger, physics3d::GeometryType type, const physics3d::RigidActor& actor)
+{
+    if (trigger)
+        return (current & ~0x7) | physics3d::kShapeSceneQuery | physics3d::kShapeTrigger;
+    const bool meshOnMovingBody =
+        actor.isDynamic() && (type == physics3d::GeometryType::kTriangleMesh || type == physics3d::GeometryType::kHeightField) &&
+        !static_cast<const physics3d::RigidDynamic&>(actor).isKinematic();
+    const int flags = meshOnMovingBody ? current & ~physics3d::kShapeSimulation : current | physics3d::kShapeSimulation;
+    return (flags | physics3d::kShapeSceneQuery) & ~physics3d::kShapeTrigger;
+}
 } // namespace
 
 void RegisterColliderMessages()
@@ -367,8 +380,8 @@ void Collider::CreateShape(const physics3d::Geometry& geometry, physics3d::Rigid
     if (material == nullptr)
         return;
     physics3d::Shape* shape = GetKitPhysics()->createShape(
-        geometry, *material, m_IsTrigger ? physics3d::kShapeSceneQuery | physics3d::kShapeTrigger
-                                         : physics3d::kShapeSimulation | physics3d::kShapeSceneQuery);
+        geometry, *material,
+        ShapeFlagsFor(physics3d::kShapeSimulation | physics3d::kShapeSceneQuery, m_IsTrigger, geometry.type, actor));
     if (shape == nullptr)
         return;
     shape->userData = this;
@@ -400,14 +413,9 @@ void Collider::CreateShape(const physics3d::Geometry& geometry, physics3d::Rigid
 
 void Collider::ApplyShapeFlags()
 {
-    if (m_Shape == nullptr)
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
         return;
-    int flags = m_Shape->getFlags();
-    if (m_IsTrigger)
-        flags = (flags & ~0x7) | physics3d::kShapeSceneQuery | physics3d::kShapeTrigger;
-    else
-        flags = (flags & ~physics3d::kShapeTrigger) | physics3d::kShapeSimulation | physics3d::kShapeSceneQuery;
-    m_Shape->setFlags(flags);
+    m_Shape->setFlags(ShapeFlagsFor(m_Shape->getFlags(), m_IsTrigger, m_Shape->getGeometry().type, *m_Shape->getActor()));
 }
 
 void Collider::SetIsTrigger(bool trigger)

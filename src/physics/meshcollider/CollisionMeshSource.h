@@ -6,11 +6,13 @@
 // shape.
 #include <cstdint>
 
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector3f.h"
 
 class CollisionMeshData;
 class Mesh;
+class Object;
 
 class CollisionMeshSource
 {
@@ -31,6 +33,9 @@ public:
     virtual CollisionMeshData& GetCollisionMeshData() = 0;
     // The engine mesh object the holder hands to cooking.
     virtual Mesh* GetMesh() = 0;
+    // Makes the node's owner a user of the mesh (moving the node from any other list): users
+    // hear "OnDidModifyMesh" when the mesh changes and "OnDidModifyMeshDelete" when it goes.
+    virtual void AddUser(IntrusiveListNode<Object>& node) = 0;
 };
 
 struct CollisionMeshResolver

@@ -6,7 +6,10 @@
 #include "core/logging/Log.h"
 #include "core/meshcollision/CollisionMeshData.h"
 #include "core/text/StringUtilities.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformHierarchy.h"
@@ -51,11 +54,24 @@ physics3d::MeshScale KitScale(const Vector3f& scale, const physics3d::Quat& rota
     result.rotation = rotation;
     return result;
 }
+
+// The mesh tells its users when it changes and when it goes.
+void RegisterMeshColliderMessages()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(
+        TypeOf<MeshCollider>(), kDidModifyMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<MeshCollider*>(receiver)->MeshModified(); }, nullptr);
+    handler.RegisterMessageCallback(
+        TypeOf<MeshCollider>(), kDidDeleteMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<MeshCollider*>(receiver)->MeshDeleted(); }, nullptr);
+}
 } // namespace
 
 void MeshCollider::RegisterClass()
 {
-    ObjectClassDescription description{"MeshCollider", "", kMeshColliderClassID, false, false, nullptr, nullptr, nullptr};
+    ObjectClassDescription description{"MeshCollider", "", kMeshColliderClassID, false, false,
+                                       &RegisterMeshColliderMessages, nullptr, nullptr};
     description.module = "Physics";
     RegisterObjectClass<MeshCollider>(description);
 }
@@ -64,11 +80,13 @@ TOLVA_IMPLEMENT_OBJECT_TRANSFER(MeshCollider)
 MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
     : Collider(label, mode)
 {
+    m_MeshUser.owner = this;
 }
 
 MeshCollider::~MeshCollider()
 {
     m_Warning.link.RemoveFromList();
+    m_MeshUser.RemoveFromList();
     UnlinkDependent();
 }
 
@@ -103,6 +121,16 @@ TOLVA_INSTANTIATE_OBJECT_TRANSFER(MeshCollider)
 void MeshCollider::Reset()
 {
     Super::Reset();
+    // A collider without a mesh takes the one its GameObject shows.
+    if (m_Mesh.m_InstanceID == 0)
+        if (const GameObject* go = GetGameObjectPtr())
+            if (const MeshFilter* filter = go->QueryComponent<MeshFilter>();
+                filter != nullptr && filter->GetSharedMesh() != m_Mesh.m_InstanceID)
+            {
+                m_Mesh.m_InstanceID = filter->GetSharedMesh();
+                if (IsMeshColliderActive(*this))
+                    Create(nullptr);
+            }
     m_Convex = false;
     m_CookingOptions = kDefaultCookingOptions;
     m_ShapeCookingOptions = kDefaultCookingOptions;
@@ -136,6 +164,7 @@ void MeshCollider::AwakeAfterLoad(AwakeFromLoadMode mode)
 void MeshCollider::MainThreadCleanup()
 {
     m_Warning.link.RemoveFromList();
+    m_MeshUser.RemoveFromList();
     if (m_Shape == nullptr)
         ReleaseOwnedKitMesh();
     UnlinkDependent();
@@ -283,6 +312,8 @@ void MeshCollider::Create(const Rigidbody* ignore)
     if (kitMesh == nullptr)
         return;
     m_SharedKitMesh = shared;
+    if (CollisionMeshSource* mesh = ResolveCollisionMesh(m_Mesh.m_InstanceID))
+        mesh->AddUser(m_MeshUser);
     CreateShapeFromKitMesh(kitMesh, ignore, scale);
     m_MeshDirty = false;
 }
@@ -324,6 +355,8 @@ void MeshCollider::CreateShapeFromKitMesh(void* kitMesh, const Rigidbody* ignore
 void MeshCollider::Cleanup()
 {
     m_Warning.link.RemoveFromList();
+    m_MeshUser.RemoveFromList();
+    UnlinkDependent();
     void* owned = m_OwnedKitMesh;
     const bool ownedConvex = m_OwnedIsConvex;
     m_OwnedKitMesh = nullptr;

@@ -50,10 +50,12 @@ public:
     void SetSkinWidth(float width);
     int32_t GetCookingOptions() const { return m_CookingOptions; }
     void SetCookingOptions(int32_t options) { m_CookingOptions = options; }
-    // The mesh changed: the next SetSharedMesh or Create rebuilds the shape.
+    // The mesh changed ("OnDidModifyMesh"): the next SetSharedMesh or Create rebuilds the shape.
     void MeshModified() { m_MeshDirty = true; }
-    // The mesh is going away.
+    // The mesh is going away ("OnDidModifyMeshDelete").
     void MeshDeleted() { Cleanup(); }
+    // A user of its mesh while it has a shape.
+    bool IsMeshUser() const { return m_MeshUser.IsInList(); }
 
     bool UsesSharedKitMesh() const { return m_SharedKitMesh; }
     // The private kit mesh of the shape (a physics3d::ConvexMesh or TriangleMesh), or null.
@@ -79,6 +81,7 @@ private:
     ObjectReferenceField<Mesh> m_Mesh;
     int32_t m_ShapeMesh = 0;
     Rigidbody* m_DependentOf = nullptr;
+    IntrusiveListNode<Object> m_MeshUser;
     DeferredColliderWarning m_Warning;
     bool m_MeshDirty = true;
     int32_t m_CookingOptions = kDefaultCookingOptions;

@@ -24,6 +24,7 @@ public:
     void GetTriangleIndices(dynamic_array<uint32_t>& out) const override { mesh->GetAllTriangles(out); }
     CollisionMeshData& GetCollisionMeshData() override { return mesh->GetCollisionMeshData(); }
     Mesh* GetMesh() override { return mesh; }
+    void AddUser(IntrusiveListNode<Object>& node) override { mesh->AddObjectUser(node); }
 };
 
 // A resolved source stays valid while its mesh lives and until this many further lookups

@@ -107,6 +107,7 @@ public:
     float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
     float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }
     int32_t GetContactsGeneration() const { return m_ContactsGeneration; }
+    void SetContactsGeneration(int32_t generation) { m_ContactsGeneration = generation; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     void SetAutoSimulation(bool value) { m_AutoSimulation = value; }

@@ -119,6 +119,20 @@ bool PhysicsModule::GetColliderShapeDescription(Tolva::Component* component, Phy
     out = PhysicsColliderShapeDescription();
     out.collider = component;
     out.rotation = rotation;
+    if (auto* meshCollider = dynamic_cast<MeshCollider*>(component))
+    {
+        // Described by its mesh with the Transform's scale; a mesh that does not resolve gives
+        // no description.
+        Object* mesh = PPtrToObject(meshCollider->GetSharedMesh());
+        if (mesh == nullptr || transform == nullptr)
+            return false;
+        const Matrix3x3f scale = transform->GetWorldRotationAndScale();
+        out.kind = 0;
+        out.center = transform->GetPosition();
+        out.size = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+        out.mesh = mesh;
+        return true;
+    }
     if (auto* box = dynamic_cast<BoxCollider*>(component))
     {
         out.kind = 1;

@@ -208,7 +208,8 @@ void ResetPhysicsSceneAfterUnload()
     ReleasePhysicsScene();
     PhysicsSceneArguments arguments;
     arguments.adaptiveForce = manager->GetEnableAdaptiveForce();
-    arguments.persistentContactManifold = true;
+    // Generation 1 is the persistent contact manifold; any other value the kit's default.
+    arguments.persistentContactManifold = manager->GetContactsGeneration() == 1;
     arguments.broadPhaseType = manager->GetBroadphaseType();
     arguments.contactPairsMode = manager->GetContactPairsMode();
     arguments.boundsCenter = manager->GetWorldBounds().m_Center;

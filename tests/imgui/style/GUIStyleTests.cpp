@@ -171,6 +171,11 @@ TEST_F(GUIStyleTest, SizesWithATextModule)
     size = StyleCalcSize(imageLeft, TextContent(u"", Texture(40, 80)), Vector2f(20, 0));
     EXPECT_FLOAT_EQ(20.0f, size.x);
     EXPECT_FLOAT_EQ(40.0f, size.y);
+    // A text wider than the constraint: the image gives up the difference, so the width is
+    // still the constraint and the image has no height.
+    size = StyleCalcSize(imageLeft, TextContent(abc, Texture(40, 40)), Vector2f(20, 0));
+    EXPECT_FLOAT_EQ(20.0f, size.x);
+    EXPECT_FLOAT_EQ(20.0f, size.y);
 
     // Empty content: the line height.
     size = StyleCalcSize(style, GUIContent());
@@ -426,7 +431,7 @@ TEST_F(GUIStyleTest, ContentSizesFollowTheSizeRuleOverRandomStylesAndConstraints
                 if (cy > 0.0f && ih > cy)
                 {
                     if (cx > 0.0f && tw + iw > cx && cy / ih >= cx / iw)
-                        widthCase(std::max(cx - tw, 0.0f));
+                        widthCase(cx - tw);
                     else
                     {
                         iw = iw * cy / ih;
@@ -434,7 +439,7 @@ TEST_F(GUIStyleTest, ContentSizesFollowTheSizeRuleOverRandomStylesAndConstraints
                     }
                 }
                 else if (cx > 0.0f && tw + iw > cx)
-                    widthCase(std::max(cx - tw, 0.0f));
+                    widthCase(cx - tw);
             }
             want = Vector2f(tw + iw, std::max(th, ih));
         }
@@ -612,11 +617,17 @@ TEST_F(GUIStyleTest, WithoutTextModuleOrFontTextHasNoSize)
     Vector2f size = StyleCalcSize(style, TextContent(abc));
     EXPECT_FLOAT_EQ(3.0f, size.x);
     EXPECT_FLOAT_EQ(7.0f, size.y);
-    // The outputs are written all the same: padding (and image) with no text width.
+    // Nothing can be measured: the outputs keep what the caller put in them.
     float low = -99, high = -99;
     StyleCalcMinMaxWidth(style, TextContent(abc, Texture(10, 10)), low, high);
-    EXPECT_FLOAT_EQ(13.0f, low);
-    EXPECT_FLOAT_EQ(13.0f, high);
+    EXPECT_FLOAT_EQ(-99.0f, low);
+    EXPECT_FLOAT_EQ(-99.0f, high);
+    // A fixed width needs no measuring.
+    GUIStyle fixed = style;
+    fixed.fixedWidth = 40;
+    StyleCalcMinMaxWidth(fixed, TextContent(abc), low, high);
+    EXPECT_FLOAT_EQ(40.0f, low);
+    EXPECT_FLOAT_EQ(40.0f, high);
 
     // No font anywhere: line height 0, with the plain message.
     EXPECT_FLOAT_EQ(0.0f, StyleLineHeight(style));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/meshcollision/CollisionMeshData.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -69,11 +70,13 @@ public:
     void GetTriangleIndices(dynamic_array<uint32_t>& out) const override { out.assign(indices.begin(), indices.end()); }
     CollisionMeshData& GetCollisionMeshData() override { return holder; }
     Mesh* GetMesh() override { return reinterpret_cast<Mesh*>(this); }
+    void AddUser(IntrusiveListNode<Object>& node) override { users.PushBack(node); }
 
     std::vector<Vector3f> positions;
     std::vector<uint32_t> indices;
     bool readable = true;
     CollisionMeshData holder;
+    IntrusiveList<Object> users;
 
 private:
     int32_t m_ID;
@@ -168,6 +171,49 @@ TEST_F(MeshColliderFixture, UniformScaleSharesTheMeshsKitMesh)
     // A second collider with the same options shares the same kit mesh.
     MeshCollider* second = AddMeshCollider(*MakeObject(Vector3f(10, 0, 0)), cube);
     EXPECT_EQ(Triangles(*second), Triangles(*collider));
+}
+
+TEST_F(MeshColliderFixture, TheColliderUsesItsMeshAndHearsItsChanges)
+{
+    GameObject* go = MakeObject(Vector3f(0, 0, 0));
+    MeshCollider* collider = AddMeshCollider(*go, cube);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->IsMeshUser());
+    EXPECT_EQ(cube.users.begin()->owner, collider);
+
+    // Another mesh: the collider moves to its users.
+    collider->SetSharedMesh(flat.GetInstanceID());
+    EXPECT_TRUE(cube.users.empty());
+    EXPECT_EQ(flat.users.begin()->owner, collider);
+
+    // The same mesh again rebuilds only once the mesh changed.
+    const physics3d::Shape* shape = collider->GetShape();
+    collider->SetSharedMesh(flat.GetInstanceID());
+    EXPECT_EQ(collider->GetShape(), shape);
+    collider->MeshModified();
+    collider->SetSharedMesh(flat.GetInstanceID());
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->IsMeshUser());
+
+    // The mesh going away takes the shape with it.
+    collider->MeshDeleted();
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_FALSE(collider->IsMeshUser());
+    EXPECT_TRUE(flat.users.empty());
+}
+
+TEST_F(MeshColliderFixture, ANewColliderTakesTheMeshOfItsFilter)
+{
+    GameObject* go = MakeObject(Vector3f(0, 0, 0));
+    auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+    filter->SetSharedMesh(cube.GetInstanceID());
+    auto* collider = static_cast<MeshCollider*>(AddComponentUnchecked(*go, TypeOf<MeshCollider>()));
+    EXPECT_EQ(collider->GetSharedMesh(), cube.GetInstanceID());
+    EXPECT_NE(collider->GetShape(), nullptr);
+    // A collider that names a mesh of its own keeps it.
+    collider->SetSharedMesh(flat.GetInstanceID());
+    collider->Reset();
+    EXPECT_EQ(collider->GetSharedMesh(), flat.GetInstanceID());
 }
 
 TEST_F(MeshColliderFixture, ShearAndNegativeScaleCookPrivateMeshes)
@@ -275,6 +321,30 @@ TEST_F(MeshColliderFixture, NonConvexUnderADynamicBodyWaitsForKinematic)
               1u)
         << log.Text();
     EXPECT_FALSE(collider->IsWarningQueued());
+}
+
+TEST_F(MeshColliderFixture, TriangleShapesSimulateExceptOnABodyTheSolverMoves)
+{
+    // On its own static actor and on a kinematic body the triangle shape simulates.
+    MeshCollider* still = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube);
+    ASSERT_NE(still->GetShape(), nullptr);
+    EXPECT_EQ(still->GetShape()->getFlags(), physics3d::kShapeSimulation | physics3d::kShapeSceneQuery);
+    GameObject* go = MakeObject(Vector3f(0, 5, 0));
+    auto* body = static_cast<Rigidbody*>(AddComponentUnchecked(*go, TypeOf<Rigidbody>()));
+    body->SetIsKinematic(true);
+    MeshCollider* carried = AddMeshCollider(*go, cube);
+    ASSERT_NE(carried->GetShape(), nullptr);
+    EXPECT_EQ(carried->GetShape()->getFlags(), physics3d::kShapeSimulation | physics3d::kShapeSceneQuery);
+    // The same shape on an actor the solver moves keeps only the scene-query flag.
+    body->GetActor()->setKinematic(false);
+    carried->SetIsTrigger(false);
+    EXPECT_EQ(carried->GetShape()->getFlags(), physics3d::kShapeSceneQuery);
+    body->GetActor()->setKinematic(true);
+    // A convex trigger meets queries and triggers only.
+    MeshCollider* trigger = AddMeshCollider(*MakeObject(Vector3f(10, 0, 0)), cube, true);
+    trigger->SetIsTrigger(true);
+    ASSERT_NE(trigger->GetShape(), nullptr);
+    EXPECT_EQ(trigger->GetShape()->getFlags(), physics3d::kShapeSceneQuery | physics3d::kShapeTrigger);
 }
 
 TEST_F(MeshColliderFixture, AFailedConvexCookNamesTheMesh)

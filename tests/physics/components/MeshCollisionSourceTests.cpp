@@ -8,7 +8,9 @@
 #include "graphics/mesh/Mesh.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
 #include "physics/PhysicsTestSupport.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/meshcollider/MeshCollisionSource.h"
 #include "physics3d/Physics.h"
 
@@ -91,5 +93,36 @@ TEST(MeshCollisionSource, MeshesAreFoundCookedAndReleased)
     EXPECT_EQ(physics3d::Physics::getNbMeshes(), meshesBefore);
     EXPECT_EQ(ResolveCollisionMesh(id), nullptr);
     RemoveMeshCollisionResolver();
+}
+
+// A mesh collider on an engine mesh hears the mesh's change and deletion messages.
+TEST(MeshCollisionSource, AColliderHearsItsMeshChangeAndGo)
+{
+    ManagerObject manager;
+    SetGameManagerByIndex(kPhysicsManagerIndex, manager.manager);
+    InstallMeshCollisionResolver();
+    Mesh* mesh = MakeTetrahedron();
+    GameObject* go = CreateGameObjectWithComponents("mesh user", true, {"Transform"});
+    auto* collider = static_cast<MeshCollider*>(AddComponentUnchecked(*go, TypeOf<MeshCollider>()));
+    collider->SetSharedMesh(mesh->GetInstanceID());
+    ASSERT_NE(collider->GetShape(), nullptr);
+    ASSERT_TRUE(collider->IsMeshUser());
+
+    // A change only marks the collider: the same mesh set again then rebuilds the shape.
+    const physics3d::Shape* shape = collider->GetShape();
+    mesh->SetChannelsDirty(kShaderChannelMaskVertex, false);
+    EXPECT_EQ(collider->GetShape(), shape);
+    collider->SetSharedMesh(mesh->GetInstanceID());
+    ASSERT_NE(collider->GetShape(), nullptr);
+    // The mesh's own kit mesh is stale now: the rebuilt shape has a private one.
+    EXPECT_NE(collider->GetOwnedKitMesh(), nullptr);
+
+    // The mesh's destruction leaves the collider without shape.
+    DestroySingleObject(mesh);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_FALSE(collider->IsMeshUser());
+    DestroyObjectChecked(go);
+    RemoveMeshCollisionResolver();
+    SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
 }
 } // namespace

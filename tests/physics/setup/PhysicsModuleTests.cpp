@@ -13,6 +13,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/setup/PhysicsSetup.h"
 #include "physics3d/Physics.h"
@@ -108,6 +109,21 @@ TEST_F(ModuleFixture, ShapeDescriptionsInWorldSpace)
     EXPECT_FLOAT_EQ(description.size.z, 6.0f);
     EXPECT_FALSE(physics.GetColliderShapeDescription(nullptr, description));
     EXPECT_FALSE(physics.GetColliderShapeDescription(&go->GetTransform(), description));
+
+    // A mesh collider is described by its mesh and the Transform's scale; without a mesh it
+    // is not described at all.
+    GameObject* meshObject = MakeObject(Vector3f(5.0f, 0.0f, 0.0f));
+    meshObject->GetTransform().SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
+    MeshCollider* meshCollider = Add<MeshCollider>(*meshObject);
+    EXPECT_FALSE(physics.GetColliderShapeDescription(meshCollider, description));
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemTest, kCreateObjectDefault));
+    objects.push_back(mesh->GetInstanceID());
+    meshCollider->SetSharedMesh(mesh->GetInstanceID());
+    ASSERT_TRUE(physics.GetColliderShapeDescription(meshCollider, description));
+    EXPECT_EQ(description.kind, 0);
+    EXPECT_EQ(description.mesh, static_cast<void*>(static_cast<Object*>(mesh)));
+    EXPECT_EQ(description.center, Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(description.size, Vector3f(2.0f, 3.0f, 4.0f));
 }
 
 TEST_F(ModuleFixture, BodyStateCookedDataAndRaycastHits)

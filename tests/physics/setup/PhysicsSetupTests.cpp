@@ -80,6 +80,8 @@ TEST(PhysicsSetup, SceneResetKeepsASceneWithAnActorAndRemakesAnEmptyOneWithTheMa
     bounds.m_Extent = Vector3f(100, 50, 100);
     m->SetWorldBounds(bounds);
     m->SetGravity(Vector3f(0, -3, 0));
+    // Any generation other than 1 leaves the persistent contact manifold off.
+    m->SetContactsGeneration(0);
 
     // One static actor left: the scene and its arguments stay.
     physics3d::Scene* before = GetPhysicsScene();
@@ -103,6 +105,14 @@ TEST(PhysicsSetup, SceneResetKeepsASceneWithAnActorAndRemakesAnEmptyOneWithTheMa
     EXPECT_EQ(after->getBroadPhaseRegionCount(), 64u);
     EXPECT_FLOAT_EQ(after->getGravity().y, -3.0f);
     EXPECT_EQ(after->getSimulationEventCallback(), m->GetSimulationEventCallback());
+    EXPECT_FALSE(GetPhysicsSceneArguments().persistentContactManifold);
+    EXPECT_EQ(after->getFlags() & physics3d::kScenePersistentContactManifold, 0);
+
+    // Generation 1 turns it on again at the next re-creation.
+    m->SetContactsGeneration(1);
+    GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed.Invoke();
+    EXPECT_TRUE(GetPhysicsSceneArguments().persistentContactManifold);
+    EXPECT_NE(GetPhysicsScene()->getFlags() & physics3d::kScenePersistentContactManifold, 0);
     SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
 }
 
