@@ -365,7 +365,9 @@ TEST_F(LifecycleTest, ScriptBehaviourBeingDestroyedIsNotDestroyedAgain)
                   c.beingDestroyed ? 1u : 0u);
         EXPECT_EQ(PPtrToObject(id) != nullptr, c.beingDestroyed);
         if (c.beingDestroyed)
+        {
             EXPECT_EQ(go.GetComponentIndex(script), 1);
+        }
     }
 }
 
