@@ -3,7 +3,6 @@
 #include "api/components/Camera.h"
 #include "api/math/Vector2.h"
 #include "api/objects/Object.h"
-#include "api/physics2d/Physics2D.h"
 #include "api/time/Time.h"
 #include "game/actors/EnemySteps.h"
 #include "game/camera/ShakeEffect.h"
@@ -62,14 +61,9 @@ void TargetPacer::Pace(float frameTime)
     if (turnProbe != nullptr)
     {
         // Each wall under the probe turns the pacer once: two leave it as it was.
-        Ref<cilnat::Array<Ref<TolvaEngine::Collider2D>>> found =
-            TolvaEngine::Physics2D::OverlapPointAll(Planar(turnProbe->get_position()));
-        for (const Ref<TolvaEngine::Collider2D>& collider : found)
-        {
-            Ref<TolvaEngine::GameObject> other = collider->get_gameObject();
-            if (HasTag(other, Text::kGroundTag) || HasTag(other, Text::kPlatformTag))
-                FlipScaleX(transform);
-        }
+        const int walls = ProbeTouchCount(turnProbe, {Text::kGroundTag, Text::kPlatformTag});
+        for (int i = 0; i < walls; ++i)
+            FlipScaleX(transform);
     }
     dropTimer += frameTime;
     if (dropTimer > dropInterval)

@@ -127,9 +127,10 @@ Ref<System::Collections::IEnumerator> TutorialDialogue::MoveTo(Vector3 target)
     {
         elapsed += TolvaEngine::Time::get_smoothDeltaTime();
         const float t = elapsed / kTutorialMoveSeconds;
-        // The eased factor dips below 1 past the end: the last step lands on the target exactly.
+        // Not clamped: past t = 1 the eased factor falls back a little below 1, so the last step
+        // stops just short of the target.
         const float eased = t * t * (3.0f - 2.0f * t);
-        moved->set_position(elapsed < kTutorialMoveSeconds ? Vector3::Lerp(start, end, eased) : end);
+        moved->set_position(Vector3::Lerp(start, end, eased));
         co_yield nullptr;
     }
 }

@@ -49,10 +49,9 @@ Ref<String> StringUtility::SplitWords(Ref<String> text)
 
 Ref<String> StringUtility::Capitalize(Ref<String> text)
 {
-    // An empty text has no first character to raise: it stays empty.
-    if (text->Length() == 0)
-        return text;
-    const char16_t first = System::Char::ToUpper(text->Chars()[0]);
-    return String::NewUtf16(&first, 1) + text->Substring(1);
+    // The first character's substring: an empty text raises ArgumentOutOfRangeException.
+    Ref<String> first = text->Substring(0, 1);
+    const char16_t upper = System::Char::ToUpper(first->Chars()[0]);
+    return String::NewUtf16(&upper, 1) + text->Substring(1);
 }
 } // namespace Game

@@ -15,7 +15,8 @@ public:
     CIL_STATIC_METHOD(public, cilnat::Ref<System::String>, Right, (cilnat::Ref<System::String> text, int32_t n));
     // The camel-case words of the text in lower case, joined by the word separator.
     CIL_STATIC_METHOD(public, cilnat::Ref<System::String>, SplitWords, (cilnat::Ref<System::String> text));
-    // The first character in upper case, the rest unchanged; the empty text stays empty.
+    // The first character in upper case, the rest unchanged; ArgumentOutOfRangeException for the
+    // empty text.
     CIL_STATIC_METHOD(public, cilnat::Ref<System::String>, Capitalize, (cilnat::Ref<System::String> text));
 
     // The value of the enum E the text names (case-sensitive unless ignoreCase).

@@ -29,11 +29,10 @@ Ref<TypeScan::TypeArray> Scan(Ref<System::Type> baseType, bool includeBase)
     for (const cilnat::ImageInfo* image : cilnat::AllImages())
         for (ClassInfo* klass : image->classes)
             types->Add(System::TypeOps::Of(klass));
+    // The base, when kept, stands where the scan meets it, like every other type.
     Ref<System::Collections::Generic::List<Ref<System::Type>>> found = System::Collections::Generic::List<Ref<System::Type>>::New();
-    if (includeBase && !IsAbstract(base))
-        found->Add(baseType);
     for (const Ref<System::Type>& type : *types)
-        if (!IsAbstract(type->m_Impl) && DerivesFrom(type->m_Impl, base))
+        if (!IsAbstract(type->m_Impl) && ((includeBase && type->m_Impl == base) || DerivesFrom(type->m_Impl, base)))
             found->Add(type);
     return Ref<TypeScan::TypeArray>::FromObject(found->ToArray().Object());
 }

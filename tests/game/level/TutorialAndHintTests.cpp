@@ -179,13 +179,13 @@ TEST_F(TutorialTest, TheStepsGoInOrderHoldingTheScriptsOffUntilTheEnd)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-TEST_F(TutorialTest, TheMoveEasesInAndLandsExactlyOnTheTargetKeepingItsDepth)
+TEST_F(TutorialTest, TheMoveEasesInAndStopsJustShortOfTheTargetKeepingItsDepth)
 {
     Ref<TutorialDialogue> dialogue = NewDialogue({"a", "b"});
     dialogue->movedObject->get_transform()->set_position(Vector3(0.0f, 0.0f, 4.0f));
     dialogue->firstTarget->set_position(Vector3(100.0f, -50.0f, 9.0f));
     Step();
-    // 0.021 s a frame: the frame that passes 1 s has t = 1.008, where the eased factor is 0.9999.
+    // 0.021 s a frame: the frame that passes 1 s has t = 1.008, where the eased factor is 0.9998.
     TestTime::Delta() = 0.021f;
     CameraTestTime::Smooth() = 0.021f;
     dialogue->SecondStep();
@@ -199,10 +199,17 @@ TEST_F(TutorialTest, TheMoveEasesInAndLandsExactlyOnTheTargetKeepingItsDepth)
     EXPECT_NEAR(moved->get_position().x, 100.0f * half * half * (3 - 2 * half), 1e-2f);
     for (int frame = 0; frame < 30; ++frame)
         Step();
+    // The last step has t = 48 x 0.021 = 1.008: the eased factor is 0.99981, and the move ends there.
     const Vector3 end = moved->get_position();
-    EXPECT_EQ(end.x, 100.0f);
-    EXPECT_EQ(end.y, -50.0f);
+    const float last = 48 * 0.021f;
+    const float eased = last * last * (3 - 2 * last);
+    EXPECT_LT(eased, 1.0f);
+    EXPECT_NEAR(end.x, 100.0f * eased, 1e-3f);
+    EXPECT_NEAR(end.y, -50.0f * eased, 1e-3f);
     EXPECT_EQ(end.z, 4.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        Step();
+    EXPECT_EQ(moved->get_position().x, end.x) << "the move has ended";
     TestTime::Delta() = 0.02f;
 }
 

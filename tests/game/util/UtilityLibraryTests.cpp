@@ -184,7 +184,7 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
         {"Right", [] { return Text(Game::StringUtility::Right(Str("abc"), 2)); }, "bc"},
         {"Right longer than the text", [] { return Text(Game::StringUtility::Right(Str("abc"), 4)); }, "raises System.ArgumentOutOfRangeException"},
         {"Capitalize", [] { return Text(Game::StringUtility::Capitalize(Str("hero"))); }, "Hero"},
-        {"Capitalize the empty text", [] { return Text(Game::StringUtility::Capitalize(Str(""))); }, ""},
+        {"Capitalize the empty text", [] { return Text(Game::StringUtility::Capitalize(Str(""))); }, "raises System.ArgumentOutOfRangeException"},
         {"Capitalize null", [] { return Text(Game::StringUtility::Capitalize(nullptr)); }, "raises System.NullReferenceException"},
         {"ToEnum", [] { return std::to_string(int32_t(Game::StringUtility::ToEnum<ScanColor>(Str("green"), true))); }, "1"},
         {"ToEnum case-sensitive", [] { return std::to_string(int32_t(Game::StringUtility::ToEnum<ScanColor>(Str("green")))); },
