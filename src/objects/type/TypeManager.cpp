@@ -72,7 +72,7 @@ void RuntimeTypeRegistry::RegisterRuntimeType(const RuntimeTypeRegistration& reg
     auto existing = m_ClassIDIndex.find(classID);
     if (existing != m_ClassIDIndex.end())
         FatalErrorStringMsg("ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
-                       classID, registration.info.className, existing->second->className);
+                            classID, registration.info.className, existing->second->className);
 
     *destination = registration.info;
     m_ClassIDIndex[classID] = destination;
