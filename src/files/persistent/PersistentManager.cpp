@@ -252,11 +252,22 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
         }
         for (const Item& item : queue)
         {
+            // Awakes run scripts, which may destroy objects queued later.
+            if (FindLiveObject(item.instanceID) != item.object)
+                continue;
             if (check && q != 1 && q != 2)
                 item.object->CheckConsistency();
-            item.object->AwakeAfterLoad(mode);
+            if (FindLiveObject(item.instanceID) == item.object)
+                item.object->AwakeAfterLoad(mode);
         }
     }
+}
+
+void PersistentManager::AwakeActivatedObjects(Object* const* objects, size_t count, AwakeFromLoadMode mode)
+{
+    LoadedObjectQueues queues(kMemTempAlloc);
+    queues.AddAll(objects, count);
+    queues.CheckConsistencyAndAwake(mode, false);
 }
 
 void LoadedObjectQueues::Clear()

@@ -2,6 +2,7 @@
 // What the object model asks of the persistent manager (the file-to-object mapping of the
 // files library). The files library installs an implementation at start-up; until then
 // every question answers "not on disk".
+#include <cstddef>
 #include <cstdint>
 
 #include "objects/base/Object.h"
@@ -41,6 +42,15 @@ public:
     virtual void LoadPreloadDataObjects(Object* preloadData) = 0;
     // Loads and integrates every remaining object of a file; false on failure.
     virtual bool LoadAndIntegrateAllObjects(const char* path) = 0;
+    // Runs AwakeAfterLoad(mode) on the objects an activation queued, in the order of the
+    // persistent manager's awake queues (by class category, behaviours in script execution
+    // order). Without the persistent manager the objects awake in the order given. An object
+    // that an earlier awake destroyed is skipped.
+    virtual void AwakeActivatedObjects(Object* const* objects, size_t count, AwakeFromLoadMode mode)
+    {
+        AwakeObjectsInOrder(objects, count, mode);
+    }
+    static void AwakeObjectsInOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode);
 };
 
 void SetPersistentManagerServices(PersistentManagerServices* services);

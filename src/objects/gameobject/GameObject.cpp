@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/ContextLog.h"
+#include "objects/base/PersistentManagerServices.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -303,16 +304,16 @@ void GameObject::ReevaluateActive()
 
 void GameObject::ActivateAwakeRecursively(int mode)
 {
-    // Instance IDs: a component destroyed by an earlier awake is skipped, not touched.
     dynamic_array<Object*> queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(mode, queue);
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    ids.reserve(queue.size());
-    for (Object* o : queue)
-        ids.push_back(o->GetInstanceID());
-    for (int32_t id : ids)
-        if (Object* o = PPtrToObject(id))
-            o->AwakeAfterLoad(kActivateAwakeFromLoad);
+    if (queue.empty())
+        return;
+    // The persistent manager's awake queues give the order; a component destroyed by an
+    // earlier awake is skipped, not touched.
+    if (PersistentManagerServices* services = GetPersistentManagerServices())
+        services->AwakeActivatedObjects(queue.data(), queue.size(), kActivateAwakeFromLoad);
+    else
+        PersistentManagerServices::AwakeObjectsInOrder(queue.data(), queue.size(), kActivateAwakeFromLoad);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(int mode, dynamic_array<Object*>& awakeQueue)
