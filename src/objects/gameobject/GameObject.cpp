@@ -6,6 +6,7 @@
 #include "objects/base/ContextLog.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
@@ -551,12 +552,9 @@ void GameObject::MergeTransforms()
     if (count == 0)
     {
         LogErrorWithContextFormat(this, "Transform component could not be found on game object. Adding one!");
-        Object* produced = Object::Produce(transformType, transformType, 0, GetMemoryLabel(), kCreateObjectDefault);
-        if (produced == nullptr)
+        Component* t = AddComponentUnchecked(*this, transformType);
+        if (t == nullptr)
             return;
-        Transform* t = static_cast<Transform*>(produced);
-        t->Reset();
-        AppendComponent(*t);
         const int at = GetComponentIndex(t);
         if (at > 0)
         {
