@@ -257,7 +257,8 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
                 continue;
             if (check && q != 1 && q != 2)
                 item.object->CheckConsistency();
-            item.object->AwakeAfterLoad(mode);
+            if (FindLiveObject(item.instanceID) == item.object)
+                item.object->AwakeAfterLoad(mode);
         }
     }
 }

@@ -73,6 +73,10 @@ public:
     void AwakeAll();
     // Component entries the repairs of AwakeAll found resolving to nothing, since the last Clear.
     size_t GetUnresolvedComponentCount() const { return m_UnresolvedComponents; }
+    // Used for objects that were cloned or activated: with check, the consistency checks
+    // first; then AwakeAfterLoad(mode) queue by queue, behaviours in script execution order
+    // (ties by instance ID, highest first), the other queues in the order of adding. An
+    // object that an earlier awake destroyed is skipped.
     void CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool check);
     void Clear();
     // Appends every item of `from`, queue by queue, and leaves `from` empty.

@@ -43,13 +43,13 @@ FileSystem::~FileSystem()
 
 FileSystemHandler* FileSystem::GetRootHandler()
 {
-    std::shared_lock<std::shared_mutex> lock(m_MountLock);
+    ReadWriteLock::ReadScope lock(m_MountLock);
     return m_Root;
 }
 
 FileSystemHandler* FileSystem::FindHandlerForPath(const char* path)
 {
-    std::shared_lock<std::shared_mutex> lock(m_MountLock);
+    ReadWriteLock::ReadScope lock(m_MountLock);
     for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
     {
         if ((*it)->HandlesPath(path))
@@ -62,7 +62,7 @@ bool FileSystem::MountHandler(FileSystemHandler* handler)
 {
     if (handler == nullptr)
         return false;
-    std::unique_lock<std::shared_mutex> lock(m_MountLock);
+    ReadWriteLock::WriteScope lock(m_MountLock);
     if (std::find(m_Mounted.begin(), m_Mounted.end(), handler) != m_Mounted.end())
         return false;
     m_Mounted.push_back(handler);
@@ -71,7 +71,7 @@ bool FileSystem::MountHandler(FileSystemHandler* handler)
 
 bool FileSystem::UnmountHandler(FileSystemHandler* handler)
 {
-    std::unique_lock<std::shared_mutex> lock(m_MountLock);
+    ReadWriteLock::WriteScope lock(m_MountLock);
     auto it = std::find(m_Mounted.begin(), m_Mounted.end(), handler);
     if (it == m_Mounted.end())
         return false;
@@ -92,7 +92,7 @@ bool FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* arch
     }
     FileSystemHandler* archive = nullptr;
     {
-        std::unique_lock<std::shared_mutex> lock(m_MountLock);
+        ReadWriteLock::WriteScope lock(m_MountLock);
         if (m_Archive == nullptr)
         {
             m_Archive = gArchiveSupport->create(kMemFile, dataFolder);
@@ -117,7 +117,7 @@ bool FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* arch
 PathString FileSystem::ToAbsolutePath(const char* path)
 {
     {
-        std::shared_lock<std::shared_mutex> lock(m_MountLock);
+        ReadWriteLock::ReadScope lock(m_MountLock);
         for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
         {
             if ((*it)->IsAbsolutePath(path))
@@ -132,7 +132,7 @@ PathString FileSystem::ToAbsolutePath(const char* path)
 bool FileSystem::IsAbsolutePath(const char* path)
 {
     {
-        std::shared_lock<std::shared_mutex> lock(m_MountLock);
+        ReadWriteLock::ReadScope lock(m_MountLock);
         for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it)
         {
             if ((*it)->IsAbsolutePath(path))

@@ -3,10 +3,10 @@
 // the player data archive and the local file system), handlers mounted on top of it, and an
 // unmounted memory file system.
 #include <cstdint>
-#include <shared_mutex>
 #include <vector>
 
 #include "core/memory/MemLabel.h"
+#include "core/threads/ReadWriteLock.h"
 #include "files/vfs/FileSystemHandler.h"
 
 class LocalFileSystemHandler;
@@ -65,7 +65,7 @@ private:
     HandlerChain* m_Chain;
     MemoryFileSystem* m_Memory;
     std::vector<FileSystemHandler*> m_Mounted;
-    mutable std::shared_mutex m_MountLock;
+    ReadWriteLock m_MountLock;
 };
 
 void CreateFileSystem();

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/containers/IntToPointerHashMap.h"
+#include "core/containers/dynamic_array.h"
 #include "core/logging/Log.h"
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
@@ -578,6 +579,18 @@ void SetScriptingHandleServices(ScriptingHandleServices* services) { gScriptingH
 ScriptingHandleServices* GetScriptingHandleServices() { return gScriptingHandleServices; }
 void SetPersistentManagerServices(PersistentManagerServices* services) { gPersistentManagerServices = services; }
 PersistentManagerServices* GetPersistentManagerServices() { return gPersistentManagerServices; }
+
+void PersistentManagerServices::AwakeObjectsInOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode)
+{
+    // Instance IDs first: an awake may destroy objects queued after it.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        ids.push_back(objects[i]->GetInstanceID());
+    for (int32_t id : ids)
+        if (Object* o = LookupLive(id))
+            o->AwakeAfterLoad(mode);
+}
 
 // Execution restrictions -----------------------------------------------------------------
 

@@ -52,6 +52,9 @@ public:
         (void)mode;
         return false;
     }
+    // Awakes the objects in the order given, skipping any an earlier awake destroyed: the
+    // order without a persistent manager.
+    static void AwakeObjectsInOrder(Object* const* objects, size_t count, AwakeFromLoadMode mode);
 };
 
 void SetPersistentManagerServices(PersistentManagerServices* services);

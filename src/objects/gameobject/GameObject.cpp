@@ -4,7 +4,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/ContextLog.h"
+#include "objects/base/PersistentManagerServices.h"
 #include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
@@ -303,16 +305,15 @@ void GameObject::ReevaluateActive()
 
 void GameObject::ActivateAwakeRecursively(int mode)
 {
-    // Instance IDs: a component destroyed by an earlier awake is skipped, not touched.
     dynamic_array<Object*> queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(mode, queue);
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    ids.reserve(queue.size());
-    for (Object* o : queue)
-        ids.push_back(o->GetInstanceID());
-    for (int32_t id : ids)
-        if (Object* o = PPtrToObject(id))
-            o->AwakeAfterLoad(kActivateAwakeFromLoad);
+    if (queue.empty())
+        return;
+    // The persistent manager's awake queues give the order; a component destroyed by an
+    // earlier awake is skipped, not touched.
+    PersistentManagerServices* services = GetPersistentManagerServices();
+    if (services == nullptr || !services->AwakeInLoadOrder(queue.data(), queue.size(), kActivateAwakeFromLoad))
+        PersistentManagerServices::AwakeObjectsInOrder(queue.data(), queue.size(), kActivateAwakeFromLoad);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(int mode, dynamic_array<Object*>& awakeQueue)
@@ -550,12 +551,9 @@ void GameObject::MergeTransforms()
     if (count == 0)
     {
         LogErrorWithContextFormat(this, "Transform component could not be found on game object. Adding one!");
-        Object* produced = Object::Produce(transformType, transformType, 0, GetMemoryLabel(), kCreateObjectDefault);
-        if (produced == nullptr)
+        Component* t = AddComponentUnchecked(*this, transformType);
+        if (t == nullptr)
             return;
-        Transform* t = static_cast<Transform*>(produced);
-        t->Reset();
-        AppendComponent(*t);
         const int at = GetComponentIndex(t);
         if (at > 0)
         {

@@ -68,12 +68,15 @@ int MessageIdentifier::RegisterMessages(std::vector<MessageIdentifier*>& message
         if (inserted.second)
             continue;
         MessageIdentifier* first = inserted.first->second;
-        if (first->parameterType != message->parameterType || first->scriptParameterName != message->scriptParameterName)
-        {
-            std::string text = std::string("There are conflicting definitions of the message: ") + message->messageName +
-                               ". The parameter of one message has to be the same across all definitions of that message.";
-            ErrorString(text.c_str());
-        }
+        // A differing parameter type and a differing script parameter name are reported
+        // one line each.
+        const std::string definitions = std::string("There are conflicting definitions of the message: ") +
+                                        message->messageName +
+                                        ". The parameter of one message has to be the same across all definitions of that message.";
+        if (first->parameterType != message->parameterType)
+            ErrorString(definitions.c_str());
+        if (first->scriptParameterName != message->scriptParameterName)
+            ErrorString(definitions.c_str());
         if (first->options != message->options)
         {
             std::string text = std::string("There are conflicting options of the message: ") + message->messageName;

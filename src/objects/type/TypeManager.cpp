@@ -71,8 +71,8 @@ void RuntimeTypeRegistry::RegisterRuntimeType(const RuntimeTypeRegistration& reg
     const int32_t classID = registration.info.persistentTypeID;
     auto existing = m_ClassIDIndex.find(classID);
     if (existing != m_ClassIDIndex.end())
-        ErrorStringMsg("ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
-                       classID, registration.info.className, existing->second->className);
+        FatalErrorStringMsg("ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
+                            classID, registration.info.className, existing->second->className);
 
     *destination = registration.info;
     m_ClassIDIndex[classID] = destination;
@@ -256,12 +256,12 @@ RuntimeTypeInfo* RuntimeTypeRegistry::FindTypeByClassID(int32_t classID) const
 RuntimeTypeInfo* RuntimeTypeRegistry::GetTypeForUnregisteredClassID(int32_t classID)
 {
     {
-        std::shared_lock<std::shared_mutex> read(m_UnregisteredLock);
+        ReadWriteLock::ReadScope read(m_UnregisteredLock);
         auto it = m_UnregisteredTypes.find(classID);
         if (it != m_UnregisteredTypes.end())
             return it->second;
     }
-    std::unique_lock<std::shared_mutex> write(m_UnregisteredLock);
+    ReadWriteLock::WriteScope write(m_UnregisteredLock);
     auto it = m_UnregisteredTypes.find(classID);
     if (it != m_UnregisteredTypes.end())
         return it->second;

@@ -9,11 +9,11 @@
 // Only the placeholder table changes later, under its reader-writer lock.
 #include <cstdint>
 #include <map>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/threads/ReadWriteLock.h"
 #include "objects/type/RuntimeTypeInfo.h"
 
 // Runtime types fit the 11-bit field of an object's flag word; all ones means "unset".
@@ -71,7 +71,7 @@ private:
     // deterministic.
     std::map<const char*, RuntimeTypeInfo*, CStringLess> m_NameIndex;
     std::map<int32_t, RuntimeTypeInfo*> m_ClassIDIndex;
-    mutable std::shared_mutex m_UnregisteredLock;
+    ReadWriteLock m_UnregisteredLock;
     std::unordered_map<int32_t, RuntimeTypeInfo*> m_UnregisteredTypes;
     std::vector<RuntimeTypeAttributeKind*> m_AttributeKinds;
     bool m_TableBuilt = false;

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/threads/ReadWriteLock.h"
 #include "core/threads/Semaphore.h"
 #include "core/threads/SimpleLock.h"
 #include "core/threads/SpinLockGuard.h"
@@ -107,4 +108,127 @@ TEST(PlatformSemaphore, ResetLeavesNoSignalEvenAfterExtraSignals)
     sem_getvalue(&semaphore.semaphore, &value);
     EXPECT_EQ(value, 0);
     PlatformSemaphore::Destroy(semaphore);
+}
+
+namespace
+{
+struct LockWordFields
+{
+    uint32_t active;
+    uint32_t waiting;
+    uint32_t writers;
+    bool operator==(const LockWordFields& o) const
+    {
+        return active == o.active && waiting == o.waiting && writers == o.writers;
+    }
+};
+
+LockWordFields FieldsOf(const ReadWriteLock& lock)
+{
+    const uint64_t word = lock.GetWord();
+    return {ReadWriteLock::ActiveReaders(word), ReadWriteLock::WaitingReaders(word), ReadWriteLock::Writers(word)};
+}
+} // namespace
+
+TEST(ReadWriteLock, UncontendedStepsCountInTheirFields)
+{
+    ReadWriteLock lock;
+    struct Step
+    {
+        void (ReadWriteLock::*operation)();
+        LockWordFields after;
+    };
+    const Step steps[] = {
+        {&ReadWriteLock::ReadLock, {1, 0, 0}},  {&ReadWriteLock::ReadLock, {2, 0, 0}},
+        {&ReadWriteLock::ReadUnlock, {1, 0, 0}}, {&ReadWriteLock::ReadUnlock, {0, 0, 0}},
+        {&ReadWriteLock::WriteLock, {0, 0, 1}},  {&ReadWriteLock::WriteUnlock, {0, 0, 0}},
+    };
+    int index = 0;
+    for (const Step& step : steps)
+    {
+        (lock.*step.operation)();
+        EXPECT_TRUE(FieldsOf(lock) == step.after) << "step " << index;
+        ++index;
+    }
+}
+
+TEST(ReadWriteLock, AWaitingWriterHoldsBackNewReadersAndItsUnlockLetsThemAllIn)
+{
+    ReadWriteLock lock;
+    std::atomic<int> writerIn{0};
+    std::atomic<int> readersIn{0};
+    std::atomic<bool> writerMayLeave{false};
+    lock.ReadLock();
+
+    // The writer waits for the active reader.
+    std::thread writer([&] {
+        ReadWriteLock::WriteScope scope(lock);
+        writerIn = 1;
+        WaitFor([&] { return writerMayLeave.load(); });
+    });
+    WaitFor([&] { return FieldsOf(lock).writers == 1; });
+
+    // Readers that come while the writer waits queue behind it.
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&] {
+            ReadWriteLock::ReadScope scope(lock);
+            ++readersIn;
+        });
+    WaitFor([&] { return FieldsOf(lock).waiting == 2; });
+    Thread::Sleep(0.01);
+    EXPECT_EQ(writerIn.load(), 0);
+    EXPECT_EQ(readersIn.load(), 0);
+    EXPECT_TRUE(FieldsOf(lock) == (LockWordFields{1, 2, 1}));
+
+    // The last reader out lets the writer in; the queued readers still wait.
+    lock.ReadUnlock();
+    WaitFor([&] { return writerIn.load() == 1; });
+    Thread::Sleep(0.01);
+    EXPECT_EQ(readersIn.load(), 0);
+
+    // The writer's unlock makes both waiting readers active at once.
+    writerMayLeave = true;
+    writer.join();
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(readersIn.load(), 2);
+    EXPECT_TRUE(FieldsOf(lock) == (LockWordFields{0, 0, 0}));
+}
+
+TEST(ReadWriteLock, WritersAreAloneAndReadersShareUnderContention)
+{
+    ReadWriteLock lock;
+    std::atomic<int> readersInside{0};
+    std::atomic<int> writersInside{0};
+    std::atomic<bool> overlap{false};
+    int64_t counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5000; ++i)
+            {
+                if ((i + t) % 4 == 0)
+                {
+                    ReadWriteLock::WriteScope scope(lock);
+                    if (++writersInside != 1 || readersInside.load() != 0)
+                        overlap = true;
+                    ++counter;
+                    --writersInside;
+                }
+                else
+                {
+                    ReadWriteLock::ReadScope scope(lock);
+                    ++readersInside;
+                    if (writersInside.load() != 0)
+                        overlap = true;
+                    --readersInside;
+                }
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_FALSE(overlap.load());
+    EXPECT_EQ(counter, 5000);
+    EXPECT_TRUE(FieldsOf(lock) == (LockWordFields{0, 0, 0}));
 }

@@ -216,6 +216,36 @@ TEST_F(PersistentManagerLoadTest, AwakeInLoadOrderRunsTheQueuesAndSkipsDestroyed
     }
 }
 
+// An activation's objects awake queue by queue (game objects, transforms, ..., behaviours
+// last, ties among behaviours by instance ID, highest first: the earlier made), the other
+// queues in the order given; an object that an earlier awake destroyed is skipped.
+TEST_F(PersistentManagerLoadTest, ActivatedObjectsAwakeInQueueOrder)
+{
+    LoadedObjectQueues::SetCategoryClassOverride("MonoBehaviour", TypeOf<SerTestLightmaps>());
+    SerTestNode* node = MakeTestObject<SerTestNode>();
+    SerTestLightmaps* behaviourA = MakeTestObject<SerTestLightmaps>();
+    SerTestTransform* transform = MakeTestObject<SerTestTransform>();
+    SerTestLightmaps* behaviourB = MakeTestObject<SerTestLightmaps>();
+    SerTestNode* doomed = MakeTestObject<SerTestNode>();
+    SerTestGameObject* gameObject = MakeTestObject<SerTestGameObject>();
+    const int32_t doomedID = doomed->GetInstanceID();
+    SerTestNode::s_OnAwakeAfterLoad = [&](SerTestNode* awoken) {
+        if (awoken == node)
+            DestroySingleObject(PPtrToObject(doomedID));
+    };
+    Object* queued[] = {node, behaviourA, transform, behaviourB, doomed, gameObject};
+    EXPECT_TRUE(GetPersistentManager().AwakeInLoadOrder(queued, 6, kActivateAwakeFromLoad));
+    LoadedObjectQueues::SetCategoryClassOverride("MonoBehaviour", nullptr);
+
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"SerTestGameObject", gameObject->GetInstanceID()}, {"SerTestTransform", transform->GetInstanceID()},
+        {"SerTestNode", node->GetInstanceID()},             {"LightmapSettings", behaviourA->GetInstanceID()},
+        {"LightmapSettings", behaviourB->GetInstanceID()}};
+    EXPECT_EQ(expected, SerTestNode::s_AwakeLog);
+    EXPECT_EQ(kActivateAwakeFromLoad, behaviourA->m_LastAwakeMode);
+    EXPECT_EQ(PPtrToObject(doomedID), nullptr);
+}
+
 // Filling the awake queues in one go sorts every object into the queue, and the place in it,
 // that adding them one at a time gives.
 TEST_F(PersistentManagerLoadTest, AddingAllAtOnceQueuesLikeAddingOneByOne)

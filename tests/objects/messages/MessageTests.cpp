@@ -68,18 +68,22 @@ TEST(MessageIdentifier, ConflictingDeclarationsAreLogged)
     MessageIdentifier otherOptions("OnThing", 5, TypeOf<int>());
     MessageIdentifier otherType("OnThing", 1, TypeOf<float>());
     MessageIdentifier otherScriptName("OnThing", 1, TypeOf<int>(), "ThingArgs");
+    MessageIdentifier otherTypeAndScriptName("OnThing", 1, TypeOf<float>(), "ThingArgs");
     MessageIdentifier fine("OnOther", 0);
-    std::vector<MessageIdentifier*> list{&first, &otherOptions, &otherType, &otherScriptName, &fine};
+    std::vector<MessageIdentifier*> list{&first, &otherOptions, &otherType, &otherScriptName, &otherTypeAndScriptName, &fine};
     LogCapture log;
     MessageIdentifier::RegisterMessages(list);
     EXPECT_EQ(log.Count("There are conflicting options of the message: OnThing"), 1u) << log.Text();
+    // One line for the other type, one for the other script name, two for the declaration
+    // that differs in both.
     EXPECT_EQ(log.Count("There are conflicting definitions of the message: OnThing. The parameter of one message has to be the same across all definitions of that message."),
-              2u)
+              4u)
         << log.Text();
     // Every declaration keeps an ID of its own.
     EXPECT_EQ(fine.messageID, 0);
-    std::vector<int> ids{first.messageID, otherOptions.messageID, otherType.messageID, otherScriptName.messageID};
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+    std::vector<int> ids{first.messageID, otherOptions.messageID, otherType.messageID, otherScriptName.messageID,
+                         otherTypeAndScriptName.messageID};
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(MessageIdentifier, GlobalMessagesHaveTheirIDs)

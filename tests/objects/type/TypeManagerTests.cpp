@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/logging/LogCallbacks.h"
 #include "objects/type/TypeManager.h"
 #include "support/LogCapture.h"
 
@@ -124,12 +125,20 @@ TEST_F(ExampleTree, IsOfTypeIsARangeTest)
         EXPECT_EQ(gm.ContainsIndex(i), i >= 5 && i < 9) << i;
 }
 
+std::vector<int> gReportedModes;
+void RecordMode(const LogEntry& entry, LogType, bool) { gReportedModes.push_back(entry.mode); }
+
 TEST_F(ExampleTree, DuplicateClassIDIsLoggedAndTheLaterRecordWins)
 {
     Register({0, 1, 2, 3, 4, 5, 6, 7, 8});
     RuntimeTypeInfo impostor = {};
     LogCapture log;
+    gReportedModes.clear();
+    GetLogCallbacks().Register(&RecordMode);
     registry.RegisterRuntimeType(MakeRegistration(&impostor, "TagManagerTwin", 78, &Named("GlobalGameManager")));
+    GetLogCallbacks().Unregister(&RecordMode);
+    // A class-ID conflict is one of the fatal conditions.
+    EXPECT_EQ(gReportedModes, (std::vector<int>{kLogFatalError}));
     EXPECT_EQ(log.Count("ClassID 78 (TagManagerTwin) conflicts with that of another class (TagManager). Please resolve the conflict."), 1u)
         << log.Text();
     EXPECT_EQ(log.Levels().size(), 1u);
