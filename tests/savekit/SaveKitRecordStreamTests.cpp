@@ -631,6 +631,18 @@ TEST_F(SaveKitRecordTest, TypedCollectionsRoundTrip)
     const Bytes8 threeInts = Cat({Int32Bytes(3), Int32Bytes(1), Int32Bytes(2), Int32Bytes(3)});
     EXPECT_EQ(RaisedBy([&] { ReaderOver(threeInts)->ReadArrayInto<int32_t>(SaveKitTypeRegistry::GetType(TypeOps::Of<int32_t>()), two); }),
               "System.IndexOutOfRangeException");
+
+    // Without a serializer the into reads say so in their own words, per element, and fill nothing.
+    const std::string intoError = std::string(savekit::text::kNoReadIntoSerializerOpen) + "System.Int32" + savekit::text::kNoReadIntoSerializerClose;
+    (*two)[0] = 9;
+    TheWorld().errors.clear();
+    ReaderOver(Cat({Int32Bytes(2), Int32Bytes(1), Int32Bytes(2)}))->ReadArrayInto<int32_t>(Ref<SaveKitTypeSerializer>(), two);
+    EXPECT_EQ(TheWorld().errors, (std::vector<std::string>{intoError, intoError}));
+    EXPECT_EQ((*two)[0], 9);
+    TheWorld().errors.clear();
+    ReaderOver(Int32Bytes(5))->Read<int32_t>(Ref<SaveKitTypeSerializer>());
+    ASSERT_EQ(TheWorld().errors.size(), 1u);
+    EXPECT_NE(TheWorld().errors[0], intoError);
 }
 
 TEST_F(SaveKitRecordTest, MultiDimensionalArrays)

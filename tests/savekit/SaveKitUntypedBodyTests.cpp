@@ -170,6 +170,57 @@ TEST_F(SaveKitUntypedTest, ListsAndDictionariesMatchTheTypedBodies)
     EXPECT_EQ(writer->storage->GetBytes()->Length(), 0);
 }
 
+TEST_F(SaveKitUntypedTest, SetsQueuesAndStacksTakeTheListBodyOfTheirTypedWrites)
+{
+    auto set = G::HashSet<Ref<String>>::New();
+    set->Add(S("x"));
+    set->Add(S("yz"));
+    auto queue = G::Queue<int32_t>::New();
+    auto stack = G::Stack<int32_t>::New();
+    for (int32_t v : {4, 5, 6})
+    {
+        queue->Enqueue(v);
+        stack->Push(v);
+    }
+    struct Case
+    {
+        const char* name;
+        Ref<System::Object> collection;
+        uint8_t code;
+        Ref<SaveKitTypeSerializer> serializer;
+        UntypedBytes typed;
+    };
+    const Case cases[] = {
+        {"hash set", Ref<System::Object>(set), format::kHashSet, SerializerOf<Ref<String>>(),
+         UntypedWritten([&](Ref<SaveKitWriter> w) { w->Write(set); })},
+        {"queue", Ref<System::Object>(queue), format::kQueue, SerializerOf<int32_t>(),
+         UntypedWritten([&](Ref<SaveKitWriter> w) { w->Write(queue); })},
+        {"stack", Ref<System::Object>(stack), format::kStack, SerializerOf<int32_t>(),
+         UntypedWritten([&](Ref<SaveKitWriter> w) { w->Write(stack); })},
+    };
+    for (const Case& c : cases)
+    {
+        const UntypedBytes body = UntypedWritten([&](Ref<SaveKitWriter> w) { w->WriteListUntyped(c.collection, c.serializer); });
+        EXPECT_EQ(body, c.typed) << c.name;
+        Ref<System::Object> read = UntypedReader(body)->ReadListUntyped(c.serializer, c.code);
+        ASSERT_NE(read.Get(), nullptr) << c.name;
+        EXPECT_EQ(read->GetClass(), c.collection->GetClass()) << c.name;
+        // Written again, the collection read gives the same body: same elements, same order.
+        EXPECT_EQ(UntypedWritten([&](Ref<SaveKitWriter> w) { w->WriteListUntyped(read, c.serializer); }), body) << c.name;
+    }
+    EXPECT_EQ(Hex(cases[2].typed), "00 03 00 00 00 04 00 00 00 05 00 00 00 06 00 00 00");   // bottom first
+    auto readStack = cilnat::Cast<G::Stack<int32_t>>(UntypedReader(cases[2].typed)->ReadListUntyped(SerializerOf<int32_t>(), format::kStack));
+    EXPECT_EQ(readStack->Pop(), 6);
+    EXPECT_TRUE(cilnat::Cast<G::HashSet<Ref<String>>>(UntypedReader(cases[0].typed)->ReadListUntyped(SerializerOf<Ref<String>>(), format::kHashSet))
+                    ->Contains(S("yz")));
+
+    // Not a collection of those kinds: the class library's invalid cast, nothing written.
+    Ref<SaveKitWriter> writer = SaveKitWriter::Create(UntypedMemory());
+    EXPECT_EQ(RaisedBy([&] { writer->WriteListUntyped(Ref<System::Object>(S("not a list")), SerializerOf<Ref<String>>()); }),
+              "System.InvalidCastException");
+    EXPECT_EQ(writer->storage->GetBytes()->Length(), 0);
+}
+
 TEST_F(SaveKitUntypedTest, DamagedUntypedBodiesFailAtOnce)
 {
     struct Case

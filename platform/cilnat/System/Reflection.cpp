@@ -251,7 +251,82 @@ Ref<Type> TypeOps::GetType(Ref<String> name)
             if (klass->fullName == text || FullName(klass) == text)
                 return Of(klass);
     }
-    return nullptr;
+    // Arrays and closed generic types are made on demand: they are found through their
+    // element type or their definition and arguments.
+    return ConstructedType(text, assembly);
+}
+
+namespace
+{
+Ref<Type> ByName(const std::string& name, const std::string& assembly)
+{
+    return TypeOps::GetType(String::New(assembly.empty() ? name : name + ", " + assembly));
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+} // namespace
+
+Ref<Type> TypeOps::ConstructedType(const std::string& text, const std::string& assembly)
+{
+    if (text.empty() || text.back() != ']')
+        return nullptr;
+    // The bracket that opens the last group: "[]" or "[,]" makes an array, any other group
+    // (after a "`N" definition name) the type arguments.
+    size_t open = std::string::npos;
+    size_t depth = 0;
+    for (size_t i = text.size(); i-- > 0;)
+    {
+        if (text[i] == ']')
+            ++depth;
+        else if (text[i] == '[' && --depth == 0)
+        {
+            open = i;
+            break;
+        }
+    }
+    if (open == std::string::npos || open == 0)
+        return nullptr;
+    const std::string inner = text.substr(open + 1, text.size() - open - 2);
+    const std::string head = text.substr(0, open);
+    if (inner.find_first_not_of(',') == std::string::npos)
+    {
+        Ref<Type> element = ByName(head, assembly);
+        if (element.Get() == nullptr && !assembly.empty())
+            element = ByName(head, std::string());
+        return element.Get() == nullptr ? nullptr : Of(cilnat::GetArrayClass(element->m_Impl, uint32_t(inner.size() + 1)));
+    }
+    // Arguments at the top level of the group, each a bare name or "[name, assembly]".
+    std::vector<Ref<Type>> arguments;
+    size_t start = 0;
+    depth = 0;
+    for (size_t i = 0; i <= inner.size(); ++i)
+    {
+        if (i < inner.size() && inner[i] == '[')
+            ++depth;
+        else if (i < inner.size() && inner[i] == ']')
+            --depth;
+        else if (i == inner.size() || (inner[i] == ',' && depth == 0))
+        {
+            std::string argument = Trimmed(inner.substr(start, i - start));
+            if (argument.size() >= 2 && argument.front() == '[' && argument.back() == ']')
+                argument = Trimmed(argument.substr(1, argument.size() - 2));
+            Ref<Type> found = argument.empty() ? nullptr : GetType(String::New(argument));
+            if (found.Get() == nullptr)
+                return nullptr;
+            arguments.push_back(found);
+            start = i + 1;
+        }
+    }
+    Ref<Type> definition = ByName(head, assembly);
+    if (definition.Get() == nullptr || !definition->m_Impl->isGenericTypeDefinition ||
+        GenericArity(definition->m_Impl) != int32_t(arguments.size()))
+        return nullptr;
+    return MakeGenericType(definition, arguments);
 }
 
 const cilnat::MethodInfo* TypeOps::FindMethod(const cilnat::ClassInfo* klass, std::string_view name, BindingFlags flags)

@@ -147,6 +147,8 @@ struct TypeOps
     static std::string FullName(const cilnat::ClassInfo* klass);
     // By full name, optionally followed by ", AssemblyName"; null when not found.
     static cilnat::Ref<Type> GetType(cilnat::Ref<String> name);
+    // An array or closed generic type named by its full name (assembly part split off).
+    static cilnat::Ref<Type> ConstructedType(const std::string& text, const std::string& assembly);
 
     static const cilnat::MethodInfo* FindMethod(const cilnat::ClassInfo* klass, std::string_view name,
                                                 Reflection::BindingFlags flags);

@@ -473,7 +473,7 @@ void SaveKitSceneSaver::ReadMemberBlock(Ref<SaveKitReader> reader, Ref<SaveKitSa
         else if (known && code == format::kDictionary)
             value = reader->ReadDictionaryUntyped(first, second);
         else if (known && code >= format::kList && code <= format::kStack)
-            value = reader->ReadListUntyped(first);
+            value = reader->ReadListUntyped(first, code);
         else
             read = false;
         if (read)

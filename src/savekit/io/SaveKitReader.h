@@ -108,6 +108,9 @@ public:
     // kit cannot hold (their elements are read and dropped).
     CIL_METHOD(public, Ref<System::Array>, ReadArrayUntyped, (Ref<SaveKitTypeSerializer> serializer));
     CIL_METHOD(public, Ref<System::Object>, ReadListUntyped, (Ref<SaveKitTypeSerializer> serializer));
+    // The same body as a list's, into a new collection of the collection code's kind: list,
+    // hash set, queue or stack (the stored elements pushed in turn).
+    CIL_METHOD(public, Ref<System::Object>, ReadListUntyped, (Ref<SaveKitTypeSerializer> serializer, uint8_t collectionCode));
     CIL_METHOD(public, Ref<System::Object>, ReadDictionaryUntyped, (Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer));
 
     // One value through the serializer, decrypting first when the settings say so.

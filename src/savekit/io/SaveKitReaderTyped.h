@@ -138,7 +138,8 @@ void SaveKitReader::ReadInto(Ref<SaveKitTypeSerializer> serializer, const T& tar
     Decrypting([&](Ref<SaveKitReader> r) {
         if (serializer.Get() == nullptr)
         {
-            const std::string message = std::string(text::kNoSerializerOpen) + typed::DeclaredType<T>()->ToString()->ToUtf8() + text::kNoReadSerializerClose;
+            const std::string message =
+                std::string(text::kNoReadIntoSerializerOpen) + typed::DeclaredType<T>()->ToString()->ToUtf8() + text::kNoReadIntoSerializerClose;
             TolvaEngine::Debug::LogError(System::String::New(message));
         }
         else
@@ -210,13 +211,7 @@ void SaveKitReader::ReadArrayInto(Ref<SaveKitTypeSerializer> serializer, Ref<cil
     Decrypting([&](Ref<SaveKitReader> r) {
         const int32_t count = r->ReadCount("array count");
         for (int32_t i = 0; i < count; ++i)
-        {
-            T& slot = (*target)[i];   // IndexOutOfRangeException past the target's end
-            if (serializer.Get() == nullptr)
-                r->Read<T>(serializer);
-            else
-                serializer->ReadInto(r, typed::ToObject(slot));
-        }
+            r->ReadInto<T>(serializer, (*target)[i]);   // IndexOutOfRangeException past the target's end
         return 0;
     });
 }

@@ -78,17 +78,61 @@ void SaveKitWriter::WriteArrayUntyped(Ref<System::Array> array, Ref<SaveKitTypeS
     });
 }
 
-void SaveKitWriter::WriteListUntyped(Ref<Object> list, Ref<SaveKitTypeSerializer> serializer)
+void SaveKitWriter::WriteListUntyped(Ref<Object> collection, Ref<SaveKitTypeSerializer> serializer)
 {
-    ClassInfo* element = GenericArgument(list, cilnat::ClassSlot<G::ListBase>(), 0);
-    G::ListBase* items = static_cast<G::ListBase*>(list.Get());
-    const size_t size = SlotSize(element);
-    WriteBody([&](Ref<SaveKitWriter> w) {
-        w->binaryWriter->Write(uint8_t(0));
-        w->binaryWriter->Write(items->Count());
-        for (int32_t i = 0; i < items->Count(); ++i)
-            w->WriteValue(ElementAt(items->_items->Data() + size_t(i) * size, element), serializer);
+    ClassInfo* klass = collection->GetClass();
+    ClassInfo* definition = klass->genericDefinition;
+    if (definition == cilnat::ClassSlot<G::ListBase>())
+    {
+        ClassInfo* element = klass->genericArguments.at(0);
+        G::ListBase* items = static_cast<G::ListBase*>(collection.Get());
+        const size_t size = SlotSize(element);
+        WriteBody([&](Ref<SaveKitWriter> w) {
+            w->binaryWriter->Write(uint8_t(0));
+            w->binaryWriter->Write(items->Count());
+            for (int32_t i = 0; i < items->Count(); ++i)
+                w->WriteValue(ElementAt(items->_items->Data() + size_t(i) * size, element), serializer);
+        });
+        return;
+    }
+    if (definition != cilnat::ClassSlot<G::HashSetBase>() && definition != cilnat::ClassSlot<G::QueueBase>()
+        && definition != cilnat::ClassSlot<G::StackBase>())
+        cilnat::RaiseInvalidCast(klass, cilnat::ClassSlot<G::ListBase>());
+    ClassInfo* element = klass->genericArguments.at(0);
+    // The same body as a list's: a set in its enumeration order, a queue from its head, a
+    // stack from its bottom, so that pushing the stored elements in turn rebuilds it.
+    const bool known = erased::WithValueType(element, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        WriteBody([&](Ref<SaveKitWriter> w) {
+            auto write = [&](const T& item) { w->WriteValue(erased::ToObject(item, element), serializer); };
+            w->binaryWriter->Write(uint8_t(0));
+            if (definition == cilnat::ClassSlot<G::HashSetBase>())
+            {
+                auto* set = static_cast<G::HashSet<T>*>(collection.Get());
+                w->binaryWriter->Write(set->Count());
+                for (const T& item : *set)
+                    write(item);
+            }
+            else if (definition == cilnat::ClassSlot<G::QueueBase>())
+            {
+                auto* queue = static_cast<G::Queue<T>*>(collection.Get());
+                w->binaryWriter->Write(queue->Count());
+                queue->ForEach(write);
+            }
+            else
+            {
+                auto* stack = static_cast<G::Stack<T>*>(collection.Get());
+                w->binaryWriter->Write(stack->Count());
+                for (int32_t i = stack->Count() - 1; i >= 0; --i)
+                    write(stack->At(i));
+            }
+        });
     });
+    if (!known)
+    {
+        LogNoCollection(klass);
+        recordFailed = true;
+    }
 }
 
 void SaveKitWriter::WriteDictionaryUntyped(Ref<Object> dictionary, Ref<SaveKitTypeSerializer> keySerializer,
@@ -147,7 +191,9 @@ Ref<System::Array> SaveKitReader::ReadArrayUntyped(Ref<SaveKitTypeSerializer> se
     });
 }
 
-Ref<Object> SaveKitReader::ReadListUntyped(Ref<SaveKitTypeSerializer> serializer)
+Ref<Object> SaveKitReader::ReadListUntyped(Ref<SaveKitTypeSerializer> serializer) { return ReadListUntyped(serializer, format::kList); }
+
+Ref<Object> SaveKitReader::ReadListUntyped(Ref<SaveKitTypeSerializer> serializer, uint8_t collectionCode)
 {
     if (serializer.Get() == nullptr)
     {
@@ -156,16 +202,44 @@ Ref<Object> SaveKitReader::ReadListUntyped(Ref<SaveKitTypeSerializer> serializer
     }
     return Decrypting([&](Ref<SaveKitReader> r) {
         ClassInfo* element = serializer->type->m_Impl;
-        Ref<G::ListBase> list =
-            cilnat::NewObjectOfClass<G::ListBase>(cilnat::GenericInstance(cilnat::ClassSlot<G::ListBase>(), {element}));
         r->binaryReader->ReadByte();
         const int32_t count = r->ReadCount("collection count");
-        for (int32_t i = 0; i < count; ++i)
+        if (collectionCode == format::kList)
         {
-            Ref<Object> item = r->ReadValue(serializer);
-            StoreElement(list->AddSlot(element), element, item);
+            Ref<G::ListBase> list =
+                cilnat::NewObjectOfClass<G::ListBase>(cilnat::GenericInstance(cilnat::ClassSlot<G::ListBase>(), {element}));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Ref<Object> item = r->ReadValue(serializer);
+                StoreElement(list->AddSlot(element), element, item);
+            }
+            return Ref<Object>(list);
         }
-        return Ref<Object>(list);
+        // A set, a queue or a stack of the element's class, filled as its typed read fills it.
+        Ref<Object> made;
+        const bool known = erased::WithValueType(element, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            auto fill = [&]<template<class> class C, class Base>(auto add) {
+                Ref<C<T>> collection = erased::NewCollection<C, Base, T>(element);
+                for (int32_t i = 0; i < count; ++i)
+                    add(collection, erased::FromObject<T>(r->ReadValue(serializer), element));
+                made = Ref<Object>(collection);
+            };
+            if (collectionCode == format::kHashSet)
+                fill.template operator()<G::HashSet, G::HashSetBase>([](auto& c, const T& v) { c->Add(v); });
+            else if (collectionCode == format::kQueue)
+                fill.template operator()<G::Queue, G::QueueBase>([](auto& c, const T& v) { c->Enqueue(v); });
+            else
+                fill.template operator()<G::Stack, G::StackBase>([](auto& c, const T& v) { c->Push(v); });
+        });
+        if (!known)
+        {
+            // Read through and dropped, as a dictionary of types the kit cannot hold.
+            for (int32_t i = 0; i < count; ++i)
+                r->ReadValue(serializer);
+            LogNoCollection(element);
+        }
+        return made;
     });
 }
 

@@ -72,7 +72,8 @@ public:
     CIL_METHOD(public, void, WriteValue, (Ref<System::Object> value, Ref<SaveKitTypeSerializer> serializer));
     // Bodies of values whose types are known only at run time, element by element through
     // the serializers (encrypted as a whole when the settings say so): an array of any rank
-    // (rank, upper bounds, elements last index fastest), a list, a dictionary.
+    // (rank, upper bounds, elements last index fastest), a list (or a hash set, queue or stack,
+    // in the order its typed write takes), a dictionary.
     CIL_METHOD(public, void, WriteArrayUntyped, (Ref<System::Array> array, Ref<SaveKitTypeSerializer> serializer));
     CIL_METHOD(public, void, WriteListUntyped, (Ref<System::Object> list, Ref<SaveKitTypeSerializer> serializer));
     CIL_METHOD(public, void, WriteDictionaryUntyped, (Ref<System::Object> dictionary, Ref<SaveKitTypeSerializer> keySerializer, Ref<SaveKitTypeSerializer> valueSerializer));

@@ -549,6 +549,28 @@ TEST(ClassLibraryReflection, TypesMembersInvokeAndEnums)
               "System.Collections.Generic.List`1[System.Int32] is not a GenericTypeDefinition. ");
     EXPECT_EQ(TypeOps::GetType(String::New("TestNs.Shape, CilnatTests")).Get(), TypeOps::Of<TestNs::Shape>().Get());
     EXPECT_EQ(TypeOps::GetType(String::New("TestNs.Shape, OtherAssembly")).Get(), nullptr);
+    // Arrays and closed generic types by their names, assembly-qualified or not.
+    struct NamedType
+    {
+        const char* name;
+        System::Type* expected;
+    };
+    const NamedType named[] = {
+        {"System.Collections.Generic.List`1[System.Int32]", listType.Get()},
+        {"System.Collections.Generic.Dictionary`2[[System.String, mscorlib],[System.Int32, mscorlib]]",
+         TypeOps::Of<Dictionary<Ref<String>, int32_t>>().Get()},
+        {"System.Collections.Generic.HashSet`1[TestNs.Shape]", TypeOps::Of<HashSet<Ref<TestNs::Shape>>>().Get()},
+        {"System.Int32[]", TypeOps::Of<cilnat::Array<int32_t>>().Get()},
+        {"System.Collections.Generic.List`1[System.Int32][]", TypeOps::Of<cilnat::Array<Ref<List<int32_t>>>>().Get()},
+        {"System.Collections.Generic.List`1[NoSuch.Type]", nullptr},
+        {"System.Collections.Generic.List`1[System.Int32,System.Int32]", nullptr},
+        {"TestNs.Shape[System.Int32]", nullptr},
+        {"NoSuch.Type[]", nullptr},
+    };
+    for (const NamedType& n : named)
+        EXPECT_EQ(TypeOps::GetType(String::New(n.name)).Get(), n.expected) << n.name;
+    const std::string qualified = TypeOps::AssemblyQualifiedName(TypeOps::Of<Stack<int32_t>>()->m_Impl);
+    EXPECT_EQ(TypeOps::GetType(String::New(qualified)).Get(), TypeOps::Of<Stack<int32_t>>().Get()) << qualified;
 
     Ref<System::Type> shapeType = TypeOps::Of<TestNs::Square>();
     // Inherited instance members are found; statics of the base only with FlattenHierarchy.

@@ -13,9 +13,16 @@
 
 #include "api/math/Vector3.h"
 #include "api/transforms/Transform.h"
+#include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
+#include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "savekit/autosave/SaveKitSceneSaver.h"
+#include "savekit/io/SaveKitReader.h"
+#include "savekit/io/SaveKitWriter.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 #include "savekit/settings/SaveKitIdentifier.h"
 
@@ -31,6 +38,38 @@ using savekit::SaveKitSceneSaver;
 using TolvaEngine::GameObject;
 using TolvaEngine::Transform;
 using TolvaEngine::Vector3;
+
+namespace G = System::Collections::Generic;
+using Counts = G::Dictionary<Ref<System::String>, int32_t>;
+
+// A script whose collections of every kind are saved as members of its component block.
+class SceneSaverCollections : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(SceneSaverCollections, TolvaEngine::MonoBehaviour)
+public:
+    SceneSaverCollections() {}
+    CIL_FIELD(public, Ref<G::HashSet<Ref<System::String>>>, names);
+    CIL_FIELD(public, Ref<G::Queue<int32_t>>, queue);
+    CIL_FIELD(public, Ref<G::Stack<int32_t>>, stack);
+    CIL_FIELD(public, Ref<G::List<int32_t>>, list);
+    CIL_FIELD(public, Ref<Counts>, counts);
+    CIL_FIELD(public, Ref<cilnat::Array<int32_t>>, marks);
+};
+
+// The component's own body is empty: only its members are saved.
+class SceneSaverCollectionsSerializer : public savekit::SaveKitTypeSerializer
+{
+    CIL_CLASS(SceneSaverCollectionsSerializer, savekit::SaveKitTypeSerializer)
+public:
+    SceneSaverCollectionsSerializer() : SaveKitTypeSerializer(System::TypeOps::Of<SceneSaverCollections>()) {}
+    CIL_OVERRIDE_METHOD(public, void, Write, (Ref<System::Object>, Ref<savekit::SaveKitWriter>)) {}
+    CIL_OVERRIDE_METHOD(public, void, ReadInto, (Ref<savekit::SaveKitReader>, Ref<System::Object>)) {}
+};
+
+const EngineTests::TestScripts gCollectionScripts([](cilnat::ImageBuilder& image) {
+    image.Class<SceneSaverCollections>("", "SceneSaverCollections");
+    image.Class<SceneSaverCollectionsSerializer>("", "SceneSaverCollectionsSerializer");
+});
 
 class SceneSaverTest : public EngineTest
 {
@@ -268,6 +307,65 @@ TEST_F(SceneSaverTest, AMemberBlockWithAnUnknownIdIsSkippedAndTheNextReads)
     m_Saver->Load();
     EXPECT_EQ(t->get_localScale(), Vector3(3, 3, 3));
     EXPECT_EQ(t->get_localPosition(), Vector3(7, 8, 9));
+    EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
+}
+
+// Members of every collection kind are found by their type names and come back as
+// collections of their own kinds, in order.
+TEST_F(SceneSaverTest, CollectionMembersComeBackAsTheirOwnKinds)
+{
+    savekit::SaveKitTypeRegistry::Add(cilnat::NewObject<SceneSaverCollectionsSerializer>());
+    Ref<SceneSaverCollections> script = m_B->get_gameObject()->AddComponent<SceneSaverCollections>();
+    script->names = G::HashSet<Ref<System::String>>::New();
+    script->names->Add(Str("x"));
+    script->queue = G::Queue<int32_t>::New();
+    script->stack = G::Stack<int32_t>::New();
+    for (int32_t v : {4, 5, 6})
+    {
+        script->queue->Enqueue(v);
+        script->stack->Push(v);
+    }
+    script->list = G::List<int32_t>::New();
+    script->list->Add(7);
+    script->counts = Counts::New();
+    script->counts->Add(Str("k"), 9);
+    script->marks = cilnat::Array<int32_t>::New(2);
+    (*script->marks)[1] = 3;
+    Ref<SaveKitSavedComponent> info = cilnat::NewObject<SaveKitSavedComponent>(script, m_B);
+    info->set_save(true);
+    m_B->AddComponentInfo(info);
+    info->AddChild(Str("names"), System::TypeOps::Of<G::HashSet<Ref<System::String>>>(), false)->set_save(true);
+    info->AddChild(Str("queue"), System::TypeOps::Of<G::Queue<int32_t>>(), false)->set_save(true);
+    info->AddChild(Str("stack"), System::TypeOps::Of<G::Stack<int32_t>>(), false)->set_save(true);
+    info->AddChild(Str("list"), System::TypeOps::Of<G::List<int32_t>>(), false)->set_save(true);
+    info->AddChild(Str("counts"), System::TypeOps::Of<Counts>(), false)->set_save(true);
+    info->AddChild(Str("marks"), System::TypeOps::Of<cilnat::Array<int32_t>>(), false)->set_save(true);
+    const Raised saving = Catch([&] { m_Saver->Save(); });
+    ASSERT_TRUE(saving.className.empty()) << saving.className << ": " << saving.message;
+    script->names = nullptr;
+    script->queue = nullptr;
+    script->stack = nullptr;
+    script->list = nullptr;
+    script->counts = nullptr;
+    script->marks = nullptr;
+    const Raised loading = Catch([&] { m_Saver->Load(); });
+    ASSERT_TRUE(loading.className.empty()) << loading.className << ": " << loading.message;
+    ASSERT_NE(script->names.Get(), nullptr);
+    EXPECT_TRUE(script->names->Contains(Str("x")));
+    ASSERT_NE(script->queue.Get(), nullptr);
+    EXPECT_EQ(script->queue->Peek(), 4);
+    ASSERT_NE(script->stack.Get(), nullptr);
+    EXPECT_EQ(script->stack->Count(), 3);
+    EXPECT_EQ(script->stack->Peek(), 6);
+    ASSERT_NE(script->list.Get(), nullptr);
+    EXPECT_EQ((*script->list)[0], 7);
+    ASSERT_NE(script->counts.Get(), nullptr);
+    int32_t count = 0;
+    EXPECT_TRUE(script->counts->TryGetValue(Str("k"), count));
+    EXPECT_EQ(count, 9);
+    ASSERT_NE(script->marks.Get(), nullptr);
+    ASSERT_EQ(script->marks->Length(), 2);
+    EXPECT_EQ((*script->marks)[1], 3);
     EXPECT_TRUE(SaveKitLoggedErrors().empty()) << SaveKitLoggedErrors()[0];
 }
 
