@@ -34,6 +34,7 @@
 #include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/display/DisplayManager.h"
 #include "shell/display/DisplaySurfaceGLES.h"
+#include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/sensors/MotionSensors.h"
 #include "shell/view/TolvaView.h"
 
@@ -144,6 +145,7 @@ bool TolvaAppController::DidFinishLaunching(const PropertyList& options)
         main->CreateWithWindow(m_Window.Get(), m_TolvaView.Get());
     CreateUI();
     PreStartTolva();
+    KeyboardDelegate::Initialize();
     return true;
 }
 
