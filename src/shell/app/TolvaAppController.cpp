@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+#include "apple/Device.h"
 #include "apple/DisplayLink.h"
 #include "apple/EAGLContext.h"
 #include "apple/LocalNotification.h"
@@ -135,6 +136,8 @@ bool TolvaAppController::DidFinishLaunching(const PropertyList& options)
     PrintLine("-> applicationDidFinishLaunching()");
     if (const PropertyList* notification = options.Find("UIApplicationLaunchOptionsLocalNotificationKey"))
         AddReceivedLocalNotification(LocalNotification(*notification));
+    if (!Device::IsGeneratingDeviceOrientationNotifications())
+        Device::BeginGeneratingDeviceOrientationNotifications();
     GetShellEngine().LaunchInit(GetShellBundlePath());
     SelectRenderingAPI();
     TolvaRenderingView::InitializeForAPI(GetShellState().renderingAPI);
