@@ -14,6 +14,7 @@ std::string gMachineModel;
 std::atomic<bool> gIdleTimerEnabled{true};
 std::atomic<int> gIdiom{0};
 std::atomic<void (*)(bool)> gIdleTimerObserver{nullptr};
+std::atomic<bool> gGeneratingOrientationNotifications{false};
 } // namespace
 
 std::string Device::GetName()
@@ -92,4 +93,19 @@ int Device::GetUserInterfaceIdiom()
 void Device::SetUserInterfaceIdiom(int idiom)
 {
     gIdiom.store(idiom);
+}
+
+bool Device::IsGeneratingDeviceOrientationNotifications()
+{
+    return gGeneratingOrientationNotifications.load(std::memory_order_acquire);
+}
+
+void Device::BeginGeneratingDeviceOrientationNotifications()
+{
+    gGeneratingOrientationNotifications.store(true, std::memory_order_release);
+}
+
+void Device::EndGeneratingDeviceOrientationNotifications()
+{
+    gGeneratingOrientationNotifications.store(false, std::memory_order_release);
 }

@@ -31,4 +31,10 @@ bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
 // Told of every change (the windowed mode maps it to the screen saver); null removes it.
 void SetIdleTimerObserver(void (*observer)(bool enabled));
+
+// Device-orientation notices: a desktop has no orientation sensor, so none is ever posted;
+// only whether they were asked for is kept.
+bool IsGeneratingDeviceOrientationNotifications();
+void BeginGeneratingDeviceOrientationNotifications();
+void EndGeneratingDeviceOrientationNotifications();
 }

@@ -22,7 +22,8 @@ void ShowShellKeyboard() { TolvaKeyboardShow(); }
 KeyboardState ReadShellKeyboard()
 {
     KeyboardState state;
-    state.exists = KeyboardDelegate::Exists();
+    // The delegate exists from launch; a keyboard exists once it was given parameters.
+    state.exists = KeyboardDelegate::Exists() && KeyboardDelegate::Instance()->GetInputView() != nullptr;
     if (!state.exists)
         return state;
     KeyboardDelegate& keyboard = *KeyboardDelegate::Instance();
@@ -38,7 +39,8 @@ KeyboardState ReadShellKeyboard()
 
 bool TypeOnShellKeyboard(const std::u16string& text)
 {
-    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance()->GetInputView()->Type(text);
+    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance()->GetInputView() != nullptr &&
+           KeyboardDelegate::Instance()->GetInputView()->Type(text);
 }
 
 bool TapShellKeyboardDone(bool cancel)

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+#include "apple/Device.h"
 #include "apple/DisplayLink.h"
 #include "apple/EAGLContext.h"
 #include "apple/LocalNotification.h"
@@ -34,6 +35,7 @@
 #include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/display/DisplayManager.h"
 #include "shell/display/DisplaySurfaceGLES.h"
+#include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/sensors/MotionSensors.h"
 #include "shell/view/TolvaView.h"
 
@@ -134,6 +136,8 @@ bool TolvaAppController::DidFinishLaunching(const PropertyList& options)
     PrintLine("-> applicationDidFinishLaunching()");
     if (const PropertyList* notification = options.Find("UIApplicationLaunchOptionsLocalNotificationKey"))
         AddReceivedLocalNotification(LocalNotification(*notification));
+    if (!Device::IsGeneratingDeviceOrientationNotifications())
+        Device::BeginGeneratingDeviceOrientationNotifications();
     GetShellEngine().LaunchInit(GetShellBundlePath());
     SelectRenderingAPI();
     TolvaRenderingView::InitializeForAPI(GetShellState().renderingAPI);
@@ -144,6 +148,7 @@ bool TolvaAppController::DidFinishLaunching(const PropertyList& options)
         main->CreateWithWindow(m_Window.Get(), m_TolvaView.Get());
     CreateUI();
     PreStartTolva();
+    KeyboardDelegate::Initialize();
     return true;
 }
 

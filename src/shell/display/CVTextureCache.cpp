@@ -80,6 +80,20 @@ uint32_t GetGLTextureFromCVTextureCache(CVOpenGLESTexture* texture)
     return texture != nullptr ? texture->GetName() : 0;
 }
 
+Retained<CVPixelBuffer> CreateCVPixelBuffer(int32_t width, int32_t height)
+{
+    return CVPixelBuffer::Create(width, height);
+}
+
+Retained<CVOpenGLESTexture> CreateCVTextureFromNewPixelBuffer(CVOpenGLESTextureCache* cache, int32_t width, int32_t height,
+                                                              Retained<CVPixelBuffer>* pixelBuffer)
+{
+    *pixelBuffer = CreateCVPixelBuffer(width, height);
+    if (!*pixelBuffer)
+        return nullptr;
+    return CreateTextureFromCVTextureCache(cache, pixelBuffer->Get(), width, height);
+}
+
 int64_t GetTextureFromCVTextureCache(CVOpenGLESTexture* texture)
 {
     if (texture == nullptr || IsMetalSelected())

@@ -19,6 +19,12 @@ void FlushCVTextureCache(CVOpenGLESTextureCache* cache);
 Retained<CVOpenGLESTexture> CreateTextureFromCVTextureCache(CVOpenGLESTextureCache* cache, CVPixelBuffer* image,
                                                             int32_t width, int32_t height);
 uint32_t GetGLTextureFromCVTextureCache(CVOpenGLESTexture* texture);
+// A BGRA pixel buffer of the size for a render target; null for a size it cannot hold.
+Retained<CVPixelBuffer> CreateCVPixelBuffer(int32_t width, int32_t height);
+// A new pixel buffer of the size (into `pixelBuffer`) and a texture of it through the cache;
+// null when either cannot be made.
+Retained<CVOpenGLESTexture> CreateCVTextureFromNewPixelBuffer(CVOpenGLESTextureCache* cache, int32_t width, int32_t height,
+                                                              Retained<CVPixelBuffer>* pixelBuffer);
 int64_t GetTextureFromCVTextureCache(CVOpenGLESTexture* texture);
 
 struct CMVideoSampling

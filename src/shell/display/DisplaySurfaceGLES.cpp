@@ -8,6 +8,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "shell/app/ShellAssert.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/display/CVTextureCache.h"
 #include "shell/display/DisplayManager.h"
 #include "shell/display/ShellGLES.h"
 #include "shell/engine/RenderingSurfaceBridge.h"
@@ -112,6 +113,35 @@ EAGLContext* MainDisplayContext()
 {
     return TolvaMainDisplayContextGLES();
 }
+
+// The surface record holds the CoreVideo objects by one reference each.
+template<class Object>
+void ReleaseHeld(void*& object)
+{
+    if (object != nullptr)
+        static_cast<Object*>(object)->Release();
+    object = nullptr;
+}
+
+// A target colour whose storage is a pixel buffer's texture: a new cache, a pixel buffer of
+// the target size and its texture. Without a texture (a failed cache prints its error) the
+// caller makes a plain texture.
+void MakeTargetFromTextureCache(TolvaDisplaySurfaceGLES* surface)
+{
+    TolvaDisplaySurfaceBase& base = surface->base;
+    Retained<CVOpenGLESTextureCache> cache = CreateCVTextureCache();
+    if (!cache)
+        return;
+    Retained<CVPixelBuffer> pixels;
+    Retained<CVOpenGLESTexture> texture =
+        CreateCVTextureFromNewPixelBuffer(cache.Get(), int32_t(base.targetWidth), int32_t(base.targetHeight), &pixels);
+    base.textureCache = cache.Detach();
+    if (!texture)
+        return;
+    surface->targetColorTexture = GetGLTextureFromCVTextureCache(texture.Get());
+    base.pixelBuffer = pixels.Detach();
+    base.textureCacheTexture = texture.Detach();
+}
 } // namespace
 
 const SurfaceFeaturesGLES& GetSurfaceFeaturesGLES()
@@ -198,8 +228,10 @@ void DestroyTargetColorBufferGLES(TolvaDisplaySurfaceGLES* surface)
     surface->targetColorTexture = 0;
     BindFramebufferGLES(0, 0);
     BindFramebufferGLES(1, 0);
-    // No texture cache is made on this platform: its three objects stay null.
-    base.textureCacheTexture = base.pixelBuffer = base.textureCache = nullptr;
+    // The cache's texture deletes its GL texture with it.
+    ReleaseHeld<CVOpenGLESTexture>(base.textureCacheTexture);
+    ReleaseHeld<CVPixelBuffer>(base.pixelBuffer);
+    ReleaseHeld<CVOpenGLESTextureCache>(base.textureCache);
     DeleteFramebuffer(surface->targetFramebuffer);
     DeleteRenderbuffer(surface->msaaColorRenderbuffer);
     DeleteFramebuffer(surface->msaaFramebuffer);
@@ -213,9 +245,11 @@ void CreateTargetColorBufferGLES(TolvaDisplaySurfaceGLES* surface)
     const bool needTarget = base.targetWidth != base.systemWidth || base.targetHeight != base.systemHeight || base.useTextureCache != 0;
     if (needTarget)
     {
-        // The texture cache is not available to surfaces here: the target is a plain texture,
-        // as after a failed cache.
-        ShellGL().glGenTextures(1, &surface->targetColorTexture);
+        if (base.useTextureCache != 0)
+            MakeTargetFromTextureCache(surface);
+        const bool fromCache = base.textureCacheTexture != nullptr;
+        if (!fromCache)
+            ShellGL().glGenTextures(1, &surface->targetColorTexture);
         GLint previous = 0;
         ShellGL().glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         ShellGL().glBindTexture(GL_TEXTURE_2D, surface->targetColorTexture);
@@ -223,8 +257,9 @@ void CreateTargetColorBufferGLES(TolvaDisplaySurfaceGLES* surface)
         ShellGL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         ShellGL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         ShellGL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        ShellGL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(base.targetWidth), GLsizei(base.targetHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        if (!fromCache)
+            ShellGL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(base.targetWidth), GLsizei(base.targetHeight), 0, GL_RGBA,
+                                   GL_UNSIGNED_BYTE, nullptr);
         ShellGL().glBindTexture(GL_TEXTURE_2D, GLuint(previous));
         ShellGL().glGenFramebuffers(1, &surface->targetFramebuffer);
         BindFramebufferGLES(0, surface->targetFramebuffer);

@@ -50,6 +50,17 @@ const Bundle& AssetCatalogFileSystemHandler::GetBundle() const
     return m_Bundle != nullptr ? *m_Bundle : GetMainBundle();
 }
 
+Retained<DataAsset> AssetCatalogFileSystemHandler::LookUp(const core::string& name) const
+{
+    // Data assets came with system 9.0; an older system has no catalog to read.
+    if (CompareSystemVersions(Device::GetSystemVersion().c_str(), "9.0") < 0)
+    {
+        PrintConsole("Asset catalog file system is since iOS9 (path: \"%s\")", name.c_str());
+        return nullptr;
+    }
+    return DataAsset::Create(GetBundle(), name.c_str());
+}
+
 core::string AssetCatalogFileSystemHandler::AssetNameOf(const char* path) const
 {
     if (path == nullptr)
@@ -66,12 +77,6 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, FileAccessMode 
 {
     if (mode != kFileRead)
         return false;
-    // Data assets came with system 9.0; an older system has no catalog to read.
-    if (CompareSystemVersions(Device::GetSystemVersion().c_str(), "9.0") < 0)
-    {
-        PrintConsole("Asset catalog file system is since iOS9 (path: \"%s\")", entry.path);
-        return false;
-    }
     const core::string name = AssetNameOf(entry.path);
     if (!DataAsset::IsAcceptableName(name.c_str()))
     {
@@ -82,7 +87,7 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, FileAccessMode 
         }
         return false;
     }
-    Retained<DataAsset> asset = DataAsset::Create(GetBundle(), name.c_str());
+    Retained<DataAsset> asset = LookUp(name);
     if (!asset)
         return false;
     AssetCatalogFile* file = TOLVA_NEW(AssetCatalogFile, kMemFile)();
@@ -156,7 +161,7 @@ uint64_t AssetCatalogFileSystemHandler::Size(FileSystemEntry& entry)
 {
     if (AssetCatalogFile* file = OpenFileOf(entry))
         return file->length;
-    Retained<DataAsset> asset = DataAsset::Create(GetBundle(), AssetNameOf(entry.path).c_str());
+    Retained<DataAsset> asset = LookUp(AssetNameOf(entry.path));
     return asset ? asset->GetData().size() : 0;
 }
 
@@ -183,5 +188,5 @@ bool AssetCatalogFileSystemHandler::GetRealPath(const char*, FileSystemEntry& ou
 
 bool AssetCatalogFileSystemHandler::Exists(const char* path)
 {
-    return bool(DataAsset::Create(GetBundle(), AssetNameOf(path).c_str()));
+    return bool(LookUp(AssetNameOf(path)));
 }

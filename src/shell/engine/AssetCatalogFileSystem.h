@@ -5,11 +5,14 @@
 // Opening, reading, seeking, sizing and existence queries work; every operation that would
 // change, list or inspect files refuses (error code 15 where the operation has an entry).
 // A name that would leave the catalog (absolute, or with a ".." segment) names no asset. A
-// system older than 9.0 has no data assets: opening prints a console line and fails.
+// system older than 9.0 has no data assets: every lookup (open, size, existence) prints a
+// console line with the asset name and finds nothing.
+#include "apple/RefCounted.h"
 #include "core/strings/String.h"
 #include "files/vfs/FileSystemHandler.h"
 
 class Bundle;
+class DataAsset;
 
 class AssetCatalogFileSystemHandler : public FileSystemHandler
 {
@@ -58,6 +61,8 @@ public:
 
 private:
     const Bundle& GetBundle() const;
+    // The named data asset with its data; null when there is none.
+    Retained<DataAsset> LookUp(const core::string& name) const;
     core::string m_Prefix;
     const Bundle* m_Bundle;
 };

@@ -29,6 +29,7 @@
 #include "player/init/PlayerStartup.h"
 #include "player/input/InputManager.h"
 #include "player/loop/PlayerLoop.h"
+#include "player/platform/ScreenManager.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "player/time/TimeManager.h"
@@ -180,6 +181,9 @@ void PlayerGraphicsStartup()
     if (InitializeGfxDevice() == nullptr)
         ExitWithStartupFailure(kGfxDeviceInitFailedMessage, std::string("the ") + TriedGraphicsDeviceName() +
                                                                 " graphics device was tried and could not be made; -null-gfx-device runs without graphics");
+    // The screen's lower-resolution blit texture exists from the device on (kept by the
+    // screen manager).
+    GetScreenManager().GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure(kGfxInitFailedMessage);
     TolvaStartMotionUpdates();

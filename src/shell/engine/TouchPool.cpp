@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "apple/Device.h"
 #include "apple/UIScreen.h"
 #include "apple/UIView.h"
 #include "core/logging/Log.h"
@@ -327,7 +328,8 @@ void ShutdownTouchInput()
 {
     ResetTouchPool();
     ClearAccelerationEvents();
-    // Device-orientation notices are never generated on this platform: nothing to stop.
+    if (Device::IsGeneratingDeviceOrientationNotifications())
+        Device::EndGeneratingDeviceOrientationNotifications();
     if (&GetTouchInput() == &gShellTouchInput)
         SetTouchInput(nullptr);
 }

@@ -266,6 +266,9 @@ void KeyboardDelegate::SystemHideKeyboard()
 
 void KeyboardDelegate::PositionInput(const geom::Rect& keyboard, double x, double y)
 {
+    // The delegate exists from launch: before the first parameters there is nothing to place.
+    if (m_EditView == nullptr)
+        return;
     const UIView* main = TolvaGetMainView();
     const geom::EdgeInsets insets = main != nullptr ? main->GetSafeAreaInsets() : geom::EdgeInsets();
     const double width = keyboard.size.width - insets.left - insets.right;

@@ -3,6 +3,7 @@
 // quit with a quit handler, open-URL notices and an engine that has ended.
 #include "shell/app/AppControllerTestSupport.h"
 
+#include "apple/Device.h"
 #include "apple/DisplayLink.h"
 #include "apple/NotificationCenter.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -15,6 +16,7 @@ using Events = std::vector<std::string>;
 
 TEST_F(AppControllerTest, TwoBecomeActiveNoticesBeforeTheDeferredStartScheduleItOnce)
 {
+    Device::EndGeneratingDeviceOrientationNotifications();
     const std::string printed = Printed([&] {
         EXPECT_TRUE(controller->WillFinishLaunching(PropertyList::MakeDictionary()));
         EXPECT_TRUE(controller->DidFinishLaunching(PropertyList::MakeDictionary()));
@@ -23,6 +25,7 @@ TEST_F(AppControllerTest, TwoBecomeActiveNoticesBeforeTheDeferredStartScheduleIt
     });
     EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationDidBecomeActive()\n", printed);
     EXPECT_EQ(Events{"launch"}, RecordedEvents()) << "graphics wait for the next run-loop turn";
+    EXPECT_TRUE(Device::IsGeneratingDeviceOrientationNotifications());
     EXPECT_EQ(nullptr, controller->GetDisplayLink());
 
     RunLoop::GetMain().RunOnce();

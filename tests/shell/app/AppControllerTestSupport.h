@@ -19,6 +19,7 @@
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/view/ViewTestSupport.h"
 
 inline std::vector<std::string>& RecordedEvents()
@@ -115,12 +116,15 @@ protected:
         SetPlayerPause(kPlayerRunning, false);
         SetPauseMessageAlreadySent(false);
         RecordedEvents().clear();
+        // Launch makes the keyboard delegate: each test launches its own.
+        KeyboardDelegate::DestroyForTests();
         controller = std::make_unique<SnapshotController>();
     }
 
     void TearDown() override
     {
         controller.reset();
+        KeyboardDelegate::DestroyForTests();
         ReleaseScreenManager();
         ResetViewLayerForTests("11.2");
         ResetShellStateForTests();

@@ -16,6 +16,7 @@
 #include "player/services/PlayerGfxDevice.h"
 #include "shell/app/AppControllerTestSupport.h"
 #include "shell/display/DisplayManager.h"
+#include "shell/display/CVTextureCache.h"
 #include "shell/display/DisplaySurface.h"
 #include "shell/display/DisplaySurfaceGLES.h"
 #include "shell/display/ShellGLES.h"
@@ -342,11 +343,16 @@ TEST_F(DisplaySurfaceDeviceTest, ASmallerOrMultisampledTargetReachesTheShownColo
         const char* name;
         int32_t samples, renderWidth, renderHeight;
         int r, g, b;
+        // The target's storage through the texture cache; whether making the cache fails.
+        bool useTextureCache = false, cacheFails = false;
     };
     const Case cases[] = {
         {"half-size target", 0, width / 2, height / 2, 250, 20, 60},
         {"four samples at the system size", 4, 0, 0, 10, 200, 40},
         {"four samples into a half-size target", 4, width / 2, height / 2, 90, 90, 250},
+        {"a pixel buffer's texture as the target at the system size", 0, 0, 0, 30, 140, 220, true},
+        {"a half-size pixel buffer target", 0, width / 2, height / 2, 200, 120, 10, true},
+        {"a failed cache makes a plain target", 0, 0, 0, 60, 60, 160, true, true},
     };
     for (const Case& c : cases)
     {
@@ -355,9 +361,25 @@ TEST_F(DisplaySurfaceDeviceTest, ASmallerOrMultisampledTargetReachesTheShownColo
         params.sampleCount = c.samples;
         params.renderWidth = c.renderWidth;
         params.renderHeight = c.renderHeight;
-        RecreateMain(params);
+        params.useTextureCache = c.useTextureCache ? 1 : 0;
+        CVOpenGLESTextureCache::SetCreateFailureForTests(c.cacheFails ? kCVReturnError : 0);
+        {
+            LogCapture log;
+            RecreateMain(params);
+            EXPECT_EQ(log.Contains("Error at CVOpenGLESTextureCacheCreate: -6660"), c.cacheFails);
+        }
+        CVOpenGLESTextureCache::SetCreateFailureForTests(0);
+        const bool fromCache = c.useTextureCache && !c.cacheFails;
+        EXPECT_EQ(surface->base.textureCache != nullptr, fromCache);
+        EXPECT_EQ(surface->base.pixelBuffer != nullptr, fromCache);
+        EXPECT_EQ(surface->base.textureCacheTexture != nullptr, fromCache);
+        if (fromCache)
+        {
+            EXPECT_EQ(surface->targetColorTexture,
+                      GetGLTextureFromCVTextureCache(static_cast<CVOpenGLESTexture*>(surface->base.textureCacheTexture)));
+        }
         EXPECT_EQ(surface->msaaFramebuffer != 0, c.samples > 1);
-        EXPECT_EQ(surface->targetFramebuffer != 0, c.renderWidth > 0);
+        EXPECT_EQ(surface->targetFramebuffer != 0, c.renderWidth > 0 || c.useTextureCache);
         EXPECT_EQ(surface->resolvedColorBuffer != nullptr, c.samples > 1 && c.renderWidth > 0);
         EXPECT_EQ(GetScreenState().screenWidth, c.renderWidth > 0 ? c.renderWidth : width);
         // The target is cleared, then resolved and copied: the whole shown colour has it. A

@@ -90,10 +90,22 @@ TEST_F(AssetCatalogTest, SystemsBeforeNineHaveNoCatalog)
     {
         SCOPED_TRACE(c.version);
         Device::SetSystemVersion(c.version);
+        // Every lookup names the asset in its line: open, the size of a closed file, existence.
         FileSystemEntry entry = Entry("res:/Level/intro");
+        const char* line = "Asset catalog file system is since iOS9 (path: \"Level/intro\")";
+        {
+            LogCapture capture;
+            EXPECT_EQ(handler->Size(entry), c.opens ? 120u : 0u);
+            EXPECT_EQ(capture.Contains(line), !c.opens);
+        }
+        {
+            LogCapture capture;
+            EXPECT_EQ(handler->Exists("res:/Level/intro"), c.opens);
+            EXPECT_EQ(capture.Contains(line), !c.opens);
+        }
         LogCapture capture;
         EXPECT_EQ(handler->Open(entry, kFileRead, 0), c.opens);
-        EXPECT_EQ(capture.Contains("Asset catalog file system is since iOS9 (path: \"res:/Level/intro\")"), !c.opens);
+        EXPECT_EQ(capture.Contains(line), !c.opens);
         if (c.opens)
         {
             EXPECT_TRUE(handler->Close(entry));

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "apple/Device.h"
 #include "apple/UIView.h"
 #include "shell/device/DeviceInformation.h"
 #include "support/LogCapture.h"
@@ -158,8 +159,11 @@ TEST_F(TouchPool, IndirectTouchesAreNotActiveAndThePoolIsThePlayersTouchInput)
     UpdateTouchFrame();
     EXPECT_EQ(GetTouchInput().GetTouchCount(), 2u);
     EXPECT_EQ(GetTouchInput().CountActiveTouches(), 1u);
+    // The end of touch input also stops the device-orientation notices launch asked for.
+    Device::BeginGeneratingDeviceOrientationNotifications();
     ShutdownTouchInput();
     EXPECT_EQ(GetTouchInput().GetTouchCount(), 0u);
+    EXPECT_FALSE(Device::IsGeneratingDeviceOrientationNotifications());
 }
 
 TEST_F(TouchPool, StylusAnglesArePublishedOnlyWithTheOptionOnAStylusTabletForStylusTouches)

@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         AppControllerTest::SetUp();
-        KeyboardDelegate::DestroyForTests();
         controller->DidFinishLaunching(PropertyList::MakeDictionary());
         main = TolvaGetMainView();
         ASSERT_NE(main, nullptr);
@@ -50,8 +49,23 @@ protected:
 };
 } // namespace
 
+TEST_F(Keyboard, LaunchMakesTheDelegateWhichPlacesNothingBeforeItsFirstParameters)
+{
+    EXPECT_TRUE(TolvaKeyboardExists());
+    EXPECT_FALSE(TolvaKeyboardIsActive());
+    EXPECT_FALSE(TolvaKeyboardIsFinished());
+    EXPECT_EQ(TolvaKeyboardGetText(), "");
+    // The system's keyboard notices before any request: nothing to place, nothing covered.
+    PostFrame(kUIKeyboardDidShowNotification, 200);
+    PostFrame(kUIKeyboardDidChangeFrameNotification, 250);
+    EXPECT_DOUBLE_EQ(KeyboardDelegate::Instance()->QueryArea().size.height, 0);
+    TolvaKeyboardShow();
+    EXPECT_FALSE(TolvaKeyboardIsFinished());
+}
+
 TEST_F(Keyboard, EntryPointsAnswerNothingWithoutTheDelegate)
 {
+    KeyboardDelegate::DestroyForTests();
     EXPECT_FALSE(TolvaKeyboardExists());
     EXPECT_FALSE(TolvaKeyboardIsActive());
     EXPECT_FALSE(TolvaKeyboardIsFinished());
@@ -260,7 +274,7 @@ TEST_F(Keyboard, SelectionAndTextRoundTrip)
 
 TEST_F(Keyboard, ASecondInitializeIsReported)
 {
-    KeyboardDelegate::Initialize();
+    // The first was launch's.
     LogCapture log;
     KeyboardDelegate::Initialize();
     EXPECT_TRUE(log.Contains("[KeyboardDelegate Initialize] called after creating keyboard"));
