@@ -89,6 +89,8 @@ TEST(DownloadHandlerBuffer, TimeRemainingDividesByAtLeastATenthOfASecond)
     SetPlatformClock(&clock);
     DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create();
     EXPECT_EQ(buffer->OnStart(), 0);
+    // Before any byte: nothing is left, so no time is left (not 0 / 0).
+    EXPECT_DOUBLE_EQ(buffer->GetTimeRemaining(), 0.0);
     buffer->ReceiveData("abcd", 4);
     // No time elapsed: the rate is 4 bytes / 0.1 s, and every held byte is received.
     EXPECT_DOUBLE_EQ(buffer->GetTimeRemaining(), 0.0);

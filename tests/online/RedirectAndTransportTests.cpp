@@ -120,6 +120,53 @@ TEST_F(WebRequestTest, RedirectWithoutLocationIsInvalid)
     request->Release();
 }
 
+// The new URL is worked out on a worker attached to the domain the request began with, or
+// on the main thread when it began without one.
+TEST_F(WebRequestTest, ARedirectIsResolvedWhereTheScriptingDomainAllows)
+{
+    class RecordingResolver : public WebRequestRedirectResolver
+    {
+    public:
+        explicit RecordingResolver(void* domain) : m_Domain(domain) {}
+        void* CurrentScriptingDomain() override { return m_Domain; }
+        // The connection hands over the absolute URL it proposes.
+        std::string RedirectTo(const std::string&, const std::string& location) override
+        {
+            thread = std::this_thread::get_id();
+            return location;
+        }
+        std::thread::id thread;
+
+    private:
+        void* m_Domain;
+    };
+    int domain = 0;
+    struct Case
+    {
+        void* domain;
+        bool onMainThread;
+    } cases[] = {{nullptr, true}, {&domain, false}};
+    for (const Case& c : cases)
+    {
+        LoopbackHTTPServer server([](const LoopbackHTTPServer::Request& r) {
+            if (r.target == "/start")
+                return Redirect(302, "/end");
+            return LoopbackHTTPServer::Plain(200, "OK", "at " + r.target);
+        });
+        RecordingResolver resolver(c.domain);
+        SetWebRequestRedirectResolver(&resolver);
+        DownloadHandlerBuffer* buffer = nullptr;
+        TolvaWebRequest* request = NewRequest(server.URL("/start"), &buffer);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        SetWebRequestRedirectResolver(nullptr);
+        EXPECT_EQ(request->GetResponseCode(), 200) << c.onMainThread;
+        EXPECT_EQ(Text(buffer), "at /end") << c.onMainThread;
+        EXPECT_EQ(resolver.thread == std::this_thread::get_id(), c.onMainThread);
+        request->Release();
+    }
+}
+
 // A server's redirect never makes the network transport read a local file.
 TEST_F(WebRequestTest, RedirectToAFileUrlIsAnUnsupportedProtocol)
 {

@@ -146,6 +146,8 @@ int32_t LocalTimeOffsetMilliseconds()
     tm local;
     if (gmtime_r(&now, &utc) == nullptr || localtime_r(&now, &local) == nullptr)
         return 0;
+    // The UTC fields are read with the local daylight-saving flag: read as standard time they
+    // would leave summer time's extra hour out of the offset.
     utc.tm_isdst = local.tm_isdst;
     const time_t utcAsLocal = mktime(&utc);
     const time_t localAgain = mktime(&local);

@@ -76,6 +76,12 @@ void NotifyRemoteSettings(void*) { GetConnectSessionManagedCalls().CallRemoteSet
 BaseTolvaConnectClient::BaseTolvaConnectClient()
     : m_ConfigListeners(TOLVA_NEW(ConfigListenerMap, kMemCloudService)()), m_Generation(gNextGeneration.fetch_add(1))
 {
+    // Until the first entry into Running fills it from the configuration.
+    m_DispatchConfig.mode = 1;
+    m_DispatchConfig.groupSize = 1;
+    m_DispatchConfig.archiveExpiry = 2592000;
+    m_DispatchConfig.continuousRequestLimit = 20;
+    m_DispatchConfig.continuousRequestTimeout = 60;
 }
 
 BaseTolvaConnectClient::~BaseTolvaConnectClient()

@@ -100,6 +100,8 @@ TolvaConnectService::TolvaConnectService()
     callbacks.pauseStateChanged.Register(&OnPause, this);
     callbacks.playerQuitting.Register(&OnStop, this);
     callbacks.exitPlayMode.Register(&OnStop, this);
+    // The engine's shutdown ends a session that no quit notice ended.
+    callbacks.beforeShutdownObjectDestruction.Register(&OnStop, this);
     m_HooksRegistered = true;
 }
 
@@ -111,6 +113,7 @@ TolvaConnectService::~TolvaConnectService()
     callbacks.pauseStateChanged.Unregister(&OnPause, this);
     callbacks.playerQuitting.Unregister(&OnStop, this);
     callbacks.exitPlayMode.Unregister(&OnStop, this);
+    callbacks.beforeShutdownObjectDestruction.Unregister(&OnStop, this);
 }
 
 void TolvaConnectService::OnPause(const void* service, bool suspended)

@@ -471,7 +471,7 @@ void NetworkManager::HandleMessage(uint8_t messageID)
         FailedToConnect(netpeer::ID_CONNECTION_BANNED);
         break;
     case netpeer::ID_INVALID_PASSWORD:
-        if (m_UseProxy && sender == m_ProxyAddress)
+        if (sender == m_ProxyAddress)
             ErrorLog("The proxy server is using a password and has refused our connection because we did not set it correctly.");
         else
             ErrorLog("The remote system is using a password and has refused our connection because we did not set the correct password.");

@@ -48,7 +48,8 @@ double DownloadHandler::GetTimeRemaining() const
     const double rate = received / elapsed;
     const double length = double(GetDataLength());
     const double left = std::max(length - received, 0.0);
-    return left / rate;
+    // Nothing left is no time left, also before the first byte (a rate of 0 would give 0 / 0).
+    return left > 0.0 ? left / rate : 0.0;
 }
 
 std::string DownloadHandler::GetContentType() const

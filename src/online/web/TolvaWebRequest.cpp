@@ -202,6 +202,8 @@ int32_t TolvaWebRequest::Begin()
     bool expected = false;
     if (GetState() != kWebRequestNotSent || !m_Sending.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
         return kWebErrorAlreadySent;
+    WebRequestRedirectResolver* resolver = gRedirectResolver.load(std::memory_order_acquire);
+    m_ScriptingDomain = resolver != nullptr ? resolver->CurrentScriptingDomain() : nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_StepMutex);
         PushStep(&StepFinish);
@@ -379,14 +381,18 @@ int32_t TolvaWebRequest::HandleResponse()
     PushStep(&StepExchange);
     PushStep(&StepApplyRedirectMethod);
     PushStep(nullptr);
-    GetBackgroundWorker()->ScheduleJob(&ResolveRedirect, this);
+    // Managed code runs on a worker thread only when there is a domain to attach it to.
+    if (m_ScriptingDomain != nullptr)
+        GetBackgroundWorker()->ScheduleJob(&ResolveRedirect, this);
+    else
+        GetBackgroundWorker()->QueueMainThreadCallback(&ResolveRedirect, this);
     return kWebErrorOK;
 }
 
 void TolvaWebRequest::ResolveRedirect(void* userData)
 {
-    // Outside the step mutex: the null entry pushed before keeps the chain from sending
-    // until the URL is written.
+    // Outside the step mutex (on a worker or on the main thread): the null entry pushed
+    // before keeps the chain from sending until the URL is written.
     TolvaWebRequest& request = *static_cast<TolvaWebRequest*>(userData);
     const std::string current = request.GetUrl();
     WebRequestRedirectResolver* resolver = gRedirectResolver.load(std::memory_order_acquire);

@@ -137,6 +137,9 @@ private:
     std::vector<Step> m_Steps;
     std::recursive_mutex m_StepMutex;
     std::atomic<TolvaWebRequestAsyncOperation*> m_AsyncOperation{nullptr};
+    // The scripting domain current when sending began (null without one): it decides where a
+    // redirect's new URL is worked out.
+    void* m_ScriptingDomain = nullptr;
     uint64_t m_TimeoutMs = 0;
     bool m_Chunked = true;
     bool m_SecondFlag = true;
@@ -166,7 +169,10 @@ class WebRequestRedirectResolver
 {
 public:
     virtual ~WebRequestRedirectResolver() = default;
-    // Runs on a background-worker thread.
+    // The current scripting domain, null when there is none.
+    virtual void* CurrentScriptingDomain() = 0;
+    // Runs on a background-worker thread when the request began with a scripting domain, on
+    // the main thread when it began without one.
     virtual std::string RedirectTo(const std::string& url, const std::string& location) = 0;
 };
 void SetWebRequestRedirectResolver(WebRequestRedirectResolver* resolver);

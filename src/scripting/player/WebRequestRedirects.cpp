@@ -13,6 +13,8 @@ namespace
 class ManagedRedirectResolver : public WebRequestRedirectResolver
 {
 public:
+    void* CurrentScriptingDomain() override { return ScriptingDomainGet(); }
+
     std::string RedirectTo(const std::string& url, const std::string& location) override
     {
         const ModuleClassTable* table = GetTolvaWebRequestModuleClassTable();

@@ -304,6 +304,14 @@ TEST_F(ConnectClientTest, StartsPausesAndResumes)
 TEST_F(ConnectClientTest, WithoutSettingsTheClientNeverStartsAndShutdownInIdleDoesNothing)
 {
     EXPECT_FALSE(Client().Shutdown());
+    // The dispatch record holds its first values until the client runs.
+    const TolvaEngine::CloudWebService::DispatchConfig& dispatch = Client().GetDispatchConfig();
+    EXPECT_EQ(dispatch.mode, 1);
+    EXPECT_EQ(dispatch.groupSize, 1);
+    EXPECT_EQ(dispatch.archiveExpiry, 2592000);
+    EXPECT_EQ(dispatch.continuousRequestLimit, 20);
+    EXPECT_EQ(dispatch.continuousRequestTimeout, 60);
+    EXPECT_TRUE(dispatch.retryIntervals.empty());
     SetGameManagerByIndex(kTolvaConnectSettingsIndex, nullptr);
     Service().SetSessionState(kSessionStarted);
     EXPECT_EQ(Client().GetState(), kConnectIdle);

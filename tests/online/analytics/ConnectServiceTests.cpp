@@ -133,6 +133,29 @@ TEST_F(ConnectServiceTest, PauseAndQuitHooksKeepTheElapsedTime)
     EXPECT_EQ(m_Managed.calls.size(), 4u);
 }
 
+// Quitting, leaving play mode and the engine's shutdown each end a running session.
+TEST_F(ConnectServiceTest, EveryStopNoticeEndsTheSession)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    CallbackArray* const lists[] = {&callbacks.playerQuitting, &callbacks.exitPlayMode, &callbacks.beforeShutdownObjectDestruction};
+    for (CallbackArray* list : lists)
+    {
+        m_Prefs.values.clear(); // each run begins a session of its own
+        TolvaConnectService service;
+        service.SetSessionState(kSessionStarted);
+        m_Clock.wall += 3000;
+        list->Invoke();
+        EXPECT_EQ(service.GetSessionState(), kSessionStopped);
+        EXPECT_EQ(m_Prefs.values[kPrefSessionElapsed], "3000");
+        EXPECT_EQ(m_Managed.calls.back().state, kSessionStopped);
+    }
+    // The destroyed services left no hooks behind.
+    const size_t announced = m_Managed.calls.size();
+    for (CallbackArray* list : lists)
+        list->Invoke();
+    EXPECT_EQ(m_Managed.calls.size(), announced);
+}
+
 TEST_F(ConnectServiceTest, ABackgroundStretchOverThirtyMinutesBeginsANewSession)
 {
     struct Case

@@ -83,16 +83,31 @@ TEST(NetworkManager, DisconnectionsReachBothSidesOnce)
 
 TEST(NetworkManager, WrongPasswordFailsWithInvalidPassword)
 {
-    LogCapture log;
-    NetSide server, client;
+    NetSide server;
     const uint16_t port = StartServer(server);
     server.manager.GetPeer().SetIncomingPassword("sesame");
-    ASSERT_EQ(client.manager.ConnectToHost("127.0.0.1", port, "open"), 0);
-    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return !client.messages.sent.empty(); }));
-    EXPECT_EQ(client.messages.Count("OnFailedToConnect", 23), 1u);
-    EXPECT_TRUE(log.Contains("The remote system is using a password and has refused our connection because we did not set the correct password."));
-    EXPECT_FALSE(log.Contains("sesame"));
-    EXPECT_TRUE(server.manager.GetPlayers().empty());
+    // The refusal names the proxy when it comes from the proxy's address.
+    const struct
+    {
+        bool fromProxyAddress;
+        const char* line;
+    } cases[] = {
+        {false, "The remote system is using a password and has refused our connection because we did not set the correct password."},
+        {true, "The proxy server is using a password and has refused our connection because we did not set it correctly."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        NetSide client;
+        if (c.fromProxyAddress)
+            client.manager.SetProxyAddress(server.manager.GetPeer().GetInternalID());
+        ASSERT_EQ(client.manager.ConnectToHost("127.0.0.1", port, "open"), 0);
+        ASSERT_TRUE(StepUntil({&server, &client}, [&] { return !client.messages.sent.empty(); }));
+        EXPECT_EQ(client.messages.Count("OnFailedToConnect", 23), 1u);
+        EXPECT_TRUE(log.Contains(c.line)) << c.fromProxyAddress;
+        EXPECT_FALSE(log.Contains("sesame"));
+        EXPECT_TRUE(server.manager.GetPlayers().empty());
+    }
 
     NetSide right;
     EXPECT_TRUE(Join(server, right, port, "sesame"));
