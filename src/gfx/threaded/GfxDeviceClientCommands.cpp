@@ -316,6 +316,9 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
 {
     if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
         return m_RealDevice->SetShaderPropertiesCopied(properties);
+    // An empty sheet sets nothing: no command.
+    if (properties.IsEmpty())
+        return;
     // The sheet travels in its serialized form; the worker rebuilds it from the bytes.
     dynamic_array<uint8_t> bytes(properties.GetFlatSize(), kMemTempAlloc);
     properties.WriteFlat(bytes.data());
