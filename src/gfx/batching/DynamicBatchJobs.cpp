@@ -80,8 +80,20 @@ void BatchJobCopyGeometry(void* userData, unsigned index)
             count = ConvertQuadsToTriangles(source, count, triangles.data());
             source = triangles.data();
         }
-        written += CopyIndicesWithOffset(indices + written, source, 0, count, mesh.firstVertex, vertexOffset, strip,
-                                         written != 0);
+        if (strip && written == 0 && job.joinsPrevious && count > 0)
+        {
+            // The join from the job before: its last index, then this strip's first.
+            indices[0] = job.joinIndex;
+            indices[1] = uint16_t(source[0] + vertexOffset - mesh.firstVertex);
+            written = 2;
+            written += CopyIndicesWithOffset(indices + written, source, 0, count, mesh.firstVertex, vertexOffset, strip,
+                                             false);
+        }
+        else
+        {
+            written += CopyIndicesWithOffset(indices + written, source, 0, count, mesh.firstVertex, vertexOffset, strip,
+                                             written != 0);
+        }
         vertices += size_t(TransformVertices(vertices, mesh.matrix, mesh.layout, mesh.firstVertex, mesh.vertexCount,
                                              job.transformChannels, job.options)) *
                     job.vertexStride;
@@ -97,7 +109,7 @@ uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* m
     if (count == 0 || vertexStride == 0)
         return 0;
     const bool strip = topology == kPrimitiveTriangleStrip;
-    const uint32_t budget = strip ? kMaxBatchIndices : DynamicBatchJobIndexBudget(GetJobWorkerThreadCount());
+    const uint32_t budget = DynamicBatchJobIndexBudget(GetJobWorkerThreadCount());
 
     DynamicBatchJobs* batch = TOLVA_NEW(DynamicBatchJobs, kMemTempJobAlloc)();
     gLiveBatches.fetch_add(1, std::memory_order_relaxed);
@@ -106,10 +118,12 @@ uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* m
         TOLVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(DynamicBatchJob) * count, alignof(DynamicBatchJob)));
     uint32_t totalIndices = 0, totalVertices = 0, batched = 0;
     DynamicBatchJob* job = nullptr;
+    // The last index written so far (a strip's next mesh joins from it).
+    uint16_t lastIndex = 0;
     for (; batched < count; ++batched)
     {
         const DynamicBatchMeshEntry& mesh = meshes[batched];
-        const uint32_t indices = BatchedIndexCount(topology, mesh.indexCount, batched == 0);
+        const uint32_t indices = BatchedIndexCount(topology, mesh.indexCount, totalIndices == 0);
         if (totalIndices + indices > kMaxBatchIndices || totalVertices + mesh.vertexCount > kMaxBatchVertices)
             break;
         if (job == nullptr || job->indexCount >= budget || job->meshCount == kMaxMeshesPerJob)
@@ -121,7 +135,11 @@ uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* m
             job->vertexStride = vertexStride;
             job->options = options;
             job->data.userData = job;
+            job->joinsPrevious = strip && totalIndices != 0;
+            job->joinIndex = lastIndex;
         }
+        if (mesh.indexCount > 0)
+            lastIndex = uint16_t(mesh.indices[mesh.indexCount - 1] + totalVertices - mesh.firstVertex);
         job->meshes[job->meshCount++] = mesh;
         job->indexCount += indices;
         job->vertexCount += mesh.vertexCount;

@@ -37,6 +37,10 @@ struct DynamicBatchJob
     // The job's vertices and its indices as they go into the chunk (quads as triangles).
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    // A strip job after one that wrote indices begins with the join from the last index
+    // before it, which it cannot read from the other job's part of the chunk.
+    bool joinsPrevious = false;
+    uint16_t joinIndex = 0;
     // Where ScheduleDynamicGeometryJobs put the job's part of the chunk.
     GeometryJobData data;
 };
@@ -52,7 +56,7 @@ uint32_t DynamicBatchJobIndexBudget(int32_t workerCount);
 void BatchJobCopyGeometry(void* userData, unsigned index);
 
 // Splits the meshes into jobs (closed at the index budget or 64 meshes; the batch stops at
-// 32000 indices; strips stay in one job, as each join reads the index before it), schedules
+// 32000 indices; a strip job after another begins with the join between them), schedules
 // them on the device with BatchJobCopyGeometry, applies the properties (when given), sets an
 // identity world matrix and draws the chunk once. The job records are freed (TempJobAlloc)
 // once the jobs are done. Returns the number of meshes batched.

@@ -54,8 +54,9 @@ uint32_t FillChannelGaps(uint32_t channelMask)
 
 uint32_t BatchedIndexCount(GfxPrimitiveType topology, uint32_t indexCount, bool firstMesh)
 {
+    // An empty strip writes nothing, not even a join.
     if (topology == kPrimitiveTriangleStrip)
-        return indexCount + (indexCount & 1) + (firstMesh ? 0 : 2);
+        return indexCount == 0 ? 0 : indexCount + (indexCount & 1) + (firstMesh ? 0 : 2);
     if (topology == kPrimitiveQuads)
         return indexCount / 4 * 6;
     return indexCount;

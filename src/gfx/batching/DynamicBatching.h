@@ -53,7 +53,7 @@ bool SameVertexFormats(const MeshChannelLayout& layout, uint32_t channelMask, co
 uint32_t FillChannelGaps(uint32_t channelMask);
 
 // How many indices a mesh takes in a batch: strips gain a join of 2 (none for the first mesh)
-// and 1 more when odd; quads become 6 per 4.
+// and 1 more when odd, an empty strip none; quads become 6 per 4.
 uint32_t BatchedIndexCount(GfxPrimitiveType topology, uint32_t indexCount, bool firstMesh);
 // Primitives drawn with n indices of a topology.
 uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t indexCount);

@@ -543,11 +543,12 @@ public:
     virtual void* GetNativeBufferPointer(GfxBuffer*) { return nullptr; }
     virtual RenderSurfaceBase* ResolveRenderSurface(RenderSurfaceBase* surface) { return surface; }
     virtual void InvokePluginCallback(GfxPluginCallback callback, int32_t eventID, void* data);
+    // The data is a 32-byte parameter record (the threaded client sends a copy of it).
     virtual void InvokePluginCallbackFixed(GfxPluginCallback callback, void* data)
     {
         InvokePluginCallback(callback, 6, data);
     }
-    // The data is a GfxTextureUpdateParams.
+    // The data is a GfxTextureUpdateParams (32 bytes; the threaded client sends a copy of it).
     virtual void UpdateTextureFromPlugin(GfxTextureUpdateCallback, void*) {}
     // BeginPluginEvent, the callback, EndPluginEvent.
     virtual void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData);

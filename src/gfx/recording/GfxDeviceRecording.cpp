@@ -1337,7 +1337,13 @@ void GfxDeviceRecording::InvokePluginCallbackFixed(GfxPluginCallback callback, v
 void GfxDeviceRecording::UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data)
 {
     Record("UpdateTextureFromPlugin", callback, data);
-    GfxThreadableDevice::UpdateTextureFromPlugin(callback, data);
+    // The plug-in is told when the update starts and ends, as a back end tells it around
+    // its upload.
+    if (callback != nullptr && data != nullptr)
+    {
+        callback(kGfxPluginTextureUpdateStart, data);
+        callback(kGfxPluginTextureUpdateEnd, data);
+    }
 }
 
 void GfxDeviceRecording::RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData)

@@ -348,6 +348,16 @@ struct GfxCmdDynamicBatchMesh
     uint64_t options;
 };
 
+// UpdateTextureFromPlugin and InvokePluginCallbackFixed: the caller's 32-byte parameter record,
+// copied. The caller's record is often on its stack and gone before the worker runs the
+// callback, which gets the worker's copy.
+struct alignas(8) GfxCmdPluginRecord
+{
+    uint8_t bytes[32];
+};
+static_assert(sizeof(GfxCmdPluginRecord) == 32, "the plug-in parameter record is 32 bytes");
+static_assert(sizeof(GfxTextureUpdateParams) <= sizeof(GfxCmdPluginRecord), "texture updates fit the record");
+
 // ForwardToVRDevice: its two values.
 struct GfxCmdVRDeviceValues
 {

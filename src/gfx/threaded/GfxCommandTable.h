@@ -342,8 +342,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10141, ReleaseThreadOwnership, Q, kGfxAfterWait)                                                                 \
     X(10142, AcquireThreadOwnership, Q, kGfxAfterWait)                                                                 \
     X(10152, ExecuteDeviceCallback, S, kGfxAfterNothing, I32)                                                          \
-    X(10153, UpdateTextureFromPlugin, S, kGfxAfterSubmit, Ptr, Ptr)                                                    \
-    X(10154, InvokePluginCallbackFixed, S, kGfxAfterSubmit, Ptr, Ptr)                                                  \
+    X(10153, UpdateTextureFromPlugin, S, kGfxAfterSubmit, Ptr, Of<GfxCmdPluginRecord>())                               \
+    X(10154, InvokePluginCallbackFixed, S, kGfxAfterSubmit, Ptr, Of<GfxCmdPluginRecord>())                             \
     X(10155, InvokePluginCallback, S, kGfxAfterSubmit, Ptr, I32, U64, When(Bytes(Field(2, 0, 8)), Field(2, 0, 8)),     \
       WhenZero(Ptr, Field(2, 0, 8)))                                                                                   \
     X(10156, RunPluginRenderCallback, S, kGfxAfterNothing, Ptr, Ptr)                                                   \

@@ -316,6 +316,9 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
 {
     if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
         return m_RealDevice->SetShaderPropertiesCopied(properties);
+    // An empty sheet sets nothing: no command.
+    if (properties.IsEmpty())
+        return;
     // The sheet travels in its serialized form; the worker rebuilds it from the bytes.
     dynamic_array<uint8_t> bytes(properties.GetFlatSize(), kMemTempAlloc);
     properties.WriteFlat(bytes.data());
@@ -792,20 +795,30 @@ void GfxDeviceClient::InvokePluginCallback(GfxPluginCallback callback, int32_t e
                   static_cast<const void*>(data));
 }
 
+namespace
+{
+// The record travels by value: the caller's may be gone before the worker runs the callback.
+GfxCmdPluginRecord CopyPluginRecord(const void* data)
+{
+    GfxCmdPluginRecord record{};
+    if (data != nullptr)
+        std::memcpy(record.bytes, data, sizeof(record.bytes));
+    return record;
+}
+}
+
 void GfxDeviceClient::InvokePluginCallbackFixed(GfxPluginCallback callback, void* data)
 {
     if (!IsGateOpen(kGfxCmdInvokePluginCallbackFixed))
         return m_RealDevice->InvokePluginCallbackFixed(callback, data);
-    RecordCommand(kGfxCmdInvokePluginCallbackFixed, reinterpret_cast<const void*>(callback),
-                  static_cast<const void*>(data));
+    RecordCommand(kGfxCmdInvokePluginCallbackFixed, reinterpret_cast<const void*>(callback), CopyPluginRecord(data));
 }
 
 void GfxDeviceClient::UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data)
 {
     if (!IsGateOpen(kGfxCmdUpdateTextureFromPlugin))
         return m_RealDevice->UpdateTextureFromPlugin(callback, data);
-    RecordCommand(kGfxCmdUpdateTextureFromPlugin, reinterpret_cast<const void*>(callback),
-                  static_cast<const void*>(data));
+    RecordCommand(kGfxCmdUpdateTextureFromPlugin, reinterpret_cast<const void*>(callback), CopyPluginRecord(data));
 }
 
 void GfxDeviceClient::RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData)

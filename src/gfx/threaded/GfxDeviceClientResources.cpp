@@ -12,6 +12,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/mesh/SkinMeshInfo.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/ThreadedDynamicVBO.h"
 #include "gfx/threaded/ThreadedVertexDeclarationCache.h"
@@ -403,14 +404,11 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo* info)
 {
     ThreadedGPUSkinPoseBuffer* client = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
+    // The handle answers its bone count at once, whenever the real buffer takes the bones.
+    if (client != nullptr && info != nullptr)
+        client->boneCount = info->boneCount;
     if (!IsGateOpen(kGfxCmdUpdateSkinPoseBuffer))
-    {
-        m_RealDevice->UpdateSkinPoseBuffer(client != nullptr ? client->realBuffer : nullptr, info);
-        // The real buffer knows the bone count it now holds.
-        if (client != nullptr && client->realBuffer != nullptr)
-            client->boneCount = client->realBuffer->GetBoneCount();
-        return;
-    }
+        return m_RealDevice->UpdateSkinPoseBuffer(client != nullptr ? client->realBuffer : nullptr, info);
     RecordCommand(kGfxCmdUpdateSkinPoseBuffer, static_cast<const void*>(client), static_cast<const void*>(info));
 }
 

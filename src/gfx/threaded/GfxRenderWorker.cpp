@@ -1108,13 +1108,15 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         case kGfxCmdUpdateTextureFromPlugin:
         {
             const auto callback = reinterpret_cast<GfxTextureUpdateCallback>(const_cast<void*>(reader.Read<const void*>()));
-            real.UpdateTextureFromPlugin(callback, HandleOf<void>(reader));
+            GfxCmdPluginRecord record = reader.Read<GfxCmdPluginRecord>();
+            real.UpdateTextureFromPlugin(callback, record.bytes);
             break;
         }
         case kGfxCmdInvokePluginCallbackFixed:
         {
             const auto callback = reinterpret_cast<GfxPluginCallback>(const_cast<void*>(reader.Read<const void*>()));
-            real.InvokePluginCallbackFixed(callback, HandleOf<void>(reader));
+            GfxCmdPluginRecord record = reader.Read<GfxCmdPluginRecord>();
+            real.InvokePluginCallbackFixed(callback, record.bytes);
             break;
         }
         case kGfxCmdInvokePluginCallback:

@@ -153,6 +153,8 @@ TEST(DynamicBatchingTest, IndicesAreRebasedAndStripsJoinedWithTheirParityKept)
               (std::vector<uint16_t>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}));
     EXPECT_EQ(BatchedIndexCount(kPrimitiveTriangleStrip, 4, true) + BatchedIndexCount(kPrimitiveTriangleStrip, 5, false),
               12u);
+    // An empty strip writes no join either.
+    EXPECT_EQ(BatchedIndexCount(kPrimitiveTriangleStrip, 0, false), 0u);
 
     // Triangles: no join; a byte offset into the source.
     const uint16_t triangles[4] = {9, 5, 6, 7};
@@ -453,6 +455,17 @@ TEST_F(DynamicBatchJobsTest, JobsCopyTheirMeshesRebasedIntoOneChunkDrawnOnce)
     strips[1].indices = strip5.data();
     strips[1].indexCount = 5;
     strips[1].vertexCount = 5;
+    // 70 strips of 4: the second job begins with the join from the first job's last index.
+    std::vector<uint16_t> seventyStrips = {0, 1, 2, 3};
+    for (uint16_t i = 1; i < 70; ++i)
+        seventyStrips.insert(seventyStrips.end(), {uint16_t(4 * i - 1), uint16_t(4 * i), uint16_t(4 * i),
+                                                   uint16_t(4 * i + 1), uint16_t(4 * i + 2), uint16_t(4 * i + 3)});
+    // A strip without indices between two: it takes its vertices and writes no join.
+    std::vector<DynamicBatchMeshEntry> withEmpty = Entries(mesh, 3, strip4);
+    withEmpty[1].indexCount = 0;
+    withEmpty[2].indices = strip5.data();
+    withEmpty[2].indexCount = 5;
+    withEmpty[2].vertexCount = 5;
     struct Case
     {
         const char* name;
@@ -465,6 +478,8 @@ TEST_F(DynamicBatchJobsTest, JobsCopyTheirMeshesRebasedIntoOneChunkDrawnOnce)
         {"strips of 4 and 5 indices", strips, kPrimitiveTriangleStrip, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}},
         {"a quad mesh", Entries(mesh, 1, quad), kPrimitiveQuads, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
         {"seventy triangles in two jobs", Entries(mesh, 70, triangle), kPrimitiveTriangles, seventy},
+        {"seventy strips in two jobs", Entries(mesh, 70, strip4), kPrimitiveTriangleStrip, seventyStrips},
+        {"strips around an empty one", withEmpty, kPrimitiveTriangleStrip, {0, 1, 2, 3, 3, 8, 8, 9, 10, 11, 12, 12}},
     };
     for (const Case& c : cases)
     {

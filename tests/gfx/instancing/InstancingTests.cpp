@@ -298,6 +298,9 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
         vertex.AddMatrixParam("tolva_ObjectToWorldArray", 128, 2, kShaderParamFloat, 4, 4, cb, -1, 0, nullptr);
         vertex.AddMatrixParam("tolva_WorldToObjectArray", 256, 2, kShaderParamFloat, 3, 4, cb, -1, 0, nullptr);
         vertex.AddVectorParam("tolva_SpriteFlipArray", 512, 2, kShaderParamFloat, 2, cb, -1, nullptr);
+        // No element type: five floats, and a bool (a type the buffers cannot hold).
+        vertex.AddVectorParam("_Wide", 640, 2, kShaderParamFloat, 5, cb, -1, nullptr);
+        vertex.AddVectorParam("_Flag", 768, 2, kShaderParamBool, 1, cb, -1, nullptr);
         vertex.SealParameters();
         InstancingLayout layout;
         Build(layout, vertex);
@@ -331,6 +334,11 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
                                 "renderers. Values are undefined."),
                   2u);
         EXPECT_EQ(capture.Count("Instancing: Unhandled property 'tolva_WorldToObjectArray'. Values are undefined."), 2u);
+        for (const char* name : {"_Wide", "_Flag"})
+            EXPECT_EQ(capture.Count(std::string("Instancing: Ignore property '") + name +
+                                    "' because the data type is not supported. Values are undefined."),
+                      2u)
+                << name;
 
         std::vector<std::string> draws;
         std::vector<std::string> properties;

@@ -591,8 +591,9 @@ TEST(GfxDeviceClientRoundTripTest, PropertySheetsReachTheRealDeviceCopiedOrShare
             device.client->BeginRecording();
         device.client->SetShaderPropertiesCopied(*shared);
         device.client->SetShaderPropertiesShared(*shared);
-        // An empty shared sheet is not sent at all.
+        // An empty sheet is not sent at all, shared or copied.
         device.client->SetShaderPropertiesShared(empty);
+        device.client->SetShaderPropertiesCopied(empty);
         if (route.recorded)
         {
             EXPECT_TRUE(device.client->EndRecording(&list, nullptr)) << route.name;
@@ -619,8 +620,8 @@ TEST(GfxDeviceClientRoundTripTest, PropertySheetsReachTheRealDeviceCopiedOrShare
         }
         else
         {
-            // Forwarded as they are, the empty sheet too.
-            ASSERT_EQ(texts.size(), 5u) << route.name;
+            // Forwarded as they are, the empty sheets too.
+            ASSERT_EQ(texts.size(), 6u) << route.name;
             EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), expected) << route.name;
         }
         EXPECT_EQ(shared->GetRefCount(), 1) << route.name;

@@ -1,6 +1,7 @@
-// Texture-data releases, compute skin poses, device events, VR values and GPU samples through
-// the device client: the command each writes with its payload and after-step, and what the
-// render worker (or, without a queue, the client itself) does with it on the real device.
+// Texture-data releases, compute skin poses, device events, plug-in callbacks, VR values and GPU
+// samples through the device client: the command each writes with its payload and after-step,
+// and what the render worker (or, without a queue, the client itself) does with it on the real
+// device.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,6 +92,30 @@ struct Case
     std::function<void(GfxDeviceRecording&, Observers&)> check;
 };
 
+// What a plug-in callback saw: its event, then the user data and texture ID of its record.
+std::vector<std::string> gPluginCalls;
+void PluginCallback(int32_t eventID, void* data)
+{
+    const auto* params = static_cast<const GfxTextureUpdateParams*>(data);
+    gPluginCalls.push_back(std::to_string(eventID) + ":" + std::to_string(params->userData) + "/" +
+                           std::to_string(params->textureID));
+}
+
+// Hands a plug-in call a record the caller reuses right after the call, as a caller's stack
+// record is gone by then: the callback must still see the values of the call.
+template<class Call>
+void CallWithReusedRecord(Call call, std::vector<std::vector<uint8_t>>& items)
+{
+    gPluginCalls.clear();
+    GfxTextureUpdateParams params;
+    params.userData = 5;
+    params.textureID = 41;
+    call(&params);
+    items = {BytesOf(reinterpret_cast<const void*>(&PluginCallback)), BytesOf(&params, sizeof(params))};
+    params.userData = 0;
+    params.textureID = 0;
+}
+
 // The pose buffer of the skinning case, made on the client (a proxy when threaded).
 GfxBuffer* gPoseBuffer = nullptr;
 TestBlock* gBlock = nullptr;
@@ -157,6 +182,20 @@ const std::vector<Case>& Cases()
          },
          [](GfxDeviceRecording&, Observers& observers) {
              EXPECT_EQ(observers.vr.received, (std::vector<std::pair<int32_t, int32_t>>{{3, -4}}));
+         }},
+        {"InvokePluginCallbackFixed", kGfxCmdInvokePluginCallbackFixed, true,
+         [](GfxDeviceClient& client, Observers&, std::vector<std::vector<uint8_t>>& items) {
+             CallWithReusedRecord([&client](void* data) { client.InvokePluginCallbackFixed(&PluginCallback, data); },
+                                  items);
+         },
+         [](GfxDeviceRecording&, Observers&) { EXPECT_EQ(gPluginCalls, std::vector<std::string>{"6:5/41"}); }},
+        {"UpdateTextureFromPlugin", kGfxCmdUpdateTextureFromPlugin, true,
+         [](GfxDeviceClient& client, Observers&, std::vector<std::vector<uint8_t>>& items) {
+             CallWithReusedRecord([&client](void* data) { client.UpdateTextureFromPlugin(&PluginCallback, data); },
+                                  items);
+         },
+         [](GfxDeviceRecording&, Observers&) {
+             EXPECT_EQ(gPluginCalls, (std::vector<std::string>{"7:5/41", "8:5/41"}));
          }},
         {"ReportGpuSample", kGfxCmdReportGpuSample, true,
          [](GfxDeviceClient& client, Observers&, std::vector<std::vector<uint8_t>>& items) {

@@ -7,6 +7,7 @@
 #include "GfxClientTestSupport.h"
 #include "RenderWorkerTestSupport.h"
 #include "gfx/mesh/SharedMeshData.h"
+#include "gfx/mesh/SkinMeshInfo.h"
 #include "gfx/programs/GpuProgram.h"
 #include "gfx/threaded/ThreadedDynamicVBO.h"
 #include "support/LogCapture.h"
@@ -125,6 +126,31 @@ TEST(ThreadedResourceProxyTest, ABufferMadeWithoutDataGetsNullDataOnTheRealDevic
     setup.device.client->DeleteBuffer(buffer);
     setup.Step();
     EXPECT_EQ(setup.device.real->CountCalls("DeleteBuffer"), 1u);
+}
+
+TEST(ThreadedResourceProxyTest, APoseBufferHandleTakesItsBoneCountFromTheBoneDataAtOnce)
+{
+    for (const bool threaded : {true, false})
+    {
+        SteppedClient setup;
+        ClientOverRecording direct(false);
+        GfxDeviceClient& client = threaded ? *setup.device.client : *direct.client;
+        GfxDeviceRecording& real = threaded ? *setup.device.real : *direct.real;
+        GPUSkinPoseBuffer* pose = client.CreateGPUSkinPoseBuffer();
+        ASSERT_NE(pose, nullptr) << threaded;
+        EXPECT_EQ(pose->GetBoneCount(), 0) << threaded;
+        SkinMeshInfo* bones = CreateSkinningJobData(kMemTest, 3);
+        client.UpdateSkinPoseBuffer(pose, bones);
+        // Before the worker has run anything.
+        EXPECT_EQ(pose->GetBoneCount(), 3) << threaded;
+        if (threaded)
+            setup.Step();
+        EXPECT_EQ(real.CountCalls("UpdateSkinPoseBuffer"), 1u) << threaded;
+        client.DeleteGPUSkinPoseBuffer(pose);
+        if (threaded)
+            setup.Step();
+        ReleaseSkinningJobData(bones);
+    }
 }
 
 // ---- The threaded dynamic buffer
