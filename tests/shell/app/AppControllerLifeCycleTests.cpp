@@ -111,9 +111,13 @@ TEST_F(AppControllerTest, ResignPausesAfterOneFrameByTheBackgroundBehaviour)
         EXPECT_FALSE(controller->HasSnapshotView());
         controller->RepaintDisplayLink();
         if (c.pauses)
+        {
             EXPECT_EQ((Events{"focus", "frame", "OnApplicationPause(false)"}), RecordedEvents());
+        }
         else
+        {
             EXPECT_EQ((Events{"focus", "frame"}), RecordedEvents());
+        }
     }
 }
 
