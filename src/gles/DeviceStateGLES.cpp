@@ -3,6 +3,8 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gles/GLWrapperGLES.h"
 
+DeviceStateGLES* gDeviceStateGLES = nullptr;
+
 void SetProgram(GLWrapperGLES& wrapper, DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices,
                 uint32_t clipDistanceMask)
 {

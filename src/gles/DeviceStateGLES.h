@@ -75,6 +75,9 @@ struct DeviceStateGLES
     int32_t sRGBWriteBlockCount = 0;
 };
 
+// The device state of the running device (null without one).
+extern DeviceStateGLES* gDeviceStateGLES;
+
 void SetProgram(GLWrapperGLES& wrapper, DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices,
                 uint32_t clipDistanceMask);
 void ResetTextureUnit(TextureUnitStateGLES& unit);

@@ -6,6 +6,7 @@
 #include "core/config/CommandLine.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gles/DetectGLESCaps.h"
+#include "gles/DeviceStateGLES.h"
 #include "gles/GLEnumsGLES.h"
 #include "gles/GLTranslationTablesGLES.h"
 #include "graphics/formats/GraphicsFormat.h"
@@ -379,7 +380,14 @@ void GLWrapperGLES::BindElementArrayBuffer(uint32_t name)
         return;
     m_BoundBuffer[kGLBufferElementArray] = name;
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-    indexBindingChanged = true;
+    RaiseProgramChanged();
+}
+
+void GLWrapperGLES::RaiseProgramChanged()
+{
+    // The running device sends its per-draw state again before the next draw.
+    if (gDeviceStateGLES != nullptr)
+        gDeviceStateGLES->programChanged = true;
 }
 
 void GLWrapperGLES::BindIndexedBuffer(uint32_t* cache, int32_t count, int32_t targetClass, int32_t index, uint32_t name)
@@ -422,7 +430,7 @@ void GLWrapperGLES::DeleteBuffer(uint32_t& name)
     if (m_BoundBuffer[kGLBufferElementArray] == name)
     {
         unbind(kGLBufferElementArray);
-        indexBindingChanged = true;
+        RaiseProgramChanged();
     }
     if (caps.gles.hasCopyBuffer)
     {

@@ -170,6 +170,7 @@ public:
     void BindSampler(int32_t unit, uint32_t sampler);
     uint32_t BindBuffer(uint32_t name, int32_t targetClass);
     void UnbindBuffer(int32_t targetClass);
+    // Raises the running device's programChanged after an actual GL bind.
     void BindElementArrayBuffer(uint32_t name);
     void BindUniformBuffer(int32_t index, uint32_t name);
     void BindStorageBuffer(int32_t index, uint32_t name);
@@ -288,13 +289,12 @@ public:
     void SetObjectLabel(int32_t kind, uint32_t name, const char* label);
     void GetObjectLabel(int32_t kind, uint32_t name, int32_t bufferSize, int32_t* length, char* text);
 
-    // Read by the device: an element-array bind reached GL since the flag was last cleared.
-    bool indexBindingChanged = false;
-
     // The entry table, filled by Init (tests fill it themselves).
     GLEntryPointsGLES gl;
 
 private:
+    static void RaiseProgramChanged();
+
     struct AttribCacheEntry
     {
         uint32_t buffer;

@@ -55,6 +55,8 @@ BufferGLES* GfxDeviceGLES::BufferServices::GetDefaultVertexBuffer(int32_t kind, 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)
 {
     BufferGLES* buffer = TOLVA_NEW_ALIGNED(BufferGLES, kMemGfxDevice, 16)(m_BufferServices, BufferManagerGLES::Get(), desc, initialData);
+    if (initialData != nullptr)
+        m_Stats.upload.AddBufferUpload(desc.target, desc.size);
     LinkBuffer(buffer);
     return buffer;
 }
@@ -67,6 +69,7 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* target, const void* data)
     const uint64_t size = buffer.GetDesc().size;
     buffer.EnsureBuffer(buffer.dataBuffer, size, buffer.usage);
     buffer.dataBuffer->Upload(0, size, data);
+    m_Stats.upload.AddBufferUpload(buffer.GetDesc().target, size);
 }
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* target, size_t offset, size_t size)
@@ -122,6 +125,7 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* target, size_t bytesWritten)
         buffer.dataBuffer->FlushMappedRange(0, bytesWritten);
         buffer.dataBuffer->Unmap();
         buffer.mappedThroughGL = false;
+        m_Stats.upload.AddBufferUpload(buffer.GetDesc().target, bytesWritten);
         return;
     }
     if (buffer.shadowData.empty())
@@ -139,6 +143,7 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* target, size_t bytesWritten)
         buffer.shadowData.clear();
         buffer.shadowData.shrink_to_fit();
     }
+    m_Stats.upload.AddBufferUpload(buffer.GetDesc().target, bytesWritten);
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)

@@ -18,8 +18,6 @@
 #include "gles/TextureUploadGLES.h"
 #include "player/plugins/NativePlugins.h"
 
-DeviceStateGLES* gDeviceStateGLES = nullptr;
-
 namespace
 {
 const char* const kPluginErrorPrefix = "OPENGL NATIVE PLUG-IN ERROR";

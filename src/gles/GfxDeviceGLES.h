@@ -498,7 +498,5 @@ GfxDevice* CreateGfxDeviceGLES(int32_t renderer);
 // The context level a renderer asks for: 8 gives 1, 17 gives 12, 11 gives 4 unless the shell
 // chose an OpenGL ES API (2 to 5), which gives that code less one; others 0.
 int32_t GetContextLevelForRenderer(int32_t renderer);
-// The device state of the running device (null without one).
-extern DeviceStateGLES* gDeviceStateGLES;
 // The running device (null without one).
 GfxDeviceGLES* GetCurrentDeviceGLES();

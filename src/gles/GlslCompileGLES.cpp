@@ -137,27 +137,22 @@ bool CompileAndLinkGlslProgram(uint32_t& outProgram, const char* vertex, const c
     if (HasText(domain))
         ds = wrapper->CompileShader(2, domain);
 
-    // Every stage is checked, so each failed one prints its log.
-    bool ok = true;
+    // Every stage is checked, so each failed one prints its log; the program is linked from the
+    // stages that compiled, and a failed stage still makes the whole result false.
+    bool compiled = true;
     for (uint32_t* shader : {&vs, &fs, &gs, &hs, &ds})
     {
         if (*shader != 0 && !wrapper->CheckShader(*shader))
-            ok = false;
+            compiled = false;
     }
-    if (ok)
-    {
-        const auto stage = [](uint32_t s) { return IsValidShader(s) ? s : 0u; };
-        uint32_t program = wrapper->CreateProgram(stage(vs), stage(hs), stage(ds), stage(gs), stage(fs));
-        BindGlslVertexAttributes(vertex, program, outChannelMask);
-        wrapper->LinkProgram(program);
-        wrapper->DetachShaders(program, stage(vs), stage(hs), stage(ds), stage(gs), stage(fs));
-        ok = wrapper->CheckProgram(program);
-        outProgram = program;
-    }
-    else
-    {
-        outProgram = kGLNoName;
-    }
+    const auto stage = [](uint32_t s) { return IsValidShader(s) ? s : 0u; };
+    uint32_t program = wrapper->CreateProgram(stage(vs), stage(hs), stage(ds), stage(gs), stage(fs));
+    BindGlslVertexAttributes(vertex, program, outChannelMask);
+    wrapper->LinkProgram(program);
+    wrapper->DetachShaders(program, stage(vs), stage(hs), stage(ds), stage(gs), stage(fs));
+    const bool linked = wrapper->CheckProgram(program);
+    outProgram = program;
+    const bool ok = compiled && linked;
     for (uint32_t* shader : {&vs, &fs, &gs, &hs, &ds})
     {
         if (IsValidShader(*shader))

@@ -1,4 +1,5 @@
 #include "gles/GLESTestSupport.h"
+#include "gles/DeviceStateGLES.h"
 #include "gles/GLTranslationTablesGLES.h"
 #include "gles/GLWrapperGLES.h"
 
@@ -181,14 +182,22 @@ TEST_F(GLWrapperTest, DeletingABufferUnbindsItEverywhereFirst)
     ResetIn(kContextA);
     wrapper.BindUniformBuffer(5, 42);
     wrapper.BindBuffer(42, kGLBufferArray);
+    // Element-array binds that reach GL tell the running device to send its per-draw state again.
+    DeviceStateGLES state;
+    DeviceStateGLES* const running = gDeviceStateGLES;
+    gDeviceStateGLES = &state;
     wrapper.BindElementArrayBuffer(42);
-    wrapper.indexBindingChanged = false;
+    EXPECT_TRUE(state.programChanged);
+    state.programChanged = false;
+    wrapper.BindElementArrayBuffer(42);
+    EXPECT_FALSE(state.programChanged);
     driver->Clear();
     uint32_t name = 42;
     wrapper.DeleteBuffer(name);
     EXPECT_EQ(driver->Log(), "glBindBuffer(34962,0) glBindBuffer(34963,0) glBindBufferBase(35345,5,0) glDeleteBuffers(1,42)");
     EXPECT_EQ(name, 0xFFFFFFFFu);
-    EXPECT_TRUE(wrapper.indexBindingChanged);
+    EXPECT_TRUE(state.programChanged);
+    gDeviceStateGLES = running;
     driver->Clear();
     wrapper.DeleteBuffer(name);
     uint32_t zero = 0;

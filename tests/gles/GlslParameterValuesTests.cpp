@@ -460,4 +460,67 @@ TEST_F(FakeDrawTest, BufferWritesMapDynamicBuffersAndShadowTheOthers)
     EXPECT_TRUE(static_cast<BufferGLES*>(vertices)->shadowData.empty());
     device->DeleteBuffer(dynamic);
 }
+
+TEST_F(FakeDrawTest, BufferUploadsAreCountedByTheBuffersTargets)
+{
+    const GfxDeviceUploadStats& upload = device->GetFrameStats().upload;
+    device->ResetFrameStats();
+    EXPECT_EQ(upload.vertexBufferCount, 0);
+
+    GfxBufferDesc desc;
+    desc.size = 48;
+    desc.target = kGfxBufferTargetVertex | kGfxBufferTargetIndex;
+    desc.usage = kGfxBufferUsageDynamic;
+    GfxBuffer* both = device->CreateBuffer(desc, nullptr);
+    const std::vector<uint8_t> bytes(192, 3);
+    struct Case
+    {
+        const char* what;
+        int step; // 0 make a vertex buffer with data, 1 update one, 2 write the two-target buffer
+        bool mapping;
+        int32_t vertexCount;
+        uint64_t vertexBytes;
+        int32_t indexCount;
+        uint64_t indexBytes;
+    };
+    const Case cases[] = {
+        {"a buffer made without data counts nothing", -1, false, 0, 0, 0, 0},
+        {"a buffer made with data counts its size", 0, false, 1, 48, 0, 0},
+        {"updating a vertex buffer counts its whole size", 1, false, 2, 48 + 192, 0, 0},
+        {"a mapped write counts the bytes written, once per target flag", 2, true, 3, 48 + 192 + 20, 1, 20},
+        {"a shadowed write counts the bytes written", 2, false, 4, 48 + 192 + 20 + 10, 2, 20 + 10},
+    };
+    GfxBuffer* made = nullptr;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GetGraphicsCaps().gles.hasMapBufferRange = c.mapping;
+        if (c.step == 0)
+        {
+            GfxBufferDesc vertexDesc;
+            vertexDesc.size = 48;
+            vertexDesc.target = kGfxBufferTargetVertex;
+            made = device->CreateBuffer(vertexDesc, bytes.data());
+        }
+        else if (c.step == 1)
+        {
+            device->UpdateBuffer(vertices, bytes.data());
+        }
+        else if (c.step == 2)
+        {
+            driver->mapped.assign(48, 0);
+            void* target = device->BeginBufferWrite(both, 0, 0);
+            ASSERT_NE(target, nullptr);
+            device->EndBufferWrite(both, c.mapping ? 20 : 10);
+        }
+        EXPECT_EQ(upload.vertexBufferCount, c.vertexCount);
+        EXPECT_EQ(upload.vertexBufferBytes, c.vertexBytes);
+        EXPECT_EQ(upload.indexBufferCount, c.indexCount);
+        EXPECT_EQ(upload.indexBufferBytes, c.indexBytes);
+    }
+    device->ResetFrameStats();
+    EXPECT_EQ(upload.vertexBufferBytes, 0u);
+    device->DeleteBuffer(made);
+    device->DeleteBuffer(both);
+}
 } // namespace glsl_parameter_values_tests

@@ -186,6 +186,8 @@ TEST_F(GlslProgramTest, FailedStagesLogAndLeaveNoProgram)
     EXPECT_FALSE(Build(vertex, "#version 300 es\nout vec4 c;\nvoid main() { c = undefined_call(); }\n"));
     EXPECT_EQ(program, kGLNoName);
     EXPECT_TRUE(log.Contains("undefined_call")) << log.Text();
+    // The stages that compiled are linked all the same: without a fragment stage that fails too.
+    EXPECT_TRUE(log.Contains("-------- GLSL link")) << log.Text();
 
     // A link error (a varying the vertex stage never writes) prints the link log.
     log.Clear();

@@ -382,6 +382,7 @@ void GfxDevice::ReleaseDeviceDynamicVBO()
 void GfxDevice::ResetFrameStats()
 {
     m_Stats.draw = GfxDeviceDrawStats();
+    m_Stats.upload = GfxDeviceUploadStats();
 }
 
 void GfxDevice::BeginFrameStats()

@@ -31,6 +31,31 @@ struct GfxDeviceDrawStats
     float frameTime = 0.0f;
 };
 
+// Buffer data handed to the GPU, counted by the buffers' target flags.
+struct GfxDeviceUploadStats
+{
+    int32_t vertexBufferCount = 0;
+    uint64_t vertexBufferBytes = 0;
+    int32_t indexBufferCount = 0;
+    uint64_t indexBufferBytes = 0;
+
+    // Bit 0 of targetFlags counts a vertex buffer upload, bit 1 an index buffer upload (both
+    // when both are set).
+    void AddBufferUpload(uint32_t targetFlags, uint64_t bytes)
+    {
+        if (targetFlags & 0x1u)
+        {
+            ++vertexBufferCount;
+            vertexBufferBytes += bytes;
+        }
+        if (targetFlags & 0x2u)
+        {
+            ++indexBufferCount;
+            indexBufferBytes += bytes;
+        }
+    }
+};
+
 struct GfxDeviceStats
 {
     static constexpr int kSettingsValueCount = 7;
@@ -44,4 +69,5 @@ struct GfxDeviceStats
 
     int32_t settingsValues[kSettingsValueCount];
     GfxDeviceDrawStats draw;
+    GfxDeviceUploadStats upload;
 };

@@ -59,6 +59,8 @@ public:
 
     // ---- Instancing, reload and animation
     ProceduralMaterial* Clone();
+    // A renderer's copy of a procedural material is its clone.
+    Material* ProduceInstance() override { return Clone(); }
     static void ReloadAll(bool unload, bool load);
     static void AnimationStep(ProceduralMaterial& material, float time);
 

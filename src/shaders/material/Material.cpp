@@ -316,9 +316,8 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& re
 
     const int32_t sourceID = material->GetInstanceID();
     material->EnsureBuilt();
-    Material* instance = ProduceMaterial();
-    instance->Reset();
-    instance->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->CreateSharedDataIfNeeded();
+    Material* instance = material->ProduceInstance();
     // Building may have called out to the shader side; the source must still be alive.
     if (!IsObjectAlive(sourceID, material))
         return instance;
@@ -333,6 +332,14 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& re
     instance->m_SharedData->ownerMaterial = instance->GetInstanceID();
     instance->CopySettingsFromOther(*material);
     instance->m_SavedProperties = material->m_SavedProperties;
+    return instance;
+}
+
+Material* Material::ProduceInstance()
+{
+    Material* instance = ProduceMaterial();
+    instance->Reset();
+    instance->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return instance;
 }
 

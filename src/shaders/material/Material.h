@@ -54,6 +54,9 @@ public:
     // The renderer's own copy of a shared material (the default material for null).
     // flags bit 0 suppresses the edit-mode message.
     static Material* GetInstantiatedMaterial(Material* material, const Object& renderer, uint32_t flags);
+    // The new, not yet named material a renderer's copy of this one starts from: a plain material
+    // without a shader here; a procedural material makes its own clone.
+    virtual Material* ProduceInstance();
 
     // ---- Shared record
     void UnshareMaterialData();

@@ -247,6 +247,18 @@ TEST_F(ProceduralFixture, AClonesSharesTexturesUntilItsFirstRebuild)
     EXPECT_EQ(kProceduralUploadGenerated, copy->GetDesc().uploadState);
     ExpectSolid(LastPixels(*copy), 16, 255, 255, 255, 255);
     ExpectSolid(LastPixels(*TextureOf(*material)), 16, 0, 255, 0, 255);
+
+    // A renderer's own copy of a procedural material is a clone too, named as an instance (any
+    // object stands for the renderer).
+    material->SetName("Stone");
+    Material* instance = Material::GetInstantiatedMaterial(material, *TextureOf(*material), 1);
+    ProceduralMaterial* procedural = dynamic_cast<ProceduralMaterial*>(instance);
+    ASSERT_NE(nullptr, procedural);
+    EXPECT_NE(material, procedural);
+    EXPECT_STREQ("Stone (Instance)", procedural->GetName());
+    EXPECT_TRUE(procedural->GetData().HasFlag(kSubstanceSharesTextures));
+    EXPECT_EQ(material->GetTextures()[0].GetInstanceID(), procedural->GetTextures()[0].GetInstanceID());
+    EXPECT_EQ(procedural->GetSharedMaterialData()->ownerMaterial, procedural->GetInstanceID());
 }
 
 TEST_F(ProceduralFixture, ImageInputsAreTransparentWithoutTextureAndRedWhenItVanished)
