@@ -65,22 +65,37 @@ void UnregisterTraceField(const char* name)
     fields.erase(std::remove_if(fields.begin(), fields.end(), [name](const FieldRow& row) { return row.name == name; }), fields.end());
 }
 
-GameObject* FindGameObjectByName(const std::string& name)
+std::vector<GameObject*> FindGameObjectsByName(const std::vector<std::string>& names)
 {
+    std::vector<GameObject*> found(names.size(), nullptr);
+    std::vector<bool> inScene(names.size(), false);
+    size_t left = names.size();
     std::vector<Object*> objects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
-    GameObject* asset = nullptr;
-    for (Object* o : objects)
+    for (size_t o = 0; o < objects.size() && left > 0; ++o)
     {
-        GameObject* go = static_cast<GameObject*>(o);
-        if (name != go->GetName())
-            continue;
-        if (!go->IsPersistent())
-            return go;
-        if (asset == nullptr)
-            asset = go;
+        GameObject* go = static_cast<GameObject*>(objects[o]);
+        const char* objectName = go->GetName();
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (inScene[i] || names[i] != objectName)
+                continue;
+            if (!go->IsPersistent())
+            {
+                found[i] = go;
+                inScene[i] = true;
+                --left;
+            }
+            else if (found[i] == nullptr)
+                found[i] = go;
+        }
     }
-    return asset;
+    return found;
+}
+
+GameObject* FindGameObjectByName(const std::string& name)
+{
+    return FindGameObjectsByName({name}).front();
 }
 
 FrameTrace::~FrameTrace()
@@ -111,23 +126,39 @@ void FrameTrace::SetObjectNames(std::vector<std::string> names)
 std::vector<std::string> FrameTrace::FindMissingObjects()
 {
     std::vector<std::string> missing;
-    for (Traced& traced : m_Objects)
-        if (Resolve(traced) == nullptr)
-            missing.push_back(traced.name);
+    const std::vector<GameObject*> found = ResolveAll();
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+        if (found[i] == nullptr)
+            missing.push_back(m_Objects[i].name);
     return missing;
 }
 
-GameObject* FrameTrace::Resolve(Traced& traced)
+std::vector<GameObject*> FrameTrace::ResolveAll()
 {
-    // The object found before while it lives, else a new search (it may come later).
-    if (traced.instanceID != 0)
+    // The objects found before while they live; the others in one search (they may come later).
+    std::vector<GameObject*> found(m_Objects.size(), nullptr);
+    std::vector<size_t> searched;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < m_Objects.size(); ++i)
     {
+        const Traced& traced = m_Objects[i];
         Object* o = InstanceIDToLoadedObject(traced.instanceID);
         if (o != nullptr && o->Is<GameObject>() && traced.name == o->GetName())
-            return static_cast<GameObject*>(o);
+            found[i] = static_cast<GameObject*>(o);
+        else
+        {
+            searched.push_back(i);
+            names.push_back(traced.name);
+        }
     }
-    GameObject* found = FindGameObjectByName(traced.name);
-    traced.instanceID = found != nullptr ? found->GetInstanceID() : 0;
+    if (!names.empty())
+    {
+        const std::vector<GameObject*> named = FindGameObjectsByName(names);
+        for (size_t k = 0; k < searched.size(); ++k)
+            found[searched[k]] = named[k];
+    }
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+        m_Objects[i].instanceID = found[i] != nullptr ? found[i]->GetInstanceID() : 0;
     return found;
 }
 
@@ -139,10 +170,11 @@ void FrameTrace::WriteFrame(uint64_t frame, double time)
     out.Transfer(frame, "frame");
     out.Transfer(time, "time");
     WriteFields(kTraceFrameField, nullptr, out);
+    const std::vector<GameObject*> found = ResolveAll();
     out.TransferNode("objects", 0, [&] {
-        for (Traced& traced : m_Objects)
-            if (GameObject* go = Resolve(traced))
-                out.TransferNode(traced.name.c_str(), 0, [&] { WriteObject(*go, out); });
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (GameObject* go = found[i])
+                out.TransferNode(m_Objects[i].name.c_str(), 0, [&] { WriteObject(*go, out); });
     });
     core::string line;
     out.OutputToString(line);

@@ -1,6 +1,7 @@
 #include "shell/app/entry/GameTraceFields.h"
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "audio/mixer/AudioMixer.h"
@@ -472,15 +473,16 @@ void WriteScene(GameObject*, JSONWrite& out, const char* name)
 
 void WriteClones(GameObject*, JSONWrite& out, const char* name)
 {
+    // Counted by name, so the objects' order does not matter.
     std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
     std::map<std::string, int32_t> counts;
-    const std::string suffix(kCloneSuffix);
+    const std::string_view suffix(kCloneSuffix);
     for (Object* object : objects)
     {
-        const std::string objectName(object->GetName());
-        if (objectName.size() >= suffix.size() && objectName.compare(objectName.size() - suffix.size(), suffix.size(), suffix) == 0)
-            ++counts[objectName];
+        const std::string_view objectName(object->GetName());
+        if (objectName.size() >= suffix.size() && objectName.substr(objectName.size() - suffix.size()) == suffix)
+            ++counts[std::string(objectName)];
     }
     out.TransferNode(name, 0, [&] {
         for (auto& [cloneName, count] : counts)
@@ -490,17 +492,23 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
 // The level's finish: the completed flag of the scene's level manager; nothing without one.
 void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
 {
+    // The one with the lowest instance ID, should there be more.
     std::vector<Object*> scripts;
-    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), scripts, true);
+    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), scripts, false);
+    const MonoBehaviour* first = nullptr;
     for (Object* object : scripts)
     {
         const auto* script = static_cast<const MonoBehaviour*>(object);
-        if (script->GetScriptClassName() != "LevelManager" || script->GetInstance() == nullptr)
+        if (first != nullptr && script->GetInstanceID() > first->GetInstanceID())
             continue;
-        bool finished = reinterpret_cast<const Game::LevelManager*>(script->GetInstance())->completed;
-        out.Transfer(finished, name);
-        return;
+        if (script->GetInstance() == nullptr || script->GetScriptClassName() != "LevelManager")
+            continue;
+        first = script;
     }
+    if (first == nullptr)
+        return;
+    bool finished = reinterpret_cast<const Game::LevelManager*>(first->GetInstance())->completed;
+    out.Transfer(finished, name);
 }
 // The player controller's swipe flags; nothing without one.
 void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
