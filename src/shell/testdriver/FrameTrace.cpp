@@ -25,6 +25,24 @@ std::vector<FieldRow>& Fields()
     return fields;
 }
 
+// The loaded objects of each type the trace looked for, found in one search a traced frame
+// (every frame's fields and objects look through the loaded objects, thousands of them).
+struct FrameObjects
+{
+    bool inFrame = false;
+    bool found = false;
+    std::vector<const RuntimeTypeInfo*> types;
+    std::vector<std::vector<Object*>> objects;
+    std::vector<Object*> all;
+    std::vector<Object*> outside;
+};
+
+FrameObjects& LoadedObjects()
+{
+    static FrameObjects objects;
+    return objects;
+}
+
 void WriteFields(TraceFieldScope scope, GameObject* object, JSONWrite& out)
 {
     for (const FieldRow& row : Fields())
@@ -65,29 +83,63 @@ void UnregisterTraceField(const char* name)
     fields.erase(std::remove_if(fields.begin(), fields.end(), [name](const FieldRow& row) { return row.name == name; }), fields.end());
 }
 
+const std::vector<Object*>& TracedObjectsOfType(const RuntimeTypeInfo* type)
+{
+    FrameObjects& loaded = LoadedObjects();
+    if (!loaded.inFrame)
+    {
+        loaded.outside.clear();
+        Object::FindObjectsOfType(type, loaded.outside, false);
+        return loaded.outside;
+    }
+    const auto known = std::find(loaded.types.begin(), loaded.types.end(), type);
+    const size_t index = size_t(known - loaded.types.begin());
+    if (known == loaded.types.end())
+    {
+        loaded.types.push_back(type);
+        loaded.objects.emplace_back();
+        // Asked for once the frame's search is done: found alone this frame, with the others
+        // from the next one on.
+        if (loaded.found)
+        {
+            Object::FindObjectsOfType(type, loaded.objects[index], false);
+            return loaded.objects[index];
+        }
+    }
+    if (!loaded.found)
+    {
+        loaded.all.clear();
+        Object::FindObjectsOfType(TypeOf<Object>(), loaded.all, false);
+        for (size_t t = 0; t < loaded.types.size(); ++t)
+        {
+            std::vector<Object*>& objects = loaded.objects[t];
+            objects.clear();
+            for (Object* object : loaded.all)
+                if (object->IsDerivedFrom(loaded.types[t]))
+                    objects.push_back(object);
+        }
+        loaded.found = true;
+    }
+    return loaded.objects[index];
+}
+
 std::vector<GameObject*> FindGameObjectsByName(const std::vector<std::string>& names)
 {
+    // Per name the scene object with the lowest instance ID, else the asset with the lowest.
     std::vector<GameObject*> found(names.size(), nullptr);
-    std::vector<bool> inScene(names.size(), false);
-    size_t left = names.size();
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
-    for (size_t o = 0; o < objects.size() && left > 0; ++o)
+    for (Object* object : TracedObjectsOfType(TypeOf<GameObject>()))
     {
-        GameObject* go = static_cast<GameObject*>(objects[o]);
+        GameObject* go = static_cast<GameObject*>(object);
         const char* objectName = go->GetName();
         for (size_t i = 0; i < names.size(); ++i)
         {
-            if (inScene[i] || names[i] != objectName)
+            if (names[i] != objectName)
                 continue;
-            if (!go->IsPersistent())
-            {
-                found[i] = go;
-                inScene[i] = true;
-                --left;
-            }
-            else if (found[i] == nullptr)
-                found[i] = go;
+            GameObject*& best = found[i];
+            const bool better = best == nullptr || (best->IsPersistent() && !go->IsPersistent()) ||
+                                (best->IsPersistent() == go->IsPersistent() && go->GetInstanceID() < best->GetInstanceID());
+            if (better)
+                best = go;
         }
     }
     return found;
@@ -166,6 +218,9 @@ void FrameTrace::WriteFrame(uint64_t frame, double time)
 {
     if (m_File == nullptr)
         return;
+    // The loaded objects are searched afresh each frame, once.
+    LoadedObjects().inFrame = true;
+    LoadedObjects().found = false;
     JSONWrite out;
     out.Transfer(frame, "frame");
     out.Transfer(time, "time");
@@ -176,6 +231,7 @@ void FrameTrace::WriteFrame(uint64_t frame, double time)
             if (GameObject* go = found[i])
                 out.TransferNode(m_Objects[i].name.c_str(), 0, [&] { WriteObject(*go, out); });
     });
+    LoadedObjects().inFrame = false;
     core::string line;
     out.OutputToString(line);
     line += '\n';

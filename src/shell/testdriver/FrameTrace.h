@@ -17,6 +17,8 @@
 
 class GameObject;
 class JSONWrite;
+class Object;
+struct RuntimeTypeInfo;
 
 enum TraceFieldScope
 {
@@ -73,3 +75,6 @@ private:
 GameObject* FindGameObjectByName(const std::string& name);
 // The same for each name, in one search of the loaded objects.
 std::vector<GameObject*> FindGameObjectsByName(const std::vector<std::string>& names);
+// The loaded objects of the type (derived types too), in no particular order. While a frame's
+// line is written, one search of the loaded objects serves every type its fields ask for.
+const std::vector<Object*>& TracedObjectsOfType(const RuntimeTypeInfo* type);

@@ -1,5 +1,6 @@
 #include "shell/app/entry/GameTraceFields.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -442,8 +443,8 @@ void WriteTimeScale(GameObject*, JSONWrite& out, const char* name)
 // two audio levels drives (after the mixer's update); nothing for a mixer without its graph.
 void WriteMixers(GameObject*, JSONWrite& out, const char* name)
 {
-    std::vector<Object*> mixers;
-    Object::FindObjectsOfType(TypeOf<AudioMixer>(), mixers, true);
+    std::vector<Object*> mixers = TracedObjectsOfType(TypeOf<AudioMixer>());
+    std::sort(mixers.begin(), mixers.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     out.TransferNode(name, 0, [&] {
         for (Object* object : mixers)
         {
@@ -473,12 +474,9 @@ void WriteScene(GameObject*, JSONWrite& out, const char* name)
 
 void WriteClones(GameObject*, JSONWrite& out, const char* name)
 {
-    // Counted by name, so the objects' order does not matter.
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
     std::map<std::string, int32_t> counts;
     const std::string_view suffix(kCloneSuffix);
-    for (Object* object : objects)
+    for (Object* object : TracedObjectsOfType(TypeOf<GameObject>()))
     {
         const std::string_view objectName(object->GetName());
         if (objectName.size() >= suffix.size() && objectName.substr(objectName.size() - suffix.size()) == suffix)
@@ -493,10 +491,8 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
 void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
 {
     // The one with the lowest instance ID, should there be more.
-    std::vector<Object*> scripts;
-    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), scripts, false);
     const MonoBehaviour* first = nullptr;
-    for (Object* object : scripts)
+    for (Object* object : TracedObjectsOfType(TypeOf<MonoBehaviour>()))
     {
         const auto* script = static_cast<const MonoBehaviour*>(object);
         if (first != nullptr && script->GetInstanceID() > first->GetInstanceID())
