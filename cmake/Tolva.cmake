@@ -231,9 +231,12 @@ function(tolva_add_test target folder)
       TOLVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
       TOLVA_VECTORS_DIR="${PROJECT_SOURCE_DIR}/../shared/vectors")
   tolva_test_code(${target})
+  # Mesa's software rasterizer draws on the thread that draws (LP_NUM_THREADS=0): the tests
+  # run side by side, and a rasterizer thread per core would add only its hand-offs, a
+  # quarter of a drawn run's CPU time; the pictures are the same bytes.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT LP_NUM_THREADS=0)
 endfunction()
 
 # tolva_add_fuzzer(<name> <source> [DEPS targets...] [CORPUS dir] [RUNS n])

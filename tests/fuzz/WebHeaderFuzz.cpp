@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (std::chrono::steady_clock::now() > deadline)
             __builtin_trap(); // a redirect that never ends the request
         GetBackgroundWorker()->RunMainThreadCallbacks();
-        std::this_thread::yield();
+        // The stand-in's thread and the background worker answer in microseconds: a short
+        // sleep between looks, where spinning on yield took a core from them.
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     // A followed redirect ends at the stand-in's 200 or with a web error, never elsewhere.
     if (request->GetError() == 0 && request->GetResponseCode() != 200)

@@ -144,7 +144,8 @@ TEST_F(AudioPanelPlay, TheHubsAndTheOptionsPanelsSlidersAndTogglesSetTheMixerAnd
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames,
                                     "SliderA,LevelLabelA,MuteA,SliderB,LevelLabelB,MuteB,OptionsPanel,OptSliderA,OptLabelA,OptMuteA,"
                                     "OptSliderB,OptLabelB,OptMuteB",
-                                    {"-input-script", P("play.json"), "-capture-frames", P("frames")});
+                                    {"-input-script", P("play.json"), "-capture-frames", P("frames"), "-capture-frame-list",
+                                     std::to_string(kHubPictureFrame) + "," + std::to_string(kFrames)});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.problems, std::vector<std::string>{});

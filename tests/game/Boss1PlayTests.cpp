@@ -126,8 +126,11 @@ TEST_F(Boss1Play, TheStartWeaponBeatsTheSideEntryBossAndTheStageIsDone)
     std::string names;
     for (const char* n : traced)
         names += std::string(names.empty() ? "" : ",") + n;
+    // The pictures looked at: the level's third frame (the level comes within 40 frames of the
+    // go tap on 250) and the boss's intro, about 130 frames into the level.
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, names,
-                                    {"-fixed-frame-time", "0.1", "-input-script", P("win.json"), "-capture-frames", P("frames")});
+                                    {"-fixed-frame-time", "0.1", "-input-script", P("win.json"), "-capture-frames", P("frames"),
+                                     "-capture-frame-list", "253-292,373-432"});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.problems, std::vector<std::string>{});

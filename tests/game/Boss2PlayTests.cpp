@@ -150,21 +150,29 @@ protected:
         progress.progressLevel = int(completed.size());
         ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), progress));
     }
-    // The level's play from the title: the route, then the win file's events.
-    TracedRun Play(const char* level, const char* winFile, int frames, const std::string& traced)
+    // The level's play from the title: the route, then the win file's events; the frames of
+    // `looked` (a -capture-frame-list) are captured.
+    TracedRun Play(const char* level, const char* winFile, int frames, const std::string& traced, const std::string& looked)
     {
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) +
                                    LevelEvents(TOLVA_TEST_DATA_DIR "/" + std::string(winFile), kLevelFirstFrame) + "]}");
         return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
-                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames")});
+                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames"), "-capture-frame-list", looked});
     }
     // The same with a win file whose frames are anchored to the level's scene.
-    TracedRun PlayAnchored(const char* level, const char* winFile, int frames, const std::string& traced)
+    TracedRun PlayAnchored(const char* level, const char* winFile, int frames, const std::string& traced, const std::string& looked)
     {
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(level, false) +
                                    SceneEvents(TOLVA_TEST_DATA_DIR "/" + std::string(winFile)) + "]}");
         return BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced,
-                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames")});
+                           {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", P("frames"), "-capture-frame-list", looked});
+    }
+    // The level's fourth frame, wherever in its slack the level comes in, and the frames from
+    // `from` to `to` (the fight's picture, some frames into the level).
+    static std::string LookedAt(int from, int to)
+    {
+        return std::to_string(kLevelFirstFrame - kLevelStartSlack + 4) + "-" + std::to_string(kLevelFirstFrame + kLevelStartSlack + 4) + "," +
+               std::to_string(from) + "-" + std::to_string(to);
     }
     void ExpectCleanRun(const TracedRun& r, int frames)
     {
@@ -239,7 +247,9 @@ TEST_F(Boss2Play, TheWaypointBossAppearsAttacksChangesPhaseAndItsDefeatWinsLevel
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}));
     constexpr int kFrames = 760;
-    const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6,PillarA,PillarB");
+    // The fight's picture comes about 74 frames into the level.
+    const TracedRun r = Play("Level20", "win_level20.json", kFrames, "Player,Warden,WardenMount,Familiar,WardenLedge0,WardenLedge6,PillarA,PillarB",
+                             LookedAt(kLevelFirstFrame + 74 - kLevelStartSlack - 10, kLevelFirstFrame + 74 + kLevelStartSlack + 10));
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level20"; });
     const int hub = FirstFrame(r, std::max(first, 1), [&](int f) { return SceneAt(r, f) == "Hub"; });
@@ -365,7 +375,9 @@ TEST_F(Boss2Play, TheStompBossEntersIsStunnedByBouldersChangesPhaseAndItsDefeatW
 {
     ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}));
     constexpr int kFrames = 1110;
-    const TracedRun r = PlayAnchored("Level19", "win_level19.json", kFrames, "Player,Boss,BossCompanion,StompWeakSpot,StompFlyer,StompGate");
+    // The entrance's picture comes about 36 frames into the level.
+    const TracedRun r = PlayAnchored("Level19", "win_level19.json", kFrames, "Player,Boss,BossCompanion,StompWeakSpot,StompFlyer,StompGate",
+                                     LookedAt(kLevelFirstFrame + 36 - kLevelStartSlack - 10, kLevelFirstFrame + 36 + kLevelStartSlack + 10));
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int first = FirstFrame(r, 1, [&](int f) { return SceneAt(r, f) == "Level19"; });
     const int hub = FirstFrame(r, std::max(first, 1), [&](int f) { return SceneAt(r, f) == "Hub"; });

@@ -190,7 +190,8 @@ TEST_F(GamePlay, OnAFreshInstallPlayOpensTheFirstPlayCard)
         {"frame": 141, "touch": {"id": 0, "phase": "ended"}}]})");
     constexpr int kFrames = 180;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "PlayButton,CardText,SaveNotice",
-                                    {"-input-script", P("play.json"), "-capture-frames", P("frames")});
+                                    {"-input-script", P("play.json"), "-capture-frames", P("frames"), "-capture-frame-list",
+                                     "130," + std::to_string(kFrames)});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
     EXPECT_EQ(std::string(r.frames[130]["scene"].GetString()), "Title");
     // The card's scene activates within a few frames of the tap (the load runs in the background).
@@ -380,7 +381,8 @@ TEST_F(GamePlay, WithASavePlayOpensTheHubWhereTheSecondLevelOpensAfterTheFirst)
         ASSERT_NO_FATAL_FAILURE(SaveProgress(c.progressLevel, 3, c.firstLevelDone));
         std::vector<std::string> extra = {"-input-script", P(c.drawn ? "newgame.json" : "play.json")};
         if (c.drawn)
-            extra.insert(extra.end(), {"-capture-frames", P("frames")});
+            extra.insert(extra.end(), {"-capture-frames", P("frames"), "-capture-frame-list",
+                                       std::to_string(kHubFrame) + "," + std::to_string(kNewGameFrames)});
         const int frames = c.drawn ? kNewGameFrames : kHubFrame;
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "PickLevel2Lock,ItemName,ItemTag,Dialogue,PopupText,NewGameText", extra);
         ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(r, frames, kHubFrame, 3, c.progressLevel, c.level2Locked, c.firstLevelDone, !c.drawn));
@@ -654,8 +656,12 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     m_NullDevice = false;
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     constexpr int kFrames = 1250;
+    // The frames looked at: the title, the hub, and Level1 (in by frame 400) to the results.
+    const std::string looked = "130," + std::to_string(kPlayLevelItemTap - 2) + "," + std::to_string(kPlayLevelItemTap) + "-" +
+                               std::to_string(kPlayContinueTap - 2);
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Foe,Flyer,PickLevel2Lock,FoeBar,Coin1,HealthPickup,GoalFlag,HintImage1",
-                                    {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1")});
+                                    {"-input-script", TOLVA_TEST_DATA_DIR "/play_level1.json", "-capture-frames", P("frames1"),
+                                     "-capture-frame-list", looked});
     ASSERT_NO_FATAL_FAILURE(ExpectACleanRun(r, kFrames));
 
     // The hub on a fresh install, well before Level1's item is tapped: Level2 is locked.
@@ -816,7 +822,8 @@ TEST_F(GamePlay, AScriptedFirstPlayWinsTheFirstLevelAndOpensTheSecond)
     WriteFile("play.json", std::string(kGamePlayPicksLevel2) + "]}");
     constexpr int kHubFrames = 260;
     const TracedRun second = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHubFrames, "PickLevel2Lock,ItemName,ItemTag,Dialogue,PopupText",
-                                         {"-input-script", P("play.json"), "-capture-frames", P("frames2")});
+                                         {"-input-script", P("play.json"), "-capture-frames", P("frames2"), "-capture-frame-list",
+                                          std::to_string(kHubFrames)});
     ASSERT_NO_FATAL_FAILURE(ExpectTheHubPicksLevel2(second, kHubFrames, kHubFrames, 1, 1, false, true));
     Picture open;
     ASSERT_TRUE(ReadPicture(GamePlayFrame(P("frames2"), kHubFrames), open));
@@ -1262,7 +1269,7 @@ TEST_F(GamePlay, ADamagedSaveIsKeptAsideAndTheRunStartsAsAFreshInstall)
             setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         std::vector<std::string> extra = {"-input-script", P("play.json")};
         if (c.drawn)
-            extra.insert(extra.end(), {"-capture-frames", P("frames")});
+            extra.insert(extra.end(), {"-capture-frames", P("frames"), "-capture-frame-list", std::to_string(frames)});
         // The Data folder is built once, for the first run.
         const char* traced = "SaveNotice,CardText,PopupText";
         const bool first = &c == &cases[0];

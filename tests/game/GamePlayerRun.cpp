@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +69,17 @@ TracedRun GamePlayerTest::BuildAndRun(const std::string& description, int frames
     TracedRun result;
     const std::string data = P("Data");
     const std::string source = !description.empty() && description[0] == '/' ? description : std::string(TOLVA_TEST_DATA_DIR) + "/" + description;
-    result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, source, data});
+    if (source == TOLVA_GAME_DESCRIPTION)
+    {
+        // The build makes the game's own Data (build/game/Data) from this description: a copy
+        // of it is the same bytes for a hundredth of the data builder's CPU second.
+        std::error_code ec;
+        std::filesystem::copy(TOLVA_BUILD_DIR "/game/Data", data,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+        result.build = ec ? ProgramRun{1, "", "the game's Data could not be copied: " + ec.message()} : ProgramRun{0, "", ""};
+    }
+    else
+        result.build = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, source, data});
     if (result.build.status != 0)
         return result;
     return RunAgain(result.build, frames, traceObjects, extra);

@@ -33,7 +33,8 @@ class GamePlayerTest : public TempFolderFixture
 protected:
     // Builds tests/game/data/<description> (or the description at an absolute path) into the
     // temporary folder and runs the player on it with the frame count, a 0.02 s fixed frame time
-    // and the extra options; traced when traceObjects is not empty.
+    // and the extra options; traced when traceObjects is not empty. The game's own description
+    // (TOLVA_GAME_DESCRIPTION) is not built again: its Data, which the build made, is copied.
     TracedRun BuildAndRun(const std::string& description, int frames, const std::string& traceObjects,
                           const std::vector<std::string>& extra = {});
     // The player again on the Data folder the last BuildAndRun built; `build` is that build's run.

@@ -250,7 +250,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         {
             setenv("GALLIUM_DRIVER", "llvmpipe", 1);
             m_NullDevice = false;
-            options.insert(options.end(), {"-capture-frames", P("frames")});
+            options.insert(options.end(), {"-capture-frames", P("frames"), "-capture-frame-list", std::to_string(kFrames)});
         }
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel", options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));

@@ -112,7 +112,8 @@ TEST_F(LevelPlay, PauseControlsDashAndHitsUntilThePlayerIsBeaten)
 {
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kHurtFrames, "Player,HUD,PausePanel,Results,ResultsTitle",
                                     {"-fixed-frame-time", "0.1", "-input-script", TOLVA_TEST_DATA_DIR "/play_level1_hurt.json",
-                                     "-capture-frames", P("frames")});
+                                     "-capture-frames", P("frames"), "-capture-frame-list",
+                                     std::to_string(kFirstPause + 5) + "," + std::to_string(kContinueTap - 2)});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kHurtFrames));
     const int level = FirstFrameIn(r, "Level1", 1);
     ASSERT_NE(level, 0);
@@ -232,7 +233,7 @@ TEST_F(LevelPlay, TimeUpShowsItsScreenAndLeadsToTheHub)
     constexpr int kFrames = 600, kContinue = 556;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,HUD,Results,ResultsTitle",
                                     {"-fixed-frame-time", "0.2", "-input-script", TOLVA_TEST_DATA_DIR "/play_level1_timeup.json",
-                                     "-capture-frames", P("frames")});
+                                     "-capture-frames", P("frames"), "-capture-frame-list", std::to_string(kContinue - 2)});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
     const int level = FirstFrameIn(r, "Level1", 1);
     ASSERT_NE(level, 0);

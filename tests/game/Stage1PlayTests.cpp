@@ -409,7 +409,9 @@ TEST_F(Stage1Pictures, EachLevelsStartIsDrawnAsItsGoldenHasIt)
         const std::string frames = P(std::string(shot.level) + "_frames");
         // The level comes in a few frames after the go button's tap on 250.
         constexpr int kRunFrames = 290;
-        const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", script, "-capture-frames", frames};
+        // Only the frames the level's start can be on are captured.
+        const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", script, "-capture-frames", frames,
+                                                  "-capture-frame-list", std::to_string(250 + 1 + kStartFrames) + "-" + std::to_string(kRunFrames)};
         // The Data folder is built once, for the first level's run.
         const TracedRun r = &shot == &shots[0] ? BuildAndRun(TOLVA_GAME_DESCRIPTION, kRunFrames, "Player", options) : RunAgain(build, kRunFrames, "Player", options);
         ASSERT_EQ(r.build.status, 0) << r.build.err;

@@ -185,7 +185,8 @@ protected:
         SeedSave(level);
         m_NullDevice = false;
         const TracedRun r = RunAgain(build, kStartPictureFrame, "Player",
-                                     {"-fixed-frame-time", "0.1", "-input-script", WriteScript(level, nullptr), "-capture-frames", P("frames")});
+                                     {"-fixed-frame-time", "0.1", "-input-script", WriteScript(level, nullptr), "-capture-frames", P("frames"),
+                                      "-capture-frame-list", std::to_string(kStartPictureFrame)});
         ASSERT_EQ(r.run.status, 0) << r.run.err;
         EXPECT_EQ(r.problems, std::vector<std::string>{});
         ASSERT_EQ(r.frames.size(), size_t(kStartPictureFrame));

@@ -506,8 +506,11 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + LevelScriptEvents(c.script) + "]}");
         const std::string frames = P(std::string("frames_") + c.level);
         const int count = kRouteGo + kLevelLoadFrames + c.shown;
+        // The moment looked at, wherever in its time the level comes in.
+        const std::string looked = std::to_string(kRouteGo + c.shown) + "-" + std::to_string(kRouteGo + kLevelLoadFrames + c.shown - 1);
         const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, count, "Player",
-                                        {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", frames});
+                                        {"-fixed-frame-time", "0.1", "-input-script", P("play.json"), "-capture-frames", frames,
+                                         "-capture-frame-list", looked});
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, count));
         const int level = FirstFrameIn(r, c.level);
         ASSERT_GT(level, kRouteGo);

@@ -85,6 +85,42 @@ bool StoreTraceObjects(const char* value, PlayerOptions& out, std::string& messa
     return true;
 }
 
+// A frame number from 1 to 1000000 at `p`; `end` is left after it.
+bool ParseFrameNumber(const char* p, const char*& end, uint64_t& out)
+{
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    char* after = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(p, &after, 10);
+    if (errno != 0 || parsed < 1 || parsed > 1000000)
+        return false;
+    end = after;
+    out = parsed;
+    return true;
+}
+
+// "N,A-B,...": frame numbers and ranges of them, first to last.
+bool StoreCaptureFrameList(const char* value, PlayerOptions& out, std::string& message)
+{
+    std::vector<FrameRange> ranges;
+    for (const char* p = value;; ++p)
+    {
+        FrameRange range;
+        bool read = ParseFrameNumber(p, p, range.first);
+        range.last = range.first;
+        if (read && *p == '-')
+            read = ParseFrameNumber(p + 1, p, range.last);
+        if (!read || range.last < range.first || (*p != ',' && *p != '\0'))
+            return Refuse(message, "capture-frame-list", "frame numbers from 1 to 1000000 and ranges a-b separated by commas", value);
+        ranges.push_back(range);
+        if (*p == '\0')
+            break;
+    }
+    out.test.captureFrameList.insert(out.test.captureFrameList.end(), ranges.begin(), ranges.end());
+    return true;
+}
+
 // "R,G,B": three values 0 to 255.
 bool StoreClearColor(const char* value, PlayerOptions& out, std::string& message)
 {
@@ -138,6 +174,7 @@ const OptionRow kOptions[] = {
     {"trace-objects", kValue, &StoreTraceObjects},
     {"capture-frames", kValue, &StoreTestPath<&PlayerTestOptions::captureFrames>},
     {"capture-window", kValue, &StoreTestPath<&PlayerTestOptions::captureWindow>},
+    {"capture-frame-list", kValue, &StoreCaptureFrameList},
     {"capture-audio", kValue, &StoreTestPath<&PlayerTestOptions::captureAudio>},
     {"clear-color", kValue, &StoreClearColor},
     // The engine's own switches, read where they take effect.
@@ -196,6 +233,11 @@ PlayerOptionsStatus ParsePlayerOptions(int argc, const char* const* argv, Player
     if (!out.test.traceObjects.empty() && out.test.trace.empty())
     {
         message = "tolva-player: -trace-objects needs -trace <file>\n" + usage;
+        return kPlayerOptionsRefused;
+    }
+    if (!out.test.captureFrameList.empty() && out.test.captureFrames.empty() && out.test.captureWindow.empty())
+    {
+        message = "tolva-player: -capture-frame-list needs -capture-frames <dir> or -capture-window <dir>\n" + usage;
         return kPlayerOptionsRefused;
     }
     return kPlayerOptionsRun;

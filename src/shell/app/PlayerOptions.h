@@ -10,7 +10,15 @@
 inline constexpr char kPlayerUsageLine[] =
     "usage: tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]"
     " [-fixed-frame-time <seconds>] [-random-seed <n>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
-    " [-capture-frames <dir>] [-capture-window <dir>] [-capture-audio <file.wav>] [-clear-color <r,g,b>]";
+    " [-capture-frames <dir>] [-capture-window <dir>] [-capture-frame-list <n,a-b,...>] [-capture-audio <file.wav>]"
+    " [-clear-color <r,g,b>]";
+
+// Frames first to last, both counted in.
+struct FrameRange
+{
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
 
 // Options of test runs; none is set in an ordinary run.
 struct PlayerTestOptions
@@ -27,6 +35,9 @@ struct PlayerTestOptions
     std::string captureFrames;
     // With -windowed: the window's back buffer just before each swap.
     std::string captureWindow;
+    // The frames those two write; empty: every frame. A run that looks at a few frames
+    // encodes only those.
+    std::vector<FrameRange> captureFrameList;
     std::string captureAudio;
     // The back buffer is cleared to this colour (0 to 255 a channel) before each present.
     bool hasClearColor = false;

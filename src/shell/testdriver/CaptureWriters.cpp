@@ -34,9 +34,17 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
 }
 } // namespace
 
-FrameCaptureWriter::FrameCaptureWriter(std::string folder, FrameReadBackFunction readBack, FramePNGEncoder encode)
-    : m_Folder(std::move(folder)), m_ReadBack(readBack), m_Encode(std::move(encode))
+FrameCaptureWriter::FrameCaptureWriter(std::string folder, FrameReadBackFunction readBack, FramePNGEncoder encode, std::vector<FrameRange> frames)
+    : m_Folder(std::move(folder)), m_ReadBack(readBack), m_Encode(std::move(encode)), m_FrameList(std::move(frames))
 {
+}
+
+bool FrameCaptureWriter::IsFrameCapturePending()
+{
+    if (m_FrameList.empty())
+        return true;
+    const uint64_t frame = m_Frame.load(std::memory_order_relaxed);
+    return std::any_of(m_FrameList.begin(), m_FrameList.end(), [frame](const FrameRange& r) { return frame >= r.first && frame <= r.last; });
 }
 
 std::string FrameCaptureWriter::FileName(uint64_t frame)

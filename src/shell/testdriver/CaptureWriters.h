@@ -1,6 +1,7 @@
 #pragma once
-// What a test run captures: each presented frame as "frame-NNNNN.png" in a folder (NNNNN
-// the frame number), and the audio output's samples as one WAV file (16-bit PCM).
+// What a test run captures: each presented frame (or each one of a list) as "frame-NNNNN.png"
+// in a folder (NNNNN the frame number), and the audio output's samples as one WAV file (16-bit
+// PCM).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,19 +11,21 @@
 
 #include "gfx/shell/FrameCaptureHook.h"
 #include "player/platform/AudioCaptureHook.h"
+#include "shell/app/PlayerOptions.h"
 
 // Turns a picture read back into PNG bytes (the engine's PNG writer).
 typedef std::function<bool(const CapturedFramePixels& pixels, std::vector<uint8_t>& png)> FramePNGEncoder;
 
-// The frame-capture hook of a run that captures every presented frame.
+// The frame-capture hook of a run that captures the presented frames: every one, or those of
+// the list.
 class FrameCaptureWriter : public FrameCaptureHook
 {
 public:
-    FrameCaptureWriter(std::string folder, FrameReadBackFunction readBack, FramePNGEncoder encode);
+    FrameCaptureWriter(std::string folder, FrameReadBackFunction readBack, FramePNGEncoder encode, std::vector<FrameRange> frames = {});
 
     // The number the next capture is written under (the frame being run).
     void SetFrameNumber(uint64_t frame) { m_Frame.store(frame, std::memory_order_relaxed); }
-    bool IsFrameCapturePending() override { return true; }
+    bool IsFrameCapturePending() override;
     void CaptureFrame() override;
     // Frames written, and the first failure ("" while none).
     uint32_t GetWrittenCount() const { return m_Written.load(); }
@@ -36,6 +39,7 @@ private:
     std::string m_Folder;
     FrameReadBackFunction m_ReadBack;
     FramePNGEncoder m_Encode;
+    std::vector<FrameRange> m_FrameList;
     std::atomic<uint64_t> m_Frame{0};
     std::atomic<uint32_t> m_Written{0};
     mutable std::mutex m_Mutex;

@@ -25,6 +25,24 @@ std::vector<FieldRow>& Fields()
     return fields;
 }
 
+// The loaded objects of each type the trace looked for, found in one search a traced frame
+// (every frame's fields and objects look through the loaded objects, thousands of them).
+struct FrameObjects
+{
+    bool inFrame = false;
+    bool found = false;
+    std::vector<const RuntimeTypeInfo*> types;
+    std::vector<std::vector<Object*>> objects;
+    std::vector<Object*> all;
+    std::vector<Object*> outside;
+};
+
+FrameObjects& LoadedObjects()
+{
+    static FrameObjects objects;
+    return objects;
+}
+
 void WriteFields(TraceFieldScope scope, GameObject* object, JSONWrite& out)
 {
     for (const FieldRow& row : Fields())
@@ -65,22 +83,71 @@ void UnregisterTraceField(const char* name)
     fields.erase(std::remove_if(fields.begin(), fields.end(), [name](const FieldRow& row) { return row.name == name; }), fields.end());
 }
 
+const std::vector<Object*>& TracedObjectsOfType(const RuntimeTypeInfo* type)
+{
+    FrameObjects& loaded = LoadedObjects();
+    if (!loaded.inFrame)
+    {
+        loaded.outside.clear();
+        Object::FindObjectsOfType(type, loaded.outside, false);
+        return loaded.outside;
+    }
+    const auto known = std::find(loaded.types.begin(), loaded.types.end(), type);
+    const size_t index = size_t(known - loaded.types.begin());
+    if (known == loaded.types.end())
+    {
+        loaded.types.push_back(type);
+        loaded.objects.emplace_back();
+        // Asked for once the frame's search is done: found alone this frame, with the others
+        // from the next one on.
+        if (loaded.found)
+        {
+            Object::FindObjectsOfType(type, loaded.objects[index], false);
+            return loaded.objects[index];
+        }
+    }
+    if (!loaded.found)
+    {
+        loaded.all.clear();
+        Object::FindObjectsOfType(TypeOf<Object>(), loaded.all, false);
+        for (size_t t = 0; t < loaded.types.size(); ++t)
+        {
+            std::vector<Object*>& objects = loaded.objects[t];
+            objects.clear();
+            for (Object* object : loaded.all)
+                if (object->IsDerivedFrom(loaded.types[t]))
+                    objects.push_back(object);
+        }
+        loaded.found = true;
+    }
+    return loaded.objects[index];
+}
+
+std::vector<GameObject*> FindGameObjectsByName(const std::vector<std::string>& names)
+{
+    // Per name the scene object with the lowest instance ID, else the asset with the lowest.
+    std::vector<GameObject*> found(names.size(), nullptr);
+    for (Object* object : TracedObjectsOfType(TypeOf<GameObject>()))
+    {
+        GameObject* go = static_cast<GameObject*>(object);
+        const char* objectName = go->GetName();
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] != objectName)
+                continue;
+            GameObject*& best = found[i];
+            const bool better = best == nullptr || (best->IsPersistent() && !go->IsPersistent()) ||
+                                (best->IsPersistent() == go->IsPersistent() && go->GetInstanceID() < best->GetInstanceID());
+            if (better)
+                best = go;
+        }
+    }
+    return found;
+}
+
 GameObject* FindGameObjectByName(const std::string& name)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
-    GameObject* asset = nullptr;
-    for (Object* o : objects)
-    {
-        GameObject* go = static_cast<GameObject*>(o);
-        if (name != go->GetName())
-            continue;
-        if (!go->IsPersistent())
-            return go;
-        if (asset == nullptr)
-            asset = go;
-    }
-    return asset;
+    return FindGameObjectsByName({name}).front();
 }
 
 FrameTrace::~FrameTrace()
@@ -111,23 +178,39 @@ void FrameTrace::SetObjectNames(std::vector<std::string> names)
 std::vector<std::string> FrameTrace::FindMissingObjects()
 {
     std::vector<std::string> missing;
-    for (Traced& traced : m_Objects)
-        if (Resolve(traced) == nullptr)
-            missing.push_back(traced.name);
+    const std::vector<GameObject*> found = ResolveAll();
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+        if (found[i] == nullptr)
+            missing.push_back(m_Objects[i].name);
     return missing;
 }
 
-GameObject* FrameTrace::Resolve(Traced& traced)
+std::vector<GameObject*> FrameTrace::ResolveAll()
 {
-    // The object found before while it lives, else a new search (it may come later).
-    if (traced.instanceID != 0)
+    // The objects found before while they live; the others in one search (they may come later).
+    std::vector<GameObject*> found(m_Objects.size(), nullptr);
+    std::vector<size_t> searched;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < m_Objects.size(); ++i)
     {
+        const Traced& traced = m_Objects[i];
         Object* o = InstanceIDToLoadedObject(traced.instanceID);
         if (o != nullptr && o->Is<GameObject>() && traced.name == o->GetName())
-            return static_cast<GameObject*>(o);
+            found[i] = static_cast<GameObject*>(o);
+        else
+        {
+            searched.push_back(i);
+            names.push_back(traced.name);
+        }
     }
-    GameObject* found = FindGameObjectByName(traced.name);
-    traced.instanceID = found != nullptr ? found->GetInstanceID() : 0;
+    if (!names.empty())
+    {
+        const std::vector<GameObject*> named = FindGameObjectsByName(names);
+        for (size_t k = 0; k < searched.size(); ++k)
+            found[searched[k]] = named[k];
+    }
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+        m_Objects[i].instanceID = found[i] != nullptr ? found[i]->GetInstanceID() : 0;
     return found;
 }
 
@@ -135,15 +218,20 @@ void FrameTrace::WriteFrame(uint64_t frame, double time)
 {
     if (m_File == nullptr)
         return;
+    // The loaded objects are searched afresh each frame, once.
+    LoadedObjects().inFrame = true;
+    LoadedObjects().found = false;
     JSONWrite out;
     out.Transfer(frame, "frame");
     out.Transfer(time, "time");
     WriteFields(kTraceFrameField, nullptr, out);
+    const std::vector<GameObject*> found = ResolveAll();
     out.TransferNode("objects", 0, [&] {
-        for (Traced& traced : m_Objects)
-            if (GameObject* go = Resolve(traced))
-                out.TransferNode(traced.name.c_str(), 0, [&] { WriteObject(*go, out); });
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (GameObject* go = found[i])
+                out.TransferNode(m_Objects[i].name.c_str(), 0, [&] { WriteObject(*go, out); });
     });
+    LoadedObjects().inFrame = false;
     core::string line;
     out.OutputToString(line);
     line += '\n';

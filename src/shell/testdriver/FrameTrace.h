@@ -17,6 +17,8 @@
 
 class GameObject;
 class JSONWrite;
+class Object;
+struct RuntimeTypeInfo;
 
 enum TraceFieldScope
 {
@@ -60,7 +62,8 @@ private:
         std::string name;
         int32_t instanceID = 0;
     };
-    GameObject* Resolve(Traced& traced);
+    // Each traced name's object now (null where there is none), in the order of the names.
+    std::vector<GameObject*> ResolveAll();
 
     std::FILE* m_File = nullptr;
     bool m_WriteFailed = false;
@@ -70,3 +73,8 @@ private:
 // The game object of that name, preferring scene objects, then the lowest instance ID;
 // null when there is none. Inactive objects are found too.
 GameObject* FindGameObjectByName(const std::string& name);
+// The same for each name, in one search of the loaded objects.
+std::vector<GameObject*> FindGameObjectsByName(const std::vector<std::string>& names);
+// The loaded objects of the type (derived types too), in no particular order. While a frame's
+// line is written, one search of the loaded objects serves every type its fields ask for.
+const std::vector<Object*>& TracedObjectsOfType(const RuntimeTypeInfo* type);

@@ -248,13 +248,13 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     // when graphics start) and written with the engine's PNG writer.
     if (m_CaptureFramesAsked)
     {
-        m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, &ReadBackPresentedFrame, &EncodeCapturedFrame);
+        m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, &ReadBackPresentedFrame, &EncodeCapturedFrame, options.captureFrameList);
         SetFrameCaptureHook(m_Frames.get());
     }
     if (!options.captureWindow.empty())
     {
         // Only a window has a back buffer to read; headless nothing is asked.
-        m_WindowFrames = std::make_unique<FrameCaptureWriter>(options.captureWindow, &ReadWindowBackBuffer, &EncodeCapturedFrame);
+        m_WindowFrames = std::make_unique<FrameCaptureWriter>(options.captureWindow, &ReadWindowBackBuffer, &EncodeCapturedFrame, options.captureFrameList);
         SetWindowBackBufferHook(m_WindowFrames.get());
     }
     if (options.hasClearColor)

@@ -1,4 +1,4 @@
-// The ordinary enemies end to end on the default device (tests/game/data/enemies_a.json): the
+// The ordinary enemies end to end on the null device (tests/game/data/enemies_a.json): the
 // driven player walks right from x 330 ("right" held from frame 10, 3 units a second) with
 // the main camera on it (orthographic size 30 on the 1334 x 750 screen: 53.36 to each side),
 // past one of each enemy, each named after its class and drawn as a 4 x 4 sprite. The
@@ -17,7 +17,9 @@ namespace GameTests::EnemiesScene
 {
 namespace
 {
-using EnemiesScenePlayer = DrawingPlayerTest;
+// No picture is looked at, so nothing is drawn: the null device's cameras cull as a drawing
+// device's do, and what becomes visible is told so alike.
+using EnemiesScenePlayer = GamePlayerTest;
 
 constexpr int kFrames = 600;
 constexpr double kHalfViewWidth = 30.0 * 1334.0 / 750.0;

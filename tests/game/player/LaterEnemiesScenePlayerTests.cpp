@@ -1,4 +1,4 @@
-// The enemies of the later levels end to end on the default device (tests/game/data/
+// The enemies of the later levels end to end on the null device (tests/game/data/
 // enemies_b.json): the driven player walks right from x 0 at 30 units a second ("right" held
 // from frame 10), with the main camera on it (orthographic size 40 on the 1334 x 750 screen:
 // 71.15 to each side), and stops level with the pacing thrower. One of each enemy is named after
@@ -18,7 +18,9 @@ namespace GameTests::LaterEnemiesScene
 {
 namespace
 {
-using LaterEnemiesScenePlayer = DrawingPlayerTest;
+// No picture is looked at, so nothing is drawn: the null device's cameras cull as a drawing
+// device's do, and what becomes visible is told so alike.
+using LaterEnemiesScenePlayer = GamePlayerTest;
 
 constexpr int kFrames = 600;
 constexpr int kReleaseFrame = 231;

@@ -1,4 +1,4 @@
-// Level objects end to end on the default device (tests/game/data/level_objects.json): the
+// Level objects end to end on the null device (tests/game/data/level_objects.json): the
 // driven player walks right from x 0 at 100 units a second ("right" held from frame 10) under a
 // following camera; the falling hazard "Hazard1" hangs at (200, 300) until a probe tells it to
 // drop at frame 25; two synced spawners ("SpawnerA" leads "SpawnerB") fire every 0.5 s; a probe
@@ -16,7 +16,9 @@ namespace GameTests::LevelObjectsScene
 {
 namespace
 {
-using LevelObjectsScenePlayer = DrawingPlayerTest;
+// No picture is looked at, so nothing is drawn: the null device's cameras cull as a drawing
+// device's do, and what becomes visible is told so alike.
+using LevelObjectsScenePlayer = GamePlayerTest;
 
 constexpr int kFrames = 400;
 constexpr int kDropFrame = 25;

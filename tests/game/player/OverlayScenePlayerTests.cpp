@@ -43,7 +43,7 @@ TEST_F(OverlayScenePlayer, BulletsParkAndFireOnSpaceAndTheBarShowsHalfHealth)
         {"frame": 5, "key": {"name": "space", "down": true}}, {"frame": 6, "key": {"name": "space", "down": false}},
         {"frame": 10, "key": {"name": "space", "down": true}}, {"frame": 11, "key": {"name": "space", "down": false}}]})");
     const TracedRun r = BuildAndRun("overlay.json", kFrames, "Bullet1,Bullet2,Bullet3,Main Camera,Far,Middle,Near,Snapped",
-                                    {"-input-script", P("input.json"), "-capture-frames", P("frames")});
+                                    {"-input-script", P("input.json"), "-capture-frames", P("frames"), "-capture-frame-list", std::to_string(kFrames)});
     ASSERT_EQ(r.build.status, 0) << r.build.err;
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();

@@ -1,4 +1,4 @@
-// The stomp boss end to end on the default device (tests/game/data/boss_stomp.json): the boss
+// The stomp boss end to end on the null device (tests/game/data/boss_stomp.json): the boss
 // (100 health, a 2 s stunned window) falls into an arena between two walls, taunts, charges and
 // leaps; a probe drops a loose debris piece on it from frame 500, 800, 1100 and 1400 on (each as
 // soon as the boss stands on the ground outside a leap's wind-up), and a hitter takes 2 of its
@@ -18,7 +18,9 @@ namespace GameTests::StompBossScene
 {
 namespace
 {
-using StompBossScenePlayer = DrawingPlayerTest;
+// No picture is looked at, so nothing is drawn: the null device's cameras cull as a drawing
+// device's do, and what becomes visible is told so alike.
+using StompBossScenePlayer = GamePlayerTest;
 
 constexpr int kFrames = 2500;
 constexpr double kMaxHealth = 100.0;

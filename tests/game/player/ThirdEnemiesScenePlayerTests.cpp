@@ -1,4 +1,4 @@
-// The flying, pacing and ambushing enemies end to end on the default device (tests/game/data/
+// The flying, pacing and ambushing enemies end to end on the null device (tests/game/data/
 // enemies_c.json): the driven player walks right from x 0 at 30 units a second ("right" held from
 // frame 10) with the main camera on it (orthographic size 40). One of each enemy is named after
 // its class and drawn as a 4 x 4 sprite; the scene seeds the engine's draws, and the enemies that
@@ -22,7 +22,9 @@ namespace GameTests::ThirdEnemiesScene
 {
 namespace
 {
-using ThirdEnemiesScenePlayer = DrawingPlayerTest;
+// No picture is looked at, so nothing is drawn: the null device's cameras cull as a drawing
+// device's do, and what becomes visible is told so alike.
+using ThirdEnemiesScenePlayer = GamePlayerTest;
 
 constexpr int kFrames = 600;
 constexpr double kFrameTime = 0.02;

@@ -25,7 +25,8 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     ASSERT_EQ(Parse({"-data", "/tmp/x/Data", "-frames", "100", "-BatchMode", "-null-gfx-device", "-fixed-frame-time", "0.02",
                      "-random-seed", "4294967295", "-input-script", "in.json", "-trace", "t.jsonl", "-trace-objects", "Player,Coin",
                      "-trace-objects", "World",
-                     "-capture-frames", "frames", "-capture-window", "window", "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
+                     "-capture-frames", "frames", "-capture-window", "window", "-capture-frame-list", "130,260-1028", "-capture-frame-list", "2000",
+                     "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
                      "-stackTraceLogType", "None",
                      "-debugallocator"},
                     options, message),
@@ -44,6 +45,13 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_EQ(options.test.traceObjects, (std::vector<std::string>{"Player", "Coin", "World"}));
     EXPECT_EQ(options.test.captureFrames, "frames");
     EXPECT_EQ(options.test.captureWindow, "window");
+    ASSERT_EQ(options.test.captureFrameList.size(), 3u);
+    const uint64_t listed[3][2] = {{130, 130}, {260, 1028}, {2000, 2000}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(options.test.captureFrameList[i].first, listed[i][0]) << i;
+        EXPECT_EQ(options.test.captureFrameList[i].last, listed[i][1]) << i;
+    }
     EXPECT_EQ(options.test.captureAudio, "a.wav");
     EXPECT_TRUE(options.test.hasClearColor);
     EXPECT_EQ(options.test.clearColor, (std::array<int32_t, 3>{0, 128, 255}));
@@ -55,6 +63,7 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_TRUE(none.dataFolder.empty() && none.test.trace.empty() && none.test.inputScript.empty());
     EXPECT_FALSE(none.test.hasClearColor);
     EXPECT_FALSE(none.test.hasRandomSeed);
+    EXPECT_TRUE(none.test.captureFrameList.empty()) << "every frame";
 }
 
 TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
@@ -90,6 +99,20 @@ TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
         {{"-trace", "t", "-trace-objects", "a,,b"}, kPlayerOptionsRefused,
          "tolva-player: -trace-objects takes game object names separated by commas, not 'a,,b'\n"},
         {{"-trace-objects", "Player"}, kPlayerOptionsRefused, "tolva-player: -trace-objects needs -trace <file>\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "0"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '0'\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "5-3"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '5-3'\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "5,,6"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '5,,6'\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "4-"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '4-'\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "7,x"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '7,x'\n"},
+        {{"-capture-frames", "f", "-capture-frame-list", "1000001"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list takes frame numbers from 1 to 1000000 and ranges a-b separated by commas, not '1000001'\n"},
+        {{"-capture-frame-list", "3"}, kPlayerOptionsRefused,
+         "tolva-player: -capture-frame-list needs -capture-frames <dir> or -capture-window <dir>\n"},
         {{"-clear-color", "1,2"}, kPlayerOptionsRefused,
          "tolva-player: -clear-color takes three values from 0 to 255 separated by commas, not '1,2'\n"},
         {{"-clear-color", "1,2,256"}, kPlayerOptionsRefused,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "apple/GameController.h"
 #include "apple/MotionManager.h"
@@ -84,6 +85,17 @@ TEST_F(CaptureWriters, EachCapturedFrameIsWrittenUnderItsNumber)
     EXPECT_EQ(unwritable.GetFailure(), P("no-such-folder/frame-00005.png") + ": No such file or directory");
     EXPECT_EQ(unreadable.GetWrittenCount() + unencodable.GetWrittenCount() + unwritable.GetWrittenCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(P("frame-00004.png")));
+
+    // With a list, only its frames are pending.
+    FrameCaptureWriter listed(P(""), &ReadTwoByTwo, nullptr, {{3, 3}, {10, 12}});
+    std::vector<uint64_t> pending;
+    for (uint64_t frame = 1; frame <= 14; ++frame)
+    {
+        listed.SetFrameNumber(frame);
+        if (listed.IsFrameCapturePending())
+            pending.push_back(frame);
+    }
+    EXPECT_EQ(pending, (std::vector<uint64_t>{3, 10, 11, 12}));
 }
 
 TEST_F(CaptureWriters, CapturedAudioBecomesA16BitWavFile)

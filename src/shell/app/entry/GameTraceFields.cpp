@@ -1,6 +1,8 @@
 #include "shell/app/entry/GameTraceFields.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "audio/mixer/AudioMixer.h"
@@ -441,8 +443,8 @@ void WriteTimeScale(GameObject*, JSONWrite& out, const char* name)
 // two audio levels drives (after the mixer's update); nothing for a mixer without its graph.
 void WriteMixers(GameObject*, JSONWrite& out, const char* name)
 {
-    std::vector<Object*> mixers;
-    Object::FindObjectsOfType(TypeOf<AudioMixer>(), mixers, true);
+    std::vector<Object*> mixers = TracedObjectsOfType(TypeOf<AudioMixer>());
+    std::sort(mixers.begin(), mixers.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     out.TransferNode(name, 0, [&] {
         for (Object* object : mixers)
         {
@@ -472,15 +474,13 @@ void WriteScene(GameObject*, JSONWrite& out, const char* name)
 
 void WriteClones(GameObject*, JSONWrite& out, const char* name)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
     std::map<std::string, int32_t> counts;
-    const std::string suffix(kCloneSuffix);
-    for (Object* object : objects)
+    const std::string_view suffix(kCloneSuffix);
+    for (Object* object : TracedObjectsOfType(TypeOf<GameObject>()))
     {
-        const std::string objectName(object->GetName());
-        if (objectName.size() >= suffix.size() && objectName.compare(objectName.size() - suffix.size(), suffix.size(), suffix) == 0)
-            ++counts[objectName];
+        const std::string_view objectName(object->GetName());
+        if (objectName.size() >= suffix.size() && objectName.substr(objectName.size() - suffix.size()) == suffix)
+            ++counts[std::string(objectName)];
     }
     out.TransferNode(name, 0, [&] {
         for (auto& [cloneName, count] : counts)
@@ -490,17 +490,21 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
 // The level's finish: the completed flag of the scene's level manager; nothing without one.
 void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
 {
-    std::vector<Object*> scripts;
-    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), scripts, true);
-    for (Object* object : scripts)
+    // The one with the lowest instance ID, should there be more.
+    const MonoBehaviour* first = nullptr;
+    for (Object* object : TracedObjectsOfType(TypeOf<MonoBehaviour>()))
     {
         const auto* script = static_cast<const MonoBehaviour*>(object);
-        if (script->GetScriptClassName() != "LevelManager" || script->GetInstance() == nullptr)
+        if (first != nullptr && script->GetInstanceID() > first->GetInstanceID())
             continue;
-        bool finished = reinterpret_cast<const Game::LevelManager*>(script->GetInstance())->completed;
-        out.Transfer(finished, name);
-        return;
+        if (script->GetInstance() == nullptr || script->GetScriptClassName() != "LevelManager")
+            continue;
+        first = script;
     }
+    if (first == nullptr)
+        return;
+    bool finished = reinterpret_cast<const Game::LevelManager*>(first->GetInstance())->completed;
+    out.Transfer(finished, name);
 }
 // The player controller's swipe flags; nothing without one.
 void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
