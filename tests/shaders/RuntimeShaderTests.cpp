@@ -129,6 +129,17 @@ TEST_F(RuntimeShaderTest, UsePassesShareTheNamedPassesOrDropTheirSubShader)
     RuntimeShader* without = BuildRuntimeShader(OneSubShader("User", {UsePass("Base/SHARED")}), empty, true, &user);
     EXPECT_EQ(without->GetSubShaderCount(), 0);
     DeleteLabelled(without, kMemShader);
+
+    // A listed shader is also found by the old name that its current name replaced.
+    TestShaderObject legacy("Legacy Shaders/Diffuse", 22);
+    BuildTestShader(legacy, OneSubShader("Legacy Shaders/Diffuse", {MakeTestPass("FORWARD", "vs", "fs")}));
+    ShaderDependencyList listed(kMemShader);
+    listed.push_back(22);
+    services.shaders.push_back(&legacy);
+    RuntimeShader* renamed = BuildRuntimeShader(OneSubShader("User", {UsePass("Diffuse/FORWARD")}), listed, true, &user);
+    EXPECT_EQ(renamed->GetSubShaderCount(), 1);
+    EXPECT_EQ(listed.size(), 1u);
+    DeleteLabelled(renamed, kMemShader);
 }
 
 TEST_F(RuntimeShaderTest, FallbacksAppendTheirSubShadersOrArePrinted)

@@ -1,5 +1,7 @@
 #include "shaders/runtime/ShaderConstruction.h"
 
+#include <cstring>
+
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -10,6 +12,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "shaders/programs/GpuProgramLoading.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/serialized/SerializedShader.h"
 
 namespace
@@ -145,10 +148,13 @@ ShaderObject* FindUsePassShader(const core::string& name, ShaderDependencyList& 
     ShaderObject* found = nullptr;
     if (useDependencies)
     {
+        // A pass named by a shader's old name is found in the shader that now carries it.
+        const char* current = TranslateLegacyShaderName(name.c_str());
         for (int32_t id : dependencies)
         {
             ShaderObject* candidate = services.FindShaderByInstanceID(id);
-            if (candidate != nullptr && name == candidate->GetShaderName())
+            if (candidate != nullptr &&
+                (name == candidate->GetShaderName() || (current != nullptr && std::strcmp(candidate->GetShaderName(), current) == 0)))
             {
                 found = candidate;
                 break;
