@@ -122,7 +122,7 @@ void DrawUVLayout(GfxDevice& device, Renderer& renderer, int32_t layoutKind)
         return;
     material->SetColor(Properties().color, kLayoutColor);
     material->SetFloat(Properties().staticUV1, layoutKind == 1 ? 0.0f : 1.0f);
-    const Vector4f st = layoutKind == 1 ? meshRenderer->GetRealtimeLightmapScaleOffset() : meshRenderer->GetLightmapScaleOffset();
+    const Vector4f st = GetGIDebugLayoutScaleOffset(*meshRenderer, layoutKind);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_LightmapST"), st);
     WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_DynamicLightmapST"), st);
@@ -228,6 +228,17 @@ void GIDebugView::Step(GIDebugView& settings, int32_t step)
     settings.selectedRenderer = entry.renderer;
     const bool known = entry.systemId >= 0 && size_t(entry.systemId) < mapping->m_Systems.size();
     settings.selectedSystem = known ? mapping->m_Systems[size_t(entry.systemId)].inputSystemHash : Hash128();
+}
+
+Vector4f GetGIDebugLayoutScaleOffset(const Renderer& renderer, int32_t layoutKind)
+{
+    if (layoutKind != 1)
+        return renderer.GetLightmapScaleOffset();
+    // The overlay shows the system's texture: the renderer's place in its system.
+    const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
+    const EnlightenRendererInformation* record =
+        mapping != nullptr ? mapping->FindRendererInformation(renderer.GetInstanceID()) : nullptr;
+    return record != nullptr ? record->dynamicLightmapSTInSystem : renderer.GetRealtimeLightmapScaleOffset();
 }
 
 GIOverlayRects ComputeGIOverlayRects(int32_t textureWidth, int32_t textureHeight, int32_t screenWidth, int32_t screenHeight,

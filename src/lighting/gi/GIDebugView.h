@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/hash/Hash128.h"
+#include "core/math/Vector4f.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
 struct AABB;
@@ -64,6 +65,11 @@ enum GIOverlayMaterial : int32_t
 // The overlay's material, made on first use from its shader (found by name) and kept while
 // the view exists; null while the shader is missing.
 Material* GetGIOverlayMaterial(int32_t which);
+
+// The scale and offset the overlay draws a renderer's lightmap layout with: for the real-time
+// layout (kind 1) its record's place in its system from the scene mapping (its own real-time
+// one when it is not mapped), for the baked one its baked scale and offset.
+Vector4f GetGIDebugLayoutScaleOffset(const Renderer& renderer, int32_t layoutKind);
 
 // Layout kind 1 draws the renderer's real-time lightmap layout, 0 its baked one.
 void DrawGITextureOverlay(Texture2D* texture, int32_t layoutKind, Renderer* renderer, int32_t textureKind, float scale);

@@ -8,7 +8,6 @@ void PhysicsMaterial2D::RegisterClass()
 {
     ObjectClassDescription description{"PhysicsMaterial2D", "", kPhysicsMaterial2DClassID, false, false, nullptr, nullptr, nullptr};
     description.module = kPhysics2DModuleName;
-    description.module = "Physics2D";
     RegisterObjectClass<PhysicsMaterial2D>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(PhysicsMaterial2D)

@@ -146,3 +146,36 @@ TEST_F(GIDebugViewWorld, TheInitialSettingsDrawNothing)
     GIDebugView::Draw(view);
     EXPECT_EQ(view.selectedRenderer, 0);
 }
+
+TEST_F(GIDebugViewWorld, TheRealtimeLayoutIsTheRenderersPlaceInItsSystem)
+{
+    AddSystem(0x11);
+    const int32_t mapped = AddRenderer(0);
+    EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+    mapping.m_Renderers.back().dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.5f, 0.75f);
+    mapping.RebuildRendererLookup();
+    MeshRenderer* unmapped = Make<MeshRenderer>();
+    struct Case
+    {
+        MeshRenderer* renderer;
+        int32_t layoutKind;
+        Vector4f expected;
+    };
+    MeshRenderer* inSystem = dynamic_instanceID_cast<MeshRenderer>(mapped);
+    ASSERT_NE(inSystem, nullptr);
+    for (MeshRenderer* renderer : {inSystem, unmapped})
+    {
+        renderer->SetLightmapScaleOffset(Vector4f(2.0f, 2.0f, 0.1f, 0.2f));
+        renderer->SetRealtimeLightmapScaleOffset(Vector4f(3.0f, 3.0f, 0.3f, 0.4f));
+    }
+    const Case cases[] = {
+        {inSystem, 1, Vector4f(0.5f, 0.25f, 0.5f, 0.75f)}, // from the scene mapping
+        {inSystem, 0, Vector4f(2.0f, 2.0f, 0.1f, 0.2f)},   // the baked layout: its own
+        {unmapped, 1, Vector4f(3.0f, 3.0f, 0.3f, 0.4f)},   // not mapped: its own real-time one
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layoutKind);
+        EXPECT_EQ(GetGIDebugLayoutScaleOffset(*c.renderer, c.layoutKind), c.expected);
+    }
+}

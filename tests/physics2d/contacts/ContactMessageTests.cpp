@@ -204,6 +204,24 @@ TEST_F(ContactMessageTest, TheWorldsFilterAndListenerLeadToTheContactRecords)
         EXPECT_EQ(filter->ShouldCollide(contact->GetFixtureA(), contact->GetFixtureB()), c.collides) << c.ignored;
     }
 
+    // A contact that begins while its pair is rebuilt takes the pair's stored enabled state.
+    for (const bool pairEnabled : {false, true})
+    {
+        SCOPED_TRACE(pairEnabled);
+        contact->SetKeepDisabled(!pairEnabled);
+        contact->SetEnabled(true);
+        listener->PreSolve(contact, contact->GetManifold());
+        contact->SetKeepDisabled(pairEnabled);
+        contact->SetEnabled(pairEnabled);
+        manager->GetContacts().MarkContactsForRefresh(*crate);
+        listener->BeginContact(contact);
+        EXPECT_EQ(contact->IsEnabled(), pairEnabled);
+        EXPECT_EQ(contact->IsKeptDisabled(), !pairEnabled);
+        listener->EndContact(contact);
+        manager->GetContacts().UpdateContactCallbacks(nullptr, false);
+    }
+    EXPECT_TRUE(TakeMessages().empty());
+
     // The listener's end of the touching contact turns the pair's Stay into an Exit.
     listener->EndContact(contact);
     manager->GetContacts().UpdateContactCallbacks(nullptr, true);
