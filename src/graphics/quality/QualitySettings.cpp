@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/textures/Texture.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/platform/ScreenManager.h"
 #include "player/platform/ShellScriptServices.h"
@@ -174,8 +175,11 @@ void QualitySettings::ApplySettings(int32_t previousIndex, bool checkScreen)
         return;
     const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];
     // The screen re-requests its resolution (a request still pending keeps its values).
-    if (previous.antiAliasing != level.antiAliasing || previous.vSyncCount != level.vSyncCount)
-        GetScreenManager().RequestCurrentOrPendingResolution();
+    if (previous.antiAliasing == level.antiAliasing && previous.vSyncCount == level.vSyncCount)
+        return;
+    GetScreenManager().RequestCurrentOrPendingResolution();
+    if (IVRDevice* device = GetIVRDevice())
+        device->ScreenSettingsChanged();
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const

@@ -27,7 +27,6 @@ struct RenderBufferManager::FreeEntry
 namespace
 {
 constexpr uint32_t kPoolSRGB = 0x4;
-constexpr uint32_t kPoolDoNotCreate = 0x20;
 constexpr uint32_t kPoolMatchedFlags = 0x554;
 constexpr uint32_t kPooledTextureHideFlags = 61;
 RenderBufferManager* gRenderBufferManager = nullptr;
@@ -119,7 +118,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         settings.m_MipBias = 0.0f;
         settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1;
         texture->ApplySettings();
-        if ((desc.flags & kPoolDoNotCreate) != 0)
+        const bool deferred = (desc.flags & kRTCreateDeferred) != 0;
+        texture->SetCreationDeferred(deferred);
+        if (deferred)
             texture->DiscardContents();
         RenderTexture::CorrectVerticalTexelSize(texture, true);
         NotifyTaken(texture);
@@ -139,7 +140,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
     texture->SetRenderTextureDesc(desc);
     texture->SetUseDynamicScale((desc.flags & kRTCreateDynamicallyScalable) != 0 && GetGraphicsCaps().hasDynamicResolution);
     texture->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    if ((desc.flags & kPoolDoNotCreate) == 0)
+    if ((desc.flags & kRTCreateDeferred) == 0)
         texture->Create();
     m_Taken[texture->GetInstanceID()] = desc;
     NotifyTaken(texture);
@@ -168,7 +169,7 @@ RenderTexture* RenderBufferManager::GetTempBufferFromParams(int32_t width, int32
     if ((creationFlags & 0x10) != 0)
         flags |= 0x10;
     if ((creationFlags & 0x02) != 0)
-        flags |= kPoolDoNotCreate;
+        flags |= kRTCreateDeferred;
     if ((creationFlags & 0x04) != 0)
         flags |= 0x40;
     if ((creationFlags & 0x40) != 0)

@@ -68,6 +68,11 @@ public:
     void SetSRGB(bool sRGB);
     void SetUseDynamicScale(bool scale);
     void SetRenderTextureDesc(const RenderTextureDesc& desc);
+    // The deferred-creation flag alone; allowed on a created texture (the pool sets it per request).
+    void SetCreationDeferred(bool deferred)
+    {
+        m_Desc.flags = deferred ? (m_Desc.flags | kRTCreateDeferred) : (m_Desc.flags & ~uint32_t(kRTCreateDeferred));
+    }
     const RenderTextureDesc& GetDesc() const { return m_Desc; }
     int32_t GetWidth() const { return m_Desc.width; }
     int32_t GetHeight() const { return m_Desc.height; }

@@ -30,6 +30,8 @@ enum RenderTextureCreationFlags : uint32_t
     kRTCreateSRGB = 0x4,
     kRTCreateNoAnisotropy = 0x8,
     kRTCreateEnableRandomWrite = 0x10,
+    // Not made on the device when handed out by the temporary pool; a reused one is discarded.
+    kRTCreateDeferred = 0x20,
     kRTCreateDepthSurfaceFlag = 0x40,
     kRTCreateAllowVerticalFlip = 0x80,
     kRTCreateNoResolvedColorSurface = 0x100,

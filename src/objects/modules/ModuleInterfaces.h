@@ -368,6 +368,9 @@ public:
     // (false) or is suspended (true).
     virtual bool RefusesPauseChange(int32_t currentState, int32_t newState) { (void)currentState, (void)newState; return false; }
     virtual void PauseChanged(bool suspended) { (void)suspended; }
+    // The quality level changed the screen's anti-aliasing or vertical sync: the screen
+    // re-requests its resolution, and the device may remake what depends on them.
+    virtual void ScreenSettingsChanged() {}
     // Camera rendering through the device: whether the device can take a frame now (a stereo
     // camera is skipped while it cannot), the aspect of an eye for a camera's normalized
     // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,

@@ -35,11 +35,11 @@ bool ScreenManager::ApplyRequestedResolution()
 
 void ScreenManager::RequestCurrentOrPendingResolution()
 {
-    const ScreenResolution current = GetCurrentResolution();
-    const int32_t width = m_RequestedWidth != -1 ? m_RequestedWidth : current.width;
-    const int32_t height = m_RequestedHeight != -1 ? m_RequestedHeight : current.height;
+    // The size is the one rendered at (as a request leaves it), not the display's own mode.
+    const int32_t width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
+    const int32_t height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
     const bool fullScreen = m_RequestedFullScreen != -1 ? m_RequestedFullScreen == 1 : IsFullscreen();
-    const int32_t refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : current.refreshRate;
+    const int32_t refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
     RequestResolution(width, height, fullScreen, refreshRate);
 }
 

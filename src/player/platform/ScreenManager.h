@@ -61,7 +61,8 @@ public:
     virtual void SetResolutionImmediate(int32_t, int32_t, bool, int32_t) {}
     virtual void GetResolutions(std::vector<ScreenResolution>& out) { out.clear(); }
     virtual ScreenResolution GetCurrentResolution() { return ScreenResolution{GetWidth(), GetHeight(), 0}; }
-    // Requests each pending value or, where none, the current one.
+    // Requests each pending value or, where none, the current one (the size rendered at, the
+    // full-screen flag and the current resolution's refresh rate).
     virtual void RequestCurrentOrPendingResolution();
     Rectf GetScreenRect() { return Rectf(0.0f, 0.0f, float(GetWidth()), float(GetHeight())); }
     // The rectangle a display renders into: the screen's for display 0, another display's

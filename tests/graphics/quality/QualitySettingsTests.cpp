@@ -12,6 +12,7 @@
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
 #include "graphics/textures/Texture.h"
 #include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "player/platform/ScreenManager.h"
 #include "player/platform/ShellScriptServices.h"
 #include "player/settings/PlayerSettings.h"
@@ -273,6 +274,13 @@ public:
     std::vector<std::string> asked;
 };
 
+class RecordingVRDevice : public IVRDevice
+{
+public:
+    void ScreenSettingsChanged() override { ++screenChanges; }
+    int screenChanges = 0;
+};
+
 class RecordingScreen : public NullScreenManager
 {
 public:
@@ -301,6 +309,7 @@ protected:
     {
         SetShellScriptServices(nullptr);
         SetScreenManager(nullptr);
+        SetIVRDevice(nullptr);
         SetRenderBufferServices(nullptr);
         Texture::SetMasterTextureLimit(m_Limit, false);
         Texture::SetAnisotropicFilteringMode(m_Aniso);
@@ -374,13 +383,18 @@ TEST_F(QualityApplyTest, ApplyPushesTheLevelIntoTexturesAndTheScreen)
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
     EXPECT_TRUE(screen.requests.empty());
 
-    // Very Low and Low share anti-aliasing and vertical sync; Medium has vertical sync 1.
+    // Very Low and Low share anti-aliasing and vertical sync; Medium has vertical sync 1. A
+    // VR device hears of the change with the screen.
+    RecordingVRDevice vr;
+    SetIVRDevice(&vr);
     view.manager->ApplySettings(1, true);
     EXPECT_TRUE(screen.requests.empty());
     view.manager->ApplySettings(2, false);
     EXPECT_TRUE(screen.requests.empty());
+    EXPECT_EQ(vr.screenChanges, 0);
     view.manager->ApplySettings(2, true);
     EXPECT_EQ(screen.requests, std::vector<std::string>{"640x960 60"});
+    EXPECT_EQ(vr.screenChanges, 1);
     // A request still pending keeps its values.
     screen.requests.clear();
     screen.StoreResolutionRequest(-1, 720, -1, -1);

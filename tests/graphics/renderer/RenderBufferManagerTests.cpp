@@ -84,6 +84,7 @@ TEST_F(RenderBufferManagerTest, ReleasedTexturesAreReusedByMatchingDescriptions)
     };
     const Case cases[] = {{"identical", 0, true},
                           {"differs only in the mip map flag", kRTCreateMipMap, true},
+                          {"asks not to be created now", kRTCreateDeferred, true},
                           {"differs in sRGB", kRTCreateSRGB, false}};
     for (const Case& c : cases)
     {
@@ -93,6 +94,8 @@ TEST_F(RenderBufferManagerTest, ReleasedTexturesAreReusedByMatchingDescriptions)
         RenderTexture* again = pool.GetTempBuffer(desc);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again == first, c.reused);
+        // The texture's own deferred-creation flag follows each request.
+        EXPECT_EQ((again->GetDesc().flags & kRTCreateDeferred) != 0, (desc.flags & kRTCreateDeferred) != 0);
         pool.ReleaseTempBuffer(again);
     }
     EXPECT_EQ(pool.GetCreatedCount(), 2);

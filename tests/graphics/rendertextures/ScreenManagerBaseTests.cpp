@@ -16,7 +16,8 @@ public:
     int32_t GetCurrentDisplay() override { return 0; }
     void SetCurrentDisplay(int32_t) override {}
     bool IsStereoscopic() override { return false; }
-    ScreenResolution GetCurrentResolution() override { return ScreenResolution{1334, 750, 60}; }
+    // The display's mode differs from the size rendered at: only its refresh rate is used.
+    ScreenResolution GetCurrentResolution() override { return ScreenResolution{2668, 1500, 60}; }
     void SetResolutionImmediate(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate) override
     {
         applied = ScreenResolution{width, height, refreshRate};
