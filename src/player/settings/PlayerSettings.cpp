@@ -8,6 +8,7 @@
 #include "player/services/PlayerGfxDevice.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConversions.h"
+#include "serialize/transfer/TransferFlags.h"
 
 namespace
 {
@@ -329,7 +330,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(companyName, "companyName");
     transfer.Transfer(productName, "productName");
     transfer.Transfer(defaultCursor, "defaultCursor");
-    transfer.Transfer(cursorHotspot, "cursorHotspot");
+    // Marked in the type tree as a vector value.
+    transfer.Transfer(cursorHotspot, "cursorHotspot", kMetaVectorValue);
     m_SplashScreen.Transfer(transfer);
     transfer.Transfer(m_HolographicTrackingLossScreen, "m_HolographicTrackingLossScreen");
     transfer.Transfer(defaultScreenWidth, "defaultScreenWidth");

@@ -7,6 +7,8 @@
 #include "player/ManagerTransfer.h"
 #include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TransferFlags.h"
+#include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -187,6 +189,28 @@ TEST(PlayerSettings, TheBakedThreadingFlagIsOnlyReadNeverWritten)
     ManagerSample<PlayerSettings> fromBakedFile;
     ReadOld(baked, fromBakedFile);
     EXPECT_TRUE(fromBakedFile.manager->mobileMTRenderingBaked);
+}
+
+TEST(PlayerSettings, TheCursorHotspotNodeAloneCarriesTheVectorValueFlag)
+{
+    ManagerSample<PlayerSettings> settings;
+    settings.manager->Reset();
+    TypeTree tree;
+    GenerateTypeTree(settings, tree);
+    const struct
+    {
+        const char* name;
+        bool vectorValue;
+    } nodes[] = {{"cursorHotspot", true}, {"defaultCursor", false}, {"defaultScreenWidth", false}, {"m_MTRendering", false}};
+    for (const auto& expected : nodes)
+    {
+        const TypeTreeNode* node = nullptr;
+        for (const TypeTreeNode& n : tree.m_Nodes)
+            if (node == nullptr && std::strcmp(tree.GetString(n.m_NameStrOffset), expected.name) == 0)
+                node = &n;
+        ASSERT_NE(node, nullptr) << expected.name;
+        EXPECT_EQ((node->m_MetaFlag & kMetaVectorValue) != 0, expected.vectorValue) << expected.name;
+    }
 }
 
 TEST(PlayerSettings, FullscreenModeZeroLoadsAsOneAndIsWrittenAsHeld)

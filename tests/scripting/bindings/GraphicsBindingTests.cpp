@@ -1,10 +1,14 @@
 // "TolvaEngine.Graphics::Internal_DrawTexture": the managed argument record reaches the GUI
-// texture drawing field by field, with the material converted to the native one.
+// texture drawing field by field, with the material converted to the native one. The culling
+// group's Dispose and FinalizerFailure free the engine group the managed object holds.
 #include <vector>
 
 #include "camera/gui/GUITextureDrawing.h"
+#include "lighting/culling/CullingGroup.h"
 #include "scripting/ScriptingTestSupport.h"
+#include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingTestSupport.h"
+#include "support/LogCapture.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "shaders/material/Material.h"
 
@@ -69,4 +73,39 @@ TEST(GraphicsBindings, DrawTextureHandsTheRecordToTheGUITextureDrawing)
     draw(&arguments);
     ASSERT_EQ(drawing.draws.size(), 2u);
     EXPECT_EQ(drawing.draws[1].material, nullptr);
+}
+
+// Both take the engine group out of the managed object's first field and destroy it once; only
+// the finalizer's call reports that Dispose was missed. A later call, or one without an object,
+// frees and reports nothing.
+TEST(GraphicsBindings, CullingGroupDisposeAndFinalizerFailureFreeTheGroupOnce)
+{
+    const struct
+    {
+        const char* signature;
+        size_t reports;
+    } cases[] = {
+        {"TolvaEngine.CullingGroup::Dispose()", 0},
+        {"TolvaEngine.CullingGroup::FinalizerFailure()", 1},
+    };
+    for (const auto& c : cases)
+    {
+        auto call = Binding<void(ScriptingObjectPtr)>(c.signature);
+        LogCapture log;
+        ScriptingObjectPtr managed = ScriptingObjectNew(ManagedClassOf("TolvaEngine", "CullingGroup"));
+        ASSERT_NE(managed, nullptr);
+        const size_t before = GetActiveCullingGroups().size();
+        CullingGroup* group = CreateCullingGroup();
+        group->SetActive(true);
+        NativeRecordField(managed) = group;
+        ASSERT_EQ(GetActiveCullingGroups().size(), before + 1) << c.signature;
+
+        call(managed);
+        EXPECT_EQ(NativeRecordField(managed), nullptr) << c.signature;
+        EXPECT_EQ(GetActiveCullingGroups().size(), before) << c.signature;
+        call(managed);
+        call(nullptr);
+        EXPECT_EQ(GetActiveCullingGroups().size(), before) << c.signature;
+        EXPECT_EQ(log.Count(kCullingGroupNotDisposedMessage), c.reports) << c.signature;
+    }
 }

@@ -12,4 +12,5 @@ void RegisterNativeHandleTestClasses()
     image.Class<TolvaEngine::Gradient>("TolvaEngine", "Gradient", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     image.Class<TolvaEngine::RectOffset>("TolvaEngine", "RectOffset", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     image.Class<TolvaEngine::TouchScreenKeyboard>("TolvaEngine", "TouchScreenKeyboard", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    image.Class<TolvaEngine::CullingGroup>("TolvaEngine", "CullingGroup", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
 }

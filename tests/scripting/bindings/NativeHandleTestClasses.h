@@ -1,7 +1,8 @@
 #pragma once
-// Managed classes of the application, math, curve, keyboard and asset binding tests: the key value
-// types (in the engine's layouts) and the native-handle classes that keep a native record in
-// their first field. Nothing here calls a binding: the tests call them directly.
+// Managed classes of the application, math, curve, keyboard, culling-group and asset binding
+// tests: the key value types (in the engine's layouts) and the native-handle classes that keep
+// a native record in their first field. Nothing here calls a binding: the tests call them
+// directly.
 #include "cilnat/Class.h"
 #include "cilnat/Runtime.h"
 
@@ -65,12 +66,20 @@ public:
     CIL_FIELD(internal, void*, m_Ptr);
     TouchScreenKeyboard() {}
 };
+class CullingGroup : public System::Object
+{
+    CIL_CLASS(CullingGroup, System::Object)
+public:
+    CIL_FIELD(internal, void*, m_Ptr);
+    CullingGroup() {}
+};
 } // namespace TolvaEngine
 
 CIL_ASSERT_OFFSET(TolvaEngine::AnimationCurve, m_Ptr, 16)
 CIL_ASSERT_OFFSET(TolvaEngine::TouchScreenKeyboard, m_Ptr, 16)
 CIL_ASSERT_OFFSET(TolvaEngine::Gradient, m_Ptr, 16)
 CIL_ASSERT_OFFSET(TolvaEngine::RectOffset, m_Ptr, 16)
+CIL_ASSERT_OFFSET(TolvaEngine::CullingGroup, m_Ptr, 16)
 
 // Into the core module image of the scripting test world.
 void RegisterNativeHandleTestClasses();

@@ -91,13 +91,27 @@ TEST_F(ShellDeviceBindings, AKeyboardRequestLivesInItsManagedObjectUntilDestroy)
     EXPECT_EQ(length, 3);
     destroy(keyboard);
     destroy(keyboard); // nothing left to destroy
+    destroy(nullptr);
     EXPECT_EQ(ScriptingObjectGetCachedPtr(keyboard), nullptr);
     EXPECT_EQ(devices.calls, (std::vector<std::string>{"open 4 correct secure 'start' 'your name'", "text set", "hide input",
-                                                       "show", "hide", "hide"}));
-    // A destroyed keyboard refuses further use.
-    const Raised raised = Catch([&] { getText(keyboard); });
-    EXPECT_EQ(raised.className, "System.NullReferenceException");
-    EXPECT_EQ(raised.message, "GetRef");
+                                                       "show", "hide"}));
+    // A keyboard without its record is quiet: no text, neither active nor done, and its setters
+    // leave the shell keyboard alone. The selection queries still ask the shell keyboard.
+    EXPECT_EQ(Text(getText(keyboard)), "");
+    EXPECT_FALSE(getActive(keyboard));
+    EXPECT_FALSE(getDone(keyboard));
+    EXPECT_FALSE(getCanceled(keyboard));
+    setText(keyboard, NewString("late"));
+    setActive(keyboard, true);
+    EXPECT_EQ(devices.calls.size(), 5u);
+    EXPECT_TRUE(canSelect(keyboard));
+    start = length = 0;
+    selection(keyboard, &start, &length);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(length, 3);
+    Ptr never = ScriptingObjectNew(ManagedClassOf("TolvaEngine", "TouchScreenKeyboard"));
+    EXPECT_EQ(Text(getText(never)), "");
+    EXPECT_FALSE(getActive(never));
 }
 
 TEST_F(ShellDeviceBindings, JoystickNamesBecomeAManagedStringArray)

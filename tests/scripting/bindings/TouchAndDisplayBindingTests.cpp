@@ -14,7 +14,7 @@ namespace
 class TwoTouches : public NullTouchInput
 {
 public:
-    uint32_t GetTouchCount() override { return 2; }
+    uint32_t GetTouchCount() override { return count; }
     bool GetTouch(uint32_t index, Touch& out) override
     {
         if (index >= 2)
@@ -29,6 +29,8 @@ public:
     void SetMultipleTouchEnabled(bool enabled) override { multiTouch = enabled; }
     Vector3f GetAcceleration() override { return Vector3f(0.5f, -1, 0.25f); }
     bool multiTouch = false;
+    // More than the two records it can give: a slot it counts but cannot copy.
+    uint32_t count = 2;
 };
 
 class SizedShell : public NullPlayerShell
@@ -81,6 +83,11 @@ TEST_F(TouchAndDisplayBindings, TouchesAreCopiedAndIndicesOutsideTheCountRaise)
         EXPECT_EQ(raised.className, "System.ArgumentException") << index;
         EXPECT_EQ(raised.message, "Index out of bounds.") << index;
     }
+    // A slot inside the count that the touch input cannot copy.
+    touches.count = 3;
+    const Raised failed = Catch([&] { getTouch(2, &touch); });
+    EXPECT_EQ(failed.className, "TolvaEngine.TolvaException");
+    EXPECT_EQ(failed.message, "Internal error.");
 }
 
 TEST_F(TouchAndDisplayBindings, MultiTouchAndAccelerationReachTheTouchInput)

@@ -31,7 +31,9 @@ struct KeyboardRecord
     bool alert = false;
 };
 
-KeyboardRecord& Record(ScriptingObjectPtr self) { return GetNativeRecordOrThrow<KeyboardRecord>(self); }
+// A keyboard without its record (destroyed, or never constructed) is quiet: it reads as no
+// text, not active and not done, and its setters do nothing.
+bool HasRecord(ScriptingObjectPtr self) { return self != nullptr && NativeRecordField(self) != nullptr; }
 
 void ConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments, ScriptingObjectPtr text,
                        ScriptingObjectPtr placeholder)
@@ -57,55 +59,40 @@ void ConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments,
 
 ScriptingObjectPtr GetText(ScriptingObjectPtr self)
 {
-    Record(self);
+    if (!HasRecord(self))
+        return ScriptingStringNew("");
     return ScriptingStringNew(GetShellInputDevices().GetKeyboardText().c_str());
 }
 void SetText(ScriptingObjectPtr self, ScriptingObjectPtr text)
 {
-    Record(self);
-    GetShellInputDevices().SetKeyboardText(ScriptingStringToUtf8(text).c_str());
+    if (HasRecord(self))
+        GetShellInputDevices().SetKeyboardText(ScriptingStringToUtf8(text).c_str());
 }
 void SetHideInput(bool hidden) { GetShellInputDevices().SetKeyboardInputHidden(hidden); }
-bool GetActive(ScriptingObjectPtr self)
-{
-    Record(self);
-    return GetShellInputDevices().IsKeyboardActive();
-}
+bool GetActive(ScriptingObjectPtr self) { return HasRecord(self) && GetShellInputDevices().IsKeyboardActive(); }
 void SetKeyboardActive(ScriptingObjectPtr self, bool active)
 {
-    Record(self);
+    if (!HasRecord(self))
+        return;
     if (active)
         GetShellInputDevices().ShowKeyboard();
     else
         GetShellInputDevices().HideKeyboard();
 }
-bool GetDone(ScriptingObjectPtr self)
+bool GetDone(ScriptingObjectPtr self) { return HasRecord(self) && GetShellInputDevices().IsKeyboardDone(); }
+bool GetWasCanceled(ScriptingObjectPtr self) { return HasRecord(self) && GetShellInputDevices().WasKeyboardCanceled(); }
+// The selection queries are about the one shell keyboard, whichever managed keyboard asks.
+bool GetCanGetSelection(ScriptingObjectPtr) { return GetShellInputDevices().KeyboardExists(); }
+void GetSelectionInternal(ScriptingObjectPtr, int32_t* start, int32_t* length)
 {
-    Record(self);
-    return GetShellInputDevices().IsKeyboardDone();
-}
-bool GetWasCanceled(ScriptingObjectPtr self)
-{
-    Record(self);
-    return GetShellInputDevices().WasKeyboardCanceled();
-}
-bool GetCanGetSelection(ScriptingObjectPtr self)
-{
-    Record(self);
-    return GetShellInputDevices().KeyboardExists();
-}
-void GetSelectionInternal(ScriptingObjectPtr self, int32_t* start, int32_t* length)
-{
-    Record(self);
     GetShellInputDevices().GetKeyboardSelection(start, length);
 }
-// The record goes with the request; the keyboard hides (a second Destroy finds no record).
+// The record goes with the request; the shell keyboard, which a later request may be using,
+// is left as it is (a second Destroy finds no record).
 void KeyboardDestroy(ScriptingObjectPtr self)
 {
-    if (self == nullptr || NativeRecordField(self) == nullptr)
-        return;
-    FreeNativeRecord<KeyboardRecord>(self, kMemInput);
-    GetShellInputDevices().HideKeyboard();
+    if (HasRecord(self))
+        FreeNativeRecord<KeyboardRecord>(self, kMemInput);
 }
 } // namespace
 

@@ -97,20 +97,25 @@ ScriptingObjectPtr Load(ScriptingObjectPtr path, ScriptingObjectPtr type)
     ScriptingClassPtr klass = ScriptingClassFromSystemType(CheckArgumentNotNull(type));
     const PathString resourcePath = ResourcePath(path);
     const ResourceManager* resources = GetResourceManager();
-    if (resources == nullptr)
-        return nullptr;
-    const std::vector<int32_t> ids = InstanceIDs(resources->FindResources(resourcePath.c_str()));
+    const std::vector<int32_t> ids =
+        resources != nullptr ? InstanceIDs(resources->FindResources(resourcePath.c_str())) : std::vector<int32_t>();
+    int32_t matchID = 0;
     for (int32_t id : ids)
         if (Object* match = MatchResource(id, type, klass))
         {
-            // Waiting runs the system's integration: the object is looked up again after it.
-            const int32_t matchID = match->GetInstanceID();
-            WaitForProceduralMaterials();
-            Object* loaded = PPtrToObject(matchID);
-            return loaded != nullptr ? GetScriptingWrapper(loaded) : nullptr;
+            matchID = match->GetInstanceID();
+            break;
         }
-    ReportUnreadableResources(resourcePath.c_str(), ids);
-    return nullptr;
+    // Found or not, the procedural materials the search woke finish first. Waiting runs the
+    // system's integration: the object is looked up again after it.
+    WaitForProceduralMaterials();
+    if (matchID == 0)
+    {
+        ReportUnreadableResources(resourcePath.c_str(), ids);
+        return nullptr;
+    }
+    Object* loaded = PPtrToObject(matchID);
+    return loaded != nullptr ? GetScriptingWrapper(loaded) : nullptr;
 }
 
 ScriptingArrayPtr LoadAll(ScriptingObjectPtr path, ScriptingObjectPtr type)
