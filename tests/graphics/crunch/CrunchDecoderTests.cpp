@@ -212,6 +212,12 @@ TEST(CrunchDecoder, AllocationLimits)
     testing::internal::CaptureStdout();
     crnd_free(reinterpret_cast<void*>(uintptr_t(0x1004)));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("\"crnd_free: bad ptr\""));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, crnd_realloc(reinterpret_cast<void*>(uintptr_t(0x1004)), 16));
+    EXPECT_EQ(nullptr, crnd_realloc(nullptr, 0x7FFF0001));
+    const std::string reallocOutput = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, reallocOutput.find("\"crnd_realloc: bad ptr\""));
+    EXPECT_NE(std::string::npos, reallocOutput.find("\"crnd_malloc: size too big\""));
     size_t actual = 0;
     void* block = crnd_malloc(5, &actual);
     ASSERT_NE(nullptr, block);
