@@ -42,7 +42,8 @@ TEST(SharedTextureData, ViewsOneMipOfOneImage)
     EXPECT_EQ(0u, descriptorOnly.GetDataSize());
     EXPECT_FALSE(descriptorOnly.GetImageReference(view, 0, 0));
 
-    // An upload's image: the same levels, and no format check (a DXT5 image is addressed too).
+    // An upload's image: the same levels; no format check of its own (a DXT5 image still gets
+    // its size, and the reference clears the data the blitter cannot address).
     std::vector<uint8_t> bytes(size_t(imageSize) * 2);
     UploadImageDescriptor upload{bytes.data(), imageSize, 64, 32, kTexFormatRGBA32};
     const ImageReference level = GetUploadImageReference(upload, 1, 3);
@@ -50,7 +51,9 @@ TEST(SharedTextureData, ViewsOneMipOfOneImage)
     EXPECT_EQ(32, level.rowBytes);
     EXPECT_EQ(bytes.data() + imageSize + (64 * 32 + 32 * 16 + 16 * 8) * 4, level.data);
     upload.format = kTexFormatDXT5;
-    EXPECT_EQ(bytes.data() + imageSize, GetUploadImageReference(upload, 1, 0).data);
+    const ImageReference blocks = GetUploadImageReference(upload, 1, 0);
+    EXPECT_EQ(64, blocks.width);
+    EXPECT_EQ(nullptr, blocks.data);
     ClearUploadImageDescriptor(upload);
     EXPECT_EQ(nullptr, upload.data);
     EXPECT_EQ((std::vector<int64_t>{0, 0, 0, 0}), (std::vector<int64_t>{int64_t(upload.imageSize), upload.width, upload.height, upload.format}));
