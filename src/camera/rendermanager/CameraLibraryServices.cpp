@@ -131,10 +131,17 @@ public:
 };
 RenderManagerPlayerServices gPlayerServices;
 
-// What render textures ask of the cameras: their notices when a target goes away, and the
-// size of the camera being rendered (the temporary pool sizes camera-relative textures by it).
+// What render textures ask of the cameras: their notices when a target goes away, the
+// viewport of the camera being rendered, and its size (the temporary pool sizes
+// camera-relative textures by it).
 class CameraRenderTextureHooks final : public RenderTextureCameraHooks
 {
+    static const Camera* CurrentCamera()
+    {
+        RenderManager* manager = GetRenderManager();
+        return manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    }
+
 public:
     void OnRenderSurfaceReleased(RenderSurfaceBase* surface) override { Camera::OnRenderSurfaceDestroyed(surface, nullptr); }
     void OnRenderTextureDestroyed(RenderTexture& texture) override
@@ -144,6 +151,33 @@ public:
         if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
             if (state->GetIntermediateTargetIfMade() == &texture)
                 state->SetIntermediateTarget(nullptr);
+    }
+    bool GetRenderingCameraViewport(bool screenViewport, RenderTexture*, int32_t targetWidth, int32_t targetHeight,
+                                    RectInt& out) override
+    {
+        const Camera* camera = CurrentCamera();
+        if (camera == nullptr || !camera->IsRendering())
+            return false;
+        if (screenViewport)
+        {
+            out = RoundRectfToRectInt(camera->GetScreenViewportRect());
+            return true;
+        }
+        // No VR device gives eye rectangles here: the camera's own normalized rectangle
+        // stands for the target texture's.
+        const Rectf& rect = camera->GetNormalizedViewportRect();
+        out = RoundRectfToRectInt(Rectf(rect.x * float(targetWidth), rect.y * float(targetHeight),
+                                        rect.width * float(targetWidth), rect.height * float(targetHeight)));
+        return true;
+    }
+    bool GetCurrentCameraNormalizedRect(float out[4]) override
+    {
+        const Camera* camera = CurrentCamera();
+        if (camera == nullptr)
+            return false;
+        const Rectf& rect = camera->GetNormalizedViewportRect();
+        out[0] = rect.x, out[1] = rect.y, out[2] = rect.width, out[3] = rect.height;
+        return true;
     }
     bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
     {

@@ -17,10 +17,14 @@ constexpr uint32_t kContextMarker = 0x1EF9CABD;
 constexpr uint32_t kMinHeaderSize = 74;
 constexpr size_t kMaxAllocation = 0x7FFF0000;
 
-void ReportFailure(const char* text, unsigned line)
+// Every failure names the decoder's one assertion site, as the decoder has always reported.
+constexpr const char* kAssertionFile = "External/TextureCompressors/Crunch/inc/crn_decomp";
+constexpr unsigned kAssertionLine = 2011;
+
+void ReportFailure(const char* text)
 {
     char message[256];
-    std::snprintf(message, sizeof(message), "%s(%u): Assertion failure: \"%s\"\n", "graphics/crunch/CrunchDecoder", line, text);
+    std::snprintf(message, sizeof(message), "%s(%u): Assertion failure: \"%s\"\n", kAssertionFile, kAssertionLine, text);
     std::puts(message);
 }
 
@@ -713,14 +717,14 @@ void* crnd_malloc(size_t size, size_t* actualSize)
         *actualSize = 0;
     if (size > kMaxAllocation)
     {
-        ReportFailure("crnd_malloc: size too big", __LINE__);
+        ReportFailure("crnd_malloc: size too big");
         return nullptr;
     }
     size_t actual = size;
     void* block = g_Realloc(nullptr, size, &actual, true, g_ReallocUserData);
     if (block == nullptr || actual < size)
     {
-        ReportFailure("crnd_malloc: out of memory", __LINE__);
+        ReportFailure("crnd_malloc: out of memory");
         return nullptr;
     }
     if (actualSize != nullptr)
@@ -732,12 +736,12 @@ void* crnd_realloc(void* block, size_t size, size_t* actualSize, bool movable)
 {
     if ((reinterpret_cast<uintptr_t>(block) & 7) != 0)
     {
-        ReportFailure("crnd_realloc: bad ptr", __LINE__);
+        ReportFailure("crnd_realloc: bad ptr");
         return nullptr;
     }
     if (size > kMaxAllocation)
     {
-        ReportFailure("crnd_malloc: size too big", __LINE__);
+        ReportFailure("crnd_malloc: size too big");
         return nullptr;
     }
     size_t actual = size;
@@ -753,7 +757,7 @@ void crnd_free(void* block)
         return;
     if ((reinterpret_cast<uintptr_t>(block) & 7) != 0)
     {
-        ReportFailure("crnd_free: bad ptr", __LINE__);
+        ReportFailure("crnd_free: bad ptr");
         return;
     }
     g_Realloc(block, 0, nullptr, true, g_ReallocUserData);

@@ -109,12 +109,8 @@ void ApplyRenderTargets(GfxDevice& device, RenderTargetSetup& setup, RenderTextu
     if (device.GetRenderState().singlePassStereo == kSinglePassStereoMultiPass)
     {
         float reference[4] = {0, 0, 1, 1};
-        RectInt cameraRect;
-        if (stereoMode != 0 && cameras.GetRenderingCameraViewport(false, texture, 1, 1, cameraRect))
-        {
-            reference[0] = float(cameraRect.x), reference[1] = float(cameraRect.y);
-            reference[2] = float(cameraRect.width), reference[3] = float(cameraRect.height);
-        }
+        if (stereoMode == 0 || !cameras.GetCurrentCameraNormalizedRect(reference))
+            reference[0] = 0, reference[1] = 0, reference[2] = 1, reference[3] = 1;
         for (int32_t eye = 0; eye < 2; ++eye)
         {
             float eyeRect[4];

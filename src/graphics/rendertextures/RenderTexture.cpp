@@ -483,9 +483,11 @@ bool RenderTexture::Create()
 
     const TextureDimension dim = TextureDimension(d.dimension);
     m_ColorSurface = device.CreateRenderColorSurface(colorTexture, d.width, d.height, samples, d.volumeDepth, dim, format, colorFlags);
+    // The resolve target keeps what was rendered, so it is never memoryless even when the
+    // multisampled surface is.
     if (msaa && !bindable && (d.flags & kRTCreateNoResolvedColorSurface) == 0)
         m_ResolvedColorSurface = device.CreateRenderColorSurface(resolvedTexture, d.width, d.height, 1, d.volumeDepth, dim, format,
-                                                                 colorFlags & ~uint32_t(kSurfaceNoStorage | kSurfaceMemoryless | kSurfaceBindMS));
+                                                                 colorFlags & ~uint32_t(kSurfaceMemoryless));
 
     uint32_t depthFlags = both;
     if (d.colorFormat == kRTFormatShadowMap)

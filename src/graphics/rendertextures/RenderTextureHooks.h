@@ -28,6 +28,13 @@ public:
         (void)screenViewport, (void)target, (void)targetWidth, (void)targetHeight, (void)out;
         return false;
     }
+    // The render manager's current camera's normalized viewport rectangle (x, y, width,
+    // height); false without a current camera.
+    virtual bool GetCurrentCameraNormalizedRect(float out[4])
+    {
+        (void)out;
+        return false;
+    }
     // The pixel size of the camera the render manager is rendering; false without one.
     virtual bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height)
     {

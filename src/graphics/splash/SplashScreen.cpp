@@ -385,6 +385,12 @@ void DrawSplashScreen(int32_t)
     if (settings == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
+    // A device that cannot render now (a lost context) recovers instead of drawing.
+    if (!device.IsValidState())
+    {
+        device.HandleInvalidState();
+        return;
+    }
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
         device.BeginFrame();

@@ -764,14 +764,34 @@ TEST_F(CameraRendering, RenderTexturesSeeTheRenderedCameraAndItsTargets)
     int32_t height = 0;
     RecordingPerform perform;
     bool during = false;
-    perform.hook = [&](Camera&) { during = GetRenderTextureCameraHooks().GetCurrentCameraPixelSize(width, height); };
+    RectInt screenViewport{}, textureViewport{};
+    bool viewports = false;
+    perform.hook = [&](Camera&)
+    {
+        RenderTextureCameraHooks& hooks = GetRenderTextureCameraHooks();
+        during = hooks.GetCurrentCameraPixelSize(width, height);
+        viewports = hooks.GetRenderingCameraViewport(true, nullptr, 0, 0, screenViewport) &&
+                    hooks.GetRenderingCameraViewport(false, nullptr, 64, 32, textureViewport);
+    };
+    RectInt unused{};
     Manager().SetCurrentCamera(camera);
+    EXPECT_FALSE(GetRenderTextureCameraHooks().GetRenderingCameraViewport(true, nullptr, 0, 0, unused))
+        << "a current camera that is not rendering gives no viewport";
+    float normalized[4] = {};
+    ASSERT_TRUE(GetRenderTextureCameraHooks().GetCurrentCameraNormalizedRect(normalized));
+    EXPECT_FLOAT_EQ(normalized[2], 0.5f);
     CullResults results;
     camera->CullWithDefaultOptions(results, 0);
     camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
     EXPECT_TRUE(during);
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 768);
+    ASSERT_TRUE(viewports);
+    EXPECT_EQ((std::vector<int32_t>{screenViewport.x, screenViewport.y, screenViewport.width, screenViewport.height}),
+              (std::vector<int32_t>{0, 0, 512, 768}));
+    EXPECT_EQ((std::vector<int32_t>{textureViewport.x, textureViewport.y, textureViewport.width, textureViewport.height}),
+              (std::vector<int32_t>{0, 0, 32, 32}))
+        << "the normalized rectangle times the target size";
 
     ReportLog log;
     RenderTexture* texture = static_cast<RenderTexture*>(

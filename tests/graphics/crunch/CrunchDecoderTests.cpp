@@ -208,7 +208,16 @@ TEST(CrunchDecoder, AllocationLimits)
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, crnd_malloc(0x7FFF0004));
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, output.find("crnd_malloc: size too big"));
+    EXPECT_EQ(output, "External/TextureCompressors/Crunch/inc/crn_decomp(2011): Assertion failure: \"crnd_malloc: size too big\"\n\n");
+    testing::internal::CaptureStdout();
+    crnd_free(reinterpret_cast<void*>(uintptr_t(0x1004)));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("\"crnd_free: bad ptr\""));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, crnd_realloc(reinterpret_cast<void*>(uintptr_t(0x1004)), 16));
+    EXPECT_EQ(nullptr, crnd_realloc(nullptr, 0x7FFF0001));
+    const std::string reallocOutput = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, reallocOutput.find("\"crnd_realloc: bad ptr\""));
+    EXPECT_NE(std::string::npos, reallocOutput.find("\"crnd_malloc: size too big\""));
     size_t actual = 0;
     void* block = crnd_malloc(5, &actual);
     ASSERT_NE(nullptr, block);

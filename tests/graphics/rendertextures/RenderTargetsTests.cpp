@@ -3,6 +3,10 @@
 // texture, grabs and mip generation messages.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/rendertextures/RenderTextureTestSupport.h"
 #include "support/LogCapture.h"
@@ -161,6 +165,30 @@ TEST_F(RenderTextureFixture, GrabsClampTheirRectangleAndMipGenerationExplainsRef
     RenderTexture::GrabPixels(texture, -10, 0, 300, 50);
     EXPECT_EQ(GetRenderTextureGrabCount(), grabs + 1);
     EXPECT_EQ(device.CountCalls("GrabIntoRenderTexture"), 1u);
+
+    // The pool's notices reach the device only for a created texture: the pool's mask 0xE
+    // names the colour, resolved colour and depth surfaces; a return names all three.
+    device.ClearCalls();
+    RenderTexture* uncreated = MakeRenderTexture();
+    RenderTexture::NotifySurfacesTaken(uncreated, 0xE, 0, 1, 0, 1.0f);
+    RenderTexture::NotifySurfacesReturned(uncreated, 0);
+    EXPECT_EQ(device.CountCalls("ColorSurfaceHook") + device.CountCalls("SurfaceUpdateHook"), 0u);
+    RenderTexture::NotifySurfacesTaken(texture, 0xE, 0, 1, 0, 1.0f);
+    EXPECT_EQ(device.CountCalls("ColorSurfaceHook"), 1u) << "no resolved surface without samples";
+    EXPECT_EQ(device.CountCalls("DepthSurfaceHook"), 1u);
+    RenderTexture::NotifySurfacesReturned(texture, 0);
+    EXPECT_EQ(device.CountCalls("SurfaceUpdateHook"), 2u);
+
+    // Bound to a sheet's texture property with scale (1, 1) and offset (0, 0).
+    ShaderPropertySheet sheet;
+    ShaderTexturePropertyName name(GetPropertyID("_GrabTexture"));
+    SetRenderTextureProperty(texture, name, sheet);
+    const ShaderTextureSlot* slot = sheet.FindTextureSlot(name.name);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->textureID, int32_t(texture->GetTextureID().m_ID));
+    ASSERT_GE(slot->scaleOffsetIndex, 0);
+    const Vector4f scaleOffset = sheet.GetVector(slot->scaleOffsetIndex);
+    EXPECT_EQ((std::vector<float>{scaleOffset.x, scaleOffset.y, scaleOffset.z, scaleOffset.w}), (std::vector<float>{1, 1, 0, 0}));
 
     struct Case
     {

@@ -99,6 +99,41 @@ TEST_F(RenderTextureFixture, AnAntiAliasedTextureRendersIntoSamplesAndResolvesIn
     EXPECT_EQ(FindRenderTextureBySurface(texture->GetDepthSurface()), texture);
 }
 
+TEST_F(RenderTextureFixture, TheResolvedSurfaceTakesTheColourFlagsButNeverMemoryless)
+{
+    GetGraphicsCaps().hasMemorylessMSAA = true;
+    struct Case
+    {
+        const char* name;
+        int32_t colorFormat;
+        uint32_t memoryless, colourFlags, resolvedFlags;
+    };
+    const Case cases[] = {
+        {"plain", kRTFormatARGB32, 0, 0, 0},
+        {"memoryless samples, stored resolve", kRTFormatARGB32, kRTMemorylessMSAA, kSurfaceMemoryless, 0},
+        {"depth-only: neither colour surface has storage", kRTFormatShadowMap, 0, kSurfaceNoStorage, kSurfaceNoStorage},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTexture* texture = MakeRenderTexture();
+        RenderTextureDesc desc = texture->GetDesc();
+        desc.antiAliasing = 4;
+        desc.colorFormat = c.colorFormat;
+        desc.memorylessMode = c.memoryless;
+        texture->SetRenderTextureDesc(desc);
+        device.surfaces.clear();
+        ASSERT_TRUE(texture->Create());
+        ASSERT_EQ(device.surfaces.size(), 3u);
+        ASSERT_TRUE(device.surfaces[1].color);
+        EXPECT_EQ(device.surfaces[1].samples, 1);
+        const uint32_t checked = kSurfaceMemoryless | kSurfaceNoStorage;
+        EXPECT_EQ(device.surfaces[0].flags & checked, c.colourFlags);
+        EXPECT_EQ(device.surfaces[1].flags & checked, c.resolvedFlags);
+        EXPECT_EQ(device.surfaces[1].flags & ~checked, device.surfaces[0].flags & ~checked);
+    }
+}
+
 TEST_F(RenderTextureFixture, ADepthOnlyShadowMapGetsADepthBufferAndComparisonOff)
 {
     RenderTexture* texture = MakeRenderTexture();

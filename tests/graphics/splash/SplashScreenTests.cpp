@@ -143,6 +143,8 @@ TEST_F(SplashScreenTest, EndingJumpsToTheFadeAndTheFirstDrawClearsToTheBackgroun
     Device().ClearCalls();
     DrawSplashScreen(0);
     EXPECT_EQ(GetSplashScreenState(), kSplashShowingLogos);
+    EXPECT_EQ(Device().CountCalls("IsValidState"), 1u) << "the draw asks whether the device can render";
+    EXPECT_EQ(Device().CountCalls("HandleInvalidState"), 0u);
     EXPECT_EQ(Device().CountCalls("Clear"), 1u) << "no GUI texture material: only the background clear";
     EndSplashScreen();
     EXPECT_EQ(GetSplashScreenState(), kSplashFading);

@@ -41,6 +41,22 @@ TEST(SharedTextureData, ViewsOneMipOfOneImage)
     const SharedTextureData descriptorOnly(kMemTexture, 4, 4, kTexFormatRGBA32, 64, 1, 1, true, false);
     EXPECT_EQ(0u, descriptorOnly.GetDataSize());
     EXPECT_FALSE(descriptorOnly.GetImageReference(view, 0, 0));
+
+    // An upload's image: the same levels; no format check of its own (a DXT5 image still gets
+    // its size, and the reference clears the data the blitter cannot address).
+    std::vector<uint8_t> bytes(size_t(imageSize) * 2);
+    UploadImageDescriptor upload{bytes.data(), imageSize, 64, 32, kTexFormatRGBA32};
+    const ImageReference level = GetUploadImageReference(upload, 1, 3);
+    EXPECT_EQ(8, level.width);
+    EXPECT_EQ(32, level.rowBytes);
+    EXPECT_EQ(bytes.data() + imageSize + (64 * 32 + 32 * 16 + 16 * 8) * 4, level.data);
+    upload.format = kTexFormatDXT5;
+    const ImageReference blocks = GetUploadImageReference(upload, 1, 0);
+    EXPECT_EQ(64, blocks.width);
+    EXPECT_EQ(nullptr, blocks.data);
+    ClearUploadImageDescriptor(upload);
+    EXPECT_EQ(nullptr, upload.data);
+    EXPECT_EQ((std::vector<int64_t>{0, 0, 0, 0}), (std::vector<int64_t>{int64_t(upload.imageSize), upload.width, upload.height, upload.format}));
 }
 
 TEST(CustomRenderTextureOrder, DependenciesComeFirstFromEveryInputOrder)

@@ -1,6 +1,7 @@
 // One level of stored texture data as pixels: plain, block-compressed and crunched sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -60,6 +61,17 @@ TEST(TextureImageExtraction, CompressedLevelsDecodeWholeBlocksAndClip)
     source.format = kTexFormatDXT1;
     EXPECT_FALSE(ExtractTextureImage(source, ImageReference(1, 1, 4, kTexFormatRGBA32, pixel), kBlitCopy, true, 0));
     EXPECT_EQ(206, pixel[0]);
+
+    // Raw blocks into a larger padded texture: the level picked by the destination size goes to
+    // the top-left block, everything else is zeroed.
+    source.format = kTexFormatETC_RGB4;
+    std::vector<uint8_t> padded(32, 0xAB);
+    CopyPaddedMipBlocks(source, padded.data(), 8, 8, 0);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8, padded.begin()));
+    EXPECT_TRUE(std::all_of(padded.begin() + 8, padded.end(), [](uint8_t b) { return b == 0; }));
+    std::vector<uint8_t> level1(8, 0xAB);
+    CopyPaddedMipBlocks(source, level1.data(), 2, 2, 0);
+    EXPECT_TRUE(std::equal(data.begin() + 8, data.begin() + 16, level1.begin())) << "a 2 x 2 destination takes level 1";
 }
 
 TEST(TextureImageExtraction, CrunchedSourcesAreDecrunchedForTheCall)
