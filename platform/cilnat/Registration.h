@@ -464,6 +464,7 @@ public:
         ClassInfo* klass = Begin<T>(namespaze, name, flags);
         if constexpr (!std::is_void_v<Base>)
         {
+            // Provisional: finalisation reads the base's slot again (it may register later).
             klass->parent = ClassSlot<Base>();
             klass->parentResolver = &ClassSlotValue<Base>;
         }

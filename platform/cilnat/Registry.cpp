@@ -28,12 +28,24 @@ struct Registry
     std::map<std::tuple<const ImageInfo*, std::string, std::string>, ClassInfo*> byName;
     std::mutex arrayMutex;
     std::mutex genericMutex;
+    // The closed classes of generic definitions, made on first use (under genericMutex).
+    std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*> genericInstances;
 };
 
 Registry& GetRegistry()
 {
     static Registry* registry = new Registry();   // lives for the process: records are never freed
     return *registry;
+}
+
+// What a closed generic class takes from its definition's records that finalisation
+// resolves: a class closed during registration takes them again once they are final.
+void CopyDefinitionRecords(ClassInfo* closed, const ClassInfo* definition)
+{
+    closed->parent = definition->parent;
+    closed->interfaceOffsets = definition->interfaceOffsets;
+    closed->interfaces = definition->interfaces;
+    closed->attributes = definition->attributes;
 }
 
 void SetTypes(ClassInfo* klass)
@@ -283,18 +295,30 @@ bool HasReferences(ClassInfo* klass, int depth)
     return false;
 }
 
-// Records a class's registration made pointing at classes registered after it.
+void ResolveAttributes(std::vector<AttributeInfo>& attributes)
+{
+    for (AttributeInfo& attribute : attributes)
+        if (attribute.resolve != nullptr)
+            attribute.klass = attribute.resolve();
+}
+
+// The records a class's registration points at (its base, interfaces, attribute classes)
+// are read again from their class slots, whatever the registration read then: the slot
+// was empty for a class registered later, in this image or another, and held the replaced
+// record for a class registered again.
 void ResolveLateRecords(ClassInfo* klass)
 {
-    if (klass->parent == nullptr && klass->parentResolver != nullptr)
+    if (klass->parentResolver != nullptr)
+    {
         klass->parent = klass->parentResolver();
-    for (AttributeInfo& attribute : klass->attributes)
-        if (attribute.klass == nullptr && attribute.resolve != nullptr)
-            attribute.klass = attribute.resolve();
+        if (klass->parent == nullptr)
+            klass->registrationErrors.push_back("its base class is not registered");
+    }
+    ResolveAttributes(klass->attributes);
     klass->interfaces.clear();
     for (InterfaceOffset& entry : klass->interfaceOffsets)
     {
-        if (entry.klass == nullptr && entry.resolve != nullptr)
+        if (entry.resolve != nullptr)
             entry.klass = entry.resolve();
         if (entry.klass == nullptr)
             klass->registrationErrors.push_back("one of its interfaces is not registered");
@@ -327,13 +351,15 @@ bool FinalizeRegistry()
     {
         ResolveLateRecords(klass);
         for (FieldInfo* field : klass->fields)
-            for (AttributeInfo& attribute : field->attributes)
-                if (attribute.klass == nullptr && attribute.resolve != nullptr)
-                    attribute.klass = attribute.resolve();
+            ResolveAttributes(field->attributes);
         for (MethodInfo* method : klass->methods)
-            for (AttributeInfo& attribute : method->attributes)
-                if (attribute.klass == nullptr && attribute.resolve != nullptr)
-                    attribute.klass = attribute.resolve();
+            ResolveAttributes(method->attributes);
+    }
+    {
+        Registry& registry = GetRegistry();
+        std::lock_guard<std::mutex> lock(registry.genericMutex);
+        for (const auto& [key, closed] : registry.genericInstances)
+            CopyDefinitionRecords(closed, key.first);
     }
     for (ClassInfo* klass : GetRegistry().classes)
     {
@@ -342,7 +368,7 @@ bool FinalizeRegistry()
             klass->hasFinalizer = c->hasFinalizer;
         for (FieldInfo* field : klass->fields)
         {
-            if (field->type == nullptr && field->typeResolver != nullptr)
+            if (field->typeResolver != nullptr)
                 field->type = field->typeResolver();
             if (field->type == nullptr)
             {
@@ -584,30 +610,25 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     for (ClassInfo* a : arguments)
         if (a == nullptr)
             return nullptr;
-    static std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>* instances =
-        new std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>();
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> lock(registry.genericMutex);
     auto key = std::make_pair(definition, std::vector<ClassInfo*>(arguments));
-    auto it = instances->find(key);
-    if (it != instances->end())
+    auto it = registry.genericInstances.find(key);
+    if (it != registry.genericInstances.end())
         return it->second;
     ClassInfo* klass = NewClassRecord(definition->image, definition->namespaze.c_str(), definition->name.c_str(),
                                       definition->flags);
-    klass->parent = definition->parent;
     klass->cppName = definition->cppName;
     klass->instanceSize = definition->instanceSize;
     klass->alignment = definition->alignment;
     klass->vtable = definition->vtable;
     klass->extraVTables = definition->extraVTables;
-    klass->interfaceOffsets = definition->interfaceOffsets;
     klass->instantiable = definition->instantiable;
     klass->hasFinalizer = definition->hasFinalizer;
     klass->storageWalker.store(definition->storageWalker.load());
     klass->genericDefinition = definition;
     klass->genericArguments = key.second;
-    klass->attributes = definition->attributes;
-    klass->interfaces = definition->interfaces;
+    CopyDefinitionRecords(klass, definition);
     klass->methods = definition->methods;
     // Fields typed by a generic parameter (T, T[]) get the argument's type.
     for (const FieldInfo* field : definition->fields)
@@ -629,7 +650,7 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     klass->byvalType.typeCode = kTypeGenericInst;
     SetTypes(klass);
     klass->initState.store(kClassInitDone);
-    (*instances)[key] = klass;
+    registry.genericInstances[key] = klass;
     return klass;
 }
 

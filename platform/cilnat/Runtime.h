@@ -147,7 +147,8 @@ bool CheckMetadataFile(const char* dataDir);
 
 // The images a build registers: the class library's, then those of the registration hook
 // (the engine script API's modules, the game's assemblies), which start-up sets before
-// RuntimeApiInit because this layer cannot name them. Running it again registers nothing new.
+// RuntimeApiInit because this layer cannot name them. Running it again registers nothing new:
+// each hook runs once per process.
 void RegisterBuildImages();
 void SetBuildImagesHook(void (*registerImages)());
 } // namespace cilnat

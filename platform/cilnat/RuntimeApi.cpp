@@ -69,8 +69,16 @@ void SetBuildImagesHook(void (*registerImages)())
 void RegisterBuildImages()
 {
     RegisterCorlib();
-    if (void (*hook)() = gBuildImagesHook.load())
-        hook();
+    // Start-up runs this more than once (the metadata writer, then RuntimeApiInit). A hook
+    // run again would register every class of its images again: the new records replace
+    // the old in the registry while the records made in between still point at the old.
+    // So each hook runs once, whether or not it guards itself.
+    static std::vector<void (*)()>* ran = new std::vector<void (*)()>();
+    void (*hook)() = gBuildImagesHook.load();
+    if (hook == nullptr || std::find(ran->begin(), ran->end(), hook) != ran->end())
+        return;
+    ran->push_back(hook);
+    hook();
 }
 } // namespace cilnat
 

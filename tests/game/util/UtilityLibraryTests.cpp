@@ -22,7 +22,8 @@
 
 namespace GameTests
 {
-// A small class tree for the type scan: two abstract classes and two concrete ones.
+// A small class tree for the type scan: two abstract classes and three concrete ones, one
+// of which (ScanSprig) the image lists before the classes it derives from.
 class ScanBase : public System::Object
 {
     CIL_CLASS(ScanBase, System::Object)
@@ -36,6 +37,12 @@ class ScanLeaf : public ScanBase
 public:
     ScanLeaf() {}
     CIL_OVERRIDE_METHOD(public, int32_t, Kind, ()) { return 1; }
+};
+class ScanSprig : public ScanLeaf
+{
+    CIL_CLASS(ScanSprig, ScanLeaf)
+public:
+    ScanSprig() {}
 };
 class ScanMiddle : public ScanBase
 {
@@ -65,6 +72,7 @@ using IntList = System::Collections::Generic::List<int32_t>;
 using IntArray = cilnat::Array<int32_t>;
 
 const EngineTests::TestScripts gScanClasses([](cilnat::ImageBuilder& image) {
+    image.Class<ScanSprig>("GameTests", "ScanSprig");
     image.Class<ScanBase>("GameTests", "ScanBase");
     image.Class<ScanLeaf>("GameTests", "ScanLeaf");
     image.Class<ScanMiddle>("GameTests", "ScanMiddle");
@@ -293,9 +301,14 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
                  ok = ok && Game::ThreadRandom::NextInt() >= 0;
              return std::string(ok ? "never negative" : "negative");
          }, "never negative"},
-        {"ConcreteSubclassesOf", [] { return TypeNames(Game::TypeScan::ConcreteSubclassesOf(System::TypeOps::Of<ScanBase>())); }, "ScanLeaf,ScanDeepLeaf"},
+        {"ConcreteSubclassesOf", [] { return TypeNames(Game::TypeScan::ConcreteSubclassesOf(System::TypeOps::Of<ScanBase>())); }, "ScanSprig,ScanLeaf,ScanDeepLeaf"},
         {"ConcreteTypesOf an abstract class", [] { return TypeNames(Game::TypeScan::ConcreteTypesOf(System::TypeOps::Of<ScanMiddle>())); }, "ScanDeepLeaf"},
-        {"ConcreteTypesOf a concrete class", [] { return TypeNames(Game::TypeScan::ConcreteTypesOf(System::TypeOps::Of<ScanLeaf>())); }, "ScanLeaf"},
+        {"ConcreteTypesOf a concrete class the scan meets after its subclass", [] {
+             return TypeNames(Game::TypeScan::ConcreteTypesOf(System::TypeOps::Of<ScanLeaf>()));
+         }, "ScanSprig,ScanLeaf"},
+        {"ConcreteTypesOf a concrete class without subclasses", [] {
+             return TypeNames(Game::TypeScan::ConcreteTypesOf(System::TypeOps::Of<ScanDeepLeaf>()));
+         }, "ScanDeepLeaf"},
         {"Swizzles", [] {
              const Vector3 v(1, 2, 3);
              const Vector2 xy = Game::VectorUtility::XY(v), xz = Game::VectorUtility::XZ(v), yz = Game::VectorUtility::YZ(v);

@@ -58,6 +58,39 @@ struct FieldlessValue
     CIL_VALUE_TYPE(FieldlessValue)
 };
 
+// A chain registered from its far end: Sprig before its base Twig in the same image, Twig
+// before its base Trunk, whose image comes after.
+class Trunk : public System::Object
+{
+    CIL_CLASS(Trunk, System::Object)
+public:
+    Trunk() {}
+};
+class Twig : public Trunk
+{
+    CIL_CLASS(Twig, Trunk)
+public:
+    Twig() {}
+};
+class Sprig : public Twig
+{
+    CIL_CLASS(Sprig, Twig)
+public:
+    Sprig() {}
+    CIL_FIELD(public, cilnat::Ref<Twig>, graft);
+};
+// A start-up hook that registers its images every time it runs, as a program's own list does.
+void RegisterChainFromItsFarEnd()
+{
+    {
+        cilnat::ImageBuilder image("Scions.dll");
+        image.Class<Sprig>("Order", "Sprig");
+        image.Class<Twig>("Order", "Twig");
+    }
+    cilnat::ImageBuilder image("Stock.dll");
+    image.Class<Trunk>("Order", "Trunk");
+}
+
 // Restores the runtime started on the good data folder whatever the test did.
 struct RestoreRuntime
 {
@@ -175,6 +208,46 @@ TEST(CilnatStartup, MembersLeftOutOfTheRegistrationFailStartUp)
     ASSERT_TRUE(cilnat::WriteMetadataFile((TestDataDir() + "/global-metadata.dat").c_str()));
     RuntimeApiSetDataDir(TestDataDir().c_str());
     EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+}
+
+// Start-up builds the images twice (for the metadata file, then in RuntimeApiInit): each class
+// keeps one record, and a class registered before its base, in its image or in a later one,
+// has the base's registered record as its parent.
+TEST(CilnatStartup, ClassesRegisteredBeforeTheirBasesGetTheBasesRecords)
+{
+    LogCapture log;
+    cilnat::SetBuildImagesHook(&RegisterChainFromItsFarEnd);
+    cilnat::RegisterBuildImages();
+    ASSERT_TRUE(cilnat::WriteMetadataFile((TestDataDir() + "/global-metadata.dat").c_str()));
+    RuntimeApiSetDataDir(TestDataDir().c_str());
+    EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+    cilnat::SetBuildImagesHook(nullptr);
+    EXPECT_EQ(log.Lines().size(), 0u) << log.Text();
+
+    RuntimeClass* object = RuntimeApiClassFromName(RuntimeApiGetCorlib(), "System", "Object");
+    struct Case
+    {
+        const char* image;
+        const char* name;
+        RuntimeClass* klass;
+        RuntimeClass* base;
+    };
+    const Case cases[] = {
+        {"Scions.dll", "Sprig", Sprig::StaticClass(), Twig::StaticClass()},
+        {"Scions.dll", "Twig", Twig::StaticClass(), Trunk::StaticClass()},
+        {"Stock.dll", "Trunk", Trunk::StaticClass(), object},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(cilnat::FindClass(cilnat::FindImage(c.image), "Order", c.name), c.klass) << c.name;
+        EXPECT_EQ(RuntimeApiClassGetParent(c.klass), c.base) << c.name;
+        EXPECT_TRUE(RuntimeApiClassIsSubclassOf(c.klass, c.base, false)) << c.name;
+        EXPECT_TRUE(RuntimeApiClassIsSubclassOf(c.klass, object, false)) << c.name;
+    }
+    EXPECT_TRUE(RuntimeApiClassIsSubclassOf(Sprig::StaticClass(), Trunk::StaticClass(), false));
+    // Field types are the registered records too.
+    ASSERT_EQ(Sprig::StaticClass()->fields.size(), 1u);
+    EXPECT_EQ(Sprig::StaticClass()->fields[0]->type->klass, Twig::StaticClass());
 }
 
 TEST(CilnatStartup, FingerprintFollowsTheFieldLayout)
