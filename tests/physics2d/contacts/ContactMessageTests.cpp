@@ -113,9 +113,13 @@ TEST_F(ContactMessageTest, ACrateLandsStaysUntilAsleepAndRests)
         EXPECT_EQ(m.otherColliderID, (m.receiver == "crate" ? ground : static_cast<Collider2D*>(crate))->GetInstanceID());
         EXPECT_GT(m.contactPoints, 0u);
         if (m.receiver == "crate")
+        {
             EXPECT_GT(m.relativeVelocity.y, 1.0f);
+        }
         else
+        {
             EXPECT_LT(m.relativeVelocity.y, -1.0f);
+        }
     }
     int stays = 0;
     bool quiet = false;
@@ -375,11 +379,15 @@ TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrWithTheNextSte
             EXPECT_EQ(got[1].message, "OnCollisionExit2D");
         }
         else
+        {
             EXPECT_TRUE(got.empty());
+        }
         Step();
         got = TakeMessages();
         if (callbacks)
+        {
             EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
+        }
         else
         {
             ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
