@@ -291,6 +291,9 @@ void LevelManager::SwitchControls(bool on)
 
 void LevelManager::TogglePause()
 {
+    // Once the level has ended its results are up: a pause would cover them and stop their tally.
+    if (ended && !paused)
+        return;
     Time::set_timeScale(Time::get_timeScale() == 0.0f ? 1.0f : 0.0f);
     if (paused)
     {

@@ -845,6 +845,30 @@ TEST_F(LevelStartTest, WithoutStoredLevelsTheSlidersKeepTheirsAndNoHandlerRuns)
     EXPECT_TRUE(MixerCalls().empty());
 }
 
+// An ended level shows its results: neither the pause button nor the keys pause over them, but
+// a level paused as it ended is still let go.
+TEST_F(LevelStartTest, AnEndedLevelDoesNotPauseOverItsResults)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->Start();
+    TestTime::Scale() = 1.0f;
+    level->pausePanel->SetActive(false);
+    level->ended = true;
+    level->TogglePause();
+    EXPECT_FALSE(level->paused);
+    EXPECT_EQ(TestTime::Scale(), 1.0f);
+    EXPECT_FALSE(level->pausePanel->get_activeSelf());
+
+    level->ended = false;
+    level->TogglePause();
+    ASSERT_TRUE(level->paused);
+    level->ended = true;
+    level->TogglePause();
+    EXPECT_FALSE(level->paused);
+    EXPECT_EQ(TestTime::Scale(), 1.0f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(LevelStartTest, WeaponSlotsRefuseWhatIsNotThereAndAPickResumesWithTheNewShotsTable)
 {
     Ref<LevelManager> level = NewReadyLevel();
