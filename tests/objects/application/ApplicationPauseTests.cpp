@@ -262,6 +262,9 @@ TEST_F(ApplicationPauseTest, TheDefaultAudioHooksReachTheAudioModule)
     SetIAudio(nullptr);
     EXPECT_TRUE(SendApplicationQuit(true));
     EXPECT_EQ(audio.events.size(), 2u);
+    // The local services go with this scope: the fixture's own take over again for TearDown.
+    gServices = &m_Services;
+    SetApplicationServices(&m_Services);
 }
 
 // A VR device that refuses the changes it is given and records what it is asked and told.
@@ -312,4 +315,6 @@ TEST_F(ApplicationPauseTest, TheDefaultVRHooksAskAndTellARegisteredDevice)
     SetPlayerPause(kPlayerPausedAndSuspended, false);
     EXPECT_EQ(GetPlayerPause(), kPlayerPausedAndSuspended);
     SetPlayerPause(kPlayerRunning, false);
+    // The local services go with this scope: the fixture's own take over again for TearDown.
+    SetApplicationServices(&m_Services);
 }
