@@ -160,6 +160,15 @@ std::optional<SavedProgress> ProgressReaching(const std::string& level, RandomPl
     return progress;
 }
 
+int FirstRandomPauseFrame(uint32_t seed, int frames)
+{
+    int first = 0;
+    for (const KeyEvent& key : RandomKeys(seed, frames))
+        if (key.down && (std::string(key.key) == "p" || std::string(key.key) == "escape") && (first == 0 || key.frame < first))
+            first = key.frame;
+    return first;
+}
+
 std::string RandomPlayScript(const std::string& level, bool firstPlay, uint32_t seed, int frames)
 {
     const HubPick& pick = PickFor(level);
@@ -210,6 +219,8 @@ RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& l
             summary.lowestHealth = std::min(summary.lowestHealth, health);
         if (frame.HasMember("timeScale") && frame["timeScale"].GetDouble() == 0)
             ++summary.pausedFrames;
+        if (summary.endedFrame == 0 && frame.HasMember("levelEnded") && frame["levelEnded"].GetBool())
+            summary.endedFrame = int(f) + 2 - start;
         if (const TracedPosition player = TracedPositions(frame, {"Player"})["Player"]; player.present)
         {
             leftmost = std::min(leftmost, player.x);

@@ -94,7 +94,11 @@ struct RandomPlaySummary
     // and rightmost places were: the keys reached the game.
     int pausedFrames = 0;
     double ranAcross = 0;
+    // The level's frame on which it ended (won, timed out or knocked out); 0 while it runs on.
+    int endedFrame = 0;
 };
+// The level's frame of the first pause key a random play's keys press; 0 for none.
+int FirstRandomPauseFrame(uint32_t seed, int frames);
 RandomPlaySummary SummarizeRandomPlay(const TracedRun& run, const std::string& level);
 // One line of the table scripts/random-play prints, its fields separated by tabs: level, save,
 // seed, level frames, problems, the most copies of one prefab (with which and the level's frame),

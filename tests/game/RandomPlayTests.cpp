@@ -119,8 +119,17 @@ TEST_P(RandomPlay, PlaysWithoutProblemsAndNothingPilesUp)
     EXPECT_GE(summary.levelFrames, kRandomPlayLevelFrames) << c.level << " started on frame " << start << " or was left";
     const std::vector<int> saved = progress ? progress->weaponLevels : SavedProgress().weaponLevels;
     EXPECT_EQ(WeaponLevelsAt(r.frames[size_t(start - 1)]), saved) << "the level is played with other weapons than the save's";
-    // The keys reach the game: the level is paused and resumed, and the player runs.
-    EXPECT_GT(summary.pausedFrames, 0) << "never paused";
+    // The keys reach the game: a pause pressed while the level runs pauses it, and it is resumed;
+    // an ended level shows its results and takes no pause. The player runs.
+    const int firstPause = FirstRandomPauseFrame(c.seed, kRandomPlayLevelFrames);
+    if (firstPause != 0 && (summary.endedFrame == 0 || firstPause < summary.endedFrame))
+    {
+        EXPECT_GT(summary.pausedFrames, 0) << "never paused";
+    }
+    else
+    {
+        EXPECT_EQ(summary.pausedFrames, 0) << "paused after the level ended on its frame " << summary.endedFrame;
+    }
     EXPECT_LT(summary.pausedFrames, summary.levelFrames / 2) << "not resumed";
     EXPECT_GE(summary.ranAcross, kRandomPlayRunsAtLeast) << "the player hardly moved";
     EXPECT_EQ(summary.problems, std::vector<std::string>{}) << "first reported at the level's frame " << summary.firstProblemFrame << ":\n"

@@ -487,10 +487,10 @@ void WriteClones(GameObject*, JSONWrite& out, const char* name)
             out.Transfer(count, cloneName.c_str());
     });
 }
-// The level's finish: the completed flag of the scene's level manager; nothing without one.
-void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
+// The scene's level manager: the one with the lowest instance ID, should there be more; null
+// without one.
+const Game::LevelManager* TracedLevelManager()
 {
-    // The one with the lowest instance ID, should there be more.
     const MonoBehaviour* first = nullptr;
     for (Object* object : TracedObjectsOfType(TypeOf<MonoBehaviour>()))
     {
@@ -501,10 +501,25 @@ void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
             continue;
         first = script;
     }
-    if (first == nullptr)
-        return;
-    bool finished = reinterpret_cast<const Game::LevelManager*>(first->GetInstance())->completed;
-    out.Transfer(finished, name);
+    return first != nullptr ? reinterpret_cast<const Game::LevelManager*>(first->GetInstance()) : nullptr;
+}
+// The level's finish: the completed flag of the scene's level manager; nothing without one.
+void WriteLevelFinished(GameObject*, JSONWrite& out, const char* name)
+{
+    if (const Game::LevelManager* level = TracedLevelManager())
+    {
+        bool finished = level->completed;
+        out.Transfer(finished, name);
+    }
+}
+// The level's end, won, timed out or knocked out: the ended flag of the scene's level manager.
+void WriteLevelEnded(GameObject*, JSONWrite& out, const char* name)
+{
+    if (const Game::LevelManager* level = TracedLevelManager())
+    {
+        bool ended = level->ended;
+        out.Transfer(ended, name);
+    }
 }
 // The player controller's swipe flags; nothing without one.
 void WritePressedInput(GameObject* object, JSONWrite& out, const char* name)
@@ -553,4 +568,5 @@ void RegisterGameTraceFields()
     RegisterTraceField("progress", kTraceObjectField, &WriteProgress);
     // The cart and the level exits.
     RegisterTraceField("levelFinished", kTraceFrameField, &WriteLevelFinished);
+    RegisterTraceField("levelEnded", kTraceFrameField, &WriteLevelEnded);
 }
