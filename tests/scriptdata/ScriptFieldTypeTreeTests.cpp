@@ -6,6 +6,25 @@
 namespace
 {
 const TypeTreeNode& NodeAt(const TypeTree& tree, int index) { return tree.m_Nodes[size_t(index)]; }
+
+// The component's script fields as a tree whose builder records offsets inside the instance.
+TypeTree TreeWithInstanceOffsets(MonoBehaviour& behaviour)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    TypeTree tree;
+    TransferTypeTreeBuilder builder(tree, 0);
+    builder.SetSecondObjectRange(instance, ScriptingClassGetInstanceSize(behaviour.GetClass()));
+    builder.BeginTransfer("Base", "ScriptFields", nullptr, 0);
+    TransferScriptInstance(builder, instance, behaviour.GetClass(), behaviour.GetScriptCache());
+    builder.EndTransfer();
+    return tree;
+}
+
+// The offset the builder recorded for a node, or -1.
+int32_t RecordedOffset(const TypeTree& tree, int index)
+{
+    return index >= 0 && size_t(index) < tree.m_ByteOffsets.size() ? tree.m_ByteOffsets[size_t(index)] : -1;
+}
 } // namespace
 
 TEST(ScriptFieldTypeTree, NodesCarryTheirTypesFlagsSizesAndAlignMarks)
@@ -103,12 +122,7 @@ TEST(ScriptFieldTypeTree, MatrixNodesRunRowByRowOverAColumnMajorStruct)
 {
     MonoBehaviour* behaviour = NewScriptComponent("MatrixScript");
     ScriptingObjectPtr instance = behaviour->GetInstance();
-    TypeTree tree;
-    TransferTypeTreeBuilder builder(tree, 0);
-    builder.SetSecondObjectRange(instance, ScriptingClassGetInstanceSize(behaviour->GetClass()));
-    builder.BeginTransfer("Base", "MatrixScript", nullptr, 0);
-    TransferScriptInstance(builder, instance, behaviour->GetClass(), behaviour->GetScriptCache());
-    builder.EndTransfer();
+    const TypeTree tree = TreeWithInstanceOffsets(*behaviour);
     const int matrix = FindNode(tree, "matrix");
     ASSERT_GE(matrix, 0);
     const int32_t fieldOffset = int32_t(InstanceFieldAddress(*behaviour, "matrix") - ScriptingObjectBytes(instance));
@@ -117,5 +131,35 @@ TEST(ScriptFieldTypeTree, MatrixNodesRunRowByRowOverAColumnMajorStruct)
     EXPECT_STREQ(tree.GetString(tree.m_Nodes[size_t(matrix + 2)].m_NameStrOffset), "e01");
     EXPECT_EQ(uint32_t(tree.m_ByteOffsets[size_t(matrix + 2)]), 0x80000000u | uint32_t(fieldOffset + 4 * 4));
     EXPECT_EQ(uint32_t(tree.m_ByteOffsets[size_t(matrix + 5)]), 0x80000000u | uint32_t(fieldOffset + 1 * 4)) << "e10";
+    DestroySingleObject(behaviour);
+}
+
+// Primitives and the values with children are declared at their place in the instance, so
+// their offsets are recorded; strings, references, nested values, wrapped values and arrays
+// are declared on temporaries and have none.
+TEST(ScriptFieldTypeTree, OnlyValuesDeclaredInPlaceRecordTheirOffsets)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    const TypeTree tree = TreeWithInstanceOffsets(*behaviour);
+    char* base = ScriptingObjectBytes(behaviour->GetInstance());
+    const struct
+    {
+        const char* field;
+        bool firstChild;      // the node's first child instead of the node
+        const char* placedAt; // the field whose offset is recorded, null for none
+    } cases[] = {
+        {"intValue", false, "intValue"}, {"flag", false, "flag"},   {"v3", false, "v3"},     {"layers", false, "layers"},
+        {"bounds", true, "bounds"},      {"inner", false, nullptr}, {"inner", true, "inner"}, {"enemy", false, nullptr},
+        {"text", false, nullptr},        {"curve", false, nullptr}, {"ints", false, nullptr}, {"item", false, nullptr},
+        {"style", false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const int node = FindNode(tree, c.field);
+        ASSERT_GE(node, 0) << c.field;
+        const int32_t expected =
+            c.placedAt != nullptr ? int32_t(0x80000000u | uint32_t(InstanceFieldAddress(*behaviour, c.placedAt) - base)) : -1;
+        EXPECT_EQ(RecordedOffset(tree, c.firstChild ? node + 1 : node), expected) << c.field << (c.firstChild ? " first child" : "");
+    }
     DestroySingleObject(behaviour);
 }

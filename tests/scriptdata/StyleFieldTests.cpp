@@ -151,19 +151,26 @@ TEST(StyleFields, AReadStyleArrayTellsEveryStyleInOrderOnceAllAreCopied)
     ScriptingArraySetObject(styles, 1, second);
     InstanceField<ScriptingArrayPtr>(*b, "styles") = styles;
     const std::vector<uint8_t> bytes = WriteScriptFields(*b);
+    const TypeTree tree = ScriptFieldTree(*b);
 
-    NativeStyle(first).name = "x";
-    NativeStyle(second).name = "y";
-    FieldTestWatchedStyles() = {&NativeStyle(first), &NativeStyle(second)};
-    FieldTestLog().clear();
-    const bool read = ReadScriptFields(*b, bytes);
-    FieldTestWatchedStyles().clear();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(InstanceField<ScriptingArrayPtr>(*b, "styles"), styles) << "the stored count matches: the array stays";
-    // The single "style" field (null before the write, a default style since) comes first.
-    ASSERT_EQ(FieldTestLog().size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(FieldTestLog().begin() + 1, FieldTestLog().end()),
-              (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=a watched=a,b",
-                                        "GUIStyle.InternalOnAfterDeserialize name=b watched=a,b"}));
+    // The stream reader, and the converting reader over the same data and its tree.
+    for (bool converting : {false, true})
+    {
+        NativeStyle(first).name = "x";
+        NativeStyle(second).name = "y";
+        FieldTestWatchedStyles() = {&NativeStyle(first), &NativeStyle(second)};
+        FieldTestLog().clear();
+        ScriptFields fields{b};
+        const bool read = converting ? ReadFromBytesConverting(fields, tree, bytes) : ReadScriptFields(*b, bytes);
+        FieldTestWatchedStyles().clear();
+        ASSERT_TRUE(read) << converting;
+        EXPECT_EQ(InstanceField<ScriptingArrayPtr>(*b, "styles"), styles) << "the stored count matches: the array stays";
+        // The single "style" field (null before the write, a default style since) comes first.
+        ASSERT_EQ(FieldTestLog().size(), 3u) << converting;
+        EXPECT_EQ(std::vector<std::string>(FieldTestLog().begin() + 1, FieldTestLog().end()),
+                  (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=a watched=a,b",
+                                            "GUIStyle.InternalOnAfterDeserialize name=b watched=a,b"}))
+            << converting;
+    }
     DestroySingleObject(b);
 }

@@ -307,13 +307,6 @@ void ConvertStringArray(const SerializationCommandData& command, ManagedTransfer
 }
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
-template<class Native>
-void AfterWrappedValueRead(ScriptingObjectPtr wrapper)
-{
-    if constexpr (std::is_same_v<Native, GUIStyle>)
-        CallGUIStyleAfterDeserialize(wrapper);
-}
-
 // Read into the type's default, not the managed object's current value.
 template<class Native>
 void ConvertWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
@@ -326,9 +319,7 @@ void ConvertWrappedField(const SerializationCommandData& command, ManagedTransfe
         return;
     SerializeTraits<Native>::Transfer(value, reader);
     reader.EndTransfer();
-    ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyNativeValueToScript(wrapper, value);
-    AfterWrappedValueRead<Native>(wrapper);
+    StoreReadWrappedValue(command, state, value);
 }
 
 template<class Native>
@@ -339,15 +330,7 @@ void ConvertWrappedArray(const SerializationCommandData& command, ManagedTransfe
     if (!ReadArrayField(command, state, values, SerializeTraits<Native>::GetTypeString(), true,
                         [&reader](Native& value) { SerializeTraits<Native>::Transfer(value, reader); }))
         return;
-    ScriptArrayView& slot = *state.arrayView;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(slot.array, uint32_t(i));
-        if (*element == nullptr)
-            *element = NewConstructedObject(command.valueClass);
-        CopyNativeValueToScript(*element, values[i]);
-        AfterWrappedValueRead<Native>(*element);
-    }
+    StoreReadWrappedValues(command, values, *state.arrayView);
 }
 
 // ---- Engine-object references -----------------------------------------------------------------

@@ -175,10 +175,7 @@ void ReadWrappedField(const SerializationCommandData& command, ManagedTransferSt
     reader.Transfer(value, "data");
     if (reader.GetCachedReader().IsOutOfBounds())
         return;
-    ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyNativeValueToScript(wrapper, value);
-    if constexpr (std::is_same_v<Native, GUIStyle>)
-        CallGUIStyleAfterDeserialize(wrapper);
+    StoreReadWrappedValue(command, state, value);
 }
 
 template<class Native>
@@ -193,19 +190,7 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
     for (Native& value : values)
         reader.Transfer(value, "data");
     reader.Align();
-    if (!ResizeScriptArrayView(command, *state.arrayView, count))
-        return;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i));
-        if (*element == nullptr)
-            *element = NewConstructedObject(command.valueClass);
-        CopyNativeValueToScript(*element, values[size_t(i)]);
-    }
-    // Styles hear of the read only once every one of them holds its values.
-    if constexpr (std::is_same_v<Native, GUIStyle>)
-        for (int32_t i = 0; i < count; ++i)
-            CallGUIStyleAfterDeserialize(*ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i)));
+    StoreReadWrappedValues(command, values, *state.arrayView);
 }
 
 // ---- Fixed slots ----------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Kind 6: the type-tree nodes of a script instance's fields. The nodes are also the byte
-// layout the stream reader and writer follow: sizes, counts and align marks. Values are
-// declared at their address in the holder when there is one, so the builder can record
-// field offsets; without data they are declared on temporaries.
+// layout the stream reader and writer follow: sizes, counts and align marks. Primitives and
+// the value types with children are declared at their address in the holder when there is
+// one, so the builder can record field offsets; strings, references, nested values, wrapped
+// values and arrays (and everything without data) are declared on temporaries.
 #include <cstring>
 
 #include "core/strings/String.h"
@@ -177,12 +178,12 @@ struct WrappedForm
 struct ReferenceForm
 {
     static constexpr bool kSmall = false;
-    static void Declare(Builder& b, const char* n, uint32_t f, char* a, const SerializationCommandData& command)
+    static void Declare(Builder& b, const char* n, uint32_t f, char*, const SerializationCommandData& command)
     {
         core::string type("PPtr<$", kMemTempAlloc);
         type += command.valueClass != nullptr ? ScriptingClassGetName(command.valueClass) : "";
         type += ">";
-        b.BeginTransfer(n, type.c_str(), a, f);
+        b.BeginTransfer(n, type.c_str(), nullptr, f);
         int32_t instanceID = 0;
         TransferObjectReferenceFields(b, instanceID, kReferenceFieldMetaFlags);
         b.EndTransfer();
@@ -233,7 +234,7 @@ void TreeNestedClass(const SerializationCommandData& command, ManagedTransferSta
 {
     Builder& builder = TreeBuilder(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
-    builder.BeginTransfer(command.fieldName, command.typeName, state.FieldAddress(command), command.metaFlags);
+    builder.BeginTransfer(command.fieldName, command.typeName, nullptr, command.metaFlags);
     RunSubCommands(first, command.subCommandCount, MakeNestedTransferState(command, state));
     builder.EndTransfer();
 }
