@@ -88,10 +88,8 @@ void FillScriptFieldTransferTable(TransferFunctionTable& table, const TransferKi
                                                       nullptr, 0, 1});
     table.invokeSerializationCallback = callbacks.invokeSerializationCallback;
     table.transferArrayField = callbacks.transferArrayField;
-    table.unused = nullptr;
     table.transferNestedClass = callbacks.transferNestedClass;
     table.transferClassArrayElement = callbacks.transferClassArrayElement;
-    table.reserved[0] = table.reserved[1] = nullptr;
     table.engineObjectReference = TransferFunctionEntry{CoreClass(CoreModuleClass::kObject), callbacks.referenceField,
                                                         callbacks.referenceArray, nullptr, 0, 1};
 }

@@ -24,10 +24,8 @@ struct TransferFunctionTable
     dynamic_array<TransferFunctionEntry> entries{kMemSerialization};
     SerializationCallback invokeSerializationCallback = nullptr;
     SerializationCallback transferArrayField = nullptr;
-    SerializationCallback unused = nullptr;
     SerializationCallback transferNestedClass = nullptr;
     SerializationCallback transferClassArrayElement = nullptr;
-    void* reserved[2] = {nullptr, nullptr};
     TransferFunctionEntry engineObjectReference;
 };
 
