@@ -96,6 +96,10 @@ TEST(JSONWrite, VersionAndStringValueOnAScalarAreRejected)
     EXPECT_EQ(text, R"("replaced")");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("Unexpected node type."), std::string::npos);
+    JSONWrite noText;
+    noText.SetStringValue(nullptr);
+    noText.OutputToString(text);
+    EXPECT_EQ(text, R"("")");
 }
 
 // Every field kind, written and read back.
