@@ -105,6 +105,55 @@ TEST_F(JSONScriptFields, ArraysAreReusedWhenTheCountMatches)
     DestroySingleObject(behaviour);
 }
 
+// A bool is a byte marked as a boolean: JSON booleans and numbers give it a value, text
+// does not; a plain byte takes numbers and reads a boolean as 0.
+TEST_F(JSONScriptFields, BoolsAndBytesFollowTheByteRule)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    const struct
+    {
+        const char* text;
+        const char* field;
+        uint8_t expected;
+    } cases[] = {
+        {R"({"flag":true})", "flag", 1},  {R"({"flag":false})", "flag", 0}, {R"({"flag":2})", "flag", 2},
+        {R"({"flag":"true"})", "flag", 0}, {R"({"byteValue":true})", "byteValue", 0},
+        {R"({"byteValue":200})", "byteValue", 200},
+    };
+    for (const auto& c : cases)
+    {
+        InstanceField<uint8_t>(*behaviour, c.field) = 9;
+        ReadJSON(*behaviour, c.text);
+        EXPECT_EQ(InstanceField<uint8_t>(*behaviour, c.field), c.expected) << c.text;
+    }
+    InstanceField<uint8_t>(*behaviour, "flag") = 1;
+    InstanceField<uint8_t>(*behaviour, "byteValue") = 1;
+    const std::string text = WriteJSON(*behaviour);
+    EXPECT_NE(text.find(R"("flag":true)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("byteValue":1)"), std::string::npos) << text;
+    DestroySingleObject(behaviour);
+}
+
+// Strings, references and wrapped values read a member of the wrong kind as no elements; an
+// array of serializable classes is left as it was.
+TEST_F(JSONScriptFields, ArrayMembersOfTheWrongKind)
+{
+    LogCapture log;
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    ReadJSON(*behaviour, R"({"texts":["a"],"enemies":[{"m_FileID":0,"m_PathID":0}],"curves":[{}],"itemArray":[{"value":1}]})");
+    for (const char* field : {"texts", "enemies", "curves", "itemArray"})
+    {
+        ASSERT_NE(InstanceField<ScriptingArrayPtr>(*behaviour, field), nullptr) << field;
+        EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, field)), 1u) << field;
+    }
+    ReadJSON(*behaviour, R"({"texts":3,"enemies":{},"curves":"x","itemArray":true})");
+    EXPECT_EQ(log.Count("Unexpected node type."), 4u);
+    for (const char* field : {"texts", "enemies", "curves"})
+        EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, field)), 0u) << field;
+    EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, "itemArray")), 1u);
+    DestroySingleObject(behaviour);
+}
+
 TEST_F(JSONScriptFields, NestedObjectsAreMadeEvenWhenAbsent)
 {
     MonoBehaviour* behaviour = NewScriptComponent("Everything");

@@ -100,6 +100,14 @@ TEST(JSONWrite, VersionAndStringValueOnAScalarAreRejected)
     noText.SetStringValue(nullptr);
     noText.OutputToString(text);
     EXPECT_EQ(text, R"("")");
+    // Into an array the version is one more element.
+    JSONWrite listed;
+    listed.TransferNode("a", 0, [&] {
+        listed.MakeCurrentArray();
+        listed.SetVersion(2);
+    });
+    listed.OutputToString(text);
+    EXPECT_EQ(text, R"({"a":["2"]})");
 }
 
 // Every field kind, written and read back.
