@@ -8,6 +8,7 @@
 #include "core/logging/Log.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/json/JSONRead.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 
 namespace
 {
@@ -51,6 +52,7 @@ struct FuzzRecord
     ObjectReference ref;
     std::vector<Vector2f> v2s;
     std::vector<JSONBitField> masks;
+    GUIStyle style;
 
     static const char* GetTypeString() { return "FuzzRecord"; }
     template<class TransferFunction>
@@ -90,6 +92,7 @@ struct FuzzRecord
         t.Transfer(ref, "ref");
         t.TransferArray(v2s, "v2s");
         t.TransferArray(masks, "masks");
+        t.Transfer(style, "style");
     }
 };
 } // namespace

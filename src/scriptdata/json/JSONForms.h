@@ -1,6 +1,6 @@
 #pragma once
 // The JSON shapes of the engine value types whose JSON form is not their stream routine:
-// the 32-bit colour (four byte members instead of one packed word), bounds, matrices, and
+// the 32-bit colour (four byte members instead of one packed word), matrices, and
 // the integer vectors, integer rectangles, layer masks and property names script fields
 // hold. Every other record reaches the JSON back ends through its own stream routine,
 // whose named fields are the JSON members.
@@ -8,7 +8,6 @@
 // JSONForm<T>::kDefined marks the types given here; both back ends check it first.
 #include <cstdint>
 
-#include "core/math/AABB.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -31,19 +30,6 @@ struct JSONForm<ColorRGBA32>
         transfer.Transfer(c.g, "g");
         transfer.Transfer(c.b, "b");
         transfer.Transfer(c.a, "a");
-    }
-};
-
-template<>
-struct JSONForm<AABB>
-{
-    static constexpr bool kDefined = true;
-    static const char* GetTypeString() { return "AABB"; }
-    template<class TransferFunction>
-    static void Transfer(AABB& bounds, TransferFunction& transfer)
-    {
-        transfer.Transfer(bounds.center, "m_Center");
-        transfer.Transfer(bounds.extent, "m_Extent");
     }
 };
 

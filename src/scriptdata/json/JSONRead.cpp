@@ -277,7 +277,7 @@ void JSONRead::ReadScalar(bool& value)
     if (node.IsNumber())
         value = node.GetDouble() != 0.0;
     else if (node.IsString())
-        value = strcmp(node.GetString(), "true") == 0;
+        value = node.GetStringLength() == 4 && memcmp(node.GetString(), "true", 4) == 0;
     else if (node.IsBool())
         value = node.GetBool();
     else

@@ -110,11 +110,9 @@ public:
     // With an array member or element as the current node: resize(count) is told the element
     // count (0 for null) and returns how many elements to read; element(i) then runs with
     // element i as the current node. Another kind of node logs "Unexpected node type." and
-    // calls neither (LastArrayKeptContents tells).
+    // calls neither.
     template<class Resize, class Element>
     void TransferElements(const char* elementTypeName, Resize&& resize, Element&& element);
-    // Whether the last array transfer met a node that was neither an array nor null.
-    bool LastArrayKeptContents() const { return m_ArrayKept; }
 
     // Opaque document value.
     struct Node;
@@ -177,7 +175,6 @@ private:
     int m_DeclaredVersion = 0;
     const char* m_TypeName = nullptr;
     bool m_Found = false;
-    bool m_ArrayKept = false;
     bool m_Parsed = false;
     const Node* m_Node = nullptr;
     dynamic_array<NodeInfo> m_NodeInfo{kMemTempAlloc};
@@ -202,15 +199,12 @@ template<class Body>
 void JSONRead::TransferNode(const char* name, uint32_t metaFlags, const char* typeName, Body&& body)
 {
     m_Found = false;
-    m_ArrayKept = false;
     Saved saved;
     if (!EnterMember(name, metaFlags, typeName, saved))
         return;
     body();
-    const bool kept = m_ArrayKept;
     LeaveMember(saved);
     m_Found = true;
-    m_ArrayKept = kept;
 }
 
 template<class T>
@@ -224,10 +218,7 @@ void JSONRead::TransferElements(const char* elementTypeName, Resize&& resize, El
 {
     const int64_t count = CurrentArrayCount();
     if (count == -2)
-    {
-        m_ArrayKept = true;
         return;
-    }
     const size_t taken = resize(count < 0 ? size_t(0) : size_t(count));
     for (size_t index = 0; index < taken; ++index)
     {

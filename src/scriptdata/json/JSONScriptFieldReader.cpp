@@ -1,7 +1,8 @@
 // Kind 9: script fields from a JSONRead. A member that is absent leaves its field as it was:
 // no new string, array or object is stored. Plain values are read in place; arrays are
-// reused when the member has as many elements as they hold and replaced otherwise; a member
-// of the wrong kind for an array field is logged and the field keeps its array.
+// reused when the member has as many elements as they hold and replaced otherwise. A member
+// of the wrong kind for an array field is logged and read as no elements, so the field holds
+// an empty array; for an array of serializable classes it changes nothing.
 #include <cstring>
 #include <type_traits>
 
@@ -19,14 +20,14 @@ namespace
 {
 JSONRead& JSONReaderOf(const ManagedTransferState& state) { return state.Transfer<JSONRead>(); }
 
-// Read a native array of the member; false when the field is to stay as it is (absent, or
-// a member of the wrong kind).
+// Read a native array of the member (none for a member of the wrong kind); false when the
+// member is absent and the field is to stay as it is.
 template<class T>
 bool ReadNativeArray(const SerializationCommandData& command, ManagedTransferState& state, dynamic_array<T>& values)
 {
     JSONRead& reader = JSONReaderOf(state);
     reader.TransferArray(values, command.fieldName, command.metaFlags);
-    return reader.LastMemberFound() && !reader.LastArrayKeptContents();
+    return reader.LastMemberFound();
 }
 
 // ---- Plain values -----------------------------------------------------------------------------
@@ -151,10 +152,7 @@ void ReadArrayField(const SerializationCommandData& command, ManagedTransferStat
     ScriptArrayView slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
-    ScriptArrayView* outer = state.arrayView;
-    state.arrayView = &slot;
-    command.elementCallback(command, state);
-    state.arrayView = outer;
+    RunArrayElementCallback(command, state, slot);
     if (slot.count != -1)
         accessor.SetArray(slot);
 }

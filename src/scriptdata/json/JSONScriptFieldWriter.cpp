@@ -141,10 +141,7 @@ void WriteArrayField(const SerializationCommandData& command, ManagedTransferSta
         slot.array = NewValueArray(command, 0);
         slot.count = 0;
     }
-    ScriptArrayView* outer = state.arrayView;
-    state.arrayView = &slot;
-    command.elementCallback(command, state);
-    state.arrayView = outer;
+    RunArrayElementCallback(command, state, slot);
 }
 
 void WriteNestedClass(const SerializationCommandData& command, ManagedTransferState& state)

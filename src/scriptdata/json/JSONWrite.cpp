@@ -81,19 +81,18 @@ void JSONWrite::OutputToString(core::string& text, bool pretty) const
 
 void JSONWrite::SetVersion(int version)
 {
-    JSONValue& current = m_Document->Current();
-    if (!current.IsObject())
-    {
-        ErrorString("Unexpected node type.");
-        return;
-    }
     char digits[16];
     const int length = snprintf(digits, sizeof(digits), "%d", version);
     JSONValue value(digits, rapidjson::SizeType(length), m_Document->pool);
-    current.AddMember("serializedVersion", value, m_Document->pool);
+    AppendValue(m_Document->Current(), "serializedVersion", value, m_Document->pool);
 }
 
-void JSONWrite::SetStringValue(const char* text) { WriteText(text, strlen(text)); }
+void JSONWrite::SetStringValue(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    WriteText(text, strlen(text));
+}
 
 void JSONWrite::BeginValue(uint32_t metaFlags)
 {

@@ -4,9 +4,13 @@
 // colour), four "RectOffset" nodes, the font and the layout values. The same routine serves
 // every back end: the type tree, the stream reader and writer, the converting reader (where
 // the states, offsets, font and content offset are found by name whatever their stored type
-// name) and the reference remapper (the eight backgrounds, then the font).
+// name) and the reference remapper (the eight backgrounds, then the font). The JSON back ends
+// move the texture and font as bare instance IDs.
+#include <type_traits>
+
 #include "imgui/GUIStyle.h"
 #include "objects/transfer/ObjectReferenceField.h"
+#include "scriptdata/json/JSONForms.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
 struct GUIStyleTextureReference;
@@ -15,6 +19,20 @@ template<>
 inline const char* ObjectReferenceField<GUIStyleTextureReference>::GetTypeString() { return "PPtr<Texture2D>"; }
 template<>
 inline const char* ObjectReferenceField<GUIStyleFontReference>::GetTypeString() { return "PPtr<Font>"; }
+
+// In JSON a style's texture and font are the instance ID itself, as the one member "instanceID".
+template<class Kind>
+    requires std::is_same_v<Kind, GUIStyleTextureReference> || std::is_same_v<Kind, GUIStyleFontReference>
+struct JSONForm<ObjectReferenceField<Kind>>
+{
+    static constexpr bool kDefined = true;
+    static const char* GetTypeString() { return ObjectReferenceField<Kind>::GetTypeString(); }
+    template<class TransferFunction>
+    static void Transfer(ObjectReferenceField<Kind>& reference, TransferFunction& transfer)
+    {
+        transfer.Transfer(reference.m_InstanceID, "instanceID");
+    }
+};
 
 // A value looked up by name alone by the converting reader; the other back ends transfer it
 // as usual.

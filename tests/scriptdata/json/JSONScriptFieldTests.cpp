@@ -84,19 +84,73 @@ TEST_F(JSONScriptFields, ArraysAreReusedWhenTheCountMatches)
     EXPECT_NE(field, two);
     ASSERT_EQ(ScriptingArrayLength(field), 3u);
     EXPECT_EQ(FloatElement(field, 0), 7.0f);
-    // Absent: nothing changes. Wrong kind: logged, and the field keeps its array.
+    // Absent: nothing changes.
     ScriptingArrayPtr kept = field;
     ReadJSON(*behaviour, "{}");
     EXPECT_EQ(field, kept);
     EXPECT_TRUE(log.Lines().empty());
+    // Wrong kind: logged, and read as no elements.
     ReadJSON(*behaviour, R"({"values":3})");
-    EXPECT_EQ(field, kept);
-    ASSERT_EQ(ScriptingArrayLength(field), 3u);
-    EXPECT_EQ(FloatElement(field, 2), 9.0f);
     EXPECT_EQ(log.Count("Unexpected node type."), 1u);
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field, kept);
+    EXPECT_EQ(ScriptingArrayLength(field), 0u);
+    ScriptingArrayPtr empty = field;
+    ReadJSON(*behaviour, R"({"values":"x"})");
+    EXPECT_EQ(field, empty) << "an array of no elements is kept";
+    field = FloatArray({1, 2});
     ReadJSON(*behaviour, R"({"values":null})");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(ScriptingArrayLength(field), 0u) << "null empties the array";
+    DestroySingleObject(behaviour);
+}
+
+// A bool is a byte marked as a boolean: JSON booleans and numbers give it a value, text
+// does not; a plain byte takes numbers and reads a boolean as 0.
+TEST_F(JSONScriptFields, BoolsAndBytesFollowTheByteRule)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    const struct
+    {
+        const char* text;
+        const char* field;
+        uint8_t expected;
+    } cases[] = {
+        {R"({"flag":true})", "flag", 1},  {R"({"flag":false})", "flag", 0}, {R"({"flag":2})", "flag", 2},
+        {R"({"flag":"true"})", "flag", 0}, {R"({"byteValue":true})", "byteValue", 0},
+        {R"({"byteValue":200})", "byteValue", 200},
+    };
+    for (const auto& c : cases)
+    {
+        InstanceField<uint8_t>(*behaviour, c.field) = 9;
+        ReadJSON(*behaviour, c.text);
+        EXPECT_EQ(InstanceField<uint8_t>(*behaviour, c.field), c.expected) << c.text;
+    }
+    InstanceField<uint8_t>(*behaviour, "flag") = 1;
+    InstanceField<uint8_t>(*behaviour, "byteValue") = 1;
+    const std::string text = WriteJSON(*behaviour);
+    EXPECT_NE(text.find(R"("flag":true)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("byteValue":1)"), std::string::npos) << text;
+    DestroySingleObject(behaviour);
+}
+
+// Strings, references and wrapped values read a member of the wrong kind as no elements; an
+// array of serializable classes is left as it was.
+TEST_F(JSONScriptFields, ArrayMembersOfTheWrongKind)
+{
+    LogCapture log;
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    ReadJSON(*behaviour, R"({"texts":["a"],"enemies":[{"m_FileID":0,"m_PathID":0}],"curves":[{}],"itemArray":[{"value":1}]})");
+    for (const char* field : {"texts", "enemies", "curves", "itemArray"})
+    {
+        ASSERT_NE(InstanceField<ScriptingArrayPtr>(*behaviour, field), nullptr) << field;
+        EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, field)), 1u) << field;
+    }
+    ReadJSON(*behaviour, R"({"texts":3,"enemies":{},"curves":"x","itemArray":true})");
+    EXPECT_EQ(log.Count("Unexpected node type."), 4u);
+    for (const char* field : {"texts", "enemies", "curves"})
+        EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, field)), 0u) << field;
+    EXPECT_EQ(ScriptingArrayLength(InstanceField<ScriptingArrayPtr>(*behaviour, "itemArray")), 1u);
     DestroySingleObject(behaviour);
 }
 
@@ -216,15 +270,25 @@ TEST_F(JSONScriptFields, StylesReadBackAndAreToldOnceEach)
 {
     MonoBehaviour* b = NewScriptComponent("StyleScript");
     ScriptingObjectPtr style = NewConstructedObject(EngineTestClass("GUIStyle"));
-    WrappedNativeValue<::GUIStyle>(style)->name = "ab";
+    ::GUIStyle& native = *WrappedNativeValue<::GUIStyle>(style);
+    native.name = "ab";
+    native.states[::GUIStyle::kHover].background = -1204;
+    native.font = 77;
     InstanceField<ScriptingObjectPtr>(*b, "style") = style;
     const std::string text = WriteJSON(*b);
     EXPECT_NE(text.find(R"("m_Name":"ab")"), std::string::npos) << text;
+    // The style's texture and font are their instance IDs as the one member "instanceID".
+    EXPECT_NE(text.find(R"("m_Hover":{"m_Background":{"instanceID":-1204},"m_TextColor":)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("m_Font":{"instanceID":77})"), std::string::npos) << text;
 
-    WrappedNativeValue<::GUIStyle>(style)->name = "old";
+    native = ::GUIStyle();
+    native.name = "old";
     FieldTestLog().clear();
     ReadJSON(*b, text);
-    EXPECT_EQ(WrappedNativeValue<::GUIStyle>(InstanceField<ScriptingObjectPtr>(*b, "style"))->name, "ab");
+    const ::GUIStyle& back = *WrappedNativeValue<::GUIStyle>(InstanceField<ScriptingObjectPtr>(*b, "style"));
+    EXPECT_EQ(back.name, "ab");
+    EXPECT_EQ(back.states[::GUIStyle::kHover].background, -1204);
+    EXPECT_EQ(back.font, 77);
     EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=ab"}));
 
     // An array of two styles: each read style is told once.

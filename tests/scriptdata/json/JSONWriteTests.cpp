@@ -96,6 +96,18 @@ TEST(JSONWrite, VersionAndStringValueOnAScalarAreRejected)
     EXPECT_EQ(text, R"("replaced")");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("Unexpected node type."), std::string::npos);
+    JSONWrite noText;
+    noText.SetStringValue(nullptr);
+    noText.OutputToString(text);
+    EXPECT_EQ(text, R"("")");
+    // Into an array the version is one more element.
+    JSONWrite listed;
+    listed.TransferNode("a", 0, [&] {
+        listed.MakeCurrentArray();
+        listed.SetVersion(2);
+    });
+    listed.OutputToString(text);
+    EXPECT_EQ(text, R"({"a":["2"]})");
 }
 
 // Every field kind, written and read back.
