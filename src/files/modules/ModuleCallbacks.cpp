@@ -45,3 +45,15 @@ void InitializeModules(ModuleCallbacks& callbacks)
     callbacks.registration.Invoke(callbacks);
     callbacks.modulesInitialized = true;
 }
+
+void RunModuleInitializeCallbacks(ModuleCallbacks& callbacks)
+{
+    InitializeModules(callbacks);
+    callbacks.initialize.Invoke();
+}
+
+void RunModuleCleanupCallbacks(ModuleCallbacks& callbacks)
+{
+    InitializeModules(callbacks);
+    callbacks.cleanup.Invoke();
+}

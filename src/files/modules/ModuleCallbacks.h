@@ -27,3 +27,10 @@ void RegisterModuleCallbacks(ModuleCallbacks& callbacks, CallbackArray::Callback
                              CallbackArray::CallbackFunction initialize, CallbackArray::CallbackFunction cleanup);
 
 void InitializeModules(ModuleCallbacks& callbacks);
+
+// The two fixed points of the engine's life: the start-up without graphics initialises the
+// modules and runs their initialise callbacks; the player clean-up runs their clean-up
+// callbacks. Both initialise the modules first (nothing happens when that was done), so the
+// clean-up list is complete even after a start-up that stopped early.
+void RunModuleInitializeCallbacks(ModuleCallbacks& callbacks);
+void RunModuleCleanupCallbacks(ModuleCallbacks& callbacks);

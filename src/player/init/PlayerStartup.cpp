@@ -233,10 +233,7 @@ bool InitializeEngine()
     if (GetAsyncReadManager() == nullptr)
         CreateAsyncReadManager();
     if (ModuleCallbacks* modules = GetModuleCallbacks())
-    {
-        InitializeModules(*modules);
-        modules->initialize.Invoke();
-    }
+        RunModuleInitializeCallbacks(*modules);
     RegisterPlayerLoopSubsystemSlots();
     return true;
 }
@@ -417,7 +414,7 @@ void ShutdownEngine()
     }
     DestroyAllObjectsAtShutdown();
     if (ModuleCallbacks* modules = GetModuleCallbacks())
-        modules->cleanup.Invoke();
+        RunModuleCleanupCallbacks(*modules);
     ShutdownEngineGraphics();
     // After every object is gone: the worker deletes what the passes above handed it.
     StopBatchDeleteThread();

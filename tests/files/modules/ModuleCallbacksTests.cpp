@@ -59,3 +59,22 @@ TEST(ModuleCallbacks, RecordIsCreatedOnceEmpty)
     EXPECT_FALSE(record->modulesInitialized);
     ReleaseModuleCallbacks();
 }
+
+// The clean-up point initialises the modules when the start-up never did, so their clean-up
+// callbacks run in the module list's order; the start-up point after it registers nothing twice.
+TEST(ModuleCallbacks, CleanupAfterAnEarlyStopStillRunsEveryModulesCleanup)
+{
+    ModuleCallbacks callbacks;
+    SetGeneratedModuleList(&ModuleList);
+    gCalls.clear();
+    const int runsBefore = gListRuns;
+    RunModuleCleanupCallbacks(callbacks);
+    EXPECT_EQ((std::vector<std::string>{"audio.cleanup", "text.cleanup"}), gCalls);
+    EXPECT_TRUE(callbacks.modulesInitialized);
+    gCalls.clear();
+    RunModuleInitializeCallbacks(callbacks);
+    SetGeneratedModuleList(nullptr);
+    EXPECT_EQ(runsBefore + 1, gListRuns);
+    EXPECT_EQ((std::vector<std::string>{"audio.init", "text.init"}), gCalls);
+    EXPECT_EQ(2u, callbacks.cleanup.GetNumRegistered());
+}

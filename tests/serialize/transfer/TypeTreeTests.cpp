@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "objects/transfer/ObjectReferenceField.h"
 #include "serialize/transfer/CommonStringBuffer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferUtility.h"
@@ -430,3 +432,93 @@ TEST(TypeTree, BlobFormRefusesDataThatDoesNotFit)
     }
 }
 } // namespace
+
+namespace
+{
+template<typename T>
+struct OneValueField
+{
+    T v;
+    static const char* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(v, "v"); }
+};
+
+// One field "v" of a value type; its nodes as "level name type version meta" rows.
+template<typename T>
+std::vector<std::string> ValueTypeRows(T value = T{})
+{
+    OneValueField<T> holder{value};
+    TypeTree tree;
+    GenerateTypeTree(holder, tree);
+    std::vector<std::string> rows;
+    for (size_t i = 1; i < tree.m_Nodes.size(); ++i)
+    {
+        const TypeTreeNode& n = tree.m_Nodes[i];
+        char meta[16];
+        snprintf(meta, sizeof(meta), "%x", n.m_MetaFlag);
+        rows.push_back(std::to_string(n.m_Level) + " " + tree.GetString(n.m_NameStrOffset) + " " +
+                       tree.GetString(n.m_TypeStrOffset) + " " + std::to_string(n.m_Version) + " " + meta);
+    }
+    return rows;
+}
+
+std::vector<std::string> ColorRows(int level, const char* name, uint32_t inherited)
+{
+    char meta[16];
+    snprintf(meta, sizeof(meta), "%x", 0x200001u | inherited);
+    const std::string l = std::to_string(level), c = std::to_string(level + 1);
+    return {l + " " + name + " ColorRGBA 1 " + meta, c + " r float 1 " + meta, c + " g float 1 " + meta,
+            c + " b float 1 " + meta, c + " a float 1 " + meta};
+}
+} // namespace
+
+// Every value type's node, fields, versions and meta flags, as the file format fixes them.
+TEST(TypeTree, ValueTypeNodesNodeForNode)
+{
+    EXPECT_EQ((std::vector<std::string>{"1 v PPtr<Object> 1 0", "2 m_FileID int 1 800001", "2 m_PathID SInt64 1 800001"}),
+              ValueTypeRows<ObjectReference>());
+    EXPECT_EQ((std::vector<std::string>{"1 v PPtr<GameObject> 1 0", "2 m_FileID int 1 1", "2 m_PathID SInt64 1 1"}),
+              ValueTypeRows<OwnerLinkReference<GameObject>>());
+    std::vector<std::string> hash = {"1 v Hash128 1 0"};
+    for (int i = 0; i < 16; ++i)
+        hash.push_back("2 bytes[" + std::to_string(i) + "] UInt8 1 0");
+    EXPECT_EQ(hash, ValueTypeRows<Hash128>());
+    std::vector<std::string> color = ColorRows(1, "v", 0);
+    color[0] = "1 v ColorRGBA 1 200000";
+    EXPECT_EQ(color, ValueTypeRows<ColorRGBAf>());
+    EXPECT_EQ((std::vector<std::string>{"1 v ColorRGBA 2 0", "2 rgba unsigned int 1 1"}), ValueTypeRows<ColorRGBA32>());
+    EXPECT_EQ((std::vector<std::string>{"1 v Vector2f 1 200000", "2 x float 1 200000", "2 y float 1 200000"}),
+              ValueTypeRows<Vector2f>());
+    EXPECT_EQ((std::vector<std::string>{"1 v Vector3f 1 200000", "2 x float 1 200000", "2 y float 1 200000",
+                                        "2 z float 1 200000"}),
+              ValueTypeRows<Vector3f>());
+    for (auto [rows, type] : {std::pair{ValueTypeRows<Vector4f>(), "Vector4f"}, std::pair{ValueTypeRows<Quaternionf>(), "Quaternionf"}})
+    {
+        SCOPED_TRACE(type);
+        EXPECT_EQ((std::vector<std::string>{std::string("1 v ") + type + " 1 200000", "2 x float 1 200000",
+                                            "2 y float 1 200000", "2 z float 1 200000", "2 w float 1 200000"}),
+                  rows);
+    }
+    EXPECT_EQ((std::vector<std::string>{"1 v Rectf 2 0", "2 x float 1 0", "2 y float 1 0", "2 width float 1 0",
+                                        "2 height float 1 0"}),
+              ValueTypeRows<Rectf>());
+    EXPECT_EQ((std::vector<std::string>{"1 v Keyframe 2 0", "2 time float 1 0", "2 value float 1 0",
+                                        "2 inSlope float 1 0", "2 outSlope float 1 0"}),
+              ValueTypeRows<Keyframe>());
+    std::vector<std::string> gradient = {"1 v Gradient 2 8000"};
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::vector<std::string> key = ColorRows(2, ("key" + std::to_string(i)).c_str(), 0);
+        gradient.insert(gradient.end(), key.begin(), key.end());
+    }
+    for (const char* times : {"ctime", "atime"})
+        for (int i = 0; i < 8; ++i)
+            gradient.push_back(std::string("2 ") + times + std::to_string(i) + " UInt16 1 1");
+    gradient.insert(gradient.end(), {"2 m_Mode int 1 1", "2 m_NumColorKeys UInt8 1 1", "2 m_NumAlphaKeys UInt8 1 4001"});
+    EXPECT_EQ(gradient, ValueTypeRows<Gradient>());
+    const std::vector<std::string> text = {"1 v string 1 8000", "2 Array Array 1 4001", "3 size int 1 1", "3 data char 1 1"};
+    EXPECT_EQ(text, ValueTypeRows<std::string>());
+    EXPECT_EQ(text, ValueTypeRows<core::string>());
+    EXPECT_EQ(text, ValueTypeRows<SharedConstString>());
+}
