@@ -28,7 +28,9 @@ template<typename T>
 T* CopyBlob(T& source, memory::Allocator& allocator, size_t& size)
 {
     dynamic_array<uint8_t> bytes(kMemDynamicArray);
-    WriteBlob(source, bytes);
+    // A blob whose written size disagrees with its measured one is not a tree: keep none.
+    if (!WriteBlob(source, bytes))
+        return nullptr;
     size = bytes.size();
     void* block = allocator.Allocate(bytes.size(), 16);
     if (block == nullptr)

@@ -13,6 +13,7 @@
 #include "scriptdata/json/JSONRead.h"
 #include "scriptdata/json/JSONScriptFieldRows.h"
 #include "scriptdata/json/JSONScriptFields.h"
+#include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/style/GUIStyleSerialization.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 
@@ -113,29 +114,16 @@ void ReadWrappedField(const SerializationCommandData& command, ManagedTransferSt
     JSONRead& reader = JSONReaderOf(state);
     Native value;
     reader.Transfer(value, command.fieldName, command.metaFlags);
-    if (!reader.LastMemberFound())
-        return;
-    ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
-    CopyNativeValueToScript(wrapper, value);
-    if constexpr (std::is_same_v<Native, GUIStyle>)
-        CallGUIStyleAfterDeserialize(wrapper);
+    if (reader.LastMemberFound())
+        StoreReadWrappedValue(command, state, value);
 }
 
 template<class Native>
 void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     dynamic_array<Native> values(kMemTempAlloc);
-    if (!ReadNativeArray(command, state, values) || !ResizeScriptArrayView(command, *state.arrayView, int32_t(values.size())))
-        return;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arrayView->array, uint32_t(i));
-        if (*element == nullptr)
-            *element = NewConstructedObject(command.valueClass);
-        CopyNativeValueToScript(*element, values[i]);
-        if constexpr (std::is_same_v<Native, GUIStyle>)
-            CallGUIStyleAfterDeserialize(*element);
-    }
+    if (ReadNativeArray(command, state, values))
+        StoreReadWrappedValues(command, values, *state.arrayView);
 }
 
 // ---- Fixed slots ----------------------------------------------------------------------------------

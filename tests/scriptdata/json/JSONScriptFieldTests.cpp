@@ -291,14 +291,22 @@ TEST_F(JSONScriptFields, StylesReadBackAndAreToldOnceEach)
     EXPECT_EQ(back.font, 77);
     EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=ab"}));
 
-    // An array of two styles: each read style is told once.
+    // An array of two styles: each read style is told once, and only once both hold their values.
+    ScriptingArrayPtr held = ScriptingArrayNew(EngineTestClass("GUIStyle"), 8, 2);
+    ScriptingArraySetObject(held, 0, NewConstructedObject(EngineTestClass("GUIStyle")));
+    ScriptingArraySetObject(held, 1, NewConstructedObject(EngineTestClass("GUIStyle")));
+    InstanceField<ScriptingArrayPtr>(*b, "styles") = held;
+    FieldTestWatchedStyles() = {WrappedNativeValue<::GUIStyle>(*ScriptingArrayRefElementPtr(held, 0)),
+                                WrappedNativeValue<::GUIStyle>(*ScriptingArrayRefElementPtr(held, 1))};
     FieldTestLog().clear();
     ReadJSON(*b, R"({"styles":[{"m_Name":"x"},{"m_Name":"y"}]})");
+    FieldTestWatchedStyles().clear();
     ScriptingArrayPtr styles = InstanceField<ScriptingArrayPtr>(*b, "styles");
     ASSERT_NE(styles, nullptr);
+    EXPECT_EQ(styles, held) << "the count matches: the array and its styles stay";
     EXPECT_EQ(ScriptingArrayLength(styles), 2u);
-    EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=x",
-                                                        "GUIStyle.InternalOnAfterDeserialize name=y"}));
+    EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=x watched=x,y",
+                                                        "GUIStyle.InternalOnAfterDeserialize name=y watched=x,y"}));
     DestroySingleObject(b);
 }
 
