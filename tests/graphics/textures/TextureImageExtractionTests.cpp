@@ -95,6 +95,10 @@ TEST(TextureImageExtraction, BC6HDecodesIntoHalvesWhereTheDeviceTakesThem)
     ASSERT_TRUE(ExtractTextureImage(source, destination, kBlitCopy, false, 0));
     for (size_t i = 0; i < out.size(); ++i)
         EXPECT_EQ(i % 4 == 3 ? 0x3C00 : 0x3E0F, out[i]) << i;
+    // An 8-bit destination takes the decoded halves clamped to 1.
+    std::vector<uint8_t> bytes(2 * 2 * 4, 0);
+    ASSERT_TRUE(ExtractTextureImage(source, ImageReference(2, 2, 8, kTexFormatRGBA32, bytes.data()), kBlitCopy, false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.size(), 255), bytes);
     ResetGraphicsCaps();
 }
 
