@@ -342,6 +342,12 @@ TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
     driver->Clear();
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 6})), 1u) << driver->Log();
+    // Multi-view draws once as asked: the target's views take the eyes.
+    device->SetSinglePassStereo(kSinglePassStereoMultiview);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 3})), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 1u) << driver->Log();
     device->SetSinglePassStereo(kSinglePassStereoNone);
 }
 
