@@ -370,6 +370,13 @@ TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
     EXPECT_LT(left, right);
     EXPECT_EQ(device->GetFrameStats().draw.drawCalls, 2);
     EXPECT_EQ(device->GetFrameStats().draw.batches, 2);
+    // An eye of its own (a per-eye pass) draws into its viewport alone.
+    device->SetStereoActiveEye(kStereoActiveEyeRight);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 1u) << driver->Log();
+    EXPECT_EQ(driver->Log().find(GLCallText("glViewport", {0, 0, 16, 32})), std::string::npos) << driver->Log();
+    device->SetStereoActiveEye(kStereoActiveEyeBoth);
     device->SetSinglePassStereo(kSinglePassStereoNone);
 
     // Procedural geometry draws from no buffers at all.
