@@ -498,6 +498,12 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     caps.maxRenderTextureSize = getInt(GL_MAX_RENDERBUFFER_SIZE);
     caps.hasShadowSamplers = ext("GL_EXT_shadow_samplers");
     caps.hasShadowCompare = caps.hasShadowSamplers;
+    // Above the first ES level the shadow programs read maps through compare samplers; the
+    // first level's programs compare the stored depth by hand. GL reports no reason to forgo
+    // soft shadows or to double the bias.
+    caps.hasShadowCompareAlways = level > 1;
+    caps.noSoftShadows = false;
+    caps.doublesShadowBias = false;
     gles.invalidateStencilSeparately = false;
 
     // 30.

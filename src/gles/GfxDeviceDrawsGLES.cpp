@@ -213,9 +213,12 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, co
     const int32_t stereo = m_RenderState.singlePassStereo;
     if (stereo == kSinglePassStereoSideBySide)
     {
-        // One pass per eye, each with its viewport and its eye's constant buffers.
+        // One pass per eye of the active-eye mask, each with its viewport and its eye's constant
+        // buffers.
         for (int32_t eye = 0; eye < 2; ++eye)
         {
+            if ((GetStereoActiveEye() & (eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight)) == 0)
+                continue;
             m_StereoImpl.SetStereoViewport(GetStereoViewport(eye));
             m_ConstantBuffers->Commit(eye, true);
             DrawBuffersStereo(indices, indexSize, glStreams, streamCount, ranges, rangeCount, layout, channelMask, highestVertex, false);

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 5)
         return 0;
     const int32_t sourceFormat = data[0];
-    static const int32_t kOutputs[4] = {4, 7, 13, 5};
-    const int32_t destinationFormat = kOutputs[data[1] % 4];
+    static const int32_t kOutputs[5] = {4, 7, 13, 5, 17};
+    const int32_t destinationFormat = kOutputs[data[1] % 5];
     const int32_t width = 1 + data[2];
     const int32_t height = 1 + data[3];
     const int32_t destinationWidth = width + (data[4] & 7);
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool rgb = sourceFormat == 34 || sourceFormat == 45;
     const bool withAlpha = sourceFormat == 46 || sourceFormat == 47;
     const bool sixteenBit = (rgb && destinationFormat == 7) || (withAlpha && destinationFormat == 13);
-    std::vector<uint8_t> destination(size_t(destinationWidth) * size_t(destinationHeight) * (sixteenBit ? 2 : 4));
+    // BC6H writes four halves a pixel.
+    const size_t pixelBytes = sourceFormat == 24 && destinationFormat == 17 ? 8 : sixteenBit ? 2 : 4;
+    std::vector<uint8_t> destination(size_t(destinationWidth) * size_t(destinationHeight) * pixelBytes);
     // A copy of the source in a buffer of its exact size, so reads past it are caught.
     std::vector<uint8_t> exact(source, source + sourceSize);
     DecompressTextureImage(sourceFormat, destinationFormat, width, height, exact.empty() ? nullptr : exact.data(), exact.size(),

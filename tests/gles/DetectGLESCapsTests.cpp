@@ -39,6 +39,11 @@ TEST_F(DetectGLESCapsTest, EffectiveLevelIsNoMoreThanTheContextReports)
         driver->integers[GL_MINOR_VERSION] = c.minor;
         EXPECT_EQ(Detect(c.requested), c.expected) << c.major << "." << c.minor << " asked " << c.requested;
         EXPECT_EQ(caps().gles.level, c.expected);
+        // Compare samplers read every shadow map above the first level; GL reports no reason
+        // to forgo soft shadows or to double the bias.
+        EXPECT_EQ(caps().hasShadowCompareAlways, c.expected > 1);
+        EXPECT_FALSE(caps().noSoftShadows);
+        EXPECT_FALSE(caps().doublesShadowBias);
     }
 }
 

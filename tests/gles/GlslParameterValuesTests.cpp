@@ -342,6 +342,12 @@ TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
     driver->Clear();
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 6})), 1u) << driver->Log();
+    // Multi-view draws once as asked: the target's views take the eyes.
+    device->SetSinglePassStereo(kSinglePassStereoMultiview);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 3})), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 1u) << driver->Log();
     device->SetSinglePassStereo(kSinglePassStereoNone);
 }
 
@@ -364,6 +370,13 @@ TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
     EXPECT_LT(left, right);
     EXPECT_EQ(device->GetFrameStats().draw.drawCalls, 2);
     EXPECT_EQ(device->GetFrameStats().draw.batches, 2);
+    // An eye of its own (a per-eye pass) draws into its viewport alone.
+    device->SetStereoActiveEye(kStereoActiveEyeRight);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 1u) << driver->Log();
+    EXPECT_EQ(driver->Log().find(GLCallText("glViewport", {0, 0, 16, 32})), std::string::npos) << driver->Log();
+    device->SetStereoActiveEye(kStereoActiveEyeBoth);
     device->SetSinglePassStereo(kSinglePassStereoNone);
 
     // Procedural geometry draws from no buffers at all.

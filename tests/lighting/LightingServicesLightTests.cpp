@@ -162,12 +162,14 @@ TEST_F(LightingServicesLights, ShadowsNeedAQualityLevelWithShadowsAndDistanceAnd
         float shadowDistance;
         bool depthTargets;
         bool expected;
+        bool noSoftShadows = false;
     };
     const Case cases[] = {
         {"the ultra level on a device with depth targets", true, 150.0f, true, true},
         {"no quality settings", false, 150.0f, true, false},
         {"no shadow distance", true, 0.0f, true, false},
         {"a device without depth textures", true, 150.0f, false, false},
+        {"a device that cannot afford soft shadows", true, 150.0f, true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -176,10 +178,11 @@ TEST_F(LightingServicesLights, ShadowsNeedAQualityLevelWithShadowsAndDistanceAnd
         caps.renderTextureFormatSupported[kRTFormatShadowMap] = true;
         caps.maxRenderTextureSize = 4096;
         caps.hasDepthTexture = c.depthTargets;
+        caps.noSoftShadows = c.noSoftShadows;
         quality->SetShadowDistance(c.shadowDistance);
         SetGameManagerByIndex(kQualitySettingsIndex, c.quality ? quality : nullptr);
         EXPECT_EQ(services.AreShadowsEnabled(), c.expected);
-        EXPECT_EQ(services.AreSoftShadowsEnabled(), c.expected);
+        EXPECT_EQ(services.AreSoftShadowsEnabled(), c.expected && !c.noSoftShadows);
         SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
     }
     GetGraphicsCaps() = saved;

@@ -75,6 +75,24 @@ public:
     std::vector<std::string> events;
 };
 
+// The temporary pool the maps come from, noting the sampling mode each request asks for
+// (creation settles a shadow map's mode itself).
+class RequestRecordingPool final : public TemporaryRenderTexturePool
+{
+public:
+    explicit RequestRecordingPool(TemporaryRenderTexturePool& pool) : m_Pool(pool) {}
+    RenderTexture* GetTempBuffer(const RenderTextureDesc& desc) override
+    {
+        requestedSamplingMode = desc.shadowSamplingMode;
+        return m_Pool.GetTempBuffer(desc);
+    }
+    void ReleaseTempBuffer(RenderTexture* texture) override { m_Pool.ReleaseTempBuffer(texture); }
+    int32_t requestedSamplingMode = -1;
+
+private:
+    TemporaryRenderTexturePool& m_Pool;
+};
+
 class ShadowMapRenderingTest : public RenderLoopTest
 {
 protected:
@@ -367,6 +385,15 @@ TEST_F(ShadowMapRenderingTest, SortKeysOrderTwoSidedLastThenShaderThenDepth)
     ShadowCasterPart other = parts[0];
     other.subMeshIndex = 2;
     EXPECT_EQ(MakeShadowCasterSortKey(nodes[0], other, vp) - far, 2u * 65536u);
+    // A node that draws itself sorts by its own value (its low 24 bits), not by depth.
+    RenderNode own = nodes[0];
+    RenderNodeMaterial slot;
+    slot.renderQueue = 0x1234567;
+    own.materials = &slot;
+    own.materialCount = 1;
+    own.drawCallback = nullptr;
+    own.customDrawCallback = [](const RenderNode*, uint32_t, int32_t, uint32_t, void*) {};
+    EXPECT_EQ(MakeShadowCasterSortKey(own, other, vp), (far & ~uint64_t(0xFFFFFF)) | 0x234567u);
 
     RenderTexture* map = RenderShadowMap(header, passContext, 0);
     ASSERT_NE(map, nullptr);
@@ -375,6 +402,58 @@ TEST_F(ShadowMapRenderingTest, SortKeysOrderTwoSidedLastThenShaderThenDepth)
         order.push_back(draw.node);
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 0, 2}));
     GiveBack(map);
+}
+
+TEST_F(ShadowMapRenderingTest, DeviceCapabilitiesSetHardMapsCompareSamplingAndTheLocalLightBias)
+{
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0), 8.0f);
+    spot.spotAngle = 90.0f;
+    spot.shadowBias = 0.05f;
+    AddCasters(1, 10.0f);
+    nodes[0].worldBounds.center = Vector3f(0, 1, 10);
+    const struct
+    {
+        bool compareAlways, doubledBias, reversedDepth;
+        int32_t samplingMode;
+        float bias;
+    } cases[] = {
+        {false, false, false, 2, 0.05f},
+        {true, false, false, 0, 0.05f},
+        {false, true, false, 2, 0.1f},
+        {true, true, true, 0, -0.1f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.compareAlways << c.doubledBias << c.reversedDepth);
+        CasterDraws().clear();
+        // Hard shadows on a tier without cascades: compare sampling only where the device
+        // always takes it.
+        ShadowMapJobHeader& header = MakeHeader(spot, 1, 128);
+        header.shadowType = kLightShadowsHard;
+        header.tierCascades = false;
+        header.shadowCompareAlways = c.compareAlways;
+        header.doublesShadowBias = c.doubledBias;
+        header.reversedDepth = c.reversedDepth;
+        RequestRecordingPool requests(pool);
+        SetTemporaryRenderTexturePool(&requests);
+        RenderTexture* map = RenderShadowMap(header, passContext, 0);
+        SetTemporaryRenderTexturePool(&pool);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(requests.requestedSamplingMode, c.samplingMode);
+        ASSERT_EQ(CasterDraws().size(), 1u);
+        EXPECT_FLOAT_EQ(CasterDraws()[0].bias.x, c.bias);
+        GiveBack(map);
+    }
+    // The job's set-up takes the flags from the device's record.
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GetGraphicsCaps().hasShadowCompareAlways = true;
+    GetGraphicsCaps().doublesShadowBias = true;
+    GetGraphicsCaps().noSoftShadows = true;
+    const ShadowSetupState state = GetCurrentShadowSetupState();
+    EXPECT_TRUE(state.shadowCompareAlways);
+    EXPECT_TRUE(state.doublesShadowBias);
+    EXPECT_TRUE(state.noSoftShadows);
+    GetGraphicsCaps() = saved;
 }
 
 TEST_F(ShadowMapRenderingTest, CascadeValuesGoToTheDevicesBuiltInState)

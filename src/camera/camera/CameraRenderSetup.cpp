@@ -455,7 +455,7 @@ bool SetStereoTargetKeywords(GfxDevice& device, ShaderPassContext& context, uint
     }
     if ((renderFlags & kRenderFlagSinglePassInstancing) != 0)
     {
-        device.SetSinglePassStereo(kSinglePassStereoSideBySide);
+        device.SetSinglePassStereo(kSinglePassStereoInstancing);
         SetPassFlag(context, kPassFlagStereoInstancing, true);
         return true;
     }

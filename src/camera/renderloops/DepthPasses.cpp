@@ -47,7 +47,6 @@ float NodeViewDepth(const Matrix4x4f& worldToCamera, const RenderNode& node)
     return worldToCamera.MultiplyPoint3(node.worldBounds.center).z;
 }
 
-bool IsCustomDraw(const RenderNode& node) { return node.customDrawCallback != nullptr && node.drawCallback == nullptr; }
 
 uint32_t MaterialKey(const SharedMaterialData* material)
 {
@@ -171,7 +170,7 @@ void DepthPass::PrepareFromNodes(int32_t nodeCount, const ReplacementData& repla
     for (int32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = m_Nodes[n];
-        if (IsCustomDraw(node) || node.IsShadowsOnly() || node.materialCount <= 0 || node.materials == nullptr)
+        if (node.IsCustomDraw() || node.IsShadowsOnly() || node.materialCount <= 0 || node.materials == nullptr)
             continue;
         const float depth = NodeViewDepth(m_WorldToCamera, node);
         for (int32_t m = 0; m < node.materialCount; ++m)

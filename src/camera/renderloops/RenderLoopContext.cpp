@@ -48,10 +48,6 @@ int32_t ShaderQueue(const ShaderObject* shader)
     return runtime != nullptr ? runtime->GetRenderQueue() : kGeometryQueue;
 }
 
-bool IsCustomDrawNode(const RenderNode& node)
-{
-    return node.customDrawCallback != nullptr && node.drawCallback == nullptr;
-}
 } // namespace
 
 // The replacement sub-shader for an object: sub-shader 0 without a tag; else the first whose
@@ -186,12 +182,12 @@ void BuildRenderObjectLists(RenderLoopContext& context)
     for (int32_t n = 0; n < context.nodeCount; ++n)
     {
         const RenderNode& node = context.nodes[n];
-        if (IsCustomDrawNode(node))
+        if (node.IsCustomDraw())
         {
             CustomDrawNodeEntry entry;
             entry.nodeIndex = n;
-            entry.renderQueue = node.materialCount > 0 && node.materials[0].renderQueue >= 0 ? node.materials[0].renderQueue
-                                                                                            : kGeometryQueue;
+            const int32_t own = node.GetOwnSortValue();
+            entry.renderQueue = own >= 0 ? own : kGeometryQueue;
             context.customDrawNodes.push_back(entry);
             continue;
         }

@@ -121,6 +121,13 @@ struct GraphicsCaps
     bool hasDepthTexture = false;
     bool hasStencilInDepthTexture = false;
     bool hasShadowSamplers = false;
+    // Shadow maps are always sampled with depth compare (the device's programs read them
+    // through compare samplers), so every shadow map asks for it, not only soft or cascaded ones.
+    bool hasShadowCompareAlways = false;
+    // Soft shadow filtering is not affordable on the device: soft shadows draw as hard ones.
+    bool noSoftShadows = false;
+    // The depth bias of point and spot light shadow maps is doubled (depth of low precision).
+    bool doublesShadowBias = false;
     // Surfaces whose contents are discarded start with don't-care loads.
     bool prefersClearOverLoad = false;
     bool hasDesktopTextureFeatures = false;

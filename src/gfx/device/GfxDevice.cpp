@@ -245,7 +245,7 @@ void GfxDevice::SetSinglePassStereo(int32_t mode)
 
 bool GfxDevice::IsStereoEyeEnabled(int32_t eye, int32_t eyeMask, bool swapEyes) const
 {
-    if (m_Stereo.GetSinglePassStereo() != kSinglePassStereoMultiPass)
+    if (m_Stereo.GetSinglePassStereo() != kSinglePassStereoSideBySide)
         return true;
     int32_t bit = eye == kStereoscopicEyeLeft ? kStereoActiveEyeLeft : kStereoActiveEyeRight;
     if (swapEyes)

@@ -662,7 +662,7 @@ public:
                                     const DrawBuffersRange* ranges, int32_t rangeCount,
                                     VertexDeclaration* declaration);
     int32_t GetStereoActiveEye() const { return m_RenderState.stereoActiveEye; }
-    // True unless multi-pass stereo is on and the eye's bit (1 left, 2 right; exchanged with
+    // True unless side-by-side stereo is on and the eye's bit (1 left, 2 right; exchanged with
     // swap) is missing from the mask.
     bool IsStereoEyeEnabled(int32_t eye, int32_t eyeMask, bool swapEyes) const;
     void SetStereoEnabled(bool enabled) { m_Stereo.SetEnabled(enabled); }

@@ -168,6 +168,15 @@ struct RenderNode
     bool HasOddNegativeScale() const { return (transformType & 4u) != 0; }
     // Shadow casting bits both set: the renderer only casts shadows and is not drawn in view.
     bool IsShadowsOnly() const { return (packedSettings & kRendererShadowCastingMask) == kRendererShadowCastingMask; }
+    // The node draws itself through its custom callback (a projector's node, say).
+    bool IsCustomDraw() const { return customDrawCallback != nullptr && drawCallback == nullptr; }
+    // A node that draws itself carries its own sort value as its first slot's render queue;
+    // -1 for every other node.
+    int32_t GetOwnSortValue() const
+    {
+        return IsCustomDraw() && materialCount > 0 && materials != nullptr && materials[0].renderQueue >= 0 ? materials[0].renderQueue
+                                                                                                          : -1;
+    }
 
     // For renderer kinds without probe lighting: no reflection or light probe usage, no proxy
     // volume, no reflection probe.

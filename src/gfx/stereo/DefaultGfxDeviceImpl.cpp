@@ -297,7 +297,7 @@ void DefaultGfxDeviceImpl::SetEyeIndexConstantRange(int32_t eye, const StereoCon
 
 bool DefaultGfxDeviceImpl::InSinglePassPass() const
 {
-    return (m_SinglePassStereo == kSinglePassStereoSideBySide || m_SinglePassStereo == kSinglePassStereoInstancing) &&
+    return (m_SinglePassStereo == kSinglePassStereoInstancing || m_SinglePassStereo == kSinglePassStereoMultiview) &&
            m_Device.GetStereoActiveEye() != kStereoActiveEyeBoth;
 }
 
@@ -353,7 +353,7 @@ void DefaultGfxDeviceImpl::SwitchStereoEye()
 void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
 {
     const int32_t activeEye = m_Device.GetStereoActiveEye();
-    if (m_SinglePassStereo == kSinglePassStereoMultiPass && !(activeEye == kStereoActiveEyeBoth && m_DrawsBothEyesAtOnce))
+    if (m_SinglePassStereo == kSinglePassStereoSideBySide && !(activeEye == kStereoActiveEyeBoth && m_DrawsBothEyesAtOnce))
     {
         const auto eyeBit = [](int32_t eye) { return eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight; };
         if ((activeEye & eyeBit(ActiveEyeIndex())) != 0)
@@ -365,14 +365,14 @@ void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
         }
         return;
     }
-    m_Impl->DrawSinglePass(draw, m_SinglePassStereo == kSinglePassStereoSideBySide && m_SinglePassActive);
+    m_Impl->DrawSinglePass(draw, m_SinglePassStereo == kSinglePassStereoInstancing && m_SinglePassActive);
 }
 
 void DefaultGfxDeviceImpl::SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags)
 {
     RectInt& stored = m_Eyes[EyeIndex(eye)].viewport;
     stored = rect;
-    if ((flags & 1u) == 0 && m_SinglePassStereo == kSinglePassStereoMultiPass && eye == m_ActiveEye)
+    if ((flags & 1u) == 0 && m_SinglePassStereo == kSinglePassStereoSideBySide && eye == m_ActiveEye)
         m_Impl->SetStereoViewport(stored);
 }
 
@@ -393,14 +393,14 @@ void DefaultGfxDeviceImpl::SetEyeScissorRects(const RectInt rects[2], bool enabl
 
 void DefaultGfxDeviceImpl::SetSinglePassMode(int32_t mode)
 {
-    if (mode == kSinglePassStereoMultiPass)
+    if (mode == kSinglePassStereoSideBySide)
     {
         m_Impl->SetStereoViewport(m_Eyes[0].viewport);
         m_ActiveEye = 0;
     }
     else if (mode == kSinglePassStereoNone)
     {
-        if (m_SinglePassStereo == kSinglePassStereoMultiPass)
+        if (m_SinglePassStereo == kSinglePassStereoSideBySide)
             m_Impl->SetStereoViewport(m_Device.GetViewport());
         m_ActiveEye = kStereoscopicEyeMono;
     }

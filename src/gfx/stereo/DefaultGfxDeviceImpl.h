@@ -25,13 +25,15 @@ enum StereoMatrixKind : int32_t
     kStereoMatrixCameraInvProjection = 17,
 };
 
-// Single-pass stereo modes: 0 off, 1 multi-pass, 2 and 3 the single-pass variants.
+// The device's single-pass stereo modes: 0 off, 1 both eyes side by side in one target (each
+// draw issued once per eye in its viewport), 2 instancing (one draw, an instance per eye) and
+// 3 multi-view (one draw, the views of the target); 2 and 3 need single-pass stereo targets.
 enum SinglePassStereo : int32_t
 {
     kSinglePassStereoNone = 0,
-    kSinglePassStereoMultiPass = 1,
-    kSinglePassStereoSideBySide = 2,
-    kSinglePassStereoInstancing = 3,
+    kSinglePassStereoSideBySide = 1,
+    kSinglePassStereoInstancing = 2,
+    kSinglePassStereoMultiview = 3,
 };
 
 // Byte offsets in a stereo constant block (the right eye's entry follows the left one's).
@@ -109,17 +111,17 @@ public:
     void BeginSinglePassStereoKeepingMatrices();
     // Toggles the current eye and selects it.
     void SwitchStereoEye();
-    // Hands a draw to the implementation: in multi-pass mode once per eye of the active-eye mask
-    // (switching eyes between), in side-by-side mode once with the single-pass flag, else once.
+    // Hands a draw to the implementation: in side-by-side mode once per eye of the active-eye
+    // mask (switching eyes between), in instancing mode once with the single-pass flag, else once.
     void DrawStereo(const StereoDrawArgs& draw);
     // What the back end reports about itself: whether binding an eye-index range leaves the eye
-    // index to be set as constants, and whether one draw reaches both eyes in multi-pass mode.
+    // index to be set as constants, and whether one draw reaches both eyes in side-by-side mode.
     void SetEyeIndexNeedsConstants(bool needs) { m_EyeIndexNeedsConstants = needs; }
     void SetDrawsBothEyesAtOnce(bool both) { m_DrawsBothEyesAtOnce = both; }
     // The eye-index constant range of eye 0 or 1 (by default 16 bytes each, eye 1 after eye 0).
     void SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range);
 
-    // Stores the eye's viewport; unless bit 0 of `flags` is set it is also applied when multi-pass
+    // Stores the eye's viewport; unless bit 0 of `flags` is set it is also applied when side-by-side
     // stereo is on and the eye is the active one.
     void SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags = 0);
     RectInt GetStereoViewport(int32_t eye) const;

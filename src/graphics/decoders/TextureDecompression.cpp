@@ -6,6 +6,7 @@
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/decoders/ASTCDecoder.h"
+#include "graphics/decoders/BC6HDecoder.h"
 #include "graphics/decoders/ETCDecoder.h"
 #include "graphics/decoders/PVRTCDecoder.h"
 #include "graphics/formats/TextureFormatQueries.h"
@@ -94,7 +95,9 @@ bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int
                             const uint8_t* source, size_t sourceSize, int32_t destinationWidth, int32_t destinationHeight,
                             uint8_t* destination)
 {
-    if (!IsETCFamily(sourceFormat) && !IsPVRTC(sourceFormat) && !IsASTC(sourceFormat))
+    // BC6H is decoded only where its range survives: into half floats.
+    const bool bc6hToHalf = sourceFormat == kTexFormatBC6H && destinationFormat == kTexFormatRGBAHalf;
+    if (!IsETCFamily(sourceFormat) && !IsPVRTC(sourceFormat) && !IsASTC(sourceFormat) && !bc6hToHalf)
         return false;
     // Buffers come with the texture's data: check them before any decoder touches them.
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || destinationWidth < width ||
@@ -105,6 +108,8 @@ bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int
         const bool twoBit = sourceFormat <= kTexFormatPVRTC_RGBA2;
         return DecodePVRTC(destination, destinationWidth, source, sourceSize, width, height, twoBit);
     }
+    if (bc6hToHalf)
+        return DecodeBC6H(destination, destinationWidth, source, sourceSize, width, height);
     if (IsASTC(sourceFormat))
         return DecodeASTC(destination, destinationWidth, source, sourceSize, width, height, GetCompressedBlockEdge(sourceFormat));
     ETCEntry entry = SelectETCEntry(sourceFormat, destinationFormat);

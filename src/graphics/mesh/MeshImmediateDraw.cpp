@@ -7,13 +7,27 @@ int32_t MeshImmediateDraw::GetSubMeshCount() const { return int32_t(m_Mesh.GetSu
 
 bool MeshImmediateDraw::HasIndexData() const { return m_Mesh.GetIndexCount() > 0; }
 
+namespace
+{
+void UploadChangedGeometry(Mesh& mesh)
+{
+    if ((mesh.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer)) != 0)
+        mesh.UploadGPUBuffers();
+}
+} // namespace
+
 bool MeshImmediateDraw::PrepareBuffers(GfxDevice& device, uint32_t channels)
 {
-    if ((m_Mesh.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer)) != 0)
-        m_Mesh.UploadGPUBuffers();
+    UploadChangedGeometry(m_Mesh);
     MeshRenderRecord record;
     record.mesh = &m_Mesh.GetSharedMeshData();
     record.buffers = &m_Mesh.GetMeshBuffers();
+    if (m_Additional != nullptr)
+    {
+        UploadChangedGeometry(*m_Additional);
+        record.additionalMesh = &m_Additional->GetSharedMeshData();
+        record.additionalBuffers = &m_Additional->GetMeshBuffers();
+    }
     return FillMeshDrawBuffers(device, record, channels, m_Buffers);
 }
 

@@ -106,7 +106,7 @@ void ApplyRenderTargets(GfxDevice& device, RenderTargetSetup& setup, RenderTextu
             viewport = RectInt{0, 0, GetScreenManager().GetWidth(), GetScreenManager().GetHeight()};
         device.SetViewport(viewport);
     }
-    if (device.GetRenderState().singlePassStereo == kSinglePassStereoMultiPass)
+    if (device.GetRenderState().singlePassStereo == kSinglePassStereoSideBySide)
     {
         float reference[4] = {0, 0, 1, 1};
         if (stereoMode == 0 || !cameras.GetCurrentCameraNormalizedRect(reference))

@@ -27,7 +27,8 @@ int32_t gCachedGamut = 0;
 int64_t gCachedGamutFrame = -1;
 } // namespace
 
-void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, uint32_t channels)
+void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, uint32_t channels,
+                    const ShaderPropertySheet* properties)
 {
     if (!mesh.PrepareBuffers(device, channels))
         return;
@@ -35,6 +36,8 @@ void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh,
     const DrawBuffersRange range = mesh.GetSubMeshRange(subMesh);
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
+    if (properties != nullptr)
+        device.SetShaderPropertiesCopied(*properties);
     mesh.DrawBuffers(device, range);
 }
 

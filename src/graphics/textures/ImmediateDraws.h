@@ -8,6 +8,7 @@
 #include "gfx/device/GfxDeviceTypes.h"
 
 class GfxDevice;
+class ShaderPropertySheet;
 struct Matrix4x4f;
 
 // What an immediate draw needs of a mesh. Meshes implement it; tests draw small meshes of
@@ -28,8 +29,10 @@ protected:
     ~ImmediateDrawMesh() = default;
 };
 
-// Draws one submesh (limited to the mesh's last one) when the buffers are ready.
-void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, uint32_t channels);
+// Draws one submesh (limited to the mesh's last one) when the buffers are ready, with the
+// renderer's property block (when given) applied over the pass's values.
+void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, uint32_t channels,
+                    const ShaderPropertySheet* properties = nullptr);
 // Sets the matrix for the draw of the submesh (every submesh in order for -1), then restores
 // the device's world matrix.
 void DrawMeshWithMatrix(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, const Matrix4x4f& matrix, uint32_t channels);

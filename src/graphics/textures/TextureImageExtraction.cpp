@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "graphics/decoders/TextureDecompression.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureFormatQueries.h"
@@ -63,6 +64,14 @@ bool DecrunchToTemporaryData(TemporaryTextureData& temporary, const TextureImage
     return true;
 }
 
+// Block-compressed data decodes into RGBA32; BC6H keeps its range in half floats where the
+// device can take them.
+int32_t DecodedFormat(int32_t format)
+{
+    return format == kTexFormatBC6H && GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAHalf] ? kTexFormatRGBAHalf
+                                                                                                   : kTexFormatRGBA32;
+}
+
 const uint8_t* LevelData(const TextureImageSource& source, int32_t imageIndex, int32_t level)
 {
     return source.data + uint64_t(imageIndex) * source.imageStride + CalculateMipChainSize(source.width, source.height, source.format, level);
@@ -102,9 +111,9 @@ bool ExtractTextureImage(const TextureImageSource& source, const ImageReference&
     ImageReference target = destination;
     if (IsCompressedTextureFormat(source.format))
     {
-        Image decoded((width + 3) & ~3, (height + 3) & ~3, kTexFormatRGBA32);
+        Image decoded((width + 3) & ~3, (height + 3) & ~3, DecodedFormat(source.format));
         if (decoded.data == nullptr ||
-            !DecompressTextureImage(source.format, kTexFormatRGBA32, width, height, data,
+            !DecompressTextureImage(source.format, decoded.format, width, height, data,
                                     size_t(CalculateImageSize(width, height, source.format)), decoded.width, decoded.height, decoded.data))
             return false;
         target.BlitImage(decoded.ClipImage(0, 0, width, height), blitMode);

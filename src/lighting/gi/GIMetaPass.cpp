@@ -159,7 +159,9 @@ void SetupMetaPassAndDraw(uint32_t flags, const GIRenderItem* items, size_t item
         BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
         WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_LightmapST"), lightmapST);
         WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_DynamicLightmapST"), lightmapST);
-        MeshImmediateDraw draw(*mesh);
+        // The renderer's own vertex streams and property block take part as in its normal draws.
+        MeshImmediateDraw draw(*mesh, dynamic_instanceID_cast<Mesh>(renderer->GetAdditionalVertexStreams()));
+        const ShaderPropertySheet* block = renderer->GetPropertyBlock();
         for (int32_t slot = 0; slot < renderer->GetMaterialCount(); ++slot)
         {
             Material* material = dynamic_instanceID_cast<Material>(renderer->GetMaterial(slot));
@@ -191,7 +193,7 @@ void SetupMetaPassAndDraw(uint32_t flags, const GIRenderItem* items, size_t item
                 LogMessage(message.c_str(), 0, "", __LINE__, kLogError, renderer->GetInstanceID());
                 continue;
             }
-            DrawMeshSubset(device, draw, slot, uint32_t(channels));
+            DrawMeshSubset(device, draw, slot, uint32_t(channels), block);
         }
     }
     globals.SetVector(ids.vertexControl, Vector4f(0, 0, 0, 0));

@@ -112,6 +112,7 @@ ScreenSpaceShadowState GetCurrentScreenSpaceShadowState()
     }
     // Soft filtering in the resolve pass needs depth-compare sampling of the map.
     state.screenSpaceSoftShadows = GetGraphicsCaps().hasShadowSamplers;
+    state.noSoftShadows = GetGraphicsCaps().noSoftShadows;
     return state;
 }
 
@@ -281,5 +282,5 @@ bool AreShadowsEnabled(bool requireDistance)
 
 bool AreSoftShadowsEnabled(bool buildHasShadows, bool buildHasSoftShadows, int32_t qualityShadows, float shadowDistance)
 {
-    return buildHasShadows && buildHasSoftShadows && qualityShadows > 1 && shadowDistance > 0.0f;
+    return buildHasShadows && buildHasSoftShadows && !GetGraphicsCaps().noSoftShadows && qualityShadows > 1 && shadowDistance > 0.0f;
 }

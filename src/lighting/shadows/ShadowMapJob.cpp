@@ -475,7 +475,9 @@ ShadowSetupState GetCurrentShadowSetupState()
     state.supportsRGFloat = caps.renderTextureFormatSupported[12];
     state.supportsRHalf = caps.renderTextureFormatSupported[15];
     state.reversedDepth = caps.usesReversedDepth;
-    state.noSoftShadows = false;
+    state.noSoftShadows = caps.noSoftShadows;
+    state.shadowCompareAlways = caps.hasShadowCompareAlways;
+    state.doublesShadowBias = caps.doublesShadowBias;
     return state;
 }
 
@@ -633,6 +635,8 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
     header->qualityShadows = state.shadows;
     header->qualityShadowDistance = state.shadowDistance;
     header->noSoftShadows = state.noSoftShadows;
+    header->shadowCompareAlways = state.shadowCompareAlways;
+    header->doublesShadowBias = state.doublesShadowBias;
     header->depthFormat = state.prefer32BitShadowMaps ? kShadowDepthFormat24 : kShadowDepthFormat16;
 
     header->casterNodes = input.casterNodes;

@@ -71,6 +71,8 @@ struct ShadowSetupState
     bool supportsRHalf = true;
     bool reversedDepth = false;
     bool noSoftShadows = false;
+    bool shadowCompareAlways = false;
+    bool doublesShadowBias = false;
 };
 
 ShadowSetupState GetCurrentShadowSetupState();
@@ -178,6 +180,8 @@ struct ShadowMapJobHeader
     bool buildHasSoftShadows = false;
     bool reversedDepth = false;
     bool noSoftShadows = false;
+    bool shadowCompareAlways = false;
+    bool doublesShadowBias = false;
     int32_t qualityShadows = 0;
     float qualityShadowDistance = 0.0f;
 

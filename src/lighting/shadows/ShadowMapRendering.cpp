@@ -170,6 +170,9 @@ int32_t ShadowDepthFormatForRenderer(int32_t renderer, int32_t headerFormat)
     }
 }
 
+// The depth bias of point and spot maps, doubled where the device asks for it.
+float LocalLightShadowBias(const ShadowMapJobHeader& header) { return header.doublesShadowBias ? 2.0f * header.shadowBias : header.shadowBias; }
+
 bool SoftNormalBias(const ShadowMapJobHeader& header)
 {
     return header.shadowType == kLightShadowsSoft && header.tierCascades && header.buildHasShadows && header.buildHasSoftShadows &&
@@ -237,12 +240,16 @@ void CopyPassContextToShadowJobs(ShadowMapJobHeaderScratch* const* scratches, in
 
 uint64_t MakeShadowCasterSortKey(const RenderNode& node, const ShadowCasterPart& part, const Matrix4x4f& lightViewProjection)
 {
-    // 63: two-sided; 62-40: the shader; 39-24: the batching key; 23-0: the depth of the node's
-    // centre in the light's clip space (0-16383) plus the sub-mesh times 65536.
+    // 63: two-sided; 62-40: the shader; 39-24: the batching key; 23-0: the node's own sort
+    // value, or else the depth of its centre in the light's clip space (0-16383) plus the
+    // sub-mesh times 65536.
     uint64_t key = IsTwoSidedCaster(node) ? (uint64_t(1) << 63) : 0u;
     const uint32_t shaderID = part.shader != nullptr ? uint32_t(part.shader->GetShaderInstanceID()) : 0u;
     key |= uint64_t(shaderID & 0x7FFFFFu) << 40;
     key |= uint64_t(uint16_t(node.batchKey)) << 24;
+    const int32_t own = node.GetOwnSortValue();
+    if (own >= 0)
+        return key | (uint32_t(own) & 0xFFFFFFu);
     const Vector3f& c = node.worldBounds.center;
     float clip[4] = {};
     const float in[4] = {c.x, c.y, c.z, 1.0f};
@@ -384,7 +391,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     desc.dimension = header.cube ? 4 : 2;
     if (textureFlags != 0)
         desc.flags = textureFlags;
-    if (header.renderTextureFormat == kRTFormatShadowMap && (header.tierCascades || header.shadowType == kLightShadowsSoft))
+    if (header.renderTextureFormat == kRTFormatShadowMap &&
+        (header.shadowCompareAlways || header.tierCascades || header.shadowType == kLightShadowsSoft))
         desc.shadowSamplingMode = 0;
     TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
     RenderTexture* map = pool.GetTempBuffer(desc);
@@ -413,7 +421,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         SetVector(device, "_LightPositionRange", Vector4f(position.x, position.y, position.z, header.range > 0.0f ? 1.0f / header.range : 0.0f));
         SetVector(device, "_LightProjectionParams", Vector4f(far / (near - far), near * far / (near - far), header.shadowBias, 0.97f));
         SetVector(device, "_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
-        SetVector(device, "tolva_LightShadowBias", Vector4f(header.shadowBias, 0.0f, 0.0f, 0.0f));
+        SetVector(device, "tolva_LightShadowBias", Vector4f(LocalLightShadowBias(header), 0.0f, 0.0f, 0.0f));
     }
     else
         SetVector(device, "_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
@@ -499,7 +507,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         device.SetProjectionMatrix(header.spotProjection);
         device.SetViewMatrix(header.spotView);
         BillboardCameraState::FromView(header.spotView, false).Apply(device, context);
-        SetVector(device, "tolva_LightShadowBias", Vector4f(header.reversedDepth ? -header.shadowBias : header.shadowBias, 0.0f, 0.0f, 0.0f));
+        const float bias = LocalLightShadowBias(header);
+        SetVector(device, "tolva_LightShadowBias", Vector4f(header.reversedDepth ? -bias : bias, 0.0f, 0.0f, 0.0f));
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMapPass, kShadowPassSpot);
         RunSplitJobs(header, scratches, 0, context, device);
         RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, kShadowPassSpot);

@@ -311,16 +311,16 @@ TEST_F(CameraSetupTest, SkyboxIsDrawnOnlyWithSkyboxClearsBetweenItsEvents)
 TEST_F(CameraSetupTest, StereoTargetKeywordsFollowTheRenderFlags)
 {
     GfxDevice& device = GetGfxDevice();
-    GetGraphicsCaps().singlePassStereoSupport = kSinglePassStereoInstancing;
+    GetGraphicsCaps().singlePassStereoSupport = kSinglePassStereoMultiview;
     struct Case
     {
         uint32_t renderFlags;
         int32_t mode;
         uint64_t passFlag;
     };
-    const Case cases[] = {{kRenderFlagSinglePassSideBySide, kSinglePassStereoInstancing, kPassFlagSinglePassStereo},
-                          {kRenderFlagSinglePassInstancing, kSinglePassStereoSideBySide, kPassFlagStereoInstancing},
-                          {kRenderFlagSinglePassMultiview, kSinglePassStereoInstancing, kPassFlagStereoMultiview}};
+    const Case cases[] = {{kRenderFlagSinglePassSideBySide, kSinglePassStereoMultiview, kPassFlagSinglePassStereo},
+                          {kRenderFlagSinglePassInstancing, kSinglePassStereoInstancing, kPassFlagStereoInstancing},
+                          {kRenderFlagSinglePassMultiview, kSinglePassStereoMultiview, kPassFlagStereoMultiview}};
     for (const Case& c : cases)
     {
         m_Context.userData = 0;

@@ -117,7 +117,7 @@ TEST(DeviceMatrixScopes, StereoParameterSavesOnlyInAStereoMode)
         device.GetBuiltinParamValues().vectors[5] = Vector4f(1, 2, 3, 4);
     }
     EXPECT_EQ(device.GetBuiltinParamValues().vectors[5].x, 1.0f) << "nothing restored without a stereo mode";
-    device.GetStereoImpl().SetSinglePassStereo(kSinglePassStereoSideBySide);
+    device.GetStereoImpl().SetSinglePassStereo(kSinglePassStereoInstancing);
     {
         ScopedStereoBuiltinParamsSave save(device);
         EXPECT_TRUE(save.IsSaved());

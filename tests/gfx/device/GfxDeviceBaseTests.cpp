@@ -449,12 +449,12 @@ TEST_F(GfxDeviceBaseTest, StereoMatricesPerEyeWithDerivedViewProjection)
     EXPECT_EQ(device.GetStereoViewport(kStereoscopicEyeRight), RectInt(1, 2, 3, 4));
 }
 
-TEST_F(GfxDeviceBaseTest, StereoEyesAreEnabledByTheMaskOnlyInMultiPassStereo)
+TEST_F(GfxDeviceBaseTest, StereoEyesAreEnabledByTheMaskOnlyInSideBySideStereo)
 {
     GfxDeviceRecording device;
     EXPECT_TRUE(device.IsStereoEyeEnabled(kStereoscopicEyeRight, kStereoActiveEyeLeft, false));
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
-    EXPECT_EQ(device.GetRenderState().singlePassStereo, kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
+    EXPECT_EQ(device.GetRenderState().singlePassStereo, kSinglePassStereoSideBySide);
     struct Case
     {
         int32_t eye, mask;

@@ -60,10 +60,10 @@ protected:
 using Calls = std::vector<std::string>;
 }
 
-TEST_F(SinglePassStereoStateTest, AnEyeViewportIsForwardedOnlyForTheActiveEyeInMultiPassMode)
+TEST_F(SinglePassStereoStateTest, AnEyeViewportIsForwardedOnlyForTheActiveEyeInSideBySideMode)
 {
     const RectInt r(1, 2, 30, 40);
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
     ASSERT_EQ(stereo.GetActiveEye(), 0);
     impl.calls.clear();
     // Eye 1 is not the active eye: stored, not forwarded.
@@ -85,8 +85,8 @@ TEST_F(SinglePassStereoStateTest, AnEyeViewportIsForwardedOnlyForTheActiveEyeInM
     EXPECT_EQ(impl.calls, Calls());
     EXPECT_EQ(RectText(stereo.GetStereoViewport(1)), "9,9,9,9");
 
-    // Outside multi-pass mode nothing is forwarded.
-    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
+    // Outside side-by-side mode nothing is forwarded.
+    device.SetSinglePassStereo(kSinglePassStereoInstancing);
     impl.calls.clear();
     stereo.SetEyeViewport(0, r, 0);
     EXPECT_EQ(impl.calls, Calls());
@@ -99,13 +99,13 @@ TEST_F(SinglePassStereoStateTest, ModeChangesForwardTheViewportThatNowApplies)
     stereo.SetEyeViewport(1, RectInt(320, 0, 320, 480), 0);
     impl.calls.clear();
 
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
     EXPECT_EQ(impl.calls, Calls({"viewport 0,0,320,480"}));
     EXPECT_EQ(stereo.GetActiveEye(), 0);
-    EXPECT_EQ(device.GetRenderState().singlePassStereo, kSinglePassStereoMultiPass);
+    EXPECT_EQ(device.GetRenderState().singlePassStereo, kSinglePassStereoSideBySide);
     // The same mode again is not passed on.
     impl.calls.clear();
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
     EXPECT_EQ(impl.calls, Calls());
 
     device.SetSinglePassStereo(kSinglePassStereoNone);
@@ -114,7 +114,7 @@ TEST_F(SinglePassStereoStateTest, ModeChangesForwardTheViewportThatNowApplies)
 
     // Single-pass modes start on eye 0 without forwarding; leaving them forwards nothing.
     impl.calls.clear();
-    device.SetSinglePassStereo(kSinglePassStereoInstancing);
+    device.SetSinglePassStereo(kSinglePassStereoMultiview);
     EXPECT_EQ(stereo.GetActiveEye(), 0);
     device.SetSinglePassStereo(kSinglePassStereoNone);
     EXPECT_EQ(stereo.GetActiveEye(), kStereoscopicEyeMono);
@@ -124,7 +124,7 @@ TEST_F(SinglePassStereoStateTest, ModeChangesForwardTheViewportThatNowApplies)
 TEST_F(SinglePassStereoStateTest, ScissorsAreStoredAndOnlyAnActiveEyesRectangleIsForwarded)
 {
     const RectInt rects[2] = {RectInt(1, 1, 10, 10), RectInt(2, 2, 20, 20)};
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
     device.SetSinglePassStereo(kSinglePassStereoNone);
     ASSERT_EQ(stereo.GetActiveEye(), kStereoscopicEyeMono);
     impl.calls.clear();
@@ -134,7 +134,7 @@ TEST_F(SinglePassStereoStateTest, ScissorsAreStoredAndOnlyAnActiveEyesRectangleI
     EXPECT_EQ(RectText(stereo.GetStereoScissorRect(0)), "1,1,10,10");
     EXPECT_EQ(RectText(stereo.GetStereoScissorRect(1)), "2,2,20,20");
 
-    device.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    device.SetSinglePassStereo(kSinglePassStereoSideBySide);
     stereo.SwitchStereoEye();
     impl.calls.clear();
     device.SetStereoScissorRect(rects[0], rects[1]);
@@ -157,7 +157,7 @@ TEST_F(SinglePassStereoStateTest, InitialisationWritesScaleOffsetsAndUploadsTheS
         GfxDeviceRecording fresh;
         ForwardRecordingStereoImpl own(c.paired);
         DefaultGfxDeviceImpl& state = fresh.GetStereoImpl();
-        fresh.SetSinglePassStereo(kSinglePassStereoMultiPass);
+        fresh.SetSinglePassStereo(kSinglePassStereoSideBySide);
         fresh.ClearCalls();
         state.Initialize(c.ownImpl ? &own : nullptr);
 

@@ -102,7 +102,7 @@ TEST_F(StereoBackEndHooksTest, DrawsAreForwardedByModeAndActiveEyeMask)
         int32_t endEye;
     };
     const Case cases[] = {
-        // Multi-pass: once per eye of the mask, the other eye after a switch.
+        // Side by side: once per eye of the mask, the other eye after a switch.
         {1, 0, 0, false, "", 0},
         {1, 1, 0, false, "draw0", 0},
         {1, 2, 0, false, "bind1 select1/1 draw0", 1},
@@ -113,7 +113,7 @@ TEST_F(StereoBackEndHooksTest, DrawsAreForwardedByModeAndActiveEyeMask)
         // A back end that reaches both eyes with one draw gets it once, only for both eyes.
         {1, 3, 0, true, "draw0", 0},
         {1, 2, 0, true, "bind1 select1/1 draw0", 1},
-        // Side by side: once with the single-pass flag (set below); the other modes once clear.
+        // Instancing: once with the single-pass flag (set below); the other modes once clear.
         {2, 0, 0, false, "draw1", 0},
         {2, 1, 0, false, "draw1", 0},
         {2, 2, 1, false, "draw1", 1},
@@ -146,7 +146,7 @@ TEST_F(StereoBackEndHooksTest, DrawsAreForwardedByModeAndActiveEyeMask)
             EXPECT_EQ(impl.lastDraw->rangeCount, 2);
         }
     }
-    // Side by side without an active pass forwards the flag clear.
+    // Instancing without an active pass forwards the flag clear.
     store.SetSinglePassActive(false);
     Prepare(2, 3, 0);
     store.DrawStereo(draw);
@@ -299,11 +299,11 @@ TEST(StereoBackEndHooks, TheSharedImplementationDropsEveryForward)
     // The hooks keep the store's own state with nothing behind them.
     GfxDeviceRecording device;
     DefaultGfxDeviceImpl& store = device.GetStereoImpl();
-    store.SetSinglePassStereo(kSinglePassStereoMultiPass);
+    store.SetSinglePassStereo(kSinglePassStereoSideBySide);
     device.SetStereoActiveEye(kStereoActiveEyeBoth);
     store.DrawStereo(StereoDrawArgs());
     EXPECT_EQ(store.GetActiveEye(), 1);
-    store.SetSinglePassStereo(kSinglePassStereoSideBySide);
+    store.SetSinglePassStereo(kSinglePassStereoInstancing);
     device.SetStereoActiveEye(kStereoActiveEyeRight);
     store.BeginSinglePassStereo();
     EXPECT_TRUE(store.IsSinglePassActive());

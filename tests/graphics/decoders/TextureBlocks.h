@@ -154,4 +154,23 @@ inline std::array<uint8_t, 16> AstcConstantBlock(uint16_t r, uint16_t g, uint16_
     }
     return block;
 }
+// A single-region BC6H block of mode code 3 (two 10-bit endpoints, stored as they are) with
+// 4-bit pixel indices in raster order; pixel 0's index keeps only its low 3 bits.
+inline std::array<uint8_t, 16> Bc6hDirectBlock(const std::array<int, 3>& first, const std::array<int, 3>& second,
+                                               const std::array<int, 16>& indices)
+{
+    std::array<uint8_t, 16> block{};
+    int position = 0;
+    auto put = [&](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i, ++position)
+            block[size_t(position >> 3)] |= uint8_t(((value >> i) & 1) << (position & 7));
+    };
+    put(3, 5);
+    for (const auto* endpoint : {&first, &second})
+        for (int channel : *endpoint)
+            put(uint32_t(channel), 10);
+    for (int i = 0; i < 16; ++i)
+        put(uint32_t(indices[size_t(i)]), i == 0 ? 3 : 4);
+    return block;
+}
 } // namespace texture_blocks

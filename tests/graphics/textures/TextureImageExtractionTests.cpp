@@ -7,6 +7,7 @@
 
 #include "../crunch/CrunchWriter.h"
 #include "../decoders/TextureBlocks.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "graphics/decoders/TextureDecompression.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageBlit.h"
@@ -72,6 +73,33 @@ TEST(TextureImageExtraction, CompressedLevelsDecodeWholeBlocksAndClip)
     std::vector<uint8_t> level1(8, 0xAB);
     CopyPaddedMipBlocks(source, level1.data(), 2, 2, 0);
     EXPECT_TRUE(std::equal(data.begin() + 8, data.begin() + 16, level1.begin())) << "a 2 x 2 destination takes level 1";
+}
+
+TEST(TextureImageExtraction, BC6HDecodesIntoHalvesWhereTheDeviceTakesThem)
+{
+    // A 2 x 2 BC6H texture (one block) whose pixels are 512 in 10 bits: half 0x3E0F.
+    const auto block = Bc6hDirectBlock({512, 512, 512}, {512, 512, 512}, {});
+    TextureImageSource source;
+    source.data = block.data();
+    source.imageStride = block.size();
+    source.width = source.height = 2;
+    source.format = kTexFormatBC6H;
+    source.imageCount = 1;
+    source.mipCount = 1;
+    std::vector<uint16_t> out(2 * 2 * 4, 0xEEEE);
+    const ImageReference destination(2, 2, 16, kTexFormatRGBAHalf, out.data());
+    ResetGraphicsCaps();
+    EXPECT_FALSE(ExtractTextureImage(source, destination, kBlitCopy, false, 0)) << "no half textures: no decoder";
+    EXPECT_EQ(std::vector<uint16_t>(out.size(), 0xEEEE), out);
+    GetGraphicsCaps().textureFormatSupported[kTexFormatRGBAHalf] = true;
+    ASSERT_TRUE(ExtractTextureImage(source, destination, kBlitCopy, false, 0));
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(i % 4 == 3 ? 0x3C00 : 0x3E0F, out[i]) << i;
+    // An 8-bit destination takes the decoded halves clamped to 1.
+    std::vector<uint8_t> bytes(2 * 2 * 4, 0);
+    ASSERT_TRUE(ExtractTextureImage(source, ImageReference(2, 2, 8, kTexFormatRGBA32, bytes.data()), kBlitCopy, false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.size(), 255), bytes);
+    ResetGraphicsCaps();
 }
 
 TEST(TextureImageExtraction, CrunchedSourcesAreDecrunchedForTheCall)

@@ -254,6 +254,34 @@ TEST_F(GIMetaPassMesa, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterials)
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
 }
 
+TEST_F(GIMetaPassMesa, TheRenderersAdditionalVertexStreamsAndPropertyBlockTakePart)
+{
+    Material* material = MakeMaterial(true, Vector4f(1, 0, 1, 1), Vector4f(0, 0, 0, 1));
+    MeshRenderer* renderer = dynamic_instanceID_cast<MeshRenderer>(PlaceQuad(*material));
+    ASSERT_NE(renderer, nullptr);
+    // The additional streams move the quad to the right half of the lightmap...
+    Mesh* streams = Keep(Mesh::CreateMesh());
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    streams->SetVertices(positions, 4);
+    const float uv[8] = {0.55f, 0, 1, 0, 1, 1, 0.55f, 1};
+    streams->SetUV(1, uv, 2, 4);
+    streams->AwakeAfterLoad(kDidLoadFromDisk);
+    renderer->SetAdditionalVertexStreams(streams->GetInstanceID());
+    // ...and the property block's colour wins over the material's.
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemTempAlloc);
+    block->SetVector(GetPropertyID("_Color"), Vector4f(0, 0, 1, 1));
+    block->ComputeHash();
+    renderer->SetPropertyBlock(block);
+    block->Release();
+    LogCapture log;
+    const std::vector<uint8_t> out = Albedo(renderer->GetInstanceID());
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    // The mirror of the plain quad's layout, in the block's colour.
+    const std::vector<uint8_t> expected = {0, 0, 127, 127, 0, 0, 255, 255, 0, 0, 127, 127, 0, 0, 255, 255};
+    EXPECT_EQ(out, expected);
+    renderer->SetPropertyBlock(nullptr);
+}
+
 TEST_F(GIMetaPassMesa, EmissionTakesOnlyMaterialsMarkedForRealtimeGI)
 {
     GIRenderItem item;
