@@ -226,6 +226,7 @@ struct ClassInfo
     ClassInfo* parent = nullptr;
     ClassInfo* (*parentResolver)() = nullptr;   // the base's class slot, read at finalisation
     ClassInfo* declaringClass = nullptr;
+    ClassInfo* (*declaringResolver)() = nullptr;   // the enclosing class's slot, read at finalisation
     std::string cppName;             // the C++ type's qualified name (iterator frames name their method by it)
     uint32_t flags = 0;
     int32_t instanceSize = 0;        // header included; for value types 16 + the value's size

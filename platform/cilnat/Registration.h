@@ -237,17 +237,11 @@ public:
         return *this;
     }
 
+    // The enclosing class is linked when the registry is finalised, so it may register later.
     template<class Outer>
     ClassBuilder& NestedIn()
     {
-        ClassInfo* outer = ClassSlot<Outer>();
-        if (outer != nullptr)
-        {
-            m_Class->declaringClass = outer;
-            outer->nestedTypes.push_back(m_Class);
-            m_Class->fullName = outer->fullName + "+" + m_Class->name;
-            m_Class->namespaze = "";
-        }
+        m_Class->declaringResolver = &ClassSlotValue<Outer>;
         return *this;
     }
 

@@ -342,11 +342,57 @@ void ResolveLateRecords(ClassInfo* klass)
                 const_cast<MethodInfo*>(accessor)->flags |= kMethodAttrSpecialName;
     }
 }
+// Nested classes are linked into their enclosing classes from the enclosing classes' slots,
+// each time the registry is finalised: an enclosing class may register after its nested
+// classes, or again. A nested class has no namespace of its own; its full name goes through
+// every enclosing class (Outer+Inner+Innermost), and so do the names of its arrays.
+void ResolveNesting(const std::vector<ClassInfo*>& classes)
+{
+    for (ClassInfo* klass : classes)
+        klass->nestedTypes.clear();
+    for (ClassInfo* klass : classes)
+    {
+        if (klass->declaringResolver == nullptr)
+            continue;
+        klass->declaringClass = klass->declaringResolver();
+        if (klass->declaringClass == nullptr)
+        {
+            klass->registrationErrors.push_back("its enclosing class is not registered");
+            continue;
+        }
+        klass->declaringClass->nestedTypes.push_back(klass);
+        klass->namespaze = "";
+    }
+    for (ClassInfo* klass : classes)
+    {
+        if (klass->declaringClass == nullptr)
+            continue;
+        std::string fullName = klass->name;
+        int depth = 0;
+        const ClassInfo* outer = klass->declaringClass;
+        for (; outer->declaringClass != nullptr && depth < 64; outer = outer->declaringClass, ++depth)
+            fullName = outer->name + "+" + fullName;
+        if (depth == 64)
+        {
+            klass->registrationErrors.push_back("its enclosing classes enclose each other");
+            continue;
+        }
+        fullName = (outer->namespaze.empty() ? outer->name : outer->namespaze + "." + outer->name) + "+" + fullName;
+        klass->fullName = fullName;
+        for (std::atomic<ClassInfo*>& slot : klass->arrayClasses)
+            if (ClassInfo* array = slot.load(std::memory_order_acquire))
+            {
+                array->namespaze = "";
+                array->fullName = fullName + array->name.substr(klass->name.size());
+            }
+    }
+}
 } // namespace
 
 bool FinalizeRegistry()
 {
     bool ok = true;
+    ResolveNesting(GetRegistry().classes);
     for (ClassInfo* klass : GetRegistry().classes)
     {
         ResolveLateRecords(klass);

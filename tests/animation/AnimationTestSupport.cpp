@@ -7,6 +7,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -29,7 +30,11 @@ void RecordControllerChange(Object* receiver, int, MessageData&)
 class AnimationEnvironment : public testing::Environment
 {
 public:
-    void TearDown() override { CleanupObjectModel(); }
+    void TearDown() override
+    {
+        RemovePhysicsModuleInterfaces();
+        CleanupObjectModel();
+    }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new AnimationEnvironment);
 } // namespace
@@ -105,6 +110,7 @@ void StartAnimationObjectModel()
         // Root motion moves rigid bodies.
         RegisterPhysicsClasses();
     });
+    InstallPhysicsModuleInterfaces();
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);
     InitializeObjectModelGraphics();

@@ -20,6 +20,7 @@
 #include "physics/meshcollider/MeshCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics/rigidbody/Rigidbody.h"
 
 namespace
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started)
     {
         InitializeObjectModel([] { RegisterPhysicsClasses(); });
+        InstallPhysicsModuleInterfaces();
         started = true;
     }
     if (size == 0)

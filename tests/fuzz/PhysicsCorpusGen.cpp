@@ -16,6 +16,7 @@
 #include "physics/meshcollider/MeshCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 1;
     InitializeObjectModel([] { RegisterPhysicsClasses(); });
+    InstallPhysicsModuleInterfaces();
     auto* manager = static_cast<PhysicsManager*>(
         Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemBaseObject, kCreateObjectDefault));
     manager->Reset();
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
                  body.SetInterpolation(1);
              });
     }
+    RemovePhysicsModuleInterfaces();
     CleanupObjectModel();
     return ok ? 0 : 1;
 }

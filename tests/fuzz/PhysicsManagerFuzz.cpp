@@ -12,6 +12,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics/settings/PhysicsManager.h"
 
 namespace
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started)
     {
         InitializeObjectModel([] { RegisterPhysicsClasses(); });
+        InstallPhysicsModuleInterfaces();
         started = true;
     }
     SetConsoleOutputHook(SilentPhysicsHook);

@@ -15,6 +15,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
@@ -95,6 +96,7 @@ inline void StartFuzzObjectModel()
     {
         if (!StartScriptFieldWorld(&RegisterFuzzClasses))
             std::abort();
+        InstallPhysicsModuleInterfaces();
         started = true;
     }
 }

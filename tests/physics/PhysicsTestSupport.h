@@ -1,6 +1,6 @@
 #pragma once
-// The object model with the 3D physics classes (whose class initialisation starts the kit),
-// and a PhysicsManager made as a new one is.
+// The object model with the 3D physics classes (whose class initialisation starts the kit)
+// and the physics module's interfaces, and a PhysicsManager made as a new one is.
 #include <gtest/gtest.h>
 
 #include "graphics/mesh/Mesh.h"
@@ -11,6 +11,7 @@
 #include "physics/PhysicsMessageRecorder.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/settings/PhysicsManager.h"
+#include "physics/setup/PhysicsModule.h"
 #include "player/time/TimeManager.h"
 
 namespace physicstest
@@ -32,10 +33,16 @@ public:
             TimeManager::RegisterClass();
             PhysicsMessageRecorder::RegisterWithHandlers();
         });
+        // The classes start the kit; the module interfaces come with the "Physics" module.
+        InstallPhysicsModuleInterfaces();
         PhysicsMessageRecorder::RegisterHandlers();
         GetMessageHandler().ResolveCallbacks();
     }
-    void TearDown() override { CleanupObjectModel(); }
+    void TearDown() override
+    {
+        RemovePhysicsModuleInterfaces();
+        CleanupObjectModel();
+    }
 };
 
 struct ManagerObject

@@ -17,6 +17,7 @@
 #include "objects/base/ObjectModel.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
@@ -57,6 +58,9 @@ void StartDataToolsEngine()
         for (const StaticModuleEntry& entry : GetStaticModuleList())
             if (entry.name != nullptr)
                 entry.registerModule(unused);
+        // Collision streams are cooked through the 3D physics module's interface, which the
+        // Physics module's initialise callback installs in the player.
+        InstallPhysicsModuleInterfaces();
     }
     // Materials key their saved properties by name ID in memory: without the table of names a
     // material read from a file keeps its properties under the one unnamed ID, and one written

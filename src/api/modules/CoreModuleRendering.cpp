@@ -52,8 +52,8 @@ void RegisterCoreRendering(ImageBuilder& image)
     ClassInfo* channelType =
         EnumWithValues<Mesh::InternalVertexChannelType>(image, "TolvaEngine", "InternalVertexChannelType", {{"Float", 0}, {"Color", 2}});
     image.Class<Mesh>("TolvaEngine", "Mesh", kSealed);
-    NestIn(channel, ClassSlot<Mesh>());
-    NestIn(channelType, ClassSlot<Mesh>());
+    NestIn<Mesh>(channel);
+    NestIn<Mesh>(channelType);
     image.Class<MeshFilter>("TolvaEngine", "MeshFilter", kSealed);
 
     // Renderers, sprites and sorting layers.

@@ -14,14 +14,13 @@ inline constexpr uint32_t kStaticClass =
 inline constexpr uint32_t kSealed = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed;
 inline constexpr uint32_t kLayoutClass = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSequentialLayout;
 
-// Declares inner (an enumeration) inside outer: its name then reads Outer/Name in signatures.
-inline void NestIn(cilnat::ClassInfo* inner, cilnat::ClassInfo* outer)
+// Declares inner (an enumeration) inside Outer: its name then reads Outer/Name in signatures.
+// The link is made when the registry is finalised, as for classes registered NestedIn.
+template<class Outer>
+void NestIn(cilnat::ClassInfo* inner)
 {
-    inner->declaringClass = outer;
     inner->flags = (inner->flags & ~0x7u) | cilnat::kTypeAttrNestedPublic;
-    outer->nestedTypes.push_back(inner);
-    inner->fullName = outer->fullName + "+" + inner->name;
-    inner->namespaze = "";
+    inner->declaringResolver = &cilnat::ClassSlotValue<Outer>;
 }
 
 template<class E>

@@ -64,8 +64,8 @@ void RegisterTolvaWebRequestModule(cilnat::ImageBuilder& image)
          {"NotImplemented", 37},
          {"NoInternetConnection", 38}});
     image.Class<TolvaWebRequest>("TolvaEngine.Networking", "TolvaWebRequest", kLayoutClass);
-    NestIn(method, ClassSlot<TolvaWebRequest>());
-    NestIn(error, ClassSlot<TolvaWebRequest>());
+    NestIn<TolvaWebRequest>(method);
+    NestIn<TolvaWebRequest>(error);
 
     image.Class<WebForm>("TolvaEngine", "WebForm", kSealed);
     image.Class<WebTranscoder>("TolvaEngine", "WebTranscoder", kTypeAttrNotPublic | kTypeAttrAbstract | kTypeAttrSealed);

@@ -28,11 +28,7 @@ void RegisterUIModule(cilnat::ImageBuilder& image)
     image.Class<UISystemProfilerApi>("TolvaEngine", "UISystemProfilerApi", staticClass & ~kTypeAttrPublic);
     // The sample kinds nest in the profiler class ("TolvaEngine.UISystemProfilerApi/SampleType").
     ClassInfo* sampleType = image.Enum<UISystemProfilerApi::SampleType>("TolvaEngine", "SampleType");
-    ClassInfo* profiler = ClassSlot<UISystemProfilerApi>();
-    sampleType->declaringClass = profiler;
-    profiler->nestedTypes.push_back(sampleType);
-    sampleType->fullName = profiler->fullName + "+" + sampleType->name;
-    sampleType->namespaze = "";
+    sampleType->declaringResolver = &ClassSlotValue<UISystemProfilerApi>;
     AddEnumValue(sampleType, "Layout", 0);
     AddEnumValue(sampleType, "Render", 1);
     image.Class<RectTransformUtility>("TolvaEngine", "RectTransformUtility", sealed);

@@ -186,7 +186,7 @@ Ref<Rigidbody2D> Physics2D::GetRigidbodyFromInstanceID(int32_t instanceID)
 // The private members pass copies of their struct arguments by address.
 RaycastHit2D Physics2D::Raycast_Internal(ContactFilter2D contactFilter, Vector2 origin, Vector2 direction, float distance)
 {
-    static constinit api::InternalCall<void(Vector2*, Vector2*, float, ContactFilter2D*, RaycastHit2D*)> call(
+    static constinit api::InternalCall<int32_t(Vector2*, Vector2*, float, ContactFilter2D*, RaycastHit2D*)> call(
         "TolvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(TolvaEngine.Vector2&,TolvaEngine.Vector2&,System.Single,"
         "TolvaEngine.ContactFilter2D&,TolvaEngine.RaycastHit2D&)");
     return api::ResultThroughLocal<RaycastHit2D>(call, &origin, &direction, distance, &contactFilter);

@@ -69,14 +69,6 @@ int32_t DuckSetParameter(AudioEffectInstance* state, int32_t index, float value)
     return 0;
 }
 
-int32_t DuckGetParameter(AudioEffectInstance* state, int32_t index, float* value, char*)
-{
-    DuckVolumeState* duck = static_cast<DuckVolumeState*>(state->effectData);
-    if (duck != nullptr && value != nullptr && index >= 0 && index < kDuckParameterCount)
-        *value = duck->parameters[index].load(std::memory_order_relaxed);
-    return 0;
-}
-
 int32_t DuckGetMeters(AudioEffectInstance* state, const char*, float* buffer, int32_t numSamples)
 {
     DuckVolumeState* duck = static_cast<DuckVolumeState*>(state->effectData);
@@ -152,7 +144,6 @@ AudioEffectDefinition MakeDuckDefinition()
     definition.create = &DuckVolumeCreate;
     definition.release = &DuckVolumeRelease;
     definition.setFloatParameter = &DuckSetParameter;
-    definition.getFloatParameter = &DuckGetParameter;
     definition.getFloatBuffer = &DuckGetMeters;
     definition.parameters = gDuckParameters;
     return definition;

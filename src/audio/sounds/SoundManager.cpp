@@ -65,8 +65,7 @@ sound::Result SoundManager::CreateFMODSound(SoundHandle::Instance** out, const c
     if (out == nullptr)
         return sound::kErrInvalidParam;
     sound::CreateSoundExInfo own{};
-    const bool ownRecord = info == nullptr;
-    if (ownRecord)
+    if (info == nullptr)
     {
         own.cbsize = sizeof(own);
         own.length = length;
@@ -81,7 +80,9 @@ sound::Result SoundManager::CreateFMODSound(SoundHandle::Instance** out, const c
     info->userdata = &instance->m_UserData;
     sound::Sound* created = nullptr;
     sound::Result result = m_System->createSound(nameOrData, mode, info, &created);
-    if (result == sound::kErrFormat && ownRecord)
+    // An unsupported format is tried once more: the engine's own record without its suggested
+    // type, a caller's record as it was given.
+    if (result == sound::kErrFormat)
     {
         own.suggestedsoundtype = sound::kSoundTypeUnknown;
         result = m_System->createSound(nameOrData, mode, info, &created);

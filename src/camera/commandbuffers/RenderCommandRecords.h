@@ -101,16 +101,6 @@ struct RenderTargetIdentifier
     int32_t instanceID = 0;
 };
 
-// What the plug-in custom blit callback receives (event 6).
-struct PluginCustomBlitParams
-{
-    uint32_t sourceTextureID = 0;
-    RenderSurfaceBase* destination = nullptr;
-    uint32_t command = 0;
-    uint32_t argument1 = 0;
-    uint32_t argument2 = 0;
-};
-
 namespace RenderCommand
 {
 struct DrawRenderer

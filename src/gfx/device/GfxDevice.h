@@ -211,6 +211,17 @@ struct GfxTextureUpdateParams
     uint32_t height = 0;
     uint32_t bpp = 0;
 };
+// What a plug-in custom blit receives with event 6 (InvokePluginCallbackFixed). The destination
+// is the colour surface the engine holds; the device hands the callback the surface its own
+// thread draws into.
+struct PluginCustomBlitParams
+{
+    uint32_t sourceTextureID = 0;
+    RenderSurfaceBase* destination = nullptr;
+    uint32_t command = 0;
+    uint32_t argument1 = 0;
+    uint32_t argument2 = 0;
+};
 inline constexpr int32_t kGfxPluginTextureUpdateStart = 7;
 inline constexpr int32_t kGfxPluginTextureUpdateEnd = 8;
 typedef void (*GeometryJobsScheduledCallback)(const JobWaitHandle& fence, void* userData);
@@ -543,7 +554,8 @@ public:
     virtual void* GetNativeBufferPointer(GfxBuffer*) { return nullptr; }
     virtual RenderSurfaceBase* ResolveRenderSurface(RenderSurfaceBase* surface) { return surface; }
     virtual void InvokePluginCallback(GfxPluginCallback callback, int32_t eventID, void* data);
-    // The data is a 32-byte parameter record (the threaded client sends a copy of it).
+    // The data is a PluginCustomBlitParams, 32 bytes (the threaded client sends a copy of it,
+    // its destination made the real surface).
     virtual void InvokePluginCallbackFixed(GfxPluginCallback callback, void* data)
     {
         InvokePluginCallback(callback, 6, data);

@@ -67,6 +67,18 @@ inline void ToRealSurfaces(RenderPassSetup& pass)
         attachment.surface = RealSurfaceOf(attachment.surface);
 }
 
+// An async data record of the client: a copy of the caller's 32-byte data description, the
+// data's address, the description's word at byte 24 and a value (0: the device's preparation
+// takes none). A new record reads 1 and 2 in the description's words 4 and 6.
+struct ClientAsyncDataRecord
+{
+    uint32_t description[8];
+    const void* data;
+    uint32_t descriptionWord24;
+    uint32_t value;
+};
+static_assert(sizeof(ClientAsyncDataRecord) == 48, "the client's async data record is 48 bytes");
+
 // A GPU skinning pose buffer: its bone count and the real buffer.
 class ThreadedGPUSkinPoseBuffer final : public GPUSkinPoseBuffer
 {

@@ -5,10 +5,12 @@
 // Handles inside them are the addresses of the client's objects.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "gfx/batching/MeshChannelLayout.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/threaded/ClientResourceHandles.h"
 
 // A bool item: a 4-byte slot whose first byte is 0 or 1 (the other three mean nothing).
 struct GfxCmdBool
@@ -357,6 +359,17 @@ struct alignas(8) GfxCmdPluginRecord
 };
 static_assert(sizeof(GfxCmdPluginRecord) == 32, "the plug-in parameter record is 32 bytes");
 static_assert(sizeof(GfxTextureUpdateParams) <= sizeof(GfxCmdPluginRecord), "texture updates fit the record");
+static_assert(sizeof(PluginCustomBlitParams) <= sizeof(GfxCmdPluginRecord), "custom blits fit the record");
+
+// A custom blit's record names the client's surface record as its destination; the callback
+// gets the real surface that record holds.
+inline void WithRealBlitDestination(GfxCmdPluginRecord& record)
+{
+    PluginCustomBlitParams params;
+    std::memcpy(&params, record.bytes, sizeof(params));
+    params.destination = RealSurfaceOf(params.destination);
+    std::memcpy(record.bytes, &params, sizeof(params));
+}
 
 // ForwardToVRDevice: its two values.
 struct GfxCmdVRDeviceValues

@@ -134,6 +134,11 @@ public:
     void SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
                             int32_t instanceArraySize) override;
     void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count) override;
+    // Async data records are the client's own (ClientAsyncDataRecord); nothing is recorded.
+    // PrepareAsyncData fills the record *outPointer holds from the data description.
+    void* CreateAsyncDataRecord() override;
+    void PrepareAsyncData(void** outPointer, void* data) override;
+    void ReleaseAsyncData(void** pointer) override;
     void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                          const uint32_t* sizes, int32_t count) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;

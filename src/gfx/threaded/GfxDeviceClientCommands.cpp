@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -493,6 +494,37 @@ void GfxDeviceClient::AllocateConstantBufferUpdateData(void** outBlocks, const u
         outBlocks[i] = MemoryAllocate(sizes[i], 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
+void* GfxDeviceClient::CreateAsyncDataRecord()
+{
+    auto* record = static_cast<ClientAsyncDataRecord*>(TOLVA_MALLOC(kMemGfxDevice, sizeof(ClientAsyncDataRecord)));
+    std::memset(record, 0, sizeof(*record));
+    record->description[4] = 1;
+    record->description[6] = 2;
+    return record;
+}
+
+void GfxDeviceClient::PrepareAsyncData(void** outPointer, void* data)
+{
+    if (outPointer == nullptr || *outPointer == nullptr || data == nullptr)
+    {
+        ErrorString("PrepareAsyncData needs a record made by CreateAsyncDataRecord and a data description.");
+        return;
+    }
+    auto* record = static_cast<ClientAsyncDataRecord*>(*outPointer);
+    std::memcpy(record->description, data, sizeof(record->description));
+    record->data = data;
+    record->descriptionWord24 = record->description[6];
+    record->value = 0;
+}
+
+void GfxDeviceClient::ReleaseAsyncData(void** pointer)
+{
+    if (pointer == nullptr || *pointer == nullptr)
+        return;
+    TOLVA_FREE(kMemGfxDevice, *pointer);
+    *pointer = nullptr;
+}
+
 void GfxDeviceClient::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                                       const uint32_t* sizes, int32_t count)
 {
@@ -807,11 +839,15 @@ GfxCmdPluginRecord CopyPluginRecord(const void* data)
 }
 }
 
+// The custom blit's destination is the client's surface record; the worker, which runs the
+// callback, makes it the real surface (made by then), as a direct call does at once.
 void GfxDeviceClient::InvokePluginCallbackFixed(GfxPluginCallback callback, void* data)
 {
-    if (!IsGateOpen(kGfxCmdInvokePluginCallbackFixed))
-        return m_RealDevice->InvokePluginCallbackFixed(callback, data);
-    RecordCommand(kGfxCmdInvokePluginCallbackFixed, reinterpret_cast<const void*>(callback), CopyPluginRecord(data));
+    if (IsGateOpen(kGfxCmdInvokePluginCallbackFixed))
+        return RecordCommand(kGfxCmdInvokePluginCallbackFixed, reinterpret_cast<const void*>(callback), CopyPluginRecord(data));
+    GfxCmdPluginRecord record = CopyPluginRecord(data);
+    WithRealBlitDestination(record);
+    m_RealDevice->InvokePluginCallbackFixed(callback, data != nullptr ? record.bytes : nullptr);
 }
 
 void GfxDeviceClient::UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data)

@@ -1116,6 +1116,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         {
             const auto callback = reinterpret_cast<GfxPluginCallback>(const_cast<void*>(reader.Read<const void*>()));
             GfxCmdPluginRecord record = reader.Read<GfxCmdPluginRecord>();
+            WithRealBlitDestination(record);
             real.InvokePluginCallbackFixed(callback, record.bytes);
             break;
         }

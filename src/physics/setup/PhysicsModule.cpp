@@ -6,6 +6,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "core/meshcollision/PhysicsMeshServices.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -63,6 +64,8 @@ PhysicsRaycastHit ToModuleHit(const RaycastHit& hit)
     return PhysicsRaycastHit{hit.point, hit.normal, hit.faceID, hit.distance, hit.barycentric, hit.collider};
 }
 
+void NoPhysicsModuleWork() {}
+
 struct VisitorAdapter : IColliderVisitor
 {
     explicit VisitorAdapter(IPhysicsColliderVisitor& target) : visitor(target) {}
@@ -100,6 +103,11 @@ void RemovePhysicsModuleInterfaces()
     delete g_Raycast;
     g_Module = nullptr;
     g_Raycast = nullptr;
+}
+
+void RegisterPhysicsModule(ModuleCallbacks& callbacks)
+{
+    RegisterModuleCallbacks(callbacks, &NoPhysicsModuleWork, &InstallPhysicsModuleInterfaces, &RemovePhysicsModuleInterfaces);
 }
 
 // ---- IPhysics -------------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #pragma once
 // The two module interfaces through which other subsystems reach the 3D physics:
-// PhysicsModule (IPhysics) and PhysXRaycast (IRaycast). Both have no state; the start-up
-// installs them and the shutdown removes them.
+// PhysicsModule (IPhysics) and PhysXRaycast (IRaycast). Both have no state; the "Physics"
+// module's initialise callback installs them (with the mesh services) and its cleanup
+// callback removes them.
 #include "objects/modules/ModuleInterfaces.h"
+
+struct ModuleCallbacks;
 
 class PhysicsModule : public IPhysics
 {
@@ -58,3 +61,5 @@ void* CreateKitMeshFromCookedData(bool convex, const void* buffer, size_t size);
 
 void InstallPhysicsModuleInterfaces();
 void RemovePhysicsModuleInterfaces();
+// The "Physics" row of the static module list.
+void RegisterPhysicsModule(ModuleCallbacks& callbacks);

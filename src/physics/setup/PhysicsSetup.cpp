@@ -10,7 +10,6 @@
 #include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/KitAdapters.h"
-#include "physics/setup/PhysicsModule.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConversions.h"
 
@@ -146,7 +145,6 @@ void InitializePhysicsModule()
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
 
-    InstallPhysicsModuleInterfaces();
     g_Foundation = physics3d::Foundation::create(physics3d::kKitVersion, g_Allocator, g_ErrorStream);
     if (g_Foundation == nullptr)
     {
@@ -172,7 +170,6 @@ void CleanupPhysicsModule()
 {
     RemovePhysicsPlayerLoopSteps();
     UnregisterPhysicsTransformSystems();
-    RemovePhysicsModuleInterfaces();
     ReleaseMeshCooking();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))

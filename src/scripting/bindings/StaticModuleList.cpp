@@ -7,6 +7,7 @@
 #include "imgui/dispatch/IMGUIModule.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "online/web/WebRequestModule.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "player/platform/ShellGameCenter.h"
 #include "text/module/TextRenderingModule.h"
@@ -24,7 +25,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"Animation", &RegisterAnimationModule},
     {"Audio", &RegisterAudioModule},
     {"CloudWebServices", &RegisterModuleWithoutWork},
-    {"Physics", &RegisterModuleWithoutWork},
+    {"Physics", &RegisterPhysicsModule},
     {"Physics2D", &RegisterPhysics2DModule},
     {"SpriteMask", &RegisterModuleWithoutWork},
     {"TextRendering", &TextRendering::RegisterTextRenderingModule},

@@ -19,6 +19,7 @@
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -203,6 +204,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
+        // What the "Physics" module's initialise callback installs after the classes started.
+        InstallPhysicsModuleInterfaces();
         std::vector<core::string> assemblies = {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                                 "TolvaEngine.PhysicsModule.dll",
                                                 "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
@@ -225,6 +228,7 @@ public:
         ShutdownScriptingRuntime();
         std::error_code ignored;
         std::filesystem::remove_all(gDataDir, ignored);
+        RemovePhysicsModuleInterfaces();
         CleanupObjectModel();
     }
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "api/bindings/InternalCall.h"
 #include "api/math/Ray.h"
 #include "api/physics2d/Physics2D.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -81,6 +82,27 @@ TEST_F(Physics2DQueryEngineTest, RayCastsAndOverlapsAnswerWithManagedColliders)
     // A miss leaves the record empty.
     hit = TolvaEngine::Physics2D::Raycast(Vector2(0.0f, 5.0f), Vector2(1.0f, 0.0f), 20.0f);
     EXPECT_EQ(hit.get_collider().Get(), nullptr);
+
+    // The one-hit native answers 1 for a hit and 0 for a miss, and a miss leaves the record's
+    // collider as it was.
+    static constinit api::InternalCall<int32_t(Vector2*, Vector2*, float, TolvaEngine::ContactFilter2D*, TolvaEngine::RaycastHit2D*)>
+        rayIntoOne("TolvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast");
+    struct OneRay
+    {
+        float originY;
+        int32_t answer;
+        TolvaEngine::Collider2D* collider;
+    };
+    for (const OneRay& row : {OneRay{0.0f, 1, nearManaged.Get()}, OneRay{5.0f, 0, farManaged.Get()}})
+    {
+        Vector2 origin(0.0f, row.originY);
+        Vector2 direction(1.0f, 0.0f);
+        TolvaEngine::ContactFilter2D anyFilter;
+        TolvaEngine::RaycastHit2D into;
+        into.m_Collider = farManaged;
+        EXPECT_EQ(rayIntoOne(&origin, &direction, 20.0f, &anyFilter, &into), row.answer) << row.originY;
+        EXPECT_EQ(into.get_collider().Get(), row.collider) << row.originY;
+    }
 
     // Into the script's array: every hit in order, up to its length; an empty array answers 0.
     TolvaEngine::ContactFilter2D filter;

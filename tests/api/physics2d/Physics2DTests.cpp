@@ -42,12 +42,13 @@ bool NativeQueriesHitTriggers()
 {
     return gQueriesHitTriggers;
 }
-void NativeRaycast(Vector2* origin, Vector2* direction, float distance, ContactFilter2D* filter, RaycastHit2D* hit)
+int32_t NativeRaycast(Vector2* origin, Vector2* direction, float distance, ContactFilter2D* filter, RaycastHit2D* hit)
 {
     RaycastHit2D cleared;
     Record(Format("Raycast (%g, %g) (%g, %g) %g %s %s", double(origin->x), double(origin->y), double(direction->x), double(direction->y),
                   double(distance), Of(filter).c_str(), std::memcmp(hit, &cleared, sizeof(cleared)) == 0 ? "cleared" : "dirty"));
     hit->m_Distance = 2.5f;
+    return 1;
 }
 int32_t NativeRaycastNonAlloc(Vector2*, Vector2*, float distance, ContactFilter2D* filter, cilnat::Array<RaycastHit2D>* results)
 {

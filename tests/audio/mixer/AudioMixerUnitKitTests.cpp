@@ -2,6 +2,7 @@
 // meters it; Duck Volume keeps its own state and parameters; a send fills a receive's buffer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,12 +106,24 @@ TEST_F(MixerUnitKit, AFaderUnitRampsAndMetersTheSignal)
 
 TEST_F(MixerUnitKit, DuckVolumeKeepsItsOwnStateAndASendFeedsAReceive)
 {
-    sound::DSP* duck = Make(GetMixerUnitDefinition(kUnitDuckVolume), nullptr);
-    ASSERT_NE(duck, nullptr);
-    EXPECT_EQ(duck->setParameter(kDuckMakeUpGain, 6.0f), sound::kOK);
-    float value = 0.0f;
-    EXPECT_EQ(duck->getParameter(kDuckMakeUpGain, &value, nullptr, 0), sound::kOK);
-    EXPECT_EQ(value, 6.0f);
+    // Duck Volume's callbacks: create, release, process, set float parameter and get float
+    // buffer; its parameters are set, never read back through the unit.
+    const AudioEffectDefinition& definition = GetMixerUnitDefinition(kUnitDuckVolume).GetDefinition();
+    EXPECT_NE(definition.create, nullptr);
+    EXPECT_NE(definition.release, nullptr);
+    EXPECT_NE(definition.process, nullptr);
+    EXPECT_NE(definition.setFloatParameter, nullptr);
+    EXPECT_NE(definition.getFloatBuffer, nullptr);
+    EXPECT_EQ(definition.getFloatParameter, nullptr);
+    {
+        // A set make-up gain reaches the unit's own state: a quiet signal with a silent side
+        // chain leaves the unit raised by that gain once its fade-in is over.
+        sound::DSP* duck = Make(GetMixerUnitDefinition(kUnitDuckVolume), nullptr);
+        ASSERT_NE(duck, nullptr);
+        EXPECT_EQ(duck->setParameter(kDuckMakeUpGain, 6.0f), sound::kOK);
+        const std::vector<float> ducked = Mix({duck}, 0.01f);
+        EXPECT_NEAR(ducked[2 * 200], 0.01f * std::pow(10.0f, 6.0f / 20.0f), 1e-5f);
+    }
 
     std::vector<float> side(size_t(kBlock) * 2, 0.0f);
     SendUnitData send;

@@ -3,6 +3,10 @@
 // disposal and release, unloading a clip, leaving play mode, and the play and open failures'
 // messages.
 #include "audio/sounds/SoundTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "core/callbacks/GlobalCallbacks.h"
 #include "sound/Sound.h"
 #include "support/LogCapture.h"
@@ -21,6 +25,36 @@ struct FewVoices : RunningSounds
 {
     FewVoices() : RunningSounds(1) {}
 };
+
+// A caller's file callbacks over bytes no decoder takes: each open is counted.
+int gUndecodableOpens = 0;
+const char kUndecodable[] = "these bytes are no sound file of any kind at all, not even a raw one";
+sound::Result OpenUndecodable(const char*, int, unsigned int* fileSize, void** handle, void**)
+{
+    ++gUndecodableOpens;
+    *fileSize = sizeof(kUndecodable);
+    *handle = new unsigned int(0);
+    return sound::kOK;
+}
+sound::Result CloseUndecodable(void* handle, void*)
+{
+    delete static_cast<unsigned int*>(handle);
+    return sound::kOK;
+}
+sound::Result ReadUndecodable(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
+{
+    unsigned int& position = *static_cast<unsigned int*>(handle);
+    const unsigned int count = std::min<unsigned int>(sizeBytes, sizeof(kUndecodable) - std::min<unsigned int>(position, sizeof(kUndecodable)));
+    std::memcpy(buffer, kUndecodable + position, count);
+    position += count;
+    *bytesRead = count;
+    return count < sizeBytes ? sound::kErrFileEOF : sound::kOK;
+}
+sound::Result SeekUndecodable(void* handle, unsigned int position, void*)
+{
+    *static_cast<unsigned int*>(handle) = position;
+    return sound::kOK;
+}
 } // namespace
 
 TEST_F(SoundsFixture, OneResourceAndModeShareAnInstanceAndAnotherModeGetsItsOwn)
@@ -251,4 +285,19 @@ TEST_F(SoundsFixture, AFailedOpenLogsTheResourceAndTheKitsText)
     EXPECT_EQ(made->GetLoadState(), SoundHandle::kLoadStateLoaded);
     ASSERT_NE(info.userdata, nullptr);  // the caller's record points at the instance
     EXPECT_EQ(static_cast<const SoundUserDataGeneric*>(info.userdata)->object, made.GetInstance());
+
+    // An unsupported format is tried once more with the caller's record too, then reported.
+    sound::CreateSoundExInfo files{};
+    files.cbsize = sizeof(files);
+    files.useropen = &OpenUndecodable;
+    files.userclose = &CloseUndecodable;
+    files.userread = &ReadUndecodable;
+    files.userseek = &SeekUndecodable;
+    gUndecodableOpens = 0;
+    SoundHandle undecodable;
+    EXPECT_EQ(sounds->CreateSoundInternal("undecodable.wav", kSampleMode, &files, undecodable, 0, nullptr), sound::kErrFormat);
+    EXPECT_EQ(gUndecodableOpens, 2);
+    EXPECT_FALSE(undecodable.IsValid());
+    EXPECT_EQ(capture.Count("Error: Cannot create FMOD::Sound instance for resource undecodable.wav, (Unsupported file or audio format.)"), 1u)
+        << capture.Text();
 }

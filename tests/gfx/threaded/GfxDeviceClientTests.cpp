@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +206,45 @@ TEST(GfxDeviceClientTest, GettersAnswerFromTheClientsMirrors)
     device.SubmitAndDrain();
     MemoryFree(color, kMemGfxThread);
     MemoryFree(depth, kMemGfxThread);
+}
+
+// Async data records are the client's own, on either route: made with words 4 and 6 at 1 and
+// 2, filled from the caller's description and freed, with nothing sent to the worker or the
+// real device; a preparation without a record is refused.
+TEST(GfxDeviceClientTest, AsyncDataRecordsAreTheClientsOwn)
+{
+    for (bool threaded : {true, false})
+    {
+        ClientOverRecording device(threaded);
+        GfxDeviceClient& client = *device.client;
+        void* record = client.CreateAsyncDataRecord();
+        ASSERT_NE(record, nullptr);
+        const auto* fields = static_cast<const ClientAsyncDataRecord*>(record);
+        const uint32_t fresh[8] = {0, 0, 0, 0, 1, 0, 2, 0};
+        EXPECT_EQ(std::memcmp(fields->description, fresh, sizeof(fresh)), 0) << threaded;
+        EXPECT_EQ(fields->data, nullptr);
+
+        uint32_t description[8] = {10, 11, 12, 13, 14, 15, 16, 17};
+        client.PrepareAsyncData(&record, description);
+        EXPECT_EQ(std::memcmp(fields->description, description, sizeof(description)), 0) << threaded;
+        EXPECT_EQ(fields->data, description);
+        EXPECT_EQ(fields->descriptionWord24, 16u);
+        EXPECT_EQ(fields->value, 0u);
+        {
+            LogCapture capture;
+            void* none = nullptr;
+            client.PrepareAsyncData(&none, description);
+            EXPECT_EQ(none, nullptr);
+            EXPECT_EQ(capture.Count("PrepareAsyncData needs a record made by CreateAsyncDataRecord and a data description."), 1u);
+        }
+        client.ReleaseAsyncData(&record);
+        EXPECT_EQ(record, nullptr);
+        if (threaded)
+        {
+            EXPECT_TRUE(device.SubmitAndDrain().empty());
+        }
+        EXPECT_EQ(device.real->GetCalls().size(), 0u) << threaded;
+    }
 }
 
 TEST(GfxDeviceClientTest, MismatchedColourAndDepthSizesAreReportedAndStillSet)

@@ -116,6 +116,27 @@ void CallWithReusedRecord(Call call, std::vector<std::vector<uint8_t>>& items)
     params.textureID = 0;
 }
 
+// A custom blit into a render texture's colour surface: the engine holds the client's record,
+// the callback must get the real surface it stands for.
+RenderSurfaceBase gRealBlitDestination;
+ClientRenderSurface MakeBlitDestinationRecord()
+{
+    ClientRenderSurface record;
+    record.realSurface = &gRealBlitDestination;
+    return record;
+}
+ClientRenderSurface gBlitDestination = MakeBlitDestinationRecord();
+void BlitCallback(int32_t eventID, void* data)
+{
+    const auto* params = static_cast<const PluginCustomBlitParams*>(data);
+    const char* destination = params->destination == &gRealBlitDestination ? "real"
+                              : params->destination == &gBlitDestination   ? "client record"
+                                                                           : "other";
+    gPluginCalls.push_back(std::to_string(eventID) + ":" + std::to_string(params->sourceTextureID) + " " + destination + " " +
+                           std::to_string(params->command) + "/" + std::to_string(params->argument1) + "/" +
+                           std::to_string(params->argument2));
+}
+
 // The pose buffer of the skinning case, made on the client (a proxy when threaded).
 GfxBuffer* gPoseBuffer = nullptr;
 TestBlock* gBlock = nullptr;
@@ -185,10 +206,20 @@ const std::vector<Case>& Cases()
          }},
         {"InvokePluginCallbackFixed", kGfxCmdInvokePluginCallbackFixed, true,
          [](GfxDeviceClient& client, Observers&, std::vector<std::vector<uint8_t>>& items) {
-             CallWithReusedRecord([&client](void* data) { client.InvokePluginCallbackFixed(&PluginCallback, data); },
-                                  items);
+             // The command carries the caller's record as it was; the callback sees it with
+             // the real destination, after the caller reused its record.
+             gPluginCalls.clear();
+             PluginCustomBlitParams params;
+             params.sourceTextureID = 12;
+             params.destination = &gBlitDestination;
+             params.command = 3;
+             params.argument1 = 4;
+             params.argument2 = 5;
+             client.InvokePluginCallbackFixed(&BlitCallback, &params);
+             items = {BytesOf(reinterpret_cast<const void*>(&BlitCallback)), BytesOf(&params, sizeof(params))};
+             params = PluginCustomBlitParams();
          },
-         [](GfxDeviceRecording&, Observers&) { EXPECT_EQ(gPluginCalls, std::vector<std::string>{"6:5/41"}); }},
+         [](GfxDeviceRecording&, Observers&) { EXPECT_EQ(gPluginCalls, std::vector<std::string>{"6:12 real 3/4/5"}); }},
         {"UpdateTextureFromPlugin", kGfxCmdUpdateTextureFromPlugin, true,
          [](GfxDeviceClient& client, Observers&, std::vector<std::vector<uint8_t>>& items) {
              CallWithReusedRecord([&client](void* data) { client.UpdateTextureFromPlugin(&PluginCallback, data); },

@@ -79,11 +79,26 @@ public:
     Sprig() {}
     CIL_FIELD(public, cilnat::Ref<Twig>, graft);
 };
+// Nested classes registered before the classes enclosing them: Burl in Knot in Twig.
+class Knot : public System::Object
+{
+    CIL_CLASS(Knot, System::Object)
+public:
+    Knot() {}
+};
+class Burl : public System::Object
+{
+    CIL_CLASS(Burl, System::Object)
+public:
+    Burl() {}
+};
 // A start-up hook that registers its images every time it runs, as a program's own list does.
 void RegisterChainFromItsFarEnd()
 {
     {
         cilnat::ImageBuilder image("Scions.dll");
+        image.Class<Burl>("Order", "Burl", cilnat::kTypeAttrNestedPublic).NestedIn<Knot>();
+        image.Class<Knot>("Order", "Knot", cilnat::kTypeAttrNestedPublic).NestedIn<Twig>();
         image.Class<Sprig>("Order", "Sprig");
         image.Class<Twig>("Order", "Twig");
     }
@@ -248,6 +263,29 @@ TEST(CilnatStartup, ClassesRegisteredBeforeTheirBasesGetTheBasesRecords)
     // Field types are the registered records too.
     ASSERT_EQ(Sprig::StaticClass()->fields.size(), 1u);
     EXPECT_EQ(Sprig::StaticClass()->fields[0]->type->klass, Twig::StaticClass());
+
+    // Nested classes are reached through the classes enclosing them, and named by them.
+    struct Nesting
+    {
+        RuntimeClass* klass;
+        RuntimeClass* outer;
+        const char* name;
+        const char* fullName;
+    };
+    const Nesting nestings[] = {
+        {Knot::StaticClass(), Twig::StaticClass(), "Knot", "Order.Twig+Knot"},
+        {Burl::StaticClass(), Knot::StaticClass(), "Burl", "Order.Twig+Knot+Burl"},
+    };
+    for (const Nesting& n : nestings)
+    {
+        EXPECT_EQ(RuntimeApiClassGetDeclaringClass(n.klass), n.outer) << n.name;
+        void* iter = nullptr;
+        EXPECT_EQ(RuntimeApiClassGetNestedTypes(n.outer, &iter), n.klass) << n.name;
+        EXPECT_EQ(RuntimeApiClassGetNestedTypes(n.outer, &iter), nullptr) << n.name;
+        EXPECT_EQ(n.klass->fullName, n.fullName);
+        EXPECT_EQ(n.klass->namespaze, "") << n.name;
+        EXPECT_EQ(cilnat::FindClass(cilnat::FindImage("Scions.dll"), "Order", n.name), nullptr) << n.name;
+    }
 }
 
 TEST(CilnatStartup, FingerprintFollowsTheFieldLayout)

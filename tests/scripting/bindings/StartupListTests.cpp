@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/modules/ModuleCallbacks.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/bindings/BuildClassList.h"
 #include "scripting/bindings/StaticModuleList.h"
@@ -103,6 +104,12 @@ TEST(StaticModuleList, FifteenRowsRegisteredOnce)
     EXPECT_EQ(callbacks.second.GetNumRegistered(), 15u);
     EXPECT_EQ(callbacks.initialize.GetNumRegistered(), 15u);
     EXPECT_EQ(callbacks.cleanup.GetNumRegistered(), 15u);
+    // The "Physics" row creates the 3D physics module interfaces and its cleanup destroys them.
+    ASSERT_EQ(GetIPhysics(), nullptr);
     callbacks.initialize.Invoke();
+    EXPECT_NE(GetIPhysics(), nullptr);
+    EXPECT_NE(GetIRaycast(), nullptr);
     callbacks.cleanup.Invoke();
+    EXPECT_EQ(GetIPhysics(), nullptr);
+    EXPECT_EQ(GetIRaycast(), nullptr);
 }

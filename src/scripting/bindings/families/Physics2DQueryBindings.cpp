@@ -43,15 +43,18 @@ bool Physics2DGetQueriesHitTriggers()
 }
 
 // One hit: the record is written only when something was hit, so a miss leaves it as the
-// script made it.
-void Physics2DRaycast(Vector2f* origin, Vector2f* direction, float distance, ContactFilter2D* filter, void* managedHit)
+// script made it. Answers 1 for a hit, else the query's count (0).
+int32_t Physics2DRaycast(Vector2f* origin, Vector2f* direction, float distance, ContactFilter2D* filter, void* managedHit)
 {
     PhysicsManager2D* manager = GetPhysicsManager2D();
     if (manager == nullptr)
-        return;
+        return 0;
     RaycastHit2D hit{};
-    if (manager->GetPhysicsQuery2D().Raycast(*origin, *direction, distance, *filter, nullptr, false, &hit, 1) == 1)
-        Physics2DWriteManagedHit(hit, managedHit);
+    const int count = manager->GetPhysicsQuery2D().Raycast(*origin, *direction, distance, *filter, nullptr, false, &hit, 1);
+    if (count != 1)
+        return count;
+    Physics2DWriteManagedHit(hit, managedHit);
+    return 1;
 }
 
 int32_t Physics2DRaycastNonAlloc(Vector2f* origin, Vector2f* direction, float distance, ContactFilter2D* filter,
