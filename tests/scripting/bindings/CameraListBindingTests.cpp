@@ -35,11 +35,12 @@ TEST(CameraListBindings, ArraysOfTheCountAndLongerAreFilledShorterOnesRaise)
     for (uint32_t i = 0; i < listed.size(); ++i)
         EXPECT_EQ(*ScriptingArrayRefElementPtr(exact, i), GetScriptingWrapper(listed[i]));
 
-    // Elements past the count are cleared, not left from an earlier call.
+    // Elements past the count keep what the script put there; the null one stays null.
     Ptr longer = ScriptingArrayNew(cameraClass, sizeof(Ptr), uint32_t(count() + 2));
     ScriptingArraySetObject(longer, uint32_t(count()), GetScriptingWrapper(listed[0]));
     EXPECT_EQ(fill(longer), count());
-    EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count())), nullptr);
+    EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count())), GetScriptingWrapper(listed[0]));
+    EXPECT_EQ(*ScriptingArrayRefElementPtr(longer, uint32_t(count() + 1)), nullptr);
 
     Ptr shorter = ScriptingArrayNew(cameraClass, sizeof(Ptr), uint32_t(count() - 1));
     const Raised raised = Catch([&] { fill(shorter); });

@@ -82,8 +82,7 @@ int32_t CameraGetAllCamerasCount()
     return manager != nullptr ? manager->GetCameraCount() : 0;
 }
 
-// Fills from index 0 and nulls the elements past the count, so a script never keeps a stale
-// camera from an earlier call.
+// Fills from index 0; the elements past the count keep what the script left in them.
 int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
 {
     CheckArgumentNotNull(cameras);
@@ -92,8 +91,8 @@ int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
     const uint32_t length = ScriptingArrayLength(cameras);
     if (length < listed.size())
         RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the needed size.");
-    for (uint32_t i = 0; i < length; ++i)
-        ScriptingArraySetObject(cameras, i, i < listed.size() ? CameraWrapperOrNull(listed[i]) : nullptr);
+    for (uint32_t i = 0; i < listed.size(); ++i)
+        ScriptingArraySetObject(cameras, i, CameraWrapperOrNull(listed[i]));
     return int32_t(listed.size());
 }
 
