@@ -40,7 +40,7 @@ TEST_F(EngineTest, AScriptTextureReachesItsPixelsUntilItIsNoLongerReadable)
     texture->Apply(false, true);
     EXPECT_EQ(native->GetTextureData(), nullptr);
     const Raised raised = Catch([&] { texture->GetPixels(); });
-    EXPECT_EQ(raised.className, "System.InvalidOperationException");
+    EXPECT_EQ(raised.className, "TolvaEngine.TolvaException");
     EXPECT_EQ(raised.message, "Texture '' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
 }
 

@@ -1,6 +1,6 @@
 // TolvaEngine.Texture and Texture2D: the sampler settings, sizes and texel size of every
 // texture; creation, pixel access, Apply and resizing of 2D textures. Pixel access on a
-// texture that is not readable raises InvalidOperationException.
+// texture that is not readable raises the engine exception naming the texture.
 #include <cstring>
 #include <vector>
 
@@ -26,7 +26,7 @@ Texture2D& ReadableTexture2D(ScriptingObjectPtr self)
 {
     Texture2D& texture = GetNativeOrThrow<Texture2D>(self);
     if (!texture.IsReadable())
-        RaiseInvalidOperationException(kTextureNotReadableMessage, texture.GetName());
+        RaiseTolvaException(kTextureNotReadableMessage, texture.GetName());
     return texture;
 }
 
