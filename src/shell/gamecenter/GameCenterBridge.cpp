@@ -613,7 +613,8 @@ void GameCenterBridge::Dispose(GcLeaderboardRecord*& record)
 
 void GameCenterBridge::ShowAchievementsUI() { ShowGameCenterView(1, std::nullopt, std::nullopt); }
 
-void GameCenterBridge::ShowLeaderboardUI() { ShowGameCenterView(0, std::nullopt, std::nullopt); }
+// No particular board: the view opens on the all-time scope.
+void GameCenterBridge::ShowLeaderboardUI() { ShowGameCenterView(0, std::nullopt, kTimeScopeAllTime); }
 
 void GameCenterBridge::ShowSpecificLeaderboardUI(const std::string& leaderboardID, int32_t timeScope)
 {
@@ -626,9 +627,6 @@ void GameCenterBridge::ShowGameCenterView(int32_t viewState, const std::optional
     gk::Framework* views = Class("GKGameCenterViewController");
     if (views == nullptr)
         return;
-    // Without a leaderboard the time scope is not applied.
-    if (!leaderboard)
-        timeScope.reset();
     views->PresentGameCenterView(viewState, leaderboard, timeScope, [] { SendApplicationFocus(true); });
     SendApplicationFocus(false);
 }
