@@ -26,6 +26,10 @@
 namespace
 {
 const char* const kIllegalBufferWrite = "Illegal offset/size in BeginBufferWrite()";
+// The log positions of the worker's two reports, fixed so that they read the same in every
+// build (log readers match them).
+constexpr int kIllegalBufferWriteLogLine = 1668;
+constexpr int kUnhandledCommandLogLine = 2191;
 
 // The worker's waits for commands: when the current one began and the total since
 // BeginFrameStats, in nanoseconds of the steady clock.
@@ -237,7 +241,8 @@ void GfxRenderWorker::Run(ThreadedStreamBuffer& stream)
 
 void GfxRenderWorker::ReportUnhandledCommand(uint32_t id)
 {
-    ErrorStringMsg("Gfx command not handled: %d (Last command: %d)", int32_t(id), int32_t(m_LastCommand));
+    LogMessageFormat(kLogError, kUnhandledCommandLogLine, "Gfx command not handled: %d (Last command: %d)", int32_t(id),
+                     int32_t(m_LastCommand));
 }
 
 bool GfxRenderWorker::RunCommand(ThreadedStreamBuffer& stream)
@@ -382,7 +387,7 @@ void GfxRenderWorker::RunBufferWrite(GfxCommandReader& reader)
     const uint64_t size = buffer != nullptr ? buffer->GetDesc().size : 0;
     if (write.offset + write.bytesWritten > size || write.offset > size || write.bytesWritten > size)
     {
-        ErrorString(kIllegalBufferWrite);
+        LogMessage(kIllegalBufferWrite, 0, "", kIllegalBufferWriteLogLine, kLogError);
     }
     else if (void* destination = real.BeginBufferWrite(buffer, size_t(write.offset), size_t(write.bytesWritten)))
     {

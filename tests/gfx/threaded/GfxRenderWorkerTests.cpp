@@ -46,6 +46,7 @@ TEST(GfxRenderWorkerTest, AnUnhandledIdIsReportedWithTheCommandBeforeItAndBecome
     setup.worker.RunCommand(setup.stream);
     EXPECT_EQ(setup.worker.GetLastCommand(), 10047u);
     EXPECT_EQ(capture.Count("Gfx command not handled: 10047 (Last command: 10027)"), 1u);
+    EXPECT_TRUE(capture.Contains("(Filename:  Line: 2191)")) << capture.Text();
     setup.worker.RunCommand(setup.stream);
     EXPECT_EQ(setup.real->CountCalls("SetViewport"), 2u);
 }
@@ -169,6 +170,7 @@ TEST(GfxRenderWorkerTest, ABufferWriteOutOfRangeIsReportedAndWritesNothing)
         LogCapture capture;
         setup.RunAll();
         EXPECT_EQ(capture.Count("Illegal offset/size in BeginBufferWrite()"), c.legal ? 0u : 1u) << c.offset << " " << c.count;
+        EXPECT_EQ(capture.Count("(Filename:  Line: 1668)"), c.legal ? 0u : 1u);
         EXPECT_EQ(setup.real->CountCalls("EndBufferWrite"), c.legal ? 1u : 0u);
         const RecordingGfxBuffer& real = *static_cast<RecordingGfxBuffer*>(proxy.realBuffer);
         for (size_t i = 0; i < 16; ++i)
