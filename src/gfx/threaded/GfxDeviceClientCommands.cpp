@@ -310,9 +310,8 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureParams
     RecordCommand(kGfxCmdSetTextureParams, GfxCmdTextureParams{texture.m_ID, params});
 }
 
-// The property sheets and the programs' parameter records are opaque to this layer, so their
-// bytes cannot go into the stream: these calls run on the real device under borrowed
-// ownership, in the order of the commands around them.
+// A copied sheet travels as its flat bytes; a shared one by address, with a reference the
+// worker drops.
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
     if (!IsGateOpen(kGfxCmdSetShaderPropertiesCopied))
