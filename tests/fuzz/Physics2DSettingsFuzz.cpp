@@ -78,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started)
     {
         InitializeObjectModel([] { RegisterPhysics2DClasses(); });
-        RegisterEngineFieldNameConversions();
         started = true;
     }
     SetConsoleOutputHook(SilentPhysics2DHook);

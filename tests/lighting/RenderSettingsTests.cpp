@@ -12,6 +12,7 @@
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "shaders/material/Material.h"
+#include "support/FieldRenameChecks.h"
 
 namespace
 {
@@ -123,6 +124,22 @@ TEST_F(RenderSettingsTest, EffectiveAmbientProbeByMode)
     s.SetAmbientMode(kAmbientCustom);
     s.UpdateEffectiveAmbientProbe();
     EXPECT_EQ(s.GetEffectiveAmbientProbe().Get(1, 3), 2.0f);
+}
+
+// Each class of these libraries names its own older fields once, at class set-up.
+TEST(RenderSettings, OlderFieldNamesAreRegisteredByTheirClasses)
+{
+    ExpectFieldRenamesRegistered({{"RenderSettings", "m_Ambient", "m_AmbientLight"},
+                                  {"RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity"},
+                                  {"Camera", "is ortho graphic", "orthographic"},
+                                  {"MeshFilter", "m_LodMesh", "m_Mesh"},
+                                  {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+                                  {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+                                  {"PlayerSettings", "iPhoneBundleVersion", "bundleVersion"},
+                                  {"PlayerSettings", "enableHWStatistics", "submitAnalytics"},
+                                  {"PlayerSettings", "preloadShaders", "keepLoadedShadersAlive"},
+                                  {"PlayerSettings", "Override IPod Music", "muteOtherAudioSources"},
+                                  {"PlayerSettings", "singlePassStereoRendering", "m_StereoRenderingPath"}});
 }
 
 TEST_F(RenderSettingsTest, FogValuesAndKeywords)

@@ -33,11 +33,8 @@ void DestroyFileSystemEntry(void*)
 void RegisterTypeConversionsEntry(void*) { RegisterTypeConversions(); }
 void CleanupTypeConversionsEntry(void*) { CleanupTypeConversions(); }
 
-void InitializeFieldNameConversionsEntry(void*)
-{
-    InitializeTransferConversionRegistry();
-    RegisterEngineFieldNameConversions();
-}
+// The classes fill the field-name table from their own start-up code.
+void InitializeFieldNameConversionsEntry(void*) { InitializeTransferConversionRegistry(); }
 void CleanupFieldNameConversionsEntry(void*) { CleanupTransferConversionRegistry(); }
 } // namespace
 

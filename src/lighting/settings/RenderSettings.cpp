@@ -17,6 +17,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/settings/PlayerSettings.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -90,6 +91,8 @@ void RenderSettings::InitializeClass()
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.activeSceneChanged.IsRegistered(&OnActiveSceneChanged))
         callbacks.activeSceneChanged.Register(&OnActiveSceneChanged);
+    RegisterFieldNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+    RegisterFieldNameConversion("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
 }
 
 void RenderSettings::PostInitializeClass() { InitializeBuiltinTextures(); }

@@ -10,6 +10,7 @@
 #include "objects/recttransform/RectTransformTransfer.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/TransformChangeDispatch.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -59,6 +60,7 @@ void RectTransformClassInit()
         gRectTransformHierarchySystem = hd->RegisterSystem(kHierarchyReparented, &RectTransform::OnHierarchyChanged);
     SetRectTransformHooks(TypeOf<RectTransform>(), &SetAnchoredPositionRawHook);
     RegisterRectTransformPropertyBinding();
+    RegisterFieldNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
 }
 
 void RectTransformClassCleanup()

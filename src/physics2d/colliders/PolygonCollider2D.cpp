@@ -10,6 +10,7 @@
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "physics2d/init/Physics2DModule.h"
 #include "serialize/transfer/SerializedValueTypes.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ void InitializePolygonCollider2DClass()
 {
     GetMessageHandler().RegisterMessageCallback(TypeOf<PolygonCollider2D>(), kOnSpriteTilingPropertyChange, &PolygonOnSpriteTilingChange,
                                                 TypeOf<SpriteTilingProperty>());
+    RegisterFieldNameConversion("PolygonCollider2D", "m_Poly", "m_Points");
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "physics2d/init/Physics2DModule.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -24,6 +25,9 @@ constexpr float kEffectorDegreesToRadians = 0.017453292f;
 constexpr float kVariationScale = 0.00000011920930f;
 
 Collider2D* EffectorColliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer); }
+
+// Older files hold the force angle under its former name.
+void InitializeAreaEffector2DClass() { RegisterFieldNameConversion("AreaEffector2D", "m_ForceDirection", "m_ForceAngle"); }
 
 } // namespace
 
@@ -220,7 +224,7 @@ void Effector2D::RefreshEffectorColliders()
 void AreaEffector2D::RegisterClass()
 {
     RegisterObjectClass<AreaEffector2D>(
-        InPhysics2DModule(ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, nullptr, nullptr, nullptr}));
+        InPhysics2DModule(ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, &InitializeAreaEffector2DClass, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(AreaEffector2D)
 

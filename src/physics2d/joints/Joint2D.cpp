@@ -17,6 +17,7 @@
 #include "physics2d/joints/AnchoredJoint2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "serialize/transfer/SerializedValueTypes.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -32,6 +33,9 @@ void WarnJoint(Object* context, const char* format, const char* name)
 float CheckedBreakLimit(float value) { return value > 0.0f ? value : 0.0f; }
 
 Vector2f FiniteAnchor(const Vector2f& p) { return std::isfinite(p.x) && std::isfinite(p.y) ? p : Vector2f(0.0f, 0.0f); }
+
+// Every concrete joint reads the older collision switch; the class tree is complete by now.
+void InitializeJoint2DClass() { RegisterFieldNameConversionForDerived("Joint2D", "m_CollideConnected", "m_EnableCollision"); }
 } // namespace
 
 Joint2D* JointOf(b2Joint* joint) { return reinterpret_cast<Joint2D*>(joint->GetUserData().pointer); }
@@ -39,7 +43,7 @@ Joint2D* JointOf(b2Joint* joint) { return reinterpret_cast<Joint2D*>(joint->GetU
 // ---------------------------------------------------------------------------------------
 void Joint2D::RegisterClass()
 {
-    RegisterObjectClass<Joint2D>(InPhysics2DModule(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, nullptr, nullptr, nullptr}));
+    RegisterObjectClass<Joint2D>(InPhysics2DModule(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, &InitializeJoint2DClass, nullptr, nullptr}));
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Joint2D)
 

@@ -9,6 +9,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics2d/settings/ClampSetting2D.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
 namespace
@@ -25,8 +26,15 @@ void RecreatePhysics2DWorldIfEmpty()
 
 void InitializePhysics2DSettingsClass()
 {
-    // The four older field names are registered with the other field renames of the
-    // converting reader.
+    // Older files name four settings differently.
+    static const char* const kFieldNameConversions[][2] = {
+        {"m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+        {"m_RaycastsHitTriggers", "m_QueriesHitTriggers"},
+        {"m_RaycastsStartInColliders", "m_QueriesStartInColliders"},
+        {"m_MinPenetrationForPenalty", "m_DefaultContactOffset"},
+    };
+    for (const auto& conversion : kFieldNameConversions)
+        RegisterFieldNameConversion("Physics2DSettings", conversion[0], conversion[1]);
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (!afterUnload.IsRegistered(&RecreatePhysics2DWorldIfEmpty))
         afterUnload.Register(&RecreatePhysics2DWorldIfEmpty);

@@ -57,6 +57,7 @@ void InitializeTransferConversionRegistry();
 void CleanupTransferConversionRegistry();
 TransferConversionRegistry* GetTransferConversionRegistry();
 
+// Each class or record registers its own older field names from its start-up code.
 void RegisterFieldNameConversion(const char* typeName, const char* oldName, const char* newName);
 
 // Registers the change under every non-abstract class of the given class's descendant
@@ -65,6 +66,3 @@ void RegisterFieldNameConversion(const char* typeName, const char* oldName, cons
 typedef std::vector<const char*> (*DerivedConcreteTypeNamesFunction)(const char* typeName);
 DerivedConcreteTypeNamesFunction SetDerivedConcreteTypeNamesFunction(DerivedConcreteTypeNamesFunction function);
 void RegisterFieldNameConversionForDerived(const char* typeName, const char* oldName, const char* newName);
-
-// The field name changes of the engine's classes and records.
-void RegisterEngineFieldNameConversions();

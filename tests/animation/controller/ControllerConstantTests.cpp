@@ -10,6 +10,7 @@
 #include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "support/FieldRenameChecks.h"
 #include "support/LogCapture.h"
 
 using namespace kinetor;
@@ -324,25 +325,11 @@ TEST_F(ControllerConstantTest, ConvertingReadLeavesAbsentArraysAndPointersAlone)
 
 TEST_F(ControllerConstantTest, RenamesAreRegisteredOnce)
 {
-    const TransferConversionRegistry* registry = GetTransferConversionRegistry();
-    ASSERT_NE(registry, nullptr);
-    const struct
-    {
-        const char* type;
-        const char* oldName;
-        const char* newName;
-    } renames[] = {{"StateConstant", "m_ID", "m_PathID"},
-                   {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
-                   {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
-                   {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
-                   {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"}};
-    for (const auto& r : renames)
-    {
-        const auto* names = TransferConversionRegistry::FindConversion(registry, r.type, r.newName);
-        ASSERT_NE(names, nullptr) << r.newName;
-        EXPECT_EQ(names->size(), 1u);
-        EXPECT_EQ(names->count(r.oldName), 1u);
-    }
+    ExpectFieldRenamesRegistered({{"StateConstant", "m_ID", "m_PathID"},
+                                  {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+                                  {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+                                  {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+                                  {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"}});
 }
 
 // The count checks of the stream reader rely on each record's smallest stream form: a

@@ -34,6 +34,8 @@ protected:
         m_HadFileSystem = GetFileSystem() != nullptr;
         m_HadConversions = GetConversionCount() != 0;
         m_HadNames = GetTransferConversionRegistry() != nullptr;
+        if (m_HadNames)
+            m_Names = *GetTransferConversionRegistry();
         m_HadTable = IsCommonStringTableInitialized();
         if (m_HadFileSystem)
             m_Current = GetFileSystem()->GetCurrentDirectory().c_str();
@@ -52,13 +54,15 @@ protected:
             RegisterTypeConversions();
         if (m_HadNames)
         {
+            // The classes registered these at start-up; they do not register them again.
             InitializeTransferConversionRegistry();
-            RegisterEngineFieldNameConversions();
+            *GetTransferConversionRegistry() = m_Names;
         }
         if (m_HadTable)
             InitializeCommonStringTable();
     }
     bool m_HadFileSystem = false, m_HadConversions = false, m_HadNames = false, m_HadTable = false;
+    TransferConversionRegistry m_Names;
     std::string m_Current;
 };
 } // namespace
@@ -78,10 +82,9 @@ TEST_F(FilesEntriesTest, FileSystemFirstTablesBeforeFilesAreReadAllUndoneInRever
     EXPECT_EQ((std::vector<std::string>{"first fs 0 no-names", "middle fs 0 no-names", "last fs 79 names"}), g_Seen);
     ASSERT_NE(nullptr, GetFileSystem());
     EXPECT_NE(nullptr, FindConversion("int", "float"));
-    const auto* renames = TransferConversionRegistry::FindConversion(GetTransferConversionRegistry(), "PhysicsManager",
-                                                                     "m_BounceThreshold");
-    ASSERT_NE(nullptr, renames);
-    EXPECT_EQ(1u, renames->count("m_BounceTreshold"));
+    // The field-name table starts empty: each class adds its own older names.
+    ASSERT_NE(nullptr, GetTransferConversionRegistry());
+    EXPECT_EQ(0u, GetTransferConversionRegistry()->GetEntryCount());
 
     GetFileSystem()->SetCurrentDirectory("/tmp");
     g_Seen.clear();

@@ -10,6 +10,7 @@
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TransferUtility.h"
+#include "support/FieldRenameChecks.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ TEST(RectTransformTransfer, TypeTreeEndsWithTheFiveVector2Fields)
 
 TEST(RectTransformTransfer, OldPositionFieldIsReadAsTheAnchoredPosition)
 {
-    RegisterEngineFieldNameConversions();
+    ExpectFieldRenamesRegistered({{"RectTransform", "m_Position", "m_AnchoredPosition"}});
     OldRectData old;
     TypeTree tree;
     GenerateTypeTree(old, tree);

@@ -369,7 +369,6 @@ TEST_F(PolygonCollider2DTest, CollidersFollowTheSpriteTiling)
 
 TEST_F(PolygonCollider2DTest, SerializedFormAndOldName)
 {
-    RegisterEngineFieldNameConversions();
     ObjectView<PolygonCollider2D> view;
     view.object->GetPoints().paths = {kSquare, kLShape};
     TypeTree tree;

@@ -235,7 +235,6 @@ TEST_F(AreaEffector2DTest, ChecksVariationAndSerializedForm)
     ExpectTransferConformance(view);
 
     // Version 1 worked in world space; "m_ForceDirection" is the old angle.
-    RegisterEngineFieldNameConversions();
     e.SetForceAngle(30.0f);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteObjectToMemory(e, bytes, 0));

@@ -223,7 +223,6 @@ TEST_F(Joint2DTest, JointsFollowTheirBodies)
 
 TEST_F(Joint2DTest, SerializedFormsChecksAndOlderData)
 {
-    RegisterEngineFieldNameConversions();
     ObjectView<DistanceJoint2D> view;
     TypeTree tree;
     GenerateObjectTypeTree(*view.object, tree, 0);

@@ -28,6 +28,7 @@
 #include "physics2d/joints/TestJoints2D.h"
 #include "player/time/TimeManager.h"
 #include "objects/messages/MessageHandler.h"
+#include "support/FieldRenameChecks.h"
 
 namespace
 {
@@ -221,7 +222,6 @@ TEST(Physics2DSettings, StreamFormIsVersionThreeWithOneBytePerBoolAndAlignedMatr
 
 TEST(Physics2DSettings, OlderFieldNamesAreReadIntoTheirNewFields)
 {
-    RegisterEngineFieldNameConversions();
     SettingsObject s;
     TypeTree tree;
     std::vector<uint8_t> bytes = Written(*s.settings, &tree);
@@ -241,6 +241,21 @@ TEST(Physics2DSettings, OlderFieldNamesAreReadIntoTheirNewFields)
     ASSERT_TRUE(ReadObjectConverting(*loaded.settings, tree, bytes));
     EXPECT_FALSE(loaded->GetQueriesHitTriggers());
     EXPECT_FLOAT_EQ(loaded->GetDefaultContactOffset(), 0.05f);
+}
+
+// The 2D classes name their own older fields at class set-up; the joint change reaches every
+// concrete joint.
+TEST(Physics2DSettings, OlderFieldNamesAreRegisteredByTheirClasses)
+{
+    ExpectFieldRenamesRegistered({{"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+                                  {"Physics2DSettings", "m_RaycastsHitTriggers", "m_QueriesHitTriggers"},
+                                  {"Physics2DSettings", "m_RaycastsStartInColliders", "m_QueriesStartInColliders"},
+                                  {"Physics2DSettings", "m_MinPenetrationForPenalty", "m_DefaultContactOffset"},
+                                  {"AreaEffector2D", "m_ForceDirection", "m_ForceAngle"},
+                                  {"PolygonCollider2D", "m_Poly", "m_Points"},
+                                  {"DistanceJoint2D", "m_CollideConnected", "m_EnableCollision"}});
+    const TransferConversionRegistry* registry = GetTransferConversionRegistry();
+    EXPECT_EQ(nullptr, TransferConversionRegistry::FindConversion(registry, "Joint2D", "m_EnableCollision")) << "abstract";
 }
 
 TEST(Physics2DSettings, LayerMatrixLookupsAndAShortStoredMatrix)

@@ -158,8 +158,16 @@ class FieldRenames : public testing::Test
 protected:
     void SetUp() override
     {
+        // The changes the classes register for themselves at start-up.
+        static const char* const kChanges[][3] = {
+            {"Camera", "is ortho graphic", "orthographic"},
+            {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+            {"PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations"},
+            {"PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations"},
+        };
         InitializeTransferConversionRegistry();
-        RegisterEngineFieldNameConversions();
+        for (const auto& change : kChanges)
+            RegisterFieldNameConversion(change[0], change[1], change[2]);
     }
     void TearDown() override { CleanupTransferConversionRegistry(); }
 };
