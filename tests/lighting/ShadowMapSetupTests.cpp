@@ -271,6 +271,13 @@ TEST(ShadowMapSetup, StableFitSpheresAndCascadesBeyondTheCount)
         }
         // Split far distances follow the spheres.
         EXPECT_LE(header->splits[1].splitFar, 50.0f);
+        // Stable fit scales the shadow range by how far the sphere reaches toward the far
+        // corner: c = |far corner| / far for the 60 degree square view, q = (1 - 60 / 180) * 0.4.
+        const double t = std::tan(30.0 * 3.14159265358979 / 180.0);
+        const double c = std::sqrt(2.0 * t * t + 1.0), q = (1.0 - 60.0 / 180.0) * 0.4, cc = c * c;
+        const double k = (q + std::sqrt(q * q + cc * (1.0 - q) * (1.0 - q) - cc * q * q)) / cc;
+        const double f = (50.0 * k - 0.3) / 99.7;
+        EXPECT_NEAR(header->splits[1].splitNear, 0.3 + 99.7 * state.shadowCascade2Split * f, 1e-3);
         for (int i = 2; i < kMaxShadowCascades; ++i)
         {
             EXPECT_EQ(header->splitSpheres[i].w, -inf);
