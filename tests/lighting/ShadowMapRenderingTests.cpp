@@ -486,4 +486,22 @@ TEST_F(ShadowMapRenderingTest, CascadeValuesGoToTheDevicesBuiltInState)
         }
         EXPECT_EQ(passContext.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SINGLE_CASCADE")), cascades < 2);
     }
+    // The scales from the first columns' lengths, each plus 1e-6: an unused cascade's zero
+    // matrix gives the first length over 1e-6.
+    Matrix4x4f worldToShadow[4];
+    worldToShadow[0].SetScale(Vector3f(0.5f, 1, 1));
+    worldToShadow[1].SetScale(Vector3f(0.25f, 1, 1));
+    worldToShadow[2].SetZero();
+    worldToShadow[2].Get(1, 0) = 0.3f;
+    worldToShadow[2].Get(2, 0) = 0.4f;
+    worldToShadow[3].SetZero();
+    const float distances[5] = {0.3f, 1, 2, 3, 4};
+    Vector4f spheres[4];
+    SetupShadowCascadeValues(worldToShadow, distances, spheres, 2, passContext);
+    const Vector4f scales = GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowCascadeScales"));
+    const float l0 = 0.5f + 1e-6f;
+    EXPECT_FLOAT_EQ(scales.y, l0 / (0.25f + 1e-6f));
+    EXPECT_FLOAT_EQ(scales.z, l0 / (0.5f + 1e-6f));
+    EXPECT_FLOAT_EQ(scales.w, l0 / 1e-6f);
+    EXPECT_FALSE(passContext.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SINGLE_CASCADE")));
 }

@@ -149,6 +149,12 @@ TEST(ShadowMapSetup, SizesByLightTypeResolutionAndCaps)
         {"custom 1000 gives 1024", kLightDirectional, 500.0f, Vector2f(1, 1), 0, 1000, 8192, 512.0f, 1024},
         {"custom limited by the cap", kLightSpot, 500.0f, Vector2f(1, 1), 0, 1000, 512, 512.0f, 512},
         {"area lights: 128", kLightArea, 500.0f, Vector2f(1, 1), 0, 0, 8192, 512.0f, 128},
+        {"area lights with a custom resolution", kLightArea, 500.0f, Vector2f(1, 1), 0, 1000, 8192, 512.0f, 1024},
+        {"point light capped by the cube map size", kLightPoint, 500.0f, Vector2f(1, 1), 0, 0, 256, 512.0f, 256},
+        {"point light, small memory", kLightPoint, 2000.0f, Vector2f(1, 1), 0, 0, 8192, 256.0f, 512},
+        {"spot light, small memory", kLightSpot, 2000.0f, Vector2f(1, 1), 0, 0, 8192, 256.0f, 1024},
+        {"directional, plenty of memory, shift 1", kLightDirectional, 2000.0f, Vector2f(1, 1), 1, 0, 8192, 512.0f, 2048},
+        {"directional limited by the texture size", kLightDirectional, 2000.0f, Vector2f(1, 1), 0, 0, 1024, 512.0f, 1024},
     };
     for (const Case& c : cases)
     {
@@ -265,6 +271,13 @@ TEST(ShadowMapSetup, StableFitSpheresAndCascadesBeyondTheCount)
         }
         // Split far distances follow the spheres.
         EXPECT_LE(header->splits[1].splitFar, 50.0f);
+        // Stable fit scales the shadow range by how far the sphere reaches toward the far
+        // corner: c = |far corner| / far for the 60 degree square view, q = (1 - 60 / 180) * 0.4.
+        const double t = std::tan(30.0 * 3.14159265358979 / 180.0);
+        const double c = std::sqrt(2.0 * t * t + 1.0), q = (1.0 - 60.0 / 180.0) * 0.4, cc = c * c;
+        const double k = (q + std::sqrt(q * q + cc * (1.0 - q) * (1.0 - q) - cc * q * q)) / cc;
+        const double f = (50.0 * k - 0.3) / 99.7;
+        EXPECT_NEAR(header->splits[1].splitNear, 0.3 + 99.7 * state.shadowCascade2Split * f, 1e-3);
         for (int i = 2; i < kMaxShadowCascades; ++i)
         {
             EXPECT_EQ(header->splitSpheres[i].w, -inf);
@@ -335,23 +348,40 @@ TEST(ShadowMapSetup, LightsWithoutAUsableMapGetNoJob)
     TestLights lights;
     SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
     SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 2, 10));
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0));
+    // The device's targets: render to cube maps, native shadow maps, native cube shadow maps,
+    // point depth encoded into colour, ARGB32, RFloat, RGFloat, RHalf.
+    struct Caps
+    {
+        bool cube, native, nativeCube, encode, argb, rFloat, rgFloat, rHalf;
+    };
+    const Caps all{true, true, false, false, true, true, true, true};
     struct Case
     {
         const char* name;
         SharedLightData* light;
         bool emptyBounds;
         bool noCasterNodes;
-        bool renderToCube;
-        bool anyFloatFormat;
+        Caps caps;
+        bool prefer32Bit;
         bool expectJob;
         int32_t expectedFormat;
+        int32_t expectedDepth;
     };
     const Case cases[] = {
-        {"empty caster bounds", &sun, true, false, true, true, false, 0},
-        {"no caster nodes", &sun, false, true, true, true, false, 0},
-        {"point light without cube targets", &lamp, false, false, false, true, false, 0},
-        {"point light without a usable format", &lamp, false, false, true, false, false, 0},
-        {"point light with float targets", &lamp, false, false, true, true, true, kRTFormatRFloat},
+        {"empty caster bounds", &sun, true, false, all, false, false, 0, 0},
+        {"no caster nodes", &sun, false, true, all, false, false, 0, 0},
+        {"point light without cube targets", &lamp, false, false, {false, true, true, false, true, true, true, true}, false, false, 0, 0},
+        {"point light without a usable format", &lamp, false, false, {true, true, false, false, true, false, false, false}, false, false, 0, 0},
+        {"point light with float targets", &lamp, false, false, all, false, true, kRTFormatRFloat, kShadowDepthFormat16},
+        {"point light: RGFloat after RFloat", &lamp, false, false, {true, true, false, false, true, false, true, true}, false, true, 12, kShadowDepthFormat16},
+        {"point light: RHalf last", &lamp, false, false, {true, true, false, false, true, false, false, true}, false, true, 15, kShadowDepthFormat16},
+        {"point light: native cube shadow maps first", &lamp, false, false, {true, true, true, true, true, true, true, true}, true, true, kRTFormatShadowMap, kShadowDepthFormat24},
+        {"point light encoded into colour", &lamp, false, false, {true, true, false, true, true, true, true, true}, false, true, kRTFormatARGB32, kShadowDepthFormat16},
+        {"point light encoded into colour without ARGB32", &lamp, false, false, {true, true, false, true, false, true, true, true}, false, false, 0, 0},
+        {"spot light on native shadow maps", &spot, false, false, all, true, true, kRTFormatShadowMap, kShadowDepthFormat24},
+        {"spot light without native shadow maps: depth", &spot, false, false, {true, false, false, false, true, true, true, true}, false, true, 1, kShadowDepthFormat16},
+        {"directional light without native shadow maps: depth", &sun, false, false, {true, false, false, false, true, true, true, true}, false, true, 1, kShadowDepthFormat16},
     };
     for (const Case& c : cases)
     {
@@ -362,20 +392,72 @@ TEST(ShadowMapSetup, LightsWithoutAUsableMapGetNoJob)
         if (c.noCasterNodes)
             prepared.input.casterNodeCount = 0;
         ShadowSetupState state = FullState();
-        state.renderToCubemap = c.renderToCube;
-        state.supportsRFloat = state.supportsRGFloat = state.supportsRHalf = c.anyFloatFormat;
+        state.renderToCubemap = c.caps.cube;
+        state.nativeShadowMaps = c.caps.native;
+        state.nativeCubeShadowMaps = c.caps.nativeCube;
+        state.encodePointDepthInColor = c.caps.encode;
+        state.supportsARGB32 = c.caps.argb;
+        state.supportsRFloat = c.caps.rFloat;
+        state.supportsRGFloat = c.caps.rgFloat;
+        state.supportsRHalf = c.caps.rHalf;
+        state.prefer32BitShadowMaps = c.prefer32Bit;
         ShadowMapJobHeader* header = PrepareShadowMapJob(MakeCullData(), prepared.input, state);
         EXPECT_EQ(header != nullptr, c.expectJob);
         if (header != nullptr)
         {
             WaitForJobCompletion(header->fence);
-            EXPECT_TRUE(header->cube);
+            EXPECT_EQ(header->cube, c.light->type == kLightPoint);
             EXPECT_EQ(header->renderTextureFormat, c.expectedFormat);
+            EXPECT_EQ(header->depthFormat, c.expectedDepth);
             EXPECT_EQ(c.light->GetRefCount(), 2);
             header->Release();
         }
         // The released header gave its light reference back.
         EXPECT_EQ(c.light->GetRefCount(), 1);
+    }
+}
+
+TEST(ShadowMapSetup, ResolutionInputsAndStereoScreenSize)
+{
+    TestLights lights;
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0));
+    struct Case
+    {
+        const char* name;
+        int32_t lightResolution;
+        int32_t qualityResolution;
+        int32_t custom;
+        bool stereo;
+        int32_t expectedShift;
+        int32_t expectedEdge;
+    };
+    // Eye 0 covers 0.5 x 0.25 of the 500 px viewport, eye 1 0.25 x 0.75: a spot map is twice
+    // the larger side, np2(250 * 2) = 512, or np2(375 * 2) = 1024 with both eyes.
+    const Case cases[] = {
+        {"the quality level stands in for -1", -1, 3, -1, false, 0, 512},
+        {"the quality level's lower resolution", -1, 1, -1, false, 2, 128},
+        {"the light's own resolution", 2, 0, -1, false, 1, 256},
+        {"stereo takes the larger eye per axis", 3, 0, -1, true, 0, 1024},
+        {"a custom resolution replaces the size", 0, 0, 100, false, 3, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        spot.shadowResolution = c.lightResolution;
+        spot.shadowCustomResolution = c.custom;
+        PreparedLight prepared(spot);
+        prepared.culled.stereo = c.stereo;
+        prepared.culled.screenRects[1] = Rectf(0.0f, 0.0f, 0.25f, 0.75f);
+        ShadowSetupState state = FullState();
+        state.shadowResolution = c.qualityResolution;
+        ShadowMapJobHeader* header = PrepareShadowMapJob(MakeCullData(), prepared.input, state);
+        ASSERT_NE(header, nullptr);
+        WaitForJobCompletion(header->fence);
+        EXPECT_EQ(header->resolutionShift, c.expectedShift);
+        EXPECT_EQ(header->customResolution, c.custom);
+        EXPECT_EQ(header->width, c.expectedEdge);
+        EXPECT_EQ(header->height, c.expectedEdge);
+        header->Release();
     }
 }
 

@@ -286,6 +286,16 @@ int32_t CascadeCullingPlanes(const ShadowMapJobHeader& header, const ShadowSplit
 typedef float CasterLanes __attribute__((vector_size(16)));
 typedef int32_t CasterMask __attribute__((vector_size(16)));
 
+// How far a caster's sphere is swept along the light toward the camera frustum: from its
+// centre (along: the cascade centre's distance ahead of it along the light) to the cascade
+// sphere's far side, never backwards. One caster or four side by side.
+template<class Lanes>
+Lanes GetCasterSweepLength(Lanes along, float cascadeRadius)
+{
+    const Lanes sweep = along + cascadeRadius;
+    return sweep > 0.0f ? sweep : Lanes{};
+}
+
 // Which cascades each caster is drawn into.
 void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
 {
@@ -357,8 +367,7 @@ void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
                 const CasterLanes reach = radiusJ + radius;
                 const CasterMask hit = (-along - radius <= radiusJ) & (acrossSquared <= reach * reach);
                 const CasterLanes room = radiusJ - radius;
-                CasterLanes sweep = along + radiusJ;
-                sweep = sweep > 0.0f ? sweep : CasterLanes{0.0f, 0.0f, 0.0f, 0.0f};
+                const CasterLanes sweep = GetCasterSweepLength(along, radiusJ);
                 const CasterLanes ex = tx - dx * sweep, ey = ty - dy * sweep, ez = tz - dz * sweep;
                 const CasterMask contained =
                     (room >= 0.0f) & (distanceSquared <= room * room) & (ex * ex + ey * ey + ez * ez <= room * room);
@@ -381,7 +390,7 @@ void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
                 const bool hit = (-along - radius <= radiusJ) & (acrossSquared <= reach * reach);
                 // Both ends of the caster swept toward the cascade's far side lie inside it.
                 const float room = radiusJ - radius;
-                const float sweep = std::max(along + radiusJ, 0.0f);
+                const float sweep = GetCasterSweepLength(along, radiusJ);
                 const float ex = tx - dx * sweep, ey = ty - dy * sweep, ez = tz - dz * sweep;
                 const bool contained =
                     (room >= 0.0f) & (distanceSquared <= room * room) & (ex * ex + ey * ey + ez * ez <= room * room);
@@ -549,7 +558,9 @@ int32_t CalculateShadowMapSize(const ShadowCullData& cullData, int32_t lightType
             minimum = 16;
             break;
         default:
-            return 128;
+            // Other light types: a fixed size, no minimum; the cap is the plain one.
+            size = 128;
+            break;
     }
     if (customResolution > 0)
         size = NextPowerOfTwo(customResolution);

@@ -201,7 +201,7 @@ void DataProducer::Append(EventEnvelope* envelope)
     {
         block->AddEvent(envelope);
         const int32_t maxEvents = m_MaxEvents.load(std::memory_order_acquire);
-        const bool full = maxEvents > 0 && block->GetEvents().size() >= size_t(maxEvents);
+        const bool full = int64_t(block->GetEvents().size()) >= int64_t(maxEvents);
         if (IsSending())
         {
             if ((envelope->GetPriority() & kEventSendNow) != 0 || full)

@@ -149,6 +149,33 @@ TEST_F(ProducerTest, BlocksCloseWhenFullOnSendNowAndOnAnotherFormat)
     EXPECT_EQ(keys[4], "3|https://x.example/raw");
 }
 
+TEST_F(ProducerTest, ABlockIsFullAtItsMaximumEventCount)
+{
+    CloudServiceHandler* handler = NewHandler();
+    struct Case
+    {
+        int32_t maxEvents;
+        size_t closedByTwoEvents;
+    };
+    // Full means at least the maximum: a maximum of 0 (or less) closes every block at its
+    // first event.
+    const Case cases[] = {{0, 2}, {-1, 2}, {1, 2}, {2, 1}, {3, 0}};
+    size_t folders = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.maxEvents);
+        ASSERT_TRUE(handler->ConfigureDataProducer("{}", c.maxEvents, 60));
+        Queue(*handler, Envelope(EventText(1)));
+        Queue(*handler, Envelope(EventText(2)));
+        handler->GetScheduler().WaitForQueuedJobs();
+        EXPECT_EQ(BlockFolders(*handler).size(), folders + c.closedByTwoEvents);
+        // Pausing with a flush closes what is still open before the next maximum applies.
+        handler->PauseDataProducer(true);
+        handler->GetScheduler().WaitForQueuedJobs();
+        folders = BlockFolders(*handler).size();
+    }
+}
+
 TEST_F(ProducerTest, TheBlockTimeOutClosesAnOpenBlock)
 {
     CloudServiceHandler* handler = NewHandler();
