@@ -5,6 +5,7 @@
 
 #include "core/init/RuntimeStatic.h"
 #include "core/threads/Mutex.h"
+#include "files/async/AsyncReadManager.h"
 #include "player/cache/AssetBundleCache.h"
 #include "player/cache/CacheFolders.h"
 
@@ -34,7 +35,7 @@ CachingManager::~CachingManager()
 void CachingManager::Initialize()
 {
     ReleaseCaches();
-    AddCache(kDefaultCacheName, std::numeric_limits<int64_t>::max());
+    AddCache(GetSharedCacheFolderName(), std::numeric_limits<int64_t>::max());
     CleanTempCacheFolder();
 }
 

@@ -10,8 +10,6 @@
 
 class AssetBundleCache;
 
-inline constexpr const char* kDefaultCacheName = "Shared";
-
 class CachingManager
 {
 public:

@@ -7,6 +7,8 @@
 #include "cilnat/RuntimeApi.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/messages/MessageIdentifier.h"
 #include "scripting/bindings/BindingNames.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/bindings/InternalCallList.h"
@@ -96,4 +98,19 @@ TEST(BindingConventions, ARequiredNullArgumentRaisesNullReferenceWithNullText)
     EXPECT_EQ(raised.message, "(null)");
     ScriptingObjectPtr value = NewString("x");
     EXPECT_EQ(CheckArgumentNotNull(value), value);
+}
+
+TEST(BindingList, TheGameCenterUnitDeclaresTheGridDimensionsMessage)
+{
+    GetMessageHandler();
+    const MessageIdentifier* found = nullptr;
+    for (const MessageIdentifier* message : MessageIdentifier::GetRegisteredMessages())
+    {
+        if (std::strcmp(message->messageName, "OnGridDimensionsChanged") == 0)
+            found = message;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->options, int32_t(MessageIdentifier::kSendToScripts));
+    EXPECT_EQ(found->parameterType, nullptr);
+    EXPECT_EQ(GetMessageHandler().GetMessageByID(found->messageID), found);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/messages/MessageIdentifier.h"
 #include "player/platform/ShellGameCenter.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
@@ -13,6 +14,9 @@
 
 namespace
 {
+// Declared with this unit; no binding of this build sends it.
+MessageIdentifier kOnGridDimensionsChanged("OnGridDimensionsChanged", MessageIdentifier::kSendToScripts);
+
 std::string Text(ScriptingStringPtr text)
 {
     const core::string utf8 = ScriptingStringToUtf8(text);
