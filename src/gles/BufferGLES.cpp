@@ -30,7 +30,7 @@ BufferGLES::BufferGLES(DeviceServicesGLES& device, BufferManagerGLES& manager, c
 {
     const bool compute = IsCompute(desc);
     // Without compute support a compute buffer stays without storage.
-    if (compute && (GetGraphicsCaps().featureFlags & kComputeFeatureFlag) == 0)
+    if (compute && (GetGraphicsCaps().featureFlags & kGfxFeatureCompute) == 0)
         return;
     usage = UsageOf(desc);
     if (desc.target & (kGfxBufferTargetAppend | kGfxBufferTargetCounter))

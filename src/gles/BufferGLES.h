@@ -30,7 +30,6 @@ class BufferGLES : public GfxBuffer
 {
 public:
     // The capability bit that says compute is there.
-    static constexpr uint32_t kComputeFeatureFlag = 0x4000;
 
     BufferGLES(DeviceServicesGLES& device, BufferManagerGLES& manager, const GfxBufferDesc& desc, const void* initialData);
     ~BufferGLES() override;

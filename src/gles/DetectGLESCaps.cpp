@@ -19,16 +19,6 @@ using namespace glenum;
 
 GLESPlatformQueries gPlatformQueries;
 
-constexpr uint32_t kFeatureFourTargets = 0x10;
-constexpr uint32_t kFeatureEightTargets = 0x200000;
-constexpr uint32_t kFeature2DArrays = 0x400;
-constexpr uint32_t kFeatureInstancing = 0x800;
-constexpr uint32_t kFeatureGeometry = 0x1000;
-constexpr uint32_t kFeatureCubeArrays = 0x2000;
-constexpr uint32_t kFeatureCompute = 0x4000;
-constexpr uint32_t kFeatureRandomWrite = 0x8000;
-constexpr uint32_t kFeatureTessellation = 0x30000;
-
 bool Contains(const core::string& text, const char* part)
 {
     return text.find(part) != core::string::npos;
@@ -107,9 +97,9 @@ void DropCapsWithoutEntryPoints(const GLEntryPointsGLES& gl, GraphicsCaps& caps)
     if (gl.glBindBufferBase == nullptr || gl.glUniformBlockBinding == nullptr)
         gles.hasUniformBuffers = false;
     if (gl.glDispatchCompute == nullptr)
-        caps.featureFlags &= ~(kFeatureCompute | kFeatureRandomWrite);
+        caps.featureFlags &= ~(kGfxFeatureCompute | kGfxFeatureRandomWrite);
     if (gl.glPatchParameteri == nullptr)
-        caps.featureFlags &= ~kFeatureTessellation;
+        caps.featureFlags &= ~kGfxFeatureTessellation;
 }
 } // namespace
 
@@ -307,13 +297,13 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     bool compute = levels(10, 12) || levels(3, 4);
     if (!compute && !clamped)
         compute = ext("GL_ARB_compute_shader") && ext("GL_ARB_shader_image_load_store") && ext("GL_ARB_shader_storage_buffer_object");
-    SetFlag(caps.featureFlags, kFeatureCompute, compute);
+    SetFlag(caps.featureFlags, kGfxFeatureCompute, compute);
     if (compute)
     {
         gles.maxShaderStorageBufferBindings = std::min<int32_t>(getInt(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
         gles.maxAtomicCounterBufferBindings = std::min<int32_t>(getInt(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
         caps.maxRandomWriteTargets = std::min<int32_t>(gles.maxShaderStorageBufferBindings, getInt(GL_MAX_IMAGE_UNITS));
-        SetFlag(caps.featureFlags, kFeatureRandomWrite, caps.maxRandomWriteTargets >= 1);
+        SetFlag(caps.featureFlags, kGfxFeatureRandomWrite, caps.maxRandomWriteTargets >= 1);
     }
 
     // 10.
@@ -408,11 +398,11 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     // 20.
     gles.isESLevel = es;
     caps.has3DTextures = level == 1 ? ext("GL_OES_texture_3D") : true;
-    SetFlag(caps.featureFlags, kFeature2DArrays, level > 1 && !gles.isVivante);
+    SetFlag(caps.featureFlags, kGfxFeature2DArrays, level > 1 && !gles.isVivante);
     bool cubeArrays = levels(7, 12);
     if (levels(5, 6) && !clamped)
         cubeArrays = anyExt({"GL_ARB_texture_cube_map_array", "GL_OES_texture_cube_map_array", "GL_EXT_texture_cube_map_array"});
-    SetFlag(caps.featureFlags, kFeatureCubeArrays, cubeArrays);
+    SetFlag(caps.featureFlags, kGfxFeatureCubeArrays, cubeArrays);
 
     // 21.
     gles.hasTextureTargetQuery = level == 12 || (!clamped && anyExt({"GL_EXT_direct_state_access", "GL_ARB_direct_state_access"}));
@@ -434,7 +424,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     gles.hasVertexTextures = getInt(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
     caps.maxTextureSize = getInt(GL_MAX_TEXTURE_SIZE);
     caps.maxCubeMapSize = getInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    caps.maxTextureArraySlices = (caps.featureFlags & kFeature2DArrays) ? getInt(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
+    caps.maxTextureArraySlices = (caps.featureFlags & kGfxFeature2DArrays) ? getInt(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
     caps.maxAnisotropy = 1;
     if (!clamped && anyExt({"GL_EXT_texture_filter_anisotropic", "WEBKIT_EXT_texture_filter_anisotropic"}))
         caps.maxAnisotropy = getInt(kMaxTextureMaxAnisotropy);
@@ -444,7 +434,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
         gles.defaultRenderTextureFormat = 4;
 
     // 24. Depth.
-    caps.hasRenderTo3D = caps.has3DTextures && (caps.featureFlags & kFeature2DArrays) != 0;
+    caps.hasRenderTo3D = caps.has3DTextures && (caps.featureFlags & kGfxFeature2DArrays) != 0;
     gles.depthTextureWithoutStencil = level == 1 && gles.isAdreno && ext("GL_OES_depth_texture_cube_map");
     caps.hasDepthTexture =
         level > 1 || anyExt({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture", "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"});
@@ -472,8 +462,8 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     {
         const int32_t n = getInt(GL_MAX_COLOR_ATTACHMENTS);
         caps.maxRenderTargets = n < 1 ? 1 : std::min<int32_t>(n, 8);
-        SetFlag(caps.featureFlags, kFeatureFourTargets, n >= 4);
-        SetFlag(caps.featureFlags, kFeatureEightTargets, n >= 8);
+        SetFlag(caps.featureFlags, kGfxFeatureFourRenderTargets, n >= 4);
+        SetFlag(caps.featureFlags, kGfxFeatureEightRenderTargets, n >= 8);
     }
     else
     {
@@ -584,10 +574,10 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
 
     // 37. Geometry and tessellation.
     gles.hasProgramBinaryHint = false;
-    SetFlag(caps.featureFlags, kFeatureGeometry,
+    SetFlag(caps.featureFlags, kGfxFeatureGeometryShaders,
             desktop || ((level == 4 || !clamped) && anyExt({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader", "GL_EXT_geometry_shader"})));
     gles.hasProgramPointSize = desktop;
-    SetFlag(caps.featureFlags, kFeatureTessellation,
+    SetFlag(caps.featureFlags, kGfxFeatureTessellation,
             levels(7, 12) || ((level == 4 || !clamped) && anyExt({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader", "GL_EXT_tessellation_shader"})));
 
     // 38.
@@ -616,7 +606,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     const bool instancing =
         gles.hasUniformBuffers &&
         (desktop || es3 || (!clamped && anyExt({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"})));
-    SetFlag(caps.featureFlags, kFeatureInstancing, instancing);
+    SetFlag(caps.featureFlags, kGfxFeatureInstancing, instancing);
     caps.hasInstancing = instancing;
 
     // 42.
@@ -788,7 +778,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     // count up to the maximum for each format and depth buffer.
     caps.hasRenderToCubemap = true;
     caps.hasRenderToCubeDepth = level > 1;
-    caps.has2DArrayTextures = (caps.featureFlags & kFeature2DArrays) != 0;
+    caps.has2DArrayTextures = (caps.featureFlags & kGfxFeature2DArrays) != 0;
     caps.hasCubeArrayTextures = false;
     caps.hasMipMappedRenderTextures = true;
     caps.hasMipMapped3DRenderTextures = false;

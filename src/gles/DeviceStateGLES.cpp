@@ -10,7 +10,7 @@ void SetProgram(GLWrapperGLES& wrapper, DeviceStateGLES& state, uint32_t program
 {
     if (wrapper.GetCurrentProgram() != program)
         wrapper.UseProgram(program, hasTessellation);
-    if (hasTessellation && (GetGraphicsCaps().featureFlags & DeviceStateGLES::kTessellationFeatureFlag) != 0)
+    if (hasTessellation && (GetGraphicsCaps().featureFlags & kGfxFeatureTessellationStages) != 0)
         wrapper.SetPatchVertices(patchVertices);
     wrapper.SetClipDistances(clipDistanceMask);
     state.programChanged = true;
@@ -32,7 +32,7 @@ void SetTexture(GLWrapperGLES& wrapper, DeviceStateGLES& state, uint32_t name, u
         wrapper.ActivateTextureUnit(int32_t(unit));
         state.activeUnit = unit;
     }
-    if (record.samplerState != samplerState && (GetGraphicsCaps().featureFlags & DeviceStateGLES::kSamplerObjectsFeatureFlag) != 0)
+    if (record.samplerState != samplerState && (GetGraphicsCaps().featureFlags & kGfxFeatureCompute) != 0)
     {
         uint32_t sampler = 0;
         if (samplerState < DeviceStateGLES::kSamplerStateCount)

@@ -42,8 +42,6 @@ struct DeviceStateGLES
     // Sampler states at or above this stand for no sampler object.
     static constexpr uint32_t kSamplerStateCount = 512;
     // The capability bits that say sampler objects (with compute) and tessellation are there.
-    static constexpr uint32_t kSamplerObjectsFeatureFlag = 0x4000;
-    static constexpr uint32_t kTessellationFeatureFlag = 0x20000;
 
     bool programChanged = false;
     TextureUnitStateGLES textureUnits[kTextureUnitCount];

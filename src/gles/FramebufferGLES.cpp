@@ -16,8 +16,6 @@
 namespace
 {
 constexpr int kMaxColors = RenderTargetSetup::kMaxColorTargets;
-constexpr uint32_t kMultiviewFlag = 0x200;
-constexpr uint32_t kMultisampledTextureFlag = 0x4000;
 
 // The texture record of a surface's texture, or null when the surface has no GL texture of
 // its own (its storage is then a renderbuffer).
@@ -254,8 +252,8 @@ FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const RenderTarget
             gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, color->renderbuffer);
             continue;
         }
-        multiview = multiview || (color->flags & kMultiviewFlag) != 0;
-        AttachTexture(setup, *color, attachment, texture->glName, texture->mipCount, (color->flags & kMultiviewFlag) != 0);
+        multiview = multiview || (color->flags & kSurfaceCreateMultiview) != 0;
+        AttachTexture(setup, *color, attachment, texture->glName, texture->mipCount, (color->flags & kSurfaceCreateMultiview) != 0);
     }
 
     if (key.hasDepth)
@@ -364,7 +362,7 @@ void FramebufferGLES::AttachTexture(const RenderTargetSetup& setup, const Render
                 gl.glFramebufferTextureLayer(target, attachment, name, level, slice == -1 ? 0 : slice);
             return;
         default:
-            if ((surface.flags & kMultisampledTextureFlag) != 0)
+            if ((surface.flags & kSurfaceCreateMultisampledTexture) != 0)
                 gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D_MULTISAMPLE, name, level);
             else if (surface.samples > 1 && caps.hasMultisampledRenderToTexture && gl.glFramebufferTexture2DMultisample != nullptr)
                 gl.glFramebufferTexture2DMultisample(target, attachment, GL_TEXTURE_2D, name, level, surface.samples);

@@ -10,8 +10,6 @@
 
 namespace
 {
-// featureFlags bit of instanced draws.
-constexpr uint32_t kDrawInstancingFeature = 0x800;
 // The scaled-resolve filter of the multisample resolve extension.
 constexpr GLenum kScaledResolveNicest = 0x90BB;
 constexpr GLenum kCoverageSamples = 0x8ED4;
@@ -26,7 +24,7 @@ uint32_t GLWrapperGLES::DrawMode(int32_t topology) const
 void GLWrapperGLES::DrawArrays(int32_t topology, int32_t firstVertex, int32_t vertexCount, int32_t instanceCount)
 {
     const GLenum mode = DrawMode(topology);
-    if (instanceCount >= 2 && (GetGraphicsCaps().featureFlags & kDrawInstancingFeature) != 0)
+    if (instanceCount >= 2 && (GetGraphicsCaps().featureFlags & kGfxFeatureInstancing) != 0)
         gl.glDrawArraysInstanced(mode, firstVertex, vertexCount, instanceCount);
     else
         gl.glDrawArrays(mode, firstVertex, vertexCount);
@@ -43,7 +41,7 @@ void GLWrapperGLES::DrawIndexed(int32_t topology, uint64_t indexOffset, int32_t 
     }
     const GLenum type = indexSize == kGLIndexSize32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const GLenum mode = DrawMode(topology);
-    const bool instanced = instanceCount >= 2 && (caps.featureFlags & kDrawInstancingFeature) != 0;
+    const bool instanced = instanceCount >= 2 && (caps.featureFlags & kGfxFeatureInstancing) != 0;
     const void* offset = reinterpret_cast<const void*>(uintptr_t(indexOffset));
     // A base vertex the GPU cannot take is dropped.
     if (baseVertex != 0 && caps.gles.hasDrawBaseVertex)

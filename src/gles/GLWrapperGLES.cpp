@@ -437,7 +437,7 @@ void GLWrapperGLES::DeleteBuffer(uint32_t& name)
         unbind(kGLBufferCopyRead);
         unbind(kGLBufferCopyWrite);
     }
-    if (caps.featureFlags & 0x4000u)
+    if (caps.featureFlags & kGfxFeatureCompute)
         unbind(kGLBufferDispatchIndirect);
     if (caps.gles.hasDrawIndirect)
         unbind(kGLBufferDrawIndirect);
@@ -667,7 +667,7 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
         }
     }
     m_PatchVertices = -1;
-    if (caps.featureFlags & 0x4000u)
+    if (caps.featureFlags & kGfxFeatureCompute)
     {
         for (int32_t i = 0; i < std::min<int32_t>(gles.maxShaderStorageBufferBindings, kMaxStorageBufferBindings); ++i)
         {

@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr uint32_t kComputeFeature = 0x4000;
 constexpr int32_t kTextureFetchBarrier = 3;
 constexpr int32_t kImageAccessBarrier = 4;
 constexpr int32_t kCommandBarrier = 5;
@@ -44,7 +43,7 @@ constexpr int32_t kComputeStage = 5;
 
 bool HasCompute()
 {
-    return (GetGraphicsCaps().featureFlags & kComputeFeature) != 0;
+    return (GetGraphicsCaps().featureFlags & kGfxFeatureCompute) != 0;
 }
 
 // A reflected value as a kernel's value record: the location (loose uniforms) or the byte

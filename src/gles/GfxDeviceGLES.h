@@ -281,7 +281,6 @@ public:
 
     // ---- Compute and random-write targets (GfxDeviceComputeGLES.cpp)
     static constexpr int32_t kMaxRandomWriteTargets = 8;
-    static constexpr uint32_t kRandomWriteFeatureFlag = 0x8000;
     static constexpr uint32_t kBarriersAfterApply = 15407;
     static constexpr uint32_t kBarriersIndirectDraw = 15471;
     static constexpr uint32_t kBarriersDispatch = 14380;

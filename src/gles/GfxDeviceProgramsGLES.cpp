@@ -130,7 +130,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     UploadBuiltinMatrices();
     // Mono draws: every buffer's own copy.
     m_ConstantBuffers->Commit(ConstantBufferListGLES::kEyeBoth, false);
-    if (GetGraphicsCaps().featureFlags & kRandomWriteFeatureFlag)
+    if (GetGraphicsCaps().featureFlags & kGfxFeatureRandomWrite)
     {
         const int32_t bufferBindings = m_CurrentProgramParams != nullptr ? int32_t(m_CurrentProgramParams->bufferParams.size()) : 0;
         for (int32_t i = 0; i <= m_RandomWriteMaxIndex; ++i)

@@ -18,8 +18,6 @@ namespace
 {
 constexpr uint32_t kNoSamplerObject = 0xFFFFFFFFu;
 constexpr uint32_t kSurfaceShadowCompare = 0x8;
-constexpr uint32_t kSurfaceExternalStorage = 0x400;
-constexpr uint32_t kSurfaceMultisampledTexture = 0x4000;
 constexpr uint32_t kFormatD16 = 87;
 constexpr uint32_t kFormatD24S8 = 89;
 constexpr uint32_t kFormatS8 = 92;
@@ -44,7 +42,7 @@ SparseTextureTableGLES& SparseTextures()
 
 uint32_t SurfaceTarget(const RenderSurfaceBase& surface)
 {
-    if (surface.dim == kTexDim2D && (surface.flags & kSurfaceMultisampledTexture) != 0)
+    if (surface.dim == kTexDim2D && (surface.flags & kSurfaceCreateMultisampledTexture) != 0)
         return GL_TEXTURE_2D_MULTISAMPLE;
     return GetGLTextureDimensionTarget(surface.dim < kTexDim2D ? int32_t(kTexDim2D) : int32_t(surface.dim));
 }
@@ -359,7 +357,7 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t fo
         BindSurfaceTexture(surface.textureID);
         record->internalFormat = m_Api.GetTables().GetFormat(format).internalFormat;
         bool supplied = false;
-        if ((surface.flags & kSurfaceExternalStorage) != 0 && m_ExternalProvider != nullptr)
+        if ((surface.flags & kSurfaceCreateVRSurface) != 0 && m_ExternalProvider != nullptr)
         {
             uint32_t name = record->glName;
             supplied = m_ExternalProvider->CreateStorage(surface, name);
@@ -426,7 +424,7 @@ void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
         return;
     }
     TOLVA_DELETE(count, kMemGfxDevice);
-    if ((surface->flags & kSurfaceExternalStorage) != 0 && m_ExternalProvider != nullptr && m_ExternalProvider->ReleaseStorage(*surface))
+    if ((surface->flags & kSurfaceCreateVRSurface) != 0 && m_ExternalProvider != nullptr && m_ExternalProvider->ReleaseStorage(*surface))
         ForgetTextureRecordGLES(surface->textureID);
     else if (surface->textureID.IsValid())
         DeleteTexture(surface->textureID);

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr uint32_t kFeatureGeometryShaders = 0x1000;
-constexpr uint32_t kFeatureTessellation = 0x20000;
 
 bool IsShaderSpace(char c)
 {
@@ -105,9 +103,9 @@ bool CompileAndLinkGlslProgram(uint32_t& outProgram, const char* vertex, const c
                                const char* hull, const char* domain, uint32_t& outChannelMask)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (HasText(geometry) && (caps.featureFlags & kFeatureGeometryShaders) == 0)
+    if (HasText(geometry) && (caps.featureFlags & kGfxFeatureGeometryShaders) == 0)
         return false;
-    if ((HasText(hull) || HasText(domain)) && (caps.featureFlags & kFeatureTessellation) == 0)
+    if ((HasText(hull) || HasText(domain)) && (caps.featureFlags & kGfxFeatureTessellationStages) == 0)
         return false;
     GLWrapperGLES* wrapper = GLWrapperGLES::GetCurrent();
     if (wrapper == nullptr)

@@ -110,7 +110,6 @@ bool DecodeVectorizedMatrixName(const char* name, int32_t& outRows, int32_t& out
 namespace
 {
 // The capability bit that says compute (with storage buffers and atomic counters) is there.
-constexpr uint32_t kComputeFeatureFlag = 0x4000;
 
 struct AtomicCounterGLES
 {
@@ -219,7 +218,7 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
     }
 
     // Atomic counter buffers: the binding of each, by the index GL gives the counters.
-    const bool compute = (caps.featureFlags & kComputeFeatureFlag) != 0;
+    const bool compute = (caps.featureFlags & kGfxFeatureCompute) != 0;
     if (compute)
     {
         GLint counterBuffers = 0;

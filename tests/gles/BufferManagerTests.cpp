@@ -461,7 +461,7 @@ TEST_F(BufferManagerTest, ComputeBuffersNeedComputeAndRegisterWithTheDevice)
     }
     EXPECT_EQ(device.calls, (std::vector<std::string>{"remove 7", "free 7"}));
 
-    GetGraphicsCaps().featureFlags |= BufferGLES::kComputeFeatureFlag;
+    GetGraphicsCaps().featureFlags |= kGfxFeatureCompute;
     device.calls.clear();
     driver->Clear();
     {

@@ -391,7 +391,7 @@ TEST_F(FakeDrawTest, IndirectDrawsNeedAnArgumentBufferTheDeviceKnows)
     device->DrawBuffersIndirect(indices, &stream, 1, declaration, kPrimitiveTriangles, ComputeBufferID(77), 0);
     EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u) << driver->Log();
 
-    GetGraphicsCaps().featureFlags |= BufferGLES::kComputeFeatureFlag;
+    GetGraphicsCaps().featureFlags |= kGfxFeatureCompute;
     GfxBufferDesc desc;
     desc.size = 20;
     desc.target = 0x4;

@@ -26,7 +26,7 @@ protected:
         caps.maxTextureUnits = 8;
         caps.gles.level = 2;
         caps.gles.hasTextureStorage = true;
-        caps.featureFlags |= DeviceStateGLES::kSamplerObjectsFeatureFlag;
+        caps.featureFlags |= kGfxFeatureCompute;
         caps.formatUsage[kRGBA8] = 0xFF;
         InstallFakeGL(wrapper.gl);
         wrapper.GetTables().Build(caps, caps.gles.level);
@@ -85,7 +85,7 @@ TEST_F(TextureBindingTest, TexturesAndSamplersBindOnlyOnChange)
     EXPECT_EQ(state.textureUnits[1].name, 0xFFFFFFFFu);
     EXPECT_EQ(state.textureUnits[1].target, 0u);
     // Without sampler objects nothing about samplers reaches GL.
-    GetGraphicsCaps().featureFlags &= ~DeviceStateGLES::kSamplerObjectsFeatureFlag;
+    GetGraphicsCaps().featureFlags &= ~kGfxFeatureCompute;
     driver->Clear();
     SetTexture(wrapper, state, 302, GL_TEXTURE_2D, 1, 0x9);
     EXPECT_EQ(Count("glBindSampler("), 0);

@@ -179,7 +179,7 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesEmptySubShadersAndShadersWithoutSubSh
                                                "WARNING: Shader ", "Unsupported: 'Broken' - All passes removed\n",
                                                "ERROR: Shader ",
                                                "Shader is not supported on this GPU (none of subshaders/fallbacks are "
-                                               "suitable)"};
+                                               "suitable)\n"};
     EXPECT_EQ(capture.Lines(), expected);
 
     capture.Clear();

@@ -79,9 +79,9 @@ size_t ChunkedTextBuilder::GetLength() const
     return m_Chunks.empty() ? 0 : m_LengthBeforeLast + m_Chunks.back().used;
 }
 
-core::string ChunkedTextBuilder::ToString(MemLabelId label) const
+core::string ChunkedTextBuilder::ToString() const
 {
-    core::string result(label);
+    core::string result(m_Label);
     result.reserve(GetLength());
     for (const Chunk& c : m_Chunks)
         result.append(c.memory, c.used);

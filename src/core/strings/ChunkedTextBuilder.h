@@ -35,7 +35,8 @@ public:
 
     size_t GetLength() const;
     size_t GetChunkCount() const { return m_Chunks.size(); }
-    core::string ToString(MemLabelId label = kMemString) const;
+    // The whole text as one string under the builder's label.
+    core::string ToString() const;
 
 private:
     struct Chunk

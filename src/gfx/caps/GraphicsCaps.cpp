@@ -15,8 +15,6 @@ namespace
 // runs without the engine's start-up (tools, tests) gets it made on first use.
 RuntimeStatic<GraphicsCaps> gGraphicsCaps(kMemGfxDevice, "gGraphicsCaps", "GraphicsCaps", kRuntimeStaticCreateOnInitialize, 0, 16);
 
-// featureFlags bit of the multiple-render-target features deferred shading needs.
-constexpr uint32_t kFeatureDeferredTargets = 0x80;
 // Render-texture format code 1, the depth format the deferred paths render into.
 constexpr int kDeferredRenderTextureFormat = 1;
 // Two half-float channels.
@@ -65,7 +63,7 @@ void GraphicsCaps::FinishDeviceCaps(uint64_t physicalMemoryMB, int32_t renderer)
 {
     hasLegacyDeferred = false;
     hasDeferred = false;
-    if ((featureFlags & kFeatureDeferredTargets) != 0 && renderTextureFormatSupported[kDeferredRenderTextureFormat])
+    if ((featureFlags & kGfxFeatureDeferredTargets) != 0 && renderTextureFormatSupported[kDeferredRenderTextureFormat])
     {
         // Memory that cannot be read counts as enough.
         const bool enoughMemory = physicalMemoryMB == 0 || physicalMemoryMB >= kDeferredMinimumMemoryMB;

@@ -18,9 +18,28 @@ enum FormatUsage : uint32_t
     kFormatUsageRender = 16,
 };
 
+// Bits of featureFlags (what shader variants may require and the device can do).
+enum GraphicsFeatureFlags : uint32_t
+{
+    kGfxFeatureFourRenderTargets = 0x10,
+    // The multiple-render-target support deferred shading needs.
+    kGfxFeatureDeferredTargets = 0x80,
+    kGfxFeature2DArrays = 0x400,
+    kGfxFeatureInstancing = 0x800,
+    kGfxFeatureGeometryShaders = 0x1000,
+    kGfxFeatureCubeArrays = 0x2000,
+    // Compute shaders; the GLES device also binds sampler objects only with it.
+    kGfxFeatureCompute = 0x4000,
+    kGfxFeatureRandomWrite = 0x8000,
+    // Tessellation sets both bits; hull and domain stages ask for the upper one.
+    kGfxFeatureTessellation = 0x30000,
+    kGfxFeatureTessellationStages = 0x20000,
+    kGfxFeatureEightRenderTargets = 0x200000,
+};
+
 struct GraphicsCaps
 {
-    // Shader feature bits (0x10 four colour targets, 0x800 instancing, 0x4000 compute, ...).
+    // GraphicsFeatureFlags bits.
     uint32_t featureFlags = 1;
     // Clip space whose depth runs from -w to w: device projections keep their depth rows.
     bool usesMinusOneToOneClipDepth = false;

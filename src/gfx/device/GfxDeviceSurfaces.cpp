@@ -66,7 +66,7 @@ bool GfxDevice::QualifiesForDynamicResolution(const RenderSurfaceBase* surface) 
     const uint32_t flags = surface->flags;
     if ((flags & kSurfaceCreateDynamicScale) == 0 || (flags & kSurfaceCreateNoStorage) != 0)
         return false;
-    return surface->colorSurface != 0 || (flags & kSurfaceCreateDepthExtra) == 0;
+    return surface->colorSurface != 0 || (flags & kSurfaceCreateNoDepth) == 0;
 }
 
 void GfxDevice::RegisterForDynamicResolution(RenderSurfaceBase* surface) const

@@ -14,10 +14,16 @@ enum RenderSurfaceFlags : uint32_t
     kSurfaceCreateAutoGenMips = 0x80,
     // The surface follows dynamic resolution.
     kSurfaceCreateDynamicScale = 0x100,
-    // A depth-surface option that keeps it out of the dynamic-resolution registry.
-    kSurfaceCreateDepthExtra = 0x1000,
+    // Rendered as multiview (both eyes in one pass over the layers).
+    kSurfaceCreateMultiview = 0x200,
+    // The textures come from the VR device's surface allocation and go back to it.
+    kSurfaceCreateVRSurface = 0x400,
+    // A depth surface without a depth buffer; it stays out of the dynamic-resolution registry.
+    kSurfaceCreateNoDepth = 0x1000,
     // Asks for a surface without memory.
     kSurfaceCreateMemoryless = 0x2000,
+    // The texture itself is multisampled (sampled per sample, never resolved).
+    kSurfaceCreateMultisampledTexture = 0x4000,
     kSurfaceCreateNeverFlip = 0x8000,
 };
 

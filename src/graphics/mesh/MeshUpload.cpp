@@ -18,13 +18,12 @@ namespace
 // skins (position, normal, tangent).
 constexpr uint32_t kSkinnedVertexBufferTarget = kGfxBufferTargetVertex | 0x4u;
 constexpr uint32_t kSkinnedChannels = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTangent;
-constexpr uint32_t kComputeShaderFeature = 0x4000;
 
 // Compute skinning needs compute shaders and buffers they may write.
 bool CanComputeSkin()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    return (caps.featureFlags & kComputeShaderFeature) != 0 && caps.hasRandomWriteTargets;
+    return (caps.featureFlags & kGfxFeatureCompute) != 0 && caps.hasRandomWriteTargets;
 }
 
 template<typename T>

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 
+#include "core/containers/PointerHashMap.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -32,7 +32,7 @@ std::list<RenderTexture*>& RenderTextureList()
     return list;
 }
 
-typedef std::unordered_map<const RenderSurfaceBase*, RenderTexture*> RenderSurfaceOwnerTable;
+typedef PointerHashMap<RenderTexture*> RenderSurfaceOwnerTable;
 RenderSurfaceOwnerTable* gRenderSurfaceOwners = nullptr;
 int64_t gRenderTextureMemoryBytes = 0;
 
@@ -62,7 +62,7 @@ int32_t GetRenderTextureColorBytesPerPixel(int32_t colorFormat)
 void CreateRenderSurfaceOwnerMap()
 {
     if (gRenderSurfaceOwners == nullptr)
-        gRenderSurfaceOwners = TOLVA_NEW(RenderSurfaceOwnerTable, kMemRenderer)();
+        gRenderSurfaceOwners = TOLVA_NEW(RenderSurfaceOwnerTable, kMemRenderer)(kMemRenderer);
 }
 
 void ReleaseRenderSurfaceOwnerMap()
@@ -78,14 +78,16 @@ RenderTexture* FindRenderTextureBySurface(const RenderSurfaceBase* surface)
     if (surface == nullptr || gRenderSurfaceOwners == nullptr)
         return nullptr;
     auto it = gRenderSurfaceOwners->find(surface);
-    return it != gRenderSurfaceOwners->end() ? it->second : nullptr;
+    return it != gRenderSurfaceOwners->end() ? it->value : nullptr;
 }
 
 void RegisterRenderSurfaceOwner(const RenderSurfaceBase* surface, RenderTexture* texture)
 {
     if (surface == nullptr || gRenderSurfaceOwners == nullptr)
         return;
-    (*gRenderSurfaceOwners)[surface] = texture;
+    auto inserted = gRenderSurfaceOwners->insert(surface, texture);
+    if (!inserted.second)
+        inserted.first->value = texture;
 }
 
 void UnregisterRenderSurfaceOwner(const RenderSurfaceBase* surface)

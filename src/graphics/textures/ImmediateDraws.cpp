@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr uint32_t kComputeFeatureBit = 0x4000;
 
 void AddProceduralStats(GfxDevice& device, int32_t count)
 {
@@ -78,7 +77,7 @@ void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int32_t vertex
 void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool compute = (caps.featureFlags & kComputeFeatureBit) != 0;
+    const bool compute = (caps.featureFlags & kGfxFeatureCompute) != 0;
     const bool indirect = caps.isOpenGLES ? caps.gles.hasDrawIndirect : compute;
     if (!compute || !indirect)
     {

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kComputeFeature = 0x4000;
 
 ComputeTextureSkipQuery gTextureSkipQuery = nullptr;
 
@@ -274,7 +273,7 @@ bool ComputeShaderKernels::SetBufferParam(int32_t kernel, int32_t nameID, int32_
 
 bool ComputeShaderKernels::CheckKernel(int32_t kernel)
 {
-    if ((GetGraphicsCaps().featureFlags & kComputeFeature) == 0)
+    if ((GetGraphicsCaps().featureFlags & kGfxFeatureCompute) == 0)
     {
         LogMessage("Platform does not support compute shaders", 0, "", 0, kLogError, m_InstanceID);
         return false;

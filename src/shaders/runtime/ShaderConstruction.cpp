@@ -293,8 +293,10 @@ RuntimeShader* CreateRuntimeShaderOrReport(const SerializedShader& source, Shade
         return runtime;
     if (!source.m_DisableNoSubshadersMessage)
     {
+        // One console line, ended like the "WARNING: Shader " reports before it, so that the
+        // next console output does not run on behind it.
         PrintConsole("ERROR: Shader ");
-        PrintConsole("%s", "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)");
+        PrintConsole("%s\n", "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)");
     }
     DeleteLabelled(runtime, kMemShader);
     return nullptr;

@@ -37,7 +37,7 @@ void FillGraphics(ConnectDeviceFacts& facts)
     facts.maxCubemapSize = caps.maxCubeMapSize;
     facts.renderTargetCount = caps.maxRenderTargets;
     const bool instancing = caps.hasInstancing;
-    const bool compute = (caps.featureFlags & 0x4000u) != 0;
+    const bool compute = (caps.featureFlags & kGfxFeatureCompute) != 0;
 
     const std::pair<bool, uint32_t> tex[] = {
         {caps.has3DTextures, kGfxTex3D}, {caps.hasSRGB, kGfxTexSRGB}, {caps.hasShadowCompare, kGfxTexShadowCompare},

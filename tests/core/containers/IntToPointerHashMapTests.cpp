@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/containers/IntToPointerHashMap.h"
+#include "core/containers/PointerHashMap.h"
 
 namespace
 {
@@ -191,5 +192,33 @@ TEST(IntToPointerHashMap, ReserveSizesTheTableOnce)
     EXPECT_EQ(map.bucket_count(), 2048u) << "past the budget the table doubles as before";
     for (int32_t k = 1; k <= 683; ++k)
         ASSERT_EQ(map.lookup(k), P(k)) << k;
+}
+
+TEST(PointerHashMap, KeysHashByOneMultiplicationInTwentyFourByteBuckets)
+{
+    static_assert(sizeof(PointerHashMap<void*>::Bucket) == 24);
+    struct Case
+    {
+        uintptr_t key;
+        uint32_t hash; // low 32 bits of key x 1419247029
+    };
+    const Case cases[] = {
+        {0x1, 1419247029u}, {0x2, 2838494058u}, {0x1000, 2145079296u}, {0x7F00DEADBEEF, 830681595u}, {0x100000000, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(PointerKeyHash()(reinterpret_cast<const void*>(c.key)), c.hash) << c.key;
+        EXPECT_EQ(PointerHashMap<void*>::StoredHash(reinterpret_cast<const void*>(c.key)), c.hash & ~3u) << c.key;
+    }
+    // Keys whose products share their low bits still find their own entries.
+    PointerHashMap<void*> map(kMemTest);
+    for (const Case& c : cases)
+        EXPECT_TRUE(map.insert(reinterpret_cast<const void*>(c.key), P(intptr_t(c.key) + 1)).second);
+    EXPECT_FALSE(map.insert(reinterpret_cast<const void*>(cases[0].key), P(99)).second) << "an existing key keeps its value";
+    for (const Case& c : cases)
+        EXPECT_EQ(map.find(reinterpret_cast<const void*>(c.key))->value, P(intptr_t(c.key) + 1)) << c.key;
+    EXPECT_TRUE(map.erase(reinterpret_cast<const void*>(cases[1].key)));
+    EXPECT_EQ(map.find(reinterpret_cast<const void*>(cases[1].key)), map.end());
+    EXPECT_EQ(map.size(), 4);
 }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/math/AABB.h"
 #include "core/math/FloatToHalf.h"
@@ -164,6 +165,10 @@ TEST(FloatToHalf, Cases)
         {std::ldexp(1.0f, -24), 0x0001}, {std::ldexp(1.0f, -14), 0x0400}, {1e-10f, 0x0000},
         {1.0f + std::ldexp(1.0f, -11), 0x3C01}, // exactly half an ulp rounds up
         {0.33325195f, 0x3555},
+        // Below the smallest subnormal: 2^-25 is half of it and rounds away from zero, anything
+        // smaller becomes a zero of the same sign.
+        {std::ldexp(1.0f, -25), 0x0001}, {std::nextafter(std::ldexp(1.0f, -25), 0.0f), 0x0000},
+        {-std::ldexp(1.0f, -26), 0x8000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.half, FloatToHalf(c.value)) << c.value;
@@ -172,6 +177,19 @@ TEST(FloatToHalf, Cases)
     EXPECT_EQ(0x7C00, nan & 0x7C00);
     EXPECT_NE(0, nan & 0x03FF);
     EXPECT_TRUE(std::isnan(HalfToFloat(nan)));
+    // A NaN keeps the top ten bits of its mantissa and gets bit 0x100, so even one whose top
+    // bits are all clear stays a NaN.
+    const struct
+    {
+        uint32_t bits;
+        uint16_t half;
+    } nans[] = {{0x7FC00001u, 0x7F00}, {0x7F800001u, 0x7D00}, {0xFFFFFFFFu, 0xFFFF}, {0x7F802000u, 0x7D01}};
+    for (const auto& n : nans)
+    {
+        float value;
+        std::memcpy(&value, &n.bits, 4);
+        EXPECT_EQ(n.half, FloatToHalf(value)) << std::hex << n.bits;
+    }
     for (uint16_t h : {uint16_t(0x0001), uint16_t(0x03FF), uint16_t(0x3C00), uint16_t(0x7BFF), uint16_t(0xBC01)})
         EXPECT_EQ(h, FloatToHalf(HalfToFloat(h))) << h;
 }

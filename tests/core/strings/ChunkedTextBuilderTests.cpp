@@ -20,6 +20,7 @@ TEST(ChunkedTextBuilder, AppendsAcrossChunks)
     EXPECT_EQ(builder.GetLength(), expected.size());
     EXPECT_EQ(builder.GetChunkCount(), (expected.size() + 7) / 8);
     EXPECT_EQ(builder.ToString().to_std(), expected);
+    EXPECT_EQ(builder.ToString().get_memory_label(), kMemTest) << "the text keeps the builder's label";
 }
 
 TEST(ChunkedTextBuilder, WindowProtocol)

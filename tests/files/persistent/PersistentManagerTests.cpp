@@ -477,6 +477,17 @@ TEST_F(PersistentManagerLoadTest, ReloadFromDisk)
     LogCapture log;
     EXPECT_FALSE(pm.ReloadFromDisk(runtime));
     EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
+
+    // The file is opened again on demand; once it no longer holds the object there is nothing
+    // to read back.
+    SerTestNode* b = dynamic_instanceID_cast<SerTestNode>(pm.GetInstanceIDFromPathAndLocalID("level0", 2));
+    ASSERT_NE(nullptr, b);
+    pm.UnloadStream("level0", true);
+    WriteOneOfClass("level0", kSerTestNodeID);
+    b->m_Value = 777;
+    EXPECT_FALSE(pm.ReloadFromDisk(b));
+    EXPECT_TRUE(log.Contains("Trying to reload asset but can't find object on disk"));
+    EXPECT_EQ(777, b->m_Value);
 }
 
 TEST_F(PersistentManagerLoadTest, LockOrderViolationsAreReported)

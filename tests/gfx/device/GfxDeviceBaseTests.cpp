@@ -247,7 +247,7 @@ TEST_F(GfxDeviceBaseTest, SurfacesFollowDynamicResolutionUnlessTheirStorageFaile
     EXPECT_EQ(scaled->textureID, TextureID(1));
 
     RenderSurfaceBase* depthExtra = device.CreateRenderDepthSurface(TextureID(2), 64, 32, 1, 1, kTexDim2D, 0,
-                                                                    kSurfaceCreateDynamicScale | kSurfaceCreateDepthExtra);
+                                                                    kSurfaceCreateDynamicScale | kSurfaceCreateNoDepth);
     EXPECT_FALSE(registry.IsRegistered(depthExtra));
     EXPECT_EQ(depthExtra->colorSurface, 0);
 

@@ -97,6 +97,13 @@ TEST_F(RenderTextureFixture, AnAntiAliasedTextureRendersIntoSamplesAndResolvesIn
     EXPECT_EQ(device.surfaces[0].flags & (kSurfaceNoFlip | kSurfaceUsage), 0u);
     EXPECT_EQ(FindRenderTextureBySurface(texture->GetColorSurface()), texture);
     EXPECT_EQ(FindRenderTextureBySurface(texture->GetDepthSurface()), texture);
+    // Registering a surface again hands it to the new owner.
+    RenderTexture* other = MakeRenderTexture();
+    RegisterRenderSurfaceOwner(texture->GetColorSurface(), other);
+    EXPECT_EQ(FindRenderTextureBySurface(texture->GetColorSurface()), other);
+    EXPECT_EQ(FindRenderTextureBySurface(texture->GetDepthSurface()), texture);
+    RegisterRenderSurfaceOwner(texture->GetColorSurface(), texture);
+    EXPECT_EQ(FindRenderTextureBySurface(texture->GetColorSurface()), texture);
 }
 
 TEST_F(RenderTextureFixture, TheResolvedSurfaceTakesTheColourFlagsButNeverMemoryless)
