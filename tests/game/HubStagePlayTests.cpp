@@ -494,6 +494,37 @@ TEST(HubStageScript, StringsTheLevelsWinScriptsThroughTheHubWithVisitsCounted)
     EXPECT_THROW(StagePlayScript({{"Level1", "no_such_win.json"}}, TOLVA_TEST_DATA_DIR), std::runtime_error);
 }
 
+// The showcase types a picked level's line centred under the top stages, where it must end before
+// the stage columns' "done" marks: at 25 characters it does, a longer line runs into them.
+TEST(HubStageScript, EveryLevelsShowcaseLineEndsBeforeTheStageColumns)
+{
+    constexpr size_t kLongestLine = 25;
+    const std::filesystem::path game = std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path();
+    rapidjson::Document kinds, hub;
+    kinds.Parse(ReadFile((game / "kinds/hub.json").string()).c_str());
+    hub.Parse(ReadFile((game / "scenes/hub.json").string()).c_str());
+    ASSERT_TRUE(!kinds.HasParseError() && kinds.IsArray() && !hub.HasParseError());
+    // A placement without a line of its own shows its kind's.
+    std::string kindLine;
+    for (const rapidjson::Value& kind : kinds.GetArray())
+        if (kind.HasMember("kind") && std::string(kind["kind"].GetString()) == "LevelItem")
+            for (const rapidjson::Value& component : kind["components"].GetArray())
+                if (component.HasMember("script") && std::string(component["script"].GetString()) == "HubItem Script")
+                    kindLine = component["fields"]["description"].GetString();
+    ASSERT_FALSE(kindLine.empty());
+    size_t lines = 0;
+    for (const rapidjson::Value& object : hub["objects"].GetArray())
+    {
+        if (!object.HasMember("fields") || !object["fields"].HasMember("HubItem"))
+            continue;
+        const rapidjson::Value& item = object["fields"]["HubItem"];
+        const std::string line = item.HasMember("description") ? item["description"].GetString() : kindLine;
+        EXPECT_LE(line.size(), kLongestLine) << object["name"].GetString() << ": " << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, std::size(kHubPicks)) << "one line per pick button";
+}
+
 // A fresh install played through the first stage's levels, each from the hub and back to it: every
 // level of kStageOneLevels is won in order, the completions counted and saved. Once the list ends
 // with the stage's boss (Level21) the play goes on into the second area: stage 2 reached, area 0

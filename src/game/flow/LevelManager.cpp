@@ -339,14 +339,14 @@ void LevelManager::FreezePlayer()
 
 void LevelManager::TimeUp()
 {
-    if (!ended)
-    {
-        TolvaEngine::Debug::Log(Named(Text::kTimeUpLog));
-        ended = true;
-    }
     // A player beaten with time left is not told that the time ran out, and its clock stops
     // there: the limit passing later does not turn the knock-out into a time-up.
     const bool outOfTime = timerRunning && timeLeft <= 0.0f;
+    if (!ended)
+    {
+        TolvaEngine::Debug::Log(Named(outOfTime ? Text::kTimeUpLog : Text::kKnockedOutLog));
+        ended = true;
+    }
     if (!outOfTime)
         timerRunning = false;
     statusText->set_text(Named(outOfTime ? Text::kTimeUpText : Text::kKnockedOutText));

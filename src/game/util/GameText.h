@@ -447,6 +447,7 @@ inline constexpr const char* kTimeUpText = "TIME UP";
 inline constexpr const char* kKnockedOutText = "KNOCKED OUT";
 inline constexpr const char* kLevelClearedText = "LEVEL CLEAR";
 inline constexpr const char* kTimeUpLog = "The time ran out";
+inline constexpr const char* kKnockedOutLog = "The player was knocked out";
 inline constexpr const char* kLevelClearedLog = "The level was cleared";
 inline constexpr const char* kCueDLog = "Playing the closing music";
 inline constexpr const char* kNoFaceWarning = "The HUD has no face animator";

@@ -998,8 +998,8 @@ TEST_F(LevelStartTest, AKnockOutStopsTheClockAndTheEndScreenStaysKnockedOut)
 namespace GameTests
 {
 // The end screen says why the level ended: "TIME UP" once the timer ran out, "KNOCKED OUT" for a
-// player beaten with time left (or in a level without a timer). Reported twice (a death's clip
-// and its landing both report), the results are tallied once.
+// player beaten with time left (or in a level without a timer), and the log line says the same.
+// Reported twice (a death's clip and its landing both report), the results are tallied once.
 TEST_F(LevelManagerTest, TheEndScreenSaysWhyAndTheResultsAreTalliedOnce)
 {
     const struct
@@ -1007,15 +1007,23 @@ TEST_F(LevelManagerTest, TheEndScreenSaysWhyAndTheResultsAreTalliedOnce)
         bool timerRunning;
         float timeLeft;
         const char* status;
-    } rows[] = {{true, 0.0f, "TIME UP"}, {true, -0.1f, "TIME UP"}, {true, 30.0f, "KNOCKED OUT"}, {false, 0.0f, "KNOCKED OUT"}};
+        const char* log;
+    } rows[] = {{true, 0.0f, "TIME UP", "The time ran out"},
+                {true, -0.1f, "TIME UP", "The time ran out"},
+                {true, 30.0f, "KNOCKED OUT", "The player was knocked out"},
+                {false, 0.0f, "KNOCKED OUT", "The player was knocked out"}};
     for (const auto& row : rows)
     {
         Ref<LevelManager> level = NewLevel();
         m_Flow->points = 2;
         level->timerRunning = row.timerRunning;
         level->timeLeft = row.timeLeft;
+        const size_t logsBefore = Logged(3).size();
         level->TimeUp();
         EXPECT_EQ(Text(level->statusText->get_text()), row.status) << row.timeLeft;
+        const std::vector<std::string> logs = Logged(3);
+        ASSERT_EQ(logs.size(), logsBefore + 1) << row.timeLeft;
+        EXPECT_EQ(logs.back(), row.log) << row.timeLeft;
         EXPECT_TRUE(level->ended);
         level->ShowResults();
         level->ShowResults();
