@@ -425,12 +425,30 @@ TEST_F(ClipFixture, AStreamClipOpensOnceItsDownloadIsCompleteAndRefusesUnknownTy
     EXPECT_NE(samples[20], 0.0f);
     EXPECT_TRUE(clip->CreateChannel(false, 0).IsValid());
 
+    // A streamed download opens as soon as its first bytes are there: before that the kit's open
+    // answers not ready, which the audio manager keeps as its last error.
+    SteppedDownload live;
+    live.bytes = download.bytes;
+    AudioClip* streamed = Clip();
+    streamed->SetFormat(22050, 1, 16, 0.5f);
+    {
+        LogCapture capture;
+        ASSERT_TRUE(streamed->InitStreamClip(&live, "http://host/live.wav", true, false, sound::kSoundTypeUnknown));
+        EXPECT_EQ(streamed->GetLoadState(), SoundHandle::kLoadStateNone);
+        EXPECT_EQ(audio->GetLastErrorCode(), sound::kErrNotReady);
+    }
+    live.Arrive(live.bytes.size() / 2);
+    EXPECT_TRUE(streamed->LoadAudioData());
+    EXPECT_EQ(streamed->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_TRUE(streamed->CreateChannel(false, 0).IsValid());
+
     // Destroying the clips lets the downloads go.
     for (AudioClip* made : clips)
         DestroySingleObject(made);
     clips.clear();
     EXPECT_EQ(download.references, 1);
     EXPECT_EQ(tracker.references, 1);
+    EXPECT_EQ(live.references, 1);
 }
 
 namespace
