@@ -1,6 +1,7 @@
 // AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
 // on demand, unloading, channels with a start delay, script clips fed by a managed reader,
 // download and video-fed clips, and the serialized form.
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -424,12 +425,30 @@ TEST_F(ClipFixture, AStreamClipOpensOnceItsDownloadIsCompleteAndRefusesUnknownTy
     EXPECT_NE(samples[20], 0.0f);
     EXPECT_TRUE(clip->CreateChannel(false, 0).IsValid());
 
+    // A streamed download opens as soon as its first bytes are there: before that the kit's open
+    // answers not ready, which the audio manager keeps as its last error.
+    SteppedDownload live;
+    live.bytes = download.bytes;
+    AudioClip* streamed = Clip();
+    streamed->SetFormat(22050, 1, 16, 0.5f);
+    {
+        LogCapture capture;
+        ASSERT_TRUE(streamed->InitStreamClip(&live, "http://host/live.wav", true, false, sound::kSoundTypeUnknown));
+        EXPECT_EQ(streamed->GetLoadState(), SoundHandle::kLoadStateNone);
+        EXPECT_EQ(audio->GetLastErrorCode(), sound::kErrNotReady);
+    }
+    live.Arrive(live.bytes.size() / 2);
+    EXPECT_TRUE(streamed->LoadAudioData());
+    EXPECT_EQ(streamed->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_TRUE(streamed->CreateChannel(false, 0).IsValid());
+
     // Destroying the clips lets the downloads go.
     for (AudioClip* made : clips)
         DestroySingleObject(made);
     clips.clear();
     EXPECT_EQ(download.references, 1);
     EXPECT_EQ(tracker.references, 1);
+    EXPECT_EQ(live.references, 1);
 }
 
 namespace
@@ -566,7 +585,7 @@ TEST_F(ClipFixture, AChannelOfAVideoFedClipPlaysSilenceUntilABlockIsQueuedThenEx
     sounds->Update();
 }
 
-TEST_F(ClipFixture, TheVideoReadRefusesSoundsWithoutAClipAndClipsNotMadeAtRunTime)
+TEST_F(ClipFixture, TheKitCallbacksRefuseSoundsWithoutAClipAndClipsNotMadeAtRunTime)
 {
     std::vector<uint8_t> block(kVideoBlockBytes);
     LogCapture capture;
@@ -589,10 +608,34 @@ TEST_F(ClipFixture, TheVideoReadRefusesSoundsWithoutAClipAndClipsNotMadeAtRunTim
     EXPECT_FALSE(file->HasLegacyData());
     SteppedVideo video(4096);
     EXPECT_FALSE(video.Deliver(*file, kVideoBlockBytes));
-    EXPECT_EQ(AudioClip::moviepcmread(file->GetSound()->GetSound(), block.data(), kVideoBlockBytes),
-              sound::kErrFileNotFound);
-    EXPECT_TRUE(capture.Contains("Trying to call static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, "
-                                 "unsigned int) on non-legacy AudioClip!"));
+    // Every kit callback of a run-time clip refuses a missing clip and a file clip with its own answer.
+    sound::Sound* fileSound = file->GetSound()->GetSound();
+    const struct
+    {
+        std::function<sound::Result(sound::Sound*)> call;
+        sound::Result refusal;
+        const char* message;
+    } callbacks[] = {
+        {[&](sound::Sound* s) { return AudioClip::moviepcmread(s, block.data(), kVideoBlockBytes); },
+         sound::kErrFileNotFound,
+         "Trying to call static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int) on "
+         "non-legacy AudioClip!"},
+        {[&](sound::Sound* s) { return AudioClip::ScriptPCMReadCallback(s, block.data(), kVideoBlockBytes); },
+         sound::kErrFileEOF,
+         "Trying to call static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int) "
+         "on non-legacy AudioClip!"},
+        {[](sound::Sound* s) { return AudioClip::ScriptPCMSetPositionCallback(s, 0, 10, sound::TimeUnit(2)); },
+         sound::kErrFileCouldNotSeek,
+         "Trying to call static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned "
+         "int, FMOD_TIMEUNIT) on non-legacy AudioClip!"},
+    };
+    for (const auto& callback : callbacks)
+    {
+        EXPECT_EQ(callback.call(nullptr), callback.refusal) << callback.message;
+        EXPECT_EQ(callback.call(other.handle->GetSound()), callback.refusal) << callback.message;
+        EXPECT_EQ(callback.call(fileSound), callback.refusal) << callback.message;
+        EXPECT_EQ(capture.Count(callback.message), 1u) << capture.Text();
+    }
     void* data = block.data();
     EXPECT_FALSE(file->GetQueuedAudioData(&data, 16));
     EXPECT_TRUE(capture.Contains("Trying to call bool AudioClip::GetQueuedAudioData(void **, unsigned int) on "
