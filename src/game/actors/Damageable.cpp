@@ -229,11 +229,13 @@ void Damageable::UpdateHealthBar()
     if (hiddenFromHud)
         return;
     // A boss that stages its own defeat never dies here, but is beaten all the same once its
-    // health is gone: the bar shows its defeated portrait too.
+    // health is gone: the bar shows its defeated portrait too. A beaten foe's bar is emptied
+    // even when the last hit also turned it invulnerable (a boss whose next phase began with
+    // the hit that beat it), or the bar would stay part full over its defeat.
     if (isDead || health <= 0.0f)
     {
         if (hud != nullptr)
-            hud->SetFoeHealth(hudDefeatedPortrait, invulnerable, 0.0f, maxHealth);
+            hud->SetFoeHealth(hudDefeatedPortrait, false, 0.0f, maxHealth);
         return;
     }
     hud->SetFoeHealth(hudPortrait, invulnerable, health, maxHealth);

@@ -348,6 +348,41 @@ TEST_F(DamageableTest, WithoutAHudADeadObjectsBarUpdateDoesNothing)
     EXPECT_TRUE(Logged(0).empty());
 }
 
+// The bar shows the health left; a beaten foe's bar is empty, also when the hit that beat it
+// made it invulnerable too (a boss's next phase begun by the same hit).
+TEST_F(DamageableTest, TheFoeBarShowsTheHealthLeftAndABeatenFoesBarIsEmptyTable)
+{
+    const struct
+    {
+        const char* name;
+        float health;
+        bool invulnerable, dead;
+        float fill;
+    } cases[] = {
+        {"a hit foe shows its share", 3.0f, false, false, 0.75f},
+        {"an invulnerable foe's bar keeps its fill", 3.0f, true, false, 0.5f},
+        {"a beaten foe's bar is empty", 0.0f, false, false, 0.0f},
+        {"a foe beaten by the hit that made it invulnerable", 0.0f, true, false, 0.0f},
+        {"a dead invulnerable foe", 2.0f, true, true, 0.0f},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::LevelManager> hud = NewGameObject(Game::Text::kHudObjectName)->AddComponent<Game::LevelManager>();
+        hud->set_enabled(false);
+        hud->foeBar = NewRectTransform("FoeBar")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        hud->foeBar->set_fillAmount(0.5f);
+        hud->foeIcon = NewRectTransform("FoeIcon")->get_gameObject()->AddComponent<TolvaEngine::UI::Image>();
+        Ref<Game::Damageable> target = NewDamageable();
+        target->hud = hud;
+        target->maxHealth = 4.0f;
+        target->health = c.health;
+        target->invulnerable = c.invulnerable;
+        target->isDead = c.dead;
+        target->UpdateHealthBar();
+        EXPECT_FLOAT_EQ(hud->foeBar->get_fillAmount(), c.fill) << c.name;
+        EXPECT_TRUE(Logged(0).empty()) << c.name;
+    });
+}
+
 // ---- Damageable coroutines -----------------------------------------------------------------------
 TEST_F(DamageableTest, TheHitFlashEndsWhereItStartedInTheNormalColour)
 {
