@@ -76,6 +76,10 @@ public:
     virtual int32_t GetCursorLockState() { return 0; }
     virtual void ApplyCursorLock(int32_t) {}
     virtual bool GetPointerInsideWindow() { return m_PointerInsideWindow; }
+    // Seconds of idleness before the screen may sleep; -1 never. A platform without a
+    // sleeping screen keeps nothing.
+    virtual int32_t GetSleepTimeout() { return -1; }
+    virtual void SetSleepTimeout(int32_t) {}
     // Stores the record, then applies the cursor visibility the focus and lock state allow
     // while keeping the stored visibility.
     virtual void SetPointerInsideWindow(bool inside);

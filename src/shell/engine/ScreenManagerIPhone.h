@@ -97,8 +97,8 @@ public:
 
     ScreenResolution GetCurrentResolution() override;
     // 15 while the idle timer may let the screen sleep, else -1; -1 keeps it awake.
-    int32_t GetSleepTimeout();
-    void SetSleepTimeout(int32_t timeout);
+    int32_t GetSleepTimeout() override;
+    void SetSleepTimeout(int32_t timeout) override;
     void GetSafeArea(float out[4]);
     void SetRequestedOrientation(int32_t orientation);
     // The view alone sets the orientation: a call only prints a reminder.

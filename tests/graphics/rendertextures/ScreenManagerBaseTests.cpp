@@ -97,6 +97,18 @@ TEST(ScreenManagerBase, TheCursorIsVisibleAndUnlockedWithoutAPlatformCursor)
     EXPECT_EQ(screen.GetCursorLockState(), 0);
 }
 
+// Without a sleeping screen the timeout reads "never" whatever is set.
+TEST(ScreenManagerBase, TheSleepTimeoutIsNeverWithoutAPlatformIdleTimer)
+{
+    PlatformScreen screen;
+    ScreenManager& base = screen;
+    for (int32_t timeout : {-1, 0, 15, 300})
+    {
+        base.SetSleepTimeout(timeout);
+        EXPECT_EQ(base.GetSleepTimeout(), -1) << timeout;
+    }
+}
+
 TEST(ScreenManagerBase, ThePointerIsInsideOnlyWithinTheScreen)
 {
     PlatformScreen screen;
