@@ -1,6 +1,7 @@
 // The GPU side of a mesh: the upload of its vertex streams and indices (with triangle-list
 // copies of strips and quads), the release of the CPU copy, the conversion of vertex formats
 // the device cannot read, and the draw ranges of its submeshes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -326,9 +327,13 @@ bool Mesh::GetVertexBufferData(GfxDevice& device, MeshDrawBuffers& out, uint32_t
     return AppendMeshDrawBuffers(device, record, wantedChannels, append, out);
 }
 
+// A sub-mesh past the last draws the last, as the draw path does; a mesh without any draws nothing.
 DrawBuffersRange Mesh::GetDrawRange(uint32_t subMesh, bool tessellationActive) const
 {
-    return ::GetSubMeshDrawRange(m_SharedData->m_SubMeshes[subMesh], tessellationActive);
+    const dynamic_array<SubMesh>& subMeshes = m_SharedData->m_SubMeshes;
+    if (subMeshes.empty())
+        return DrawBuffersRange();
+    return ::GetSubMeshDrawRange(subMeshes[std::min<size_t>(subMesh, subMeshes.size() - 1)], tessellationActive);
 }
 
 bool Mesh::GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels, uint32_t subMesh,

@@ -584,6 +584,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     const std::string quad = RangeText(square.GetDrawRange(1, false));
     EXPECT_EQ(square.GetDrawRange(1, false).topology, kPrimitiveTriangles);
     EXPECT_EQ(square.GetDrawRange(1, false).indexCount, 6u);
+    EXPECT_EQ(RangeText(square.GetDrawRange(7, false)), quad) << "a sub-mesh past the last draws the last";
     GfxDeviceRecording& recording = device.Get();
     recording.ClearCalls();
     nodes[1].drawCallback(nodes, 1, kPositionColor, 0);
