@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -153,6 +154,10 @@ T AnimationCurveTpl<T>::EvaluateCache(const Cache& cache, float t) const
 template<class T>
 T AnimationCurveTpl<T>::Evaluate(float t, Cache* externalCache) const
 {
+    // Position and rotation curves always clamp: their wrap modes are kept for the
+    // serialized form only.
+    if constexpr (!std::is_same_v<T, float>)
+        return EvaluateClamp(t, externalCache);
     const int n = static_cast<int>(m_Curve.size());
     if (n == 0)
         return CurveValueTraits<T>::Zero();

@@ -90,7 +90,7 @@ public:
     AnimationCurveTpl() : m_Curve(kMemAnimation), m_PreInfinity(kCurveWrapClamp), m_PostInfinity(kCurveWrapClamp), m_RotationOrder(4) {}
 
     // Wrapping evaluation; the curve's own cache is used when none is given. An empty curve
-    // evaluates to 0.
+    // evaluates to 0. Vector3 and quaternion curves evaluate clamped (with the clamped cache).
     T Evaluate(float time, Cache* cache = nullptr) const;
     // Clamped evaluation; an empty curve evaluates to 0.
     T EvaluateClamp(float time, Cache* cache = nullptr) const;

@@ -20,6 +20,7 @@
 #include "graphics/sprites/SpriteRenderNodes.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -121,8 +122,31 @@ public:
 
 SpriteRendererAnimationBinding* gAnimationBinding = nullptr;
 
+// A rect transform sized after its sprite renderer: the sprite's size in units and its local
+// bounds (a sprite without a positive pixels-per-unit has no size).
+bool QuerySpriteForRect(GameObject& go, RectSpriteFacts& facts)
+{
+    const SpriteRenderer* renderer = go.QueryComponent<SpriteRenderer>();
+    if (renderer == nullptr)
+        return false;
+    const Sprite* sprite = ResolveReferenceAs<Sprite>(renderer->GetSprite(), false);
+    facts.hasSprite = sprite != nullptr;
+    if (sprite == nullptr)
+        return true;
+    const float pixelsPerUnit = sprite->GetPixelsToUnits();
+    if (pixelsPerUnit > 0.0f)
+        facts.size = Vector2f(sprite->GetRect().width / pixelsPerUnit, sprite->GetRect().height / pixelsPerUnit);
+    else
+        facts.size = Vector2f(0.0f, 0.0f);
+    const AABB bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f), false, false);
+    facts.center = bounds.center;
+    facts.extent = bounds.extent;
+    return true;
+}
+
 void SpriteRendererClassInitialize()
 {
+    SetRectTransformSpriteQueryHook(&QuerySpriteForRect);
     GetRendererUpdateManager().RegisterRendererType(kSpriteRendererType, &UpdateSpriteRendererTransforms,
                                                     &CreateRendererBatchJobData, &CreateRendererSingleJobData,
                                                     &ReleaseRendererJobData);
@@ -144,6 +168,7 @@ void SpriteRendererClassPostInitialize() { InitializeSpriteRendererAnimationBind
 
 void SpriteRendererClassCleanup()
 {
+    SetRectTransformSpriteQueryHook(nullptr);
     GetGfxDeviceInitializeCallbacks().Unregister(&CreateSpriteMaskStencilStates);
     GetGfxDeviceCleanupCallbacks().Unregister(&ReleaseSpriteRendererDeviceState);
     // The next device, or the class initialised again, makes its own.

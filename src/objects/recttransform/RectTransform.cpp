@@ -15,6 +15,7 @@
 namespace
 {
 void (*gReapplyDrivenPropertiesHook)(RectTransform&) = nullptr;
+RectSpriteQuery gSpriteQueryHook = nullptr;
 RectTransformPropertyBinding* gPropertyBinding = nullptr;
 
 RectTransform* AsRectTransform(Transform* t)
@@ -70,6 +71,27 @@ void RectTransformClassCleanup()
         TOLVA_DELETE(gPropertyBinding, kMemAnimation);
 }
 } // namespace
+
+void SetRectTransformSpriteQueryHook(RectSpriteQuery hook)
+{
+    gSpriteQueryHook = hook;
+}
+
+void RectTransform::FitToSprite()
+{
+    GameObject* owner = GetGameObjectPtr();
+    RectSpriteFacts facts;
+    if (owner == nullptr || gSpriteQueryHook == nullptr || !gSpriteQueryHook(*owner, facts))
+        return;
+    if (!facts.hasSprite)
+    {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    SetSizeDelta(facts.size);
+    if (facts.size.x != 0.0f && facts.size.y != 0.0f)
+        SetPivot(Vector2f((facts.extent.x - facts.center.x) / facts.size.x, (facts.extent.y - facts.center.y) / facts.size.y));
+}
 
 void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform&))
 {

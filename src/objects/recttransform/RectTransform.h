@@ -26,8 +26,10 @@ public:
     void Deactivate(int mode) override;
     // Keeps the anchored position; the rest of the layout goes back to its defaults.
     void LayoutResetHook() override;
-    // Sizes the rect after a sprite renderer's sprite; nothing until sprite renderers exist.
-    void FitToSprite() {}
+    // Sizes the rect after the game object's sprite renderer: (1, 1) without a sprite, else
+    // the sprite's size in units with the pivot at the sprite's own. Nothing without one.
+    void FitToSprite();
+    void ResetWithDefaults() override { FitToSprite(); }
 
     // Layout reads (pending position changes are folded in first).
     Rectf GetRect();
@@ -85,3 +87,17 @@ private:
 // Called by SendReapplyDrivenProperties with the transform when the scripting layer installs
 // it (it calls the scripts' "SendReapplyDrivenProperties"); without one nothing happens.
 void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform& rect));
+
+// What sizing a rect after a sprite renderer needs: whether it has a sprite, the sprite's
+// size in units and its local bounds.
+struct RectSpriteFacts
+{
+    bool hasSprite = false;
+    Vector2f size;
+    Vector3f center;
+    Vector3f extent;
+};
+// Fills the facts of the game object's sprite renderer; false when it has none. Installed by
+// the sprite renderer class; without one FitToSprite does nothing.
+typedef bool (*RectSpriteQuery)(GameObject& gameObject, RectSpriteFacts& facts);
+void SetRectTransformSpriteQueryHook(RectSpriteQuery hook);

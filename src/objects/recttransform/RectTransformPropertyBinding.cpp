@@ -34,7 +34,8 @@ void RectTransformPropertyBinding::SetFloatValue(const BoundCurve& bind, float v
     const Vector3f current = rect->GetLocalPosition();
     if (current.z == value)
         return;
-    rect->SetLocalPosition(Vector3f(current.x, current.y, value));
+    // Marks without queuing: the animation code queues the hierarchies it wrote once.
+    rect->SetLocalPositionAndMarkChanged(Vector3f(current.x, current.y, value), 0);
     bind.targetObject->AwakeAfterLoad(kAnimationAwakeFromLoad);
 }
 

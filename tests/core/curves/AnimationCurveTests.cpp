@@ -210,6 +210,11 @@ TEST(AnimationCurveVector3AndQuaternion, ClampedPerComponentWithSteps)
     EXPECT_EQ(5.0f, mid.z); // the z component steps
     EXPECT_EQ(Vector3f(2, 20, 9), v.Evaluate(10.0f));
     EXPECT_EQ(Vector3f(0, 10, 5), v.Evaluate(-10.0f));
+    // Wrap modes do not apply to these curves: repeat and ping-pong still clamp.
+    v.SetPostInfinityInternal(kCurveWrapRepeat);
+    v.SetPreInfinityInternal(kCurveWrapPingPong);
+    EXPECT_EQ(Vector3f(2, 20, 9), v.Evaluate(3.0f));
+    EXPECT_EQ(Vector3f(0, 10, 5), v.Evaluate(-1.0f));
 
     AnimationCurveQuaternion q;
     const KeyframeTpl<Quaternionf> qkeys[2] = {
@@ -219,4 +224,6 @@ TEST(AnimationCurveVector3AndQuaternion, ClampedPerComponentWithSteps)
     const Quaternionf h = q.EvaluateClamp(0.5f);
     EXPECT_NEAR(0.5f, h.z, 1e-6f); // not normalised here
     EXPECT_NEAR(0.5f, h.w, 1e-6f);
+    q.SetPostInfinityInternal(kCurveWrapRepeat);
+    EXPECT_EQ(Quaternionf(0, 0, 1, 0), q.Evaluate(1.5f));
 }

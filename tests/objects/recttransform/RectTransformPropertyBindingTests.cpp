@@ -8,6 +8,7 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/recttransform/RectTransformPropertyBinding.h"
 #include "objects/recttransform/RectTransformTestSupport.h"
+#include "objects/transform/TransformChangeDispatch.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -64,7 +65,15 @@ TEST_F(RectBindingTest, SettingTheCurrentZDoesNothingAndANewOneMovesAndAwakes)
 
     // A new z moves the transform and runs its awake with the animation mode, which
     // re-applies the driven properties.
+    // Drain every pending change so the hierarchy leaves the queue; the binding marks the
+    // change but leaves queuing to the animation code.
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    ASSERT_NE(dispatch, nullptr);
+    dispatch->AnyTransformChanged(~uint64_t(0));
+    ASSERT_EQ(ui->GetHierarchy()->queueIndex, -1);
     binding.SetFloatValue(bound, -4.5f);
+    EXPECT_EQ(ui->GetHierarchy()->queueIndex, -1);
+    EXPECT_NE(ui->GetHierarchy()->changeMasks[ui->GetHierarchyIndex()] & ui->GetHierarchy()->positionInterest, 0u);
     EXPECT_EQ(gReapplyCount, 1);
     EXPECT_EQ(ui->GetLocalPosition(), Vector3f(1, 2, -4.5f));
     EXPECT_EQ(binding.GetFloatValue(bound), -4.5f);

@@ -268,6 +268,57 @@ TEST_F(RectTransformTest, ResetRestoresTheLayoutButKeepsTheRect)
     ExpectRect(rect.GetRect(), -50, -50, 100, 100);
 }
 
+namespace
+{
+// The sprite renderer facts the fake query gives (none: the object has no sprite renderer).
+const RectSpriteFacts* gSpriteFacts = nullptr;
+bool FakeSpriteQuery(GameObject&, RectSpriteFacts& facts)
+{
+    if (gSpriteFacts == nullptr)
+        return false;
+    facts = *gSpriteFacts;
+    return true;
+}
+} // namespace
+
+TEST_F(RectTransformTest, FitToSpriteSizesAndPivotsAfterTheSprite)
+{
+    RectSpriteFacts noSprite;
+    RectSpriteFacts sprite;
+    sprite.hasSprite = true;
+    sprite.size = Vector2f(2, 1);
+    sprite.center = Vector3f(0.1f, 0, 0);
+    sprite.extent = Vector3f(1, 0.5f, 0.05f);
+    RectSpriteFacts flat = sprite;
+    flat.size = Vector2f(2, 0);
+    struct Row
+    {
+        const RectSpriteFacts* facts;
+        Vector2f sizeDelta;
+        Vector2f pivot;
+    };
+    const Row rows[] = {
+        {nullptr, Vector2f(10, 20), Vector2f(0, 1)},       // no sprite renderer: untouched
+        {&noSprite, Vector2f(1, 1), Vector2f(0, 1)},       // no sprite: one unit square
+        {&sprite, Vector2f(2, 1), Vector2f(0.45f, 0.5f)},  // the sprite's size and pivot
+        {&flat, Vector2f(2, 0), Vector2f(0, 1)},           // a zero size leaves the pivot
+    };
+    SetRectTransformSpriteQueryHook(&FakeSpriteQuery);
+    for (const Row& row : rows)
+    {
+        RectTransform& rect = MakeRect("R", nullptr, false);
+        rect.SetSizeDelta(Vector2f(10, 20));
+        rect.SetPivot(Vector2f(0, 1));
+        gSpriteFacts = row.facts;
+        rect.ResetWithDefaults();
+        EXPECT_EQ(rect.GetSizeDeltaRaw(), row.sizeDelta);
+        EXPECT_NEAR(rect.GetPivotRaw().x, row.pivot.x, 1e-6f);
+        EXPECT_NEAR(rect.GetPivotRaw().y, row.pivot.y, 1e-6f);
+    }
+    gSpriteFacts = nullptr;
+    SetRectTransformSpriteQueryHook(nullptr);
+}
+
 TEST_F(RectTransformTest, AwakeAfterLoadModes)
 {
     struct Case
