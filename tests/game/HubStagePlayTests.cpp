@@ -559,6 +559,9 @@ TEST_F(HubStagePlay, AFreshInstallPlaysTheFirstStageIntoTheSecondArea)
     }
     if (std::string(levels.back().level) != "Level21")
         return;
+    // Level2's goal, Level3's reward box and Level4's goal give sets 4, 2 and 3; the offer's set 1
+    // is left for the shop.
+    EXPECT_EQ(std::vector<int>(reread.weaponLevels->begin(), reread.weaponLevels->end()), (std::vector<int>{0, 4, 0, 0, 0}));
     EXPECT_EQ(At(r, frames)["flow"]["reachedStage"].GetInt(), 2) << "the stage's boss was won but stage 2 not reached";
     EXPECT_EQ(SpriteAt(r, frames, "Area0"), "OpenSprite");
     EXPECT_FALSE(TextOnAt(r, frames, "Stage2Lock"));

@@ -54,14 +54,14 @@ struct WinPlay
 const std::vector<std::string> kStageOne = {"Level1", "Level2", "Level3", "Level4", "Level21"};
 const std::vector<std::string> kThroughStageTwo = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21", "Level20"};
 const std::vector<int> kStartSet = {0, 4, 4, 4, 4};
-// Level1's goal gives the second set.
-const std::vector<int> kAfterLevel1 = {0, 0, 4, 4, 4};
+// Level2's goal gives the last set (Level1's gives none).
+const std::vector<int> kAfterLevel2 = {0, 4, 4, 4, 0};
 
 const WinPlay kWins[] = {
     {"Level1", "win_level1.json", WinFrames::FromSceneStart, true, {}, 0, 0, kStartSet, 430},
-    {"Level2", "win_level2.json", WinFrames::FromSceneStart, false, {"Level1"}, 1, 3, kAfterLevel1, 560},
-    {"Level3", "win_level3.json", WinFrames::FromSceneStart, false, {"Level1", "Level2"}, 2, 5, kAfterLevel1, 540},
-    {"Level4", "win_level4.json", WinFrames::FromSceneStart, false, LevelsBefore("Level4"), 2, 5, kAfterLevel1, 560},
+    {"Level2", "win_level2.json", WinFrames::FromSceneStart, false, {"Level1"}, 1, 3, kStartSet, 560},
+    {"Level3", "win_level3.json", WinFrames::FromSceneStart, false, {"Level1", "Level2"}, 2, 5, kAfterLevel2, 540},
+    {"Level4", "win_level4.json", WinFrames::FromSceneStart, false, LevelsBefore("Level4"), 2, 5, kAfterLevel2, 560},
     {"Level21", "win_level21.json", WinFrames::FromSceneStart, false, {"Level1", "Level2", "Level3", "Level4"}, 4, 10, kStartSet, 1250},
     {"Level5", "win_level5.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 455},
     {"Level6", "win_level6.json", WinFrames::FromSceneStart, false, LevelsBefore("Level6"), 2, 12, kStartSet, 425},

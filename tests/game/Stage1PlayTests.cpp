@@ -25,8 +25,8 @@ namespace GameTests::Stage1Play
 namespace
 {
 constexpr int kSeedCoins = 5;
-// Level1 and Level2 done; Level1's goal gave weapon set 1.
-const std::vector<int> kSeedWeapons = {0, 0, 4, 4, 4};
+// Level1 and Level2 done; Level2's goal gave weapon set 4.
+const std::vector<int> kSeedWeapons = {0, 4, 4, 4, 0};
 
 // Whether a cast member leaves the scene (or goes inactive) before the level is won: beaten,
 // used up, or fallen and gone once out of view.

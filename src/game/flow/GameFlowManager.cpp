@@ -220,7 +220,13 @@ void GameFlowManager::LoadProgress()
             weapons->Clear();
             for (int32_t set = 0; set < kFlowWeaponSets; ++set)
                 if ((*weaponLevels)[set] <= kFlowNotOwned - 1)
-                    weapons->Add((*WeaponSet(set))[(*weaponLevels)[set]]);
+                {
+                    Ref<GameObject> owned = (*WeaponSet(set))[(*weaponLevels)[set]];
+                    // The player had it before the game was started again: the pause panel's
+                    // "New" marks only what this play gives until it is first chosen.
+                    owned->GetComponent<WeaponShot>()->isNew = false;
+                    weapons->Add(owned);
+                }
         }
         else
         {

@@ -351,6 +351,8 @@ void LevelManager::TimeUp()
         timerRunning = false;
     statusText->set_text(Named(outOfTime ? Text::kTimeUpText : Text::kKnockedOutText));
     FreezePlayer();
+    // The pause does nothing over the results: its button greys out as it does on a win.
+    SwitchControls(false);
     HaltFoes();
     resultsPanel->SetActive(true);
 }

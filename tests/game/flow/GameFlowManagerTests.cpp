@@ -525,6 +525,13 @@ TEST_F(FlowManagerTest, TheProgressGoesIntoOneCommitAndComesBackWhole)
     // Pressing Play again rebuilds the same weapons.
     next->Play();
     EXPECT_EQ(Owned(next), (std::vector<std::string>{"W01", "W10"}));
+    // The weapons the save gave back were the player's before: none is marked new, while a
+    // set given after the restart is, until it is first chosen.
+    for (int32_t i = 0; i < next->weapons->Count(); ++i)
+        EXPECT_FALSE((*next->weapons)[i]->GetComponent<Game::WeaponShot>()->isNew) << i;
+    next->UnlockWeaponSet(2);
+    ASSERT_EQ(next->weapons->Count(), 3);
+    EXPECT_TRUE((*next->weapons)[2]->GetComponent<Game::WeaponShot>()->isNew);
 }
 
 // A win is saved the moment it is won, away from the hub: quitting on the results panel keeps

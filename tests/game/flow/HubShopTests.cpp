@@ -138,6 +138,24 @@ TEST_F(ShopTest, TheOfferIsNotSoldWhenItsSetIsInHand)
     EXPECT_EQ(sound[1].first, m_Hub->deniedClip.Get());
 }
 
+// The first stage's goals and reward box give sets 4, 2 and 3, never the offer's: after them a
+// player with 21 coins buys the offer.
+TEST_F(ShopTest, AfterTheFirstStageTheOfferIsStillForSale)
+{
+    for (int32_t set : {4, 2, 3})
+        m_Flow->UnlockWeaponSet(set);
+    m_Flow->coins = 21;
+    m_Hub->RefreshShop();
+    EXPECT_EQ(SlotSprite(m_Hub, 5).Get(), Icon(1, 0).Get());
+    m_Hub->SelectSlot(5);
+    m_Hub->OnBuyPressed();
+    EXPECT_TRUE(m_Flow->specialBought);
+    EXPECT_EQ(m_Flow->coins, 1);
+    EXPECT_EQ((*m_Flow->weaponLevels)[1], 0);
+    ASSERT_EQ(m_Flow->weapons->Count(), 5);
+    EXPECT_EQ((*m_Flow->weapons)[4].Get(), Weapon(m_Flow, 1, 0).Get());
+}
+
 TEST_F(ShopTest, AnUpgradeCountsTheCoinsDownAndReplacesTheWeapon)
 {
     Ref<Game::WeaponShot> shot = Weapon(m_Flow, 0, 0)->GetComponent<Game::WeaponShot>();

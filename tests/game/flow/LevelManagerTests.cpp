@@ -998,8 +998,9 @@ TEST_F(LevelStartTest, AKnockOutStopsTheClockAndTheEndScreenStaysKnockedOut)
 namespace GameTests
 {
 // The end screen says why the level ended: "TIME UP" once the timer ran out, "KNOCKED OUT" for a
-// player beaten with time left (or in a level without a timer), and the log line says the same.
-// Reported twice (a death's clip and its landing both report), the results are tallied once.
+// player beaten with time left (or in a level without a timer), and the log line says the same;
+// either way the pause button greys out. Reported twice (a death's clip and its landing both
+// report), the results are tallied once.
 TEST_F(LevelManagerTest, TheEndScreenSaysWhyAndTheResultsAreTalliedOnce)
 {
     const struct
@@ -1025,6 +1026,9 @@ TEST_F(LevelManagerTest, TheEndScreenSaysWhyAndTheResultsAreTalliedOnce)
         ASSERT_EQ(logs.size(), logsBefore + 1) << row.timeLeft;
         EXPECT_EQ(logs.back(), row.log) << row.timeLeft;
         EXPECT_TRUE(level->ended);
+        // The pause button greys out as on a win, the touch controls go off with it.
+        EXPECT_FALSE(level->controlPad->GetComponent<TolvaEngine::UI::Button>()->get_interactable()) << row.status;
+        EXPECT_FALSE(level->controlA->get_enabled()) << row.status;
         level->ShowResults();
         level->ShowResults();
         EXPECT_TRUE(level->tallyRunning);
