@@ -130,6 +130,7 @@ void GLTranslationTablesGLES::Build(const GraphicsCaps& caps, int32_t level)
     set(70, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, S);
     set(71, GL_RGB32I, GL_RGB_INTEGER, GL_INT, S);
     set(72, GL_RGBA32I, GL_RGBA_INTEGER, GL_INT, S);
+    // An RGB sRGB internal format uploads from RGB data; GL rejects RGBA data for it.
     set(84, sized ? GL_SRGB8 : kSRGB, GL_RGB, GL_UNSIGNED_BYTE, S);
     set(85, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, S);
     set(86, GL_RGBA32F, GL_RGBA, GL_FLOAT, S);
