@@ -77,7 +77,9 @@ const MatrixPose* Animator::GetSkinningPose(MatrixPose*& temporary, int32_t root
         rootRotation = kinetor::skeleton::AccumulateGlobalRotation(*skeleton, *result.m_AvatarSkeletonPose, rootNode);
         return result.m_AvatarMatrixPose;
     }
-    if (avatar.m_AvatarSkeletonPose.IsNull())
+    // Before the first write-back the bones stand in the avatar's default pose.
+    const SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    if (defaults == nullptr)
         return nullptr;
     SkeletonPose* pose = kinetor::skeleton::CreatePose(*skeleton, allocator);
     MatrixPose* matrices = kinetor::skeleton::CreateMatrixPose(*skeleton, allocator);
@@ -87,7 +89,7 @@ const MatrixPose* Animator::GetSkinningPose(MatrixPose*& temporary, int32_t root
         kinetor::skeleton::DestroyMatrixPose(matrices, allocator);
         return nullptr;
     }
-    kinetor::skeleton::CopyPose(*avatar.m_AvatarSkeletonPose, *pose);
+    kinetor::skeleton::CopyPose(*defaults, *pose);
     ReadRootTransform(rootTransform, pose->m_X.Get()[0]);
     kinetor::skeleton::PoseToMatrices(*pose, *matrices);
     kinetor::skeleton::LocalMatricesToGlobal(*skeleton, *matrices, *matrices);

@@ -23,7 +23,7 @@ inline float EvaluateClipAt(const ClipMuscleConstant& constant, const ClipMuscle
 {
     float cycleTime = 0;
     int32_t loops = 0;
-    const float clipTime = ComputeClipTime(constant.m_LoopTime, cycleTime, loops, input.m_Time < 0, normalizedTime, constant.m_StartTime,
+    const float clipTime = ComputeClipTime(constant.m_LoopTime, cycleTime, loops, ClipTimeAddsOneCycle(constant, input), normalizedTime, constant.m_StartTime,
                                            constant.m_StopTime, constant.m_CycleOffset + input.m_CycleOffset, input.m_Speed);
     if (const Clip* clip = constant.m_Clip.Get())
         SampleClip(*clip, clipTime, cache, buffer);

@@ -1560,7 +1560,10 @@ protected:
         skeleton.m_ID.Set(ids.data());
         pose = skeleton::CreatePose(skeleton, allocator);
         pose->m_X.Get()[1].t = math::float4{0, 1, 0, 0};
-        gSkinConstant = CreateAvatarConstant(&skeleton, pose, pose, nullptr, MotionNode() < 0 ? nullptr : &skeleton, MotionNode(),
+        // The reference pose differs from the default pose the skinning hook starts from.
+        reference = skeleton::CreatePose(skeleton, allocator);
+        reference->m_X.Get()[1].t = math::float4{0, 3, 0, 0};
+        gSkinConstant = CreateAvatarConstant(&skeleton, reference, pose, nullptr, MotionNode() < 0 ? nullptr : &skeleton, MotionNode(),
                                              math::xform(), allocator);
         ASSERT_NE(gSkinConstant, nullptr);
         names[0] = 0;
@@ -1582,6 +1585,7 @@ protected:
         scene.reset();
         DestroyAvatarConstant(gSkinConstant, allocator);
         skeleton::DestroyPose(pose, allocator);
+        skeleton::DestroyPose(reference, allocator);
         AnimatorUpdateTest::TearDown();
     }
     AnimatorSkinningJob Job(Matrix4x4f* output, bool global)
@@ -1605,6 +1609,7 @@ protected:
     std::vector<uint32_t> ids;
     skeleton::Skeleton skeleton;
     skeleton::SkeletonPose* pose = nullptr;
+    skeleton::SkeletonPose* reference = nullptr;
     uint32_t names[2] = {};
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Transform* root = nullptr;
@@ -1623,7 +1628,7 @@ TEST_F(AnimatorSkinningTest, BeforeTheFirstWriteBackTheDefaultPoseStandsUnderThe
     AnimatorSkinningJob globalJob = Job(global, true);
     hook(globalJob);
     EXPECT_NEAR(Translation(global[0]).x, 10.0f, 1e-5f);
-    EXPECT_NEAR(Translation(global[1]).x, 9.0f, 1e-5f) << "the hips one unit up the turned root";
+    EXPECT_NEAR(Translation(global[1]).x, 9.0f, 1e-5f) << "the hips one unit up the turned root, as the default pose has them";
     EXPECT_NEAR(Translation(global[1]).y, 0.0f, 1e-5f);
     EXPECT_NEAR(global[1][1], 1.0f, 1e-5f) << "the root's quarter turn: x axis along +y";
     alignas(16) Matrix4x4f local[2];
