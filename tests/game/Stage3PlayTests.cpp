@@ -498,7 +498,7 @@ std::string FrameFile(const std::string& folder, int frame)
 }
 
 // Each level drawn on Mesa early in the play of its own script, at moments whose view holds
-// nothing drawn at random: Level7 9.6 seconds in, the turret waking as the player comes past the
+// nothing drawn at random: Level7 10.6 seconds in, the turret waking as the player comes past the
 // attacker's posts, the attacker beaten and its platform's coins taken; Level8 nine seconds in, the helix on its pillar with
 // its stream, the volley shooter's watch post and the barrel ahead. Every actor is told apart by
 // its shape and colours.
@@ -510,7 +510,7 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         const char* script;
         int shown;
         const char* golden;
-    } levels[] = {{"Level7", "win_level7.json", 96, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
+    } levels[] = {{"Level7", "win_level7.json", 106, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
     for (const auto& c : levels)
     {
         SCOPED_TRACE(c.level);
