@@ -435,7 +435,9 @@ TEST_F(Stage3Play, Level8sPullingBossFallsToShotsFromTheFloorWithTheNestsMitesOn
 
 // A player who only holds Right with fire held from a level's start wins neither Level5 (its
 // goal stands past a step) nor Level7 (its riser waits on a raised deck): the time runs out or
-// the foes knock the player out, in 0.1 s frames, and the level stays open.
+// the foes knock the player out, in 0.1 s frames, and the level stays open. Level7's first
+// bomb, met without a jump, pushes the player back only until its fuse ends: the player is past
+// the chute's first post within ten seconds, not shoved back to the start and knocked out.
 TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLevel)
 {
     // Each level with the progress of a player who has its stage open.
@@ -447,7 +449,10 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         const char* level;
         int seconds;
         SavedProgress progress;
-    } cases[] = {{"Level5", 45, stageTwo}, {"Level7", 100, StageThreeProgress("Level7")}};
+        // The x the player passes within the seconds; none when 0.
+        double pastX;
+        int pastWithin;
+    } cases[] = {{"Level5", 45, stageTwo, 0.0, 0}, {"Level7", 100, StageThreeProgress("Level7"), 900.0, 10}};
     // The Data folder is built once, by the first run.
     ProgramRun build;
     bool built = false;
@@ -468,6 +473,14 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, frames));
         const int level = FirstFrameIn(r, c.level);
         ASSERT_GT(level, kRouteGo);
+        if (c.pastWithin > 0)
+        {
+            bool past = false;
+            for (int f = level; f <= level + c.pastWithin * 10 && !past; ++f)
+                if (const rapidjson::Value* at = TracedMember(At(r, f), "Player", "position"); at != nullptr)
+                    past = (*at)["x"].GetDouble() > c.pastX;
+            EXPECT_TRUE(past) << "the player was held back";
+        }
         EXPECT_EQ(SceneAt(r, frames), c.level) << "the level was left";
         EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), c.progress.progressLevel) << "held Right won the level";
         for (const rapidjson::Value& done : At(r, frames)["flow"]["completed"].GetArray())
@@ -485,7 +498,7 @@ std::string FrameFile(const std::string& folder, int frame)
 }
 
 // Each level drawn on Mesa early in the play of its own script, at moments whose view holds
-// nothing drawn at random: Level7 9.6 seconds in, the turret waking as the player comes past the
+// nothing drawn at random: Level7 10.6 seconds in, the turret waking as the player comes past the
 // attacker's posts, the attacker beaten and its platform's coins taken; Level8 nine seconds in, the helix on its pillar with
 // its stream, the volley shooter's watch post and the barrel ahead. Every actor is told apart by
 // its shape and colours.
@@ -497,7 +510,7 @@ TEST_F(Stage3Pictures, TheStartsOfLevel7AndLevel8AsDrawn)
         const char* script;
         int shown;
         const char* golden;
-    } levels[] = {{"Level7", "win_level7.json", 96, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
+    } levels[] = {{"Level7", "win_level7.json", 106, kLevel7StartGolden}, {"Level8", "win_level8.json", 88, kLevel8StartGolden}};
     for (const auto& c : levels)
     {
         SCOPED_TRACE(c.level);

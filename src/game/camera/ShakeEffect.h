@@ -1,6 +1,6 @@
 #pragma once
 // Shakes the object it sits on (the game keeps one on the main camera) by a random walk for a
-// while, then puts it back where it stood when the shake began.
+// while, then puts it back where it stood under its parent when the shake began.
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Vector3.h"
 #include "cilnat/System/Collections/IEnumerator.h"

@@ -130,6 +130,29 @@ TEST_F(ShakeFadeTest, AShakeOfMagnitudeZeroStillRestores)
     EXPECT_EQ(At(shake).z, 3.0f);
 }
 
+// A camera carried by a target that moves on through the shake ends where it was under the
+// target, wherever the target went.
+TEST_F(ShakeFadeTest, AShakenCameraUnderAMovingTargetEndsInItsPlaceUnderTheTarget)
+{
+    Ref<TolvaEngine::GameObject> target = NewGameObject("CameraTarget");
+    target->get_transform()->set_position(Vector3(0, 24, 0));
+    Ref<TolvaEngine::GameObject> go = NewGameObject("Main Camera");
+    go->get_transform()->SetParent(target->get_transform());
+    go->get_transform()->set_localPosition(Vector3(0, 0, -10));
+    Ref<Game::ShakeEffect> shake = go->AddComponent<Game::ShakeEffect>();
+    shake->Shake(2.0f, 0.12f);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        target->get_transform()->set_position(Vector3(10.0f * float(frame), 24.0f - 10.0f * float(frame), 0));
+        Step();
+        shake->Update();
+    }
+    EXPECT_FALSE(shake->Shaking());
+    EXPECT_EQ(At(shake).x, 90.0f);
+    EXPECT_EQ(At(shake).y, -66.0f);
+    EXPECT_EQ(At(shake).z, -10.0f);
+}
+
 // ---- Screen fade ----------------------------------------------------------------------------------
 TEST_F(ShakeFadeTest, TheFadeOverlaysSteps)
 {
