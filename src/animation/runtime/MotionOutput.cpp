@@ -64,6 +64,11 @@ void ForEachTransform(MotionOutput& o, F f)
         f(*x);
 }
 
+// The accumulation's hemisphere test reads the sign bit of the dot product: against the
+// empty (all zero) accumulator a rotation with no positive component gives -0 and is
+// turned to the identity's side, so the weight left over for the identity adds up with it.
+float4 AlignForAccumulation(const float4& q, const float4& sum) { return std::signbit(Dot4(q, sum)) ? -q : q; }
+
 void ClearFloats(MotionOutput& o)
 {
     o.m_LeftFootSpeedT = o.m_LeftFootSpeedQ = o.m_RightFootSpeedT = o.m_RightFootSpeedQ = 0;
@@ -124,7 +129,7 @@ void AddMotionOutputWeighted(MotionOutput& a, const MotionOutput& b, bool rootMo
             xform& x = a.*g.transforms[i];
             const xform& y = b.*g.transforms[i];
             x.t += y.t * w;
-            x.q += QuatAlign(y.q, x.q) * w;
+            x.q += AlignForAccumulation(y.q, x.q) * w;
         }
         for (int i = 0; i < g.vectorCount; ++i)
             a.*g.vectors[i] += (b.*g.vectors[i]) * w;

@@ -76,6 +76,15 @@ TEST(MotionOutputKernels, AccumulateAndNormalize)
     EXPECT_TRUE(Near(sum.m_LeftFootX.t, one.m_LeftFootX.t * 0.4f));
     EXPECT_EQ(9.0f, sum.m_DeltaTime);
 
+    // A first rotation with no positive component meets the empty accumulator with a dot
+    // product of -0: it is turned over, so the missing weight fills towards the same rotation.
+    const float4 negative = QuatNormalize(float4{-0.2f, -0.4f, -0.1f, -0.8f});
+    one.m_RootX.q = negative;
+    ClearMotionOutputForBlend(sum);
+    AddMotionOutputWeighted(sum, one, true, false, kFull, 0.4f);
+    NormalizeMotionOutput(sum, true, false, kFull, total);
+    EXPECT_TRUE(Near(sum.m_RootX.q, QuatNormalize(-negative * 0.4f + float4{0, 0, 0, 0.6f})));
+
     // Foot speeds take the larger value; zero total weight leaves weights undivided and
     // rotations identity.
     MotionOutput fast = Filled(0.9f), slow = Filled(0.1f);
