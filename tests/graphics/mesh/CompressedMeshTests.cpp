@@ -203,6 +203,9 @@ TEST_F(CompressedMeshFixture, RecordsDecodingCannotTrustAreCorruptAndLeaveTheMes
     const Case cases[] = {
         {"10 vertex items", [](CompressedMesh& c) { c.m_Vertices.m_NumItems = 10; }},
         {"normal signs not one per vertex", [](CompressedMesh& c) { c.m_NormalSigns.m_NumItems = 2; }},
+        {"tangent signs not two per vertex", [](CompressedMesh& c) { c.m_Tangents.m_NumItems = 8; c.m_TangentSigns.m_NumItems = 4; }},
+        {"tangents not two per vertex", [](CompressedMesh& c) { c.m_Tangents.m_NumItems = 6; c.m_TangentSigns.m_NumItems = 8; }},
+        {"colour items not four per vertex", [](CompressedMesh& c) { c.m_FloatColors.m_NumItems = 12; }},
         {"short position bytes", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize_uninitialized(3); }},
         {"UV items short of the present channels", [](CompressedMesh& c) { c.m_UVInfo = 0x7; }},
         {"weights for more vertices than there are",
