@@ -494,7 +494,7 @@ void GfxDeviceGLES::EndFrame()
 {
     DiscardBackBufferDepth(true);
     BufferManagerGLES::Get().AdvanceFrame();
-    m_FinishAfterUploadArmed = true;
+    m_UploadFinishArmed = true;
     SetInsideFrame(false);
     MarkRenderStateDirty();
 }

@@ -443,8 +443,9 @@ private:
     void ApplyFrontFace();
     // The record for an upload, with a GL texture of the target when it has none.
     TextureRecordGLES* PrepareUpload(TextureID texture, uint32_t target);
-    // The first upload of a frame finishes on drivers that need it; the frame's end re-arms it.
-    void FinishAfterUpload();
+    // On drivers that need it the first upload of a frame first finishes the GL work queued
+    // before it; the frame's end re-arms it.
+    void FinishBeforeFirstUpload();
     void CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t format);
     void BindSurfaceTexture(TextureID texture);
     void FramebufferBarrier(TextureID texture);
@@ -471,7 +472,7 @@ private:
     // The shared buffer of append and counter values, 4 bytes per slot; made on first use.
     DataBufferGLES* m_CounterBuffer = nullptr;
     BufferGLES* m_CounterSlots[kCounterSlotCount] = {};
-    bool m_FinishAfterUploadArmed = true;
+    bool m_UploadFinishArmed = true;
     int32_t m_RenderTargetChanges = 0;
     bool m_Started = false;
 

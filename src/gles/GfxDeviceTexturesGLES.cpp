@@ -109,17 +109,18 @@ TextureRecordGLES* GfxDeviceGLES::PrepareUpload(TextureID texture, uint32_t targ
         record->glTarget = target;
         record->glName = m_Api.GenTexture();
     }
+    FinishBeforeFirstUpload();
     // A shader wrote it since the last texture-update barrier.
     if (record->writeStamp > m_BarrierStamps[7])
         m_PendingBarriers |= BarrierBit(7);
     return record;
 }
 
-void GfxDeviceGLES::FinishAfterUpload()
+void GfxDeviceGLES::FinishBeforeFirstUpload()
 {
-    if (!GetGraphicsCaps().gles.finishOnceAfterUpload || !m_FinishAfterUploadArmed)
+    if (!GetGraphicsCaps().gles.finishOnceAfterUpload || !m_UploadFinishArmed)
         return;
-    m_FinishAfterUploadArmed = false;
+    m_UploadFinishArmed = false;
     m_Api.Submit(1);
 }
 
@@ -129,7 +130,6 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, const TextureUploadDesc& 
     if (record == nullptr)
         return;
     UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, 1, upload.mipCount);
-    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const TextureUploadDesc& upload)
@@ -139,7 +139,6 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const TextureUploa
         return;
     ::UploadTextureSubData2D(m_Api, m_State, record->glName, uint32_t(upload.format), upload.data, upload.mipLevel, upload.x, upload.y,
                              upload.width, upload.height);
-    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const TextureUploadDesc& upload)
@@ -149,7 +148,6 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const TextureUploadDesc
         return;
     UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width, 1,
                   upload.mipCount);
-    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const TextureUploadDesc& upload)
@@ -159,7 +157,6 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const TextureUploadDesc& 
         return;
     UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, upload.depth,
                   upload.mipCount);
-    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const TextureUploadDesc& upload)
@@ -169,7 +166,6 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const TextureUploadD
         return;
     UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.height,
                   upload.depth, upload.mipCount);
-    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& upload)
@@ -179,7 +175,6 @@ void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const TextureUploa
         return;
     UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width,
                   6 * upload.depth, upload.mipCount);
-    FinishAfterUpload();
 }
 
 // ---- Deletion, native textures and names

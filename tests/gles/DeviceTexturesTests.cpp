@@ -371,8 +371,8 @@ TEST_F(DeviceTexturesTest, NamesNativePointersAndTheStereoTarget)
     device->DeleteBuffer(empty);
 }
 
-// Drivers that need it finish once after the first texture upload of each frame.
-TEST_F(DeviceTexturesTest, FinishOnceAfterTheFirstUploadOfAFrame)
+// Drivers that need it finish once per frame, before the frame's first texture upload.
+TEST_F(DeviceTexturesTest, FinishOnceBeforeTheFirstUploadOfAFrame)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     for (bool quirk : {false, true})
@@ -383,6 +383,13 @@ TEST_F(DeviceTexturesTest, FinishOnceAfterTheFirstUploadOfAFrame)
         Upload2D(10);
         Upload2D(11);
         EXPECT_EQ(CountGLCalls(*driver, "glFinish"), quirk ? 1u : 0u) << "once per frame";
+        const std::string log = driver->Log();
+        const size_t firstImage = log.find("glTex");
+        ASSERT_NE(firstImage, std::string::npos) << log;
+        if (quirk)
+        {
+            EXPECT_LT(log.find("glFinish"), firstImage) << "the finish comes before the upload: " << log;
+        }
         device->EndFrame();
         driver->Clear();
         Upload2D(10);
