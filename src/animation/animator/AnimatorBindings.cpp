@@ -14,6 +14,7 @@
 #include "animation/runtime/TransformValueKernels.h"
 #include "animation/runtime/ValueArray.h"
 #include "core/hash/CRC32.h"
+#include "core/math/FloatToInt32.h"
 #include "core/math/Quaternionf.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/gameobject/GameObject.h"
@@ -614,7 +615,7 @@ void CaptureDefaultValues(AnimatorBindingSet& set, const AvatarConstant& avatar,
             values.m_IntValues.Get()[set.integerCount + i] = GetBoundCurveObjectReference(set.objectReferences[i]);
     for (uint64_t i = 0; i < set.integerCount && i < values.m_IntCount; ++i)
         if (set.integers[i].kind != kUnboundCurve)
-            values.m_IntValues.Get()[i] = int32_t(GetBoundCurveFloatValue(set.integers[i]));
+            values.m_IntValues.Get()[i] = FloatToInt32(GetBoundCurveFloatValue(set.integers[i]));
 }
 
 void CaptureSkeletonBindingPose(const SkeletonBindings& bindings, SkeletonPose& pose)

@@ -8,6 +8,7 @@
 #include "animation/runtime/GenericBindingNames.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/hash/CRC32.h"
+#include "core/math/FloatToInt32.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -41,7 +42,7 @@ bool IsMonoBehaviourBinding(const GenericBinding& binding)
 
 bool IsBoolValue(float value) { return value > 0.001f || value < -0.001f; }
 
-int32_t RoundToInt(float value) { return int32_t(std::floor(double(value) + 0.5)); }
+int32_t RoundToInt(float value) { return FloatToInt32(std::floor(double(value) + 0.5)); }
 
 void Unbind(BoundCurve& out) { out = BoundCurve{nullptr, kUnboundCurve, 0, nullptr, nullptr}; }
 

@@ -160,7 +160,9 @@ private:
         float* weights;
         int32_t count;
     };
-    static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors);
+    // The states whose blend weight is above `minimumWeight`, in order.
+    static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, float minimumWeight,
+                                   BlendContributors& contributors);
     // One evaluated value per contributing state of a bound curve, blended by kind (false as
     // for BlendActiveStates).
     bool BlendBoundCurve(size_t index, const BlendContributors& contributors);

@@ -604,13 +604,14 @@ bool Animation::BlendBoundCurve(size_t index, const BlendContributors& contribut
     }
 }
 
-// The contributors among the states: those with a weight above the threshold, in order (only
-// states with a curve table get a weight, so every contributor has one).
-void Animation::GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors)
+// The contributors among the states, in order (only states with a curve table get a weight,
+// so every contributor has one).
+void Animation::GatherContributors(AnimationState* const* states, const float* computed, int32_t count, float minimumWeight,
+                                   BlendContributors& contributors)
 {
     contributors.count = 0;
     for (int32_t k = 0; k < count; ++k)
-        if (computed[k] > kWeightEpsilon)
+        if (computed[k] > minimumWeight)
         {
             const int32_t n = contributors.count++;
             contributors.curves[n] = states[k]->GetCurves();
@@ -641,7 +642,8 @@ bool Animation::BlendActiveStates()
         if (mask != lastMask)
         {
             ComputeBlendWeights(m_ActiveStates, m_ActiveStateCount, [mask](int32_t k) { return (mask & (1u << k)) != 0; }, computed);
-            GatherContributors(m_ActiveStates, computed, m_ActiveStateCount, contributors);
+            // Every state of the mask counts, however little weight the layers above left it.
+            GatherContributors(m_ActiveStates, computed, m_ActiveStateCount, 0.0f, contributors);
             lastMask = mask;
         }
         if (m_BoundCurves[i].bound.kind != kBoundFloat)
@@ -696,7 +698,7 @@ bool Animation::BlendAllStates()
                        s->GetCurves() != nullptr && s->GetCurves()[i] != nullptr;
             },
             computed.data());
-        GatherContributors(m_AnimationStates.data(), computed.data(), int32_t(n), contributors);
+        GatherContributors(m_AnimationStates.data(), computed.data(), int32_t(n), kWeightEpsilon, contributors);
         if (!BlendBoundCurve(i, contributors))
             return false;
     }

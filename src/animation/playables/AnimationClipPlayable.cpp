@@ -14,6 +14,7 @@
 #include "animation/runtime/TransformValueKernels.h"
 #include "animation/runtime/ValueArrayKernels.h"
 #include "animation/runtime/ValueLanes.h"
+#include "core/math/FloatToInt32.h"
 #include "core/memory/MemLabel.h"
 
 using namespace kinetor;
@@ -316,7 +317,7 @@ void ProjectIntValues(const ValueArray& defaults, const float* curves, const Cli
         }
         else
         {
-            ints[i] = std::isfinite(value) && std::fabs(value) < 2147483648.0f ? int32_t(value) : 0;
+            ints[i] = FloatToInt32(value);
         }
         written[i] = true;
     }

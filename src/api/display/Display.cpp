@@ -76,8 +76,8 @@ int32_t Display::get_systemHeight()
 Vector3 Display::RelativeMouseAt(Vector3 inputMouseCoordinates)
 {
     int32_t rx = 0, ry = 0;
-    const int32_t display = RelativeMouseAtImpl(api::FloatToInt32(inputMouseCoordinates.x),
-                                                api::FloatToInt32(inputMouseCoordinates.y), &rx, &ry);
+    const int32_t display = RelativeMouseAtImpl(FloatToInt32(inputMouseCoordinates.x),
+                                                FloatToInt32(inputMouseCoordinates.y), &rx, &ry);
     return Vector3(float(rx), float(ry), float(display));
 }
 

@@ -24,7 +24,7 @@ uint8_t ToByte(float channel)
 {
     if (channel < 0.0f)
         return 0;
-    return uint8_t(api::FloatToInt32((channel < 1.0f ? channel : 1.0f) * 255.0f));
+    return uint8_t(FloatToInt32((channel < 1.0f ? channel : 1.0f) * 255.0f));
 }
 } // namespace
 
@@ -46,7 +46,7 @@ Color Color::FromHsv(float H, float S, float V, bool hdr)
         return Color(0.0f, 0.0f, 0.0f, 1.0f);
     Color result(0.0f, 0.0f, 0.0f, 1.0f);
     float h6 = H * 6.0f;
-    int32_t k = api::FloatToInt32(std::floor(h6));
+    int32_t k = FloatToInt32(std::floor(h6));
     float f = h6 - float(k);
     float p = V * (1.0f - S);
     float q = V * (1.0f - S * f);

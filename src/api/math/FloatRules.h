@@ -1,9 +1,11 @@
 #pragma once
 // The float rules every value type of the script API shares: System.Single's hash and Equals
-// as the value types' identity uses them, and the one conversion of a float to a 32-bit
-// integer.
+// as the value types' identity uses them, and (from the core) the one conversion of a float
+// to a 32-bit integer.
 #include <cstdint>
 #include <cstring>
+
+#include "core/math/FloatToInt32.h"
 
 namespace api
 {
@@ -19,19 +21,5 @@ inline int32_t FloatHash(float value)
 inline bool FloatEquals(float a, float b)
 {
     return a == b || (a != a && b != b);
-}
-
-// Float (or double) to int32 by truncation, as the scripts' target processors convert: NaN
-// gives 0 and values beyond the range give its nearest end, where a plain C++ cast would be
-// undefined.
-inline int32_t FloatToInt32(double value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483648.0)
-        return INT32_MAX;
-    if (value <= -2147483649.0)
-        return INT32_MIN;
-    return int32_t(value);
 }
 } // namespace api

@@ -63,9 +63,9 @@ double Mathf::RoundHalfToEven(double x)
     return odd ? integral - 1.0 : integral;
 }
 
-int32_t Mathf::CeilToInt(float f) { return api::FloatToInt32(std::ceil(double(f))); }
-int32_t Mathf::FloorToInt(float f) { return api::FloatToInt32(std::floor(double(f))); }
-int32_t Mathf::RoundToInt(float f) { return api::FloatToInt32(RoundHalfToEven(double(f))); }
+int32_t Mathf::CeilToInt(float f) { return FloatToInt32(std::ceil(double(f))); }
+int32_t Mathf::FloorToInt(float f) { return FloatToInt32(std::floor(double(f))); }
+int32_t Mathf::RoundToInt(float f) { return FloatToInt32(RoundHalfToEven(double(f))); }
 
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                         float deltaTime)

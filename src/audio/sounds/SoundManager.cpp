@@ -196,7 +196,7 @@ void SoundManager::UpdateChannels()
     ForEachNode(m_AllChannels, [](SoundChannelInstance& channel) { channel.Update(); });
 }
 
-void SoundManager::StartPendingChannels(SoundHandle::Instance& instance)
+void SoundManager::StartPendingChannels(SoundHandle::Instance& instance, bool retry)
 {
     ForEachNode(instance.m_PendingChannels, [&](SoundChannelInstance& channel) {
         sound::Channel* fmodChannel = nullptr;
@@ -205,9 +205,14 @@ void SoundManager::StartPendingChannels(SoundHandle::Instance& instance)
         {
             channel.SetFMODChannel(fmodChannel);
             channel.m_PendingNode.RemoveFromList();
+            return;
         }
-        else
+        if (!retry || result != sound::kErrNotReady)
             LogSoundPlayFailure(result, instance);
+        // A channel left pending with nothing to serve it would wait, and count as playing,
+        // for ever.
+        if (result != sound::kErrNotReady)
+            channel.m_PendingNode.RemoveFromList();
     });
 }
 
@@ -215,13 +220,18 @@ void SoundManager::Update()
 {
     AssertAudioMainThread("void SoundManager::Update()");
     UpdateChannels();
+    // Playbacks the kit deferred on loaded sounds (a play answered "not ready") are tried again.
+    ForEachNode(m_LoadedSounds, [this](SoundHandle::Instance& instance) {
+        if (!instance.m_PendingChannels.empty())
+            StartPendingChannels(instance, true);
+    });
     m_LoadingCount = 0;
     ForEachNode(m_LoadingSounds, [this](SoundHandle::Instance& instance) {
         ++instance.m_LoadUpdates;
         instance.UpdateLoadState();
         if (instance.m_LoadState == SoundHandle::kLoadStateLoaded)
         {
-            StartPendingChannels(instance);
+            StartPendingChannels(instance, false);
             m_LoadedSounds.PushBack(instance.m_ManagerNode);
         }
         if (instance.m_LoadState == SoundHandle::kLoadStateFailed)

@@ -54,7 +54,10 @@ public:
     size_t GetDisposedListLength() const { return m_DisposedSounds.size_slow(); }
 
 private:
-    void StartPendingChannels(SoundHandle::Instance& instance);
+    // Plays the instance's pending channels. One the kit defers (not ready) stays pending and
+    // is tried again in the next update, its warning logged only at the first try; one refused
+    // otherwise leaves the list and will not be played.
+    void StartPendingChannels(SoundHandle::Instance& instance, bool retry);
     static void DestroyInstance(SoundHandle::Instance* instance);
 
     sound::System* m_System;

@@ -254,6 +254,7 @@ void Mesh::ClearDerivedCaches()
     m_SharedData->m_MeshCaches16.clear_dealloc();
     m_SharedData->m_MeshCaches32.clear_dealloc();
     m_DerivedValue = -1;
+    DeleteExtraBuffers();
 }
 
 bool Mesh::ReadIndex(const SubMesh& subMesh, uint32_t i, uint32_t& value) const

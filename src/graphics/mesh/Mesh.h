@@ -20,6 +20,7 @@
 #include "objects/base/NamedObject.h"
 
 class CompressedMesh;
+class GfxBuffer;
 class GfxDevice;
 class MeshBuffers;
 class MessageIdentifier;
@@ -187,6 +188,13 @@ public:
     void UploadGPUBuffers();
     void UnshareMeshBuffers();
     void ReleaseGPUBuffers();
+    // Up to three more GPU buffers kept beside the vertex streams: the mesh owns one it is
+    // given (replacing one in the slot) and deletes them whenever its GPU buffers are
+    // rebuilt or released, or its derived caches cleared.
+    static constexpr int kExtraBufferCount = 3;
+    void AdoptExtraBuffer(int slot, GfxBuffer* buffer);
+    GfxBuffer* GetExtraBuffer(int slot) const;
+    void DeleteExtraBuffers();
     // Channels in formats the device cannot read become 32-bit floats.
     void ConvertUnsupportedVertexFormats();
     // The buffers and declaration of a draw of this mesh (uploading first what a mesh scripts
@@ -292,6 +300,7 @@ private:
 
     SharedMeshData* m_SharedData = nullptr;
     MeshBuffers* m_MeshBuffers = nullptr;
+    GfxBuffer* m_ExtraBuffers[kExtraBufferCount] = {};
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
     bool m_KeepVertices = false;

@@ -101,7 +101,38 @@ void Mesh::ReleaseGPUBuffers()
     UnshareMeshBuffers();
     if (IsGfxDevice())
         m_MeshBuffers->ReleaseAll(GetGfxDevice());
+    DeleteExtraBuffers();
     m_DirtyFlags |= kDirtyVertexStreams | kDirtyIndexBuffer;
+}
+
+void Mesh::AdoptExtraBuffer(int slot, GfxBuffer* buffer)
+{
+    if (slot < 0 || slot >= kExtraBufferCount)
+    {
+        ErrorStringMsg("Mesh '%s': extra buffer slot %d is out of range", GetName(), slot);
+        return;
+    }
+    if (m_ExtraBuffers[slot] != nullptr && m_ExtraBuffers[slot] != buffer && IsGfxDevice())
+        GetGfxDevice().DeleteBuffer(m_ExtraBuffers[slot]);
+    m_ExtraBuffers[slot] = buffer;
+}
+
+GfxBuffer* Mesh::GetExtraBuffer(int slot) const
+{
+    return slot >= 0 && slot < kExtraBufferCount ? m_ExtraBuffers[slot] : nullptr;
+}
+
+void Mesh::DeleteExtraBuffers()
+{
+    for (GfxBuffer*& buffer : m_ExtraBuffers)
+    {
+        if (buffer == nullptr)
+            continue;
+        // Buffers exist only while a device does.
+        if (IsGfxDevice())
+            GetGfxDevice().DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
 }
 
 void Mesh::Clear(bool keepVertexLayout)
@@ -174,6 +205,7 @@ void Mesh::UploadGPUBuffers()
 
     if ((m_DirtyFlags & kDirtyVertexStreams) != 0)
     {
+        DeleteExtraBuffers();
         const VertexData& vertices = data->GetVertexData();
         const uint32_t count = vertices.GetVertexCount();
         const bool skinnable = CanComputeSkin() && !data->m_Skin.empty();
@@ -245,6 +277,7 @@ void Mesh::UploadGPUBuffers()
     }
     device.ReleaseSharedMeshData(data);
     m_DirtyFlags &= uint8_t(~(kDirtyVertexStreams | kDirtyIndexBuffer));
+    DeleteExtraBuffers();
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable)

@@ -485,6 +485,10 @@ TEST_F(AnimatorBindingsTest, BoundValues)
         {"bool -0.0011 writes true", &flag, -0.0011f, true, [&] { return component.flag; }},
         {"int 2.5 writes 3", &count, 2.5f, true, [&] { return component.count == 3; }},
         {"int -2.5 writes -2", &count, -2.5f, true, [&] { return component.count == -2; }},
+        {"int NaN writes 0", &count, nan, true, [&] { return component.count == 0; }},
+        {"int 3e9 writes the largest int", &count, 3e9f, true, [&] { return component.count == INT32_MAX; }},
+        {"int -inf writes the smallest int", &count, -INFINITY, true, [&] { return component.count == INT32_MIN; }},
+        {"int -2.5 again", &count, -2.5f, true, [&] { return component.count == -2; }},
         {"float", &speed, 1.5f, true, [&] { return component.speed == 1.5f; }},
         {"the same float again", &speed, 1.5f, false, [&] { return component.speed == 1.5f; }},
         {"NaN", &speed, nan, true, [&] { return std::isnan(component.speed); }},
@@ -753,6 +757,25 @@ TEST_F(AnimatorBindingsTest, WriteBackAndDefaults)
     DestroySkeletonBindings(skeleton, s.allocator);
     DestroyBindingSet(set, s.allocator);
     EXPECT_EQ(s.allocator.live.size(), before);
+}
+
+// An integer default is read as a float and converted back: the ends of the int range stay
+// inside it (the largest int reads as 2^31, one beyond).
+TEST_F(AnimatorBindingsTest, IntegerDefaultsStayInRange)
+{
+    for (const int32_t count : {7, -7, INT32_MAX, INT32_MIN})
+    {
+        Hierarchy h;
+        BoundScene scene(h);
+        scene.component.count = count;
+        TestSet s(scene.parts);
+        TestAvatar avatar;
+        AnimatorBindingSet* set = BuildBindingSet(s.set, scene.root, *avatar.constant, true, s.allocator);
+        ASSERT_NE(set, nullptr);
+        ASSERT_NE(set->valueArrays->defaultValues, nullptr);
+        EXPECT_EQ(set->valueArrays->defaultValues->m_IntValues.Get()[0], count);
+        DestroyBindingSet(set, s.allocator);
+    }
 }
 
 // Objects destroyed between binding and write-back: their records unbind, and neither the

@@ -90,6 +90,8 @@ TEST(LegacyBlending, HigherLayersTakeWeightFirst)
         {{0.8f, 0.7f, 1.0f}, {1, 1, 0}, {10, 20, 100}, (0.8f * 10 + 0.7f * 20) / 1.5f},
         // one layer below 1 is normalised to its own sum
         {{0.25f, 0.25f}, {0, 0}, {2, 6}, 4.0f},
+        // the little a layer leaves below it still counts
+        {{0.99995f, 1.0f}, {1, 0}, {0, 10000}, (1.0f - 0.99995f) * 10000.0f},
     };
     for (const Case& c : cases)
     {

@@ -202,9 +202,16 @@ TEST_F(ClipPlayableTest, EulerAndQuaternionCurves)
     ProjectClipValues(*driver.defaults, past, entry, 4, *values, *mask, false, nullptr);
     EXPECT_EQ(values->m_IntValues.Get()[0], 0);
     isReference = 0;
-    const float plain[1] = {-3.7f};
-    ProjectClipValues(*driver.defaults, plain, entry, 4, *values, *mask, false, nullptr);
-    EXPECT_EQ(values->m_IntValues.Get()[0], -3);
+    const struct
+    {
+        float value;
+        int32_t stored;
+    } plain[] = {{-3.7f, -3}, {std::nanf(""), 0}, {3e9f, INT32_MAX}, {-INFINITY, INT32_MIN}};
+    for (const auto& p : plain)
+    {
+        ProjectClipValues(*driver.defaults, &p.value, entry, 4, *values, *mask, false, nullptr);
+        EXPECT_EQ(values->m_IntValues.Get()[0], p.stored) << p.value;
+    }
 }
 
 TEST_F(ClipPlayableTest, EventRanges)

@@ -5,6 +5,7 @@
 #include "audio/sounds/SoundTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/callbacks/GlobalCallbacks.h"
@@ -54,6 +55,37 @@ sound::Result SeekUndecodable(void* handle, unsigned int position, void*)
 {
     *static_cast<unsigned int*>(handle) = position;
     return sound::kOK;
+}
+
+// File callbacks over a real file whose open waits until the test lets it through, so the
+// kit's background open is still running for as long as the test wants.
+std::atomic<bool> gOpenGate{false};
+sound::Result OpenGated(const char* name, int, unsigned int* fileSize, void** handle, void**)
+{
+    while (!gOpenGate.load())
+        usleep(200);
+    FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return sound::kErrFileNotFound;
+    std::fseek(file, 0, SEEK_END);
+    *fileSize = unsigned(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    *handle = file;
+    return sound::kOK;
+}
+sound::Result CloseGated(void* handle, void*)
+{
+    std::fclose(static_cast<FILE*>(handle));
+    return sound::kOK;
+}
+sound::Result ReadGated(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
+{
+    *bytesRead = unsigned(std::fread(buffer, 1, sizeBytes, static_cast<FILE*>(handle)));
+    return *bytesRead < sizeBytes ? sound::kErrFileEOF : sound::kOK;
+}
+sound::Result SeekGated(void* handle, unsigned int position, void*)
+{
+    return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? sound::kOK : sound::kErrFileBad;
 }
 } // namespace
 
@@ -160,6 +192,56 @@ TEST_F(SoundsFixture, AChannelAskedForWhileTheSoundOpensStartsInTheFirstUpdateAf
     EXPECT_TRUE(playing);
 }
 
+// A sound the caller made counts as loaded at once; while the kit still opens it, a play is
+// deferred: the channel waits, warned about once, and starts in the first update after the kit
+// is ready.
+TEST_F(SoundsFixture, APlayDeferredAsNotReadyStartsOnceTheKitIsReady)
+{
+    Wav("deferred.wav");
+    sound::CreateSoundExInfo files{};
+    files.cbsize = sizeof(files);
+    files.useropen = &OpenGated;
+    files.userclose = &CloseGated;
+    files.userread = &ReadGated;
+    files.userseek = &SeekGated;
+    gOpenGate = false;
+    struct LetThrough
+    {
+        ~LetThrough() { gOpenGate = true; }  // the kit's loader must not wait past the test
+    } letThrough;
+    SoundHandle handle;
+    const std::string path = folder + "/deferred.wav";
+    ASSERT_EQ(sounds->CreateSoundInternal(path.c_str(), kSampleMode | sound::kNonBlocking, &files, handle, 0, nullptr),
+              sound::kOK);
+    ASSERT_EQ(handle->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    LogCapture capture;
+    const char* deferral = "Streaming system overload -- deferring playback. FMOD Error: ";
+    SoundChannel channel = handle.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+    EXPECT_TRUE(channel->IsPendingStart());
+    EXPECT_EQ(capture.Count(deferral), 1u) << capture.Text();
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(channel->IsPendingStart());
+    EXPECT_EQ(capture.Count(deferral), 1u) << "tried again each update without a new warning";
+
+    gOpenGate = true;
+    for (int frame = 0; frame < 2000 && channel.IsValid() && channel->GetFMODChannel() == nullptr; ++frame)
+    {
+        Frame();
+        usleep(1000);
+    }
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_NE(channel->GetFMODChannel(), nullptr) << capture.Text();
+    EXPECT_FALSE(channel->IsPendingStart());
+    EXPECT_TRUE(handle.GetInstance()->GetPendingChannels().empty());
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(capture.Count(deferral), 1u);
+}
+
 TEST_F(FewVoices, ARefusedPendingChannelStaysUnplayedAndARefusedPlayLeavesNothing)
 {
     SoundHandle loaded = sounds->GetHandle(Wav("busy.wav"), -1, kSampleMode | sound::kLoopNormal, 0, nullptr, false);
@@ -182,7 +264,8 @@ TEST_F(FewVoices, ARefusedPendingChannelStaysUnplayedAndARefusedPlayLeavesNothin
     EXPECT_EQ(capture.Count("Ran out of virtual channels. Sound will not be played."), 1u);
     ASSERT_TRUE(waiting.IsValid());
     EXPECT_EQ(waiting->GetFMODChannel(), nullptr);
-    Frame();  // no longer loading: the pending list is not served again
+    EXPECT_FALSE(waiting->IsPendingStart()) << "refused: it will not be played, so it does not count as playing";
+    Frame();  // not tried again
     EXPECT_EQ(capture.Count("Ran out of virtual channels. Sound will not be played."), 1u);
 
     // A play refused at once gives no channel, and its channel instance is gone.

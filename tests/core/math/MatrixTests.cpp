@@ -5,6 +5,7 @@
 
 #include "core/math/AABB.h"
 #include "core/math/FloatToHalf.h"
+#include "core/math/FloatToInt32.h"
 #include "core/math/Matrix3x3f.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Random.h"
@@ -151,6 +152,26 @@ TEST(Matrix3x3f, AxisAngleInvertAndTranspose)
     ASSERT_TRUE(it.InvertTranspose());
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(m.m_Data[i], it.m_Data[i], 1e-6f); // rotations: inverse transpose is itself
+}
+
+// Truncation toward zero inside the range; NaN is 0 and everything beyond an end is that end.
+TEST(FloatToInt32, Cases)
+{
+    const struct
+    {
+        double value;
+        int32_t result;
+    } cases[] = {
+        {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {0.0, 0},
+        {NAN, 0}, {-NAN, 0}, {INFINITY, INT32_MAX}, {-INFINITY, INT32_MIN},
+        {1e20, INT32_MAX}, {-1e20, INT32_MIN}, {3e9, INT32_MAX}, {-3e9, INT32_MIN},
+        {2147483647.0, INT32_MAX}, {2147483647.9, INT32_MAX}, {2147483648.0, INT32_MAX},
+        {-2147483648.0, INT32_MIN}, {-2147483648.9, INT32_MIN}, {-2147483649.0, INT32_MIN},
+        // A float of the largest int rounds up to 2^31, beyond the range.
+        {double(float(INT32_MAX)), INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, FloatToInt32(c.value)) << c.value;
 }
 
 TEST(FloatToHalf, Cases)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,57 @@ TEST_F(MeshUploadFixture, AnUnchangedDynamicBufferIsUpdatedInPlace)
     EXPECT_NE(&mesh.GetMeshBuffers(), held);
     EXPECT_EQ(mesh.GetMeshBuffers().streams[0].buffer, stream);
     held->Release();
+}
+
+// Extra buffers the mesh was given are deleted, once each, whenever its GPU buffers are
+// rebuilt or released or its derived caches are cleared.
+TEST_F(MeshUploadFixture, ExtraBuffersGoWithEveryRebuildOrRelease)
+{
+    Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+    mesh.UploadGPUBuffers();
+    GfxDevice& device = m_Device.Get();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetVertex;
+    // Deletes counts every buffer deleted: the extras and the mesh's own (one stream and the
+    // index buffer on release; the static index buffer is remade on an index upload).
+    const struct
+    {
+        const char* name;
+        int extras;
+        std::function<void()> run;
+        size_t deletes;
+    } cases[] = {
+        {"release", 3, [&] { mesh.ReleaseGPUBuffers(); }, 3 + 2},
+        {"upload after release", 2, [&] { mesh.UploadGPUBuffers(); }, 2},
+        {"index upload", 1, [&] { mesh.SetChannelsDirty(0, true); mesh.UploadGPUBuffers(); }, 1 + 1},
+        {"derived caches", 1, [&] { mesh.ClearDerivedCaches(); }, 1},
+        {"nothing to delete", 0, [&] { mesh.ClearDerivedCaches(); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        for (int slot = 0; slot < c.extras; ++slot)
+            mesh.AdoptExtraBuffer(slot, device.CreateBuffer(desc, nullptr));
+        m_Device.Get().ClearCalls();
+        c.run();
+        EXPECT_EQ(m_Device.Get().CountCalls("DeleteBuffer"), c.deletes) << c.name;
+        for (int slot = 0; slot < Mesh::kExtraBufferCount; ++slot)
+            EXPECT_EQ(mesh.GetExtraBuffer(slot), nullptr) << c.name << " slot " << slot;
+    }
+
+    // A buffer given to a taken slot replaces the one there; a slot out of range is refused.
+    GfxBuffer* first = device.CreateBuffer(desc, nullptr);
+    GfxBuffer* second = device.CreateBuffer(desc, nullptr);
+    mesh.AdoptExtraBuffer(1, first);
+    m_Device.Get().ClearCalls();
+    mesh.AdoptExtraBuffer(1, second);
+    EXPECT_EQ(m_Device.Get().CountCalls("DeleteBuffer"), 1u);
+    EXPECT_EQ(mesh.GetExtraBuffer(1), second);
+    LogCapture capture;
+    GfxBuffer* stray = device.CreateBuffer(desc, nullptr);
+    mesh.AdoptExtraBuffer(3, stray);
+    EXPECT_TRUE(capture.Contains("Mesh 'Shape': extra buffer slot 3 is out of range")) << capture.Text();
+    device.DeleteBuffer(stray);
 }
 } // namespace
 

@@ -31,6 +31,7 @@
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/properties/AnimationBinding.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "player/settings/PlayerSettings.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -198,6 +199,48 @@ TEST_F(SpriteRendererTest, AddedByScriptSizedBySpriteAndRefreshedOnlyOnChange)
     // The sprite going away leaves the renderer without a cached sprite.
     DestroySingleObject(other);
     EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
+}
+
+// A rect transform fits itself to the sprite its own sprite renderer shows: the size in
+// units and the pivot of the sprite's bounds; a renderer without a sprite gives one unit
+// square, and without a renderer nothing changes.
+TEST_F(SpriteRendererTest, ARectTransformFitsTheSpriteOfItsRenderer)
+{
+    Sprite* sprite = MakeTexturedSprite(64, 32, 32.0f, Vector2f(0.25f, 0.75f));
+    const struct
+    {
+        const char* name;
+        bool renderer;
+        Sprite* sprite;
+        Vector2f sizeDelta;
+        Vector2f pivot;
+    } rows[] = {
+        {"no renderer", false, nullptr, Vector2f(10, 20), Vector2f(0, 1)},
+        {"no sprite", true, nullptr, Vector2f(1, 1), Vector2f(0, 1)},
+        {"sprite", true, sprite, Vector2f(2, 1), Vector2f(0.25f, 0.75f)},
+    };
+    for (const auto& row : rows)
+    {
+        GameObject* go = CreateGameObjectWithComponents(row.name, true, {"RectTransform"});
+        ASSERT_NE(go, nullptr);
+        m_GameObjects.push_back(go);
+        m_GameObjectIDs.push_back(go->GetInstanceID());
+        if (row.renderer)
+        {
+            SpriteRenderer& renderer = AddRenderer(*go);
+            if (row.sprite != nullptr)
+                renderer.SetSprite(row.sprite->GetInstanceID());
+        }
+        RectTransform* rect = go->QueryComponent<RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        rect->SetSizeDelta(Vector2f(10, 20));
+        rect->SetPivot(Vector2f(0, 1));
+        rect->ResetWithDefaults();
+        EXPECT_NEAR(rect->GetSizeDeltaRaw().x, row.sizeDelta.x, 1e-6f) << row.name;
+        EXPECT_NEAR(rect->GetSizeDeltaRaw().y, row.sizeDelta.y, 1e-6f) << row.name;
+        EXPECT_NEAR(rect->GetPivotRaw().x, row.pivot.x, 1e-6f) << row.name;
+        EXPECT_NEAR(rect->GetPivotRaw().y, row.pivot.y, 1e-6f) << row.name;
+    }
 }
 
 // The sheet given back (an animator that stops animating the renderer's material does so):

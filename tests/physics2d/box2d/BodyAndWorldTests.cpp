@@ -38,8 +38,10 @@ TEST(BodyMass, FixturesStoreTheirMassDataAndSensorsAddNone)
     // Without the reset the body keeps the mass it had without fixtures.
     EXPECT_EQ(body->GetMass(), 0.0f);
     b2Fixture* sensor = AddCircle(body, 3.0f, 5.0f, true, false);
+    b2Fixture* weightless = AddCircle(body, 2.0f, 0.0f, false, false);
     body->ResetMassData();
     EXPECT_FLOAT_EQ(body->GetMass(), 2.0f * b2_pi);
+    EXPECT_EQ(weightless->GetStoredMassData().area, 0.0f);
     EXPECT_FLOAT_EQ(solid->GetStoredMassData().mass, 2.0f * b2_pi);
     EXPECT_FLOAT_EQ(solid->GetStoredMassData().area, b2_pi);
     EXPECT_EQ(sensor->GetStoredMassData().mass, 0.0f);

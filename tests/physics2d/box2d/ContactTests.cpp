@@ -139,6 +139,36 @@ TEST(ContactRegister, DestroyWakesBothBodiesOnlyForTouchingSolidContacts)
     }
 }
 
+// A new contact: enabled, not touching, an empty manifold, the fixtures and child indices in
+// the contact class's order, friction the root of the two frictions' product, restitution the
+// larger restitution, no tangent speed.
+TEST(ContactRegister, ANewContactMixesItsFixturesValues)
+{
+    ShapeWorld w;
+    b2Fixture* circle = w.fixtures[0];
+    b2Fixture* chain = w.fixtures[3];
+    circle->SetFriction(0.4f);
+    circle->SetRestitution(0.7f);
+    chain->SetFriction(0.9f);
+    chain->SetRestitution(0.2f);
+    b2Contact* contact = b2Contact::Create(circle, 0, chain, 1, &w.allocator);
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->GetFixtureA(), chain);
+    EXPECT_EQ(contact->GetChildIndexA(), 1);
+    EXPECT_EQ(contact->GetFixtureB(), circle);
+    EXPECT_EQ(contact->GetChildIndexB(), 0);
+    EXPECT_TRUE(contact->IsEnabled());
+    EXPECT_FALSE(contact->IsTouching());
+    EXPECT_FALSE(contact->IsKeptDisabled());
+    EXPECT_EQ(contact->GetManifold()->pointCount, 0);
+    EXPECT_FLOAT_EQ(contact->GetFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(contact->GetRestitution(), 0.7f);
+    EXPECT_EQ(contact->GetTangentSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(contact->GetRadiusA(), chain->GetShape()->m_radius);
+    EXPECT_FLOAT_EQ(contact->GetRadiusB(), 0.5f);
+    b2Contact::Destroy(contact, &w.allocator);
+}
+
 TEST(PolygonCollision, PlainBoxesUseBox2DsCollisionAndRoundedCornersMeetAsCircles)
 {
     b2World world(b2Vec2(0.0f, 0.0f));
