@@ -279,6 +279,22 @@ TEST(HumanPoseToSkeleton, TranslationDoFsMoveBonesInTheirParentsFrame)
     const float4 moved = r.Local(kLeftHand).t - plain.Local(kLeftHand).t;
     EXPECT_TRUE(Near(moved, float4{0.1f, 0.2f, 0, 0})); // identity frames in the reference pose
     EXPECT_TRUE(Near(r.Local(kRightHand).t, plain.Local(kRightHand).t));
+
+    // With a second pose the bones move by its DoFs alone, also when it is the first pose.
+    std::unique_ptr<HumanPose> b = NewPose();
+    b->m_TDoFArray[16] = float3{0, 0, 0.3f, 0};
+    const struct
+    {
+        const HumanPose* second;
+        float4 moved;
+    } rows[] = {{a.get(), float4{0.1f, 0.2f, 0, 0}}, {b.get(), float4{0, 0, 0.3f, 0}}};
+    for (const auto& row : rows)
+    {
+        Retarget twice(options);
+        twice.Run(*a, row.second);
+        plain.Run(*a, row.second);
+        EXPECT_TRUE(Near(twice.Local(kLeftHand).t - plain.Local(kLeftHand).t, row.moved)) << (row.second == b.get());
+    }
 }
 
 TEST(HumanPoseRecord, InitAndStoredForm)
