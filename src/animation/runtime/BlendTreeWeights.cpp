@@ -457,11 +457,12 @@ BlendTreePreparedNode* PreparedNodes(const BlendTreeConstant& tree, BlendTreeScr
 void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreeParameterSource& parameters, BlendTreeLeafList& leaves,
                               BlendTreeScratch& scratch, const BlendTreeClipLengths& clips)
 {
+    // Every entry ends the list until it is written: none is left from an earlier evaluation.
+    for (uint32_t e = 0; e < leaves.m_Capacity; ++e)
+        leaves.m_Entries[e].m_ClipID = kNoIndex;
     const uint32_t nodeCount = std::min(CountOf(tree.m_NodeArray, tree.m_NodeCount), scratch.m_Capacity);
     if (nodeCount == 0)
     {
-        for (uint32_t e = 0; e < leaves.m_Capacity; ++e)
-            leaves.m_Entries[e].m_ClipID = kNoIndex;
         leaves.m_Duration = 1.0f;
         return;
     }
@@ -545,9 +546,6 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
                 nodeWeights[child] = childWeights[j] * childScale * weight;
         }
     }
-    // The entry after the written ones ends the list.
-    if (written < capacity)
-        entries[written].m_ClipID = kNoIndex;
     if (weightSum == 0.0f)
         duration = 1.0f;
     else if (weightSum < 1.0f)

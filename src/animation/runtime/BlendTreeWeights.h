@@ -29,8 +29,8 @@ struct BlendTreeLeafEntry
     int32_t m_LeafIndex = 0; // ordinal among all leaves of the tree, weightless ones too
 };
 
-// The listed leaves: the first entry whose clip ID is 0xFFFFFFFF ends the list (entries after
-// it are left from earlier evaluations); a full list has no end entry.
+// The listed leaves: the first entry whose clip ID is 0xFFFFFFFF ends the list (every entry
+// after it has that clip ID too); a full list has no end entry.
 struct BlendTreeLeafList
 {
     BlendTreeLeafEntry* m_Entries = nullptr;

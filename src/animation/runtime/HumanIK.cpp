@@ -82,15 +82,13 @@ void TwoBoneIK(float weight, const skeleton::Skeleton& skeleton, int32_t top, in
     math::xform* g = global.m_X.Get();
     const float4 startTop = l[top].q;
     const float4 startMiddle = l[middle].q;
-    if (skeleton.m_Node.Get()[middle].m_AxesId >= 0)
-    {
-        // The middle joint starts from its twist alone, its bend eased by a tenth.
-        float muscles[3];
-        JointMusclesFromRotation(skeleton, local, middle, muscles);
-        const float eased[3] = {muscles[0], 0.0f, 0.9f * muscles[2]};
-        JointRotationFromMuscles(skeleton, local, eased, middle);
-        RefreshChain(skeleton, local, global, end, middle);
-    }
+    // The middle joint starts from its twist and its bend eased by a tenth, without its
+    // sideways turn.
+    float muscles[3];
+    JointMusclesFromRotation(skeleton, local, middle, muscles);
+    const float eased[3] = {muscles[0], 0.0f, 0.9f * muscles[2]};
+    JointRotationFromMuscles(skeleton, local, eased, middle);
+    RefreshChain(skeleton, local, global, end, middle);
     const float4 upper = g[middle].t - g[top].t;
     const float4 lower = g[end].t - g[middle].t;
     const float4 normal = math::Cross(upper, lower);

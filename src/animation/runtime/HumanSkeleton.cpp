@@ -143,6 +143,18 @@ void ApplyTranslationDoFs(const Human& human, const HumanPose& work, skeleton::S
     }
 }
 
+// Puts the bones that translation DoFs move back at their reference positions.
+void RestoreTranslationDoFBones(const Human& human, skeleton::SkeletonPose& local)
+{
+    const xform* reference = human.m_SkeletonPose->m_X.Get();
+    for (int32_t i = 0; i < kTDoFCount; ++i)
+    {
+        const int32_t node = human.m_HumanBoneIndex[TranslationDoFBone(i)];
+        if (node != -1)
+            local.m_X.Get()[node].t = reference[node].t;
+    }
+}
+
 void ApplyMuscles(const Human& human, HumanPose& work, skeleton::SkeletonPose& local, skeleton::SkeletonPose& global)
 {
     const skeleton::Skeleton& sk = *human.m_Skeleton;
@@ -240,6 +252,10 @@ void HumanPoseToSkeleton(const Human& human, const HumanPose& a, const HumanPose
     if (b != nullptr)
     {
         CopyHumanPose(work, *b, true);
+        // A DoF moves its bone from the reference position: B's DoFs replace A's instead of
+        // adding to them (B is often A itself, which would move every bone twice).
+        if (human.m_HasTDoF)
+            RestoreTranslationDoFBones(human, local);
         ApplyMuscles(human, work, local, global);
     }
     local.m_X.Get()[0] = work.m_RootX;

@@ -83,8 +83,11 @@ void ScatterPose(const SkeletonPose& source, SkeletonPose& destination, uint32_t
 {
     const xform* from = source.m_X.Get();
     xform* to = destination.m_X.Get();
-    for (uint32_t i = 0; i < count; ++i)
-        to[index[i]] = from[i];
+    // A node map holds -1 for a node the other skeleton lacks: that node goes nowhere.
+    const uint32_t sourceCount = std::min(count, source.m_Count);
+    for (uint32_t i = 0; i < sourceCount; ++i)
+        if (index[i] >= 0 && uint32_t(index[i]) < destination.m_Count)
+            to[index[i]] = from[i];
 }
 
 void PoseToMatrices(const SkeletonPose& source, MatrixPose& destination)

@@ -75,7 +75,8 @@ void DestroyMatrixPose(MatrixPose* pose, memory::Allocator& allocator);
 
 // The first min(counts) transforms.
 void CopyPose(const SkeletonPose& source, SkeletonPose& destination);
-// destination[index[i]] = source[i] for i below count.
+// destination[index[i]] = source[i] for i below count (and below the source's count); an
+// index of -1, or one past the destination, is skipped.
 void ScatterPose(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* index);
 void PoseToMatrices(const SkeletonPose& source, MatrixPose& destination);
 

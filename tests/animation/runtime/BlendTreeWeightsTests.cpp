@@ -446,6 +446,9 @@ TEST(BlendTreeWeights, AScratchReusedWithAnotherTreeOrParameterConstantListsWhat
         SCOPED_TRACE(step.name);
         t.m_Source.m_Constant = step.constant;
         const Listing reused = list(*step.tree, *t.m_Scratch, *t.m_List);
+        // Entries past the listed ones end the list too, also after a longer earlier listing.
+        for (uint32_t e = uint32_t(reused.entries.size()); e < t.m_List->m_Capacity; ++e)
+            EXPECT_EQ(kNoIndex, t.m_List->m_Entries[e].m_ClipID) << e;
         BlendTreeScratch* scratch = CreateBlendTreeScratch(16, t.m_Blob);
         BlendTreeLeafList* leaves = CreateBlendTreeLeafList(16, t.m_Blob);
         const Listing fresh = list(*step.tree, *scratch, *leaves);

@@ -379,6 +379,48 @@ TEST(ClipRootMotion, RootDerivedMotionBakesAndKeepsOriginals)
     EXPECT_NEAR(o.m_MotionX.q.y, YRotation(105).y, 1e-5f);
 }
 
+TEST(ClipRootMotion, HeightFromFeetFollowsTheLowestFootOfAHumanEvaluation)
+{
+    Values rest;
+    rest.Set(7, 0, 1, 0);
+    Values previous = rest, current = rest;
+    previous.Set(14, 0, -0.9f, 0).Set(21, 0, -0.8f, 0); // feet at heights 0.1 and 0.2
+    current.Set(14, 0, -0.5f, 0).Set(21, 0, -0.7f, 0);  // 0.5 and 0.3
+    struct Case
+    {
+        const char* what;
+        bool human;
+        float startY, stopY, currentY, deltaY, rootY;
+    };
+    // The start's left foot stands at 0.05; at the stop the left foot goal of the delta pose
+    // (0.1 up) is taken off it: -0.05.
+    const Case cases[] = {
+        {"human: the lowest foot gives each height", true, 0.05f, -0.05f, 0.3f, 0.2f, 0.7f},
+        {"generic: the root's heights", false, 1, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClipConstantBuilder builder;
+        MapBlocks(builder, {7, 14, 21}, rest, rest);
+        ClipMuscleConstant& k = builder.GetConstant();
+        k.m_HeightFromFeet = true;
+        k.m_KeepOriginalPositionY = false;
+        k.m_StartX.t = float4{0, 1, 0, 0};
+        k.m_StopX.t = float4{0, 1, 0, 0};
+        k.m_LeftFootStartX.t = float4{0, -0.95f, 0, 0};
+        k.m_RightFootStartX.t = float4{0, -0.6f, 0, 0};
+        k.m_DeltaPose.m_GoalArray[0].m_X.t = float4{0, 0.1f, 0, 0};
+        MotionOutput o;
+        EvaluateClipMotion(k, Input(0.4f, 0.6f), previous.Buffer(), current.Buffer(), o, c.human);
+        EXPECT_NEAR(o.m_MotionStartX.t.y, c.startY, 1e-5f);
+        EXPECT_NEAR(o.m_MotionStopX.t.y, c.stopY, 1e-5f);
+        EXPECT_NEAR(o.m_MotionX.t.y, c.currentY, 1e-5f);
+        EXPECT_NEAR(o.m_Velocity.y * o.m_DeltaTime, c.deltaY, 1e-5f);
+        EXPECT_NEAR(o.m_RootX.t.y, c.rootY, 1e-5f);
+    }
+}
+
 TEST(ClipRootMotion, RootTurnedAboutXHasNoTwist)
 {
     Values current;

@@ -88,6 +88,22 @@ TEST(HumanIKTest, TwoBoneSolveReachesBlendsAndKeepsAStraightLimb)
         EXPECT_NEAR(std::fabs(math::Dot4(half.L(1).q, blended)), 1.0f, 1e-6f);
     }
     {
+        SCOPED_TRACE("the middle joint first drops its sideways turn and eases its bend by a tenth");
+        // A knee without axes reads its rotation's vector part as its three values. Toward the
+        // foot of the eased knee the solve has nothing left to bend or turn.
+        const float4 knee = math::QuatNormalize(float4{0.15f, 0.1f, 0.05f, 1});
+        const float4 eased = math::QuatNormalize(float4{knee.x / knee.w, 0, 0.9f * knee.z / knee.w, 1});
+        Leg target(0.0f);
+        target.L(2).q = eased;
+        target.Refresh();
+        Leg leg(0.0f);
+        leg.L(2).q = knee;
+        leg.Refresh();
+        leg.Solve(1, target.G(3).t);
+        EXPECT_NEAR(std::fabs(math::Dot4(leg.L(2).q, eased)), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(math::Dot4(leg.L(1).q, target.L(1).q)), 1.0f, 1e-5f);
+    }
+    {
         SCOPED_TRACE("a straight limb stays finite and unchanged");
         Leg leg(0.0f);
         const float4 middle = leg.L(2).q;

@@ -162,6 +162,48 @@ TEST(MuscleSpace, MusclesFromRotationInvertTypesZeroToTwo)
     EXPECT_NEAR(0.5f, m[0], 1e-4f);
     EXPECT_NEAR(-0.6667f, m[1], 1e-4f);
     EXPECT_NEAR(0.2727f, m[2], 1e-4f);
+
+    // At a quarter turn about y the x and z turns share an axis: z answers 0 and x the rest
+    // (x - z above, x + z below), each over its limit.
+    Joint locked;
+    locked.axes->m_Type = 3;
+    const struct
+    {
+        float y, x;
+    } rows[] = {{1.5707964f, 0.4f}, {-1.5707964f, 1.0f}};
+    for (const auto& row : rows)
+    {
+        locked.pose->m_X.Get()[1].q =
+            QuatMul(QuatAxisAngle(0, 0, 1, 0.3f), QuatMul(QuatAxisAngle(0, 1, 0, row.y), QuatAxisAngle(1, 0, 0, 0.7f)));
+        JointMusclesFromRotation(*locked.skeleton, *locked.pose, 1, m);
+        EXPECT_NEAR(row.x / 0.8f, m[0], 1e-3f) << row.y;
+        // asin near 1 keeps about three digits in single precision.
+        EXPECT_NEAR(row.y > 0 ? row.y / 0.6f : row.y / 0.9f, m[1], 3e-3f) << row.y;
+        EXPECT_EQ(0.0f, m[2]) << row.y;
+    }
+}
+
+TEST(MuscleSpace, LimitsOfTheWrongSignKeepTheValueAndZeroLimitsGiveZero)
+{
+    const struct
+    {
+        float min, max, muscle, angle;
+    } rows[] = {
+        {0.2f, 0.8f, -0.5f, -0.5f}, // a positive minimum: the value is the angle
+        {-0.7f, -0.3f, 0.5f, 0.5f}, // a negative maximum likewise
+        {0.0f, 0.8f, -0.5f, 0.0f},  // a zero limit gives no turn
+        {-0.7f, 0.0f, 0.5f, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        Joint joint;
+        joint.axes->m_LimitMin.z = row.min;
+        joint.axes->m_LimitMax.z = row.max;
+        EXPECT_TRUE(Near(joint.Rotate(0, 0, row.muscle), QuatAxisAngle(0, 0, 1, row.angle))) << row.min << " " << row.max;
+        float m[3];
+        JointMusclesFromRotation(*joint.skeleton, *joint.pose, 1, m);
+        EXPECT_NEAR(row.angle == 0 ? 0.0f : row.muscle, m[2], 1e-5f) << row.min << " " << row.max;
+    }
 }
 
 TEST(HumanPoseToSkeleton, MissingOptionalBonesFoldTheirMuscles)
@@ -279,6 +321,22 @@ TEST(HumanPoseToSkeleton, TranslationDoFsMoveBonesInTheirParentsFrame)
     const float4 moved = r.Local(kLeftHand).t - plain.Local(kLeftHand).t;
     EXPECT_TRUE(Near(moved, float4{0.1f, 0.2f, 0, 0})); // identity frames in the reference pose
     EXPECT_TRUE(Near(r.Local(kRightHand).t, plain.Local(kRightHand).t));
+
+    // With a second pose the bones move by its DoFs alone, also when it is the first pose.
+    std::unique_ptr<HumanPose> b = NewPose();
+    b->m_TDoFArray[16] = float3{0, 0, 0.3f, 0};
+    const struct
+    {
+        const HumanPose* second;
+        float4 moved;
+    } rows[] = {{a.get(), float4{0.1f, 0.2f, 0, 0}}, {b.get(), float4{0, 0, 0.3f, 0}}};
+    for (const auto& row : rows)
+    {
+        Retarget twice(options);
+        twice.Run(*a, row.second);
+        plain.Run(*a, row.second);
+        EXPECT_TRUE(Near(twice.Local(kLeftHand).t - plain.Local(kLeftHand).t, row.moved)) << (row.second == b.get());
+    }
 }
 
 TEST(HumanPoseRecord, InitAndStoredForm)

@@ -253,6 +253,18 @@ TEST(SkeletonPoseKernels, CreateDestroyScatterAndMaskCopies)
     ScatterPose(*source, *pose, 2, index);
     EXPECT_EQ(1.0f, pose->m_X.Get()[2].t.x);
     EXPECT_EQ(2.0f, pose->m_X.Get()[0].t.x);
+    // A node map's -1 (a node the destination lacks) and an index past the destination go
+    // nowhere; a count above the source's stops at the source.
+    source->m_X.Get()[0].t = float4{7, 0, 0, 0};
+    source->m_X.Get()[1].t = float4{8, 0, 0, 0};
+    const int32_t partial[3] = {-1, 3, 1};
+    ScatterPose(*source, *pose, 3, partial);
+    EXPECT_EQ(1.0f, pose->m_X.Get()[2].t.x);
+    EXPECT_EQ(2.0f, pose->m_X.Get()[0].t.x);
+    EXPECT_EQ(0.0f, pose->m_X.Get()[1].t.x);
+    const int32_t toMiddle[2] = {-1, 1};
+    ScatterPose(*source, *pose, 2, toMiddle);
+    EXPECT_EQ(8.0f, pose->m_X.Get()[1].t.x);
 
     const animation::SkeletonMaskElement elements[2] = {{5, 0.5f}, {6, 1.0f}};
     animation::SkeletonMask* mask = CreateSkeletonMaskCopy(2, elements, a);
