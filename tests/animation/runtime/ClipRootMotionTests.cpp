@@ -153,9 +153,13 @@ TEST(ClipRootMotion, LoopSplitMatchesModf)
         const float normalized = ComputeNormalizedTime(true, t, 0, false, 1, loops);
         EXPECT_EQ(loops, expectedLoops);
         if (expected != expected)
+        {
             EXPECT_NE(normalized, normalized);
+        }
         else
+        {
             EXPECT_EQ(std::memcmp(&normalized, &expected, sizeof(float)), 0) << normalized << " vs " << expected;
+        }
     }
 }
 

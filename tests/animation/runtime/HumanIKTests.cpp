@@ -247,9 +247,13 @@ TEST(HumanIKTest, GoalsOfTheWholePass)
         rig.work.m_GoalArray[human::kLeftFootGoal].m_WeightT = c.weightT;
         rig.Solve();
         if (c.reaches)
+        {
             EXPECT_LT(Distance(rig.G(human::kLeftFoot).t, goal), 1e-4f);
+        }
         else
+        {
             EXPECT_LT(Distance(rig.G(human::kLeftFoot).t, start), 1e-6f);
+        }
         for (int32_t bone = 0; bone < human::kBoneCount; ++bone)
         {
             if (rig.Node(bone) >= 0)
@@ -312,9 +316,13 @@ TEST(HumanIKTest, LookAtClampReachesTargetsNearTheGaze)
         const float4 gaze = -math::QuatRotate(rig.G(human::kHead).q, float4{0, 1, 0, 0});
         const float off = AngleBetween(gaze, target - rig.G(human::kHead).t);
         if (c.reaches)
+        {
             EXPECT_LT(off, 0.5f);
+        }
         else
+        {
             EXPECT_GT(off, 5.0f);
+        }
         EXPECT_TRUE(Finite(rig.G(human::kHead).q));
     }
 }
