@@ -430,8 +430,13 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
         caps.maxAnisotropy = getInt(kMaxTextureMaxAnisotropy);
     caps.hasAnisoFilter = caps.maxAnisotropy > 1;
     gles.defaultRenderTextureFormat = 0;
-    if (es && getInt(GL_RED_BITS) == 5 && getInt(GL_GREEN_BITS) == 6 && getInt(GL_BLUE_BITS) == 5)
-        gles.defaultRenderTextureFormat = 4;
+    if (es)
+    {
+        // A 565 back buffer makes 565 render textures the default.
+        const GLFramebufferBitsGLES bits = wrapper.GetFramebufferBits();
+        if (bits.redBits == 5 && bits.greenBits == 6 && bits.blueBits == 5)
+            gles.defaultRenderTextureFormat = 4;
+    }
 
     // 24. Depth.
     caps.hasRenderTo3D = caps.has3DTextures && (caps.featureFlags & kGfxFeature2DArrays) != 0;

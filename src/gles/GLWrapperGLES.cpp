@@ -103,13 +103,14 @@ int32_t GLWrapperGLES::Init(int32_t level, GLEntryPointResolver resolve)
 void GLWrapperGLES::InstallArrayBufferRebindHook()
 {
     m_UsesArrayBufferRebindHook = true;
-    if (gl.glBindBuffer != gHeldBindBuffer && gl.glBindBuffer != ArrayBufferRebindHook)
-    {
-        gHeldBindBuffer = gl.glBindBuffer;
-        gl.glBindBuffer = ArrayBufferRebindHook;
-    }
-    if (gHeldBindBuffer != nullptr)
-        gRememberedArrayBuffer = 0;
+    // Every table that loaded the driver's entry gets the hook, a second device's too (its
+    // entry is the one already held); a missing entry stays missing, so the hook never calls
+    // an empty entry.
+    if (gl.glBindBuffer == nullptr || gl.glBindBuffer == ArrayBufferRebindHook)
+        return;
+    gHeldBindBuffer = gl.glBindBuffer;
+    gl.glBindBuffer = ArrayBufferRebindHook;
+    gRememberedArrayBuffer = 0;
 }
 
 void GLWrapperGLES::FillLegacyFormatFlags()

@@ -34,14 +34,18 @@ struct PixelScratch
 
 bool HasComponents(uint32_t format)
 {
-    return GetColorComponentCount(format) + GetAlphaComponentCount(format) != 0;
+    uint32_t color = 0, alpha = 0;
+    FormatComponentCounts(format, &color, &alpha);
+    return color + alpha != 0;
 }
 
 // The destination keeps no more colour and alpha channels than the source has.
 bool ComponentsFit(uint32_t source, uint32_t destination)
 {
-    return GetColorComponentCount(destination) <= GetColorComponentCount(source) &&
-           GetAlphaComponentCount(destination) <= GetAlphaComponentCount(source);
+    uint32_t sourceColor = 0, sourceAlpha = 0, destinationColor = 0, destinationAlpha = 0;
+    FormatComponentCounts(source, &sourceColor, &sourceAlpha);
+    FormatComponentCounts(destination, &destinationColor, &destinationAlpha);
+    return destinationColor <= sourceColor && destinationAlpha <= sourceAlpha;
 }
 
 // Formats a framebuffer copy may move between: same block size and same numeric kind.
@@ -55,6 +59,16 @@ bool AllowsFramebufferCopy(uint32_t format)
     return format != 0 && !IsCompressedFormat(format) && !IsDepthFormat(format) && !IsStencilFormat(format);
 }
 } // namespace
+
+bool FormatComponentCounts(uint32_t format, uint32_t* outColor, uint32_t* outAlpha)
+{
+    if (outColor == nullptr || outAlpha == nullptr)
+        return false;
+    const bool depthOrStencil = IsDepthFormat(format) || IsStencilFormat(format);
+    *outColor = depthOrStencil ? 0 : GetColorComponentCount(format);
+    *outAlpha = depthOrStencil ? 0 : GetAlphaComponentCount(format);
+    return true;
+}
 
 // ---- Memory barriers
 

@@ -500,3 +500,6 @@ GfxDevice* CreateGfxDeviceGLES(int32_t renderer);
 int32_t GetContextLevelForRenderer(int32_t renderer);
 // The running device (null without one).
 GfxDeviceGLES* GetCurrentDeviceGLES();
+// The colour and alpha component counts a framebuffer copy compares; depth and stencil formats
+// have none. False when an output is missing.
+bool FormatComponentCounts(uint32_t format, uint32_t* outColor, uint32_t* outAlpha);

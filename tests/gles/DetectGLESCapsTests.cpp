@@ -150,6 +150,26 @@ TEST_F(DetectGLESCapsTest, VendorQuirks)
     EXPECT_TRUE(caps().gles.isTileBasedGpu);
 }
 
+TEST_F(DetectGLESCapsTest, AnES565BackBufferMakes565TheDefaultRenderTextureFormat)
+{
+    const struct
+    {
+        int level, red, green, blue, expected;
+    } cases[] = {{1, 5, 6, 5, 4}, {2, 5, 6, 5, 4}, {2, 8, 8, 8, 0}, {2, 5, 5, 5, 0}, {6, 5, 6, 5, 0}};
+    for (const auto& c : cases)
+    {
+        ResetGraphicsCaps();
+        // A 3.0 context for the ES levels, 3.3 for the desktop one.
+        driver->integers[GL_MAJOR_VERSION] = 3;
+        driver->integers[GL_MINOR_VERSION] = c.level > 4 ? 3 : 0;
+        driver->integers[GL_RED_BITS] = c.red;
+        driver->integers[GL_GREEN_BITS] = c.green;
+        driver->integers[GL_BLUE_BITS] = c.blue;
+        ASSERT_EQ(Detect(c.level), c.level);
+        EXPECT_EQ(caps().gles.defaultRenderTextureFormat, c.expected) << c.level << ": " << c.red << c.green << c.blue;
+    }
+}
+
 TEST_F(DetectGLESCapsTest, LevelOneWithoutMultisamplingNeverAsksForSamples)
 {
     Detect(1);

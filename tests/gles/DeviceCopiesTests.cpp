@@ -249,4 +249,25 @@ TEST_F(DeviceCopiesTest, TextureCopiesCheckBlockSizes)
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glCopyImageSubData", {901, GL_TEXTURE_2D, 0, 4, 5, 0, 902, GL_TEXTURE_2D, 1, 8, 9, 0, 6, 7, 1})), 1u)
         << driver->Log();
 }
+
+TEST(FramebufferCopyFormats, DepthAndStencilFormatsHaveNoComponentsToCompare)
+{
+    struct Case
+    {
+        uint32_t format;
+        uint32_t color, alpha;
+    };
+    // RGBA8, RGB8, alpha-only, RGBA half; D16, D24 S8, D32 float, S8.
+    const Case cases[] = {{8, 3, 1}, {7, 3, 0}, {61, 0, 1}, {48, 3, 1}, {87, 0, 0}, {89, 0, 0}, {90, 0, 0}, {92, 0, 0}};
+    for (const Case& c : cases)
+    {
+        uint32_t color = 99, alpha = 99;
+        EXPECT_TRUE(FormatComponentCounts(c.format, &color, &alpha)) << c.format;
+        EXPECT_EQ(color, c.color) << c.format;
+        EXPECT_EQ(alpha, c.alpha) << c.format;
+    }
+    uint32_t color = 0;
+    EXPECT_FALSE(FormatComponentCounts(8, &color, nullptr));
+    EXPECT_FALSE(FormatComponentCounts(8, nullptr, &color));
+}
 } // namespace

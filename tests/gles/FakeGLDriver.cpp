@@ -227,6 +227,7 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glDeleteShader, (GLuint shader), shader);
     FAKE(glAttachShader, (GLuint program, GLuint shader), program, shader);
     FAKE(glLinkProgram, (GLuint program), program);
+    FAKE(glDetachShader, (GLuint program, GLuint shader), program, shader);
     FAKE(glDeleteProgram, (GLuint program), program);
     FAKE(glBindAttribLocation, (GLuint program, GLuint index, const GLchar* name), program, index, std::string(name));
     FAKE(glUniform1i, (GLint location, GLint value), location, value);
@@ -421,7 +422,11 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     };
     gl.glGetProgramiv = [](GLuint, GLenum pname, GLint* value) {
         FakeGLDriver& d = FakeGLDriver::Current();
-        *value = pname == GL_LINK_STATUS ? d.linkStatus : pname == GL_INFO_LOG_LENGTH ? GLint(d.infoLog.size()) : 0;
+        const auto other = d.programIntegers.find(pname);
+        *value = pname == GL_LINK_STATUS       ? d.linkStatus
+                 : pname == GL_INFO_LOG_LENGTH ? GLint(d.infoLog.size())
+                 : other != d.programIntegers.end() ? other->second
+                                                    : 0;
     };
     gl.glGetShaderInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
         FakeGLDriver::Current().infoLog.copy(log, size_t(size));

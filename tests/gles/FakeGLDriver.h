@@ -33,6 +33,8 @@ struct FakeGLDriver
     GLint compileStatus = GL_TRUE;
     GLint linkStatus = GL_TRUE;
     std::string infoLog;
+    // Other glGetProgramiv answers by parameter name (0 for any not listed).
+    std::map<GLenum, GLint> programIntegers;
     // Fences are numbered from 1 in the order made; those up to this number report signalled.
     uintptr_t fencesMade = 0;
     uintptr_t signalledFences = 0;

@@ -243,6 +243,16 @@ TEST_F(GLWrapperTest, ArrayBufferIsBoundAgainAfterIndexBindsOnDriversThatDropIt)
     hooked.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 6);
     EXPECT_EQ(driver->Log(), "glBindBuffer(34962,5) glBindBuffer(34963,6) glBindBuffer(34962,5)");
 
+    // A second device loads the same driver entry, the one already held: it is hooked too,
+    // and starts with no remembered array buffer.
+    GLWrapperGLES again;
+    again.Init(2, ResolveFakeGLEntryPoint);
+    driver->Clear();
+    again.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 8);
+    again.gl.glBindBuffer(GL_ARRAY_BUFFER, 9);
+    again.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 8);
+    EXPECT_EQ(driver->Log(), "glBindBuffer(34963,8) glBindBuffer(34962,0) glBindBuffer(34962,9) glBindBuffer(34963,8) glBindBuffer(34962,9)");
+
     // Without the quirk the driver's own entry stays.
     GetGraphicsCaps().gles.rebindArrayBufferAfterIndexBind = false;
     GLWrapperGLES plain;

@@ -15,6 +15,8 @@
 #include "gles/FakeConstantBufferTest.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GlslParameterValuesGLES.h"
+#include "core/logging/Log.h"
+#include "gles/GlslGpuProgramGLES.h"
 #include "gles/UniformValueCacheGLES.h"
 #include "support/LogCapture.h"
 
@@ -413,6 +415,50 @@ TEST_F(FakeDrawTest, IndirectDrawsNeedAnArgumentBufferTheDeviceKnows)
     driver->Clear();
     device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 4);
     EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u);
+}
+
+TEST_F(FakeDrawTest, ATopologyTheGeometryStageDoesNotExpectIsToldOnceAndStillDrawn)
+{
+    InitializeLogMessageOnceSet();
+    ClearLogMessageOnceSet();
+    GetGraphicsCaps().featureFlags |= kGfxFeatureGeometryShaders;
+    driver->programIntegers[GL_GEOMETRY_INPUT_TYPE] = GL_TRIANGLES;
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES program("#version 320 es\n"
+                               "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                               "#ifdef GEOMETRY\nlayout(triangles) in;\nvoid main() {}\n#endif\n"
+                               "#ifdef FRAGMENT\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                               "Spikes", params);
+    ASSERT_TRUE(program.IsStagePresent(GlslGpuProgramGLES::kGeometry));
+    ASSERT_EQ(program.GetGeometryInputTopology(), int32_t(kPrimitiveTriangles));
+    const GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParamSet* sets[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &program;
+    sets[kShaderVertex] = params.paramSet;
+    device->SetShadersThreadable(programs, sets, nullptr);
+
+    const char* const kMismatch = "The given primitive topology does not match with the topology expected by the geometry shader";
+    struct Case
+    {
+        int32_t topology;
+        uint32_t glMode;
+        size_t messages;
+    };
+    // The matching topology says nothing; the first other one is told, later ones not again.
+    const Case cases[] = {{kPrimitiveTriangles, GL_TRIANGLES, 0}, {kPrimitivePoints, GL_POINTS, 1}, {kPrimitiveLines, GL_LINES, 0}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        DrawBuffersRange range;
+        range.topology = GfxPrimitiveType(c.topology);
+        range.vertexCount = 3;
+        driver->Clear();
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        EXPECT_EQ(log.Count(kMismatch), c.messages) << c.topology << log.Text();
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {c.glMode, 0, 3})), 1u) << driver->Log();
+    }
+    device->SetShadersThreadable(nullptr, nullptr, nullptr);
+    ClearLogMessageOnceSet();
 }
 
 TEST_F(FakeDrawTest, WithoutBaseVertexDrawsTheAttributesMoveWhenTheBaseVertexChanges)
