@@ -81,6 +81,21 @@ bool HasTriangulatedTopology(const dynamic_array<SubMesh>& subMeshes)
             return true;
     return false;
 }
+
+// Whether every channel already sits in the stream the masks give it (each channel in the first
+// stream whose mask holds it).
+bool IsLaidOutIn(const VertexData& vertices, const uint32_t masks[kMaxVertexStreams])
+{
+    uint32_t placed = 0;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        const uint32_t expected = vertices.GetChannelMask() & masks[s] & ~placed;
+        if (vertices.streams[s].channelMask != expected)
+            return false;
+        placed |= expected;
+    }
+    return placed == vertices.GetChannelMask();
+}
 } // namespace
 
 void Mesh::UnshareMeshBuffers()
@@ -316,11 +331,13 @@ void Mesh::ConvertUnsupportedVertexFormats()
             pair.dimension = 3;
         marked |= 1u << channel;
     }
-    if (marked == 0)
-        return;
-    UnshareMeshData();
+    // The channels are also laid out again in the mesh's streams: bone weights or blend shapes
+    // move them into the split layout.
     uint32_t masks[kMaxVertexStreams];
     GetStreamsLayout(masks);
+    if (marked == 0 && IsLaidOutIn(vertices, masks))
+        return;
+    UnshareMeshData();
     m_SharedData->GetVertexData().Reshape(GetVertexCount(), marked, 0, masks, pairs);
 }
 

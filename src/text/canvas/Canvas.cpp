@@ -94,6 +94,17 @@ bool SameVector(const Vector3f& a, const Vector3f& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The local scale that gives the transform the world scale (s, s, s): under a scaled parent
+// transform it makes up for the parent's scale.
+Vector3f LocalScaleForWorldScale(const Transform& transform, float s)
+{
+    const Transform* parent = transform.GetParent();
+    if (parent == nullptr)
+        return Vector3f(s, s, s);
+    const Vector3f p = parent->GetLossyScale();
+    return Vector3f(p.x != 0.0f ? s / p.x : s, p.y != 0.0f ? s / p.y : s, p.z != 0.0f ? s / p.z : s);
+}
+
 void ScreenSize(int32_t display, float& w, float& h)
 {
     // Every display reports the screen's size until the shell reports display sizes.
@@ -500,8 +511,9 @@ void Canvas::UpdateCanvasRectTransform(bool placeInFrontOfCamera)
             if (dx * dx + dy * dy > 1e-8f)
                 rect->SetAnchoredPosition(Vector2f(target.x, target.y));
             rect->SetPositionAndRotation(Vector3f(w * 0.5f, h * 0.5f, 0.0f), Quaternionf::identity());
-            if (!SameVector(rect->GetLocalScale(), Vector3f(s, s, s)))
-                rect->SetLocalScale(Vector3f(s, s, s));
+            const Vector3f scale = LocalScaleForWorldScale(*rect, s);
+            if (!SameVector(rect->GetLocalScale(), scale))
+                rect->SetLocalScale(scale);
         }
     }
     const std::vector<Canvas*> nested = m_NestedCanvases;

@@ -332,3 +332,35 @@ TEST_F(MeshScriptingFixture, SetArrayForChannelDispatchesByChannelKindAndDimensi
     mesh.ExtractChannelAsFloats(kShaderChannelTangent, t.data(), 4);
     EXPECT_EQ(t[3], -1.0f);
 }
+
+// A channel read as four floats (the script getter's conversion): a missing fourth component is
+// 0, except for positions stored in another format, whose w becomes 1.
+TEST_F(MeshScriptingFixture, AFourthComponentReadsAsTheConversionFillsIt)
+{
+    struct Case
+    {
+        int channel;
+        uint8_t format;
+        float w;
+    };
+    const Case cases[] = {
+        {kShaderChannelVertex, kVertexFormatFloat, 0.0f},
+        {kShaderChannelVertex, kVertexFormatFloat16, 1.0f},
+        {kShaderChannelNormal, kVertexFormatFloat16, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.channel) + " " + std::to_string(c.format));
+        Mesh& mesh = NewMesh();
+        const Vector3f positions[2] = {{1, 2, 3}, {4, 5, 6}};
+        mesh.SetVertices(positions, 2);
+        const Vector3f normals[2] = {{0, 0, 1}, {0, 1, 0}};
+        mesh.SetNormals(normals, 2);
+        mesh.SetChannelFormat(c.channel, c.format, 3);
+        std::vector<float> out(8, -5.0f);
+        mesh.ExtractChannelAsFloats(c.channel, out.data(), 4);
+        EXPECT_EQ(out[2], c.channel == kShaderChannelVertex ? 3.0f : 1.0f);
+        EXPECT_EQ(out[3], c.w);
+        EXPECT_EQ(out[7], c.w);
+    }
+}

@@ -205,6 +205,73 @@ TEST_F(MeshTransferFixture, CompressedShapeCarriesPlaceholdersAndReadsBackWith16
     EXPECT_EQ(again, plain);
 }
 
+// The root's fields after the name, in order, with their type names, the hide-in-editor meta
+// bit and the align-after mark of the fields that are not arrays (an array's mark sits on its
+// element list), for both shapes of the geometry.
+TEST_F(MeshTransferFixture, TheTypeTreeListsTheFieldsInOrder)
+{
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        bool hidden;
+        bool aligned;
+    };
+    const std::vector<Field> head = {
+        {"m_SubMeshes", "vector", true, false},
+        {"m_Shapes", "BlendShapeData", true, false},
+        {"m_BindPose", "vector", true, false},
+        {"m_BoneNameHashes", "vector", true, false},
+        {"m_RootBoneNameHash", "unsigned int", true, false},
+        {"m_MeshCompression", "UInt8", true, false},
+        {"m_IsReadable", "bool", true, false},
+        {"m_KeepVertices", "bool", true, false},
+        {"m_KeepIndices", "bool", true, true},
+    };
+    const std::vector<Field> tail = {
+        {"m_IndexBuffer", "vector", true, false},
+        {"m_Skin", "vector", true, false},
+        {"m_VertexData", "VertexData", true, true},
+        {"m_CompressedMesh", "CompressedMesh", true, false},
+        {"m_LocalAABB", "AABB", true, false},
+        {"m_MeshUsageFlags", "int", true, false},
+        {"m_BakedConvexCollisionMesh", "vector", true, false},
+        {"m_BakedTriangleCollisionMesh", "vector", true, false},
+    };
+    for (const uint8_t compression : {uint8_t(0), uint8_t(2)})
+    {
+        SCOPED_TRACE(int(compression));
+        Mesh& mesh = NewMesh();
+        FillQuad(mesh);
+        mesh.SetMeshCompression(compression);
+        TypeTree tree;
+        GenerateObjectTypeTree(mesh, tree, 0);
+        ASSERT_FALSE(tree.m_Nodes.empty());
+        EXPECT_STREQ(tree.GetString(tree.m_Nodes[0].m_NameStrOffset), "Base");
+        EXPECT_STREQ(tree.GetString(tree.m_Nodes[0].m_TypeStrOffset), "Mesh");
+        EXPECT_EQ(tree.m_Nodes[0].m_Version, 8);
+        std::vector<Field> expected = head;
+        if (compression == 0)
+            expected.push_back({"m_IndexFormat", "int", true, false});
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        std::vector<const TypeTreeNode*> fields;
+        for (const TypeTreeNode& node : tree.m_Nodes)
+            if (node.m_Level == 1)
+                fields.push_back(&node);
+        ASSERT_EQ(fields.size(), expected.size() + 1);
+        EXPECT_STREQ(tree.GetString(fields[0]->m_NameStrOffset), "m_Name");
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i].name);
+            const TypeTreeNode& field = *fields[i + 1];
+            EXPECT_STREQ(tree.GetString(field.m_NameStrOffset), expected[i].name);
+            EXPECT_STREQ(tree.GetString(field.m_TypeStrOffset), expected[i].type);
+            EXPECT_EQ((field.m_MetaFlag & kMetaHideInEditor) != 0, expected[i].hidden);
+            EXPECT_EQ((field.m_MetaFlag & kMetaAlignAfter) != 0, expected[i].aligned);
+        }
+    }
+}
+
 TEST_F(MeshTransferFixture, ThirtyTwoBitIndicesAreWrittenUncompressedWithAWarning)
 {
     Mesh& mesh = NewMesh();

@@ -248,6 +248,46 @@ TEST_F(MeshUploadFixture, FormatsTheDeviceCannotReadBecomeFloats)
     EXPECT_EQ(channels[kShaderChannelTexCoord1].format, kVertexFormatFloat16);
 }
 
+// Setting bone weights lays the channels out again: positions (with normals and tangents) in
+// stream 0, the rest in stream 1; a mesh already laid out keeps its shared block.
+TEST_F(MeshUploadFixture, BoneWeightsMoveTheChannelsIntoTheSplitStreams)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t weights;
+        uint32_t stream0;
+        uint32_t stream1;
+    };
+    const Case cases[] = {
+        {"no weights", 0, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, 0},
+        {"weights", 3, kShaderChannelMaskVertex, kShaderChannelMaskTexCoord0},
+        {"wrong count", 2, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+        const std::vector<BoneWeights4> weights(c.weights, BoneWeights4());
+        LogCapture log;
+        EXPECT_EQ(mesh.SetBoneWeights(weights.data(), c.weights), c.weights != 2);
+        EXPECT_EQ(log.Contains("Mesh.boneWeights is out of bounds."), c.weights == 2);
+        const VertexData& vertices = mesh.GetVertexData();
+        EXPECT_EQ(vertices.streams[0].channelMask, c.stream0);
+        EXPECT_EQ(vertices.streams[1].channelMask, c.stream1);
+        StrideIterator<Vector3f> it = VertexData::MakeStrideIterator<Vector3f>(vertices, kShaderChannelVertex, 0);
+        ASSERT_NE(it.pointer, nullptr);
+        for (uint32_t i = 0; i < 3; ++i, ++it)
+            EXPECT_EQ(it->x, float(i));
+
+        // Laid out already: nothing to copy for a holder of the block.
+        SharedMeshData* held = mesh.AcquireSharedMeshData();
+        mesh.ConvertUnsupportedVertexFormats();
+        EXPECT_EQ(&mesh.GetSharedMeshData(), held);
+        held->Release();
+    }
+}
+
 TEST_F(MeshUploadFixture, AnUnchangedDynamicBufferIsUpdatedInPlace)
 {
     Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});

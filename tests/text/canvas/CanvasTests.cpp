@@ -39,17 +39,25 @@ TEST_F(CanvasTests, EffectiveRenderModeAndRootRectangleAsOneTable)
         bool withCamera;
         CanvasRenderMode effective;
         bool driven;
+        float parentScale; // 0: no parent transform
     };
     const Case cases[] = {
-        {"overlay", OverlayMode, false, OverlayMode, true},
-        {"camera mode with its camera", CameraMode, true, CameraMode, true},
-        {"camera mode without a camera counts as overlay, still driven", CameraMode, false, OverlayMode, true},
-        {"world mode is never driven", WorldMode, true, WorldMode, false},
+        {"overlay", OverlayMode, false, OverlayMode, true, 0.0f},
+        {"overlay under a scaled parent keeps its world scale", OverlayMode, false, OverlayMode, true, 2.0f},
+        {"camera mode with its camera", CameraMode, true, CameraMode, true, 0.0f},
+        {"camera mode without a camera counts as overlay, still driven", CameraMode, false, OverlayMode, true, 0.0f},
+        {"world mode is never driven", WorldMode, true, WorldMode, false, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Canvas* canvas = MakeCanvas("Canvas", c.stored);
+        Transform* parent = nullptr;
+        if (c.parentScale != 0.0f)
+        {
+            parent = MakeObject("Holder", nullptr, {"Transform"})->QueryTransform();
+            parent->SetLocalScale(Vector3f(c.parentScale, c.parentScale, c.parentScale));
+        }
+        Canvas* canvas = MakeCanvas("Canvas", c.stored, parent);
         GameObject* cameraObject = MakeObject("Camera", nullptr, {"Transform", "Camera"});
         Camera* camera = cameraObject->QueryComponent<Camera>();
         camera->SetOrthographic(true);
@@ -76,7 +84,7 @@ TEST_F(CanvasTests, EffectiveRenderModeAndRootRectangleAsOneTable)
         else
         {
             cameratest::ExpectVectorNear(rect->GetPosition(), Vector3f(400.0f, 300.0f, 0.0f));
-            cameratest::ExpectVectorNear(rect->GetLocalScale(), Vector3f(1.0f, 1.0f, 1.0f));
+            cameratest::ExpectVectorNear(rect->GetLossyScale(), Vector3f(1.0f, 1.0f, 1.0f));
         }
     }
 }

@@ -121,14 +121,9 @@ ScriptingArrayPtr MeshGetAllocArrayFromChannel(ScriptingObjectPtr self, int32_t 
     if (dimension < 2 || dimension > 4)
         return nullptr;
     dynamic_array<float> values(size_t(n) * dimension, kMemTempAlloc);
+    // Converted as the channel view converts: missing components are 0, except a fourth
+    // position component converted from another format, which is 1.
     mesh.ExtractChannelAsFloats(channel, values.data(), dimension);
-    // A fourth position component converted from another format reads as 1.
-    if (channel == kShaderChannelVertex && dimension == 4 && mesh.GetVertexData().HasChannel(kShaderChannelVertex) &&
-        mesh.GetVertexData().channels[kShaderChannelVertex].dimension < 4)
-    {
-        for (uint32_t v = 0; v < n; ++v)
-            values[size_t(v) * 4 + 3] = 1.0f;
-    }
     return NewCoreModuleValueArray(int(kVectors[dimension - 2]), values.data(), dimension * 4, n);
 }
 
