@@ -7,6 +7,7 @@
 
 #include "animation/animator/Animator.h"
 #include "animation/bindings/ClipSetBindings.h"
+#include "animation/bindings/TransformPathHash.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/module/AnimationModule.h"
@@ -100,9 +101,16 @@ const AvatarConstant* Animator::GetAvatarConstant()
 
 Transform* Animator::GetAvatarRoot()
 {
-    // Every avatar constant this system reaches comes without an asset to search the
-    // hierarchy for; the animator's own transform stands for the skeleton's root.
-    return QueryTransform();
+    // The animator's own transform stands for the skeleton's root, unless the avatar has a
+    // skeleton: then the transform below that matches the skeleton best (the first of equal
+    // matches; the own transform when nothing matches).
+    Transform* own = QueryTransform();
+    const AvatarConstant* constant = own != nullptr && m_Avatar.GetInstanceID() != 0 ? gAvatarConstants(m_Avatar.GetInstanceID()) : nullptr;
+    const skeleton::Skeleton* bones = constant != nullptr && !constant->m_AvatarSkeleton.IsNull() ? constant->m_AvatarSkeleton.Get() : nullptr;
+    if (bones == nullptr || bones->m_NodeCount == 0)
+        return own;
+    Transform* best = FindBestAvatarRoot(bones, 0, nullptr, *own, true);
+    return best != nullptr ? best : own;
 }
 
 void Animator::BuildAvatarData(const AvatarConstant* constant)
@@ -531,9 +539,8 @@ void Animator::OnSourcePlayableChanged(Playable* playable, int32_t port)
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActive())
         return;
-    while (playable != nullptr && playable->GetAnimationPlayable() == nullptr)
-        playable = port >= 0 && port < playable->GetInputCount() ? playable->GetInput(port).peer : nullptr;
-    AnimationPlayable* source = playable != nullptr ? playable->GetAnimationPlayable() : nullptr;
+    Playable* found = FollowToAnimationPlayable(playable, port);
+    AnimationPlayable* source = found != nullptr ? found->GetAnimationPlayable() : nullptr;
     if (source != nullptr && source->HasConnectionChanges() && IsInitialized())
     {
         WriteDefaultValues();

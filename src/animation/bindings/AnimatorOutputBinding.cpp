@@ -13,16 +13,14 @@ AnimatorOutputBinding MakeOutputBinding(PlayableOutput& output)
     return binding;
 }
 
-Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
+Playable* FollowToAnimationPlayable(Playable* playable, int32_t port)
 {
-    Playable* playable = binding.source.Resolve();
     if (playable == nullptr || playable->GetPlayableType() == kAnimationPlayableType)
         return playable;
     // A connected graph has no cycles, so no walk is longer than its playables; the bound
     // keeps a cycle from hanging the animator all the same.
     const PlayableGraph* graph = playable->GetGraph();
     const int64_t steps = graph != nullptr ? graph->GetPlayableCount() : 0;
-    const int32_t port = binding.sourceOutputPort;
     for (int64_t step = 0; playable != nullptr; ++step)
     {
         if (playable->GetPlayableType() == kAnimationPlayableType)
@@ -32,6 +30,11 @@ Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
         playable = playable->GetInput(port).peer;
     }
     return nullptr;
+}
+
+Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
+{
+    return FollowToAnimationPlayable(binding.source.Resolve(), binding.sourceOutputPort);
 }
 
 void AddWeightedAnimatorPlayable(AnimatorPlayableWeights& weights, Playable& playable, float weight)

@@ -28,9 +28,11 @@ struct AnimatorPlayableWeights
 };
 
 AnimatorOutputBinding MakeOutputBinding(PlayableOutput& output);
-// The bound playable when it is an animation playable; otherwise the first animation
-// playable reached by following the input port numbered as the source port. Null for a
-// destroyed playable, a port out of range or unconnected, or a walk longer than the graph.
+// The playable when it is an animation playable; otherwise the first animation playable
+// reached by following the input numbered as the port. Null for no playable, a port out of
+// range or unconnected, or a walk longer than the graph.
+Playable* FollowToAnimationPlayable(Playable* playable, int32_t port);
+// FollowToAnimationPlayable from the bound source (null when destroyed) and its port.
 Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding);
 // The animator's own controller playable goes to the front, every other one to the end.
 void AddWeightedAnimatorPlayable(AnimatorPlayableWeights& weights, Playable& playable, float weight);

@@ -118,6 +118,8 @@ public:
     // The field of view; a stereo device that drives the camera stores its own first.
     float GetFov() const;
     float GetPreviousFieldOfView() const { return m_PreviousFieldOfView; }
+    // The field of view before a stereo device last drove it (0 when none did since it was reset).
+    void SetPreviousFieldOfView(float degrees) { m_PreviousFieldOfView = degrees; }
     void SetFov(float degrees);
     float GetAspect() const { return m_Aspect; }
     // A script-set aspect: the aspect no longer follows the viewport.

@@ -418,6 +418,7 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Cubemap
         camera.SetTargetTexture(temp);
         ScopedCameraStackRenderingState stack(camera);
         camera.SetFov(90.0f);
+        camera.SetPreviousFieldOfView(0.0f);
         camera.SetAspect(1.0f);
         const int32_t path = camera.CalculateRenderingPath();
         if (path != kRenderingPathForward && path != kRenderingPathDeferredShading)

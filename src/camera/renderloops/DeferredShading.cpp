@@ -122,6 +122,14 @@ void SetDeferredBuiltinVector(const char* name, const Vector4f& value)
     WriteBuiltinVector(GetGfxDevice().GetBuiltinParamValues(), GetBuiltinVectorIndex(name), value);
 }
 
+void SetDeferredAmbient(LightingServices& lighting)
+{
+    ColorRGBAf sky = lighting.GetAmbientSkyColor();
+    if (IsShaderLinearColorSpace())
+        sky = ColorRGBAf(ShaderGammaToLinear(sky.r), ShaderGammaToLinear(sky.g), ShaderGammaToLinear(sky.b), sky.a);
+    SetDeferredBuiltinVector("tolva_Ambient", Vector4f(sky.r, sky.g, sky.b, sky.a));
+}
+
 int32_t GetDeferredSubShader(const RenderObjectData& object, int32_t shaderPath)
 {
     if (object.subShaderIndex != -1)
@@ -304,6 +312,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     // lights are drawn with.
     lighting.ApplyRenderSettingsShaderValues(passContext);
     const Vector4f lightShadowData = lighting.ComputeLightShadowData(results);
+    SetDeferredAmbient(lighting);
 
     RenderTexture* cameraTarget = AsRenderTexture(camera->GetCurrentTargetTexture());
     if (cameraTarget != nullptr)

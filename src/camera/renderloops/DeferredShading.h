@@ -136,6 +136,10 @@ Material* GetDeferredShadingMaterial();
 // Writes a device built-in vector of the deferred passes by name (unknown names do nothing).
 void SetDeferredBuiltinVector(const char* name, const Vector4f& value);
 
+// The render settings' ambient sky colour as "tolva_Ambient" (its colour channels made linear
+// first in linear colour space; alpha as it is), for the deferred paths' lighting passes.
+void SetDeferredAmbient(LightingServices& lighting);
+
 // Draws the screen rectangle at the depth once for the mono eye, or per eye on a stereo
 // device.
 void DrawFullScreenQuadPerEye(GfxDevice& device, Camera& camera, const Rectf& rect, float depth);

@@ -283,10 +283,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
 
     const Vector4f lightShadowData = lighting.ComputeLightShadowData(results);
     SetDeferredBuiltinVector("tolva_LightmapFade", lightShadowData);
-    ColorRGBAf sky = lighting.GetAmbientSkyColor();
-    if (IsShaderLinearColorSpace())
-        sky = ColorRGBAf(ShaderGammaToLinear(sky.r), ShaderGammaToLinear(sky.g), ShaderGammaToLinear(sky.b), sky.a);
-    SetDeferredBuiltinVector("tolva_Ambient", Vector4f(sky.r, sky.g, sky.b, sky.a));
+    SetDeferredAmbient(lighting);
 
     RenderTexture* cameraTarget = AsRenderTexture(camera->GetCurrentTargetTexture());
     if (cameraTarget != nullptr)

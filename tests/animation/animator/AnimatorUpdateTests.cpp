@@ -1545,6 +1545,66 @@ TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
     skeleton::DestroyPose(pose, allocator);
 }
 
+// The avatar root is the transform under the animator that matches the avatar skeleton best;
+// the animator's own transform without an avatar, without a skeleton or without a match.
+TEST_F(AnimatorUpdateTest, TheAvatarRootIsTheTransformThatMatchesTheSkeleton)
+{
+    static AvatarConstant* constant = nullptr;
+    memory::KinetorAllocator allocator(kMemTest);
+    std::vector<skeleton::SkeletonNode> nodes = {{-1, -1}, {0, -1}, {1, -1}};
+    std::vector<uint32_t> ids = {0, Crc("Hips"), Crc("Hips/Spine")};
+    skeleton::Skeleton skeleton;
+    skeleton.m_NodeCount = 3;
+    skeleton.m_Node.Set(nodes.data());
+    skeleton.m_ID.Set(ids.data());
+    skeleton::SkeletonPose* pose = skeleton::CreatePose(skeleton, allocator);
+    constant = CreateAvatarConstant(&skeleton, pose, pose, nullptr, nullptr, -1, math::xform(), allocator);
+    ASSERT_NE(constant, nullptr);
+    uint32_t names[] = {0, Crc("Hips"), Crc("Spine")};
+    constant->m_NodeNameHashes.Set(names);
+    constant->m_NodeNameHashCount = 3;
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4247 ? constant : nullptr; });
+    struct Case
+    {
+        const char* name;
+        const char* between; // a transform between the animator and "Hips", or none
+        const char* hips;
+        int32_t avatar;
+        bool rootIsBetween;
+    };
+    const Case cases[] = {
+        {"skeleton right under the animator", nullptr, "Hips", 4247, false},
+        {"skeleton one level down", "Model", "Hips", 4247, true},
+        {"nothing matches", "Model", "Pelvis", 4247, false},
+        {"no avatar", "Model", "Hips", 0, false},
+        {"an avatar the provider does not know", "Model", "Hips", 99, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Transform& root = scene.Make("Hero");
+        Transform* between = c.between != nullptr ? &scene.Make(c.between, &root) : nullptr;
+        Transform& hips = scene.Make(c.hips, between != nullptr ? between : &root);
+        scene.Make("Spine", &hips);
+        Animator& animator = scene.Add<Animator>(root);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatar(c.avatar);
+        EXPECT_EQ(animator.GetAvatarRoot(), c.rootIsBetween ? between : &root);
+        if (c.rootIsBetween)
+        {
+            // The exposed transforms are those directly under the avatar root.
+            animator.GetAvatarConstant();
+            ASSERT_NE(animator.GetAvatarData().skeletonBindings, nullptr);
+            ASSERT_EQ(animator.GetAvatarData().skeletonBindings->exposedCount, 1u);
+            EXPECT_EQ(animator.GetAvatarData().skeletonBindings->exposed[0].transform, &hips);
+        }
+    }
+    SetAvatarConstantProvider(nullptr);
+    DestroyAvatarConstant(constant, allocator);
+    skeleton::DestroyPose(pose, allocator);
+}
+
 // An optimized animator over a two-node skeleton (root, "Hips" one unit up) under a root
 // transform at (10, 0, 0) turned a quarter about z.
 class AnimatorSkinningTest : public AnimatorUpdateTest

@@ -177,11 +177,16 @@ TEST_F(OutputBindingTest, ResolveBoundAnimationPlayable)
     EXPECT_EQ(ResolveBoundAnimationPlayable(open), nullptr); // no peer
     AnimatorOutputBinding outside{output->Handle(), top->Handle(), 5};
     EXPECT_EQ(ResolveBoundAnimationPlayable(outside), nullptr);
+    // The same walk from a playable the animator was told about (its source changed).
+    EXPECT_EQ(FollowToAnimationPlayable(top, 1), clip);
+    EXPECT_EQ(FollowToAnimationPlayable(middle, 0), nullptr);
+    EXPECT_EQ(FollowToAnimationPlayable(nullptr, 0), nullptr);
 
     // A loop of non-animation playables ends after as many steps as the graph has playables.
     PlayablePort saved = middle->m_Ports->inputs[1];
     middle->m_Ports->inputs[1].peer = top;
     EXPECT_EQ(ResolveBoundAnimationPlayable(binding), nullptr);
+    EXPECT_EQ(FollowToAnimationPlayable(top, 1), nullptr);
     middle->m_Ports->inputs[1] = saved;
 
     const PlayableHandle destroyed = clip->Handle();

@@ -67,12 +67,14 @@ TEST_F(CubemapRenderingTest, AnEmptyFaceMaskRendersNothingAndPutsEverySettingBac
     RenderTexture* own = MakeRenderTexture(32, 32);
     camera->SetTargetTexture(own);
     camera->SetFov(50.0f);
+    camera->SetPreviousFieldOfView(40.0f);
     camera->SetRenderingPath(kRenderingPathDeferredLighting);
     const int32_t taken = GetRenderBufferManager().GetTakenCount();
     Device().ClearCalls();
     EXPECT_TRUE(RenderToCubemap(*camera, cube, 0, nullptr, nullptr, 1));
     EXPECT_EQ(Draws(), 0u);
     EXPECT_EQ(camera->GetFov(), 50.0f);
+    EXPECT_EQ(camera->GetPreviousFieldOfView(), 0.0f) << "the faces' field of view had no earlier one; it is not put back";
     EXPECT_EQ(camera->GetRenderingPath(), kRenderingPathDeferredLighting);
     EXPECT_EQ(camera->GetTargetTextureInstanceID(), own->GetInstanceID());
     EXPECT_TRUE(camera->IsImplicitAspect());

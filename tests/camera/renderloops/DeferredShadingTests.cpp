@@ -154,6 +154,8 @@ public:
     }
     bool fog = false;
     std::vector<bool> fogRequests;
+    ColorRGBAf GetAmbientSkyColor() override { return ambientSky; }
+    ColorRGBAf ambientSky{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class DeferredShadingTest;
@@ -526,6 +528,36 @@ TEST_F(DeferredShadingTest, TheForwardLeftoversOfDeferredShadingDrawWithoutFog)
     RenderForwardLeftovers(kRenderingPathDeferred, context, results, false, nullptr, nullptr,
                            dynamic_array<RenderObjectData>(kMemTempAlloc));
     EXPECT_TRUE(lighting.fogRequests.empty()) << "no leftovers, nothing drawn";
+}
+
+TEST_F(DeferredShadingTest, BothDeferredPathsSetTheAmbientSkyLinearInLinearColourSpace)
+{
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(player->GetInstanceID());
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    lighting.ambientSky = ColorRGBAf(0.5f, 0.02f, 1.0f, 0.25f);
+    const float linearHalf = std::pow((0.5f + 0.055f) / 1.055f, 2.4f);
+    struct Case
+    {
+        bool prePass;
+        int32_t colorSpace;
+        Vector4f expected;
+    };
+    for (const Case& c : {Case{false, 0, Vector4f(0.5f, 0.02f, 1.0f, 0.25f)}, Case{false, 1, Vector4f(linearHalf, 0.02f / 12.92f, 1.0f, 0.25f)},
+                          Case{true, 1, Vector4f(linearHalf, 0.02f / 12.92f, 1.0f, 0.25f)}, Case{true, 0, Vector4f(0.5f, 0.02f, 1.0f, 0.25f)}})
+    {
+        if (c.prePass && !prePass)
+            UsePrePass();
+        player->m_ActiveColorSpace = c.colorSpace;
+        SetDeferredBuiltinVector("tolva_Ambient", Vector4f(-1.0f, -1.0f, -1.0f, -1.0f));
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        const Vector4f ambient = Device().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_Ambient")];
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(ambient[k], c.expected[k], 1e-6f) << "pre-pass " << c.prePass << " colour space " << c.colorSpace << " channel " << k;
+    }
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
 }
 
 TEST_F(DeferredShadingTest, LayersExcludedByLightsIgnoreLightsWithoutAMask)
