@@ -188,6 +188,8 @@ bool Texture2D::GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t pixelCount
 
 bool Texture2D::SetPixels32(int32_t mip, const ColorRGBA32* colors, int32_t count)
 {
+    if (!CheckPixelAccess())
+        return false;
     ImageReference image;
     if (!GetWriteImageReference(image, 0, mip))
     {

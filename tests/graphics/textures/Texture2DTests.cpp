@@ -226,6 +226,25 @@ TEST_F(TextureFixture, ApplyWithoutReadabilityDropsTheCPUCopy)
     EXPECT_EQ(white.g, 1.0f);
     EXPECT_EQ(white.b, 1.0f);
     EXPECT_EQ(white.a, 1.0f);
+
+    // Every pixel call checks access first, with the text for the texture's state (the
+    // not-readable text was logged above, and is logged once per texture).
+    std::vector<ColorRGBA32> pixels(64, ColorRGBA32(1, 2, 3, 4));
+    Texture2D* empty = Make<Texture2D>();
+    empty->SetName("blank");
+    const struct
+    {
+        Texture2D* texture;
+        size_t newLines;
+        const char* message;
+    } refusals[] = {{texture, 0, "Texture 'sky' is not readable"}, {empty, 1, "Texture 'blank' has no data"}};
+    for (const auto& r : refusals)
+    {
+        log.Clear();
+        EXPECT_FALSE(r.texture->SetPixels32(0, pixels.data(), 64)) << r.message;
+        EXPECT_EQ(log.Count(r.message), r.newLines) << r.message;
+        EXPECT_FALSE(log.Contains("Unable to retrieve image reference")) << r.message;
+    }
 }
 
 TEST_F(TextureFixture, PixelWritesCheckTheirArgumentsAndNeverTouchBytesTheDeviceHolds)

@@ -111,9 +111,10 @@ void Texture2DApply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLong
     ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable);
 }
 
+// Not a pixel call: an unreadable texture is refused by Resize itself, with its own error.
 bool Texture2DResize(ScriptingObjectPtr self, int32_t width, int32_t height)
 {
-    Texture2D& texture = ReadableTexture2D(self);
+    Texture2D& texture = GetNativeOrThrow<Texture2D>(self);
     int32_t format = texture.GetTextureFormat();
     if (texture.GetTextureData() != nullptr)
         format = texture.GetTextureData()->GetFormat();
