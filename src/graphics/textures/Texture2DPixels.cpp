@@ -14,14 +14,6 @@
 
 namespace
 {
-// The block-compressed and crunched formats, whose pixels cannot be addressed one by one.
-bool IsUnaddressableBlockFormat(int32_t format)
-{
-    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatBC6H && format <= kTexFormatATC_RGBA8) ||
-           (format >= kTexFormatEAC_R && format <= kTexFormatASTC_RGBA_12x12) || format == kTexFormatETC_RGB4Crunched ||
-           format == kTexFormatETC2_RGBA8Crunched;
-}
-
 const ColorRGBAf kPixelAccessWhite(1.0f, 1.0f, 1.0f, 1.0f);
 } // namespace
 
@@ -54,7 +46,7 @@ void Texture2D::SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& 
     ImageReference image;
     if (!GetWriteImageReference(image, frame, 0))
     {
-        LogTextureMessage(IsUnaddressableBlockFormat(m_TexData->GetFormat())
+        LogTextureMessage(IsCompressedTextureFormat(m_TexData->GetFormat())
                               ? "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"
                               : "Unable to retrieve image reference",
                           kLogError, GetInstanceID());
