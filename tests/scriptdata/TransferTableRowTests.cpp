@@ -18,7 +18,7 @@ TEST(TransferFunctionTables, ThirtyOneRowsInOrderAndTheStyleRowWithAGUIModule)
     ASSERT_NE(gui, nullptr);
     for (void (*fill)(TransferFunctionTable&) : {&FillStreamReaderTransferFunctions, &FillStreamWriterTransferFunctions,
                                                  &FillTypeTreeTransferFunctions, &FillConvertingReaderTransferFunctions,
-                                                 &FillReferenceRemapTransferFunctions})
+                                                 &FillRemapperTransferFunctions})
     {
         TransferFunctionTable table;
         SetIIMGUI(nullptr);

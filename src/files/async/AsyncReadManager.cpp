@@ -375,7 +375,7 @@ PathString GetTemporaryCachePath()
     return EnsureFolder(GetCachesFolder());
 }
 
-PathString GetSharedCacheFolderName()
+PathString GetDefaultCacheName()
 {
     return PathString("Shared");
 }

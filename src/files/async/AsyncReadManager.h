@@ -138,4 +138,5 @@ struct StreamedResource
 // The application's writable folders, created when missing; empty when that fails.
 PathString GetPersistentDataPath();
 PathString GetTemporaryCachePath();
-PathString GetSharedCacheFolderName();
+// The name of the default asset-bundle cache folder.
+PathString GetDefaultCacheName();

@@ -35,7 +35,7 @@ CachingManager::~CachingManager()
 void CachingManager::Initialize()
 {
     ReleaseCaches();
-    AddCache(GetSharedCacheFolderName(), std::numeric_limits<int64_t>::max());
+    AddCache(GetDefaultCacheName(), std::numeric_limits<int64_t>::max());
     CleanTempCacheFolder();
 }
 

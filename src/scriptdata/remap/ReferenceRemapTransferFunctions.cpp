@@ -183,7 +183,7 @@ void RemapClassArrayElements(const SerializationCommandData& command, ManagedTra
 }
 } // namespace
 
-void FillReferenceRemapTransferFunctions(TransferFunctionTable& table)
+void FillRemapperTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
     for (BuiltinRowCallbacks& row : callbacks.rows)

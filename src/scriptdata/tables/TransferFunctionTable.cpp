@@ -122,7 +122,7 @@ void RegisterScriptTransferFunctionTables()
         {kScriptTransferStreamRead, &FillStreamReaderTransferFunctions},
         {kScriptTransferStreamWrite, &FillStreamWriterTransferFunctions},
         {kScriptTransferTypeTree, &FillTypeTreeTransferFunctions},
-        {kScriptTransferTableIndex(kScriptTransferReferenceRemap), &FillReferenceRemapTransferFunctions},
+        {kScriptTransferTableIndex(kScriptTransferReferenceRemap), &FillRemapperTransferFunctions},
         {kScriptTransferConvertingRead, &FillConvertingReaderTransferFunctions},
     };
     for (const KindFill& kind : kinds)

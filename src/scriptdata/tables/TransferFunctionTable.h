@@ -72,7 +72,7 @@ void FillStreamReaderTransferFunctions(TransferFunctionTable& table);
 void FillStreamWriterTransferFunctions(TransferFunctionTable& table);
 void FillTypeTreeTransferFunctions(TransferFunctionTable& table);
 void FillConvertingReaderTransferFunctions(TransferFunctionTable& table);
-void FillReferenceRemapTransferFunctions(TransferFunctionTable& table);
+void FillRemapperTransferFunctions(TransferFunctionTable& table);
 
 // The registry of tables by table index; a second registration at an index replaces it.
 void RegisterTransferFunctionTable(int index, TransferFunctionTable* table);

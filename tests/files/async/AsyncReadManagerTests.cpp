@@ -375,7 +375,7 @@ TEST_F(AsyncReadManagerTest, DataFoldersAreCreatedOnDemand)
     EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/Documents"));
     EXPECT_EQ(GetTemporaryCachePath(), m_Root + "/Library/Caches");
     EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/Library/Caches"));
-    EXPECT_EQ(GetSharedCacheFolderName(), "Shared");
+    EXPECT_EQ(GetDefaultCacheName(), "Shared");
     // A root under a file cannot be created: the result is empty.
     WriteFile("blocker", "");
     SetPlatformFoldersRoot(P("blocker").c_str());
