@@ -207,6 +207,11 @@ void GfxDeviceGLES::BufferServices::ReleaseCounterSlot(int32_t slot, const Buffe
         m_Device.m_CounterSlots[slot] = nullptr;
 }
 
+void GfxDeviceGLES::BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t counterBinding, int32_t counterOffset)
+{
+    BindComputeBuffer(buffer, bindIndex == -1 ? kSkipBinding : bindIndex, counterBinding, counterOffset, true, true);
+}
+
 void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32_t counterBinding, int32_t counterOffset, bool recordUse,
                                       bool marksWritten)
 {

@@ -136,8 +136,10 @@ public:
                             int32_t instanceArraySize) override;
     // The stereo variants of a buffer: left and right are used for each eye's draws.
     void SetStereoConstantBuffers(uint32_t targetName, uint32_t leftName, uint32_t rightName, uint32_t size);
-    // Binds a compute buffer the device knows as a program's storage buffer; others are ignored.
-    void BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t counterBindIndex);
+    // Binds a compute buffer the device knows for a program's buffer parameter, as a compute
+    // kernel's buffers are bound: at the parameter's bind index (none for a counter without a
+    // block), with its counter. The program may write it. Others are ignored.
+    void BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t counterBinding, int32_t counterOffset);
     ConstantBufferListGLES& GetConstantBufferList() { return *m_ConstantBuffers; }
     GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
     uint32_t GetProgramChangeCount() const { return m_ProgramChangeCount; }

@@ -110,16 +110,6 @@ void GfxDeviceGLES::SetStereoConstantBuffers(uint32_t targetName, uint32_t leftN
     m_ConstantBuffers->SetStereoPair(leftName, rightName, targetName, size);
 }
 
-void GfxDeviceGLES::BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t)
-{
-    const auto found = m_ComputeBuffers.find(buffer.m_ID);
-    if (found == m_ComputeBuffers.end() || found->second->dataBuffer == nullptr || bindIndex < 0)
-        return;
-    // The reflection tags the binding points it assigns in the high bits.
-    m_Api.BindStorageBuffer(bindIndex & 0xFFFF, found->second->dataBuffer->buffer);
-    found->second->dataBuffer->RecordUse();
-}
-
 // ---- Before each draw
 
 void GfxDeviceGLES::BeforeDrawCall()

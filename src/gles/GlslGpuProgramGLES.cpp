@@ -317,10 +317,10 @@ void GlslGpuProgramGLES::SetParameterValues(uint32_t stamp, const GpuProgramPara
         uint32_t handle;
         std::memcpy(&handle, position, 4);
         position += 4;
-        if (handle != 0 && index >= 0 && size_t(index) < params.uavParams.size())
+        if (handle != 0 && index >= 0 && size_t(index) < params.bufferParams.size())
         {
-            const UAVParam& target = params.uavParams[size_t(index)];
-            device.BindProgramComputeBuffer(target.index, ComputeBufferID(handle), target.backendValueA);
+            const BufferParam& buffer = params.bufferParams[size_t(index)];
+            device.BindProgramComputeBuffer(buffer.index, ComputeBufferID(handle), buffer.backendValue, buffer.counterOffset);
         }
     }
     ApplySamplerBlock(position, device, kShaderVertex);

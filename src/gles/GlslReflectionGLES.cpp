@@ -131,7 +131,10 @@ void AddBufferWithCounter(GpuProgramParamSet& params, int32_t name, int32_t bind
 {
     if (name >= 0)
     {
+        const size_t before = params.bufferParams.size();
         params.AddBufferParam(FastPropertyName::GetName(name), bindIndex, counterBinding, referencedNames);
+        if (params.bufferParams.size() == before)
+            return;
     }
     else
     {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/programs/ParameterValueStream.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gles/BufferGLES.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/ConstantBufferGLES.h"
@@ -581,5 +584,76 @@ TEST_F(FakeDrawTest, BufferUploadsAreCountedByTheBuffersTargets)
     EXPECT_EQ(upload.vertexBufferBytes, 0u);
     device->DeleteBuffer(made);
     device->DeleteBuffer(both);
+}
+TEST_F(FakeDrawTest, AProgramsStorageBuffersAreBoundFromTheirBufferProperties)
+{
+    InitializePropertyNameRegistry();
+    GpuProgramCreationParams creation;
+    GlslGpuProgramGLES program("#version 310 es\n"
+                               "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                               "#ifdef FRAGMENT\nlayout(std430, binding = 3) buffer _Points { vec4 p[]; };\n"
+                               "out vec4 c;\nvoid main() { c = p[0]; }\n#endif\n",
+                               "Points", creation);
+    // What the reflection gives for that block: a buffer parameter at binding 3, after one no
+    // property names.
+    GpuProgramParamSet set;
+    set.AddBufferParam("_Unnamed", 1, -1, nullptr);
+    set.AddBufferParam("_Points", 3, -1, nullptr);
+    set.SealParameters();
+    // Storage buffers come with compute (turned on after the link: the fakes reflect nothing).
+    GetGraphicsCaps().featureFlags |= 0x4000;
+    const GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParamSet* sets[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &program;
+    sets[kShaderVertex] = &set;
+
+    struct Case
+    {
+        const char* what;
+        bool sheetStream; // the material's own values, or the full stream at SetShaders
+        bool global;      // the property is in the global sheet, not the material's
+    };
+    const Case cases[] = {
+        {"the material's property, set on its own", true, false},
+        {"the material's property in the full stream", false, false},
+        {"a global property in the full stream", false, true},
+    };
+    uint32_t bufferID = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GfxBufferDesc desc;
+        desc.size = 64;
+        desc.target = 0x4;
+        desc.bufferID = bufferID;
+        GfxBuffer* points = device->CreateBuffer(desc, nullptr);
+        ShaderPropertySheet material(kMemTempAlloc);
+        ShaderPropertySheet global(kMemTempAlloc);
+        (c.global ? global : material).SetBuffer(GetPropertyID("_Points"), int32_t(bufferID));
+        driver->Clear();
+        if (c.sheetStream)
+        {
+            device->SetShadersThreadable(programs, sets, nullptr);
+            device->SetShaderPropertiesCopied(material);
+        }
+        else
+        {
+            dynamic_array<uint8_t> values(kMemTempAlloc);
+            set.WriteValueStream(&material, &global, nullptr, values, 0, nullptr, nullptr);
+            const uint8_t* streams[kShaderTypeCount] = {};
+            streams[kShaderVertex] = values.data();
+            device->SetShadersThreadable(programs, sets, streams);
+        }
+        const BufferGLES* buffer = device->FindComputeBuffer(ComputeBufferID(bufferID));
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_NE(buffer->dataBuffer, nullptr);
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindBufferBase", {GL_SHADER_STORAGE_BUFFER, 3, buffer->dataBuffer->buffer})), 1u)
+            << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindBufferBase", {GL_SHADER_STORAGE_BUFFER, 1, buffer->dataBuffer->buffer})), 0u)
+            << driver->Log();
+        device->SetShadersThreadable(nullptr, nullptr, nullptr);
+        device->DeleteBuffer(points);
+        ++bufferID;
+    }
 }
 } // namespace glsl_parameter_values_tests

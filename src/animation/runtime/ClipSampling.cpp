@@ -238,26 +238,34 @@ void SampleDenseClip(const DenseClip& dense, float* out, float time)
         out[i] = frameA[i] + r * (frameB[i] - frameA[i]);
 }
 
-void SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSampleBuffer& buffer)
+bool SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSampleBuffer& buffer)
 {
+    const uint32_t streamedCount = clip.m_StreamedClip.curveCount;
+    const uint32_t denseCount = clip.m_DenseClip.m_CurveCount;
+    const uint32_t constants = std::min(cache.m_ConstantCount, ConstantDataCount(clip.m_ConstantClip));
+    // Each part's curves sit after the previous part's: a cache or buffer made for another
+    // clip would shift the numbering of every curve after it, so nothing is written at all.
+    if (cache.m_SegmentCount != streamedCount || uint64_t(streamedCount) + denseCount + constants > buffer.m_Count)
+    {
+        ErrorStringMsg("Clip sampling cache or buffer does not fit the clip: %u streamed, %u dense and %u constant curves, "
+                       "a cache of %u streamed curves and a buffer of %u",
+                       streamedCount, denseCount, constants, cache.m_SegmentCount, buffer.m_Count);
+        return false;
+    }
     float* out = buffer.m_Values;
-    uint32_t room = buffer.m_Count;
-    if (clip.m_StreamedClip.curveCount != 0 && cache.m_SegmentCount <= room)
+    if (streamedCount != 0)
     {
         SampleStreamedClip(clip, cache, out, time);
-        out += cache.m_SegmentCount;
-        room -= cache.m_SegmentCount;
+        out += streamedCount;
     }
-    const uint32_t denseCount = clip.m_DenseClip.m_CurveCount;
-    if (denseCount != 0 && denseCount <= room)
+    if (denseCount != 0)
     {
         SampleDenseClip(clip.m_DenseClip, out, time);
         out += denseCount;
-        room -= denseCount;
     }
-    const uint32_t constants = std::min({cache.m_ConstantCount, ConstantDataCount(clip.m_ConstantClip), room});
     if (constants != 0)
         memcpy(out, clip.m_ConstantClip.data.Get(), sizeof(float) * constants);
+    return true;
 }
 } // namespace animation
 } // namespace kinetor

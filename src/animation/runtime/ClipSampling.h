@@ -53,8 +53,9 @@ void DestroyClipSamplingCache(ClipSamplingCache* cache, memory::Allocator& alloc
 ClipSampleBuffer* CreateClipSampleBuffer(const Clip& clip, memory::Allocator& allocator);
 void DestroyClipSampleBuffer(ClipSampleBuffer* buffer, memory::Allocator& allocator);
 
-// The curves at time (seconds): streamed first, then dense, then constant.
-void SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSampleBuffer& buffer);
+// The curves at time (seconds): streamed first, then dense, then constant. A cache or buffer
+// that does not fit the clip's curves logs an error, writes nothing and returns false.
+bool SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSampleBuffer& buffer);
 // Brings every segment entry to the one in force at time.
 void SeekStreamedClip(const Clip& clip, ClipSamplingCache& cache, float time);
 // Seeks, then writes cache.m_SegmentCount values.

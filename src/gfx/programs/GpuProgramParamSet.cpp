@@ -9,7 +9,7 @@
 namespace
 {
 // Room the stream needs besides the parameters: the global block's end, the texture and
-// sampler counts and the random-write end.
+// sampler counts and the buffer entries' end.
 constexpr int64_t kFixedStreamBytes = 4 + 12;
 constexpr int64_t kMaxStreamBytes = INT32_MAX;
 
@@ -258,8 +258,12 @@ void GpuProgramParamSet::AddTextureParam(const char* name, int32_t index, int32_
 void GpuProgramParamSet::AddBufferParam(const char* name, int32_t index, int32_t backendValue,
                                         PropertyNameSet* referencedNames)
 {
+    if (name == nullptr)
+        name = "";
+    if (!ReserveStreamBytes(name, 20))
+        return;
     BufferParam param;
-    param.name = GetPropertyID(name != nullptr ? name : "");
+    param.name = GetPropertyID(name);
     param.index = index;
     param.backendValue = backendValue;
     bufferParams.push_back(param);
@@ -271,8 +275,6 @@ void GpuProgramParamSet::AddUAVParam(const char* name, int32_t index, int32_t ba
 {
     if (name == nullptr)
         name = "";
-    if (!ReserveStreamBytes(name, 20))
-        return;
     UAVParam param;
     param.name = GetPropertyID(name);
     param.index = index;
@@ -298,7 +300,7 @@ void GpuProgramParamSet::SealParameters()
         SortAndCount(buffer.valueParams, buffer.scalarCount, buffer.vectorCount, buffer.matrixCount);
         size += buffer.kind == kConstantBufferOrdinary ? BlockSize(buffer.valueParams) : 4;
     }
-    size += 16 * int64_t(textureParams.size()) + 8 * int64_t(samplers.size()) + 20 * int64_t(uavParams.size()) + 12;
+    size += 16 * int64_t(textureParams.size()) + 8 * int64_t(samplers.size()) + 20 * int64_t(bufferParams.size()) + 12;
     // The Add checks keep the bound below 2 GB; the clamp only guards the type.
     valuesSize = int32_t(std::min<int64_t>(size, kMaxStreamBytes));
 }

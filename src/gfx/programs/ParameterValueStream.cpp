@@ -186,14 +186,17 @@ void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, cons
     }
     writer.PatchU32(countPosition, uint32_t(textureParams.size()));
 
-    for (size_t i = 0; i < uavParams.size(); ++i)
+    for (size_t i = 0; i < bufferParams.size(); ++i)
     {
-        const ResolvedShaderValue value = LookupBufferProperty(local, global, uavParams[i].name);
+        // A binding the reflection kept only to hold its place has no name to look up.
+        if (bufferParams[i].name < 0)
+            continue;
+        const ResolvedShaderValue value = LookupBufferProperty(local, global, bufferParams[i].name);
         writer.U32(uint32_t(i));
         const size_t position = writer.Position();
         writer.Bytes(value.data, 4);
         if (patches != nullptr && IsPatchedSource(value.source))
-            AddPatch(*patches, kValuePatchRandomWrites, patchBaseOffset + position, uavParams[i].name,
+            AddPatch(*patches, kValuePatchBuffers, patchBaseOffset + position, bufferParams[i].name,
                      value.sourceIndex, 0, 0, 1, 1);
     }
     writer.U32(0xFFFFFFFFu);
@@ -338,9 +341,9 @@ void GpuProgramParamSet::WriteSheetValueStream(const ShaderPropertySheet& sheet,
     }
     writer.PatchU32(countPosition, textureCount);
 
-    for (size_t i = 0; i < uavParams.size(); ++i)
+    for (size_t i = 0; i < bufferParams.size(); ++i)
     {
-        const int32_t index = sheet.FindProperty(uavParams[i].name, kShaderPropBuffer);
+        const int32_t index = sheet.FindProperty(bufferParams[i].name, kShaderPropBuffer);
         if (index < 0)
             continue;
         writer.U32(uint32_t(i));

@@ -9,7 +9,8 @@
 //      16 (vector) or 64 (matrix) bytes; the index is the parameter's position in its sealed
 //      list, which also gives its class.
 //   2. uint32 texture count and that many 16-byte texture bindings.
-//   3. Random-write entries (int32 index into the random-write list, uint32 value), ended by -1.
+//   3. Buffer entries (int32 index into the buffer-parameter list, uint32 buffer handle from
+//      the buffer property of the parameter's name), ended by -1.
 //   4. uint32 sampler count and that many 8-byte sampler words.
 //
 // Display lists re-resolve some values on each replay: WriteValueStream reports where each
@@ -52,14 +53,14 @@ enum ValuePatchList : int
     kValuePatchVectors = 1,
     kValuePatchMatrices = 2,
     kValuePatchTextures = 3,
-    kValuePatchRandomWrites = 4,
+    kValuePatchBuffers = 4,
     kValuePatchListCount = 5,
 };
 
 struct ValuePatchSet
 {
     dynamic_array<ValuePatch> lists[kValuePatchListCount];
-    // Value lists: the sum of patched element counts; textures and random writes: records.
+    // Value lists: the sum of patched element counts; textures and buffers: records.
     uint64_t counters[kValuePatchListCount] = {0, 0, 0, 0, 0};
 
     // Empties the lists (keeping their memory) and the counters.

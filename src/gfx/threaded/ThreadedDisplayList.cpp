@@ -37,7 +37,7 @@ size_t ThreadedDisplayList::GetPatchBlockSize() const
            size_t(m_Patches.counters[kValuePatchVectors]) * kVectorSize +
            size_t(m_Patches.counters[kValuePatchMatrices]) * kMatrixSize +
            m_Patches.lists[kValuePatchTextures].size() * kTextureSize +
-           m_Patches.lists[kValuePatchRandomWrites].size() * kBufferSize;
+           m_Patches.lists[kValuePatchBuffers].size() * kBufferSize;
 }
 
 namespace
@@ -94,7 +94,7 @@ void ThreadedDisplayList::WritePatchBlock(uint8_t* block, const ShaderPropertySh
         std::memcpy(out, &binding, sizeof(binding));
         out += kTextureSize;
     }
-    for (const ValuePatch& patch : m_Patches.lists[kValuePatchRandomWrites])
+    for (const ValuePatch& patch : m_Patches.lists[kValuePatchBuffers])
     {
         const ResolvedShaderValue value = LookupBufferProperty(properties, nullptr, patch.name);
         uint32_t word = 0;

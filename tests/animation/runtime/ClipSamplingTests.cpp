@@ -168,6 +168,55 @@ TEST(ClipSampling, PartsFillTheBufferInOrder)
     DestroyClipSampleBuffer(nullptr, forward.allocator);
 }
 
+TEST(ClipSampling, CachesAndBuffersOfAnotherClipWriteNothing)
+{
+    // Two streamed, one dense and two constant curves.
+    ClipConstantBuilder builder;
+    builder.Streamed(TwoCurveStream(), 2).Dense({{3}, {5}}, 1, 0).Constants({7, 8});
+    ClipConstantBuilder oneStreamed;
+    oneStreamed.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 2}}), 1).Dense({{3}, {5}}, 1, 0).Constants({7, 8, 9, 10});
+    ClipConstantBuilder noStreamed;
+    noStreamed.Dense({{3}, {5}}, 1, 0).Constants({7, 8});
+    ClipConstantBuilder fewerConstants;
+    fewerConstants.Streamed(TwoCurveStream(), 2).Dense({{3}, {5}}, 1, 0).Constants({7});
+    Sampler own(builder, 5);
+    Sampler streamedOne(oneStreamed, 6);
+    Sampler streamedNone(noStreamed, 3);
+    Sampler constantOne(fewerConstants, 4);
+    struct Case
+    {
+        const char* what;
+        Sampler& cacheOf;
+        Sampler& bufferOf;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"cache and buffer of the clip", own, own, true},
+        {"buffer without room for the streamed curves", own, streamedNone, false},
+        {"cache of fewer streamed curves, buffer as large", streamedOne, streamedOne, false},
+        {"buffer one constant short", own, constantOne, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClipSampleBuffer& buffer = *c.bufferOf.buffer;
+        std::fill(buffer.m_Values, buffer.m_Values + buffer.m_Count, -1.0f);
+        LogCapture log;
+        EXPECT_EQ(SampleClip(own.clip, 0.5f, *c.cacheOf.cache, buffer), c.fits);
+        const std::vector<float> values(buffer.m_Values, buffer.m_Values + buffer.m_Count);
+        if (c.fits)
+        {
+            EXPECT_EQ(values, (std::vector<float>{1.5f, 0.25f, 4, 7, 8}));
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        else
+        {
+            EXPECT_EQ(values, std::vector<float>(buffer.m_Count, -1.0f));
+            EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u);
+        }
+    }
+}
+
 TEST(ClipSampling, CorruptStreamsAreReadWithinTheirData)
 {
     // Curve 0 is 1 from 0 s and 2 from 1 s; what follows is broken.

@@ -34,7 +34,7 @@ TEST(GpuProgramParamSetTest, SealingSortsByShapeCountsTheClassesAndBoundsTheStre
     params.AddConstantBuffer("TolvaInstancingProps", 64, 3, kConstantBufferInstancing);
     params.AddVectorParam("_InstColor", 0, 2, kShaderParamFloat, 4, 1, -1, nullptr);
     params.AddTextureParam("_MainTex", 0, -1, false, 2, nullptr);
-    params.AddUAVParam("_Rw", 1, -1, -1, nullptr);
+    params.AddBufferParam("_Rw", 1, -1, nullptr);
     params.AddSampler(0x0000000500000002ull);
     params.SealParameters();
 
@@ -52,7 +52,7 @@ TEST(GpuProgramParamSetTest, SealingSortsByShapeCountsTheClassesAndBoundsTheStre
     EXPECT_EQ(params.constantBuffers[1].vectorCount, 1);
     // Global: end 4, two scalars 2 x 8, _Arr 4 + 48, _Color 20, _Mat 68. CB0: 4 + 20 + 4 + 128.
     // The instancing buffer counts its end only. Then 16 per texture, 8 per sampler, 20 per
-    // random-write target and 12.
+    // buffer and 12.
     EXPECT_EQ(params.valuesSize, (4 + 16 + 52 + 20 + 68) + (4 + 20 + 132) + 4 + 16 + 8 + 20 + 12);
 
     GpuProgramParamSet copy = params;

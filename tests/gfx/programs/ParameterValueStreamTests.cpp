@@ -73,7 +73,7 @@ protected:
         params.AddVectorParam("_StereoVec", 0, 0, kShaderParamFloat, 4, 2, -1, nullptr);
         params.AddTextureParam("_MainTex", 0, -1, false, 2, nullptr);
         params.AddTextureParam("_Missing", 1, 3, false, 2, nullptr);
-        params.AddUAVParam("_Rw", 5, -1, -1, nullptr);
+        params.AddBufferParam("_Rw", 5, -1, nullptr);
         params.AddSampler(0x0000000500000002ull);
         params.SealParameters();
 
@@ -162,8 +162,8 @@ TEST_F(ParameterValueStreamTest, TheFullStreamGivesEveryParameterAnEntryAndPatch
     ExpectPatch(patches.lists[kValuePatchMatrices][0], 1000 + matAt, "_Mat", -1, 1, 1);
     // The local texture makes no patch; the default one only raises the flag.
     EXPECT_TRUE(patches.lists[kValuePatchTextures].empty());
-    ASSERT_EQ(patches.lists[kValuePatchRandomWrites].size(), 1u);
-    ExpectPatch(patches.lists[kValuePatchRandomWrites][0], 1000 + rwAt, "_Rw", global.FindProperty(GetPropertyID("_Rw"), kShaderPropBuffer), 1, 1);
+    ASSERT_EQ(patches.lists[kValuePatchBuffers].size(), 1u);
+    ExpectPatch(patches.lists[kValuePatchBuffers][0], 1000 + rwAt, "_Rw", global.FindProperty(GetPropertyID("_Rw"), kShaderPropBuffer), 1, 1);
     const uint64_t counters[kValuePatchListCount] = {1, 5, 1, 0, 1};
     for (int i = 0; i < kValuePatchListCount; ++i)
         EXPECT_EQ(patches.counters[i], counters[i]) << i;
@@ -223,7 +223,7 @@ TEST_F(ParameterValueStreamTest, TextureAndSamplerBlocksReachTheDevice)
     }
     device.ClearCalls();
     position = ApplyTextureBlock(position, device, kShaderFragment);
-    position += 8 + 4; // the random-write entry and its end
+    position += 8 + 4; // the buffer entry and its end
     position = ApplySamplerBlock(position, device, kShaderFragment);
     EXPECT_EQ(position, output.data() + output.size());
     ASSERT_EQ(device.GetCalls().size(), 2u);
