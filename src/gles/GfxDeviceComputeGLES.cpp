@@ -209,7 +209,7 @@ void GfxDeviceGLES::BufferServices::ReleaseCounterSlot(int32_t slot, const Buffe
 
 void GfxDeviceGLES::BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t counterBinding, int32_t counterOffset)
 {
-    BindComputeBuffer(buffer, bindIndex == -1 ? kSkipBinding : bindIndex, counterBinding, counterOffset, true, true);
+    BindComputeBuffer(buffer, bindIndex, counterBinding, counterOffset, true, true);
 }
 
 void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32_t counterBinding, int32_t counterOffset, bool recordUse,
@@ -222,7 +222,9 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32
     // Storage is made on first use only: swapping it would lose what shaders wrote.
     if (buffer->dataBuffer == nullptr)
         buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
-    if (binding != kSkipBinding)
+    // Reflection gives -1 to a buffer with no block of its own (a lone counter): its bits
+    // would read as a texture-buffer binding, so it binds nothing.
+    if (binding != kSkipBinding && binding != -1)
     {
         const uint32_t bits = uint32_t(binding);
         if ((bits & kTextureBufferBindingBits) == 0)

@@ -370,6 +370,15 @@ TEST_F(DeviceComputeTest, TextureBufferBindingsReadTheBufferThroughOneViewSample
     device->SetComputeBufferData(id, values, 0, 0);
     const uint32_t storage = buffer->dataBuffer->buffer;
 
+    // A buffer without a block of its own (binding -1) binds nothing, texture buffers or not.
+    GetGraphicsCaps().gles.hasTextureBuffers = true;
+    driver->Clear();
+    device->BindComputeBuffer(id, -1, -1, -1, true, false);
+    EXPECT_EQ(CountGLCalls(*driver, "glBindTexture("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindImageTexture("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 0u) << driver->Log();
+    EXPECT_EQ(buffer->computeState->textureID, 0u);
+
     // Without texture buffers nothing is bound.
     GetGraphicsCaps().gles.hasTextureBuffers = false;
     driver->Clear();
