@@ -204,6 +204,28 @@ TEST_F(ProceduralFixture, InputValuesAreRoundedClampedAndMatchedToTheirItems)
     EXPECT_EQ(4.0f, material->GetProceduralFloat("level"));
 }
 
+TEST_F(ProceduralFixture, AChangedInputIsNoLongerChangedAfterItsComputationEvenWhenNeverAHint)
+{
+    for (const bool neverHint : {false, true})
+    {
+        SCOPED_TRACE(neverHint ? "never pushed as a hint" : "pushed as a hint");
+        ProceduralMaterial* material = MakeMaterial({kColorOutput});
+        Wait();
+        SubstanceInput* level = material->FindInput("level");
+        ASSERT_NE(nullptr, level);
+        if (neverHint)
+            level->flags |= kSubstanceInputNoHint;
+        material->SetProceduralFloat("level", 5);
+        ASSERT_NE(0u, material->FindInput("level")->flags & kSubstanceInputChanged);
+        material->RebuildTextures();
+        Wait();
+        level = material->FindInput("level");
+        EXPECT_EQ(0u, level->flags & kSubstanceInputChanged);
+        EXPECT_EQ(neverHint ? uint32_t(kSubstanceInputNoHint) : 0u, level->flags & uint32_t(kSubstanceInputNoHint));
+        EXPECT_EQ(0, material->GetPendingGenerations());
+    }
+}
+
 TEST_F(ProceduralFixture, SettingTheOutputSizeAfterALinkTimeFixRelinks)
 {
     ProceduralMaterial* material = MakeMaterial({kColorOutput}, kProceduralLoadingGenerate, kSubstanceLinkTimeInputs);
