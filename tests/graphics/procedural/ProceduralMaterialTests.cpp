@@ -245,6 +245,12 @@ TEST_F(ProceduralFixture, SettingTheOutputSizeAfterALinkTimeFixRelinks)
     EXPECT_NE(nullptr, material->GetData().linkedHandle);
     EXPECT_EQ(8, texture->GetDataWidth());
     EXPECT_EQ(2, texture->GetDataHeight());
+    // A failed material takes no input and keeps its link-time inputs fixed.
+    ProceduralMaterial* failed = MakeMaterial({kColorOutput}, kProceduralLoadingBakeAndKeep, kSubstanceLinkTimeInputs | kSubstanceFailed);
+    failed->SetInputValue("$outputsize", size);
+    EXPECT_TRUE(failed->GetData().HasFlag(kSubstanceLinkTimeInputs));
+    EXPECT_EQ(2.0f, failed->GetProceduralFloat("$outputsize"));
+    EXPECT_EQ(0u, failed->FindInput("$outputsize")->flags & kSubstanceInputChanged);
 }
 
 TEST_F(ProceduralFixture, AClonesSharesTexturesUntilItsFirstRebuild)
