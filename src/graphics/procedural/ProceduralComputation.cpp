@@ -69,11 +69,17 @@ bool ApplySubstanceInputs(ProceduralMaterialData& data, int pass, std::set<uint3
             continue;
         if (pass == 1)
         {
-            if ((input.flags & (kSubstanceInputChanged | kSubstanceInputHintOnly)) != 0 && (input.flags & kSubstanceInputNoHint) == 0)
+            if ((input.flags & (kSubstanceInputChanged | kSubstanceInputHintOnly)) != 0)
             {
-                const int32_t code = substanceHandlePushSetInput(handle, kSubstancePushHint, input.internalIndex, uint32_t(input.internalType), nullptr);
-                if (code != 0)
-                    system.PushError(data.materialID, "Failed to apply substance input as hint", code);
+                // An input that is never a hint still reports its change and is no longer
+                // changed once pass 0 pushed it.
+                if ((input.flags & kSubstanceInputNoHint) == 0)
+                {
+                    const int32_t code =
+                        substanceHandlePushSetInput(handle, kSubstancePushHint, input.internalIndex, uint32_t(input.internalType), nullptr);
+                    if (code != 0)
+                        system.PushError(data.materialID, "Failed to apply substance input as hint", code);
+                }
                 change = true;
                 input.flags &= ~uint32_t(kSubstanceInputChanged);
             }

@@ -538,59 +538,59 @@ void ProceduralMaterial::SetInputValue(const std::string& name, const SubstanceV
     SubstanceInput* input = FindInput(name);
     if (input == nullptr)
         return;
+    // A failed material keeps its inputs and its link as they are.
+    if (m_Data.IsFailed())
+        return;
     float scalars[4] = {value.scalar[0], value.scalar[1], value.scalar[2], value.scalar[3]};
-    if (!m_Data.IsFailed())
+    const int32_t kitType = input->internalType;
+    const bool integer = kitType == 4 || (kitType >= 8 && kitType <= 10);
+    if (input->type == 7 && !input->enumValues.empty())
     {
-        const int32_t kitType = input->internalType;
-        const bool integer = kitType == 4 || (kitType >= 8 && kitType <= 10);
-        if (input->type == 7 && !input->enumValues.empty())
+        bool known = false;
+        for (const SubstanceEnumItem& item : input->enumValues)
+            known = known || int32_t(scalars[0]) == item.value;
+        if (!known)
+            scalars[0] = float(input->enumValues[0].value);
+    }
+    else if ((input->flags & kSubstanceInputClamp) != 0)
+    {
+        for (float& s : scalars)
+            s = integer ? std::clamp(float(int32_t(s + 0.5f)), float(int32_t(input->minimum)), float(int32_t(input->maximum)))
+                        : std::clamp(s, input->minimum, input->maximum);
+    }
+    else if (integer)
+    {
+        for (float& s : scalars)
+            s = float(int32_t(s + 0.5f));
+    }
+    bool changed = false;
+    if (input->type == 9)
+    {
+        changed = input->value.stringValue != value.stringValue;
+        input->value.stringValue = value.stringValue;
+    }
+    else if (input->type == 8)
+    {
+        changed = input->value.texture != value.texture;
+        input->value.texture = value.texture;
+    }
+    else
+    {
+        const int components = kitType <= 3 ? kitType + 1 : kitType == 4 ? 1 : kitType >= 8 && kitType <= 10 ? kitType - 6 : 0;
+        for (int i = 0; i < components; ++i)
         {
-            bool known = false;
-            for (const SubstanceEnumItem& item : input->enumValues)
-                known = known || int32_t(scalars[0]) == item.value;
-            if (!known)
-                scalars[0] = float(input->enumValues[0].value);
+            changed = changed || input->value.scalar[i] != scalars[i];
+            input->value.scalar[i] = scalars[i];
         }
-        else if ((input->flags & kSubstanceInputClamp) != 0)
+    }
+    if (changed)
+    {
+        input->flags |= kSubstanceInputChanged;
+        if (m_Data.loadingBehavior == kProceduralLoadingCache || m_Data.loadingBehavior == kProceduralLoadingDoNothingAndCache)
         {
-            for (float& s : scalars)
-                s = integer ? std::clamp(float(int32_t(s + 0.5f)), float(int32_t(input->minimum)), float(int32_t(input->maximum)))
-                            : std::clamp(s, input->minimum, input->maximum);
-        }
-        else if (integer)
-        {
-            for (float& s : scalars)
-                s = float(int32_t(s + 0.5f));
-        }
-        bool changed = false;
-        if (input->type == 9)
-        {
-            changed = input->value.stringValue != value.stringValue;
-            input->value.stringValue = value.stringValue;
-        }
-        else if (input->type == 8)
-        {
-            changed = input->value.texture != value.texture;
-            input->value.texture = value.texture;
-        }
-        else
-        {
-            const int components = kitType <= 3 ? kitType + 1 : kitType == 4 ? 1 : kitType >= 8 && kitType <= 10 ? kitType - 6 : 0;
-            for (int i = 0; i < components; ++i)
-            {
-                changed = changed || input->value.scalar[i] != scalars[i];
-                input->value.scalar[i] = scalars[i];
-            }
-        }
-        if (changed)
-        {
-            input->flags |= kSubstanceInputChanged;
-            if (m_Data.loadingBehavior == kProceduralLoadingCache || m_Data.loadingBehavior == kProceduralLoadingDoNothingAndCache)
-            {
-                m_Data.flags |= kSubstanceInputsChanged | kSubstanceFullRegeneration;
-                for (SubstanceInput& each : m_Data.inputs)
-                    each.flags |= kSubstanceInputPush;
-            }
+            m_Data.flags |= kSubstanceInputsChanged | kSubstanceFullRegeneration;
+            for (SubstanceInput& each : m_Data.inputs)
+                each.flags |= kSubstanceInputPush;
         }
     }
     if (m_Data.HasFlag(kSubstanceLinkTimeInputs) && IsLinkTimeInputName(input->name))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -65,18 +66,29 @@ void BuildCustomRenderTextureZones(const std::vector<CustomRenderTextureUpdateZo
         const float sx = zone.size.x / spanX;
         const float sy = zone.size.y / spanY;
         const float r = 0.5f * std::sqrt(sx * sx + sy * sy);
-        const float shiftX = x + r > 1.0f ? -1.0f : x - r < 0.0f ? 1.0f : 0.0f;
-        const float shiftY = y + r > 1.0f ? -1.0f : y - r < 0.0f ? 1.0f : 0.0f;
-        const float shifts[3][2] = {{shiftX, 0.0f}, {0.0f, shiftY}, {shiftX, shiftY}};
-        for (const auto& shift : shifts)
-        {
-            // The diagonal copy only when both edges are crossed.
-            if ((shift[0] == 0.0f && shift[1] == 0.0f) || (&shift == &shifts[2] && (shiftX == 0.0f || shiftY == 0.0f)))
-                continue;
-            const Vector4f copy(center.x + shift[0] * spanX, center.y + shift[1] * spanY, center.z, 0);
-            // Copies share the zone's index and never swap again.
+        // One shift per crossed edge (a zone whose diagonal is longer than the texture crosses
+        // both edges of an axis): right and left, then top and bottom, then the diagonals.
+        std::vector<float> shiftsX, shiftsY;
+        if (x + r > 1.0f)
+            shiftsX.push_back(-1.0f);
+        if (x - r < 0.0f)
+            shiftsX.push_back(1.0f);
+        if (y + r > 1.0f)
+            shiftsY.push_back(-1.0f);
+        if (y - r < 0.0f)
+            shiftsY.push_back(1.0f);
+        // Copies share the zone's index and never swap again.
+        const auto addCopy = [&](float shiftX, float shiftY) {
+            const Vector4f copy(center.x + shiftX * spanX, center.y + shiftY * spanY, center.z, 0);
             AppendZone(out, copy, size, int32_t(i), zone.passIndex, false, defaultPass);
-        }
+        };
+        for (float shiftX : shiftsX)
+            addCopy(shiftX, 0.0f);
+        for (float shiftY : shiftsY)
+            addCopy(0.0f, shiftY);
+        for (float shiftX : shiftsX)
+            for (float shiftY : shiftsY)
+                addCopy(shiftX, shiftY);
     }
 }
 

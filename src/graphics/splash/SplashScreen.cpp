@@ -46,6 +46,9 @@ struct SplashState
     bool engineLogoWithLogos = false;
     int32_t logoIndex = -1;
     bool hasLogo = false;
+    // The current logo is the engine logo (alone or as an entry of the list): it has its own
+    // rectangle.
+    bool logoIsEngineLogo = false;
     SplashLogo logo;
 };
 SplashState gSplash;
@@ -101,12 +104,14 @@ bool StartLogo(const SplashScreenSettings& settings, int32_t index)
     if (index < 0 || size_t(index) >= settings.m_Logos.size())
     {
         gSplash.hasLogo = false;
+        gSplash.logoIsEngineLogo = false;
         return false;
     }
     const SplashScreenLogo& entry = settings.m_Logos[size_t(index)];
     Sprite* sprite = LogoSprite(entry);
     gSplash.hasLogo = true;
-    if (sprite != nullptr && sprite == gSplash.engineLogo)
+    gSplash.logoIsEngineLogo = sprite != nullptr && sprite == gSplash.engineLogo;
+    if (gSplash.logoIsEngineLogo)
         gSplash.logo = DescribeSprite(*sprite, EngineLogoColor(settings));
     else if (sprite != nullptr)
         gSplash.logo = DescribeSprite(*sprite, ColorRGBAf(1, 1, 1, 1));
@@ -264,7 +269,7 @@ void DrawContents(GfxDevice& device, Material& material, const SplashScreenSetti
                      gSplash.splashStart, gSplash.splashStart + gSplash.totalDuration);
         }
     }
-    else if (gSplash.logoIndex == -1)
+    else if (gSplash.logoIsEngineLogo)
         DrawLogo(device, material, Rectf(area.x, area.y + (area.height - 0.21f * m) / 2, area.width, 0.21f * m),
                  gSplash.logo, 1.0f, false, false, now, gSplash.stepStart, stepEnd);
     else
@@ -299,6 +304,7 @@ void BeginSplashScreen()
     gSplash.stepDuration = 0.0;
     gSplash.logoIndex = -1;
     gSplash.hasLogo = false;
+    gSplash.logoIsEngineLogo = false;
     const int32_t animation = settings != nullptr ? settings->m_Animation : 0;
     gSplash.backgroundZoom = animation == 2 ? settings->m_BackgroundAnimationZoom : animation == 1 ? 0.2f : 0.0f;
     gSplash.logoZoom = animation == 2 ? settings->m_LogoAnimationZoom : animation == 1 ? 0.6f : 0.0f;
@@ -325,6 +331,7 @@ void BeginSplashScreen()
     {
         gSplash.logoIndex = -1;
         gSplash.hasLogo = true;
+        gSplash.logoIsEngineLogo = true;
         gSplash.logo = DescribeSprite(*gSplash.engineLogo, EngineLogoColor(*settings));
         gSplash.stepDuration = kSplashMinimumLogoSeconds;
         gSplash.engineLogoWithLogos = false;

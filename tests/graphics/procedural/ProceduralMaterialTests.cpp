@@ -204,6 +204,28 @@ TEST_F(ProceduralFixture, InputValuesAreRoundedClampedAndMatchedToTheirItems)
     EXPECT_EQ(4.0f, material->GetProceduralFloat("level"));
 }
 
+TEST_F(ProceduralFixture, AChangedInputIsNoLongerChangedAfterItsComputationEvenWhenNeverAHint)
+{
+    for (const bool neverHint : {false, true})
+    {
+        SCOPED_TRACE(neverHint ? "never pushed as a hint" : "pushed as a hint");
+        ProceduralMaterial* material = MakeMaterial({kColorOutput});
+        Wait();
+        SubstanceInput* level = material->FindInput("level");
+        ASSERT_NE(nullptr, level);
+        if (neverHint)
+            level->flags |= kSubstanceInputNoHint;
+        material->SetProceduralFloat("level", 5);
+        ASSERT_NE(0u, material->FindInput("level")->flags & kSubstanceInputChanged);
+        material->RebuildTextures();
+        Wait();
+        level = material->FindInput("level");
+        EXPECT_EQ(0u, level->flags & kSubstanceInputChanged);
+        EXPECT_EQ(neverHint ? uint32_t(kSubstanceInputNoHint) : 0u, level->flags & uint32_t(kSubstanceInputNoHint));
+        EXPECT_EQ(0, material->GetPendingGenerations());
+    }
+}
+
 TEST_F(ProceduralFixture, SettingTheOutputSizeAfterALinkTimeFixRelinks)
 {
     ProceduralMaterial* material = MakeMaterial({kColorOutput}, kProceduralLoadingGenerate, kSubstanceLinkTimeInputs);
@@ -223,6 +245,12 @@ TEST_F(ProceduralFixture, SettingTheOutputSizeAfterALinkTimeFixRelinks)
     EXPECT_NE(nullptr, material->GetData().linkedHandle);
     EXPECT_EQ(8, texture->GetDataWidth());
     EXPECT_EQ(2, texture->GetDataHeight());
+    // A failed material takes no input and keeps its link-time inputs fixed.
+    ProceduralMaterial* failed = MakeMaterial({kColorOutput}, kProceduralLoadingBakeAndKeep, kSubstanceLinkTimeInputs | kSubstanceFailed);
+    failed->SetInputValue("$outputsize", size);
+    EXPECT_TRUE(failed->GetData().HasFlag(kSubstanceLinkTimeInputs));
+    EXPECT_EQ(2.0f, failed->GetProceduralFloat("$outputsize"));
+    EXPECT_EQ(0u, failed->FindInput("$outputsize")->flags & kSubstanceInputChanged);
 }
 
 TEST_F(ProceduralFixture, AClonesSharesTexturesUntilItsFirstRebuild)

@@ -183,6 +183,8 @@ TEST(CustomRenderTextureZones, WrappedZonesAreCopiedAcrossTheEdgesTheyCross)
         {"inside", Zone(0.5f, 0.5f, side, side), false, {{0.5f, 0.5f}}},
         {"bottom left corner", Zone(0.05f, 0.05f, side, side), false, {{0.05f, 0.05f}, {1.05f, 0.05f}, {0.05f, 1.05f}, {1.05f, 1.05f}}},
         {"pixels, right edge", Zone(95.0f, 50.0f, side * 100, side * 100), true, {{95.0f, 50.0f}, {-5.0f, 50.0f}}},
+        {"a diagonal longer than the texture: every edge and diagonal", Zone(0.5f, 0.5f, 0.8f, 0.8f), false,
+         {{0.5f, 0.5f}, {-0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, -0.5f}, {0.5f, 1.5f}, {-0.5f, -0.5f}, {-0.5f, 1.5f}, {1.5f, -0.5f}, {1.5f, 1.5f}}},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "ShaderObjectTestSupport.h"
+#include "gfx/device/ImmediateMode.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "graphics/splash/SplashScreen.h"
 #include "graphics/sprites/Sprite.h"
@@ -56,6 +60,27 @@ protected:
         logo.logo.m_InstanceID = sprite != nullptr ? sprite->GetInstanceID() : 0;
         logo.duration = duration;
         splash().m_Logos.push_back(logo);
+    }
+    // A script mapper that finds the GUI texture shader, so that the splash draws its quads.
+    ScriptMapper* UseGUITextureShader()
+    {
+        MakeErrorShader();
+        Shader* gui = MakeShader(kSplashMaterialShaderName, MakeOneSubShaderSource(kSplashMaterialShaderName, {MakeTestPass("P", "gui vs", "gui fs")}));
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemTest, kCreateObjectDefault));
+        mapper->AddShader(gui->GetInstanceID(), kSplashMaterialShaderName);
+        SetGameManagerByIndex(kScriptMapperIndex, mapper);
+        return mapper;
+    }
+    // Height of the last quad the device drew (its first two vertices are its left edge).
+    float LastQuadHeight()
+    {
+        const std::vector<uint8_t>& bytes = Device().GetLastReleasedChunkVertices();
+        if (bytes.size() < 2 * sizeof(ImmediateVertexData))
+            return -1.0f;
+        ImmediateVertexData first, second;
+        std::memcpy(&first, bytes.data(), sizeof(first));
+        std::memcpy(&second, bytes.data() + sizeof(first), sizeof(second));
+        return second.position.y - first.position.y;
     }
     // The state after the clock moved to t.
     SplashScreenState At(double t)
@@ -191,11 +216,7 @@ TEST_F(SplashScreenTest, APortraitScreenWithoutAPortraitTextureUsesTheLandscapeO
 
 TEST_F(SplashScreenTest, WithTheGUITextureShaderTheBackgroundAndTheLogoAreDrawn)
 {
-    MakeErrorShader();
-    Shader* gui = MakeShader(kSplashMaterialShaderName, MakeOneSubShaderSource(kSplashMaterialShaderName, {MakeTestPass("P", "gui vs", "gui fs")}));
-    ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemTest, kCreateObjectDefault));
-    mapper->AddShader(gui->GetInstanceID(), kSplashMaterialShaderName);
-    SetGameManagerByIndex(kScriptMapperIndex, mapper);
+    ScriptMapper* mapper = UseGUITextureShader();
     MakeEngineLogo();
     AddLogo(MakeLogo(), 2.0f);
     clock.Set(10.0);
@@ -207,6 +228,64 @@ TEST_F(SplashScreenTest, WithTheGUITextureShaderTheBackgroundAndTheLogoAreDrawn)
     Device().ClearCalls();
     DrawSplashScreen(0);
     EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 3u) << "background, logo and engine logo";
+    ResetSplashScreen();
+    SetGameManagerByIndex(kScriptMapperIndex, nullptr);
+    DestroySingleObject(mapper);
+}
+
+TEST_F(SplashScreenTest, TheEngineLogoAloneOrListedTakesItsOwnRectangleAndAProjectLogoTheLogoArea)
+{
+    struct Case
+    {
+        const char* name;
+        bool listEngineLogo;
+        bool addProjectLogo;
+        bool showEngineLogo;
+        bool engineRectangle;
+    };
+    const Case cases[] = {
+        {"the engine logo alone", false, false, true, true},
+        {"the engine logo as an entry of the list", true, false, true, true},
+        {"a project logo without the engine logo", false, true, false, false},
+    };
+    ScriptMapper* mapper = UseGUITextureShader();
+    Sprite* engine = MakeEngineLogo();
+    // A 320 x 200 target: the logo area and the engine rectangle have different heights.
+    RenderSurfaceBase* target = Device().CreateRenderColorSurface(Device().AllocateTextureID(), 320, 200, 1, 1, kTexDim2D, 0, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    Device().SetRenderTargets(setup);
+    const float W = float(Device().GetCurrentTargetWidth()), H = float(Device().GetCurrentTargetHeight());
+    ASSERT_EQ(320.0f, W);
+    ASSERT_EQ(200.0f, H);
+    const float m = std::min(W, H);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetSplashScreen();
+        splash().m_Logos.clear();
+        splash().m_Animation = 0; // no zoom: the logo's box is its scale times its rectangle
+        splash().m_ShowLogo = c.showEngineLogo;
+        if (c.listEngineLogo)
+            AddLogo(engine, 2.0f);
+        if (c.addProjectLogo)
+            AddLogo(MakeLogo(), 2.0f);
+        clock.Set(10.0);
+        BeginSplashScreen();
+        clock.Set(11.0); // fully faded in
+        DrawSplashScreen(0);
+        // Square logos: the engine rectangle is 0.21 m high at scale 1; the logo area at
+        // scale 0.8 fits the square into 0.8 of the area's smaller side.
+        const float expected = c.engineRectangle ? 0.21f * m : 0.8f * std::min((W + m) / 2, (H + m) / 2);
+        EXPECT_NEAR(LastQuadHeight(), expected, 0.01f);
+    }
+    RenderTargetSetup backBuffer;
+    backBuffer.color[0] = Device().GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = Device().GetBackBufferDepthSurface();
+    Device().SetRenderTargets(backBuffer);
+    Device().DestroyRenderSurface(target);
     ResetSplashScreen();
     SetGameManagerByIndex(kScriptMapperIndex, nullptr);
     DestroySingleObject(mapper);
