@@ -206,6 +206,38 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesEmptySubShadersAndShadersWithoutSubSh
     EXPECT_TRUE(capture.Contains("Unsupported: 'Mixed' - Pass 'V' has no vertex shader\n"));
 }
 
+TEST_F(RuntimeShaderTest, BlendOperationsNeedTheDeviceFeaturesTheyUse)
+{
+    struct Case
+    {
+        float op, alphaOp;
+        bool minMax, logic, advanced;
+        bool supported;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, true},  {3, 0, false, false, false, false}, {0, 4, false, false, false, false},
+        {4, 3, true, false, false, true},   {5, 0, false, false, false, false}, {5, 0, false, true, false, true},
+        // Only the colour operation asks for logical operations.
+        {0, 5, false, false, false, true},  {22, 22, false, false, true, true}, {22, 22, false, false, false, false},
+        {22, 0, false, false, true, false}, {0, 22, false, false, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasBlendMinMax = test.minMax;
+        caps.hasBlendLogicOps = test.logic;
+        caps.hasAdvancedBlend = test.advanced;
+        SerializedPass source = MakeTestPass("Blend", "vs", "fs", "ForwardBase");
+        source.m_State.rtBlend[0].blendOp.val = test.op;
+        source.m_State.rtBlend[0].blendOpAlpha.val = test.alphaOp;
+        TestShaderObject shader("Blend", 70);
+        ShaderPass* pass = CreatePass(source, &shader);
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(pass->CheckSupport("Blend"), test.supported) << test.op << " " << test.alphaOp;
+        pass->Release();
+    }
+}
+
 TEST_F(RuntimeShaderTest, TheLevelOfDetailLimitChoosesTheActiveSubShader)
 {
     SerializedShader source = OneSubShader("Lod", {MakeTestPass("High", "vs", "fs")});
