@@ -253,14 +253,60 @@ TEST_F(RuntimeShaderTest, TheLevelOfDetailLimitChoosesTheActiveSubShader)
     ASSERT_NE(shader.runtime, nullptr);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
     EXPECT_EQ(shader.runtime->GetRenderQueue(), 3001);
+    // A subshader without a queue tag, and an index past the subshaders, take the shader's.
+    struct QueueCase
+    {
+        int32_t index;
+        int32_t queue;
+    };
+    for (const QueueCase& test : {QueueCase{1, 3001}, QueueCase{0, 3001}, QueueCase{2, 3001}, QueueCase{-1, 3001}})
+        EXPECT_EQ(shader.runtime->GetSubShaderQueue(test.index), test.queue) << test.index;
 
     SetGlobalMaximumShaderLOD(100);
     shader.runtime->PostLoad(&shader);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
     EXPECT_EQ(shader.runtime->GetRenderQueue(), 2000);
+    EXPECT_EQ(shader.runtime->GetSubShaderQueue(0), 2000);
+    EXPECT_EQ(shader.runtime->GetSubShaderQueue(1), 3001);
     shader.runtime->SetMaximumLOD(300);
     shader.runtime->PostLoad(&shader);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(RuntimeShaderTest, TheActiveSubShadersTagsSetTheProjectorAndBatchingFlags)
+{
+    struct Case
+    {
+        const char* ignoreProjector;
+        const char* disableBatching;
+        bool ignores;
+        int32_t batching;
+    };
+    const Case cases[] = {
+        {"true", "true", true, 1}, {"False", "LodFading", false, 2}, {nullptr, "False", false, 0}, {nullptr, nullptr, false, 0}};
+    for (const Case& test : cases)
+    {
+        // The first subshader is above the level-of-detail limit; only it has a render type.
+        SerializedShader source = OneSubShader("Tags", {MakeTestPass("High", "vs", "fs")});
+        source.m_SubShaders[0].m_LOD = 300;
+        source.m_SubShaders[0].m_Tags.tags[kShaderTagRenderType] = GetShaderTagID("Opaque");
+        SerializedSubShader active;
+        active.m_Passes.push_back(MakeTestPass("Low", "vs", "fs"));
+        if (test.ignoreProjector != nullptr)
+            active.m_Tags.tags[kShaderTagIgnoreProjector] = GetShaderTagID(test.ignoreProjector);
+        if (test.disableBatching != nullptr)
+            active.m_Tags.tags[kShaderTagDisableBatching] = GetShaderTagID(test.disableBatching);
+        source.m_SubShaders.push_back(active);
+        SetGlobalMaximumShaderLOD(250);
+        TestShaderObject shader("Tags", 55);
+        BuildTestShader(shader, source);
+        ASSERT_NE(shader.runtime, nullptr);
+        ASSERT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
+        EXPECT_EQ(shader.runtime->GetIgnoreProjector(), test.ignores);
+        EXPECT_EQ(shader.runtime->GetDisableBatching(), test.batching);
+        EXPECT_EQ(shader.runtime->GetTag(kShaderTagRenderType, true), kShaderTagNone);
+        EXPECT_EQ(shader.runtime->GetTag(kShaderTagRenderType, false), GetShaderTagID("Opaque"));
+    }
 }
 
 TEST_F(RuntimeShaderTest, RenderPathsKeepTheirOwnSubShaderOnlyWhenNoEarlierPathChoseAnEarlierOne)
