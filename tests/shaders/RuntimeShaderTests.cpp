@@ -206,6 +206,38 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesEmptySubShadersAndShadersWithoutSubSh
     EXPECT_TRUE(capture.Contains("Unsupported: 'Mixed' - Pass 'V' has no vertex shader\n"));
 }
 
+TEST_F(RuntimeShaderTest, BlendOperationsNeedTheDeviceFeaturesTheyUse)
+{
+    struct Case
+    {
+        float op, alphaOp;
+        bool minMax, logic, advanced;
+        bool supported;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, true},  {3, 0, false, false, false, false}, {0, 4, false, false, false, false},
+        {4, 3, true, false, false, true},   {5, 0, false, false, false, false}, {5, 0, false, true, false, true},
+        // Only the colour operation asks for logical operations.
+        {0, 5, false, false, false, true},  {22, 22, false, false, true, true}, {22, 22, false, false, false, false},
+        {22, 0, false, false, true, false}, {0, 22, false, false, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasBlendMinMax = test.minMax;
+        caps.hasBlendLogicOps = test.logic;
+        caps.hasAdvancedBlend = test.advanced;
+        SerializedPass source = MakeTestPass("Blend", "vs", "fs", "ForwardBase");
+        source.m_State.rtBlend[0].blendOp.val = test.op;
+        source.m_State.rtBlend[0].blendOpAlpha.val = test.alphaOp;
+        TestShaderObject shader("Blend", 70);
+        ShaderPass* pass = CreatePass(source, &shader);
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(pass->CheckSupport("Blend"), test.supported) << test.op << " " << test.alphaOp;
+        pass->Release();
+    }
+}
+
 TEST_F(RuntimeShaderTest, TheLevelOfDetailLimitChoosesTheActiveSubShader)
 {
     SerializedShader source = OneSubShader("Lod", {MakeTestPass("High", "vs", "fs")});
@@ -221,14 +253,60 @@ TEST_F(RuntimeShaderTest, TheLevelOfDetailLimitChoosesTheActiveSubShader)
     ASSERT_NE(shader.runtime, nullptr);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
     EXPECT_EQ(shader.runtime->GetRenderQueue(), 3001);
+    // A subshader without a queue tag, and an index past the subshaders, take the shader's.
+    struct QueueCase
+    {
+        int32_t index;
+        int32_t queue;
+    };
+    for (const QueueCase& test : {QueueCase{1, 3001}, QueueCase{0, 3001}, QueueCase{2, 3001}, QueueCase{-1, 3001}})
+        EXPECT_EQ(shader.runtime->GetSubShaderQueue(test.index), test.queue) << test.index;
 
     SetGlobalMaximumShaderLOD(100);
     shader.runtime->PostLoad(&shader);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
     EXPECT_EQ(shader.runtime->GetRenderQueue(), 2000);
+    EXPECT_EQ(shader.runtime->GetSubShaderQueue(0), 2000);
+    EXPECT_EQ(shader.runtime->GetSubShaderQueue(1), 3001);
     shader.runtime->SetMaximumLOD(300);
     shader.runtime->PostLoad(&shader);
     EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(RuntimeShaderTest, TheActiveSubShadersTagsSetTheProjectorAndBatchingFlags)
+{
+    struct Case
+    {
+        const char* ignoreProjector;
+        const char* disableBatching;
+        bool ignores;
+        int32_t batching;
+    };
+    const Case cases[] = {
+        {"true", "true", true, 1}, {"False", "LodFading", false, 2}, {nullptr, "False", false, 0}, {nullptr, nullptr, false, 0}};
+    for (const Case& test : cases)
+    {
+        // The first subshader is above the level-of-detail limit; only it has a render type.
+        SerializedShader source = OneSubShader("Tags", {MakeTestPass("High", "vs", "fs")});
+        source.m_SubShaders[0].m_LOD = 300;
+        source.m_SubShaders[0].m_Tags.tags[kShaderTagRenderType] = GetShaderTagID("Opaque");
+        SerializedSubShader active;
+        active.m_Passes.push_back(MakeTestPass("Low", "vs", "fs"));
+        if (test.ignoreProjector != nullptr)
+            active.m_Tags.tags[kShaderTagIgnoreProjector] = GetShaderTagID(test.ignoreProjector);
+        if (test.disableBatching != nullptr)
+            active.m_Tags.tags[kShaderTagDisableBatching] = GetShaderTagID(test.disableBatching);
+        source.m_SubShaders.push_back(active);
+        SetGlobalMaximumShaderLOD(250);
+        TestShaderObject shader("Tags", 55);
+        BuildTestShader(shader, source);
+        ASSERT_NE(shader.runtime, nullptr);
+        ASSERT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
+        EXPECT_EQ(shader.runtime->GetIgnoreProjector(), test.ignores);
+        EXPECT_EQ(shader.runtime->GetDisableBatching(), test.batching);
+        EXPECT_EQ(shader.runtime->GetTag(kShaderTagRenderType, true), kShaderTagNone);
+        EXPECT_EQ(shader.runtime->GetTag(kShaderTagRenderType, false), GetShaderTagID("Opaque"));
+    }
 }
 
 TEST_F(RuntimeShaderTest, RenderPathsKeepTheirOwnSubShaderOnlyWhenNoEarlierPathChoseAnEarlierOne)

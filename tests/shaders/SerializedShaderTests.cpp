@@ -604,4 +604,14 @@ TEST(SerializedShaderTransfer, NameIndicesFollowFamilyOrderWithKeywordsLast)
     ASSERT_EQ(1u, read.programs[3].m_SubPrograms.size());
     EXPECT_EQ(-1, read.programs[3].m_SubPrograms[0].m_VectorParams.at(0).m_NameIndex);
     EXPECT_TRUE(read.programs[3].m_SubPrograms[0].m_VectorParams.at(0).m_Name.empty());
+
+    // Records of a stage outside the mask that do carry table indices resolve like the others.
+    SerializedSubProgram& outside = read.programs[3].m_SubPrograms[0];
+    outside.m_VectorParams.at(0).m_NameIndex = read.m_NameIndices.at(core::string("n_Tex"));
+    outside.m_KeywordIndices.clear();
+    outside.m_KeywordIndices.push_back(uint16_t(read.m_NameIndices.at(core::string("SER_NI_KW1"))));
+    read.ResolveNameIndices();
+    EXPECT_STREQ("n_Tex", outside.m_VectorParams.at(0).m_Name.c_str());
+    EXPECT_TRUE(outside.m_KeywordSet.IsEnabled(kw1));
+    EXPECT_EQ(1, outside.m_KeywordSet.Count());
 }

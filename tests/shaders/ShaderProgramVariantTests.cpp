@@ -160,6 +160,27 @@ TEST_F(ShaderProgramTest, UnsupportedProgramsAreRefusedAtAdditionAndShadowKeywor
     program->Release();
 }
 
+TEST_F(ShaderProgramTest, CreatingTheProgramTakesTheChannelsTheBackEndReportsAndDropsTheCode)
+{
+    struct Case
+    {
+        const char* code;
+        int32_t expectedMask;
+    };
+    // The loader's mask (3 here) stays unless the back end reports the program's inputs.
+    const Case cases[] = {{"reflect", kTestReflectedChannelMask}, {"ok", 3}};
+    for (const Case& test : cases)
+    {
+        ProgramVariant* variant = MakeVariant(test.code, ShaderKeywordSet());
+        variant->SetChannelMask(3);
+        variant->CreateGpuProgram(Device());
+        ASSERT_NE(variant->GetGpuProgram(), nullptr) << test.code;
+        EXPECT_EQ(variant->GetChannelMask(), test.expectedMask) << test.code;
+        EXPECT_TRUE(variant->GetCode().empty()) << test.code;
+        ProgramVariant::Destroy(variant, Device());
+    }
+}
+
 class NullDeviceProgramTest : public ShaderRuntimeTest
 {
 protected:

@@ -13,10 +13,13 @@ namespace
 {
 std::vector<TestGpuProgram*> gTestPrograms;
 
-GpuProgram* MakeTestProgram(int32_t type, const uint8_t* code, size_t size, GpuProgramCreationParams&)
+GpuProgram* MakeTestProgram(int32_t type, const uint8_t* code, size_t size, GpuProgramCreationParams& params)
 {
     TestGpuProgram* program = TOLVA_NEW(TestGpuProgram, kMemShader)(type);
     program->m_NotSupported = size >= 3 && std::memcmp(code, "bad", 3) == 0;
+    // Code "reflect" stands for a program whose vertex inputs the back end reports.
+    if (size == 7 && std::memcmp(code, "reflect", 7) == 0)
+        params.reserved = kTestReflectedChannelMask;
     program->m_BackendKind = 6;
     gTestPrograms.push_back(program);
     return program;

@@ -25,6 +25,8 @@ public:
 
 // The GLSL program type the test device makes.
 inline constexpr int32_t kTestProgramType = 5;
+// The vertex channels the test back end reports for a program of code "reflect".
+inline constexpr int32_t kTestReflectedChannelMask = 0x85;
 
 class TestShaderObject : public ShaderObject
 {

@@ -92,7 +92,11 @@ TEST(ShaderSubProgramBlobTest, ShortOrOldRecordsAndOversizedCodeAreRefused)
     BlobBytes unpadded;
     unpadded.Header(kShaderBlobCurrentVersion).Word(6);
     unpadded.bytes.insert(unpadded.bytes.end(), {'a', 'b', 'c', 'd', 'e', 'f'});
-    EXPECT_EQ(ParsedBlob(unpadded).program, nullptr);
+    const ParsedBlob unpaddedParse(unpadded);
+    EXPECT_EQ(unpaddedParse.program, nullptr);
+    // The code itself fits: its offset is known although the record then ends too soon.
+    EXPECT_EQ(unpaddedParse.codeOffset, 32);
+    EXPECT_EQ(ParsedBlob(huge).codeOffset, -1);
 }
 
 TEST(ShaderSubProgramBlobTest, TheCodeOffsetIsWrittenBeforeALaterReadFails)

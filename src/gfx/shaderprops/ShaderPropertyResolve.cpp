@@ -132,6 +132,20 @@ ResolvedShaderValue LookupMatrixProperty(const ShaderPropertySheet* local, const
     return Default(kIdentity.m_Data);
 }
 
+ResolvedShaderValue LookupTextureProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                          int32_t name, const BuiltinShaderParamValues* builtins)
+{
+    static const BuiltinTexEnvValue kEmptyTexture;
+    if (name == -1)
+        return Default(kEmptyTexture.values, kShaderValueNoProperty);
+    if (!IsBuiltinPropertyID(name))
+        return FromSheets(local, global, name, kShaderPropTexture, kEmptyTexture.values);
+    const int32_t index = GetBuiltinPropertyIndex(name);
+    if (builtins != nullptr && GetPropertyIDTag(name) == kShaderPropertyBuiltinTexEnv && index < kBuiltinTexEnvParamCount)
+        return FromBuiltins(builtins->texEnvs[index].values, index, 1);
+    return Default(kEmptyTexture.values);
+}
+
 ResolvedShaderValue LookupBufferProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          int32_t name)
 {

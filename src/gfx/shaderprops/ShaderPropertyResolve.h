@@ -48,6 +48,11 @@ ResolvedShaderValue LookupVectorProperty(const ShaderPropertySheet* local, const
                                          int32_t name, const BuiltinShaderParamValues* builtins);
 ResolvedShaderValue LookupMatrixProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          int32_t name, const BuiltinShaderParamValues* builtins);
+// A texture property's value: the first six words of its slot in the material's or the global
+// sheet, or the device's built-in texture entry (the same six words); the empty texture
+// reference (ID 0) for -1 and for a name found nowhere.
+ResolvedShaderValue LookupTextureProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                          int32_t name, const BuiltinShaderParamValues* builtins);
 // Buffers have no built-ins; the default handle is 0.
 ResolvedShaderValue LookupBufferProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          int32_t name);

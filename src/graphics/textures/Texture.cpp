@@ -443,7 +443,8 @@ Vector4f Texture::GetShaderTexelSize() const
 
 Vector4f Texture::GetShaderHDRDecodeValues(bool linearColorSpace) const
 {
-    const TextureDecodeValues values = GetTextureDecodeValues(m_UsageMode, linearColorSpace);
+    // Decoded as linear only in a linear project and for a texture that holds sRGB colour.
+    const TextureDecodeValues values = GetTextureDecodeValues(m_UsageMode, linearColorSpace && m_ColorSpace != 0);
     return Vector4f(values.x, values.y, values.z, values.w);
 }
 

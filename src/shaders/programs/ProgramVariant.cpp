@@ -32,6 +32,9 @@ void ProgramVariant::CreateGpuProgram(GfxDevice& device)
     m_GpuProgram = program;
     if (params.paramSet != nullptr)
         m_Params = *params.paramSet;
+    // A back end that reflects the program's vertex inputs reports the channels it reads.
+    if (params.reserved != -1)
+        m_ChannelMask = params.reserved;
     if (m_GpuProgram != nullptr)
     {
         m_Code.clear_dealloc();

@@ -178,11 +178,13 @@ bool ParseInto(BlobReader& reader, SerializedSubProgram& program, int32_t& outCo
     uint32_t codeLength = 0;
     if (!reader.Word(codeLength))
         return false;
-    if (((uint64_t(codeLength) + 3) & ~uint64_t(3)) > reader.Remaining())
+    if (uint64_t(codeLength) > reader.Remaining())
         return false;
     outCodeOffset = reader.Offset();
+    // The code's padding must fit too: the next read starts after it.
     const uint8_t* code = nullptr;
-    reader.Padded(codeLength, code);
+    if (!reader.Padded(codeLength, code))
+        return false;
     program.m_ProgramCode.resize(codeLength);
     if (codeLength != 0)
         std::memcpy(program.m_ProgramCode.data(), code, codeLength);

@@ -201,6 +201,9 @@ void RuntimeShader::PostLoad(const ShaderObject* shader)
 
 int32_t RuntimeShader::GetSubShaderQueue(int32_t index) const
 {
+    // An index past the subshaders has no queue of its own.
+    if (index < 0 || size_t(index) >= m_SubShaders.size())
+        return m_RenderQueue;
     const int32_t queue = m_SubShaders[size_t(index)]->GetQueue();
     return queue != -1 ? queue : m_RenderQueue;
 }

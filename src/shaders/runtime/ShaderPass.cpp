@@ -81,9 +81,10 @@ bool SupportsBlendOps(const GraphicsCaps& caps, int32_t op, int32_t alphaOp)
     {
         if ((code == 3 || code == 4) && !caps.hasBlendMinMax)
             return false;
-        if (code >= 5 && code <= 20 && !caps.hasBlendLogicOps)
-            return false;
     }
+    // A logical operation replaces the whole blend: only the colour operation asks for one.
+    if (op >= 5 && op <= 20 && !caps.hasBlendLogicOps)
+        return false;
     if (op >= 21 && op <= 35 && (!caps.hasAdvancedBlend || alphaOp != op))
         return false;
     if (alphaOp >= 21 && alphaOp <= 35 && alphaOp != op)

@@ -245,13 +245,13 @@ void ForEachNamedParameter(SerializedSubProgram& sub, Visit visit)
         visit(p.m_Name, p.m_NameIndex);
 }
 
-// The sub-programs of the stages whose bit is set in the program mask.
+// The sub-programs of every stage, or of the stages whose bit is set in the program mask.
 template<class Visit>
-void ForEachMaskedSubProgram(SerializedPass& pass, Visit visit)
+void ForEachSubProgram(SerializedPass& pass, bool maskedOnly, Visit visit)
 {
     for (int stage = 0; stage < kShaderProgramStageCount; ++stage)
     {
-        if ((pass.m_ProgramMask & (1u << stage)) == 0)
+        if (maskedOnly && (pass.m_ProgramMask & (1u << stage)) == 0)
             continue;
         for (SerializedSubProgram& sub : pass.programs[stage].m_SubPrograms)
             visit(sub);
@@ -265,7 +265,7 @@ void SerializedPass::BuildNameIndices()
     auto indexOf = [this](const core::string& name) {
         return m_NameIndices.insert(std::make_pair(name, int32_t(m_NameIndices.size()))).first->second;
     };
-    ForEachMaskedSubProgram(*this, [&](SerializedSubProgram& sub) {
+    ForEachSubProgram(*this, true, [&](SerializedSubProgram& sub) {
         ForEachNamedParameter(sub, [&](core::string& name, int32_t& index) { index = indexOf(name); });
         sub.m_KeywordIndices.clear();
         for (int32_t keyword = 0; keyword < kMaxShaderKeywords; ++keyword)
@@ -282,7 +282,8 @@ void SerializedPass::ResolveNameIndices()
     names.reserve(m_NameIndices.size());
     for (const std::pair<const core::string, int32_t>& entry : m_NameIndices)
         names.insert(std::make_pair(entry.second, &entry.first));
-    ForEachMaskedSubProgram(*this, [&](SerializedSubProgram& sub) {
+    // Every stage's records resolve, also those of stages outside the mask.
+    ForEachSubProgram(*this, false, [&](SerializedSubProgram& sub) {
         ForEachNamedParameter(sub, [&](core::string& name, int32_t& index) {
             if (index == -1)
                 return;

@@ -109,6 +109,45 @@ TEST_F(ShaderPropertyLookupTest, NumericLookupsTakeTheMaterialThenTheGlobalThenB
     EXPECT_EQ(LookupFloatProperty(&material, &global, builtinVector, nullptr).source, kShaderValueDefault);
 }
 
+TEST_F(ShaderPropertyLookupTest, TexturePropertiesTakeTheMaterialThenTheGlobalThenBuiltinsOrTheEmptyReference)
+{
+    ShaderPropertySheet material;
+    ShaderPropertySheet global;
+    const int32_t both = GetPropertyID("_LookupTexBoth");
+    const int32_t globalOnly = GetPropertyID("_LookupTexGlobalOnly");
+    material.SetTextureSlot(both, Slot(5, 2));
+    global.SetTextureSlot(both, Slot(6, 2));
+    global.SetTextureSlot(globalOnly, Slot(7, 3));
+    BuiltinShaderParamValues builtins;
+    builtins.texEnvs[4].values[0] = 8;
+    builtins.texEnvs[4].values[1] = 4;
+    struct Case
+    {
+        int32_t name;
+        int32_t texture, dimension;
+        ShaderValueSource source;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {both, 5, 2, kShaderValueLocal, material.FindProperty(both, kShaderPropTexture)},
+        {globalOnly, 7, 3, kShaderValueGlobal, global.FindProperty(globalOnly, kShaderPropTexture)},
+        {BuiltinID(kShaderPropertyBuiltinTexEnv, 4), 8, 4, kShaderValueBuiltin, 4},
+        {BuiltinID(kShaderPropertyBuiltinVector, 4), 0, 0, kShaderValueDefault, -1},
+        {GetPropertyID("_LookupTexAbsent"), 0, 0, kShaderValueDefault, -1},
+        {-1, 0, 0, kShaderValueNoProperty, -1},
+    };
+    for (const Case& c : cases)
+    {
+        const ResolvedShaderValue value = LookupTextureProperty(&material, &global, c.name, &builtins);
+        ASSERT_NE(value.data, nullptr) << c.name;
+        const int32_t* words = static_cast<const int32_t*>(value.data);
+        EXPECT_EQ(words[0], c.texture) << c.name;
+        EXPECT_EQ(words[1], c.dimension) << c.name;
+        EXPECT_EQ(value.source, c.source) << c.name;
+        EXPECT_EQ(value.sourceIndex, c.index) << c.name;
+    }
+}
+
 TEST_F(ShaderPropertyLookupTest, TextureLookupMatchesDimensionsAndFallsBackOnDeclaredAndSlotDefaults)
 {
     const int32_t main = GetPropertyID("_LookupMainTex");

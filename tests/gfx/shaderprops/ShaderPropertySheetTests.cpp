@@ -188,6 +188,72 @@ TEST(ShaderPropertySheetTest, TextureCompanionsStayFoundWhenFloatsShiftTheVector
     EXPECT_EQ(CompanionOf(sheet, gui.scaleOffsetIndex).x, 2.0f);
 }
 
+TEST(ShaderPropertySheetTest, BindingsByIDAndPreparedDataClearLikeNoTextureWithoutAnID)
+{
+    ShaderPropertySheet sheet;
+    ShaderTexturePropertyName tex(GetPropertyID("_ByIDTex"));
+    const Vector4f noTexel(1, 1, 1, 1), noHDR(1, 1, 0, 0);
+    struct Case
+    {
+        int32_t id;
+        int32_t dimension;
+        Vector4f texel;
+    };
+    // A 2D texture known by ID and sizes; ID 0 is no texture.
+    const Case byID[] = {{7, 2, Vector4f(0.25f, 0.5f, 4, 2)}, {0, 0, noTexel}};
+    for (const Case& c : byID)
+    {
+        sheet.SetTexture2DFromID(tex, TextureID(c.id), 4, 2, 0.25f, 0.5f);
+        const ShaderTextureSlot slot = *sheet.FindTextureSlot(tex.name);
+        EXPECT_EQ(slot.textureID, c.id);
+        EXPECT_EQ(slot.dimension, c.dimension);
+        EXPECT_EQ(CompanionOf(sheet, slot.texelSizeIndex), c.texel) << c.id;
+        EXPECT_EQ(CompanionOf(sheet, slot.hdrIndex), noHDR) << c.id;
+    }
+
+    ShaderTextureSlotData prepared;
+    prepared.texture = TextureID(12);
+    prepared.dimension = 4;
+    prepared.secondValue = 3;
+    prepared.multisampled = 1;
+    prepared.texelSize = Vector4f(0.5f, 0.5f, 2, 2);
+    prepared.hdr = Vector4f(2, 1, 0, 0);
+    ShaderTextureSlotData withoutID = prepared;
+    withoutID.texture = TextureID(0);
+    struct DataCase
+    {
+        const ShaderTextureSlotData* data;
+        ShaderTextureSlot expected;
+        Vector4f texel, hdr;
+    };
+    ShaderTextureSlot bound;
+    bound.textureID = 12;
+    bound.dimension = 4;
+    bound.secondValue = 3;
+    bound.multisampled = 1;
+    const ShaderTextureSlot cleared;
+    const DataCase cases[] = {
+        {&prepared, bound, prepared.texelSize, prepared.hdr},
+        {&withoutID, cleared, noTexel, noHDR},
+        {&prepared, bound, prepared.texelSize, prepared.hdr},
+        {nullptr, cleared, noTexel, noHDR},
+    };
+    for (const DataCase& c : cases)
+    {
+        sheet.SetTextureFromSlotData(tex, c.data);
+        const ShaderTextureSlot slot = *sheet.FindTextureSlot(tex.name);
+        EXPECT_EQ(slot.textureID, c.expected.textureID);
+        EXPECT_EQ(slot.dimension, c.expected.dimension);
+        EXPECT_EQ(slot.secondValue, c.expected.secondValue);
+        EXPECT_EQ(slot.multisampled, c.expected.multisampled);
+        EXPECT_EQ(CompanionOf(sheet, slot.texelSizeIndex), c.texel);
+        EXPECT_EQ(CompanionOf(sheet, slot.hdrIndex), c.hdr);
+    }
+    // One slot and its three companions throughout.
+    EXPECT_EQ(sheet.GetKindCount(kShaderPropTexture), 1);
+    EXPECT_EQ(sheet.GetKindCount(kShaderPropVector), 3);
+}
+
 TEST(ShaderPropertySheetTest, ScaleAndOffsetSnapOnlyWhenBothComponentsAreNearTheirDefault)
 {
     ShaderPropertySheet sheet;

@@ -158,6 +158,12 @@ TEST_F(GrabPassTest, NamedGrabsHappenOncePerCameraAndDefaultGrabsEveryTime)
     device.ClearCalls();
     GrabPass::GrabNow(named, context);
     EXPECT_EQ(Grabs().size(), 1u);
+
+    // After the pool itself was destroyed the grab state is forgotten, not released.
+    pool.log.clear();
+    GrabPass::ForgetTextures();
+    GrabPass::ReleaseTextures();
+    EXPECT_TRUE(pool.log.empty());
 }
 
 TEST_F(GrabPassTest, ATextureTheGrabFollowsTheActiveRenderTextureWithoutDepth)

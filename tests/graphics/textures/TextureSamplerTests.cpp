@@ -281,3 +281,30 @@ TEST_F(TextureFixture, FormatsTheDeviceCannotFilterGetPointFiltering)
         EXPECT_EQ(settings.m_FilterMode, c.filterOut);
     }
 }
+
+TEST_F(TextureFixture, HDRDecodeValuesAreLinearOnlyForAnSRGBTextureInALinearProject)
+{
+    struct Row
+    {
+        int32_t usage;
+        bool linearProject;
+        int32_t colorSpace;
+        Vector4f expected;
+    };
+    const Row rows[] = {
+        {2, true, 1, Vector4f(34.493244f, 2.2f, 0, 1)},
+        {2, true, 0, Vector4f(5, 1, 0, 1)},
+        {2, false, 1, Vector4f(5, 1, 0, 1)},
+        {1, true, 1, Vector4f(4.5947936f, 1, 0, 0)},
+        {1, true, 0, Vector4f(2, 1, 0, 0)},
+        {0, true, 1, Vector4f(1, 1, 0, 0)},
+    };
+    Texture2D* texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    for (const Row& row : rows)
+    {
+        texture->SetUsageMode(row.usage);
+        texture->SetStoredColorSpaceNoApply(row.colorSpace);
+        EXPECT_EQ(texture->GetShaderHDRDecodeValues(row.linearProject), row.expected)
+            << "usage " << row.usage << " linear " << row.linearProject << " colour space " << row.colorSpace;
+    }
+}
