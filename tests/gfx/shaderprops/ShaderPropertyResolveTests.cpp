@@ -241,8 +241,12 @@ TEST_F(ShaderPropertyLookupTest, BindingsReplaceMultisampleMismatchesAndEmptyTex
         EXPECT_EQ(binding.texture.m_ID, c.boundTexture);
         EXPECT_EQ(binding.multisampled, c.boundMultisampled);
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(capture.Contains(c.error)) << capture.Text();
+        }
         else
+        {
             EXPECT_EQ(capture.Text(), "");
+        }
     }
 }
