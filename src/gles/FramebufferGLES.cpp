@@ -252,8 +252,8 @@ FramebufferHandleGLES FramebufferGLES::GetOrCreateFramebuffer(const RenderTarget
             gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, color->renderbuffer);
             continue;
         }
-        multiview = multiview || (color->flags & kSurfaceCreateMultiview) != 0;
-        AttachTexture(setup, *color, attachment, texture->glName, texture->mipCount, (color->flags & kSurfaceCreateMultiview) != 0);
+        multiview = multiview || (color->flags & kSurfaceUsage) != 0;
+        AttachTexture(setup, *color, attachment, texture->glName, texture->mipCount, (color->flags & kSurfaceUsage) != 0);
     }
 
     if (key.hasDepth)
@@ -362,7 +362,7 @@ void FramebufferGLES::AttachTexture(const RenderTargetSetup& setup, const Render
                 gl.glFramebufferTextureLayer(target, attachment, name, level, slice == -1 ? 0 : slice);
             return;
         default:
-            if ((surface.flags & kSurfaceCreateMultisampledTexture) != 0)
+            if ((surface.flags & kSurfaceBindMS) != 0)
                 gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D_MULTISAMPLE, name, level);
             else if (surface.samples > 1 && caps.hasMultisampledRenderToTexture && gl.glFramebufferTexture2DMultisample != nullptr)
                 gl.glFramebufferTexture2DMultisample(target, attachment, GL_TEXTURE_2D, name, level, surface.samples);
@@ -495,7 +495,7 @@ void FramebufferGLES::BindPending()
             continue;
         notedColors[i] = color->loadAction == kGfxRTLoadActionDontCare;
         color->loadAction = 0;
-        const uint32_t autoMips = kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips;
+        const uint32_t autoMips = kSurfaceMipMaps | kSurfaceAutoGenerateMips;
         if ((color->flags & autoMips) == autoMips)
             m_Device->QueueAutoMips(color);
     }

@@ -102,7 +102,7 @@ uint32_t GfxDeviceGLES::SurfaceFormat(const RenderSurfaceBase* surface) const
         return AsSurfaceGLES(surface)->format;
     const int32_t code = GetGraphicsCaps().gles.defaultRenderTextureFormat;
     const uint32_t sRGB = GetRenderTextureGraphicsFormat(code, true);
-    return (surface->flags & kSurfaceCreateSRGB) != 0 && sRGB != 0 ? sRGB : GetRenderTextureGraphicsFormat(code, false);
+    return (surface->flags & kSurfaceSRGB) != 0 && sRGB != 0 ? sRGB : GetRenderTextureGraphicsFormat(code, false);
 }
 
 int32_t GfxDeviceGLES::GetDefaultRTFormat() const

@@ -471,7 +471,7 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
         // Linear targets other than the back buffer write no sRGB.
         bool anySRGB = false;
         for (int32_t i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
-            anySRGB = anySRGB || (setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceCreateSRGB) != 0);
+            anySRGB = anySRGB || (setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceSRGB) != 0);
         const bool firstIsBackBuffer = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer;
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
         ApplySRGBWriteGLES(m_Api, m_State);

@@ -42,7 +42,7 @@ SparseTextureTableGLES& SparseTextures()
 
 uint32_t SurfaceTarget(const RenderSurfaceBase& surface)
 {
-    if (surface.dim == kTexDim2D && (surface.flags & kSurfaceCreateMultisampledTexture) != 0)
+    if (surface.dim == kTexDim2D && (surface.flags & kSurfaceBindMS) != 0)
         return GL_TEXTURE_2D_MULTISAMPLE;
     return GetGLTextureDimensionTarget(surface.dim < kTexDim2D ? int32_t(kTexDim2D) : int32_t(surface.dim));
 }
@@ -302,7 +302,7 @@ void GfxDeviceGLES::BindSurfaceTexture(TextureID texture)
 bool GfxDeviceGLES::CreateColorSurfaceStorage(RenderSurfaceBase* surface, int32_t renderTextureFormat)
 {
     const uint32_t sRGB = GetRenderTextureGraphicsFormat(renderTextureFormat, true);
-    const bool useSRGB = (surface->flags & kSurfaceCreateSRGB) != 0 && sRGB != 0;
+    const bool useSRGB = (surface->flags & kSurfaceSRGB) != 0 && sRGB != 0;
     CreateSurfaceStorage(*AsSurfaceGLES(surface), useSRGB ? sRGB : GetRenderTextureGraphicsFormat(renderTextureFormat, false));
     return true;
 }
@@ -344,7 +344,7 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t fo
             record->format = format;
         }
     }
-    if ((surface.flags & kSurfaceCreateNoStorage) != 0)
+    if ((surface.flags & kSurfaceNoStorage) != 0)
         return;
 
     if (record != nullptr)
@@ -352,7 +352,7 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t fo
         BindSurfaceTexture(surface.textureID);
         record->internalFormat = m_Api.GetTables().GetFormat(format).internalFormat;
         bool supplied = false;
-        if ((surface.flags & kSurfaceCreateVRSurface) != 0 && m_ExternalProvider != nullptr)
+        if ((surface.flags & kSurfaceVRSurface) != 0 && m_ExternalProvider != nullptr)
         {
             uint32_t name = record->glName;
             supplied = m_ExternalProvider->CreateStorage(surface, name);
@@ -367,7 +367,7 @@ void GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t fo
             const bool volume = surface.dim == kTexDim3D;
             const int32_t layers = std::max(surface.depth, 1);
             const int32_t depth = volume || surface.dim == kTexDim2DArray ? layers : surface.dim == kTexDimCubeArray ? 6 * layers : 1;
-            const int32_t mips = (surface.flags & kSurfaceCreateMipmap) != 0
+            const int32_t mips = (surface.flags & kSurfaceMipMaps) != 0
                                      ? FullMipChain(surface.width, surface.height, volume ? surface.depth : 1)
                                      : 1;
             record->mipCount = m_Api.AllocateTextureStorage(record->glName, record->glTarget, format, mips, surface.samples, surface.width,
@@ -419,7 +419,7 @@ void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
         return;
     }
     TOLVA_DELETE(count, kMemGfxDevice);
-    if ((surface->flags & kSurfaceCreateVRSurface) != 0 && m_ExternalProvider != nullptr && m_ExternalProvider->ReleaseStorage(*surface))
+    if ((surface->flags & kSurfaceVRSurface) != 0 && m_ExternalProvider != nullptr && m_ExternalProvider->ReleaseStorage(*surface))
         ForgetTextureRecordGLES(surface->textureID);
     else if (surface->textureID.IsValid())
         DeleteTexture(surface->textureID);
@@ -437,7 +437,7 @@ void GfxDeviceGLES::InitPlaceholderSurface(RenderSurfaceBase* surface, bool colo
     RenderSurfaceGLES* gles = AsSurfaceGLES(surface);
     surface->textureID = TextureID();
     surface->samples = 1;
-    surface->flags = kSurfaceCreateNoStorage;
+    surface->flags = kSurfaceNoStorage;
     surface->dim = kTexDim2D;
     surface->colorSurface = color ? 1 : 0;
     surface->width = desc.width;
@@ -478,7 +478,7 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
 RenderSurfaceBase* GfxDeviceGLES::CreateSurfaceFromGL(RenderSurfaceBase* surface, bool color, int32_t dimension, TextureID texture,
                                                       uint32_t renderbuffer, uint32_t format, uint32_t flags, const ExternalSurfaceDescGLES& desc)
 {
-    if ((flags & kSurfaceCreateNoStorage) != 0)
+    if ((flags & kSurfaceNoStorage) != 0)
     {
         if (surface == nullptr)
             return CreatePlaceholderSurface(color, desc);
@@ -496,7 +496,7 @@ RenderSurfaceBase* GfxDeviceGLES::CreateSurfaceFromGL(RenderSurfaceBase* surface
     surface->depth = desc.layers;
     surface->samples = std::max(1, std::min(desc.samples, std::max(GetGraphicsCaps().gles.maxSamples, 1)));
     surface->backBuffer = desc.backBuffer ? 1 : 0;
-    if ((flags & kSurfaceCreateMemoryless) != 0 && GetGraphicsCaps().hasMemorylessTargets)
+    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps().hasMemorylessTargets)
     {
         surface->loadAction = kGfxRTLoadActionDontCare;
         surface->storeAction = kGfxRTStoreActionDontCare;

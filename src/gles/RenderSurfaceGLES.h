@@ -30,5 +30,5 @@ inline const RenderSurfaceGLES* AsSurfaceGLES(const RenderSurfaceBase* surface)
 // A placeholder surface (no storage) is never attached.
 inline bool HasSurfaceStorage(const RenderSurfaceBase* surface)
 {
-    return surface != nullptr && (surface->flags & kSurfaceCreateNoStorage) == 0;
+    return surface != nullptr && (surface->flags & kSurfaceNoStorage) == 0;
 }

@@ -142,9 +142,9 @@ TEST_F(DeviceTexturesTest, ColourAndDepthSurfaceFormats)
         uint32_t format;
     } colors[] = {
         {0, 0, 8},
-        {kSurfaceCreateSRGB, 0, 4},
+        {kSurfaceSRGB, 0, 4},
         // Half float has no sRGB column: the linear one is taken.
-        {kSurfaceCreateSRGB, 2, 48},
+        {kSurfaceSRGB, 2, 48},
         {0, 2, 48},
     };
     int32_t id = 100;
@@ -153,7 +153,7 @@ TEST_F(DeviceTexturesTest, ColourAndDepthSurfaceFormats)
         RenderSurfaceBase* surface = device->CreateRenderColorSurface(TextureID(++id), 8, 8, 1, 1, kTexDim2D, row.code, row.flags);
         EXPECT_EQ(AsSurfaceGLES(surface)->format, row.format) << row.code << " " << row.flags;
         EXPECT_EQ(FindTextureRecordGLES(TextureID(id))->format, row.format);
-        EXPECT_EQ(surface->flags & kSurfaceCreateNoStorage, 0u);
+        EXPECT_EQ(surface->flags & kSurfaceNoStorage, 0u);
         device->DestroyRenderSurface(surface);
     }
     const uint32_t depths[] = {0, 87, 89};
@@ -214,8 +214,8 @@ TEST_F(DeviceTexturesTest, SurfacesOverGLObjectsMadeElsewhere)
     ExternalSurfaceDescGLES desc;
     desc.width = 32;
     desc.height = 16;
-    RenderSurfaceBase* placeholder = device->CreateSurfaceFromGL(nullptr, true, kTexDim2D, TextureID(70), 0, 8, kSurfaceCreateNoStorage, desc);
-    EXPECT_EQ(placeholder->flags, uint32_t(kSurfaceCreateNoStorage));
+    RenderSurfaceBase* placeholder = device->CreateSurfaceFromGL(nullptr, true, kTexDim2D, TextureID(70), 0, 8, kSurfaceNoStorage, desc);
+    EXPECT_EQ(placeholder->flags, uint32_t(kSurfaceNoStorage));
     EXPECT_FALSE(placeholder->textureID.IsValid());
     EXPECT_EQ(placeholder->samples, 1);
     EXPECT_EQ(placeholder->width, 32);

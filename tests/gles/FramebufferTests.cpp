@@ -142,7 +142,7 @@ TEST_F(FramebufferTest, OneFramebufferPerAttachmentCombination)
 TEST_F(FramebufferTest, ColourWithoutStorageKeysAsNoColour)
 {
     RenderSurfaceGLES& color = MakeTextureSurface(6, 301);
-    color.flags |= kSurfaceCreateNoStorage;
+    color.flags |= kSurfaceNoStorage;
     RenderSurfaceGLES& depth = MakeDepthRenderbuffer(78);
     const RenderTargetSetup setup = MakeFramebufferSetup(&color, &depth);
     EXPECT_EQ(FramebufferKeyGLES::FromSetup(setup).colorCount, 0u);
@@ -345,7 +345,7 @@ TEST_F(FramebufferTest, BackBufferDepthIsDiscardedOnlyWhileBound)
 TEST_F(FramebufferTest, BindingQueuesAutomaticMipmapsAndViewportFollowsTheTarget)
 {
     RenderSurfaceGLES& color = MakeTextureSurface(12, 307, 6);
-    color.flags |= kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips;
+    color.flags |= kSurfaceMipMaps | kSurfaceAutoGenerateMips;
     fb().SetupFramebuffer(MakeFramebufferSetup(&color, nullptr));
     EXPECT_TRUE(fb().IsBindPending());
     driver->Clear();

@@ -459,7 +459,7 @@ bool Camera::UsesDynamicResolution() const
     if (Object* current = GetCurrentTargetTexture())
         return GetCameraRenderTextures().UsesDynamicScaling(*current) && deviceSupports;
     if (const RenderSurfaceBase* buffer = m_TargetColorBuffers[0] != nullptr ? m_TargetColorBuffers[0] : m_TargetDepthBuffer)
-        return (buffer->flags & kSurfaceCreateDynamicScale) != 0;
+        return (buffer->flags & kSurfaceDynamicScale) != 0;
     return m_AllowDynamicResolution && deviceSupports;
 }
 

@@ -354,7 +354,7 @@ void Camera::GetRenderTargetSize(bool stereo, bool scaled, int32_t& width, int32
     {
         width = first->width;
         height = first->height;
-        if (scaled && (first->flags & kSurfaceCreateDynamicScale) != 0)
+        if (scaled && (first->flags & kSurfaceDynamicScale) != 0)
         {
             const DynamicResolutionRegistry& registry = GetDynamicResolutionRegistry();
             width = int32_t(std::ceil(float(width) * registry.WidthScale()));

@@ -242,9 +242,9 @@ bool CameraStackRenderingState::UsesDynamicResolution() const
     if (const RenderTexture* target = m_TargetInfo.targetTexture)
         return (target->GetDesc().flags & kRTCreateDynamicallyScalable) != 0 && GetGraphicsCaps().hasDynamicResolution;
     if (const RenderSurfaceBase* color = m_TargetInfo.colorBuffers[0])
-        return (color->flags & kSurfaceCreateDynamicScale) != 0;
+        return (color->flags & kSurfaceDynamicScale) != 0;
     if (const RenderSurfaceBase* depth = m_TargetInfo.depthBuffer)
-        return (depth->flags & kSurfaceCreateDynamicScale) != 0;
+        return (depth->flags & kSurfaceDynamicScale) != 0;
     return m_DynamicResolution;
 }
 

@@ -64,9 +64,9 @@ void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const Rend
 bool GfxDevice::QualifiesForDynamicResolution(const RenderSurfaceBase* surface) const
 {
     const uint32_t flags = surface->flags;
-    if ((flags & kSurfaceCreateDynamicScale) == 0 || (flags & kSurfaceCreateNoStorage) != 0)
+    if ((flags & kSurfaceDynamicScale) == 0 || (flags & kSurfaceNoStorage) != 0)
         return false;
-    return surface->colorSurface != 0 || (flags & kSurfaceCreateNoDepth) == 0;
+    return surface->colorSurface != 0 || (flags & kSurfaceNoDepth) == 0;
 }
 
 void GfxDevice::RegisterForDynamicResolution(RenderSurfaceBase* surface) const
@@ -88,14 +88,14 @@ RenderSurfaceBase* GfxDevice::CreateRenderSurface(bool color, TextureID texture,
     surface->flags = createFlags;
     surface->dim = dim;
     surface->backBuffer = 0;
-    if ((createFlags & kSurfaceCreateMemoryless) && GetGraphicsCaps().hasMemorylessTargets)
+    if ((createFlags & kSurfaceMemoryless) && GetGraphicsCaps().hasMemorylessTargets)
     {
         surface->loadAction = kGfxRTLoadActionDontCare;
         surface->storeAction = kGfxRTStoreActionDontCare;
     }
     const bool stored = color ? CreateColorSurfaceStorage(surface, format) : CreateDepthSurfaceStorage(surface, format);
     if (!stored)
-        surface->flags |= kSurfaceCreateNoStorage;
+        surface->flags |= kSurfaceNoStorage;
     RegisterForDynamicResolution(surface);
     return surface;
 }
@@ -191,7 +191,7 @@ bool GfxDevice::IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t, 
 
 RectInt GfxDevice::FlipRectForSurface(const RenderSurfaceBase* surface, const RectInt& rect)
 {
-    if (surface == nullptr || (!surface->backBuffer && (surface->flags & kSurfaceCreateNeverFlip) == 0))
+    if (surface == nullptr || (!surface->backBuffer && (surface->flags & kSurfaceNoFlip) == 0))
         return rect;
     RectInt flipped = rect;
     flipped.y = surface->height - rect.y - rect.height;

@@ -5,26 +5,30 @@
 
 #include "gfx/device/GfxDeviceTypes.h"
 
-enum RenderSurfaceFlags : uint32_t
+// The flag word handed to the device with each surface.
+enum SurfaceCreateFlags : uint32_t
 {
-    kSurfaceCreateMipmap = 0x2,
-    kSurfaceCreateSRGB = 0x4,
-    // The back end could not create the storage.
-    kSurfaceCreateNoStorage = 0x40,
-    kSurfaceCreateAutoGenMips = 0x80,
+    kSurfaceMipMaps = 0x2,
+    kSurfaceSRGB = 0x4,
+    kSurfaceShadowMap = 0x8,
+    kSurfaceRandomWrite = 0x10,
+    kSurfaceDepthExtra = 0x20,
+    // The back end could not create the storage, or there is none to make.
+    kSurfaceNoStorage = 0x40,
+    kSurfaceAutoGenerateMips = 0x80,
     // The surface follows dynamic resolution.
-    kSurfaceCreateDynamicScale = 0x100,
-    // Rendered as multiview (both eyes in one pass over the layers).
-    kSurfaceCreateMultiview = 0x200,
+    kSurfaceDynamicScale = 0x100,
+    // A VR eye texture: rendered as multiview (both eyes in one pass over the layers).
+    kSurfaceUsage = 0x200,
     // The textures come from the VR device's surface allocation and go back to it.
-    kSurfaceCreateVRSurface = 0x400,
+    kSurfaceVRSurface = 0x400,
     // A depth surface without a depth buffer; it stays out of the dynamic-resolution registry.
-    kSurfaceCreateNoDepth = 0x1000,
+    kSurfaceNoDepth = 0x1000,
     // Asks for a surface without memory.
-    kSurfaceCreateMemoryless = 0x2000,
+    kSurfaceMemoryless = 0x2000,
     // The texture itself is multisampled (sampled per sample, never resolved).
-    kSurfaceCreateMultisampledTexture = 0x4000,
-    kSurfaceCreateNeverFlip = 0x8000,
+    kSurfaceBindMS = 0x4000,
+    kSurfaceNoFlip = 0x8000,
 };
 
 // Load and store actions a surface starts with.

@@ -663,7 +663,7 @@ int32_t GfxDeviceClient::CurrentTargetDimension(bool width) const
     int32_t value = width ? surface->width : surface->height;
     if (value == 0 && surface->realSurface != nullptr)
         value = width ? surface->realSurface->width : surface->realSurface->height;
-    if ((surface->flags & kSurfaceCreateDynamicScale) != 0)
+    if ((surface->flags & kSurfaceDynamicScale) != 0)
     {
         const DynamicResolutionRegistry& registry = GetDynamicResolutionRegistry();
         const float scale = width ? registry.WidthScale() : registry.HeightScale();

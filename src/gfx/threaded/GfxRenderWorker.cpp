@@ -743,9 +743,9 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
                                                          : real.CreateDepthSurfaceStorage(surface, format));
             if (!made)
             {
-                record->flags |= kSurfaceCreateNoStorage;
+                record->flags |= kSurfaceNoStorage;
                 if (surface != nullptr)
-                    surface->flags |= kSurfaceCreateNoStorage;
+                    surface->flags |= kSurfaceNoStorage;
             }
             break;
         }

@@ -1,7 +1,9 @@
 #pragma once
-// What a render texture is made of: size, samples, formats, dimension and creation flags,
-// and the flags each device surface is created with.
+// What a render texture is made of: size, samples, formats, dimension and creation flags.
+// The flags each device surface is created with are the device's (SurfaceCreateFlags).
 #include <cstdint>
+
+#include "gfx/device/RenderSurface.h"
 
 struct RenderTextureDesc
 {
@@ -47,23 +49,6 @@ enum RenderTextureMemoryless : uint32_t
     kRTMemorylessMSAA = 0x4,
 };
 
-// The flag word handed to the device with each surface.
-enum SurfaceCreateFlags : uint32_t
-{
-    kSurfaceMipMaps = 0x2,
-    kSurfaceSRGB = 0x4,
-    kSurfaceShadowMap = 0x8,
-    kSurfaceRandomWrite = 0x10,
-    kSurfaceDepthExtra = 0x20,
-    kSurfaceNoStorage = 0x40,
-    kSurfaceAutoGenerateMips = 0x80,
-    kSurfaceDynamicScale = 0x100,
-    kSurfaceUsage = 0x200,
-    kSurfaceNoDepth = 0x1000,
-    kSurfaceMemoryless = 0x2000,
-    kSurfaceBindMS = 0x4000,
-    kSurfaceNoFlip = 0x8000,
-};
 
 inline constexpr int32_t kRenderTextureFormatCodeCount = 28;
 inline constexpr int32_t kDepthBufferFormatCount = 3;

@@ -129,7 +129,7 @@ RenderSurfaceBase* CreateDummyEngineSurface(RenderSurfaceBase* existing, bool co
         AsSurfaceGLES(existing)->renderbuffer = 0;
         AsSurfaceGLES(existing)->stencilRenderbuffer = 0;
     }
-    return device->CreateSurfaceFromGL(existing, color, kTexDim2D, TextureID(), 0, 0, kSurfaceCreateNoStorage, ToExternalDesc(desc));
+    return device->CreateSurfaceFromGL(existing, color, kTexDim2D, TextureID(), 0, 0, kSurfaceNoStorage, ToExternalDesc(desc));
 }
 
 void DestroyEngineSurface(RenderSurfaceBase* surface)

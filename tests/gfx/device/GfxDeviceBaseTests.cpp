@@ -239,22 +239,22 @@ TEST_F(GfxDeviceBaseTest, SurfacesFollowDynamicResolutionUnlessTheirStorageFaile
     GfxDeviceRecording device;
     DynamicResolutionRegistry& registry = GetDynamicResolutionRegistry();
     RenderSurfaceBase* scaled = device.CreateRenderColorSurface(TextureID(1), 64, 32, 1, 1, kTexDim2D, 0,
-                                                                kSurfaceCreateDynamicScale);
-    EXPECT_EQ(scaled->flags & kSurfaceCreateNoStorage, 0u);
+                                                                kSurfaceDynamicScale);
+    EXPECT_EQ(scaled->flags & kSurfaceNoStorage, 0u);
     EXPECT_TRUE(registry.IsRegistered(scaled));
     EXPECT_EQ(scaled->colorSurface, 1);
     EXPECT_EQ(scaled->samples, 1);
     EXPECT_EQ(scaled->textureID, TextureID(1));
 
     RenderSurfaceBase* depthExtra = device.CreateRenderDepthSurface(TextureID(2), 64, 32, 1, 1, kTexDim2D, 0,
-                                                                    kSurfaceCreateDynamicScale | kSurfaceCreateNoDepth);
+                                                                    kSurfaceDynamicScale | kSurfaceNoDepth);
     EXPECT_FALSE(registry.IsRegistered(depthExtra));
     EXPECT_EQ(depthExtra->colorSurface, 0);
 
     device.SetFailStorage(true);
     RenderSurfaceBase* failed = device.CreateRenderColorSurface(TextureID(3), 64, 32, 1, 1, kTexDim2D, 0,
-                                                                kSurfaceCreateDynamicScale);
-    EXPECT_EQ(failed->flags & kSurfaceCreateNoStorage, kSurfaceCreateNoStorage);
+                                                                kSurfaceDynamicScale);
+    EXPECT_EQ(failed->flags & kSurfaceNoStorage, kSurfaceNoStorage);
     EXPECT_FALSE(registry.IsRegistered(failed));
     device.SetFailStorage(false);
 
@@ -277,10 +277,10 @@ TEST_F(GfxDeviceBaseTest, SurfacesFollowDynamicResolutionUnlessTheirStorageFaile
 TEST_F(GfxDeviceBaseTest, MemorylessSurfacesStartWithDontCareActionsWhereSupported)
 {
     GfxDeviceRecording device;
-    RenderSurfaceBase* plain = device.CreateRenderColorSurface(TextureID(1), 8, 8, 1, 1, kTexDim2D, 0, kSurfaceCreateMemoryless);
+    RenderSurfaceBase* plain = device.CreateRenderColorSurface(TextureID(1), 8, 8, 1, 1, kTexDim2D, 0, kSurfaceMemoryless);
     EXPECT_EQ(plain->loadAction, 0);
     GetGraphicsCaps().hasMemorylessTargets = true;
-    RenderSurfaceBase* memoryless = device.CreateRenderDepthSurface(TextureID(2), 8, 8, 1, 1, kTexDim2D, 0, kSurfaceCreateMemoryless);
+    RenderSurfaceBase* memoryless = device.CreateRenderDepthSurface(TextureID(2), 8, 8, 1, 1, kTexDim2D, 0, kSurfaceMemoryless);
     EXPECT_EQ(memoryless->loadAction, 2);
     EXPECT_EQ(memoryless->storeAction, 3);
     device.DestroyRenderSurface(plain);

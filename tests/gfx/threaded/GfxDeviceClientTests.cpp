@@ -189,7 +189,7 @@ TEST(GfxDeviceClientTest, GettersAnswerFromTheClientsMirrors)
     color->width = 30;
     color->height = 20;
     EXPECT_EQ(client.GetCurrentTargetWidth(), 30);
-    color->flags |= kSurfaceCreateDynamicScale;
+    color->flags |= kSurfaceDynamicScale;
     GetDynamicResolutionRegistry().SetScaleFactors(0.5f, 0.33f);
     EXPECT_EQ(client.GetCurrentTargetWidth(), 15);
     EXPECT_EQ(client.GetCurrentTargetHeight(), 7);
