@@ -437,7 +437,10 @@ TEST_F(Stage3Play, Level8sPullingBossFallsToShotsFromTheFloorWithTheNestsMitesOn
 // goal stands past a step) nor Level7 (its riser waits on a raised deck): the time runs out or
 // the foes knock the player out, in 0.1 s frames, and the level stays open. Level7's first
 // bomb, met without a jump, pushes the player back only until its fuse ends: the player is past
-// the chute's first post within ten seconds, not shoved back to the start and knocked out.
+// the chute's first post within ten seconds, not shoved back to the start and knocked out. A
+// bomb that hit the player is still 40 units off when the player's control comes back (half a
+// second of its roll before it can touch again), so the next hit is the player's to dodge; a
+// bomb rolling as fast as the knock-back throws was back on the player before anyone could jump.
 TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLevel)
 {
     // Each level with the progress of a player who has its stage open.
@@ -452,7 +455,10 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         // The x the player passes within the seconds; none when 0.
         double pastX;
         int pastWithin;
-    } cases[] = {{"Level5", 45, stageTwo, 0.0, 0}, {"Level7", 100, StageThreeProgress("Level7"), 900.0, 10}};
+        // The level's rolling bomb, kept at least bombGap from the player when a hit's lock ends.
+        const char* bomb;
+        double bombGap;
+    } cases[] = {{"Level5", 45, stageTwo, 0.0, 0, nullptr, 0.0}, {"Level7", 100, StageThreeProgress("Level7"), 900.0, 10, "ChuteBomb(Clone)", 40.0}};
     // The Data folder is built once, by the first run.
     ProgramRun build;
     bool built = false;
@@ -466,7 +472,8 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
                                    ", \"key\": {\"name\": \"return\", \"down\": true}}]}");
         const int frames = kRouteGo + kLevelLoadFrames + c.seconds * 10 + 30;
         const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("play.json")};
-        const TracedRun r = built ? RunAgain(build, frames, "Player", options) : BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, "Player", options);
+        const std::string traced = c.bomb == nullptr ? "Player" : std::string("Player,") + c.bomb;
+        const TracedRun r = built ? RunAgain(build, frames, traced, options) : BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced, options);
         if (!built)
             build = r.build;
         built = true;
@@ -480,6 +487,36 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
                 if (const rapidjson::Value* at = TracedMember(At(r, f), "Player", "position"); at != nullptr)
                     past = (*at)["x"].GetDouble() > c.pastX;
             EXPECT_TRUE(past) << "the player was held back";
+        }
+        if (c.bomb != nullptr)
+        {
+            // Each hit with the bomb at the player, then the frame its lock ends.
+            int bombHits = 0;
+            bool bombHit = false;
+            for (int f = level + 1; f <= frames; ++f)
+            {
+                const rapidjson::Value* was = TracedMember(At(r, f - 1), "Player", "player");
+                const rapidjson::Value* now = TracedMember(At(r, f), "Player", "player");
+                if (was == nullptr || now == nullptr)
+                    continue;
+                const bool bombNear = ActiveAt(r, f, c.bomb);
+                const double gap = bombNear ? TracedPoses(At(r, f), {c.bomb})[c.bomb].x - TracedPoses(At(r, f), {"Player"})["Player"].x : NAN;
+                if ((*now)["health"].GetInt() < (*was)["health"].GetInt() && std::abs(gap) < c.bombGap)
+                {
+                    bombHit = true;
+                    ++bombHits;
+                }
+                else if (bombHit && (*was)["inputLocked"].GetBool() && !(*now)["inputLocked"].GetBool())
+                {
+                    // A bomb that burst during the lock is no danger.
+                    if (bombNear)
+                    {
+                        EXPECT_GE(gap, c.bombGap) << "frame " << f << ": the bomb was back on the player as the lock ended";
+                    }
+                    bombHit = false;
+                }
+            }
+            EXPECT_GT(bombHits, 0) << "the bomb never hit the player";
         }
         EXPECT_EQ(SceneAt(r, frames), c.level) << "the level was left";
         EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), c.progress.progressLevel) << "held Right won the level";

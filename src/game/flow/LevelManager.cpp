@@ -299,6 +299,11 @@ void LevelManager::TogglePause()
     {
         pausePanel->GetComponent<TolvaEngine::AudioSource>()->PlayOneShot(pauseClip, kLevelVolume);
         PlayNamedState(pausePanel->GetComponent<Animator>(), Text::kPanelCloseState);
+        // The options open over the pause panel close with it: a key that resumes the level
+        // would otherwise leave them up over the running play.
+        if (optionsPanel != nullptr)
+            optionsPanel->get_gameObject()->SetActive(false);
+        GAME_RETURN_IF_GONE();
         SwitchControls(true);
         paused = false;
     }

@@ -869,6 +869,27 @@ TEST_F(LevelStartTest, AnEndedLevelDoesNotPauseOverItsResults)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// The options opened over the pause panel close when the level resumes (the pause key while
+// they are up), and a pause opens without them.
+TEST_F(LevelStartTest, ResumingClosesTheOptionsOpenOverThePause)
+{
+    Ref<LevelManager> level = NewReadyLevel();
+    level->Start();
+    TestTime::Scale() = 1.0f;
+    Ref<TolvaEngine::GameObject> options = level->optionsPanel->get_gameObject();
+    level->TogglePause();
+    ASSERT_TRUE(level->paused);
+    options->SetActive(true);
+    level->TogglePause();
+    EXPECT_FALSE(level->paused);
+    EXPECT_EQ(TestTime::Scale(), 1.0f);
+    EXPECT_FALSE(options->get_activeSelf()) << "the options stayed up over the running level";
+    level->TogglePause();
+    EXPECT_TRUE(level->paused);
+    EXPECT_FALSE(options->get_activeSelf());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(LevelStartTest, WeaponSlotsRefuseWhatIsNotThereAndAPickResumesWithTheNewShotsTable)
 {
     Ref<LevelManager> level = NewReadyLevel();
