@@ -87,6 +87,29 @@ TEST_F(EngineTest, AScriptSpriteFromATextureRectangle)
     EXPECT_EQ(nativeQuad->GetRenderData().GetSharedMeshData()->GetVertexData().GetVertexCount(), 4u);
     EXPECT_FLOAT_EQ(quad->get_textureRect().get_width(), 31.0f);
     EXPECT_FLOAT_EQ(quad->get_rect().get_height(), 64.0f);
+
+    // The texture rectangle is only meaningful while the sprite is unpacked or packed as a
+    // rectangle: a tightly packed one (packed, without the rectangle mode) refuses it.
+    struct Packing
+    {
+        uint32_t settings;
+        const char* refusal;
+    };
+    const Packing packings[] = {
+        {0, nullptr},
+        {kSpritePacked | kSpritePackingModeRectangle, nullptr},
+        {kSpritePacked, "Sprite is not rectangle-packed. TextureRect is invalid."},
+    };
+    const uint32_t unpacked = nativeQuad->GetRenderData().settingsRaw;
+    ASSERT_EQ(unpacked & (kSpritePacked | kSpritePackingModeRectangle), 0u);
+    for (const Packing& p : packings)
+    {
+        nativeQuad->GetRenderData().settingsRaw = unpacked | p.settings;
+        const Raised raised = Catch([&] { EXPECT_FLOAT_EQ(quad->get_textureRect().get_width(), 31.0f); });
+        EXPECT_EQ(raised.className, p.refusal != nullptr ? "TolvaEngine.TolvaException" : "") << p.settings;
+        EXPECT_EQ(raised.message, p.refusal != nullptr ? p.refusal : "") << p.settings;
+    }
+    nativeQuad->GetRenderData().settingsRaw = unpacked;
 }
 TEST_F(EngineTest, CollidersReadTheSpriteRenderersShapeAndTiling)
 {

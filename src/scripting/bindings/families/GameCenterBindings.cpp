@@ -60,22 +60,27 @@ void ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope) { Bridg
 void ResetAllAchievements() { Bridge().ResetAllAchievements(); }
 void ShowDefaultAchievementBanner(bool show) { Bridge().SetShowDefaultAchievementBanner(show); }
 
-// GcLeaderboard: instance bindings without a self-check beyond null.
+// GcLeaderboard is no engine object: its first field holds the native record of its load,
+// which may be null. A null `this` raises the empty NullReferenceException, as for every
+// instance binding.
+void*& LeaderboardRecordField(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceExceptionForSelf(self);
+    return NativeRecordField(self);
+}
+
 void LeaderboardLoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int32_t from, int32_t count,
                            ScriptingArrayPtr userIDs, int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback)
 {
-    void*& record = NativeRecordField(CheckArgumentNotNull(self));
+    void*& record = LeaderboardRecordField(self);
     std::optional<std::vector<std::string>> filter;
     if (userIDs != nullptr)
         filter = Texts(userIDs);
     Bridge().LoadLeaderboardScores(record, self, Text(category), from, count, filter, playerScope, timeScope, callback);
 }
-bool LeaderboardLoading(ScriptingObjectPtr self) { return Bridge().IsLeaderboardLoading(NativeRecordField(CheckArgumentNotNull(self))); }
-void LeaderboardDispose(ScriptingObjectPtr self)
-{
-    if (self != nullptr)
-        Bridge().DisposeLeaderboard(NativeRecordField(self));
-}
+bool LeaderboardLoading(ScriptingObjectPtr self) { return Bridge().IsLeaderboardLoading(LeaderboardRecordField(self)); }
+void LeaderboardDispose(ScriptingObjectPtr self) { Bridge().DisposeLeaderboard(LeaderboardRecordField(self)); }
 } // namespace
 
 void RegisterGameCenterBindings(BindingRegistrar& registrar)
