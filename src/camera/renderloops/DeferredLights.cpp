@@ -35,6 +35,8 @@ constexpr int32_t kLightDirectionalType = 1;
 constexpr int32_t kLightPointType = 2;
 
 int32_t gLightVolumeMeshIDs[kLightVolumeMeshCount] = {};
+// The default spot cookie, kept by ID: the settings that own it go with their scene.
+int32_t gDefaultSpotCookieID = 0;
 
 const char* const kLightTypeKeywordNames[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"};
 
@@ -165,8 +167,10 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
     if (volumeMesh >= 0 && GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(volumeMesh)) == nullptr)
         return;
 
-    SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, false));
+    const bool cookie = GetLightCookie(light) != nullptr;
+    SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, cookie));
     SetDeferredLightMatrix(light);
+    SetLightCookieTexture(light, material);
     sheet.SetFloat(GetPropertyID("_LightAsQuad"), quad ? 1.0f : 0.0f);
     const float range = LightRange(light);
     sheet.SetVector(GetPropertyID("_LightPos"),
@@ -261,6 +265,27 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetForceCullMode(-1);
 }
 } // namespace
+
+Texture* GetLightCookie(const ActiveLightRecord& light)
+{
+    return light.cookieID != 0 ? dynamic_instanceID_cast<Texture>(light.cookieID) : nullptr;
+}
+
+Texture* SetLightCookieTexture(const ActiveLightRecord& light, Material& material)
+{
+    Texture* texture = GetLightCookie(light);
+    if (texture == nullptr)
+    {
+        texture = gDefaultSpotCookieID != 0 ? dynamic_instanceID_cast<Texture>(gDefaultSpotCookieID) : nullptr;
+        if (texture == nullptr)
+        {
+            texture = GetLightingServices().GetDefaultSpotCookie();
+            gDefaultSpotCookieID = texture != nullptr ? texture->GetInstanceID() : 0;
+        }
+    }
+    material.SetTexture(GetPropertyID("_LightTexture0"), texture);
+    return texture;
+}
 
 const char* GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh mesh)
 {

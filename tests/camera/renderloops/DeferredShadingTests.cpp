@@ -10,6 +10,7 @@
 #include "../imagefilters/ImageFilterTestSupport.h"
 #include "support/LogCapture.h"
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraRenderTextures.h"
 #include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -156,6 +157,18 @@ public:
     std::vector<bool> fogRequests;
     ColorRGBAf GetAmbientSkyColor() override { return ambientSky; }
     ColorRGBAf ambientSky{0.0f, 0.0f, 0.0f, 0.0f};
+    Texture* GetDefaultSpotCookie() override
+    {
+        ++spotCookieRequests;
+        return spotCookie;
+    }
+    Texture* spotCookie = nullptr;
+    int32_t spotCookieRequests = 0;
+    void SetupDeferredObjectLightmaps(const LightmapSetupContext&, const RenderNode&, bool maskTarget, ShaderPassContext&) override
+    {
+        maskTargets.push_back(maskTarget);
+    }
+    std::vector<bool> maskTargets;
 };
 
 class DeferredShadingTest;
@@ -443,16 +456,57 @@ TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheD
     SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
 }
 
+TEST_F(DeferredShadingTest, TheTargetsScaleDynamicallyOnlyWithAScaledCameraTargetOnADeviceThatCan)
+{
+    struct Case
+    {
+        bool scaledTarget;
+        bool deviceCan;
+        bool expected;
+    };
+    const bool deviceBefore = GetGraphicsCaps().hasDynamicResolution;
+    // The camera finds its target through the render-texture library.
+    RenderTextureCameraTextures cameraTextures;
+    SetCameraRenderTextures(&cameraTextures);
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}})
+    {
+        stackState.reset();
+        RenderTexture* target = MakeRenderTexture(256, 128);
+        target->SetUseDynamicScale(c.scaledTarget);
+        camera->SetTargetTexture(target);
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().hasDynamicResolution = c.deviceCan;
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        for (int32_t type : {kBuiltinRTGBuffer0, kBuiltinRTGBuffer1, kBuiltinRTGBuffer2, kBuiltinRTGBuffer3})
+        {
+            RenderTexture* made = BuiltinTexture(type);
+            ASSERT_NE(made, nullptr) << type;
+            EXPECT_EQ(made->GetWidth(), 256) << type;
+            EXPECT_EQ((made->GetDesc().flags & kRTCreateDynamicallyScalable) != 0, c.expected)
+                << type << " scaled " << c.scaledTarget << " device " << c.deviceCan;
+        }
+    }
+    stackState.reset();
+    camera->SetTargetTexture(nullptr);
+    SetCameraRenderTextures(nullptr);
+    GetGraphicsCaps().hasDynamicResolution = deviceBefore;
+}
+
 TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
 {
     struct Case
     {
         uint32_t clearFlags;
+        bool hdr;
         uint32_t expectedKind;
     };
-    for (const Case& c : {Case{4, kGfxClearColor}, Case{2, kGfxClearAll}})
+    // An HDR camera first clears its own target to the background, in colour only.
+    for (const Case& c : {Case{4, false, kGfxClearColor}, Case{2, false, kGfxClearAll}, Case{2, true, kGfxClearColor},
+                          Case{4, true, kGfxClearColor}})
     {
         camera->SetClearFlags(c.clearFlags);
+        camera->SetHDR(c.hdr);
         RenderLoopContext& context = MakeContext();
         Device().ClearCalls();
         Run(context);
@@ -465,7 +519,30 @@ TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
                 break;
             }
         ASSERT_FALSE(first.empty());
-        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags;
+        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags << " hdr " << c.hdr;
+    }
+}
+
+TEST_F(DeferredShadingTest, SideBySideStereoClearsEachGBufferTargetAlone)
+{
+    struct Case
+    {
+        int32_t stereoMode;
+        size_t clears;
+    };
+    for (const Case& c : {Case{0, 1u}, Case{1, 4u}})
+    {
+        GetGfxDevice().SetSinglePassStereo(c.stereoMode);
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        callsAtEvent.clear();
+        Run(context);
+        GetGfxDevice().SetSinglePassStereo(0);
+        ASSERT_FALSE(callsAtEvent.empty());
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        const size_t clears = size_t(std::count_if(calls.begin(), calls.begin() + long(callsAtEvent[0]),
+                                                   [](const GfxRecordedCall& call) { return call.name == "Clear"; }));
+        EXPECT_EQ(clears, c.clears) << "stereo mode " << c.stereoMode;
     }
 }
 
@@ -657,11 +734,16 @@ TEST_F(DeferredShadingTest, ShadowMaskModeTwoDrawsLightmappedObjectsForwardAndMa
         AddNode(0, 2);
         AddNode(0, 0xFFFF);
         leftovers.clear();
+        lighting.maskTargets.clear();
         RenderLoopContext& context = MakeContext();
         Run(context);
         EXPECT_EQ(leftovers.size(), targets == 4 ? 1u : 0u) << targets;
         RenderTexture* mask = BuiltinTexture(kBuiltinRTGBuffer4);
         EXPECT_EQ(mask != nullptr, targets == 8) << targets;
+        // With the mask target the objects' shadow masks are bound for writing into it.
+        ASSERT_FALSE(lighting.maskTargets.empty()) << targets;
+        for (bool maskTarget : lighting.maskTargets)
+            EXPECT_EQ(maskTarget, targets == 8) << targets;
         if (mask != nullptr)
         {
             EXPECT_EQ((mask->GetDesc().flags & kRTCreateSRGB) != 0, false);
@@ -867,6 +949,47 @@ TEST_F(DeferredLightTest, LDRMultipliesWithTheDestinationAndHDRAdds)
         EXPECT_EQ(material->GetFloat(GetPropertyID("_SrcBlend")), hdr ? 1.0f : 2.0f);
         EXPECT_EQ(material->GetFloat(GetPropertyID("_DstBlend")), hdr ? 1.0f : 0.0f);
     }
+}
+
+TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywordFollows)
+{
+    lighting.spotCookie = MakeRenderTexture(16, 16);
+    RenderTexture* own = MakeRenderTexture(32, 32);
+    struct Case
+    {
+        int32_t type;
+        int32_t cookieID;
+        Texture* expected;
+        const char* keyword;
+    };
+    // A cookie ID that no longer resolves counts as no cookie.
+    const Case cases[] = {{1, 0, lighting.spotCookie, "DIRECTIONAL"},
+                          {1, own->GetInstanceID(), own, "DIRECTIONAL_COOKIE"},
+                          {1, 987654, lighting.spotCookie, "DIRECTIONAL"},
+                          {2, own->GetInstanceID(), own, "POINT_COOKIE"},
+                          {2, 0, lighting.spotCookie, "POINT"}};
+    // The keywords the last light was drawn with.
+    ShaderKeywordSet atAfterLighting;
+    AttachCameraEventProbe(
+        *camera, kCameraEventAfterLighting,
+        [](int32_t, void* data) { *static_cast<ShaderKeywordSet*>(data) = GetDefaultPassContext().keywords; }, &atAfterLighting);
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 1);
+        light.cookieID = c.cookieID;
+        light.cameraInside = true;
+        light.farClipped = true;
+        RunAndRecord();
+        const Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        ASSERT_NE(material->GetSharedMaterialData(), nullptr);
+        const ShaderTextureSlot* slot = material->GetSharedMaterialData()->properties.FindTextureSlot(GetPropertyID("_LightTexture0"));
+        ASSERT_NE(slot, nullptr) << c.type << " " << c.cookieID;
+        EXPECT_EQ(slot->textureID, c.expected->GetTextureID().m_ID) << c.type << " " << c.cookieID;
+        EXPECT_TRUE(atAfterLighting.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(c.keyword))) << c.keyword;
+    }
+    EXPECT_EQ(lighting.spotCookieRequests, 1) << "the default cookie is fetched once while it lives";
 }
 
 TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
