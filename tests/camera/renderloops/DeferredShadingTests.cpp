@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraRenderTextures.h"
+#include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -99,6 +100,10 @@ public:
     Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
+        // Drawing a shadow map leaves the light's clip planes behind.
+        int32_t plane = -1;
+        if (FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &plane))
+            GetGfxDevice().GetBuiltinParamValues().vectors[plane] = Vector4f(9.0f, 9.0f, 9.0f, 9.0f);
         shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         softKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
         return shadowMap;
@@ -1015,7 +1020,27 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
             *static_cast<bool*>(data) = GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         },
         &shadowKeywordAtAfterLighting);
+    // The camera's clip planes are back once the lights are drawn.
+    struct Planes
+    {
+        Vector4f found;
+        Vector4f expected;
+    } planes;
+    AttachCameraEventProbe(
+        *camera, kCameraEventAfterLighting,
+        [](int32_t, void* data) {
+            Planes& out = *static_cast<Planes*>(data);
+            int32_t first = -1;
+            ASSERT_TRUE(FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &first));
+            BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+            out.found = values.vectors[first];
+            SetCameraWorldClipPlanes(GetGfxDevice());
+            out.expected = values.vectors[first];
+        },
+        &planes);
     RunAndRecord();
+    EXPECT_EQ(planes.found, planes.expected) << "clip planes recomputed after the shadow maps";
+    EXPECT_NE(planes.found, Vector4f(9.0f, 9.0f, 9.0f, 9.0f));
     EXPECT_EQ(lighting.prepared, std::vector<int32_t>({2, 3, 1})) << "the main light is drawn after the others";
     EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare);
     EXPECT_FALSE(shadowKeywordAtAfterLighting) << "shadow keywords are cleared after the last light";
