@@ -355,7 +355,9 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
 {
     Vector3f rays[4];
     const float x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    if (eye == 2)
+    const bool mono = eye == kCameraEyeMono;
+    const int32_t activeEyes = device.GetStereoActiveEye();
+    if (mono)
     {
         rays[0] = camera.ViewportToCameraPoint(Vector3f(x, y, depth));
         rays[1] = camera.ViewportToCameraPoint(Vector3f(x, y + h, depth));
@@ -364,6 +366,13 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
     }
     else
     {
+        // One eye alone, drawn in that eye's unit square.
+        device.SetStereoActiveEye(eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+        device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f());
+        device.SetWorldMatrix(Matrix4x4f());
         camera.CalculateFrustumCornersViewport(rect, eye, depth, rays);
     }
     const float corners[4][2] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
@@ -374,6 +383,8 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
         device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
     }
     device.ImmediateEnd();
+    if (!mono)
+        device.SetStereoActiveEye(activeEyes);
 }
 
 int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool forceQuad)

@@ -881,6 +881,35 @@ TEST_F(DeferredLightTest, VolumeMeshesFollowTheLightTypeAndItsScreenHeight)
     EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumePyramid), "pyramid.fbx");
 }
 
+TEST_F(DeferredLightTest, AnEyeQuadDrawsInThatEyeAloneWithItsUnitSquareMatrices)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    Matrix4x4f sentinel;
+    sentinel.SetTranslate(Vector3f(7.0f, 0.0f, 0.0f));
+    for (int32_t eye : {int32_t(kCameraEyeLeft), int32_t(kCameraEyeRight), int32_t(kCameraEyeMono)})
+    {
+        for (int32_t e : {0, 1})
+            device.SetStereoMatrix(e, kStereoMatrixProjection, sentinel);
+        device.SetStereoActiveEye(kStereoActiveEyeBoth);
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        material->SetPass(0, GetDefaultPassContext(), -1);
+        Device().ClearCalls();
+        DrawScreenQuadWithFrustumRays(device, *camera, Rectf(0.0f, 0.0f, 1.0f, 1.0f), eye, 0.5f);
+        EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u) << eye;
+        EXPECT_EQ(device.GetStereoActiveEye(), int32_t(kStereoActiveEyeBoth)) << "the eye mask is put back, eye " << eye;
+        for (int32_t e : {0, 1})
+        {
+            const Matrix4x4f found = device.GetStereoMatrix(e, kStereoMatrixProjection);
+            const Matrix4x4f& expected = e == eye ? ortho : sentinel;
+            for (int32_t i = 0; i < 16; ++i)
+                EXPECT_FLOAT_EQ(found.m_Data[i], expected.m_Data[i]) << eye << " " << e << " " << i;
+        }
+    }
+}
+
 TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshIsSkipped)
 {
     AddLight(1, 1);
