@@ -287,9 +287,13 @@ public:
     }
     virtual void ReleaseLightShadows(void*) {}
     // Before a light is drawn: the shadow map of its shadows handle (the cached one, or rendered
-    // now and stored in the camera's cache) with the light's shadow matrices and cascade values
-    // set on the device; null when the map failed.
-    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
+    // now) with the light's shadow matrices and cascade values set on the device; null when the
+    // map failed. A map rendered now goes into the camera's cache for its later loops when keep
+    // is set; otherwise the handle holds it until ReleaseLightShadows.
+    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&, bool /*keep*/)
+    {
+        return nullptr;
+    }
     // Whether the handle's shadow data came from the camera's shadow map cache.
     virtual bool IsCachedLightShadows(void*) { return false; }
     // The first world-to-shadow matrix of the handle's shadow data.

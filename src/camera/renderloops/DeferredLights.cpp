@@ -10,6 +10,8 @@
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -131,6 +133,16 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
     SetLightShadowKeywords(keywords, light.type, light.shadowType, shadowProjection, false, qualityShadows != 1);
 }
 
+// A map drawn now outlives its light only when a left-over object receives it, and not for a
+// directional light whose receivers cannot collect cascades.
+bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const bool cascades =
+        settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps;
+    return loop.forwardReceivers && !(light.type == kLightDirectionalType && !cascades);
+}
+
 const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base, uint32_t exclusion, bool volumePass,
                                                 int32_t& outReference)
 {
@@ -188,7 +200,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext);
+        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light));
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());
@@ -462,7 +474,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
         if (cameraAlive)
         {
             const bool hdr = camera->GetHDR();
-            auto draw = [&](const DeferredLightEntry& entry) {
+            auto draw = [&](DeferredLightEntry& entry) {
                 // The light pre-pass makes its light buffer for the first light drawn.
                 if (gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
                 {
@@ -473,8 +485,12 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
                 }
                 DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
                                   qualityShadows, shadowProjection, hdr, settings.legacy);
+                // The light's shadows go back once it is drawn (a kept map stays in the cache).
+                if (entry.shadows != nullptr)
+                    GetLightingServices().ReleaseLightShadows(entry.shadows);
+                entry.shadows = nullptr;
             };
-            for (const DeferredLightEntry& entry : list.entries)
+            for (DeferredLightEntry& entry : list.entries)
                 draw(entry);
             if (list.mainLight.light != nullptr)
                 draw(list.mainLight);

@@ -657,7 +657,7 @@ public:
 
     // The cached map, or the map drawn now (and kept in the camera's cache), with its
     // world-to-shadow matrices, cascade values and light shadow data set.
-    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
     {
         LightShadows* shadows = static_cast<LightShadows*>(handle);
         if (shadows == nullptr)
@@ -668,7 +668,7 @@ public:
             if (map == nullptr)
                 return nullptr;
             shadows->data = MakeCachedShadowData(*shadows->header, map, shadows->data.lightShadowData);
-            if (shadows->cache == nullptr || !shadows->cache->Insert(shadows->key, shadows->data))
+            if (!keep || shadows->cache == nullptr || !shadows->cache->Insert(shadows->key, shadows->data))
                 shadows->ownedMap = map;
         }
         const CachedShadowData& data = shadows->data;

@@ -97,9 +97,10 @@ public:
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
-    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
+        kept.push_back(keep);
         // Drawing a shadow map leaves the light's clip planes behind.
         int32_t plane = -1;
         if (FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &plane))
@@ -122,6 +123,7 @@ public:
     std::vector<MinMaxAABB> receiverBounds;
     std::vector<int32_t> released;
     std::vector<int32_t> prepared;
+    std::vector<bool> kept;
     bool shadowKeywordOnAtPrepare = false;
     bool softKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
@@ -1328,6 +1330,57 @@ TEST_F(DeferredShadingTest, TheDepthNormalsTextureStartsNeutralAndAMissingShader
     EXPECT_TRUE(neutralClear) << "cleared to (0.5, 0.5, 1, 1) before the combine";
     const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
     EXPECT_GE(sheet.FindProperty(GetPropertyID("_CameraDepthNormalsTexture"), kShaderPropTexture), 0);
+}
+
+TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversThatCanReadIt)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+    results.shadowCullData->shadowDistance = 50.0f;
+    struct Case
+    {
+        bool leftoverReceiver;
+        int32_t type;
+        bool cascades;
+        bool kept;
+    };
+    const Case cases[] = {{false, 2, true, false}, {true, 2, true, true}, {true, 1, false, false}, {true, 1, true, true}};
+    for (const Case& c : cases)
+    {
+        TierGraphicsSettings tier = settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier);
+        tier.useCascadedShadowMaps = c.cascades;
+        settings->SetTierSettings(GetGraphicsCaps().shaderHardwareTier, tier);
+        nodes.clear();
+        slots.clear();
+        AddNode();
+        RenderNode& leftover = AddNode();
+        if (c.leftoverReceiver)
+            leftover.packedSettings |= kRendererReceiveShadows;
+        lighting.lights.clear();
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = c.type;
+        light.instanceID = 4;
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+        light.cameraInside = true;
+        light.farClipped = true;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        lighting.kept.clear();
+        lighting.released.clear();
+        leftovers.clear();
+        RenderLoopContext& context = MakeContext();
+        context.opaque[1].shader = forwardShader;
+        Run(context);
+        EXPECT_EQ(leftovers.size(), 1u);
+        ASSERT_EQ(lighting.kept.size(), 1u) << c.type;
+        EXPECT_EQ(lighting.kept[0], c.kept) << "receiver " << c.leftoverReceiver << " type " << c.type << " cascades " << c.cascades;
+        EXPECT_EQ(lighting.released, std::vector<int32_t>({4})) << "the handle goes back once";
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
 TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiversDepth)
