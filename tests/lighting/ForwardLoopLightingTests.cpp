@@ -428,6 +428,10 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 5.0f);
     lamp.ownerInstanceID = 72;
     lamp.cullingMask = 0x5;
+    Texture2D* cookie = GetWhiteTexture();
+    ASSERT_NE(cookie, nullptr);
+    lamp.hasCookie = true;
+    lamp.cookie = cookie;
     lights.Register(lamp);
     LightingServices& library = GetLightingLibraryServices();
     EXPECT_EQ(library.GetActiveLights(results).count, 0) << "nothing culled yet";
@@ -448,6 +452,8 @@ TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
     EXPECT_EQ(point.position, Vector3f(0, 0, 10));
     EXPECT_FLOAT_EQ(point.range, 5.0f);
     EXPECT_EQ(point.cullingMask, 0x5u);
+    EXPECT_EQ(point.cookieID, cookie->GetInstanceID()) << "the deferred lights find the cookie by ID";
+    EXPECT_EQ(main.cookieID, 0);
     EXPECT_TRUE(point.onScreen);
     EXPECT_FALSE(point.cameraInside);
     EXPECT_GT(point.screenRects[0].width, 0.0f);

@@ -896,7 +896,7 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     EXPECT_EQ(gHeardWithNodes, 0) << "the listeners are told before the caster nodes are made";
     ASSERT_NE(shadows, nullptr);
     EXPECT_FALSE(services.IsCachedLightShadows(shadows));
-    Texture* map = services.PrepareLightShadows(shadows, light, context);
+    Texture* map = services.PrepareLightShadows(shadows, light, context, true);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(std::string(map->GetName()), "Shadowmap");
     EXPECT_EQ(gCasterDraws, 1);
@@ -921,9 +921,21 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     void* again = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(services.IsCachedLightShadows(again));
-    EXPECT_EQ(services.PrepareLightShadows(again, light, context), map);
+    EXPECT_EQ(services.PrepareLightShadows(again, light, context, false), map) << "a cached map is the cache's whatever keep says";
     EXPECT_TRUE(services.GetLightShadowMatrix(again).CompareApproximately(matrix, 0.0f));
     EXPECT_EQ(gCasterDraws, 1);
     services.ReleaseLightShadows(again);
+
+    // A map drawn for one light only stays out of the cache and goes back with its handle.
+    cache.Clear();
+    void* once = services.AcquireLightShadows(results, light, &cache, MinMaxAABB(Vector3f(-5, -1, -5), Vector3f(5, 1, 5)));
+    ASSERT_NE(once, nullptr);
+    const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
+    ASSERT_NE(services.PrepareLightShadows(once, light, context, false), nullptr);
+    EXPECT_EQ(gCasterDraws, 2);
+    EXPECT_EQ(cache.GetCount(), 0);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore + 1);
+    services.ReleaseLightShadows(once);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore);
     RenderTexture::SetActive(nullptr);
 }

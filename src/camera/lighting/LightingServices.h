@@ -68,6 +68,8 @@ struct ActiveLightRecord
     float range = 10.0f;
     float spotAngle = 30.0f;
     float cookieSize = 10.0f;
+    // The instance ID of the light's cookie texture; 0 without a cookie.
+    int32_t cookieID = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
     Vector4f finalColor{1, 1, 1, 1};
@@ -207,6 +209,9 @@ public:
     // (keywords of the pass context, built-in values of the device). The node's baked and
     // real-time lightmaps and the shadow mask of the block's main light.
     virtual void SetupObjectLightmaps(const LightmapSetupContext&, const RenderNode&, const ForwardLightsBlock&, ShaderPassContext&) {}
+    // The per-object set-up of a G-buffer pass: the node's lightmaps, and its shadow mask bound
+    // for writing into the G-buffer's shadow mask target when maskTarget is set.
+    virtual void SetupDeferredObjectLightmaps(const LightmapSetupContext&, const RenderNode&, bool /*maskTarget*/, ShaderPassContext&) {}
     // The base pass's main light and vertex lights of the node (flags and limit as for
     // ComputeForwardObjectLights).
     virtual void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
@@ -245,6 +250,8 @@ public:
     virtual float GetFlareFogDensity() { return 0.0f; }
     // The render settings' ambient sky colour (black without render settings).
     virtual ColorRGBAf GetAmbientSkyColor() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f); }
+    // The scene's default spot cookie (lights without a cookie of their own use it), or null.
+    virtual Texture* GetDefaultSpotCookie() { return nullptr; }
     // Switches the render settings' fog on or off and answers whether it was on (false
     // without render settings).
     virtual bool SetFogEnabled(bool) { return false; }
@@ -280,9 +287,13 @@ public:
     }
     virtual void ReleaseLightShadows(void*) {}
     // Before a light is drawn: the shadow map of its shadows handle (the cached one, or rendered
-    // now and stored in the camera's cache) with the light's shadow matrices and cascade values
-    // set on the device; null when the map failed.
-    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
+    // now) with the light's shadow matrices and cascade values set on the device; null when the
+    // map failed. A map rendered now goes into the camera's cache for its later loops when keep
+    // is set; otherwise the handle holds it until ReleaseLightShadows.
+    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&, bool /*keep*/)
+    {
+        return nullptr;
+    }
     // Whether the handle's shadow data came from the camera's shadow map cache.
     virtual bool IsCachedLightShadows(void*) { return false; }
     // The first world-to-shadow matrix of the handle's shadow data.

@@ -107,6 +107,7 @@ GBufferSize GetCameraTargetSize(GfxDevice& device, RenderTexture* cameraTarget)
 RenderTexture* MakeGBufferTarget(CameraStackRenderingState& state, const GBufferSize& size, int32_t type, int32_t colorFormat,
                                  int32_t readWrite)
 {
+    // The stack adds the dynamic-scaling flag itself when its target scales.
     RenderTexture* texture = state.GetOrCreateBuiltinTexture(type, size.width, size.height, 0, colorFormat, 0, readWrite, 1, 0);
     if (texture == nullptr)
         return nullptr;
@@ -234,7 +235,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
                 hasLastKey = true;
                 SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
                 RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
-                lighting.SetupObjectLightmaps(lightmaps, node, ForwardLightsBlock(), passContext);
+                lighting.SetupDeferredObjectLightmaps(lightmaps, node, loop.shadowMaskMode == 1, passContext);
                 passContext.passStencilReference = 0;
                 batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
                 if (stencil != nullptr)
@@ -291,8 +292,9 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
                                                 : (cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface());
     if (hdr)
     {
+        // Only the background: depth and stencil are cleared with the G-buffer below.
         RenderTexture::SetActiveSurfaces(1, &colors[kGBufferLightBuffer], out.depthSurface, &textures[kGBufferLightBuffer], 0, -1, 0, 0);
-        camera->Clear(passContext, false);
+        camera->Clear(passContext, true);
     }
     const bool keepDepth = camera->GetClearFlags() == kClearFlagsNothing;
     const uint32_t clearKind = keepDepth ? kGfxClearColor : kGfxClearAll;
@@ -303,8 +305,22 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
                                          activation & ~0x8u);
         GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, passContext);
     }
-    RenderTexture::SetActiveSurfaces(clearCount, colors, out.depthSurface, textures, 0, -1, 0, activation);
-    GraphicsHelper::Clear(clearKind, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, passContext);
+    const ColorRGBAf clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (device.GetStereoImpl().GetSinglePassStereo() == 1)
+    {
+        // Side-by-side stereo clears each target bound alone, then binds the list.
+        for (int32_t i = 0; i < clearCount; ++i)
+        {
+            RenderTexture::SetActiveSurfaces(1, &colors[i], out.depthSurface, &textures[i], 0, -1, 0, activation);
+            GraphicsHelper::Clear(clearKind, clearColor, 1.0f, 0, passContext);
+        }
+        RenderTexture::SetActiveSurfaces(clearCount, colors, out.depthSurface, textures, 0, -1, 0, 0x1u);
+    }
+    else
+    {
+        RenderTexture::SetActiveSurfaces(clearCount, colors, out.depthSurface, textures, 0, -1, 0, activation);
+        GraphicsHelper::Clear(clearKind, clearColor, 1.0f, 0, passContext);
+    }
     if (clearCount < out.count)
         RenderTexture::SetActiveSurfaces(out.count, colors, out.depthSurface, textures, 0, -1, 0, 0x1u);
 

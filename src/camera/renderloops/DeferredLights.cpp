@@ -10,6 +10,8 @@
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -35,6 +37,8 @@ constexpr int32_t kLightDirectionalType = 1;
 constexpr int32_t kLightPointType = 2;
 
 int32_t gLightVolumeMeshIDs[kLightVolumeMeshCount] = {};
+// The default spot cookie, kept by ID: the settings that own it go with their scene.
+int32_t gDefaultSpotCookieID = 0;
 
 const char* const kLightTypeKeywordNames[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"};
 
@@ -129,6 +133,16 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
     SetLightShadowKeywords(keywords, light.type, light.shadowType, shadowProjection, false, qualityShadows != 1);
 }
 
+// A map drawn now outlives its light only when a left-over object receives it, and not for a
+// directional light whose receivers cannot collect cascades.
+bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const bool cascades =
+        settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps;
+    return loop.forwardReceivers && !(light.type == kLightDirectionalType && !cascades);
+}
+
 const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base, uint32_t exclusion, bool volumePass,
                                                 int32_t& outReference)
 {
@@ -165,8 +179,10 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
     if (volumeMesh >= 0 && GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(volumeMesh)) == nullptr)
         return;
 
-    SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, false));
+    const bool cookie = GetLightCookie(light) != nullptr;
+    SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, cookie));
     SetDeferredLightMatrix(light);
+    SetLightCookieTexture(light, material);
     sheet.SetFloat(GetPropertyID("_LightAsQuad"), quad ? 1.0f : 0.0f);
     const float range = LightRange(light);
     sheet.SetVector(GetPropertyID("_LightPos"),
@@ -184,7 +200,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext);
+        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light));
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());
@@ -262,6 +278,27 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
 }
 } // namespace
 
+Texture* GetLightCookie(const ActiveLightRecord& light)
+{
+    return light.cookieID != 0 ? dynamic_instanceID_cast<Texture>(light.cookieID) : nullptr;
+}
+
+Texture* SetLightCookieTexture(const ActiveLightRecord& light, Material& material)
+{
+    Texture* texture = GetLightCookie(light);
+    if (texture == nullptr)
+    {
+        texture = gDefaultSpotCookieID != 0 ? dynamic_instanceID_cast<Texture>(gDefaultSpotCookieID) : nullptr;
+        if (texture == nullptr)
+        {
+            texture = GetLightingServices().GetDefaultSpotCookie();
+            gDefaultSpotCookieID = texture != nullptr ? texture->GetInstanceID() : 0;
+        }
+    }
+    material.SetTexture(GetPropertyID("_LightTexture0"), texture);
+    return texture;
+}
+
 const char* GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh mesh)
 {
     static const char* const kNames[kLightVolumeMeshCount] = {"icosphere.fbx", "icosahedron.fbx", "pyramid.fbx"};
@@ -330,7 +367,9 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
 {
     Vector3f rays[4];
     const float x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    if (eye == 2)
+    const bool mono = eye == kCameraEyeMono;
+    const int32_t activeEyes = device.GetStereoActiveEye();
+    if (mono)
     {
         rays[0] = camera.ViewportToCameraPoint(Vector3f(x, y, depth));
         rays[1] = camera.ViewportToCameraPoint(Vector3f(x, y + h, depth));
@@ -339,6 +378,13 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
     }
     else
     {
+        // One eye alone, drawn in that eye's unit square.
+        device.SetStereoActiveEye(eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+        device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f());
+        device.SetWorldMatrix(Matrix4x4f());
         camera.CalculateFrustumCornersViewport(rect, eye, depth, rays);
     }
     const float corners[4][2] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
@@ -349,6 +395,8 @@ void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rect
         device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
     }
     device.ImmediateEnd();
+    if (!mono)
+        device.SetStereoActiveEye(activeEyes);
 }
 
 int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool forceQuad)
@@ -426,7 +474,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
         if (cameraAlive)
         {
             const bool hdr = camera->GetHDR();
-            auto draw = [&](const DeferredLightEntry& entry) {
+            auto draw = [&](DeferredLightEntry& entry) {
                 // The light pre-pass makes its light buffer for the first light drawn.
                 if (gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
                 {
@@ -437,8 +485,12 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
                 }
                 DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
                                   qualityShadows, shadowProjection, hdr, settings.legacy);
+                // The light's shadows go back once it is drawn (a kept map stays in the cache).
+                if (entry.shadows != nullptr)
+                    GetLightingServices().ReleaseLightShadows(entry.shadows);
+                entry.shadows = nullptr;
             };
-            for (const DeferredLightEntry& entry : list.entries)
+            for (DeferredLightEntry& entry : list.entries)
                 draw(entry);
             if (list.mainLight.light != nullptr)
                 draw(list.mainLight);

@@ -15,6 +15,7 @@ class Material;
 class Mesh;
 class RenderSurfaceBase;
 class RenderTexture;
+class Texture;
 struct ActiveLightRecord;
 struct BitChannelMap;
 struct DeferredGBuffer;
@@ -39,6 +40,12 @@ const char* GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh mesh);
 void LoadDeferredLightVolumeMeshes();
 // The loaded mesh; null when it is not in the built-in resources.
 Mesh* GetDeferredLightVolumeMesh(DeferredLightVolumeMesh mesh);
+
+// The light's own cookie; null without one or when its texture is gone.
+Texture* GetLightCookie(const ActiveLightRecord& light);
+// Sets "_LightTexture0" on the material: the light's cookie, else the scene's default spot
+// cookie. Returns the texture set.
+Texture* SetLightCookieTexture(const ActiveLightRecord& light, Material& material);
 
 // The stencil bits of the light layers the light's culling mask leaves out; 0 for a light
 // that lights every layer.

@@ -194,7 +194,7 @@ void ForwardShaderRenderLoop::RenderShadowMaps(uint32_t renderFlags)
         const ActiveLightRecord& light = *entry.light;
         SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, false, soft);
         device.SetViewMatrix(m_Context->worldToCamera);
-        entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext);
+        entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext, true);
         entry.worldToShadow = lighting.GetLightShadowMatrix(entry.shadows);
         if (!screenSpace || entry.shadowTexture == nullptr || light.type != 1)
         {

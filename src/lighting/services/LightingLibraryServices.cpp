@@ -22,6 +22,7 @@
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/culling/CullingGroup.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ForwardLights.h"
@@ -158,6 +159,8 @@ ActiveLightRecord ToActiveLightRecord(const CulledLightList& lights, int32_t ind
     record.range = light.range;
     record.spotAngle = light.spotAngle;
     record.cookieSize = light.cookieSize;
+    const Object* cookie = light.hasCookie ? dynamic_cast<const Object*>(light.cookie) : nullptr;
+    record.cookieID = cookie != nullptr ? cookie->GetInstanceID() : 0;
     record.localToWorld = light.localToWorld;
     record.worldToLocal = light.worldToLocal;
     record.finalColor = Vector4f(light.finalColor.r, light.finalColor.g, light.finalColor.b, light.finalColor.a);
@@ -257,6 +260,11 @@ public:
     {
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetAmbientSkyColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    Texture* GetDefaultSpotCookie() override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetSpotCookie() : nullptr;
     }
     // The samples come from the manager's frame data, which is rebuilt only between camera
     // renders (and, for a capture that must see the other probes black, just before it).
@@ -505,6 +513,15 @@ public:
             BindShadowMaskTexture(setup, false, node.lightmapIndex, context);
     }
 
+    void SetupDeferredObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, bool maskTarget,
+                                      ShaderPassContext& context) override
+    {
+        if (setup.builtins == nullptr)
+            return;
+        SetupLightmaps(setup, node.lightmapIndex, node.realtimeLightmapIndex, context);
+        BindShadowMaskTexture(setup, maskTarget, node.lightmapIndex, context);
+    }
+
     // The light pointers of a block live in the buffer it was built in, so the block is built
     // again here; a node without a light list gets the lightless block, which clears the
     // previous node's main and vertex lights.
@@ -640,7 +657,7 @@ public:
 
     // The cached map, or the map drawn now (and kept in the camera's cache), with its
     // world-to-shadow matrices, cascade values and light shadow data set.
-    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* handle, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
     {
         LightShadows* shadows = static_cast<LightShadows*>(handle);
         if (shadows == nullptr)
@@ -651,7 +668,7 @@ public:
             if (map == nullptr)
                 return nullptr;
             shadows->data = MakeCachedShadowData(*shadows->header, map, shadows->data.lightShadowData);
-            if (shadows->cache == nullptr || !shadows->cache->Insert(shadows->key, shadows->data))
+            if (!keep || shadows->cache == nullptr || !shadows->cache->Insert(shadows->key, shadows->data))
                 shadows->ownedMap = map;
         }
         const CachedShadowData& data = shadows->data;

@@ -39,8 +39,9 @@ public:
         float depth;
         uint32_t stencil;
     };
-    RecordingDrawServices() { SetCameraDrawServices(this); }
-    ~RecordingDrawServices() override { SetCameraDrawServices(nullptr); }
+    // The services in place before are put back, so later tests clear as they did.
+    RecordingDrawServices() : m_Previous(&GetCameraDrawServices()) { SetCameraDrawServices(this); }
+    ~RecordingDrawServices() override { SetCameraDrawServices(m_Previous); }
     RecordingDrawServices(const RecordingDrawServices&) = delete;
     RecordingDrawServices& operator=(const RecordingDrawServices&) = delete;
 
@@ -57,6 +58,9 @@ public:
     std::vector<ClearCall> clears;
     std::vector<Vector3f> billboardPositions;
     bool billboardFacePosition = false;
+
+private:
+    CameraDrawServices* m_Previous = nullptr;
 };
 
 class CameraRenderWorld : public CameraWorld

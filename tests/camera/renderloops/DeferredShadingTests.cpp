@@ -10,6 +10,8 @@
 #include "../imagefilters/ImageFilterTestSupport.h"
 #include "support/LogCapture.h"
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraRenderTextures.h"
+#include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -95,9 +97,14 @@ public:
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
-    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context, bool keep) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
+        kept.push_back(keep);
+        // Drawing a shadow map leaves the light's clip planes behind.
+        int32_t plane = -1;
+        if (FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &plane))
+            GetGfxDevice().GetBuiltinParamValues().vectors[plane] = Vector4f(9.0f, 9.0f, 9.0f, 9.0f);
         shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         softKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
         return shadowMap;
@@ -116,6 +123,7 @@ public:
     std::vector<MinMaxAABB> receiverBounds;
     std::vector<int32_t> released;
     std::vector<int32_t> prepared;
+    std::vector<bool> kept;
     bool shadowKeywordOnAtPrepare = false;
     bool softKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
@@ -156,6 +164,18 @@ public:
     std::vector<bool> fogRequests;
     ColorRGBAf GetAmbientSkyColor() override { return ambientSky; }
     ColorRGBAf ambientSky{0.0f, 0.0f, 0.0f, 0.0f};
+    Texture* GetDefaultSpotCookie() override
+    {
+        ++spotCookieRequests;
+        return spotCookie;
+    }
+    Texture* spotCookie = nullptr;
+    int32_t spotCookieRequests = 0;
+    void SetupDeferredObjectLightmaps(const LightmapSetupContext&, const RenderNode&, bool maskTarget, ShaderPassContext&) override
+    {
+        maskTargets.push_back(maskTarget);
+    }
+    std::vector<bool> maskTargets;
 };
 
 class DeferredShadingTest;
@@ -443,16 +463,57 @@ TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheD
     SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
 }
 
+TEST_F(DeferredShadingTest, TheTargetsScaleDynamicallyOnlyWithAScaledCameraTargetOnADeviceThatCan)
+{
+    struct Case
+    {
+        bool scaledTarget;
+        bool deviceCan;
+        bool expected;
+    };
+    const bool deviceBefore = GetGraphicsCaps().hasDynamicResolution;
+    // The camera finds its target through the render-texture library.
+    RenderTextureCameraTextures cameraTextures;
+    SetCameraRenderTextures(&cameraTextures);
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}})
+    {
+        stackState.reset();
+        RenderTexture* target = MakeRenderTexture(256, 128);
+        target->SetUseDynamicScale(c.scaledTarget);
+        camera->SetTargetTexture(target);
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().hasDynamicResolution = c.deviceCan;
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        for (int32_t type : {kBuiltinRTGBuffer0, kBuiltinRTGBuffer1, kBuiltinRTGBuffer2, kBuiltinRTGBuffer3})
+        {
+            RenderTexture* made = BuiltinTexture(type);
+            ASSERT_NE(made, nullptr) << type;
+            EXPECT_EQ(made->GetWidth(), 256) << type;
+            EXPECT_EQ((made->GetDesc().flags & kRTCreateDynamicallyScalable) != 0, c.expected)
+                << type << " scaled " << c.scaledTarget << " device " << c.deviceCan;
+        }
+    }
+    stackState.reset();
+    camera->SetTargetTexture(nullptr);
+    SetCameraRenderTextures(nullptr);
+    GetGraphicsCaps().hasDynamicResolution = deviceBefore;
+}
+
 TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
 {
     struct Case
     {
         uint32_t clearFlags;
+        bool hdr;
         uint32_t expectedKind;
     };
-    for (const Case& c : {Case{4, kGfxClearColor}, Case{2, kGfxClearAll}})
+    // An HDR camera first clears its own target to the background, in colour only.
+    for (const Case& c : {Case{4, false, kGfxClearColor}, Case{2, false, kGfxClearAll}, Case{2, true, kGfxClearColor},
+                          Case{4, true, kGfxClearColor}})
     {
         camera->SetClearFlags(c.clearFlags);
+        camera->SetHDR(c.hdr);
         RenderLoopContext& context = MakeContext();
         Device().ClearCalls();
         Run(context);
@@ -465,7 +526,30 @@ TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
                 break;
             }
         ASSERT_FALSE(first.empty());
-        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags;
+        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags << " hdr " << c.hdr;
+    }
+}
+
+TEST_F(DeferredShadingTest, SideBySideStereoClearsEachGBufferTargetAlone)
+{
+    struct Case
+    {
+        int32_t stereoMode;
+        size_t clears;
+    };
+    for (const Case& c : {Case{0, 1u}, Case{1, 4u}})
+    {
+        GetGfxDevice().SetSinglePassStereo(c.stereoMode);
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        callsAtEvent.clear();
+        Run(context);
+        GetGfxDevice().SetSinglePassStereo(0);
+        ASSERT_FALSE(callsAtEvent.empty());
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        const size_t clears = size_t(std::count_if(calls.begin(), calls.begin() + long(callsAtEvent[0]),
+                                                   [](const GfxRecordedCall& call) { return call.name == "Clear"; }));
+        EXPECT_EQ(clears, c.clears) << "stereo mode " << c.stereoMode;
     }
 }
 
@@ -657,11 +741,16 @@ TEST_F(DeferredShadingTest, ShadowMaskModeTwoDrawsLightmappedObjectsForwardAndMa
         AddNode(0, 2);
         AddNode(0, 0xFFFF);
         leftovers.clear();
+        lighting.maskTargets.clear();
         RenderLoopContext& context = MakeContext();
         Run(context);
         EXPECT_EQ(leftovers.size(), targets == 4 ? 1u : 0u) << targets;
         RenderTexture* mask = BuiltinTexture(kBuiltinRTGBuffer4);
         EXPECT_EQ(mask != nullptr, targets == 8) << targets;
+        // With the mask target the objects' shadow masks are bound for writing into it.
+        ASSERT_FALSE(lighting.maskTargets.empty()) << targets;
+        for (bool maskTarget : lighting.maskTargets)
+            EXPECT_EQ(maskTarget, targets == 8) << targets;
         if (mask != nullptr)
         {
             EXPECT_EQ((mask->GetDesc().flags & kRTCreateSRGB) != 0, false);
@@ -794,6 +883,35 @@ TEST_F(DeferredLightTest, VolumeMeshesFollowTheLightTypeAndItsScreenHeight)
     EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumePyramid), "pyramid.fbx");
 }
 
+TEST_F(DeferredLightTest, AnEyeQuadDrawsInThatEyeAloneWithItsUnitSquareMatrices)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    Matrix4x4f sentinel;
+    sentinel.SetTranslate(Vector3f(7.0f, 0.0f, 0.0f));
+    for (int32_t eye : {int32_t(kCameraEyeLeft), int32_t(kCameraEyeRight), int32_t(kCameraEyeMono)})
+    {
+        for (int32_t e : {0, 1})
+            device.SetStereoMatrix(e, kStereoMatrixProjection, sentinel);
+        device.SetStereoActiveEye(kStereoActiveEyeBoth);
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        material->SetPass(0, GetDefaultPassContext(), -1);
+        Device().ClearCalls();
+        DrawScreenQuadWithFrustumRays(device, *camera, Rectf(0.0f, 0.0f, 1.0f, 1.0f), eye, 0.5f);
+        EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u) << eye;
+        EXPECT_EQ(device.GetStereoActiveEye(), int32_t(kStereoActiveEyeBoth)) << "the eye mask is put back, eye " << eye;
+        for (int32_t e : {0, 1})
+        {
+            const Matrix4x4f found = device.GetStereoMatrix(e, kStereoMatrixProjection);
+            const Matrix4x4f& expected = e == eye ? ortho : sentinel;
+            for (int32_t i = 0; i < 16; ++i)
+                EXPECT_FLOAT_EQ(found.m_Data[i], expected.m_Data[i]) << eye << " " << e << " " << i;
+        }
+    }
+}
+
 TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshIsSkipped)
 {
     AddLight(1, 1);
@@ -869,6 +987,47 @@ TEST_F(DeferredLightTest, LDRMultipliesWithTheDestinationAndHDRAdds)
     }
 }
 
+TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywordFollows)
+{
+    lighting.spotCookie = MakeRenderTexture(16, 16);
+    RenderTexture* own = MakeRenderTexture(32, 32);
+    struct Case
+    {
+        int32_t type;
+        int32_t cookieID;
+        Texture* expected;
+        const char* keyword;
+    };
+    // A cookie ID that no longer resolves counts as no cookie.
+    const Case cases[] = {{1, 0, lighting.spotCookie, "DIRECTIONAL"},
+                          {1, own->GetInstanceID(), own, "DIRECTIONAL_COOKIE"},
+                          {1, 987654, lighting.spotCookie, "DIRECTIONAL"},
+                          {2, own->GetInstanceID(), own, "POINT_COOKIE"},
+                          {2, 0, lighting.spotCookie, "POINT"}};
+    // The keywords the last light was drawn with.
+    ShaderKeywordSet atAfterLighting;
+    AttachCameraEventProbe(
+        *camera, kCameraEventAfterLighting,
+        [](int32_t, void* data) { *static_cast<ShaderKeywordSet*>(data) = GetDefaultPassContext().keywords; }, &atAfterLighting);
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 1);
+        light.cookieID = c.cookieID;
+        light.cameraInside = true;
+        light.farClipped = true;
+        RunAndRecord();
+        const Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        ASSERT_NE(material->GetSharedMaterialData(), nullptr);
+        const ShaderTextureSlot* slot = material->GetSharedMaterialData()->properties.FindTextureSlot(GetPropertyID("_LightTexture0"));
+        ASSERT_NE(slot, nullptr) << c.type << " " << c.cookieID;
+        EXPECT_EQ(slot->textureID, c.expected->GetTextureID().m_ID) << c.type << " " << c.cookieID;
+        EXPECT_TRUE(atAfterLighting.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(c.keyword))) << c.keyword;
+    }
+    EXPECT_EQ(lighting.spotCookieRequests, 1) << "the default cookie is fetched once while it lives";
+}
+
 TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
 {
     QualitySettings* quality = static_cast<QualitySettings*>(
@@ -892,7 +1051,27 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
             *static_cast<bool*>(data) = GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         },
         &shadowKeywordAtAfterLighting);
+    // The camera's clip planes are back once the lights are drawn.
+    struct Planes
+    {
+        Vector4f found;
+        Vector4f expected;
+    } planes;
+    AttachCameraEventProbe(
+        *camera, kCameraEventAfterLighting,
+        [](int32_t, void* data) {
+            Planes& out = *static_cast<Planes*>(data);
+            int32_t first = -1;
+            ASSERT_TRUE(FindBuiltinVectorParam("tolva_CameraWorldClipPlanes0", &first));
+            BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+            out.found = values.vectors[first];
+            SetCameraWorldClipPlanes(GetGfxDevice());
+            out.expected = values.vectors[first];
+        },
+        &planes);
     RunAndRecord();
+    EXPECT_EQ(planes.found, planes.expected) << "clip planes recomputed after the shadow maps";
+    EXPECT_NE(planes.found, Vector4f(9.0f, 9.0f, 9.0f, 9.0f));
     EXPECT_EQ(lighting.prepared, std::vector<int32_t>({2, 3, 1})) << "the main light is drawn after the others";
     EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare);
     EXPECT_FALSE(shadowKeywordAtAfterLighting) << "shadow keywords are cleared after the last light";
@@ -1151,6 +1330,57 @@ TEST_F(DeferredShadingTest, TheDepthNormalsTextureStartsNeutralAndAMissingShader
     EXPECT_TRUE(neutralClear) << "cleared to (0.5, 0.5, 1, 1) before the combine";
     const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
     EXPECT_GE(sheet.FindProperty(GetPropertyID("_CameraDepthNormalsTexture"), kShaderPropTexture), 0);
+}
+
+TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversThatCanReadIt)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+    results.shadowCullData->shadowDistance = 50.0f;
+    struct Case
+    {
+        bool leftoverReceiver;
+        int32_t type;
+        bool cascades;
+        bool kept;
+    };
+    const Case cases[] = {{false, 2, true, false}, {true, 2, true, true}, {true, 1, false, false}, {true, 1, true, true}};
+    for (const Case& c : cases)
+    {
+        TierGraphicsSettings tier = settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier);
+        tier.useCascadedShadowMaps = c.cascades;
+        settings->SetTierSettings(GetGraphicsCaps().shaderHardwareTier, tier);
+        nodes.clear();
+        slots.clear();
+        AddNode();
+        RenderNode& leftover = AddNode();
+        if (c.leftoverReceiver)
+            leftover.packedSettings |= kRendererReceiveShadows;
+        lighting.lights.clear();
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = c.type;
+        light.instanceID = 4;
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+        light.cameraInside = true;
+        light.farClipped = true;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        lighting.kept.clear();
+        lighting.released.clear();
+        leftovers.clear();
+        RenderLoopContext& context = MakeContext();
+        context.opaque[1].shader = forwardShader;
+        Run(context);
+        EXPECT_EQ(leftovers.size(), 1u);
+        ASSERT_EQ(lighting.kept.size(), 1u) << c.type;
+        EXPECT_EQ(lighting.kept[0], c.kept) << "receiver " << c.leftoverReceiver << " type " << c.type << " cascades " << c.cascades;
+        EXPECT_EQ(lighting.released, std::vector<int32_t>({4})) << "the handle goes back once";
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
 TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiversDepth)

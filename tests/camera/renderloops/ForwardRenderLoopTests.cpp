@@ -500,7 +500,7 @@ public:
         return new Handle{light.instanceID, isCached};
     }
     bool IsCachedLightShadows(void* shadows) override { return static_cast<Handle*>(shadows)->cached; }
-    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext&) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext&, bool) override
     {
         if (!static_cast<Handle*>(shadows)->cached)
             rendered.push_back(static_cast<Handle*>(shadows)->id);
