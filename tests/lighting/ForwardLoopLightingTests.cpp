@@ -530,9 +530,13 @@ TEST_F(ForwardLoopLighting, AdditiveLightsDrawTheNodeOncePerLightInsideTheirScis
         xs.push_back(add.mainLightPosition.x);
         // Its colour: red for the light at x 1, blue for the one at x -1.
         if (add.mainLightPosition.x > 0)
+        {
             EXPECT_GT(add.mainLightColor.x, add.mainLightColor.z);
+        }
         else
+        {
             EXPECT_GT(add.mainLightColor.z, add.mainLightColor.x);
+        }
         // Drawn inside the light's screen area within the 200 x 100 viewport.
         EXPECT_TRUE(add.scissor);
         EXPECT_GT(add.scissorRect.width, 0);
