@@ -355,6 +355,31 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     ExpectStartPicture(r.build, "Level5", kLevel5Golden);
 }
 
+// Level5, tests/game/data/pit_level5.json: Right held from the level's frame 4, Space held from
+// 29 to 35 (over the cart's shed, into the sludge pit) and from 76 to 82 (out of it at its far
+// end). The pit is walled at both ends: a player who misses the cart walks the pit floor to its
+// far wall, hurt by the sludge, and jumps out onto the far ground, never going under the ground
+// beside the pit into the void below the yard, where no floor ends the fall and no knock-out
+// ends the level.
+TEST_F(Stage2Play, RailYardPitHoldsAPlayerWhoMissesTheCartUntilItJumpsOut)
+{
+    constexpr int kFrames = kLevelStart + 100;
+    constexpr double kPitFloorTop = -200.0, kGroundTop = -128.0, kFarGroundStart = 1800.0;
+    const TracedRun r = Win("Level5", "pit_level5.json", kFrames, "Player");
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    const int begin = LevelStartIn(r, "Level5");
+    ASSERT_NE(begin, 0) << "the route never came to the level";
+    const Seen inPit = Watch(r, "Player", begin + 45, begin + 75);
+    EXPECT_LT(inPit.maxY, kGroundTop) << "the player never dropped into the pit";
+    EXPECT_GE(inPit.minY, kPitFloorTop) << "the player went below the pit floor";
+    EXPECT_LT(inPit.maxX, kFarGroundStart) << "the player passed the pit's far wall";
+    EXPECT_LT(HealthAt(r.frames[size_t(begin + 75 - 1)]), HealthAt(r.frames[size_t(begin - 1)])) << "the sludge did not hurt";
+    const Seen out = Watch(r, "Player", begin + 90, kFrames);
+    EXPECT_GT(out.minX, kFarGroundStart) << "the player did not climb out onto the far ground";
+    EXPECT_GT(out.minY, kGroundTop) << "the player is not on the far ground";
+}
+
 // Level6, tests/game/data/win_level6.json: Right held from the level's frame 4, Space tapped on
 // 16, 18, 21 (the first ledge's coin), 43, 51, 57, 72, 83 and 84, the results' continue on 139.
 // The swooper takes off as the player comes by and swoops away (the one hit the win takes),
