@@ -930,12 +930,12 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     cache.Clear();
     void* once = services.AcquireLightShadows(results, light, &cache, MinMaxAABB(Vector3f(-5, -1, -5), Vector3f(5, 1, 5)));
     ASSERT_NE(once, nullptr);
-    const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
+    const int32_t takenBefore = pool.GetTakenCount();
     ASSERT_NE(services.PrepareLightShadows(once, light, context, false), nullptr);
     EXPECT_EQ(gCasterDraws, 2);
     EXPECT_EQ(cache.GetCount(), 0);
-    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore + 1);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1);
     services.ReleaseLightShadows(once);
-    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
     RenderTexture::SetActive(nullptr);
 }
