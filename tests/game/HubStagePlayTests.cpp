@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <sstream>
@@ -590,7 +591,7 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
     for (int stage = 1; stage <= 5; ++stage)
         traced += ",Stage" + std::to_string(stage) + "Done";
     for (const HubPick& pick : kHubPicks)
-        traced += std::string(",Pick") + pick.level + "Won";
+        traced += std::string(",Pick") + pick.level + "Won,Item" + pick.level;
     constexpr int kFrames = 460;
     const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, traced, {"-fixed-frame-time", "0.1", "-input-script", P("ending.json")});
     ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
@@ -651,6 +652,17 @@ TEST_F(HubStagePlay, TheLastBossLeadsThroughTheWayHomeToTheEndingAndBackToAHubWi
         EXPECT_TRUE(active(kFrames, ("Stage" + std::to_string(stage) + "Done").c_str())) << "stage " << stage << " not shown done";
     for (const HubPick& pick : kHubPicks)
         EXPECT_TRUE(active(kFrames, (std::string("Pick") + pick.level + "Won").c_str())) << pick.level << " not marked won";
+    // With every stage done the hub turns every item's renderer on; the pick buttons stand for
+    // the items, which stand below the room's view (the camera's 5 units round the middle, an
+    // item 2 units high) so none is drawn over the buttons.
+    constexpr float kRoomHalfHeight = 5.0f, kItemHalfHeight = 1.0f;
+    for (const HubPick& pick : kHubPicks)
+    {
+        const std::string item = std::string("Item") + pick.level;
+        const rapidjson::Value* at = TracedMember(At(r, kFrames), item.c_str(), "position");
+        ASSERT_NE(at, nullptr) << item << " not traced";
+        EXPECT_GT(std::abs((*at)["y"].GetFloat()) - kItemHalfHeight, kRoomHalfHeight) << item << " is drawn in the room";
+    }
     Game::ProgressRecords reread;
     ASSERT_TRUE(ReadBack(reread));
     bool closed = false;
