@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "platform/sound/StdioSoundFiles.h"
 #include "sound/Sound.h"
 #include "support/LogCapture.h"
 
@@ -60,32 +61,11 @@ sound::Result SeekUndecodable(void* handle, unsigned int position, void*)
 // File callbacks over a real file whose open waits until the test lets it through, so the
 // kit's background open is still running for as long as the test wants.
 std::atomic<bool> gOpenGate{false};
-sound::Result OpenGated(const char* name, int, unsigned int* fileSize, void** handle, void**)
+sound::Result OpenGated(const char* name, int flags, unsigned int* fileSize, void** handle, void** userData)
 {
     while (!gOpenGate.load())
         usleep(200);
-    FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return sound::kErrFileNotFound;
-    std::fseek(file, 0, SEEK_END);
-    *fileSize = unsigned(std::ftell(file));
-    std::fseek(file, 0, SEEK_SET);
-    *handle = file;
-    return sound::kOK;
-}
-sound::Result CloseGated(void* handle, void*)
-{
-    std::fclose(static_cast<FILE*>(handle));
-    return sound::kOK;
-}
-sound::Result ReadGated(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
-{
-    *bytesRead = unsigned(std::fread(buffer, 1, sizeBytes, static_cast<FILE*>(handle)));
-    return *bytesRead < sizeBytes ? sound::kErrFileEOF : sound::kOK;
-}
-sound::Result SeekGated(void* handle, unsigned int position, void*)
-{
-    return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? sound::kOK : sound::kErrFileBad;
+    return soundtest::StdioOpen(name, flags, fileSize, handle, userData);
 }
 } // namespace
 
@@ -201,9 +181,9 @@ TEST_F(SoundsFixture, APlayDeferredAsNotReadyStartsOnceTheKitIsReady)
     sound::CreateSoundExInfo files{};
     files.cbsize = sizeof(files);
     files.useropen = &OpenGated;
-    files.userclose = &CloseGated;
-    files.userread = &ReadGated;
-    files.userseek = &SeekGated;
+    files.userclose = &soundtest::StdioClose;
+    files.userread = &soundtest::StdioRead;
+    files.userseek = &soundtest::StdioSeek;
     gOpenGate = false;
     struct LetThrough
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sound/SoundTestSupport.h"
+#include "platform/sound/StdioSoundFiles.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -45,33 +46,6 @@ const EncodedCase kEncodedCases[] = {
 double Decibels(double ratio)
 {
     return 20.0 * std::log10(ratio);
-}
-
-// Reads files for the kit through its file callbacks, as the engine does.
-sound::Result StdOpen(const char* name, int, unsigned int* size, void** handle, void**)
-{
-    FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return sound::kErrFileNotFound;
-    std::fseek(file, 0, SEEK_END);
-    *size = static_cast<unsigned int>(std::ftell(file));
-    std::fseek(file, 0, SEEK_SET);
-    *handle = file;
-    return sound::kOK;
-}
-sound::Result StdClose(void* handle, void*)
-{
-    std::fclose(static_cast<FILE*>(handle));
-    return sound::kOK;
-}
-sound::Result StdRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
-{
-    *read = static_cast<unsigned int>(std::fread(buffer, 1, size, static_cast<FILE*>(handle)));
-    return *read < size ? sound::kErrFileEOF : sound::kOK;
-}
-sound::Result StdSeek(void* handle, unsigned int position, void*)
-{
-    return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? sound::kOK : sound::kErrFileBad;
 }
 
 unsigned int g_UserFrames = 0;
@@ -144,7 +118,7 @@ TEST_F(SoundDecodeTest, CompressedSamplesAndStreamsDecodeWhilePlaying)
     std::string ogg = Encode(Sine(440.0, 1.0, 0.5), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     ASSERT_EQ(write(fd, ogg.data(), ogg.size()), ssize_t(ogg.size()));
     ::close(fd);
-    ASSERT_EQ(m_System->setFileSystem(StdOpen, StdClose, StdRead, StdSeek, nullptr, nullptr, -1), sound::kOK);
+    ASSERT_EQ(m_System->setFileSystem(soundtest::StdioOpen, soundtest::StdioClose, soundtest::StdioRead, soundtest::StdioSeek, nullptr, nullptr, -1), sound::kOK);
     sound::Sound* stream = nullptr;
     ASSERT_EQ(m_System->createSound(path, sound::kCreateStream | sound::kLoopOff, nullptr, &stream), sound::kOK);
     sound::Sound* compressed = MemorySound(ogg, sound::kCreateCompressedSample | sound::kLoopOff);
