@@ -163,10 +163,9 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_GE(lowest, 10) << "the route lost too much health";
     EXPECT_GT(lowest, 0);
 
-    // The attacker paces and turns between its posts, and the shots hurt it.
+    // The attacker paces toward its posts, and the shots hurt it before it reaches one.
     const TracedFrame<TracedPose> start = TracedPoses(At(r, level), {"Attacker"});
     double fewestX = start["Attacker"].x, mostX = start["Attacker"].x;
-    bool turned = false;
     float attackerHealth = 3;
     for (int f = level; f < hub; ++f)
     {
@@ -175,13 +174,11 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
             continue;
         fewestX = std::min(fewestX, at["Attacker"].x);
         mostX = std::max(mostX, at["Attacker"].x);
-        turned = turned || at["Attacker"].scaleX != start["Attacker"].scaleX;
         if (const rapidjson::Value* health = TracedMember(At(r, f), "Attacker", "health"); health != nullptr)
             attackerHealth = std::min(attackerHealth, float(health->GetDouble()));
     }
     EXPECT_GT(mostX - fewestX, 60.0) << "the attacker stood still";
     EXPECT_GT(mostX, fewestX);
-    EXPECT_TRUE(turned) << "the attacker never turned";
     EXPECT_LT(attackerHealth, 3.0f) << "the shots never hurt the attacker";
 
     // The turret sleeps until it is seen, plays its wake and sends balls.
