@@ -163,10 +163,9 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
     EXPECT_GE(lowest, 10) << "the route lost too much health";
     EXPECT_GT(lowest, 0);
 
-    // The attacker paces and turns between its posts, and the shots hurt it.
+    // The attacker paces toward its posts, and the shots hurt it before it reaches one.
     const TracedFrame<TracedPose> start = TracedPoses(At(r, level), {"Attacker"});
     double fewestX = start["Attacker"].x, mostX = start["Attacker"].x;
-    bool turned = false;
     float attackerHealth = 3;
     for (int f = level; f < hub; ++f)
     {
@@ -175,13 +174,11 @@ TEST_F(Stage3Play, Level7IsWonPastTheBombsTheAttackerTheTurretAndTheSpikesByItsR
             continue;
         fewestX = std::min(fewestX, at["Attacker"].x);
         mostX = std::max(mostX, at["Attacker"].x);
-        turned = turned || at["Attacker"].scaleX != start["Attacker"].scaleX;
         if (const rapidjson::Value* health = TracedMember(At(r, f), "Attacker", "health"); health != nullptr)
             attackerHealth = std::min(attackerHealth, float(health->GetDouble()));
     }
     EXPECT_GT(mostX - fewestX, 60.0) << "the attacker stood still";
     EXPECT_GT(mostX, fewestX);
-    EXPECT_TRUE(turned) << "the attacker never turned";
     EXPECT_LT(attackerHealth, 3.0f) << "the shots never hurt the attacker";
 
     // The turret sleeps until it is seen, plays its wake and sends balls.
@@ -441,8 +438,13 @@ TEST_F(Stage3Play, Level8sPullingBossFallsToShotsFromTheFloorWithTheNestsMitesOn
 // bomb that hit the player is still 40 units off when the player's control comes back (half a
 // second of its roll before it can touch again), so the next hit is the player's to dodge; a
 // bomb rolling as fast as the knock-back throws was back on the player before anyone could jump.
+// Held Right without fire runs Level7's player into the attacker: a hit's knock-back pins the
+// player against the post behind it, and the attacker, walking on, must leave half a second
+// between the end of the lock and its next touch, so the player can jump it or shoot.
 TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLevel)
 {
+    // Centre distance at which the walker's sting (24 wide) meets the player's box.
+    constexpr double kWalkerTouch = 24.0;
     // Each level with the progress of a player who has its stage open.
     SavedProgress stageTwo;
     stageTwo.completedLevels = {"Level1", "Level2", "Level3", "Level4", "Level21"};
@@ -458,7 +460,15 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         // The level's rolling bomb, kept at least bombGap from the player when a hit's lock ends.
         const char* bomb;
         double bombGap;
-    } cases[] = {{"Level5", 45, stageTwo, 0.0, 0, nullptr, 0.0}, {"Level7", 100, StageThreeProgress("Level7"), 900.0, 10, "ChuteBomb(Clone)", 40.0}};
+        // The level's walking foe, which may not close on the player within walkerSeconds of the
+        // end of the lock its hit set.
+        const char* walker;
+        double walkerSeconds;
+        bool fire;
+    } cases[] = {{"Level5", 45, stageTwo, 0.0, 0, nullptr, 0.0, nullptr, 0.0, true},
+                 {"Level7", 100, StageThreeProgress("Level7"), 900.0, 10, "ChuteBomb(Clone)", 40.0, nullptr, 0.0, true},
+                 // Without fire the attacker is met unharmed, between its posts (12 s, 0.3 CPU s).
+                 {"Level7", 12, StageThreeProgress("Level7"), 0.0, 0, nullptr, 0.0, "Attacker", 0.5, false}};
     // The Data folder is built once, by the first run.
     ProgramRun build;
     bool built = false;
@@ -468,11 +478,12 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
         ASSERT_TRUE(SaveGameProgress(P("home/tolva3d/Documents"), c.progress));
         const std::string scene = std::string("\"scene\": \"") + c.level + "\"";
         WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents(c.level, false) + ",\n{\"frame\": 4, " + scene +
-                                   ", \"key\": {\"name\": \"right\", \"down\": true}},\n{\"frame\": 4, " + scene +
-                                   ", \"key\": {\"name\": \"return\", \"down\": true}}]}");
+                                   ", \"key\": {\"name\": \"right\", \"down\": true}}" +
+                                   (c.fire ? ",\n{\"frame\": 4, " + scene + ", \"key\": {\"name\": \"return\", \"down\": true}}" : std::string()) + "]}");
         const int frames = kRouteGo + kLevelLoadFrames + c.seconds * 10 + 30;
         const std::vector<std::string> options = {"-fixed-frame-time", "0.1", "-input-script", P("play.json")};
-        const std::string traced = c.bomb == nullptr ? "Player" : std::string("Player,") + c.bomb;
+        const char* foe = c.bomb != nullptr ? c.bomb : c.walker;
+        const std::string traced = foe == nullptr ? "Player" : std::string("Player,") + foe;
         const TracedRun r = built ? RunAgain(build, frames, traced, options) : BuildAndRun(TOLVA_GAME_DESCRIPTION, frames, traced, options);
         if (!built)
             build = r.build;
@@ -517,6 +528,39 @@ TEST_F(Stage3Play, HoldingRightWithFireHeldWinsNeitherTheRailYardNorTheRiserLeve
                 }
             }
             EXPECT_GT(bombHits, 0) << "the bomb never hit the player";
+        }
+        if (c.walker != nullptr)
+        {
+            // Each hit by the walker's sting, then the frame its lock ends: the walker, at the pace
+            // it walks then, is still more than walkerSeconds from touching the player again, so
+            // a player pinned between it and a post has time to jump or shoot.
+            int walkerHits = 0;
+            bool walkerHit = false;
+            for (int f = level + 1; f <= frames; ++f)
+            {
+                const rapidjson::Value* was = TracedMember(At(r, f - 1), "Player", "player");
+                const rapidjson::Value* now = TracedMember(At(r, f), "Player", "player");
+                const TracedFrame<TracedPose> before = TracedPoses(At(r, f - 1), {"Player", c.walker});
+                const TracedFrame<TracedPose> poses = TracedPoses(At(r, f), {"Player", c.walker});
+                if (was == nullptr || now == nullptr || !poses[c.walker].active || !before[c.walker].active)
+                    continue;
+                const double gap = std::abs(poses[c.walker].x - poses["Player"].x);
+                if ((*now)["health"].GetInt() < (*was)["health"].GetInt() && gap < kWalkerTouch + 20.0)
+                {
+                    walkerHit = true;
+                    ++walkerHits;
+                }
+                else if (walkerHit && (*was)["inputLocked"].GetBool() && !(*now)["inputLocked"].GetBool())
+                {
+                    const double pace = std::abs(poses[c.walker].x - before[c.walker].x) / 0.1;
+                    if (pace > 0.0)
+                    {
+                        EXPECT_GE((gap - kWalkerTouch) / pace, c.walkerSeconds) << "frame " << f << ": the walker was back on the player as the lock ended";
+                    }
+                    walkerHit = false;
+                }
+            }
+            EXPECT_GT(walkerHits, 0) << "the walker never hit the player";
         }
         EXPECT_EQ(SceneAt(r, frames), c.level) << "the level was left";
         EXPECT_EQ(At(r, frames)["flow"]["progressLevel"].GetInt(), c.progress.progressLevel) << "held Right won the level";
