@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "api/components/Camera.h"
 #include "api/input/Input.h"
@@ -51,6 +52,11 @@ constexpr float kSpringProbeRise = 10.0f;
 // Room for the probe's hits: the colliders it starts in and the first one below.
 constexpr int32_t kSpringProbeHits = 8;
 constexpr float kDeathLock = 10.0f;
+// A player this far below the lowest ground it stood on, with no ground left under it, has
+// fallen out of the level: a whole view's height, so a deep drop onto lower ground is not one.
+constexpr float kFallOutDepth = 375.0f;
+// The results follow a fall out of the level as they follow a blast.
+constexpr float kFallOutResultsDelay = 0.5f;
 constexpr float kSkidAhead = 5.0f;
 constexpr int32_t kDefaultWeaponEntry = 2;
 } // namespace
@@ -108,6 +114,7 @@ void PlayerController::Arm(Ref<GameObject> prefab)
 void PlayerController::Start()
 {
     cachedTransform = get_transform();
+    lowestStand = cachedTransform->get_position().y;
     startRotation = cachedTransform->get_rotation();
     inputLocked = true;
     lookDirection = ScaleX() == 1.0f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(-1.0f, 0.0f, 0.0f);
@@ -443,6 +450,8 @@ void PlayerController::MoveStep()
 {
     const float dt = Time::get_deltaTime();
     velocity = controller->velocity;
+    if (fellOut || FallsOutOfLevel())
+        return;
     if (!CountDownLowHealth(dt))
         return;
     if (knockback)
@@ -544,6 +553,7 @@ bool PlayerController::StandOnGround()
     cameraHeightHold = false;
     if (cameraHeightOffset == kFallCameraHeight)
         cameraHeightOffset = kGroundCameraHeight;
+    lowestStand = std::min(lowestStand, get_transform()->get_position().y);
     PlayClip(landClip, kSoftVolume);
     canCutJump = true;
     wasAirborne = false;
@@ -580,6 +590,35 @@ void PlayerController::LandDead()
     music->Play();
     lockDuration = kDeathLock;
     inputLocked = true;
+}
+
+// A player that falls below the level's ground with nothing under it would never land, and a
+// knock-out or a time-up in that fall would never end the level: it dies where it is, as a
+// landing without health would, and the level ends with its results. True once it has.
+bool PlayerController::FallsOutOfLevel()
+{
+    const Vector3 at = get_transform()->get_position();
+    if (controller->get_isGrounded() || at.y >= lowestStand - kFallOutDepth)
+        return false;
+    const TolvaEngine::RaycastHit2D below = TolvaEngine::Physics2D::Raycast(
+        TolvaEngine::Vector2(at.x, at.y), TolvaEngine::Vector2(0.0f, -1.0f), std::numeric_limits<float>::infinity(),
+        controller->collisionLayers.m_Mask);
+    if (TolvaEngine::RaycastHit2D::op_Implicit(below))
+        return false;
+    fellOut = true;
+    controller->velocity = Vector3(0.0f, 0.0f, 0.0f);
+    if (health > 0)
+    {
+        health = 0;
+        level->SetHealth(health, false, maxHealth);
+        GAME_RETURN_IF_GONE(true);
+    }
+    LandDead();
+    GAME_RETURN_IF_GONE(true);
+    level->TimeUp();
+    GAME_RETURN_IF_GONE(true);
+    Invoke(Named(Text::kReportResultsMethod), kFallOutResultsDelay);
+    return true;
 }
 
 // A wall jump: half a jump's height, taken on the jump action's swipe.

@@ -123,6 +123,10 @@ public:
     // Set by a hit's lock until its hurt clip gives vulnerability back: should the clip be cut
     // (a landing or a run replaces the hurt state), the lock's end gives it back instead.
     CIL_RUNTIME_FIELD(private, bool, hurtUnrestored) = false;
+    // The lowest ground the player has stood on (its start until it lands), and whether it has
+    // fallen out of the level below it.
+    CIL_RUNTIME_FIELD(public, float, lowestStand) = 0.0f;
+    CIL_RUNTIME_FIELD(public, bool, fellOut) = false;
 
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, jumpClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, landClip);
@@ -314,6 +318,7 @@ private:
     void RunEntrance(float dt);
     bool StandOnGround();
     void LandDead();
+    bool FallsOutOfLevel();
     void HorizontalIntent(bool grounded);
     void RunRight(bool grounded);
     void RunLeft(bool grounded);

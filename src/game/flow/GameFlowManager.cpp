@@ -327,13 +327,23 @@ void GameFlowManager::UnlockWeaponSet(int32_t set)
     if (OwnsWeaponSet(set))
         return;
     (*weaponLevels)[set] = 0;
-    weapons->Add((*WeaponSet(set))[0]);
+    // The list keeps set order, the order a reload rebuilds it in, so "Your weapons", the pause
+    // panel's slots and the weapon keys show the sets the same way before and after a reload.
+    int32_t at = 0;
+    while (at < weapons->Count() && SetIndexOf((*weapons)[at]) < set)
+        ++at;
+    weapons->Insert(at, (*WeaponSet(set))[0]);
+}
+
+int32_t GameFlowManager::SetIndexOf(const Ref<GameObject>& weapon)
+{
+    return weapon == nullptr ? -1 : weapon->GetComponent<WeaponShot>()->setIndex;
 }
 
 bool GameFlowManager::OwnsWeaponSet(int32_t set)
 {
     for (int32_t i = 0; i < weapons->Count(); ++i)
-        if (Ref<GameObject> owned = (*weapons)[i]; owned != nullptr && owned->GetComponent<WeaponShot>()->setIndex == set)
+        if (SetIndexOf((*weapons)[i]) == set)
             return true;
     return false;
 }

@@ -130,6 +130,7 @@ public:
 
     // A weapon of the set is in the weapon list.
     bool OwnsWeaponSet(int32_t set);
+    static int32_t SetIndexOf(const cilnat::Ref<TolvaEngine::GameObject>& weapon);
     // Weapon set 0 to 4; null for any other index.
     cilnat::Ref<Objects> WeaponSet(int32_t set);
     // The stage rule over the five flags; the load's cap leaves out the last two steps.

@@ -684,6 +684,45 @@ void DeadLanding(PlayerControllerTest& t)
     EXPECT_EQ(t.Plays(Game::Text::kLandDeathState), 1);
 }
 
+// Off the ground's end, far below the ground the player stood on: with nothing under it the
+// player dies there, whatever its health, and the level ends with its results; with ground
+// far below it only lands.
+void FallOutOfLevel(PlayerControllerTest& t, int32_t health, bool groundFarBelow)
+{
+    constexpr float kOffTheGround = 1000.0f;
+    if (groundFarBelow)
+        t.NewBox("DeepGround", kPcGroundLayer, Vector3(kOffTheGround, -2000.0f, 0.0f), Vector2(40.0f, 1.0f));
+    t.NewFlow();
+    Ref<PlayerController> p = t.NewPlayer(kOffTheGround, [health](PlayerController& c) { c.health = health; });
+    // The level's end stops the player's body.
+    p->get_gameObject()->AddComponent<TolvaEngine::Rigidbody2D>()->set_isKinematic(true);
+    Ref<Game::LevelManager> level = p->level;
+    level->timeUpClip = PcNewClip();
+    int32_t frames = 0;
+    while (frames < 2000 && !p->fellOut && !p->controller->get_isGrounded())
+    {
+        t.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(p->fellOut, !groundFarBelow);
+    EXPECT_EQ(level->ended, !groundFarBelow);
+    if (groundFarBelow)
+    {
+        EXPECT_TRUE(p->controller->get_isGrounded());
+        EXPECT_EQ(p->health, health);
+        return;
+    }
+    EXPECT_LT(t.Position().y, -375.0f);
+    EXPECT_EQ(p->health, 0);
+    EXPECT_EQ(t.Plays(Game::Text::kLandDeathState), 1);
+    EXPECT_EQ(level->musicSource->get_clip().Get(), level->timeUpClip.Get());
+    const float stoppedAt = t.Position().y;
+    t.Frames(40);
+    EXPECT_FLOAT_EQ(t.Position().y, stoppedAt) << "the lost player kept falling";
+    EXPECT_TRUE(level->resultsPanel->get_activeInHierarchy()) << "the results never came";
+    EXPECT_EQ(t.Plays(Game::Text::kLandDeathState), 1);
+}
+
 void WallPush(PlayerControllerTest& t, int32_t key, bool up, bool pushes)
 {
     const float side = key == kLeftKey ? -1.0f : 1.0f;
@@ -716,6 +755,9 @@ const PcRow kMovementRows[] = {
     {"KnockbackFacingLeft", [](PlayerControllerTest& t) { Knockback(t, -1.0f, Vector3(3.5f, 10.0f, 0.0f)); }},
     {"KnockbackAtScaleZeroMovesNothing", [](PlayerControllerTest& t) { Knockback(t, 0.0f, Vector3()); }},
     {"DeadLandingSwitchesTheMusic", DeadLanding},
+    {"KnockedOutWithNothingBelowDiesBelowTheGround", [](PlayerControllerTest& t) { FallOutOfLevel(t, 0, false); }},
+    {"FallingWithNothingBelowEndsTheLevel", [](PlayerControllerTest& t) { FallOutOfLevel(t, 16, false); }},
+    {"FallingOntoGroundFarBelowOnlyLands", [](PlayerControllerTest& t) { FallOutOfLevel(t, 16, true); }},
     {"LeftWallWithUpHeldPushes", [](PlayerControllerTest& t) { WallPush(t, kLeftKey, true, true); }},
     {"RightWallWithUpHeldDoesNot", [](PlayerControllerTest& t) { WallPush(t, kRightKey, true, false); }},
     {"RightWallWithoutUpPushes", [](PlayerControllerTest& t) { WallPush(t, kRightKey, false, true); }},

@@ -182,24 +182,27 @@ TEST_F(FlowManagerTest, AFreshInstallOwnsTheFirstWeaponOfSetZeroOnly)
 
 TEST_F(FlowManagerTest, UnlockWeaponSetTable)
 {
+    // Sets won out of order still stand in set order, as a reload rebuilds them.
     const struct
     {
-        int32_t set;
+        std::vector<int32_t> sets;
         std::vector<int32_t> levels;
         std::vector<std::string> owned;
     } rows[] = {
-        {0, {0, 4, 4, 4, 4}, {"W00"}},
-        {5, {0, 4, 4, 4, 4}, {"W00"}},
-        {-1, {0, 4, 4, 4, 4}, {"W00"}},
-        {2, {0, 4, 0, 4, 4}, {"W00", "W20"}},
-        {4, {0, 4, 4, 4, 0}, {"W00", "W40"}},
+        {{0}, {0, 4, 4, 4, 4}, {"W00"}},
+        {{5}, {0, 4, 4, 4, 4}, {"W00"}},
+        {{-1}, {0, 4, 4, 4, 4}, {"W00"}},
+        {{2}, {0, 4, 0, 4, 4}, {"W00", "W20"}},
+        {{4}, {0, 4, 4, 4, 0}, {"W00", "W40"}},
+        {{3, 1, 4, 2}, {0, 0, 0, 0, 0}, {"W00", "W10", "W20", "W30", "W40"}},
     };
     for (const auto& row : rows)
     {
         Ref<GameFlowManager> flow = NewFlowManager();
-        flow->UnlockWeaponSet(row.set);
-        EXPECT_EQ(Levels(flow), row.levels) << row.set;
-        EXPECT_EQ(Owned(flow), row.owned) << row.set;
+        for (int32_t set : row.sets)
+            flow->UnlockWeaponSet(set);
+        EXPECT_EQ(Levels(flow), row.levels) << row.sets.front();
+        EXPECT_EQ(Owned(flow), row.owned) << row.sets.front();
     }
 }
 

@@ -153,7 +153,8 @@ TEST_F(ShopTest, AfterTheFirstStageTheOfferIsStillForSale)
     EXPECT_EQ(m_Flow->coins, 1);
     EXPECT_EQ((*m_Flow->weaponLevels)[1], 0);
     ASSERT_EQ(m_Flow->weapons->Count(), 5);
-    EXPECT_EQ((*m_Flow->weapons)[4].Get(), Weapon(m_Flow, 1, 0).Get());
+    // Bought last, the offer still takes its set's place in the list.
+    EXPECT_EQ((*m_Flow->weapons)[1].Get(), Weapon(m_Flow, 1, 0).Get());
 }
 
 TEST_F(ShopTest, AnUpgradeCountsTheCoinsDownAndReplacesTheWeapon)
