@@ -9,6 +9,7 @@
 #include "lighting/LightingTestSupport.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/quality/QualitySettings.h"
@@ -186,5 +187,58 @@ TEST_F(LightingServicesLights, ShadowsNeedAQualityLevelWithShadowsAndDistanceAnd
         SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
     }
     GetGraphicsCaps() = saved;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightingServicesLights, DistanceShadowmaskFadeGivesTheBakedMaskWayNearTheCamera)
+{
+    // "Ultra" is a distance-shadowmask level.
+    QualitySettings* quality = Make<QualitySettings>();
+    quality->Reset();
+    ASSERT_EQ(quality->GetCurrent().shadowmaskMode, 1);
+    LightmapSettings* lightmaps = Make<LightmapSettings>();
+    // A shadow distance of 40 without a fade sphere fades over its last 8: f = d / 8 - 4.
+    ShadowCullData cull;
+    cull.cameraPosition = Vector3f(0, 0, -2);
+    cull.farClip = 100.0f;
+    cull.shadowDistance = 40.0f;
+    CullResults results;
+    struct Case
+    {
+        const char* name;
+        float distance;
+        bool shadowmask;
+        bool quality;
+        bool cullData;
+        uint32_t probeUsage;
+        float expected;
+    };
+    const Case cases[] = {
+        {"well inside the real-time shadows", 10.0f, true, true, true, kLightProbeUsageOff, 1.0f},
+        {"where the fade starts", 32.0f, true, true, true, kLightProbeUsageOff, 1.0f},
+        {"half way through the fade", 36.0f, true, true, true, kLightProbeUsageBlendProbes, 0.5f},
+        {"beyond the shadow distance", 50.0f, true, true, true, kLightProbeUsageOff, 0.0f},
+        {"a proxy volume node far away", 50.0f, true, true, true, kLightProbeUsageProxyVolume, 1.0f},
+        {"lightmaps without shadow masks", 10.0f, false, true, true, kLightProbeUsageOff, 0.0f},
+        {"no quality level", 10.0f, true, false, true, kLightProbeUsageOff, 0.0f},
+        {"no shadow culling", 10.0f, true, true, false, kLightProbeUsageProxyVolume, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lightmaps->SetUseShadowmask(c.shadowmask);
+        SetGameManagerByIndex(kLightmapSettingsIndex, lightmaps);
+        SetGameManagerByIndex(kQualitySettingsIndex, c.quality ? quality : nullptr);
+        results.shadowCullData = c.cullData ? &cull : nullptr;
+        RenderNode node;
+        node.packedSettings = c.probeUsage << kRendererLightProbeUsageShift;
+        node.worldBounds = AABB(cull.cameraPosition + Vector3f(0, c.distance, 0), Vector3f(1, 1, 1));
+        EXPECT_NEAR(DistanceShadowmaskFade(node, &results), c.expected, 1e-5f);
+    }
+    results.shadowCullData = nullptr;
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
 }
 } // namespace

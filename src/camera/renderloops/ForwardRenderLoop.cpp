@@ -388,6 +388,21 @@ const ForwardShadowLight* ForwardShaderRenderLoop::FindShadowLight(const ActiveL
     return nullptr;
 }
 
+const ForwardShadowLight* ForwardShaderRenderLoop::FindMainLightShadows(const ForwardLightsBlock& block) const
+{
+    const ActiveLightRecord* main = GetLightingServices().GetForwardLightRecord(m_Results, block.mainLight);
+    if (main == nullptr)
+        return nullptr;
+    if (main == m_MainShadow.light)
+        return &m_MainShadow;
+    if (main->shadowType == 0)
+        return nullptr;
+    for (const ForwardShadowLight& entry : m_ShadowLights)
+        if (entry.light == main && entry.shadowTexture != nullptr)
+            return &entry;
+    return nullptr;
+}
+
 bool ForwardShaderRenderLoop::SetupAdditiveLightShadows(int32_t object, int32_t light, ShaderPassContext& passContext) const
 {
     const int32_t first = m_AdditiveFirst[size_t(object)];
@@ -667,11 +682,12 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             if (lightMode == kPassForwardBase)
             {
                 lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);
-                // The main shadow light's receivers get its shadows; others none.
-                const bool mainShadows = receiver && m_MainShadow.light != nullptr &&
-                                         lighting.GetForwardLightRecord(m_Results, block.mainLight) == m_MainShadow.light;
-                if (mainShadows)
-                    SetupShadowReceiverState(m_MainShadow, m_ShadowFade, m_ShadowProjection, (m_Flags & kForwardLoopSoftShadows) != 0,
+                // A receiver takes the shadows of its own main light: the pass's main shadow
+                // light, or a shadow-casting main light of another layer that got an entry of
+                // its own; any other node none.
+                const ForwardShadowLight* shadows = receiver ? FindMainLightShadows(block) : nullptr;
+                if (shadows != nullptr)
+                    SetupShadowReceiverState(*shadows, m_ShadowFade, m_ShadowProjection, (m_Flags & kForwardLoopSoftShadows) != 0,
                                              passContext);
                 else if ((m_Flags & kForwardLoopShadowReceivers) != 0)
                     ClearShadowKeywords(passContext.keywords);

@@ -107,6 +107,9 @@ private:
     void CollectAdditiveShadowLights(size_t object, const RenderNode& node, uint32_t flags, bool collect, float shadowDistance);
     // The main entry for the main shadow light, else the light's first additional entry.
     const ForwardShadowLight* FindShadowLight(const ActiveLightRecord& light) const;
+    // The shadows of the block's main light for a base pass: the main entry when it is the
+    // main shadow light, else its first additional entry with a shadow texture; null for none.
+    const ForwardShadowLight* FindMainLightShadows(const ForwardLightsBlock& block) const;
     // The receiver state of the object's additive light for its pass; true when it is active.
     bool SetupAdditiveLightShadows(int32_t object, int32_t light, ShaderPassContext& passContext) const;
 

@@ -20,6 +20,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/quality/QualitySettings.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
@@ -177,7 +178,25 @@ Vector4f LightShadowDataOf(const ShadowCullData& cull, float strength)
     GetShadowFadeCenterAndType(cull, shadowDistance, fadeDistance);
     return CalculateLightShadowData(cull.farClip, strength, shadowDistance, fadeDistance);
 }
+} // namespace
 
+float DistanceShadowmaskFade(const RenderNode& node, const CullResults* results)
+{
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const QualitySettings* quality = GetQualitySettings();
+    if (results == nullptr || results->shadowCullData == nullptr || lightmaps == nullptr || !lightmaps->GetUseShadowmask() ||
+        quality == nullptr || quality->GetCurrent().shadowmaskMode != 1)
+        return 0.0f;
+    if ((node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift == kLightProbeUsageProxyVolume)
+        return 1.0f;
+    const ShadowCullData& cull = *results->shadowCullData;
+    const Vector4f fade = LightShadowDataOf(cull, 1.0f);
+    const float f = Magnitude(node.worldBounds.center - cull.cameraPosition) * fade.z + fade.w;
+    return f < 0.0f ? 1.0f : 1.0f - std::min(f, 1.0f);
+}
+
+namespace
+{
 // A light's shadows as the render loops hold them between acquiring and releasing: the
 // camera's cached map, or the set-up job whose map is drawn when the light is prepared.
 struct LightShadows
@@ -788,7 +807,7 @@ private:
         probes.Init(GetSceneLightProbeView(), settings.ambientSH, realtimeWeight);
         settings.probes = &probes;
         return BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index), *results->activeLights,
-                                       node, false, settings, 0.0f);
+                                       node, false, settings, DistanceShadowmaskFade(node, results));
     }
 };
 

@@ -758,6 +758,35 @@ TEST_F(ForwardShadowTest, WithoutScreenSpaceShadowsReceiversGetTheMapAndTheirKey
     EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().matrices[matrix].Get(0, 3), 7.0f) << "the receiver's world-to-shadow matrix";
 }
 
+TEST_F(ForwardShadowTest, ABasePassTakesTheShadowsOfItsOwnMainLight)
+{
+    // Layers 1 and 2 have directional main lights of their own, with and without shadows. The
+    // first receiver's light (the sun) is the pass's main shadow light, so the second light's
+    // receivers go to an entry of its own.
+    for (int32_t shadowType : {1, 0})
+    {
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = 1;
+        light.instanceID = int32_t(lighting.lights.size());
+        light.shadowType = shadowType;
+    }
+    for (uint32_t layer = 0; layer < 3; ++layer)
+        AddLitNode(5.0f + float(layer), true, layer);
+    Run();
+    EXPECT_EQ(lighting.acquired, std::vector<int32_t>({1, 2})) << "the sun, then the second light's entry";
+    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1, 2}));
+    std::map<uint32_t, ShadowDraw> draws;
+    for (const ShadowDraw& draw : ShadowDraws())
+        draws.emplace(draw.node, draw);
+    ASSERT_EQ(draws.size(), 3u);
+    for (uint32_t node : {0u, 1u})
+    {
+        EXPECT_TRUE(draws[node].screenKeyword) << node;
+        EXPECT_EQ(draws[node].shadowTexture, MapID()) << node;
+    }
+    EXPECT_FALSE(draws[2].screenKeyword) << "a main light without shadows gives none";
+}
+
 TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainNorCollectedInMono)
 {
     GraphicsSettings* settings = static_cast<GraphicsSettings*>(
