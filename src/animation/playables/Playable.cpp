@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "animation/legacy/AnimatedPropertyEvaluator.h"
 #include "animation/playables/PlayableGraph.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "core/logging/Log.h"
@@ -177,7 +178,13 @@ void Playable::PrepareFrame(TraversalVisit& visit)
     if (m_ScriptInstance == nullptr)
         return;
     ScriptCallbacks();
-    if (m_ScriptCallbackSetIndex <= 0)
+    // A class without callbacks (-1) still has its animated fields written.
+    if (m_ScriptCallbackSetIndex == 0)
+        return;
+    if (m_AnimationBinding != nullptr)
+        if (void* object = GetPlayableScriptBridge().GetInstanceObject(m_ScriptInstance))
+            m_AnimationBinding->Evaluate(object, float(GetTime()));
+    if (m_ScriptCallbackSetIndex < 0)
         return;
     ScriptFrameInfo info = MakeScriptFrameInfo(*visit.frame, visit.deltaTime);
     CallScript(kScriptPrepareFrame, &info);

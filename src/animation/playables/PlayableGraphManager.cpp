@@ -505,10 +505,11 @@ int16_t PlayableGraphManager::GetScriptCallbackSetIndex(PlayableScriptClass klas
         return found->second;
     IPlayableScriptBridge& bridge = GetPlayableScriptBridge();
     PlayableScriptClass behaviour = bridge.GetCoreClass(kPlayableCoreClassPlayableBehaviour);
-    PlayableScriptClass stop = klass;
-    for (PlayableScriptClass parent = bridge.GetParentClass(stop); parent != nullptr && parent != behaviour;
-         parent = bridge.GetParentClass(stop))
-        stop = parent;
+    // The search ends before PlayableBehaviour (or runs to the root of a class without it),
+    // so the class directly below PlayableBehaviour still counts.
+    PlayableScriptClass stop = bridge.GetParentClass(klass);
+    while (stop != nullptr && stop != behaviour)
+        stop = bridge.GetParentClass(stop);
     PlayableScriptClass key = klass;
     while (key != stop && bridge.IsGenericClass(key))
     {

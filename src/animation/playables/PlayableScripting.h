@@ -61,6 +61,9 @@ public:
     virtual PlayableScriptInstance CreateInstance(PlayableScriptClass klass) = 0;
     virtual void ReleaseInstance(PlayableScriptInstance instance) = 0;
     virtual PlayableScriptClass GetInstanceClass(PlayableScriptInstance instance) = 0;
+    // The managed object that the instance holds (what animated fields are written into), or
+    // null once it is gone.
+    virtual void* GetInstanceObject(PlayableScriptInstance instance) = 0;
     // Calls the method on the instance with the handle, then the frame info and the player
     // data when given. Managed exceptions are logged by the bridge.
     virtual void Invoke(PlayableScriptMethod method, PlayableScriptInstance instance, const PlayableHandle& handle,
@@ -81,6 +84,7 @@ public:
     PlayableScriptInstance CreateInstance(PlayableScriptClass) override { return nullptr; }
     void ReleaseInstance(PlayableScriptInstance) override {}
     PlayableScriptClass GetInstanceClass(PlayableScriptInstance) override { return nullptr; }
+    void* GetInstanceObject(PlayableScriptInstance) override { return nullptr; }
     void Invoke(PlayableScriptMethod, PlayableScriptInstance, const PlayableHandle&, const ScriptFrameInfo*, void*) override {}
     // Without a managed caller there is nothing to raise into: the error is logged.
     void RaiseArgumentException(const char* message) override;

@@ -783,14 +783,29 @@ bool SerializedFile::DecideLayout(SerializedType& type, Object& object)
     return differs;
 }
 
+namespace
+{
+LoadedScriptNameFunction gLoadedScriptName = nullptr;
+}
+
+void SetLoadedScriptNameFunction(LoadedScriptNameFunction function) { gLoadedScriptName = function; }
+
 void SerializedFile::ReportSizeMismatch(Object& object, const SerializedType& type, uint64_t read, uint64_t expected)
 {
     const RuntimeTypeInfo* rtti = type.m_Type;
     if (object.IsScriptBehaviour())
     {
+        const core::string script = gLoadedScriptName != nullptr ? gLoadedScriptName(object) : core::string();
+        core::string description("script unknown or not yet loaded");
+        if (!script.empty())
+        {
+            description = "probably ";
+            description += script;
+            description += "?";
+        }
         ErrorStringMsg("A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
                        "Did you #ifdef TOLVA_EDITOR a section of your serialized properties in any of your scripts?",
-                       "script unknown or not yet loaded", int(read), int(expected));
+                       description.c_str(), int(read), int(expected));
     }
     else if (rtti == nullptr)
         ErrorStringMsg("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", int(read), int(expected));

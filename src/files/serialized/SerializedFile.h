@@ -168,6 +168,12 @@ private:
     core::string m_Refusal;
 };
 
+// The class name of a script behaviour's script when the behaviour names one and that script
+// is loaded, else empty. The scripting layer installs it; the size-mismatch report of a
+// behaviour uses it to say which script is probably at fault.
+typedef core::string (*LoadedScriptNameFunction)(const Object& behaviour);
+void SetLoadedScriptNameFunction(LoadedScriptNameFunction function);
+
 // Resolves a persistent class ID: the registered class, the registry's record for an
 // unregistered ID, or null for -1 (and when no registry exists).
 const RuntimeTypeInfo* ResolveSerializedClassID(int32_t classID);

@@ -82,6 +82,10 @@ public:
         ScriptingObjectPtr object = instance != nullptr ? static_cast<ScriptingGCHandle*>(instance)->Resolve() : nullptr;
         return object != nullptr ? ScriptingObjectGetClass(object) : nullptr;
     }
+    void* GetInstanceObject(PlayableScriptInstance instance) override
+    {
+        return instance != nullptr ? static_cast<ScriptingGCHandle*>(instance)->Resolve() : nullptr;
+    }
     void Invoke(PlayableScriptMethod method, PlayableScriptInstance instance, const PlayableHandle& handle,
                 const ScriptFrameInfo* info, void* playerData) override
     {

@@ -6,6 +6,7 @@
 
 #include "core/logging/Log.h"
 #include "core/text/StringUtilities.h"
+#include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/type/TypeManager.h"
@@ -147,12 +148,29 @@ public:
 ScriptComponentRules gRules;
 } // namespace
 
-void InstallScriptComponentServices() { SetScriptComponentServices(&gRules); }
+namespace
+{
+core::string LoadedScriptNameOf(const Object& behaviour)
+{
+    if (!behaviour.Is<MonoBehaviour>())
+        return core::string();
+    const int32_t script = static_cast<const MonoBehaviour&>(behaviour).GetScriptInstanceID();
+    Object* loaded = script != 0 ? InstanceIDToLoadedObject(script) : nullptr;
+    return loaded != nullptr && loaded->Is<MonoScript>() ? static_cast<MonoScript*>(loaded)->GetScriptClassName() : core::string();
+}
+} // namespace
+
+void InstallScriptComponentServices()
+{
+    SetScriptComponentServices(&gRules);
+    SetLoadedScriptNameFunction(&LoadedScriptNameOf);
+}
 
 void RemoveScriptComponentServices()
 {
     if (GetScriptComponentServices() == &gRules)
         SetScriptComponentServices(nullptr);
+    SetLoadedScriptNameFunction(nullptr);
 }
 
 ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjectPtr systemType)

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "animation/legacy/AnimatedPropertyEvaluator.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/playables/PlayablesTestSupport.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -368,6 +369,63 @@ TEST_F(PlayablesTest, ScriptPlayableDelayIsConsumedBeforeItPlays)
     ShutDownManager();
 }
 
+namespace
+{
+// Records what a script playable's animated fields are written with.
+class RecordingBinding : public AnimatedPropertyEvaluator
+{
+public:
+    RecordingBinding() : AnimatedPropertyEvaluator(AnimatedPropertyDescription{}, nullptr) {}
+    void Evaluate(void* data, float time) override
+    {
+        objects.push_back(data);
+        times.push_back(time);
+    }
+    std::vector<void*> objects;
+    std::vector<float> times;
+};
+} // namespace
+
+TEST_F(PlayablesTest, PrepareFrameWritesAScriptPlayablesAnimatedFieldsFirst)
+{
+    FakeScriptBridge bridge;
+    FakeScriptClass withPrepareFrame{&bridge.behaviour, false, {"PrepareFrame"}};
+    FakeScriptClass withoutCallbacks{&bridge.behaviour, false, {}};
+    SetPlayableScriptBridge(&bridge);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    // A class without callbacks (index -1) still has its fields written; a playable without a
+    // script instance (index 0) has neither.
+    const struct
+    {
+        FakeScriptClass* klass;
+        size_t writes;
+        std::vector<std::string> calls;
+    } rows[] = {{&withPrepareFrame, 1, {"PrepareFrame"}}, {&withoutCallbacks, 1, {}}, {nullptr, 0, {}}};
+    for (const auto& row : rows)
+    {
+        RecordingPlayable* script = NewInGraph<RecordingPlayable>(graph, row.klass);
+        ASSERT_TRUE(ConnectPlayables(script, root, 0, -1));
+        RecordingBinding binding;
+        script->SetAnimationBinding(&binding);
+        bridge.calls.clear();
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.25);
+        ASSERT_EQ(binding.objects.size(), row.writes);
+        if (row.writes > 0)
+        {
+            EXPECT_EQ(binding.objects[0], static_cast<void*>(row.klass)) << "the instance's managed object";
+            EXPECT_FLOAT_EQ(binding.times[0], 0.25f) << "the local time after it advanced";
+        }
+        EXPECT_EQ(bridge.Names(), row.calls);
+        script->SetAnimationBinding(nullptr);
+        graph->DestroyPlayable(script->Handle());
+        graph->FlushPendingDestroys();
+    }
+    ShutDownManager();
+}
+
 TEST_F(PlayablesTest, DestroyedSourcesAndGraphLevelErrors)
 {
     RecordingPlayable* root = nullptr;
@@ -428,6 +486,25 @@ TEST_F(PlayablesTest, TheCallbackSetCacheIsKeyedByClassAndGeneration)
     EXPECT_EQ(manager->GetScriptCallbackSetIndex(&derived), index);
     EXPECT_EQ(manager->GetScriptCallbackSetIndex(&generic), index) << "a generic class shares its base's set";
     EXPECT_EQ(bridge.lookups, lookups);
+
+    // The class right below PlayableBehaviour is searched, PlayableBehaviour itself is not; a
+    // class outside it is searched up to its root.
+    bridge.behaviour.methods = {"OnGraphStop"};
+    FakeScriptClass direct{&bridge.behaviour, false, {"PrepareData"}};
+    FakeScriptClass outside{nullptr, false, {"ProcessFrame"}};
+    const struct
+    {
+        FakeScriptClass* klass;
+        ScriptCallback found;
+    } rows[] = {{&direct, kScriptPrepareData}, {&outside, kScriptProcessFrame}};
+    for (const auto& row : rows)
+    {
+        const int16_t rowIndex = manager->GetScriptCallbackSetIndex(row.klass);
+        ASSERT_GT(rowIndex, 0);
+        const ScriptCallbackSet& rowSet = manager->GetScriptCallbackSet(rowIndex);
+        EXPECT_NE(rowSet.methods[row.found], nullptr);
+        EXPECT_EQ(rowSet.methods[kScriptOnGraphStop], nullptr);
+    }
 
     manager->ResetScriptCallbackCache();
     const ScriptCallbackSet& stale = manager->GetScriptCallbackSet(index);

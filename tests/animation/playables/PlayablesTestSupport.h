@@ -117,18 +117,16 @@ public:
     PlayableScriptMethod FindMethodInHierarchy(const char* name, PlayableScriptClass klass, PlayableScriptClass stop) override
     {
         ++lookups;
-        for (const FakeScriptClass* c = static_cast<const FakeScriptClass*>(klass); c != nullptr; c = c->parent)
-        {
+        // As the runtime's lookup: the stop class itself is not searched.
+        for (const FakeScriptClass* c = static_cast<const FakeScriptClass*>(klass); c != nullptr && c != stop; c = c->parent)
             if (c->methods.count(name))
                 return name;
-            if (c == stop)
-                break;
-        }
         return nullptr;
     }
     PlayableScriptInstance CreateInstance(PlayableScriptClass klass) override { return const_cast<void*>(klass); }
     void ReleaseInstance(PlayableScriptInstance) override { ++released; }
     PlayableScriptClass GetInstanceClass(PlayableScriptInstance instance) override { return instance; }
+    void* GetInstanceObject(PlayableScriptInstance instance) override { return const_cast<void*>(instance); }
     void Invoke(PlayableScriptMethod method, PlayableScriptInstance, const PlayableHandle&, const ScriptFrameInfo* info, void*) override
     {
         const std::string name = static_cast<const char*>(method);

@@ -362,8 +362,18 @@ TEST_F(SerializedFileTest, SizeMismatchReports)
         int32_t classID;
         bool script;
         std::string message;
+        // What the scripting layer names as the behaviour's loaded script (none: not installed).
+        const char* loadedScript = nullptr;
     };
     const Case cases[] = {
+        {"named script", kSerTestScriptID, true,
+         "A script behaviour (probably Mover?) has a different serialization layout when loading. (Read 4 bytes but "
+         "expected 12 bytes)\nDid you #ifdef TOLVA_EDITOR a section of your serialized properties in any of your scripts?",
+         "Mover"},
+        {"script not loaded", kSerTestScriptID, true,
+         "A script behaviour (script unknown or not yet loaded) has a different serialization layout when loading. (Read 4 bytes "
+         "but expected 12 bytes)\nDid you #ifdef TOLVA_EDITOR a section of your serialized properties in any of your scripts?",
+         ""},
         {"script", kSerTestScriptID, true,
          "A script behaviour (script unknown or not yet loaded) has a different serialization layout when loading. (Read 4 bytes but "
          "expected 12 bytes)\nDid you #ifdef TOLVA_EDITOR a section of your serialized properties in any of your scripts?"},
@@ -382,8 +392,13 @@ TEST_F(SerializedFileTest, SizeMismatchReports)
         ASSERT_EQ(0, f.result);
         SerTestScript* target = Make<SerTestScript>();
         target->m_IsScript = c.script;
+        static const char* loadedScript = nullptr;
+        loadedScript = c.loadedScript;
+        SetLoadedScriptNameFunction(c.loadedScript == nullptr ? nullptr
+                                                              : +[](const Object&) { return core::string(loadedScript); });
         LogCapture log;
         f.file->ReadObjectData(1, 1, true, nullptr, nullptr, *target);
+        SetLoadedScriptNameFunction(nullptr);
         EXPECT_EQ(1u, log.Count(c.message)) << log.Text();
         EXPECT_EQ(5, target->m_A);  // the object keeps what was read
     }
