@@ -339,6 +339,47 @@ TEST_F(InPlaceFieldTest, ClipboardKeysAndAMaskedFieldCopiesNothing)
     EXPECT_EQ(Utf8(block->get_text()), "a\tb\nc");
 }
 
+TEST_F(InPlaceFieldTest, TheLimitTheReadOnlyFieldAndReturnInASubmittingField)
+{
+    Ref<TestInputField> field = NewField(200.0f, 30.0f);
+    field->set_maxLength(3);
+    field->set_text(Str("abc"));
+    Focus(field);
+    events.clear();
+    // At the limit a typed character is dropped; over a selection it replaces the selection.
+    field->SetRaw(3, 3);
+    Type(field, "z");
+    EXPECT_EQ(Utf8(field->get_text()), "abc");
+    EXPECT_TRUE(events.empty());
+    field->SetRaw(1, 2);
+    Type(field, "z");
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+    // The delete character is never typed.
+    field->set_maxLength(0);
+    Key(field, 0, char16_t(127));
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+
+    // A read-only field ignores typing, erasing and pasting.
+    field->set_isReadOnly(true);
+    field->SetRaw(1, 1);
+    Type(field, "q");
+    Key(field, 8);
+    Key(field, 127);
+    InputField::set_clipboardText(Str("p"));
+    Key(field, 118, u'v', kControl);
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+
+    // Return ends editing in a field whose return submits.
+    Ref<TestInputField> block = NewField(200.0f, 100.0f);
+    block->set_lineMode(LineMode::ReturnSubmits);
+    Focus(block);
+    Type(block, "hi");
+    events.clear();
+    Key(block, 13, u'\r');
+    EXPECT_FALSE(block->get_isFocused());
+    EXPECT_EQ(events, std::vector<std::string>({"ended:hi"}));
+}
+
 TEST_F(InPlaceFieldTest, AValidatorThatDestroysTheFieldEndsTypingAndTheSetterQuietly)
 {
     for (bool bySetter : {false, true})
