@@ -7,13 +7,14 @@
 #include "InputFieldTestKit.h"
 #include "cilnat/RuntimeApi.h"
 #include "objects/base/Object.h"
+#include "support/ManagedRaise.h"
 #include "ui/layout/LayoutElement.h"
 
 namespace UITests
 {
 namespace
 {
-constexpr int32_t kShift = 1, kControl = 2, kCommand = 8;
+constexpr int32_t kShift = 1, kControl = 2, kAlternate = 4, kCommand = 8;
 
 class InPlaceFieldTest : public InputFieldTest
 {
@@ -309,6 +310,101 @@ TEST_F(InPlaceFieldTest, ClipboardKeysAndAMaskedFieldCopiesNothing)
     field->set_entryMode(EntryMode::Masked);
     Key(field, 99, u'c', kControl);
     EXPECT_EQ(Utf8(InputField::get_clipboardText()), "");
+
+    // With shift or alternate held as well the four letters are typed as characters.
+    field->set_entryMode(EntryMode::Plain);
+    field->set_text(Str(""));
+    struct Typed
+    {
+        int32_t key;
+        char16_t character;
+        int32_t modifiers;
+    };
+    for (const Typed& t : {Typed{97, u'A', kControl | kShift}, Typed{99, u'c', kControl | kAlternate}, Typed{118, u'V', kControl | kShift},
+                           Typed{120, u'x', kControl | kAlternate}})
+        Key(field, t.key, t.character, t.modifiers);
+    EXPECT_EQ(Utf8(field->get_text()), "AcVx");
+
+    // A paste into one line keeps no end-of-text, tab, line feed or carriage return; a field of
+    // several lines keeps its tab and line feed.
+    field->set_text(Str(""));
+    InputField::set_clipboardText(U(u"a\tb\nc\rd\003e"));
+    Key(field, 118, u'v', kControl);
+    EXPECT_EQ(Utf8(field->get_text()), "abcde");
+    Ref<TestInputField> block = NewField(200.0f, 100.0f);
+    block->set_lineMode(LineMode::ReturnBreaks);
+    Focus(block);
+    InputField::set_clipboardText(U(u"a\tb\nc"));
+    Key(block, 118, u'v', kControl);
+    EXPECT_EQ(Utf8(block->get_text()), "a\tb\nc");
+}
+
+TEST_F(InPlaceFieldTest, TheLimitTheReadOnlyFieldAndReturnInASubmittingField)
+{
+    Ref<TestInputField> field = NewField(200.0f, 30.0f);
+    field->set_maxLength(3);
+    field->set_text(Str("abc"));
+    Focus(field);
+    events.clear();
+    // At the limit a typed character is dropped; over a selection it replaces the selection.
+    field->SetRaw(3, 3);
+    Type(field, "z");
+    EXPECT_EQ(Utf8(field->get_text()), "abc");
+    EXPECT_TRUE(events.empty());
+    field->SetRaw(1, 2);
+    Type(field, "z");
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+    // The delete character is never typed.
+    field->set_maxLength(0);
+    Key(field, 0, char16_t(127));
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+
+    // A read-only field ignores typing, erasing and pasting.
+    field->set_isReadOnly(true);
+    field->SetRaw(1, 1);
+    Type(field, "q");
+    Key(field, 8);
+    Key(field, 127);
+    InputField::set_clipboardText(Str("p"));
+    Key(field, 118, u'v', kControl);
+    EXPECT_EQ(Utf8(field->get_text()), "azc");
+
+    // Return ends editing in a field whose return submits.
+    Ref<TestInputField> block = NewField(200.0f, 100.0f);
+    block->set_lineMode(LineMode::ReturnSubmits);
+    Focus(block);
+    Type(block, "hi");
+    events.clear();
+    Key(block, 13, u'\r');
+    EXPECT_FALSE(block->get_isFocused());
+    EXPECT_EQ(events, std::vector<std::string>({"ended:hi"}));
+}
+
+TEST_F(InPlaceFieldTest, AValidatorThatDestroysTheFieldEndsTypingAndTheSetterQuietly)
+{
+    for (bool bySetter : {false, true})
+    {
+        SCOPED_TRACE(bySetter ? "setter" : "typing");
+        Ref<TestInputField> field = NewField();
+        Focus(field);
+        Ref<TestInputField>* target = &field;
+        field->set_charValidator(InputField::CharValidator::New([target](Ref<System::String>, int32_t, char16_t c) {
+            TolvaEngine::Object::DestroyImmediate(*target);
+            return c;
+        }));
+        events.clear();
+        const testsupport::Raised raised = testsupport::Catch([&] {
+            if (bySetter)
+                field->set_text(Str("ab"));
+            else
+                Type(field, "a");
+        });
+        EXPECT_EQ(raised.className, "") << raised.message;
+        EXPECT_FALSE(TolvaEngine::Object::op_Implicit(field));
+        // Only the end of editing the destruction brought; no change after it.
+        EXPECT_EQ(events, std::vector<std::string>({"ended:"}));
+        EXPECT_TRUE(ErrorLogs().empty());
+    }
 }
 
 TEST_F(InPlaceFieldTest, WithoutTheEventQueueAFocusedFieldPopsNothingAndLogsNothing)

@@ -342,6 +342,9 @@ void InputField::set_text(Ref<System::String> value)
         for (size_t i = 0; i < count; ++i)
         {
             const char16_t accepted = ValidateChar(m_TextValue, int32_t(built.size()), cleaned[i]);
+            // A validator that destroyed the field ends the setter with the text built so far.
+            if (!Alive(Ref<Object>(this)))
+                return;
             if (accepted == 0)
                 continue;
             built.push_back(accepted);

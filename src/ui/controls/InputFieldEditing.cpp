@@ -27,6 +27,10 @@ constexpr int32_t kMaxTypedLength = 16381;
 
 Ref<System::String> FromUnits(const std::u16string& units) { return System::String::NewUtf16(units.data(), int32_t(units.size())); }
 
+// End-of-text, tab, line feed and carriage return: a one-line field keeps none of them, typed or
+// pasted.
+bool IsLineControl(char16_t c) { return c == 3 || c == 9 || c == 10 || c == 13; }
+
 // Whether the key-event pop is registered: -1 not looked up yet, 0 no, 1 yes.
 int gEventQueueState = -1;
 } // namespace
@@ -418,7 +422,8 @@ KeyResult InputField::HandleKey(Ref<Event> evt)
             {
                 DeleteSelection();
                 NotifyTextChanged();
-                RefreshLabel();
+                if (Alive(Ref<Object>(this)))
+                    RefreshLabel();
             }
             return KeyResult::KeepEditing;
         }
@@ -453,7 +458,7 @@ KeyResult InputField::HandleKey(Ref<Event> evt)
     }
 
     char16_t c = evt->get_character();
-    if (!get_isMultiLine() && (c == 3 || c == 9 || c == 10 || c == 13))
+    if (!get_isMultiLine() && IsLineControl(c))
         return KeyResult::KeepEditing;
     if (c == 13 || c == 3)
         c = 10;
@@ -479,9 +484,18 @@ void InputField::TypeText(Ref<System::String> input)
 {
     if (m_IsReadOnly || KeyboardSupported() || input.Get() == nullptr)
         return;
+    const bool multiLine = get_isMultiLine();
     for (char16_t c : std::u16string(input->View()))
-        if (c >= u' ' || c == 9 || c == 10 || c == 13)
-            TypeChar(c);
+    {
+        if (c < u' ' && !(c == 9 || c == 10 || c == 13))
+            continue;
+        if (!multiLine && IsLineControl(c))
+            continue;
+        TypeChar(c);
+        // A validator or a text-changed listener may have destroyed the field.
+        if (!Alive(Ref<Object>(this)))
+            return;
+    }
 }
 
 void InputField::TypeChar(char16_t ch)
@@ -490,7 +504,12 @@ void InputField::TypeChar(char16_t ch)
         return;
     const int32_t index = std::min(get_focusPosition(), get_anchorPosition());
     if (HasValidator())
+    {
         ch = ValidateChar(m_TextValue, index, ch);
+        // The validator may have destroyed the field.
+        if (!Alive(Ref<Object>(this)))
+            return;
+    }
     if (ch == 0)
         return;
     InsertChar(ch);
