@@ -2,6 +2,7 @@
 // combination of sources by priority.
 #include "UITestWorld.h"
 
+#include "support/ManagedRaise.h"
 #include "ui/layout/LayoutQuery.h"
 #include "ui/layout/LayoutRebuildTask.h"
 
@@ -100,6 +101,12 @@ TEST_F(LayoutTest, InputsFlowFromTheLeavesAndDriversFromTheRoot)
     Add<TestSelfDriver>(below);
     LayoutRebuildTask::RebuildNow(top);
     EXPECT_EQ(Calls(), (Names{"Below:input x", "Below:input y"}));
+
+    // Every rebuild gives its task back, and a missing root fails without taking one.
+    EXPECT_EQ(LayoutRebuildTask::TaskPool()->activeCount(), 0);
+    const testsupport::Raised raised = testsupport::Catch([] { LayoutRebuildTask::RebuildNow(Ref<RectTransform>()); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(LayoutRebuildTask::TaskPool()->activeCount(), 0);
 }
 
 TEST_F(LayoutTest, QueriesCombineSourcesByPriorityThenSize)

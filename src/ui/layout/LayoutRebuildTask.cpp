@@ -143,9 +143,10 @@ void LayoutRebuildTask::QueueRoot(Ref<RectTransform> root)
 
 void LayoutRebuildTask::RebuildNow(Ref<RectTransform> root)
 {
-    Ref<LayoutRebuildTask> task = s_TaskPool.Get()->Get();
+    // A missing root fails before a task leaves the pool, or that task would never go back.
     if (root.Object() == nullptr)
         cilnat::RaiseNew<System::NullReferenceException>();
+    Ref<LayoutRebuildTask> task = s_TaskPool.Get()->Get();
     task->Init(root);
     task->Rebuild(CanvasUpdateStage::Layout);
     s_TaskPool.Get()->Release(task);
