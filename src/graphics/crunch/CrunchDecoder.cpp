@@ -712,14 +712,15 @@ void crnd_set_realloc_func(crnd_realloc_func function, void* userData)
 
 void* crnd_malloc(size_t size, size_t* actualSize)
 {
-    size = std::max<size_t>((size + 3) & ~size_t(3), 4);
     if (actualSize != nullptr)
         *actualSize = 0;
+    // Checked before rounding up, which would wrap the largest sizes round to tiny blocks.
     if (size > kMaxAllocation)
     {
         ReportFailure("crnd_malloc: size too big");
         return nullptr;
     }
+    size = std::max<size_t>((size + 3) & ~size_t(3), 4);
     size_t actual = size;
     void* block = g_Realloc(nullptr, size, &actual, true, g_ReallocUserData);
     if (block == nullptr || actual < size)

@@ -444,7 +444,13 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int32_t width, int32_t hei
     const float sx = fx - floorX;
     const float sy = fy - floorY;
     ColorRGBAf taps[4];
-    if (IsCompressedTextureFormat(format) && ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height && CanDecompressImageRegion(format))
+    // A compressed format that cannot be decoded in part fails once, not once per tap.
+    if (IsCompressedTextureFormat(format) && !CanDecompressImageRegion(format))
+    {
+        ErrorString(kReadFormatError);
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (IsCompressedTextureFormat(format) && ix >= 0 && iy >= 0 && ix + 1 < width && iy + 1 < height)
     {
         if (!GetImagePixels(data, width, height, format, ix, iy, 2, 2, taps))
             return ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,6 +1,7 @@
 // CRN blobs written by the test writer decode back to the blocks they were made from.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -203,12 +204,77 @@ TEST(CrunchDecoder, CorruptLevelStreamsFailWithoutWritingOutside)
     }
 }
 
+// Damaged headers and tables streams refuse to open; the texture side names which.
+TEST(CrunchDecoder, CorruptHeadersAndModelsFailTheOpening)
+{
+    std::mt19937 random(6);
+    const std::vector<uint8_t> good = crn_writer::Write(MakeBlob(random, 0, 8, 8, 1, 1));
+    const uint32_t tables = uint32_t(good[67]) << 16 | uint32_t(good[68]) << 8 | good[69];
+    const char* const kInfo = "Failed getting crunch texture info.";
+    const char* const kLevel = "Failed unpacking crunch mip level.";
+    struct Case
+    {
+        const char* name;
+        uint32_t at; // where the bytes go; ~0u for the tables stream
+        std::vector<uint8_t> bytes;
+        uint32_t length; // 0: the whole blob
+        const char* message;
+    };
+    // Tables stream prefixes: 14 bits of symbol count, 5 bits of code-length count, its 3-bit
+    // lengths, then the coded lengths.
+    const Case cases[] = {
+        {"header size below 74", 2, {0, 73}, 0, kInfo},
+        {"data size above the length", 6, {0xFF, 0xFF, 0xFF, 0xFF}, 0, kInfo},
+        {"length below 74", 0, {0x48}, 73, kInfo},
+        {"empty tables stream", 65, {0, 0}, 0, kLevel},
+        {"no code-length lengths", ~0u, {0x00, 0x04, 0x00}, 0, kLevel},
+        {"22 code-length lengths", ~0u, {0x00, 0x06, 0xC0}, 0, kLevel},
+        {"repeat at the first length", ~0u, {0x00, 0x04, 0x60, 0x10}, 0, kLevel},
+        {"repeat after a zero length", ~0u, {0x00, 0x08, 0xA0, 0x10, 0x50}, 0, kLevel},
+        {"zero run past the last length", ~0u, {0x00, 0x04, 0x24, 0x00}, 0, kLevel},
+    };
+    for (const Case& row : cases)
+    {
+        std::vector<uint8_t> data = good;
+        std::copy(row.bytes.begin(), row.bytes.end(), data.begin() + (row.at == ~0u ? tables : row.at));
+        const uint32_t length = row.length != 0 ? row.length : uint32_t(data.size());
+        EXPECT_EQ(nullptr, crnd_open(data.data(), length)) << row.name;
+        LogCapture capture;
+        uint32_t size = length;
+        int32_t format = kTexFormatDXT1Crunched;
+        EXPECT_EQ(nullptr, DecrunchTextureData(data.data(), size, format, 1, 8, 8, 1, kMemTexture)) << row.name;
+        EXPECT_EQ(1u, capture.Count(row.message)) << row.name;
+        EXPECT_EQ(kTexFormatDXT1Crunched, format) << row.name;
+    }
+    crnd_unpack_context context = crnd_open(good.data(), uint32_t(good.size()));
+    ASSERT_NE(nullptr, context) << "the undamaged blob opens";
+    EXPECT_TRUE(crnd_close(context));
+
+    // An allocator that always fails: nothing opens.
+    testing::internal::CaptureStdout();
+    crnd_set_realloc_func([](void*, size_t, size_t* actual, bool, void*) -> void* {
+        if (actual != nullptr)
+            *actual = 0;
+        return nullptr;
+    }, nullptr);
+    EXPECT_EQ(nullptr, crnd_open(good.data(), uint32_t(good.size())));
+    crnd_set_realloc_func(nullptr, nullptr);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("\"crnd_malloc: out of memory\""));
+}
+
 TEST(CrunchDecoder, AllocationLimits)
 {
     testing::internal::CaptureStdout();
     EXPECT_EQ(nullptr, crnd_malloc(0x7FFF0004));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, "External/TextureCompressors/Crunch/inc/crn_decomp(2011): Assertion failure: \"crnd_malloc: size too big\"\n\n");
+    // The largest sizes are refused rather than rounded round to a tiny block.
+    for (size_t size : {size_t(0x7FFF0001), SIZE_MAX - 1, SIZE_MAX})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, crnd_malloc(size)) << size;
+        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("\"crnd_malloc: size too big\"")) << size;
+    }
     testing::internal::CaptureStdout();
     crnd_free(reinterpret_cast<void*>(uintptr_t(0x1004)));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("\"crnd_free: bad ptr\""));

@@ -82,6 +82,18 @@ TEST(PixelAccess, BilinearSamplesHaveNoHalfTexelOffset)
     EXPECT_FLOAT_EQ(50.0f / 255.0f, GetImagePixelBilinear(pixels, 4, 1, kTexFormatAlpha8, true, true, 0.5f / 4.0f, 0.0f).a);
     // Past the right edge a repeating image blends the last and the first texel.
     EXPECT_FLOAT_EQ(125.0f / 255.0f, GetImagePixelBilinear(pixels, 4, 1, kTexFormatAlpha8, false, false, 3.5f / 4.0f, 0.0f).a);
+
+    // Compressed formats that cannot be decoded in part: one error per sample and white.
+    const std::vector<uint8_t> blocks(64, 0);
+    for (int32_t format : {int32_t(kTexFormatDXT1), int32_t(kTexFormatPVRTC_RGB2)})
+    {
+        LogCapture capture;
+        const ColorRGBAf c = GetImagePixelBilinear(blocks.data(), 8, 8, format, false, false, 0.3f, 0.6f);
+        EXPECT_EQ(1u, capture.Count("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf "
+                                    "or one of supported compressed formats."))
+            << format;
+        EXPECT_TRUE(c.r == 1.0f && c.g == 1.0f && c.b == 1.0f && c.a == 1.0f) << format;
+    }
 }
 
 TEST(PixelAccess, RectanglesAreCheckedBeforeReading)
