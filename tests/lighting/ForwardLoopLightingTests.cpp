@@ -18,6 +18,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/quality/QualitySettings.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/LightTestSupport.h"
@@ -353,6 +354,52 @@ TEST_F(ForwardLoopLighting, AShadowMaskLightBindsTheLightmapsShadowMask)
     EXPECT_TRUE(KeywordOn(LastSetupKeywords(), "SHADOWS_SHADOWMASK"));
     EXPECT_TRUE(KeywordOn(LastSetupKeywords(), "LIGHTMAP_SHADOW_MIXING"));
     EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_OcclusionMaskSelector")), Vector4f(0, 1, 0, 0));
+}
+
+// A shadow-mask light mixes with the baked shadows when the quality level's shadowmaskMode is
+// not 1 (without quality settings the level's default 0 holds), lightmapped or not; the
+// distance-shadowmask level (1) never mixes.
+TEST_F(ForwardLoopLighting, AShadowMaskLightMixesOnlyOutsideTheDistanceShadowmaskMode)
+{
+    lights.Register(lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0)));
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 4.0f);
+    lamp.renderMode = kLightRenderImportant;
+    lamp.bakingOutput.isBakedValid = true;
+    lamp.bakingOutput.lightmapBakeType = 1;
+    lamp.bakingOutput.mixedLightingMode = 2;
+    lamp.bakingOutput.occlusionMaskChannel = 0;
+    lights.Register(lamp);
+    RenderNode& queued = AddQueueNode(MakeMaterial(), 10.0f);
+    BindQueueMaterials();
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    quality->Reset();
+    ASSERT_EQ(quality->GetCurrent().shadowmaskMode, 1);
+    struct Case
+    {
+        bool distanceShadowmask;
+        uint16_t lightmapIndex;
+        bool mixing;
+    };
+    const Case cases[] = {{false, 0, true}, {false, 0xFFFF, true}, {true, 0, false}, {true, 0xFFFF, false}};
+    LightingServices& library = GetLightingLibraryServices();
+    for (const Case& c : cases)
+    {
+        SetGameManagerByIndex(kQualitySettingsIndex, c.distanceShadowmask ? quality : nullptr);
+        queued.lightmapIndex = c.lightmapIndex;
+        library.ScheduleLightCulling(results.sceneCullingParameters, results);
+        library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
+        const RenderNode& node = results.renderNodeQueueData->queue.GetNode(0);
+        const LightmapSetupContext setup = library.MakeLightmapSetupContext();
+        EXPECT_EQ(setup.shadowmaskModeOff, !c.distanceShadowmask);
+        ShaderPassContext context;
+        ASSERT_NE(library.SetupForwardAddLight(setup, node, &results, 0u, 4, 0, context), LightingServices::kForwardAddNone);
+        EXPECT_TRUE(KeywordOn(context.keywords, "SHADOWS_SHADOWMASK"));
+        EXPECT_EQ(KeywordOn(context.keywords, "LIGHTMAP_SHADOW_MIXING"), c.mixing)
+            << "distance shadowmask " << c.distanceShadowmask << " lightmap " << c.lightmapIndex;
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    DestroySingleObject(quality);
 }
 
 TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)

@@ -16,4 +16,7 @@ struct LightmapSetupContext
     int32_t whiteTextureID = 0;
     // The lighting library's lightmap tables.
     const void* lightmaps = nullptr;
+    // Set when the quality level's shadowmaskMode is not 1 (distance shadowmask off): the
+    // shadow-mask lights then mix with the baked shadows (LIGHTMAP_SHADOW_MIXING).
+    bool shadowmaskModeOff = false;
 };

@@ -134,9 +134,12 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
 }
 
 // A map drawn now outlives its light only when a left-over object receives it, and not for a
-// directional light whose receivers cannot collect cascades.
-bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light)
+// directional light whose receivers cannot collect cascades. The light pre-pass also keeps every
+// map of a camera that renders both stereo eyes: its second eye reuses it.
+bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light, bool legacy)
 {
+    if (legacy && loop.context->camera->RendersBothStereoEyes())
+        return true;
     const GraphicsSettings* settings = GetGraphicsSettings();
     const bool cascades =
         settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps;
@@ -200,7 +203,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light));
+        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light, legacy));
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());

@@ -515,7 +515,13 @@ public:
         block.lightsKey = ForwardLightsKey(buffer, offset);
     }
 
-    LightmapSetupContext MakeLightmapSetupContext() override { return ::MakeLightmapSetupContext(CurrentLightmapData()); }
+    LightmapSetupContext MakeLightmapSetupContext() override
+    {
+        LightmapSetupContext setup = ::MakeLightmapSetupContext(CurrentLightmapData());
+        const QualitySettings* quality = GetQualitySettings();
+        setup.shadowmaskModeOff = quality == nullptr || quality->GetCurrent().shadowmaskMode != 1;
+        return setup;
+    }
 
     void SetupObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, const ForwardLightsBlock& block,
                               ShaderPassContext& context) override
@@ -526,7 +532,7 @@ public:
         SetupLightmaps(setup, node.lightmapIndex, node.realtimeLightmapIndex, context);
         const CulledLight* main = static_cast<const CulledLight*>(block.mainLight);
         if (main != nullptr && main->light != nullptr)
-            SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*main->light), node.lightmapIndex,
+            SetupShadowMaskForLight(setup, setup.shadowmaskModeOff, MakeShadowMaskLight(*main->light), node.lightmapIndex,
                                     context);
         else
             BindShadowMaskTexture(setup, false, node.lightmapIndex, context);
@@ -574,7 +580,7 @@ public:
         const ShaderTextureSource* cookie = culled.hasCookie ? culled.light->cookie : nullptr;
         SetupLightPass(culled, context, cookie, spot, GetAttenuationTexture(), fade);
         if (setup.builtins != nullptr)
-            SetupShadowMaskForLight(setup, IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), node.lightmapIndex,
+            SetupShadowMaskForLight(setup, setup.shadowmaskModeOff, MakeShadowMaskLight(*culled.light), node.lightmapIndex,
                                 context);
         if (culled.type == kLightDirectional)
             return kForwardAddLight;

@@ -25,6 +25,7 @@
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/PrePassRenderLoop.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
@@ -987,6 +988,57 @@ TEST_F(DeferredLightTest, LDRMultipliesWithTheDestinationAndHDRAdds)
     }
 }
 
+// The cookie matrix takes a world point into the cookie's texture space of each light type.
+TEST_F(DeferredLightTest, TheCookieMatrixMapsWorldPointsIntoTheCookieByLightType)
+{
+    UsePrePass();
+    int32_t index = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("tolva_WorldToLight", &index));
+    const Vector3f lightPosition(1.0f, 2.0f, 3.0f);
+    struct Case
+    {
+        int32_t type;
+        Vector3f world;
+        Vector3f cookie; // after the divide by w
+    };
+    // Directional, cookie size 4: a local (2, -2) lands on the cookie's (1, 0). Spot of 90
+    // degrees: its axis lands on the cookie's centre, the cone's edge on its border. Point: the
+    // light's own space. Area: the matrix stays as it was.
+    const Case cases[] = {{1, lightPosition + Vector3f(2.0f, -2.0f, 7.0f), Vector3f(1.0f, 0.0f, 0.0f)},
+                          {0, lightPosition + Vector3f(0.0f, 0.0f, 4.0f), Vector3f(0.5f, 0.5f, 0.0f)},
+                          {0, lightPosition + Vector3f(4.0f, 0.0f, 4.0f), Vector3f(1.0f, 0.5f, 0.0f)},
+                          {0, lightPosition + Vector3f(0.0f, -4.0f, 4.0f), Vector3f(0.5f, 0.0f, 0.0f)},
+                          {2, lightPosition + Vector3f(0.5f, 0.25f, -2.0f), Vector3f(0.5f, 0.25f, -2.0f)},
+                          {3, Vector3f(5.0f, 6.0f, 7.0f), Vector3f(5.0f + 9.0f, 6.0f, 7.0f)}};
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 1);
+        light.cameraInside = true;
+        light.farClipped = true;
+        light.cookieSize = 4.0f;
+        light.spotAngle = 90.0f;
+        light.range = 8.0f;
+        light.position = lightPosition;
+        light.worldToLocal.SetTranslate(-lightPosition);
+        Matrix4x4f sentinel;
+        sentinel.SetTranslate(Vector3f(9.0f, 0.0f, 0.0f));
+        GetGfxDevice().GetBuiltinParamValues().matrices[index] = sentinel;
+        RunAndRecord();
+        const Matrix4x4f& m = GetGfxDevice().GetBuiltinParamValues().matrices[index];
+        float out[4];
+        for (int row = 0; row < 4; ++row)
+            out[row] = m.Get(row, 0) * c.world.x + m.Get(row, 1) * c.world.y + m.Get(row, 2) * c.world.z + m.Get(row, 3);
+        ASSERT_NE(out[3], 0.0f) << c.type;
+        EXPECT_NEAR(out[0] / out[3], c.cookie.x, 1e-5f) << "type " << c.type;
+        EXPECT_NEAR(out[1] / out[3], c.cookie.y, 1e-5f) << "type " << c.type;
+        if (c.type != 0)
+        {
+            EXPECT_NEAR(out[2] / out[3], c.cookie.z, 1e-5f) << "type " << c.type;
+        }
+    }
+}
+
 TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywordFollows)
 {
     lighting.spotCookie = MakeRenderTexture(16, 16);
@@ -1341,16 +1393,31 @@ TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversTh
     SetGameManagerByIndex(kQualitySettingsIndex, quality);
     results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
     results.shadowCullData->shadowDistance = 50.0f;
+    // A stereo device that is on makes the camera render both eyes; the light pre-pass then
+    // keeps every map it draws (the pre-pass rows come last: the path stays on).
+    struct ActiveStereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+    } stereoDevice;
     struct Case
     {
         bool leftoverReceiver;
         int32_t type;
         bool cascades;
+        bool stereo;
+        bool prePass;
         bool kept;
     };
-    const Case cases[] = {{false, 2, true, false}, {true, 2, true, true}, {true, 1, false, false}, {true, 1, true, true}};
+    const Case cases[] = {{false, 2, true, false, false, false}, {true, 2, true, false, false, true},
+                          {true, 1, false, false, false, false}, {true, 1, true, false, false, true},
+                          {false, 2, true, true, false, false},  {false, 2, true, false, true, false},
+                          {true, 1, false, false, true, false},  {false, 2, true, true, true, true},
+                          {false, 1, false, true, true, true}};
     for (const Case& c : cases)
     {
+        if (c.prePass && !prePass)
+            UsePrePass();
+        SetIVRDevice(c.stereo ? &stereoDevice : nullptr);
         TierGraphicsSettings tier = settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier);
         tier.useCascadedShadowMaps = c.cascades;
         settings->SetTierSettings(GetGraphicsCaps().shaderHardwareTier, tier);
@@ -1375,9 +1442,11 @@ TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversTh
         RenderLoopContext& context = MakeContext();
         context.opaque[1].shader = forwardShader;
         Run(context);
+        SetIVRDevice(nullptr);
         EXPECT_EQ(leftovers.size(), 1u);
         ASSERT_EQ(lighting.kept.size(), 1u) << c.type;
-        EXPECT_EQ(lighting.kept[0], c.kept) << "receiver " << c.leftoverReceiver << " type " << c.type << " cascades " << c.cascades;
+        EXPECT_EQ(lighting.kept[0], c.kept) << "receiver " << c.leftoverReceiver << " type " << c.type << " cascades " << c.cascades
+                                            << " stereo " << c.stereo << " pre-pass " << c.prePass;
         EXPECT_EQ(lighting.released, std::vector<int32_t>({4})) << "the handle goes back once";
     }
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
