@@ -91,6 +91,9 @@ TEST(ApiRandom, IntegerRangeGoesThroughItsBinding)
 TEST(ApiBounds, MinMaxEncapsulateAndEquality)
 {
     Bounds b(Vector3(1, 2, 3), Vector3(2, 4, 6));
+    // Built from a size: the extents are its half, and the size reads back as twice them.
+    EXPECT_EQ(b.get_extents().y, 2.0f);
+    EXPECT_EQ(b.get_size().z, 6.0f);
     Vector3 min = b.get_min(), max = b.get_max();
     EXPECT_EQ(min.x, 0.0f);
     EXPECT_EQ(min.z, 0.0f);

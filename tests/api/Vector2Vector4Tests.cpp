@@ -31,6 +31,13 @@ TEST(ApiVector2, NormalisationMovementAndConversions)
     }
     Vector2 moved = Vector2::MoveTowards(Vector2(0, 0), Vector2(0, 10), 4);
     EXPECT_EQ(moved.y, 4.0f);
+    Vector2 scaled = Vector2::get_up() * 3.0f;
+    EXPECT_EQ(scaled.x, 0.0f);
+    EXPECT_EQ(scaled.y, 3.0f);
+    Vector3 lifted = Vector2::op_Implicit(Vector2(-1.5f, 2));
+    EXPECT_EQ(lifted.x, -1.5f);
+    EXPECT_EQ(lifted.y, 2.0f);
+    EXPECT_EQ(lifted.z, 0.0f);
 
     // Vector3 (1, 2, 3) -> Vector2 -> Vector3 keeps x and y and drops z.
     Vector3 back = Vector2::op_Implicit(Vector2::op_Implicit(Vector3(1, 2, 3)));

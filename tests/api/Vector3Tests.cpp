@@ -98,6 +98,9 @@ TEST(ApiVector3, ComponentWiseArithmetic)
     EXPECT_EQ(Vector3::Dot(Vector3(1, 2, 3), Vector3(4, 5, 6)), 32.0f);
     ExpectVector(Vector3::get_forward(), 0, 0, 1);
     ExpectVector(Vector3::get_left(), -1, 0, 0);
+    ExpectVector(Vector3::get_up(), 0, 1, 0);
+    ExpectVector(Vector3(1, 2, 3) + Vector3(4, 5, 6) - Vector3(0.5f, 0, 10), 4.5f, 7, -1);
+    ExpectVector(Vector3(2, -4, 6) / 2.0f, 1, -2, 3);
 }
 
 TEST(ApiVector3, IdentityIndexerAndText)
