@@ -32,6 +32,16 @@
 #include "lighting/shadows/ShadowMapCache.h"
 #include "lighting/shadows/ShadowedLights.h"
 #include "lighting/settings/EngineShaderState.h"
+#include "lighting/shadows/ScreenSpaceShadows.h"
+#include "camera/camera/Camera.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/platform/ScreenManager.h"
 
 using namespace lightingtest;
 
@@ -938,4 +948,94 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     services.ReleaseLightShadows(once);
     EXPECT_EQ(pool.GetTakenCount(), takenBefore);
     RenderTexture::SetActive(nullptr);
+}
+
+// Collected on the screen, a mono camera's map takes the drawn map's place in the cache; a
+// camera that renders both stereo eyes draws with a collected map of its own, given back with
+// the light's shadows, collects again from the cached map and leaves the drawn map cached.
+TEST_F(ShadowedLightPassTest, AScreenSpaceMapReplacesTheDrawnMapInMonoAndIsTheHandlesOwnInStereo)
+{
+    const bool ownManager = GetRenderManager() == nullptr;
+    if (ownManager)
+        InitializeRenderManager();
+    GetGraphicsCaps().npotRenderTextureSupport = 2;
+    GetGraphicsCaps().renderTextureFormatSupported[kRTFormatARGB32] = true;
+    GraphicsSettings* settings = static_cast<GraphicsSettings*>(
+        Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+    SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+    CleanupScreenSpaceShadows();
+    Shader* resolve = MakeShader("Hidden/Internal-ScreenSpaceShadows",
+                                 MakeOneSubShaderSource("Hidden/Internal-ScreenSpaceShadows", {MakeTestPass("", "vs", "fs")}));
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
+    setting.m_Shader.SetInstanceID(resolve->GetInstanceID());
+    setting.m_Mode = 1;
+    GameObject* object = CreateGameObjectWithComponents("Shadowed camera", true, {"Transform", "Camera"});
+    ASSERT_NE(object, nullptr);
+    Camera* camera = object->QueryComponent<Camera>();
+    GetRenderManager()->SetCurrentCamera(camera);
+    struct Screen : NullScreenManager
+    {
+        int32_t GetWidth() override { return 96; }
+        int32_t GetHeight() override { return 48; }
+    } screen;
+    SetScreenManager(&screen);
+    struct StereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+        int32_t GetEyeTextureWidth() override { return 128; }
+        int32_t GetEyeTextureHeight() override { return 64; }
+    } stereoDevice;
+
+    TestLights registered;
+    SharedLightData& sun = registered.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    sun.shadowType = kLightShadowsHard;
+    sun.ownerInstanceID = 77;
+    registered.Register(sun);
+    services.ScheduleLightCulling(results.sceneCullingParameters, results);
+    const ActiveLightsView view = services.GetActiveLights(results);
+    ASSERT_EQ(view.count, 1);
+    const ActiveLightRecord& light = view.lights[0];
+    ShaderPassContext context;
+    const MinMaxAABB receivers(Vector3f(-5, -1, -5), Vector3f(5, 1, 5));
+    for (bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        SetIVRDevice(stereo ? &stereoDevice : nullptr);
+        ASSERT_EQ(camera->RendersBothStereoEyes(), stereo);
+        cache.Clear();
+        void* shadows = services.AcquireLightShadows(results, light, &cache, receivers);
+        ASSERT_NE(shadows, nullptr);
+        Texture* drawn = services.PrepareLightShadows(shadows, light, context, true);
+        ASSERT_NE(drawn, nullptr);
+        const int32_t taken = pool.GetTakenCount();
+        Texture* screen = services.RenderScreenSpaceShadows(shadows, light, drawn, context);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_STREQ(screen->GetName(), "Screenspace ShadowMap");
+        EXPECT_EQ(screen->GetGPUWidth(), stereo ? 128 : 96) << "the eye texture, else the screen";
+        EXPECT_EQ(static_cast<Texture*>(cache.Find(77)->shadowMap), stereo ? drawn : screen);
+        EXPECT_EQ(pool.GetTakenCount(), stereo ? taken + 1 : taken) << "mono gives the drawn map back";
+        // The loops draw the light into their own target before the shadows go back.
+        RenderTexture::SetActive(nullptr);
+        services.ReleaseLightShadows(shadows);
+        EXPECT_EQ(pool.GetTakenCount(), taken) << "the stereo screen map goes back with the shadows";
+
+        void* again = services.AcquireLightShadows(results, light, &cache, MinMaxAABB());
+        ASSERT_TRUE(services.IsCachedLightShadows(again));
+        Texture* cached = services.PrepareLightShadows(again, light, context, false);
+        Texture* collectedAgain = services.RenderScreenSpaceShadows(again, light, cached, context);
+        EXPECT_EQ(collectedAgain != nullptr, stereo) << "only stereo collects a cached map";
+        RenderTexture::SetActive(nullptr);
+        services.ReleaseLightShadows(again);
+        EXPECT_EQ(pool.GetTakenCount(), taken);
+    }
+    SetIVRDevice(nullptr);
+    SetScreenManager(nullptr);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    cache.Clear();
+    DestroyObjectChecked(object, true);
+    CleanupScreenSpaceShadows();
+    SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    DestroySingleObject(settings);
+    if (ownManager)
+        CleanupRenderManager();
 }

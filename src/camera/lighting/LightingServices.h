@@ -298,8 +298,11 @@ public:
     virtual bool IsCachedLightShadows(void*) { return false; }
     // The first world-to-shadow matrix of the handle's shadow data.
     virtual Matrix4x4f GetLightShadowMatrix(void*) { return Matrix4x4f(); }
-    // A directional light's shadow map collected into the camera's screen-space shadow map
-    // (a temporary the forward loop gives back); null when none was made.
+    // A directional light's shadow map collected into the camera's screen-space shadow map;
+    // null when none was made. For a mono camera the collected map takes the drawn map's place
+    // in the handle's shadow data (a cached map is not collected again); for a camera that
+    // renders both stereo eyes the shadow data keeps the drawn map and the handle holds the
+    // collected one until ReleaseLightShadows.
     virtual Texture* RenderScreenSpaceShadows(void* /*shadows*/, const ActiveLightRecord&, Texture* /*shadowMap*/, ShaderPassContext&)
     {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "camera/camera/Camera.h"
@@ -9,6 +10,7 @@
 #include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/RenderLoopContext.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -199,11 +201,24 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
     Texture* shadowMap = nullptr;
     if (qualityShadows != 0 && entry.shadows != nullptr)
     {
+        LightingServices& lighting = GetLightingServices();
         SetDeferredShadowKeywords(passContext.keywords, light, qualityShadows, shadowProjection);
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light, legacy));
+        const bool cached = lighting.IsCachedLightShadows(entry.shadows);
+        {
+            // A map drawn now serves both stereo eyes.
+            std::optional<MonoCameraMatricesScope> mono;
+            if (!cached)
+                mono.emplace(*loop.context);
+            shadowMap = lighting.PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light, legacy));
+        }
+        // The light pre-pass reads a directional light's cascades collected on the screen; a
+        // mono camera's cached map was collected when it was drawn. The collected map goes
+        // back with the light's shadows unless it took the drawn map's place in the cache.
+        if (legacy && shadowMap != nullptr && light.type == kLightDirectionalType && (!cached || camera.RendersBothStereoEyes()))
+            shadowMap = lighting.RenderScreenSpaceShadows(entry.shadows, light, shadowMap, passContext);
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());

@@ -95,6 +95,8 @@ void RenderLoopContext::SetupCamera(Camera& source)
 {
     camera = &source;
     worldToCamera = source.GetWorldToCameraMatrix();
+    monoWorldToCamera = worldToCamera;
+    monoProjection = source.GetProjectionMatrix();
     cameraPosition = source.GetPosition();
     cameraRect = source.GetCameraRect();
     cameraType = source.GetCameraType();
@@ -102,6 +104,24 @@ void RenderLoopContext::SetupCamera(Camera& source)
     sortAxis = source.GetTransparencySortAxis();
     if (sortMode == 0)
         sortMode = source.GetOrthographic() ? kSortModeOrthographic : kSortModePerspective;
+}
+
+MonoCameraMatricesScope::MonoCameraMatricesScope(const RenderLoopContext& context)
+{
+    Camera* camera = context.camera;
+    if (camera == nullptr || !camera->RendersBothStereoEyes())
+        return;
+    m_CameraID = camera->GetInstanceID();
+    m_Saved = camera->GetMatrixState();
+    camera->SetWorldToCameraMatrix(context.monoWorldToCamera);
+    camera->SetProjectionMatrix(context.monoProjection);
+}
+
+MonoCameraMatricesScope::~MonoCameraMatricesScope()
+{
+    // What ran inside may have destroyed the camera.
+    if (Camera* camera = m_CameraID != 0 ? dynamic_instanceID_cast<Camera>(m_CameraID) : nullptr)
+        camera->SetMatrixState(m_Saved);
 }
 
 RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* queueData, RenderLoopContext** holder)
@@ -329,6 +349,12 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     const bool wireframe = device.GetWireframe();
     if (context.camera != nullptr)
         context.SetupCamera(*context.camera);
+    // The culling ran with the matrices the shadow maps are drawn for.
+    if (results.shadowCullData != nullptr)
+    {
+        context.monoWorldToCamera = results.shadowCullData->worldToCamera;
+        context.monoProjection = results.shadowCullData->projection;
+    }
     context.customDrawNodesDisabled = customDrawNodesDisabled;
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(IsShaderLinearColorSpace());

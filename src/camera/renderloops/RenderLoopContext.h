@@ -12,6 +12,7 @@
 #include "core/math/Rectf.h"
 #include "core/math/Vector3f.h"
 #include "core/math/Vector4f.h"
+#include "camera/camera/CameraTypes.h"
 
 class Camera;
 class ShaderObject;
@@ -72,6 +73,10 @@ struct RenderLoopContext
     std::atomic<int32_t> refCount{1};
     Camera* camera = nullptr;
     Matrix4x4f worldToCamera;
+    // The view and projection the camera's culling ran with: for a camera that renders both
+    // stereo eyes, the one frustum around both eyes, which its shadow maps are drawn for.
+    Matrix4x4f monoWorldToCamera;
+    Matrix4x4f monoProjection;
     ShadowMapCache* shadowMapCache = nullptr;
     Rectf cameraRect;
     Vector3f cameraPosition;
@@ -103,8 +108,25 @@ struct RenderLoopContext
     // The last release destroys the context.
     void Release();
     // The world-to-camera matrix, position, pixel rectangle, camera type and sort settings of
-    // the camera.
+    // the camera; its current view and projection as the mono ones.
     void SetupCamera(Camera& camera);
+};
+
+// While a camera that renders both stereo eyes draws one picture for both (a shadow map), it
+// has the context's mono view and projection; its own matrices come back when the scope ends.
+// A camera that renders one eye at a time is left as it is.
+class MonoCameraMatricesScope
+{
+public:
+    explicit MonoCameraMatricesScope(const RenderLoopContext& context);
+    ~MonoCameraMatricesScope();
+    MonoCameraMatricesScope(const MonoCameraMatricesScope&) = delete;
+    MonoCameraMatricesScope& operator=(const MonoCameraMatricesScope&) = delete;
+
+private:
+    // 0 when the camera's matrices were not changed.
+    int32_t m_CameraID = 0;
+    CameraMatrixState m_Saved;
 };
 
 // Allocates the context into the holder, with a reference on the node queue data.

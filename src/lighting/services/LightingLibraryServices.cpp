@@ -47,6 +47,7 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/scene/CameraRenderingParams.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/shader/Shader.h"
@@ -209,6 +210,9 @@ struct LightShadows
     CachedShadowData data;
     // A drawn map the cache did not take; given back on release.
     RenderTexture* ownedMap = nullptr;
+    // The screen-space map collected for a camera that renders both stereo eyes: drawn with,
+    // then given back on release (the shadow data keeps the drawn map for the other loops).
+    RenderTexture* stereoScreenSpaceMap = nullptr;
 };
 
 // The cached values of a drawn map.
@@ -225,7 +229,8 @@ CachedShadowData MakeCachedShadowData(const ShadowMapJobHeader& header, RenderTe
     return data;
 }
 
-// What the screen-space pass reads of the camera being rendered (no stereo device exists).
+// What the screen-space pass reads of the camera being rendered: for a camera that renders
+// both stereo eyes, the eyes' projections and the eye texture's part under its viewport.
 ScreenSpaceShadowCamera MakeScreenSpaceShadowCamera(const Camera& camera)
 {
     ScreenSpaceShadowCamera out;
@@ -237,6 +242,17 @@ ScreenSpaceShadowCamera MakeScreenSpaceShadowCamera(const Camera& camera)
     const RectInt viewport = camera.GetScreenViewportRectInt();
     out.width = viewport.width;
     out.height = viewport.height;
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !camera.RendersBothStereoEyes())
+        return out;
+    out.stereo = true;
+    out.stereoMode = IsGfxDevice() ? GetGfxDevice().GetStereoImpl().GetSinglePassStereo() : 0;
+    for (int32_t eye = 0; eye < 2; ++eye)
+        out.eyeProjection[eye] = camera.GetStereoProjectionMatrix(eye);
+    const Rectf rect = camera.GetNormalizedViewportRect();
+    out.width = int32_t(std::floor(rect.width * float(device->GetEyeTextureWidth()) + 0.5f));
+    out.height = int32_t(std::floor(rect.height * float(device->GetEyeTextureHeight()) + 0.5f));
+    out.eyeTextureIsArray = device->GetEyeTextureDimension() == 5;
     return out;
 }
 
@@ -675,6 +691,8 @@ public:
             return;
         if (shadows->ownedMap != nullptr)
             GetTemporaryRenderTexturePool().ReleaseTempBuffer(shadows->ownedMap);
+        if (shadows->stereoScreenSpaceMap != nullptr)
+            GetTemporaryRenderTexturePool().ReleaseTempBuffer(shadows->stereoScreenSpaceMap);
         if (shadows->header != nullptr)
             shadows->header->Release();
         TOLVA_DELETE(shadows, kMemTempJobAlloc);
@@ -724,18 +742,33 @@ public:
         return handle != nullptr ? static_cast<LightShadows*>(handle)->data.worldToShadow[0] : Matrix4x4f();
     }
 
-    // The pass gives the light's map back, so the collected map takes its place: in the
-    // camera's cache (later passes of the frame reuse it) or as the handle's own.
+    // In mono the pass gives the light's map back, so the collected map takes its place: in
+    // the camera's cache (later passes of the frame reuse it) or as the handle's own. In stereo
+    // the drawn map stays and the handle holds the collected one.
     Texture* RenderScreenSpaceShadows(void* handle, const ActiveLightRecord& light, Texture* shadowMap, ShaderPassContext& context) override
     {
         LightShadows* shadows = static_cast<LightShadows*>(handle);
         const RenderManager* manager = GetRenderManager();
         const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-        if (shadows == nullptr || shadows->header == nullptr || camera == nullptr || shadowMap != shadows->data.shadowMap)
+        if (shadows == nullptr || camera == nullptr || shadowMap != shadows->data.shadowMap || shadowMap == nullptr)
             return nullptr;
-        RenderTexture* collected =
-            RenderScreenSpaceShadowMap(MakeScreenSpaceShadowCamera(*camera), shadows->data.shadowMap, light.shadowType,
-                                       shadows->header->shadowProjection, context, 0u, GetCurrentScreenSpaceShadowState());
+        const ScreenSpaceShadowCamera view = MakeScreenSpaceShadowCamera(*camera);
+        // A mono camera's cached map was collected when it was drawn.
+        if (shadows->header == nullptr && !view.stereo)
+            return nullptr;
+        const QualitySettings* quality = GetQualitySettings();
+        const int32_t projection = shadows->header != nullptr ? shadows->header->shadowProjection
+                                   : quality != nullptr      ? quality->GetCurrent().shadowProjection
+                                                             : 1;
+        RenderTexture* collected = RenderScreenSpaceShadowMap(view, shadows->data.shadowMap, light.shadowType, projection, context, 0u,
+                                                              GetCurrentScreenSpaceShadowState());
+        if (view.stereo)
+        {
+            if (shadows->stereoScreenSpaceMap != nullptr)
+                GetTemporaryRenderTexturePool().ReleaseTempBuffer(shadows->stereoScreenSpaceMap);
+            shadows->stereoScreenSpaceMap = collected;
+            return collected;
+        }
         shadows->data.shadowMap = collected;
         if (shadows->ownedMap != nullptr)
             shadows->ownedMap = collected;

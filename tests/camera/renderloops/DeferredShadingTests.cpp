@@ -108,7 +108,18 @@ public:
             GetGfxDevice().GetBuiltinParamValues().vectors[plane] = Vector4f(9.0f, 9.0f, 9.0f, 9.0f);
         shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         softKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
+        if (watchedCamera != nullptr)
+        {
+            viewAtPrepare = watchedCamera->GetWorldToCameraMatrix();
+            projectionAtPrepare = watchedCamera->GetProjectionMatrix();
+        }
         return shadowMap;
+    }
+    bool IsCachedLightShadows(void*) override { return cachedShadows; }
+    Texture* RenderScreenSpaceShadows(void*, const ActiveLightRecord&, Texture* map, ShaderPassContext&) override
+    {
+        screenSpaceCollected.push_back(map);
+        return screenSpaceMap;
     }
     void ReleaseLightShadows(void* shadows) override
     {
@@ -128,6 +139,15 @@ public:
     bool shadowKeywordOnAtPrepare = false;
     bool softKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
+    // Every light's shadows count as the camera's cached ones when set.
+    bool cachedShadows = false;
+    // The camera whose matrices are noted when a shadow map is prepared.
+    const Camera* watchedCamera = nullptr;
+    Matrix4x4f viewAtPrepare;
+    Matrix4x4f projectionAtPrepare;
+    // The maps handed to the screen-space pass, and what it gives.
+    std::vector<Texture*> screenSpaceCollected;
+    Texture* screenSpaceMap = nullptr;
     ReflectionProbesView GetReflectionProbes(const CullResults&) override
     {
         ReflectionProbesView view;
@@ -1138,6 +1158,108 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
         const Vector4f value = sheet.GetVector(index);
         EXPECT_FLOAT_EQ(value.x, expected[i].x) << names[i];
         EXPECT_FLOAT_EQ(value.y, expected[i].y) << names[i];
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
+// The light pre-pass draws a directional light with its cascades collected on the screen,
+// except from a mono camera's cached map (collected when it was drawn); a camera that renders
+// both stereo eyes draws the shadow map with its mono matrices and gets its own back.
+TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndPrePassDirectionalLightsCollectOnTheScreen)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    struct ActiveStereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+    } stereoDevice;
+    RenderTexture* drawnMap = MakeRenderTexture(1024, 512);
+    RenderTexture* screenMap = MakeRenderTexture(64, 32);
+    lighting.shadowMap = drawnMap;
+    lighting.watchedCamera = camera;
+    Matrix4x4f monoView;
+    monoView.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    Matrix4x4f monoProjection;
+    monoProjection.SetOrtho(-4.0f, 4.0f, -2.0f, 2.0f, 0.5f, 50.0f);
+    enum Drawn
+    {
+        kNone,
+        kDrawnMap,
+        kScreenMap
+    };
+    struct Case
+    {
+        bool prePass;
+        int32_t type;
+        bool stereo;
+        bool cached;
+        bool collects;    // the screen-space pass gives a map
+        bool collected;   // the pass is asked
+        bool monoAtDraw;  // the camera had the mono matrices when the map was prepared
+        Drawn drawn;
+    };
+    // Deferred shading first: the pre-pass rows keep the path on.
+    const Case cases[] = {
+        {false, 1, true, false, true, false, true, kDrawnMap},  {false, 1, false, false, true, false, false, kDrawnMap},
+        {true, 1, false, false, true, true, false, kScreenMap}, {true, 1, false, true, true, false, false, kDrawnMap},
+        {true, 1, true, false, true, true, true, kScreenMap},   {true, 1, true, true, true, true, false, kScreenMap},
+        {true, 1, false, false, false, true, false, kNone},     {true, 0, false, false, true, false, false, kDrawnMap},
+        {true, 0, true, false, true, false, true, kDrawnMap},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.prePass && !prePass)
+            UsePrePass();
+        SetIVRDevice(c.stereo ? &stereoDevice : nullptr);
+        ASSERT_EQ(camera->RendersBothStereoEyes(), c.stereo);
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 5);
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+        light.cameraInside = true;
+        light.farClipped = true;
+        lighting.cachedShadows = c.cached;
+        lighting.screenSpaceMap = c.collects ? screenMap : nullptr;
+        lighting.screenSpaceCollected.clear();
+        lighting.released.clear();
+        ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+        sheet.SetVector(GetPropertyID("_ShadowOffsets0"), Vector4f(7.0f, 7.0f, 7.0f, 7.0f));
+        const CameraMatrixState own = camera->GetMatrixState();
+        RenderLoopContext& context = MakeContext();
+        context.monoWorldToCamera = monoView;
+        context.monoProjection = monoProjection;
+        Device().ClearCalls();
+        callsAtEvent.clear();
+        events.clear();
+        Run(context);
+        SetIVRDevice(nullptr);
+
+        SCOPED_TRACE(testing::Message() << "pre-pass " << c.prePass << " type " << c.type << " stereo " << c.stereo << " cached "
+                                        << c.cached << " collects " << c.collects);
+        EXPECT_EQ(lighting.screenSpaceCollected, c.collected ? std::vector<Texture*>({drawnMap}) : std::vector<Texture*>());
+        EXPECT_EQ(lighting.viewAtPrepare.CompareApproximately(monoView, 0.0f), c.monoAtDraw);
+        EXPECT_EQ(lighting.projectionAtPrepare.CompareApproximately(monoProjection, 0.0f), c.monoAtDraw);
+        EXPECT_TRUE(camera->GetWorldToCameraMatrix().CompareApproximately(own.worldToCamera, 0.0f)) << "the camera's own view is back";
+        EXPECT_TRUE(camera->GetProjectionMatrix().CompareApproximately(own.projection, 0.0f)) << "and its projection";
+        EXPECT_EQ(lighting.released, std::vector<int32_t>({5})) << "the light's shadows go back once it is drawn";
+        const int32_t index = sheet.FindProperty(GetPropertyID("_ShadowOffsets0"), kShaderPropVector);
+        ASSERT_GE(index, 0);
+        const Vector4f offsets = sheet.GetVector(index);
+        const float width = c.drawn == kScreenMap ? 64.0f : c.drawn == kDrawnMap ? 1024.0f : 0.0f;
+        if (c.drawn == kNone)
+        {
+            EXPECT_FLOAT_EQ(offsets.x, 7.0f) << "drawn without shadows";
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(offsets.x, -0.5f / width) << "the offsets follow the map drawn with";
+        }
+        // A new camera render: its own temporaries.
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
     }
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }

@@ -303,8 +303,14 @@ TEST_F(ForwardRenderLoopTest, TheForwardPathDrawsBothListsAndMakesNoDepthTexture
     AddNode(shared, 3000);
     RenderLoopContext& context = MakeContext();
     CullResults results;
+    // The shadow maps are drawn with the matrices the culling ran with.
+    results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+    results.shadowCullData->worldToCamera.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    results.shadowCullData->projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
     Device().ClearCalls();
     RunRenderLoop(&holder, 1, results, nullptr, false);
+    EXPECT_TRUE(context.monoWorldToCamera.CompareApproximately(results.shadowCullData->worldToCamera, 0.0f));
+    EXPECT_TRUE(context.monoProjection.CompareApproximately(results.shadowCullData->projection, 0.0f));
     // Without a shader asset the objects have no sub-shader and draw nothing, but both lists
     // ran their one job each and no depth texture target was ever made or set.
     EXPECT_EQ(context.opaque.size(), 1u);
