@@ -213,8 +213,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
         if (!reflectionsPass)
             reflections.SetNodeSample(node, defaultReflection);
 
-        // Lightmapped and baked-probe objects never join an instanced batch.
-        const uint32_t instancingFlags = (!realLightmap && probeMode < kProbeModeBaked) ? kNodeBatchingInstancing : 0u;
+        const uint32_t instancingFlags = GetInstancingCheckFlags(node, realLightmap || probeMode >= kProbeModeBaked);
         const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
         SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
         if (MaterialDisablesPass(*material, loop.objectPass))
@@ -237,7 +236,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
                 RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
                 lighting.SetupDeferredObjectLightmaps(lightmaps, node, loop.shadowMaskMode == 1, passContext);
                 passContext.passStencilReference = 0;
-                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
+                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, node.GetBatchingFlags(), false);
                 if (stencil != nullptr)
                     device.SetStencilState(stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
             }

@@ -334,7 +334,7 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                 entry.flags |= kForwardPassFirst;
             if (usable > 1)
                 entry.flags |= kForwardPassSeveral;
-            if ((flags & (0x3u << 3)) != 0)
+            if ((flags & (kForwardObjectLightmapped | (0x3u << 3))) != 0)
                 entry.flags |= kForwardPassLightmappedOrProbes;
             if (pass.GetKind() == kShaderPassGrab)
             {
@@ -616,7 +616,9 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         if (differs == kBatchBreakNone && (lastBlock == nullptr || !SameLighting(block, *lastBlock)))
             differs = 7;
         bool relight = lightMode == kPassForwardAdd || lastWasAdditive || differs != kBatchBreakNone;
-        if (!relight && batcher.CanAddInstanced(node, 0) != kBatchBreakNone)
+        if (!relight &&
+            batcher.CanAddInstanced(node, GetInstancingCheckFlags(node, (entry.flags & kForwardPassLightmappedOrProbes) != 0)) !=
+                kBatchBreakNone)
             relight = true;
         if (relight)
         {
@@ -702,8 +704,8 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             {
                 lighting.SetupForwardVertexLights(nullptr, m_Results, 0, 0, passContext);
             }
-            batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask), 0,
-                                    (entry.flags & kForwardPassSeveral) != 0, &m_GrabTextures);
+            batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask),
+                                    node.GetBatchingFlags(), (entry.flags & kForwardPassSeveral) != 0, &m_GrabTextures);
         }
         batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
     }

@@ -111,6 +111,12 @@ int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassCo
     return channels;
 }
 
+uint32_t GetInstancingCheckFlags(const RenderNode& node, bool litPerObject)
+{
+    const uint32_t flags = node.GetBatchingFlags();
+    return litPerObject ? flags & ~uint32_t(kNodeBatchingInstancing) : flags;
+}
+
 RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, void* perJobData, const RenderNode* nodes, bool dynamicBatching,
                                      bool instancing)
     : m_BuiltinValues(&device.GetBuiltinParamValues()), m_Device(&device), m_DynamicBatching(dynamicBatching),
@@ -228,7 +234,7 @@ void RenderNodeBatcher::Add(const RenderNodeReference& reference)
     if (!IsInstanced())
     {
         const uint32_t disableBatching = GetDisableBatching();
-        const bool alone = (m_PassFlags & kPassHasPosition) == 0 || (node.GetBatchKeyWord(0) & 1u) == 0 ||
+        const bool alone = (m_PassFlags & kPassHasPosition) == 0 || (node.GetBatchingFlags() & kNodeBatchingDynamic) == 0 ||
                            disableBatching == 1 || (disableBatching == 2 && node.lodFade != 0.0f);
         if (alone)
         {

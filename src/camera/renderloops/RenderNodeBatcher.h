@@ -68,12 +68,10 @@ int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassCo
                                 ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout,
                                 const GrabTextureTable* grabTextures = nullptr);
 
-// Node batching flags (the renderer kind's): bit 1 instancing requested, bit 2 procedural.
-enum NodeBatchingFlags : uint32_t
-{
-    kNodeBatchingInstancing = 1u << 1,
-    kNodeBatchingProcedural = 1u << 2,
-};
+// The node's batching flags for a loop's instancing check: an object lit per object (lightmapped,
+// or by baked or real-time probe coefficients) never joins an instanced batch, so its request
+// for instancing is dropped there (the pass itself is still applied with the node's own flags).
+uint32_t GetInstancingCheckFlags(const RenderNode& node, bool litPerObject);
 
 class RenderNodeBatcher
 {

@@ -37,6 +37,17 @@ enum RendererPackedSettings : uint32_t
     kRendererPackedSettingsMask = 0xFFFFFFu,
 };
 
+// The renderer kind's batching flags, the first batch key word of its nodes. The render loops
+// hand them to their batcher with each pass and each instancing check.
+enum RenderNodeBatchingFlags : uint32_t
+{
+    // The node may join a dynamic batch.
+    kNodeBatchingDynamic = 1u << 0,
+    // The node asks for GPU instancing (drawn instanced when its material and pass allow it).
+    kNodeBatchingInstancing = 1u << 1,
+    kNodeBatchingProcedural = 1u << 2,
+};
+
 // Light probe usage values (packed settings bits 16-17).
 enum LightProbeUsage : uint32_t
 {
@@ -156,13 +167,14 @@ struct RenderNode
     RenderNodeBatchDrawFunc batchDrawCallback = nullptr;
     RenderNodeCleanupFunc cleanupCallback = nullptr;
     // The two batch key words (first in the low half): nodes share a batch only when both are
-    // equal. Bit 0 of the first allows dynamic batching.
+    // equal. The first holds the renderer kind's batching flags.
     uint64_t batchKey = 0;
     // 0 for renderers that are not components.
     int32_t rendererInstanceID = 0;
     BaseRenderer* renderer = nullptr;
 
     uint32_t GetBatchKeyWord(int word) const { return uint32_t(batchKey >> (word * 32)); }
+    uint32_t GetBatchingFlags() const { return GetBatchKeyWord(0); }
     // Static and real-time lightmap indices together.
     uint32_t GetLightmapWord() const { return uint32_t(lightmapIndex) | (uint32_t(realtimeLightmapIndex) << 16); }
     bool HasOddNegativeScale() const { return (transformType & 4u) != 0; }

@@ -93,8 +93,8 @@ FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratc
         return kFillHandBack;
     }
     Mesh& mesh = *renderer.GetCachedMesh();
-    node.batchKey = MakeMeshNodeBatchKey(
-        kMeshNodeFlagAlways | (node.staticBatchSubMeshCount == 0 ? kMeshNodeFlagNotStaticBatched : 0u), 0);
+    node.batchKey =
+        MakeMeshNodeBatchKey(kNodeBatchingDynamic | (node.staticBatchSubMeshCount == 0 ? kNodeBatchingInstancing : 0u), 0);
     void* room = scratch.Allocate(sizeof(MeshRenderNodeData));
     if (room == nullptr)
     {

@@ -14,13 +14,9 @@ class MeshRenderer;
 struct MeshRenderNodeData;
 struct InstancedDrawSetup;
 
-// A mesh node's batch key: the flags in the first word (bit 0 always set; bit 1 when the
-// renderer is not statically batched), the mesh's generated ID in the second.
-enum MeshRenderNodeFlags : uint32_t
-{
-    kMeshNodeFlagAlways = 1u << 0,
-    kMeshNodeFlagNotStaticBatched = 1u << 1,
-};
+// A mesh node's batch key: its batching flags in the first word, the mesh's generated ID in the
+// second. Every mesh node may batch dynamically; one that is not statically batched also asks
+// for instancing (a statically batched one draws its range of the combined mesh).
 uint64_t MakeMeshNodeBatchKey(uint32_t flags, uint32_t meshID);
 
 // Points the node at the record and sets the three mesh callbacks; the mesh's ID becomes the

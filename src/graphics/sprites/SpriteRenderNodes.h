@@ -31,10 +31,10 @@ struct SpriteRenderNodeData
     int32_t maskInteraction = 0;
 };
 
-// A sprite node's batch key: bit 0 allows dynamic batching; the batched preparation also sets
-// bit 1.
-inline constexpr uint64_t kSpriteNodeSingleFlags = 1;
-inline constexpr uint64_t kSpriteNodeBatchedFlags = 3;
+// A sprite node's batch key: it may batch dynamically; nodes of the batched preparation also
+// ask for instancing.
+inline constexpr uint64_t kSpriteNodeSingleFlags = kNodeBatchingDynamic;
+inline constexpr uint64_t kSpriteNodeBatchedFlags = kNodeBatchingDynamic | kNodeBatchingInstancing;
 
 inline constexpr char kIncompleteSpriteMeshMessage[] = "Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.";
 

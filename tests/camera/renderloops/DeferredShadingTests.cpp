@@ -29,6 +29,7 @@
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/instancing/InstancingCaps.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/image/PixelAccess.h"
 #include "graphics/mesh/Mesh.h"
@@ -38,6 +39,8 @@
 #include "graphics/rendertextures/RenderTextureDesc.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/SubShader.h"
 #include "shaders/tags/ShaderTags.h"
 
 namespace
@@ -50,6 +53,9 @@ struct DeferredDraw
     int32_t stencilRef;
     // The cubemap of the first reflection probe slot at the draw.
     int32_t probeCube = 0;
+    // The node's batch: how many nodes, and whether it was to be drawn instanced.
+    uint32_t batchSize = 1;
+    bool instanced = false;
 };
 std::vector<DeferredDraw>& DeferredDraws()
 {
@@ -71,7 +77,8 @@ void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
 void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 {
     for (uint32_t i = 0; i < batch.count; ++i)
-        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube()});
+        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube(), batch.count,
+                                   batch.flags.instancing != nullptr});
 }
 
 // Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
@@ -594,6 +601,57 @@ TEST_F(DeferredShadingTest, StencilMarksObjectsAndDynamicObjectsAndADisabledPass
     EXPECT_EQ(refs[2], 0x80) << "baked probes are lit like lightmaps";
     EXPECT_EQ(refs.count(3), 0u);
     EXPECT_TRUE(leftovers.empty()) << "nor is it handed to the forward loop";
+}
+
+TEST_F(DeferredShadingTest, GBufferNodesThatAskForInstancingDrawInstancedUnlessLitPerObject)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadInstancing = caps.hasInstancing;
+    const auto hadBufferSize = caps.maxConstantBufferSize;
+    caps.hasInstancing = true;
+    caps.maxConstantBufferSize = 65536;
+    InitInstancingCaps();
+    ASSERT_TRUE(InstancingAvailable());
+    const_cast<RuntimeShader*>(objectShader->GetRuntimeShader())->GetActiveSubShader().GetPass(0).SetHasInstancingVariant(true);
+    SharedMaterialData* shared = MakeMaterial();
+    shared->SetFlag(SharedMaterialData::kInstancingVariants, true);
+    for (int32_t i = 0; i < 3; ++i)
+        AddNode(0, 0xFFFF, shared);
+    struct Case
+    {
+        const char* what;
+        uint32_t nodeFlags;
+        uint16_t lightmapIndex;
+        uint32_t batchSize;
+        bool instanced;
+    };
+    const uint32_t sprite = kNodeBatchingDynamic | kNodeBatchingInstancing;
+    const Case cases[] = {
+        {"nodes that ask", sprite, 0xFFFF, 3, true},
+        {"nodes that do not ask", kNodeBatchingDynamic, 0xFFFF, 3, false},
+        // Each lightmapped node is an instanced draw of its own.
+        {"lightmapped nodes that ask", sprite, 3, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        for (RenderNode& node : nodes)
+        {
+            node.batchKey = c.nodeFlags;
+            node.lightmapIndex = c.lightmapIndex;
+        }
+        RenderLoopContext& context = MakeContext();
+        DeferredDraws().clear();
+        Run(context);
+        ASSERT_EQ(DeferredDraws().size(), 3u) << c.what;
+        for (const DeferredDraw& draw : DeferredDraws())
+        {
+            EXPECT_EQ(draw.batchSize, c.batchSize) << c.what;
+            EXPECT_EQ(draw.instanced, c.instanced) << c.what;
+        }
+    }
+    caps.hasInstancing = hadInstancing;
+    caps.maxConstantBufferSize = hadBufferSize;
+    InitInstancingCaps();
 }
 
 TEST_F(DeferredShadingTest, AShaderWithoutDeferredPassesGoesToTheLeftovers)

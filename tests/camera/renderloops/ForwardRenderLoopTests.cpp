@@ -16,6 +16,7 @@
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/instancing/InstancingCaps.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "graphics/formats/TextureFormat.h"
@@ -454,6 +455,100 @@ TEST_F(ForwardRenderLoopTest, NodesKeepOneBatchWhileTheirReflectionProbesAgree)
     // Front to back: nodes 0 and 1 in one batch under texture 5, node 2 alone under 6, node 3
     // under the default reflection.
     EXPECT_EQ(ProbeDraws(), (std::vector<std::pair<uint32_t, int32_t>>{{2u, 5}, {1u, 6}, {1u, 3}}));
+}
+
+namespace
+{
+// Every node of the forward loop tests below gets this probe mode.
+class ProbeModeLighting : public NullLightingServices
+{
+public:
+    explicit ProbeModeLighting(int32_t mode_) : mode(mode_) { SetLightingServices(this); }
+    ~ProbeModeLighting() override { SetLightingServices(nullptr); }
+    int32_t GetNodeProbeMode(const RenderNode&, bool lightmapped) override { return lightmapped ? 0 : mode; }
+    int32_t mode;
+};
+
+// Each draw: how many nodes, and whether it was to be drawn instanced.
+std::vector<std::pair<uint32_t, bool>>& InstancedDraws()
+{
+    static std::vector<std::pair<uint32_t, bool>> draws;
+    return draws;
+}
+void DrawOneRecordingInstancing(const RenderNode*, uint32_t, int32_t, uint32_t)
+{
+    InstancedDraws().emplace_back(1u, false);
+}
+void DrawManyRecordingInstancing(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    InstancedDraws().emplace_back(batch.count, batch.flags.instancing != nullptr);
+}
+} // namespace
+
+TEST_F(ForwardRenderLoopTest, NodesThatAskForInstancingShareAnInstancedBatchUnlessLitPerObject)
+{
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
+    InitInstancingCaps();
+    ASSERT_TRUE(InstancingAvailable());
+    TestShaderObject& forward = MakeShader({{{"FORWARDBASE"}}});
+    forward.runtime->GetActiveSubShader().GetPass(0).SetHasInstancingVariant(true);
+    SharedMaterialData* shared = MakeMaterial();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        RenderNode& node = AddNode(shared, 2000, float(i + 1));
+        node.drawCallback = &DrawOneRecordingInstancing;
+        node.batchDrawCallback = &DrawManyRecordingInstancing;
+    }
+    typedef std::vector<std::pair<uint32_t, bool>> Draws;
+    struct Case
+    {
+        const char* what;
+        uint32_t nodeFlags;
+        bool materialSwitch;
+        uint16_t lightmapIndex;
+        int32_t probeMode;
+        int32_t cameraType;
+        Draws draws;
+    };
+    const uint32_t sprite = kNodeBatchingDynamic | kNodeBatchingInstancing;
+    const Case cases[] = {
+        {"sprites with an instanced material", sprite, true, 0xFFFF, 1, 0, {{4u, true}}},
+        {"the material leaves instancing off", sprite, false, 0xFFFF, 1, 0, {{4u, false}}},
+        {"nodes that do not ask", kNodeBatchingDynamic, true, 0xFFFF, 1, 0, {{4u, false}}},
+        // Camera type 4 never instances.
+        {"a camera without instancing", sprite, true, 0xFFFF, 1, 4, {{4u, false}}},
+        // Lit per object: each node is an instanced draw of its own.
+        {"lightmapped", sprite, true, 0, 1, 0, {{1u, true}, {1u, true}, {1u, true}, {1u, true}}},
+        {"baked probes", sprite, true, 0xFFFF, 2, 0, {{1u, true}, {1u, true}, {1u, true}, {1u, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        for (RenderNode& node : nodes)
+        {
+            node.batchKey = c.nodeFlags;
+            node.lightmapIndex = c.lightmapIndex;
+        }
+        shared->SetFlag(SharedMaterialData::kInstancingVariants, c.materialSwitch);
+        RenderLoopContext& context = MakeContext();
+        context.cameraType = c.cameraType;
+        UseShader(context, &forward);
+        CullResults results;
+        results.sceneCullingParameters.renderingPath = 1;
+        ProbeModeLighting lighting(c.probeMode);
+        {
+            ForwardShaderRenderLoop loop(context, context.opaque, true);
+            loop.PrepareObjects(&results);
+            const bool litPerObject = c.lightmapIndex != 0xFFFF || c.probeMode >= 2;
+            for (const ForwardPassEntry& entry : loop.GetPassEntries())
+                EXPECT_EQ((entry.flags & kForwardPassLightmappedOrProbes) != 0, litPerObject) << c.what;
+        }
+        InstancedDraws().clear();
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
+        EXPECT_EQ(InstancedDraws(), c.draws) << c.what;
+    }
+    GetGraphicsCaps().hasInstancing = false;
+    InitInstancingCaps();
 }
 
 // ---- Shadows of the forward loop ----------------------------------------------------------------

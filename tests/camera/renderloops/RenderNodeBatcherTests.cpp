@@ -26,8 +26,15 @@ void DrawOneNode(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
     range.firstVertex = nodeIndex;
     GetGfxDevice().DrawBuffers(nullptr, 0, nullptr, 0, &range, 1, nullptr);
 }
+// Whether each batch the batcher handed over was to be drawn instanced.
+std::vector<bool>& BatchesInstanced()
+{
+    static std::vector<bool> instanced;
+    return instanced;
+}
 void DrawNodeBatch(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 {
+    BatchesInstanced().push_back(batch.flags.instancing != nullptr);
     std::vector<DrawBuffersRange> ranges(batch.count);
     for (uint32_t i = 0; i < batch.count; ++i)
         ranges[i].firstVertex = batch.references[i].nodeIndex;
@@ -280,6 +287,75 @@ TEST_F(RenderNodeBatcherTest, PropertyBlocksBreakInstancedAndPlainBatches)
     // Another instancing kind.
     EXPECT_EQ(batcher.CanAddInstanced(nodes[1], kNodeBatchingProcedural), kBatchBreakOther);
     batcher.Flush();
+    GetGraphicsCaps().hasInstancing = false;
+    InitInstancingCaps();
+}
+
+TEST_F(RenderNodeBatcherTest, TheNodesBatchingFlagsAndTheMaterialsSwitchChooseInstancing)
+{
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
+    InitInstancingCaps();
+    ASSERT_TRUE(InstancingAvailable());
+    TestShaderObject& shader = MakeShader(nullptr);
+    PassOf(shader).SetHasInstancingVariant(true);
+    const int32_t instancingOn = ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON");
+    const int32_t procedural = ShaderKeywordMap::GetOrCreateKeyword("PROCEDURAL_INSTANCING_ON");
+    struct Case
+    {
+        const char* what;
+        uint32_t nodeFlags;
+        bool materialSwitch;
+        bool loopAllows;
+        bool instancing;
+        bool proceduralOn;
+        DrawList draws;
+        bool drawnInstanced;
+    };
+    const Case cases[] = {
+        {"a sprite node of the batched preparation", kNodeBatchingDynamic | kNodeBatchingInstancing, true, true, true, false, {{0, 1, 2, 3}}, true},
+        {"the material leaves instancing off", kNodeBatchingDynamic | kNodeBatchingInstancing, false, true, false, false, {{0, 1, 2, 3}}, false},
+        {"the loop allows no instancing", kNodeBatchingDynamic | kNodeBatchingInstancing, true, false, false, false, {{0, 1, 2, 3}}, false},
+        {"the node does not ask", kNodeBatchingDynamic, true, true, false, false, {{0, 1, 2, 3}}, false},
+        {"procedural instancing", kNodeBatchingDynamic | kNodeBatchingProcedural, true, true, false, true, {{0, 1, 2, 3}}, false},
+        // Instanced nodes share a batch even without the dynamic-batching bit.
+        {"instanced, not dynamically batched", kNodeBatchingInstancing, true, true, true, false, {{0, 1, 2, 3}}, true},
+        {"a sprite mask's node", 0, true, true, false, false, {{0}, {1}, {2}, {3}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (RenderNode& node : nodes)
+            node.batchKey = c.nodeFlags;
+        material->SetFlag(SharedMaterialData::kInstancingVariants, c.materialSwitch);
+        RenderNodeBatcher batcher(Device(), nullptr, nodes, true, c.loopAllows);
+        batcher.ApplyShaderPass(context, *material, &shader, PassOf(shader), 0, nodes[0].GetBatchingFlags(), false);
+        EXPECT_EQ(context.keywords.IsEnabled(instancingOn), c.instancing) << c.what;
+        EXPECT_EQ(context.keywords.IsEnabled(procedural), c.proceduralOn) << c.what;
+        EXPECT_EQ(batcher.GetInstancingState().IsActive(), c.instancing) << c.what;
+        Device().ClearCalls();
+        BatchesInstanced().clear();
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(batcher.CanAddInstanced(nodes[i], nodes[i].GetBatchingFlags()), kBatchBreakNone) << c.what;
+            batcher.Add(RenderNodeReference{i, 0});
+        }
+        batcher.Flush();
+        EXPECT_EQ(Draws(), c.draws) << c.what;
+        EXPECT_EQ(Device().CountCalls("SetWorldMatrixAndType"), c.draws.size() == 4 ? 4u : 0u) << c.what;
+        EXPECT_EQ(BatchesInstanced(), std::vector<bool>(c.draws.size() == 1 ? 1 : 0, c.drawnInstanced)) << c.what;
+    }
+
+    // An object lit per object asks the instancing check without its instancing request, so
+    // after an instanced pass it breaks the batch; its other flags stay.
+    nodes[0].batchKey = kNodeBatchingDynamic | kNodeBatchingInstancing | (uint64_t(7) << 32);
+    EXPECT_EQ(GetInstancingCheckFlags(nodes[0], false), kNodeBatchingDynamic | kNodeBatchingInstancing);
+    EXPECT_EQ(GetInstancingCheckFlags(nodes[0], true), kNodeBatchingDynamic);
+    material->SetFlag(SharedMaterialData::kInstancingVariants, true);
+    RenderNodeBatcher batcher(Device(), nullptr, nodes, true, true);
+    batcher.ApplyShaderPass(context, *material, &shader, PassOf(shader), 0, nodes[0].GetBatchingFlags(), false);
+    EXPECT_EQ(batcher.CanAddInstanced(nodes[0], GetInstancingCheckFlags(nodes[0], true)), kBatchBreakOther);
+    EXPECT_EQ(batcher.CanAddInstanced(nodes[0], GetInstancingCheckFlags(nodes[0], false)), kBatchBreakNone);
+    context.keywords.Disable(instancingOn);
     GetGraphicsCaps().hasInstancing = false;
     InitInstancingCaps();
 }

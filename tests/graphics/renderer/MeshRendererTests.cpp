@@ -563,8 +563,8 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     EXPECT_EQ(nodes[0].renderer, static_cast<BaseRenderer*>(renderers[0]));
     EXPECT_EQ(nodes[1].renderer, static_cast<BaseRenderer*>(renderers[1]));
     EXPECT_EQ(nodes[2].renderer, static_cast<BaseRenderer*>(renderers[2]));
-    EXPECT_EQ(nodes[0].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways, square.GetMeshID()));
-    EXPECT_EQ(nodes[1].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways | kMeshNodeFlagNotStaticBatched, square.GetMeshID()));
+    EXPECT_EQ(nodes[0].batchKey, MakeMeshNodeBatchKey(kNodeBatchingDynamic, square.GetMeshID()));
+    EXPECT_EQ(nodes[1].batchKey, MakeMeshNodeBatchKey(kNodeBatchingDynamic | kNodeBatchingInstancing, square.GetMeshID()));
     EXPECT_EQ(nodes[2].GetBatchKeyWord(1), other.GetMeshID());
     EXPECT_FLOAT_EQ(nodes[0].lodFade, 0.0f);
     EXPECT_FLOAT_EQ(nodes[1].lodFade, 0.75f);
