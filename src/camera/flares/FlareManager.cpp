@@ -50,12 +50,12 @@ constexpr float kDirectionalRayLength = 10000.0f;
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 ColorRGBAf Scale(const ColorRGBAf& a, float k) { return ColorRGBAf(a.r * k, a.g * k, a.b * k, a.a * k); }
 
-// Where a flare's point is before the view: the direction times twice the near plane for a
-// directional flare (a point at infinity), else its world position.
-Vector3f FlareViewPoint(const FlareEntry& flare, const Matrix4x4f& view, float nearClip)
+// Where a flare's point is before the view: a directional flare (a point at infinity) sits
+// `directionalDepth` along its reversed direction, else its world position.
+Vector3f FlareViewPoint(const FlareEntry& flare, const Matrix4x4f& view, float directionalDepth)
 {
     if (flare.directional)
-        return view.MultiplyVector3(flare.position * (-2.0f * nearClip));
+        return view.MultiplyVector3(flare.position * -directionalDepth);
     return view.MultiplyPoint3(flare.position);
 }
 } // namespace
@@ -226,10 +226,10 @@ void GetFlareTextureRect(int32_t layout, int32_t i, const Vector2f& halfTexel, f
 }
 
 void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, const Matrix4x4f& view, float brightness,
-                        float fogDensity, float nearClip, const Vector2f& halfTexel, bool linearColorSpace,
+                        float fogDensity, float directionalDepth, const Vector2f& halfTexel, bool linearColorSpace,
                         const Matrix4x4f* stereoInverseView, std::vector<FlareVertex>& out)
 {
-    const Vector3f point = FlareViewPoint(flare, view, nearClip);
+    const Vector3f point = FlareViewPoint(flare, view, directionalDepth);
     const Vector2f f(point.x, point.y);
     const float d = point.z;
     const float length = std::sqrt(f.x * f.x + f.y * f.y);

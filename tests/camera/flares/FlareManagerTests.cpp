@@ -212,6 +212,26 @@ TEST_F(FlareTest, InStereoTheQuadsAreTakenBackToWorldSpace)
     }
 }
 
+TEST_F(FlareTest, ADirectionalFlareSitsAtTheDepthItIsGiven)
+{
+    // A sun shining back along the view axis: its point lies straight ahead at the given depth
+    // (the renderer passes twice the near plane), and its quads grow with that depth.
+    FlareEntry sun;
+    sun.directional = true;
+    sun.position = Vector3f(0.0f, 0.0f, -1.0f);
+    const Matrix4x4f view;
+    for (const float depth : {0.6f, 1.2f})
+    {
+        SCOPED_TRACE(depth);
+        std::vector<FlareVertex> quads;
+        BuildFlareGeometry(sun, assets.assets[1], view, 1.0f, 0.0f, depth, Vector2f(0.0f, 0.0f), false, nullptr, quads);
+        ASSERT_EQ(quads.size(), 4u);
+        for (const FlareVertex& corner : quads)
+            EXPECT_FLOAT_EQ(corner.position.z, depth);
+        EXPECT_FLOAT_EQ(quads[1].position.x - quads[0].position.x, 2.0f * depth * 10.0f * 0.01f) << "half size = depth x size x 0.01";
+    }
+}
+
 TEST_F(FlareTest, TheTextureLayoutsPlaceTheImages)
 {
     struct Case
