@@ -50,12 +50,12 @@ constexpr float kDirectionalRayLength = 10000.0f;
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 ColorRGBAf Scale(const ColorRGBAf& a, float k) { return ColorRGBAf(a.r * k, a.g * k, a.b * k, a.a * k); }
 
-// Where a flare's point is before the view: the direction times twice the near plane for a
-// directional flare (a point at infinity), else its world position.
-Vector3f FlareViewPoint(const FlareEntry& flare, const Matrix4x4f& view, float nearClip)
+// Where a flare's point is before the view: a directional flare (a point at infinity) sits
+// `directionalDepth` along its reversed direction, else its world position.
+Vector3f FlareViewPoint(const FlareEntry& flare, const Matrix4x4f& view, float directionalDepth)
 {
     if (flare.directional)
-        return view.MultiplyVector3(flare.position * (-2.0f * nearClip));
+        return view.MultiplyVector3(flare.position * -directionalDepth);
     return view.MultiplyPoint3(flare.position);
 }
 } // namespace
@@ -226,10 +226,10 @@ void GetFlareTextureRect(int32_t layout, int32_t i, const Vector2f& halfTexel, f
 }
 
 void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, const Matrix4x4f& view, float brightness,
-                        float fogDensity, float nearClip, const Vector2f& halfTexel, bool linearColorSpace,
-                        std::vector<FlareVertex>& out)
+                        float fogDensity, float directionalDepth, const Vector2f& halfTexel, bool linearColorSpace,
+                        const Matrix4x4f* stereoInverseView, std::vector<FlareVertex>& out)
 {
-    const Vector3f point = FlareViewPoint(flare, view, nearClip);
+    const Vector3f point = FlareViewPoint(flare, view, directionalDepth);
     const Vector2f f(point.x, point.y);
     const float d = point.z;
     const float length = std::sqrt(f.x * f.x + f.y * f.y);
@@ -271,7 +271,10 @@ void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, co
         const Vector2f uvs[4] = {Vector2f(rect[0], rect[1]), Vector2f(rect[0] + rect[2], rect[1]),
                                  Vector2f(rect[0] + rect[2], rect[1] + rect[3]), Vector2f(rect[0], rect[1] + rect[3])};
         for (int k = 0; k < 4; ++k)
-            out.push_back(FlareVertex{Vector3f(corners[k].x, corners[k].y, d), bytes, uvs[k]});
+        {
+            const Vector3f corner(corners[k].x, corners[k].y, d);
+            out.push_back(FlareVertex{stereoInverseView != nullptr ? stereoInverseView->MultiplyPoint3(corner) : corner, bytes, uvs[k]});
+        }
     }
 }
 
@@ -302,6 +305,10 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
     std::vector<Batch> batches;
     std::vector<FlareVertex> vertices;
     const bool linear = GetActiveColorSpace() == 1;
+    const bool stereo = camera->GetStereoEnabled();
+    Matrix4x4f inverseView;
+    if (stereo)
+        InvertMatrix4x4Full(view, inverseView);
     for (size_t i = 0; i < m_Flares.size(); ++i)
     {
         const FlareEntry& flare = m_Flares[i];
@@ -315,7 +322,7 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
         const Vector2f halfTexel(0.5f / float(std::max(asset->texture->GetDataWidth(), 1)),
                                  0.5f / float(std::max(asset->texture->GetDataHeight(), 1)));
         BuildFlareGeometry(flare, *asset, view, brightness * flare.brightness, fogDensity, 2.0f * camera->GetNear(), halfTexel,
-                           linear, vertices);
+                           linear, stereo ? &inverseView : nullptr, vertices);
         const uint32_t quads = uint32_t(vertices.size() / 4) - firstQuad;
         if (!batches.empty() && batches.back().texture == asset->texture)
             batches.back().quadCount += quads;
@@ -344,9 +351,11 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
 
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const Matrix4x4f savedView = device.GetViewMatrix();
-    // The quads are in view space; the camera's projection stays.
+    // The quads are in view space (in world space in stereo, where each eye keeps its view);
+    // the camera's projection stays.
     device.SetWorldMatrix(Matrix4x4f());
-    device.SetViewMatrix(Matrix4x4f());
+    if (!stereo)
+        device.SetViewMatrix(Matrix4x4f());
     VertexFormat* format = gFlareVertexFormat.GetVertexFormat();
     VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(kFlareVertexChannels, nullptr, 0) : nullptr;
     ShaderPassContext& context = GetDefaultPassContext();
@@ -361,6 +370,7 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
                                    batch.quadCount * 6};
         vbo.DrawChunk(chunk, uint32_t(channels), kFlareVertexChannels, declaration, &range, 1);
     }
-    device.SetViewMatrix(savedView);
+    if (!stereo)
+        device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
 }

@@ -109,9 +109,12 @@ private:
 
 // The four corners of each element's quad, in view space (the flare's point, its screen offset
 // from the centre and the elements' placement along it), with their colours and texture
-// rectangles. halfTexel insets the rectangles.
+// rectangles. halfTexel insets the rectangles; a directional flare's point lies
+// `directionalDepth` ahead (the renderer passes twice the camera's near plane). For a camera
+// rendering in stereo each eye keeps its own view matrix, so the quads are taken back to world
+// space through `stereoInverseView` (still facing the camera); null builds them in view space.
 void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, const Matrix4x4f& view, float brightness,
-                        float fogDensity, float nearClip, const Vector2f& halfTexel, bool linearColorSpace,
-                        std::vector<FlareVertex>& out);
+                        float fogDensity, float directionalDepth, const Vector2f& halfTexel, bool linearColorSpace,
+                        const Matrix4x4f* stereoInverseView, std::vector<FlareVertex>& out);
 // The texture rectangle (x, y, width, height in 0..1, v up) of an element's image index.
 void GetFlareTextureRect(int32_t layout, int32_t imageIndex, const Vector2f& halfTexel, float rect[4]);

@@ -21,8 +21,6 @@
 
 namespace
 {
-std::terminate_handler gPreviousTerminate = nullptr;
-
 // The calling thread's stack, one frame a line.
 std::string CallStackSymbols()
 {
@@ -38,7 +36,7 @@ std::string CallStackSymbols()
     return text;
 }
 
-// The uncaught-exception report, then the handler that was there before.
+// The uncaught-exception report, then the end of the process.
 [[noreturn]] void ReportUncaughtException()
 {
     const char* name = "unknown";
@@ -59,14 +57,14 @@ std::string CallStackSymbols()
         }
     }
     DeviceLog("%s", FormatObjects("Uncaught exception: %@: %@\n%@", {name, reason, CallStackSymbols()}).c_str());
-    if (gPreviousTerminate != nullptr)
-        gPreviousTerminate();
-    std::abort();
+    TrapProcess();
 }
 
 // The address of the script module table: there are no precompiled script modules here.
 const void* const kScriptModuleTable[1] = {nullptr};
 } // namespace
+
+void TrapProcess() { __builtin_trap(); }
 
 bool IsDebuggerAttachedToConsole(bool& ok)
 {
@@ -92,7 +90,7 @@ int DeviceLogConsoleHook(int, const char* format, va_list args)
 
 void InitShellEnvironment()
 {
-    gPreviousTerminate = std::set_terminate(&ReportUncaughtException);
+    std::set_terminate(&ReportUncaughtException);
     FillSystemVersionFlags(Device::GetSystemVersion().c_str());
     bool ok = false;
     const bool traced = IsDebuggerAttachedToConsole(ok);

@@ -12,6 +12,9 @@ int TolvaShellMain(int argc, char** argv, Application::DelegateFactory makeContr
 // system-version flags and the engine log's destination (the device log, unless a
 // debugger is attached).
 void InitShellEnvironment();
+// Ends the process at once with a trap instruction; the uncaught-exception report calls it
+// once the exception is written down.
+[[noreturn]] void TrapProcess();
 
 // Whether a debugger traces this process (the kernel's record of it); false with
 // `ok` cleared when the record cannot be read.

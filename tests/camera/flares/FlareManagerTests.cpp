@@ -184,6 +184,54 @@ TEST_F(FlareTest, FlaresOfOneTextureShareADrawWhenTheyFollowEachOther)
     EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 0u);
 }
 
+TEST_F(FlareTest, InStereoTheQuadsAreTakenBackToWorldSpace)
+{
+    // A camera moved and turned: its view matrix, and the view-space quads of one flare.
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetTR(Vector3f(3.0f, -1.0f, 2.0f), AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+    Matrix4x4f view;
+    ASSERT_TRUE(InvertMatrix4x4Full(cameraToWorld, view));
+    FlareEntry flare;
+    flare.position = cameraToWorld.MultiplyPoint3(Vector3f(0.5f, 0.25f, 5.0f));
+    const FlareAssetData& asset = assets.assets[2];
+    std::vector<FlareVertex> mono, stereo;
+    BuildFlareGeometry(flare, asset, view, 1.0f, 0.0f, 0.6f, Vector2f(0.0f, 0.0f), false, nullptr, mono);
+    BuildFlareGeometry(flare, asset, view, 1.0f, 0.0f, 0.6f, Vector2f(0.0f, 0.0f), false, &cameraToWorld, stereo);
+    ASSERT_EQ(mono.size(), 8u);
+    ASSERT_EQ(stereo.size(), mono.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(mono[i].position.z, 5.0f, 1e-4f) << "view space: at the flare's depth";
+        const Vector3f world = cameraToWorld.MultiplyPoint3(mono[i].position);
+        EXPECT_NEAR(stereo[i].position.x, world.x, 1e-4f);
+        EXPECT_NEAR(stereo[i].position.y, world.y, 1e-4f);
+        EXPECT_NEAR(stereo[i].position.z, world.z, 1e-4f);
+        EXPECT_EQ(stereo[i].uv.x, mono[i].uv.x);
+        EXPECT_EQ(stereo[i].color.r, mono[i].color.r);
+    }
+}
+
+TEST_F(FlareTest, ADirectionalFlareSitsAtTheDepthItIsGiven)
+{
+    // A sun shining back along the view axis: its point lies straight ahead at the given depth
+    // (the renderer passes twice the near plane), and its quads grow with that depth.
+    FlareEntry sun;
+    sun.directional = true;
+    sun.position = Vector3f(0.0f, 0.0f, -1.0f);
+    const Matrix4x4f view;
+    for (const float depth : {0.6f, 1.2f})
+    {
+        SCOPED_TRACE(depth);
+        std::vector<FlareVertex> quads;
+        BuildFlareGeometry(sun, assets.assets[1], view, 1.0f, 0.0f, depth, Vector2f(0.0f, 0.0f), false, nullptr, quads);
+        ASSERT_EQ(quads.size(), 4u);
+        for (const FlareVertex& corner : quads)
+            EXPECT_FLOAT_EQ(corner.position.z, depth);
+        EXPECT_FLOAT_EQ(quads[1].position.x - quads[0].position.x, 2.0f * depth * 10.0f * 0.01f) << "half size = depth x size x 0.01";
+    }
+}
+
 TEST_F(FlareTest, TheTextureLayoutsPlaceTheImages)
 {
     struct Case

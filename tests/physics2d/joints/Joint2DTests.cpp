@@ -111,8 +111,8 @@ TEST_F(Joint2DTest, BuildingAndRefusingJoints)
         EXPECT_EQ(joint->GetBox2DJoint(), nullptr);
         otherObject->SetActive(true);
         EXPECT_EQ(joint->GetBox2DJoint(), nullptr) << "nothing rebuilds it by itself";
-        joint->RecreateJoint();
-        ASSERT_NE(joint->GetBox2DJoint(), nullptr);
+        joint->SetAnchor(Vector2f(0.0f, 0.0f));
+        ASSERT_NE(joint->GetBox2DJoint(), nullptr) << "a new anchor rebuilds it";
         EXPECT_EQ(Box2DJoint(joint)->GetBodyB(), other->GetBody());
         EXPECT_NEAR(joint->GetDistance(), 3.0f, 1e-5f);
     }

@@ -7,6 +7,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include <sys/wait.h>
+
 #include "core/logging/Log.h"
 #include "shell/app/ShellMain.h"
 #include "shell/app/ShellState.h"
@@ -17,6 +19,15 @@ TEST(ShellMain, NoDebuggerTracesTheTestProcess)
     EXPECT_FALSE(IsDebuggerAttachedToConsole(ok));
     EXPECT_TRUE(ok) << "the kernel's record of the process is readable";
 }
+
+namespace
+{
+// The trap instruction that ends the process raises SIGILL on x86 and SIGTRAP on ARM.
+bool KilledByTrap(int status)
+{
+    return WIFSIGNALED(status) && (WTERMSIG(status) == SIGILL || WTERMSIG(status) == SIGTRAP);
+}
+} // namespace
 
 TEST(ShellMainDeathTest, EngineLogLinesGoToTheDeviceLogAndUncaughtExceptionsAreReported)
 {
@@ -36,7 +47,7 @@ TEST(ShellMainDeathTest, EngineLogLinesGoToTheDeviceLogAndUncaughtExceptionsAreR
                 std::terminate();
             }
         },
-        testing::KilledBySignal(SIGABRT), "engine line 7\nUncaught exception: .*: out of levels\n.*\\[0x[0-9a-f]+\\]");
+        KilledByTrap, "engine line 7\nUncaught exception: .*: out of levels\n.*\\[0x[0-9a-f]+\\]");
 }
 
 TEST(ShellState, SystemVersionFlagsCompareNumerically)
