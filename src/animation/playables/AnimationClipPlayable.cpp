@@ -663,8 +663,8 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
     m_ClipSampled = m_ClipSampled && previousSampled;
     if (!m_ClipSampled)
     {
-        // The buffers hold no sample of this frame: the playable writes what it writes
-        // without a clip rather than stale or zero values.
+        // The buffers hold no sample of this frame: the no-clip pass, rather than projecting
+        // stale or zero values.
         NoClipRootPass(context, params, *buffers);
         return;
     }
