@@ -656,9 +656,18 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
     ClipMuscleInput input;
     FillClipInput(context, input);
     ClipSampleBuffer* previous = motionOrHuman ? m_PreviousSamples : nullptr;
+    bool previousSampled = true;
     if (previous != nullptr)
-        EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *previous, input.m_PreviousTime);
-    m_CycleTime = EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time);
+        EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *previous, input.m_PreviousTime, previousSampled);
+    m_CycleTime = EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time, m_ClipSampled);
+    m_ClipSampled = m_ClipSampled && previousSampled;
+    if (!m_ClipSampled)
+    {
+        // The buffers hold no sample of this frame: the no-clip pass, rather than projecting
+        // stale or zero values.
+        NoClipRootPass(context, params, *buffers);
+        return;
+    }
 
     const bool values = context.m_HasRootValues || params.m_EvaluateValues;
     if (values)
@@ -722,14 +731,19 @@ void AnimationClipPlayable::EvaluateMatchTarget(const EvaluationContext& context
     memory::KinetorAllocator scratch(kMemTempJobAlloc);
     ClipSamplingCache* cache = CloneClipSamplingCache(*m_Memory.m_Cache, scratch);
     ClipSampleBuffer* sample = CreateClipSampleBuffer(*constant->m_Clip.Get(), scratch);
+    ClipMuscleInput input;
+    bool sampled = false;
     if (cache != nullptr && sample != nullptr)
     {
-        ClipMuscleInput input;
         FillClipInput(context, input);
         input.m_Time = avatarInput->m_TargetTime;
         input.m_PreviousTime = avatarInput->m_TargetTime;
         input.m_AccumulateLoops = true;
-        EvaluateClipAt(*constant, input, *cache, *sample, input.m_Time);
+        EvaluateClipAt(*constant, input, *cache, *sample, input.m_Time, sampled);
+    }
+    // Without a sample of the target time the extra transform keeps what it was.
+    if (sampled)
+    {
         MotionOutput target;
         EvaluateClipMotion(*constant, input, *sample, *sample, target, context.m_IsHuman);
         math::xform extra = target.m_MotionX;
@@ -754,7 +768,8 @@ void AnimationClipPlayable::ProcessAnimation(const EvaluationContext& context, c
         return;
     if (!m_RootMotionDone)
         ProcessRootMotion(context, params, output);
-    const ClipMuscleConstant* constant = m_Memory.m_Constant;
+    // A clip that could not be sampled this frame plays as no clip.
+    const ClipMuscleConstant* constant = m_ClipSampled ? m_Memory.m_Constant : nullptr;
     ClipMuscleInput input;
     if (constant == nullptr)
     {
@@ -812,8 +827,10 @@ void AnimationClipPlayable::PlannedRootPass(EvaluationBuffers& scratch)
     input.m_Time = NormalizedTime();
     input.m_Speed = m_ClipSpeed;
     input.m_CycleOffset = m_CycleOffset;
-    m_CycleTime = EvaluateClipAt(*m_Memory.m_Constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time);
-    m_RootMotionDone = true;
+    m_CycleTime = EvaluateClipAt(*m_Memory.m_Constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time, m_ClipSampled);
+    // Unsampled, the planned accumulation refuses and the animation pass runs the root pass
+    // itself.
+    m_RootMotionDone = m_ClipSampled;
 }
 
 inline const ValueArray* AnimationClipPlayable::PlannedDefaults(const EvaluationContext& context, const EvaluationParams& params,

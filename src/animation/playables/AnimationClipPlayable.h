@@ -152,6 +152,9 @@ private:
     bool m_RunsAnimateEveryFloat = false; // every run of m_FloatRuns reads curves
     float m_CycleTime = 0;
     bool m_RootMotionDone = false;
+    // The last root pass sampled the clip into the buffers (false: a cache or buffer that
+    // does not fit the clip).
+    bool m_ClipSampled = true;
     float m_PreviousTime = 0;
     float m_ClipSpeed = 1.0f;
     bool m_Mirror = false;

@@ -17,16 +17,18 @@ namespace kinetor
 namespace animation
 {
 // Samples every curve at the clip time of normalizedTime (looping, cycle offsets and the
-// direction as the input says) and returns the position within the cycle.
+// direction as the input says) and returns the position within the cycle. sampled is false
+// when nothing was written: no curve data, or a cache or buffer that does not fit it (the
+// buffer then holds no value of this time, so the caller must not read it).
 inline float EvaluateClipAt(const ClipMuscleConstant& constant, const ClipMuscleInput& input, ClipSamplingCache& cache, ClipSampleBuffer& buffer,
-                            float normalizedTime)
+                            float normalizedTime, bool& sampled)
 {
     float cycleTime = 0;
     int32_t loops = 0;
     const float clipTime = ComputeClipTime(constant.m_LoopTime, cycleTime, loops, ClipTimeAddsOneCycle(constant, input), normalizedTime, constant.m_StartTime,
                                            constant.m_StopTime, constant.m_CycleOffset + input.m_CycleOffset, input.m_Speed);
-    if (const Clip* clip = constant.m_Clip.Get())
-        SampleClip(*clip, clipTime, cache, buffer);
+    const Clip* clip = constant.m_Clip.Get();
+    sampled = clip != nullptr && SampleClip(*clip, clipTime, cache, buffer);
     return cycleTime;
 }
 

@@ -113,6 +113,7 @@ ClipSamplingCache* CloneClipSamplingCache(const ClipSamplingCache& cache, memory
         return nullptr;
     clone->m_ConstantCount = cache.m_ConstantCount;
     clone->m_StreamEnd = cache.m_StreamEnd;
+    clone->m_MisfitReported = cache.m_MisfitReported;
     return clone;
 }
 
@@ -247,6 +248,9 @@ bool SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSamp
     // clip would shift the numbering of every curve after it, so nothing is written at all.
     if (cache.m_SegmentCount != streamedCount || uint64_t(streamedCount) + denseCount + constants > buffer.m_Count)
     {
+        if (cache.m_MisfitReported)
+            return false;
+        cache.m_MisfitReported = true;
         ErrorStringMsg("Clip sampling cache or buffer does not fit the clip: %u streamed, %u dense and %u constant curves, "
                        "a cache of %u streamed curves and a buffer of %u",
                        streamedCount, denseCount, constants, cache.m_SegmentCount, buffer.m_Count);

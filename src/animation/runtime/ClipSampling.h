@@ -32,6 +32,9 @@ struct ClipSamplingCache
     uint32_t m_StreamEnd = 0;
     // Frames read since creation; forward playback reads each one once.
     uint64_t m_FramesRead = 0;
+    // SampleClip found this cache or its buffer not fitting the clip and said so: a playable
+    // that keeps sampling with them logs it once, not every frame. Clones carry it.
+    bool m_MisfitReported = false;
 };
 
 struct ClipSampleBuffer
@@ -54,7 +57,8 @@ ClipSampleBuffer* CreateClipSampleBuffer(const Clip& clip, memory::Allocator& al
 void DestroyClipSampleBuffer(ClipSampleBuffer* buffer, memory::Allocator& allocator);
 
 // The curves at time (seconds): streamed first, then dense, then constant. A cache or buffer
-// that does not fit the clip's curves logs an error, writes nothing and returns false.
+// that does not fit the clip's curves writes nothing and returns false; the error is logged
+// the first time for that cache.
 bool SampleClip(const Clip& clip, float time, ClipSamplingCache& cache, ClipSampleBuffer& buffer);
 // Brings every segment entry to the one in force at time.
 void SeekStreamedClip(const Clip& clip, ClipSamplingCache& cache, float time);

@@ -107,12 +107,10 @@ bool ApplySubstanceInputs(ProceduralMaterialData& data, int pass, std::set<uint3
         }
         else if (type == 5)
         {
-            if (slot >= data.imageSlots.size())
-            {
+            if (slot < data.imageSlots.size())
+                code = substanceHandlePushSetInput(handle, 0, input.internalIndex, type, &data.imageSlots[slot].data);
+            else
                 system.PushError(data.materialID, "Failed to apply substance input image", 0);
-                continue;
-            }
-            code = substanceHandlePushSetInput(handle, 0, input.internalIndex, type, &data.imageSlots[slot].data);
         }
         else if (type == 6)
         {
@@ -120,12 +118,11 @@ bool ApplySubstanceInputs(ProceduralMaterialData& data, int pass, std::set<uint3
             code = substanceHandlePushSetInput(handle, 0, input.internalIndex, type, input.kitString.data());
         }
         else
-        {
             system.PushError(data.materialID, "Unsupported substance input type", 0);
-            continue;
-        }
         if (code != 0)
             system.PushError(data.materialID, "Failed to apply substance input", 0);
+        // Whatever the push gave, the input's outputs are asked for: the computation goes on
+        // with what the kit accepted.
         affected.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
     return change;

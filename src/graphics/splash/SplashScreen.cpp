@@ -198,6 +198,10 @@ void DrawQuad(GfxDevice& device, Material& material, Texture* texture, const Rec
 void DrawLogo(GfxDevice& device, Material& material, const Rectf& rect, const SplashLogo& logo, float scale, bool zoom,
               bool anchor, double now, double start, double end)
 {
+    // An empty entry (or a sprite without a texture) shows nothing while its time passes: the
+    // material would sample its default white texture and draw a white box.
+    if (logo.texture == nullptr)
+        return;
     const float alpha = std::clamp(float(std::min(now - start, end - now) / 0.8), 0.0f, 1.0f);
     if (alpha <= 0.0f)
         return;

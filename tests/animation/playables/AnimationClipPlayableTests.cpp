@@ -14,6 +14,7 @@
 #include "animation/runtime/AvatarConstant.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "animation/runtime/ValueArrayKernels.h"
+#include "support/LogCapture.h"
 
 using namespace kinetor;
 using namespace kinetor::animation;
@@ -136,6 +137,29 @@ TEST_F(ClipPlayableTest, CasesOfTheClipPlayable)
         EXPECT_FALSE(driver.FloatWritten(0));
         playable->SetClip(nullptr);
         DestroySingleObject(stray);
+    }
+    // A sampling cache that does not fit the clip's curves: the no-clip passes instead of
+    // values the buffer does not hold, and one error however many frames it plays.
+    {
+        AnimationClip* clip = driver.AddClip(moving, PositionCurves());
+        AnimationClipPlayable* playable = ClipPlayable(clip, 0.25);
+        driver.Bind(*playable);
+        ClipSamplingCache* cache = playable->GetMemory().m_Cache;
+        ASSERT_NE(cache, nullptr);
+        const uint32_t segments = cache->m_SegmentCount;
+        cache->m_SegmentCount = segments - 1;
+        LogCapture log;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            SetValueArrayMask(*driver.buffers->m_ValueMask, true);
+            driver.Evaluate(*playable);
+            EXPECT_FALSE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]) << frame;
+        }
+        EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u);
+        cache->m_SegmentCount = segments;
+        driver.Evaluate(*playable);
+        EXPECT_TRUE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]);
+        EXPECT_NEAR(driver.Position().x, 0.5f, 1e-6f) << "a cache that fits samples again";
     }
 }
 
@@ -344,6 +368,52 @@ TEST_F(ClipPlayableTest, MixerCases)
             EXPECT_NEAR(driver.Float(0), c.value, 1e-5f);
         }
     }
+
+    // An input whose sampling cache does not fit its clip mixes, frame after frame, like an
+    // input whose clip is missing from the bindings.
+    AnimationClip* stray = ProduceAnimationObject<AnimationClip>();
+    stray->CreateMuscleClip(64)->m_Clip.Set(&rising.GetClip());
+    struct Mixed
+    {
+        float value;
+        bool written;
+    };
+    AnimationClipPlayable* playable = nullptr;
+    const auto mixTwoFrames = [&](AnimationClip* input, bool misfit) {
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        mixer->SetInputCount(2);
+        playable = ClipPlayable(input, 0.5);
+        EXPECT_TRUE(ConnectAnimationPlayables(playable, mixer, 0, 1));
+        mixer->SetInputWeight(1, 0.5f);
+        driver.Bind(*mixer);
+        ClipSamplingCache* cache = playable->GetMemory().m_Cache;
+        const uint32_t segments = cache != nullptr ? cache->m_SegmentCount : 0;
+        if (misfit && cache != nullptr)
+            cache->m_SegmentCount = segments + 1;
+        std::vector<Mixed> frames;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SetValueArrayMask(*driver.buffers->m_ValueMask, true);
+            driver.buffers->m_Values->m_FloatValues.Get()[0] = 0;
+            driver.Evaluate(*mixer);
+            frames.push_back(Mixed{driver.Float(0), driver.FloatWritten(0)});
+        }
+        if (cache != nullptr)
+            cache->m_SegmentCount = segments;
+        return frames;
+    };
+    const std::vector<Mixed> unbound = mixTwoFrames(stray, false);
+    playable->SetClip(nullptr);
+    LogCapture log;
+    const std::vector<Mixed> misfit = mixTwoFrames(clip, true);
+    EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u);
+    ASSERT_EQ(misfit.size(), unbound.size());
+    for (size_t frame = 0; frame < misfit.size(); ++frame)
+    {
+        EXPECT_EQ(misfit[frame].written, unbound[frame].written) << frame;
+        EXPECT_EQ(misfit[frame].value, unbound[frame].value) << frame;
+    }
+    DestroySingleObject(stray);
 }
 
 // Generic root motion with a looping, loop-blended clip whose root moves x = 2t: the root motion

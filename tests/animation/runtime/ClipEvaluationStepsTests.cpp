@@ -9,6 +9,7 @@
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "animation/runtime/ClipEvaluationSteps.h"
+#include "support/LogCapture.h"
 
 using namespace kinetor;
 using namespace kinetor::animation;
@@ -44,9 +45,28 @@ TEST(ClipEvaluationSteps, EvaluateClipAtWrapsAndSamples)
         input.m_Speed = c.speed;
         input.m_CycleOffset = c.cycleOffset / 2;
         constant.m_CycleOffset = c.cycleOffset / 2;
-        EXPECT_FLOAT_EQ(EvaluateClipAt(constant, input, *cache, *buffer, c.normalized), c.cycle);
+        bool sampled = false;
+        EXPECT_FLOAT_EQ(EvaluateClipAt(constant, input, *cache, *buffer, c.normalized, sampled), c.cycle);
+        EXPECT_TRUE(sampled);
         EXPECT_NEAR(buffer->m_Values[0], c.x, 1e-6f);
     }
+    // A cache made for a clip of other curves: the time is still computed, nothing sampled.
+    ClipConstantBuilder other;
+    other.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}}), 2);
+    ClipSamplingCache* foreign = CreateClipSamplingCache(other.GetClip(), 2, allocator);
+    buffer->m_Values[0] = -1;
+    constant.m_CycleOffset = 0;
+    ClipMuscleInput input;
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        bool sampled = true;
+        EXPECT_FLOAT_EQ(EvaluateClipAt(constant, input, *foreign, *buffer, 0.25f, sampled), 0.25f);
+        EXPECT_FALSE(sampled);
+        EXPECT_EQ(buffer->m_Values[0], -1);
+    }
+    EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u) << "once for the cache, not every frame";
+    DestroyClipSamplingCache(foreign, allocator);
     DestroyClipSamplingCache(cache, allocator);
     DestroyClipSampleBuffer(buffer, allocator);
 }

@@ -201,6 +201,7 @@ TEST(ClipSampling, CachesAndBuffersOfAnotherClipWriteNothing)
         SCOPED_TRACE(c.what);
         ClipSampleBuffer& buffer = *c.bufferOf.buffer;
         std::fill(buffer.m_Values, buffer.m_Values + buffer.m_Count, -1.0f);
+        c.cacheOf.cache->m_MisfitReported = false; // each row is the cache's first misfit
         LogCapture log;
         EXPECT_EQ(SampleClip(own.clip, 0.5f, *c.cacheOf.cache, buffer), c.fits);
         const std::vector<float> values(buffer.m_Values, buffer.m_Values + buffer.m_Count);
@@ -212,6 +213,9 @@ TEST(ClipSampling, CachesAndBuffersOfAnotherClipWriteNothing)
         else
         {
             EXPECT_EQ(values, std::vector<float>(buffer.m_Count, -1.0f));
+            EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u);
+            // Sampled again, as the next frame does: refused again, said once.
+            EXPECT_FALSE(SampleClip(own.clip, 0.6f, *c.cacheOf.cache, buffer));
             EXPECT_EQ(log.Count("Clip sampling cache or buffer does not fit the clip"), 1u);
         }
     }

@@ -226,6 +226,42 @@ TEST_F(ProceduralFixture, AChangedInputIsNoLongerChangedAfterItsComputationEvenW
     }
 }
 
+TEST_F(ProceduralFixture, AnInputThatCannotBePushedStillAsksForTheOutputsItAlters)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kitType;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an image input without an image slot", 5, "Failed to apply substance input image"},
+        {"an input of a kit type that is not supported", 7, "Unsupported substance input type"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProceduralMaterial* material = MakeMaterial({kColorOutput});
+        Wait();
+        ProceduralTexture* texture = TextureOf(*material);
+        ASSERT_EQ(kProceduralUploadGenerated, texture->GetDesc().uploadState);
+        // "level" now claims a kind the material cannot push, and alters the colour output.
+        SubstanceInput* level = material->FindInput("level");
+        ASSERT_NE(nullptr, level);
+        level->internalType = c.kitType;
+        level->alteredTexturesUID = {kColorOutput};
+        level->flags |= kSubstanceInputPush;
+        device.Forget();
+        LogCapture log;
+        material->RebuildTextures();
+        Wait();
+        EXPECT_TRUE(log.Contains(c.error));
+        EXPECT_NE(nullptr, device.LastUploadFor(texture->GetTextureID())) << "the colour output was generated again";
+        EXPECT_EQ(0, material->GetPendingGenerations());
+        EXPECT_FALSE(material->GetData().IsFailed()) << "the computation goes on with what the kit accepted";
+    }
+}
+
 TEST_F(ProceduralFixture, SettingTheOutputSizeAfterALinkTimeFixRelinks)
 {
     ProceduralMaterial* material = MakeMaterial({kColorOutput}, kProceduralLoadingGenerate, kSubstanceLinkTimeInputs);

@@ -44,13 +44,21 @@ protected:
     Sprite* MakeEngineLogo()
     {
         const int32_t id = GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Sprite>(), kEngineSplashLogoPath);
-        Sprite* sprite = static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault));
+        return WithTexture(static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault)));
+    }
+    Sprite* MakeLogo(bool textured = true)
+    {
+        Sprite* sprite = static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (textured)
+            return WithTexture(sprite);
         m_Objects.push_back(sprite->GetInstanceID());
         return sprite;
     }
-    Sprite* MakeLogo()
+    Sprite* WithTexture(Sprite* sprite)
     {
-        Sprite* sprite = static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), 0, kMemBaseObject, kCreateObjectDefault));
+        Object* texture = Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(texture->GetInstanceID());
+        sprite->GetRenderData().texture.SetInstanceID(texture->GetInstanceID());
         m_Objects.push_back(sprite->GetInstanceID());
         return sprite;
     }
@@ -214,20 +222,42 @@ TEST_F(SplashScreenTest, APortraitScreenWithoutAPortraitTextureUsesTheLandscapeO
     }
 }
 
-TEST_F(SplashScreenTest, WithTheGUITextureShaderTheBackgroundAndTheLogoAreDrawn)
+TEST_F(SplashScreenTest, WithTheGUITextureShaderTheBackgroundAndTheLogosWithATextureAreDrawn)
 {
+    struct Case
+    {
+        const char* name;
+        bool emptyEntry;
+        bool texturedSprite;
+        bool showEngineLogo;
+        uint32_t passesShown; // at one second, the logo fully faded in
+    };
+    const Case cases[] = {
+        {"a logo beside the engine logo", false, true, true, 3},
+        {"an empty entry beside the engine logo: no white box", true, false, true, 2},
+        {"an empty entry alone: the background only", true, false, false, 1},
+        {"a sprite without a texture: nothing to show", false, false, false, 1},
+    };
     ScriptMapper* mapper = UseGUITextureShader();
     MakeEngineLogo();
-    AddLogo(MakeLogo(), 2.0f);
-    clock.Set(10.0);
-    Device().ClearCalls();
-    DrawSplashScreen(0);
-    EXPECT_EQ(Device().CountCalls("Clear"), 1u);
-    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u) << "the background; the logo is at alpha 0";
-    clock.Set(11.0);
-    Device().ClearCalls();
-    DrawSplashScreen(0);
-    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 3u) << "background, logo and engine logo";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetSplashScreen();
+        splash().m_Logos.clear();
+        splash().m_ShowLogo = c.showEngineLogo;
+        AddLogo(c.emptyEntry ? nullptr : MakeLogo(c.texturedSprite), 2.0f);
+        clock.Set(10.0);
+        Device().ClearCalls();
+        DrawSplashScreen(0);
+        EXPECT_EQ(Device().CountCalls("Clear"), 1u);
+        EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u) << "the background; the logos are at alpha 0";
+        clock.Set(11.0);
+        Device().ClearCalls();
+        DrawSplashScreen(0);
+        EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), c.passesShown);
+        EXPECT_EQ(GetSplashScreenLogoIndex(), 0) << "the entry's time passes all the same";
+    }
     ResetSplashScreen();
     SetGameManagerByIndex(kScriptMapperIndex, nullptr);
     DestroySingleObject(mapper);
