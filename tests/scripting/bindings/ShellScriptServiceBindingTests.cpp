@@ -59,6 +59,8 @@ public:
     float GetDPI() override { return 326.0f; }
     int32_t GetScreenOrientation() override { return 4; }
     bool IsFullscreen() override { return true; }
+    bool GetCursorVisible() override { return false; }
+    int32_t GetCursorLockState() override { return 2; }
     void RequestResolution(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate) override
     {
         requests.push_back(std::to_string(width) + "x" + std::to_string(height) + (fullScreen ? " full " : " window ") +
@@ -262,6 +264,8 @@ TEST(ShellScriptServiceBindings, ScreenBindingsAnswerFromTheScreenManager)
     EXPECT_EQ(Binding<float()>("TolvaEngine.Screen::get_dpi()")(), 326.0f);
     EXPECT_EQ(Binding<int32_t()>("TolvaEngine.Screen::get_orientation()")(), 4);
     EXPECT_TRUE(Binding<bool()>("TolvaEngine.Screen::get_fullScreen()")());
+    EXPECT_FALSE(Binding<bool()>("TolvaEngine.Cursor::get_visible()")());
+    EXPECT_EQ(Binding<int32_t()>("TolvaEngine.Cursor::get_lockState()")(), 2);
     auto setResolution = Binding<void(int32_t, int32_t, bool, int32_t)>(
         "TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)");
     setResolution(640, 480, false, 0);
@@ -271,4 +275,6 @@ TEST(ShellScriptServiceBindings, ScreenBindingsAnswerFromTheScreenManager)
     // The Null screen manager: an empty screen.
     EXPECT_EQ(Binding<int32_t()>("TolvaEngine.Screen::get_width()")(), 0);
     EXPECT_FALSE(Binding<bool()>("TolvaEngine.Screen::get_fullScreen()")());
+    EXPECT_TRUE(Binding<bool()>("TolvaEngine.Cursor::get_visible()")());
+    EXPECT_EQ(Binding<int32_t()>("TolvaEngine.Cursor::get_lockState()")(), 0);
 }

@@ -1,13 +1,12 @@
-// TolvaEngine.Cursor: a touch screen shows no cursor, so it reads as the screen's defaults
-// whatever a script asked for: visible and not locked.
+// TolvaEngine.Cursor: the cursor's visibility and lock state as the screen manager keeps them
+// (on a touch screen, its defaults: visible and not locked).
+#include "player/platform/ScreenManager.h"
 #include "scripting/bindings/BindingRegistrar.h"
 
 namespace
 {
-constexpr int32_t kCursorLockNone = 0;
-
-bool GetVisible() { return true; }
-int32_t GetLockState() { return kCursorLockNone; }
+bool GetVisible() { return GetScreenManager().GetCursorVisible(); }
+int32_t GetLockState() { return GetScreenManager().GetCursorLockState(); }
 } // namespace
 
 void RegisterCursorBindings(BindingRegistrar& registrar)
