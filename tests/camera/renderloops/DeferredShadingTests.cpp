@@ -1108,7 +1108,9 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
     quality->Reset();
     SetGameManagerByIndex(kQualitySettingsIndex, quality);
     ASSERT_NE(quality->GetCurrent().shadows, 0);
-    lighting.shadowMap = MakeRenderTexture(1024, 512);
+    // Directional lights draw with their cascades collected on the screen.
+    lighting.shadowMap = MakeRenderTexture(256, 256);
+    lighting.screenSpaceMap = MakeRenderTexture(1024, 512);
     for (int32_t id : {1, 2, 3})
     {
         ActiveLightRecord& light = AddLight(1, id);
