@@ -10,6 +10,7 @@
 #include "core/jobs/JobSystem.h"
 #include "core/threads/ThreadPlatform.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxDeviceStats.h"
@@ -162,6 +163,20 @@ private:
     GfxDeviceRecording* m_Device = nullptr;
     static inline GfxDeviceRenderer s_Renderer = kGfxRendererNull;
 };
+
+// Gives the device back-buffer records of the given size, so that making no render texture
+// active (RenderTexture::SetActive(nullptr)) switches the device to them: a device without them
+// has no target to switch to and keeps the last texture drawn into active.
+inline void GiveDeviceABackBuffer(GfxDevice& device, int32_t width, int32_t height)
+{
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    RenderSurfaceBase* depth = device.AllocRenderSurface(false);
+    color->width = depth->width = width;
+    color->height = depth->height = height;
+    device.SetBackBufferColorDepthSurface(color, depth);
+    device.DeallocRenderSurface(color);
+    device.DeallocRenderSurface(depth);
+}
 
 // Tests that run device jobs: the main job queue with two workers, stopped after the test.
 class GfxJobQueueTest : public testing::Test

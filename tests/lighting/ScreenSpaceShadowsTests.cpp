@@ -38,6 +38,8 @@ protected:
         camera.height = 32;
         camera.projection.SetPerspective(60.0f, 2.0f, 0.3f, 1000.0f);
         camera.aspect = 2.0f;
+        // The back buffer is made active again before the pool destroys the maps.
+        GiveDeviceABackBuffer(GetGfxDevice(), 64, 32);
     }
     ~ScreenSpaceShadowsTest() override
     {

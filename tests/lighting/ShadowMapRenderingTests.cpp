@@ -106,11 +106,14 @@ protected:
         GetGraphicsCaps().maxTextureSize = 4096;
         GetGraphicsCaps().maxCubeMapSize = 4096;
         GetGraphicsCaps().maxRenderTextureSize = 4096;
+        // The back buffer is made active again before the pool destroys the maps.
+        GiveDeviceABackBuffer(GetGfxDevice(), 64, 64);
     }
     ~ShadowMapRenderingTest() override
     {
         for (ShadowMapJobHeader* header : headers)
             header->Release();
+        RenderTexture::SetActive(nullptr);
         pool.ReleaseAll();
         SetTemporaryRenderTexturePool(nullptr);
     }

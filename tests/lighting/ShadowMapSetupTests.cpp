@@ -781,9 +781,14 @@ protected:
         p.cullingMatrix = cull->viewProjection;
         p.renderingPath = 1;
         p.sources[kCullDynamicRenderers] = {&sceneBounds, &sceneNode, 1};
+
+        // The back buffer is made active again once the maps are drawn.
+        GiveDeviceABackBuffer(GetGfxDevice(), 64, 64);
     }
     ~ShadowedLightPassTest() override
     {
+        // No map the pool destroys may still be the active target.
+        RenderTexture::SetActive(nullptr);
         cache.Clear();
         services.ReleaseLightRecords(results);
         UnregisterRenderNodeCallbacks(kTestCasterRendererType);
@@ -947,7 +952,6 @@ TEST_F(ShadowedLightPassTest, AShadowedLightsCasterIsDrawnIntoItsMapOnceAndTheCa
     EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1);
     services.ReleaseLightShadows(once);
     EXPECT_EQ(pool.GetTakenCount(), takenBefore);
-    RenderTexture::SetActive(nullptr);
 }
 
 // Collected on the screen, a mono camera's map takes the drawn map's place in the cache; a

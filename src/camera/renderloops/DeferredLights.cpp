@@ -136,11 +136,11 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
 }
 
 // A map drawn now outlives its light only when a left-over object receives it, and not for a
-// directional light whose receivers cannot collect cascades. The light pre-pass also keeps every
-// map of a camera that renders both stereo eyes: its second eye reuses it.
-bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light, bool legacy)
+// directional light whose receivers cannot collect cascades. Every map of a camera that renders
+// both stereo eyes is kept: the camera's later loops reuse it.
+bool KeepsShadowMap(const DeferredRenderLoop& loop, const ActiveLightRecord& light)
 {
-    if (legacy && loop.context->camera->RendersBothStereoEyes())
+    if (loop.context->camera->RendersBothStereoEyes())
         return true;
     const GraphicsSettings* settings = GetGraphicsSettings();
     const bool cascades =
@@ -212,12 +212,12 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
             std::optional<MonoCameraMatricesScope> mono;
             if (!cached)
                 mono.emplace(*loop.context);
-            shadowMap = lighting.PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light, legacy));
+            shadowMap = lighting.PrepareLightShadows(entry.shadows, light, passContext, KeepsShadowMap(loop, light));
         }
-        // The light pre-pass reads a directional light's cascades collected on the screen; a
-        // mono camera's cached map was collected when it was drawn. The collected map goes
-        // back with the light's shadows unless it took the drawn map's place in the cache.
-        if (legacy && shadowMap != nullptr && light.type == kLightDirectionalType && (!cached || camera.RendersBothStereoEyes()))
+        // A directional light is drawn with its cascades collected on the screen; a mono
+        // camera's cached map was collected when it was drawn. The collected map goes back with
+        // the light's shadows unless it took the drawn map's place in the cache.
+        if (shadowMap != nullptr && light.type == kLightDirectionalType && (!cached || camera.RendersBothStereoEyes()))
             shadowMap = lighting.RenderScreenSpaceShadows(entry.shadows, light, shadowMap, passContext);
         if (shadowMap != nullptr)
         {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 #include <cstring>
+#include <optional>
 
 #include "camera/camera/Camera.h"
 #include "camera/commandbuffers/CameraEventCommandBuffers.h"
@@ -194,18 +195,30 @@ void ForwardShaderRenderLoop::RenderShadowMaps(uint32_t renderFlags)
         const ActiveLightRecord& light = *entry.light;
         SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, false, soft);
         device.SetViewMatrix(m_Context->worldToCamera);
-        entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext, true);
+        {
+            // A map drawn now serves both stereo eyes.
+            std::optional<MonoCameraMatricesScope> mono;
+            if (!entry.cached)
+                mono.emplace(*m_Context);
+            entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext, true);
+        }
         entry.worldToShadow = lighting.GetLightShadowMatrix(entry.shadows);
         if (!screenSpace || entry.shadowTexture == nullptr || light.type != 1)
         {
             ClearShadowKeywords(passContext.keywords);
             return;
         }
-        // A cached map was collected when it was drawn (no stereo device exists here).
-        if (entry.cached)
+        // A mono camera's cached map was collected when it was drawn.
+        const bool stereo = m_Context->camera != nullptr && m_Context->camera->RendersBothStereoEyes();
+        if (entry.cached && !stereo)
             return;
         SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, true, soft);
-        if (Texture* collected = lighting.RenderScreenSpaceShadows(entry.shadows, light, entry.shadowTexture, passContext))
+        // In mono the collected map replaces the light's map, which the pass gave back (without
+        // a collected map the receivers draw unshadowed). In stereo the receivers keep the
+        // cascaded map; the lighting library holds the collected one until the light's shadows
+        // are released.
+        Texture* collected = lighting.RenderScreenSpaceShadows(entry.shadows, light, entry.shadowTexture, passContext);
+        if (!stereo)
             entry.shadowTexture = collected;
     };
     render(m_MainShadow);

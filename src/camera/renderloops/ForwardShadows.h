@@ -22,7 +22,8 @@ struct ShaderPassContext;
 struct ForwardShadowLight
 {
     const ActiveLightRecord* light = nullptr;
-    // The light's shadow map, or the screen-space map made from it.
+    // The light's shadow map, or in mono the screen-space map made from it (in stereo the
+    // lighting library holds that one until the shadows are released).
     Texture* shadowTexture = nullptr;
     Matrix4x4f worldToShadow;
     // Starts empty.

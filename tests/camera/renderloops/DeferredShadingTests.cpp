@@ -1166,7 +1166,9 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
     quality->Reset();
     SetGameManagerByIndex(kQualitySettingsIndex, quality);
     ASSERT_NE(quality->GetCurrent().shadows, 0);
-    lighting.shadowMap = MakeRenderTexture(1024, 512);
+    // Directional lights draw with their cascades collected on the screen.
+    lighting.shadowMap = MakeRenderTexture(256, 256);
+    lighting.screenSpaceMap = MakeRenderTexture(1024, 512);
     for (int32_t id : {1, 2, 3})
     {
         ActiveLightRecord& light = AddLight(1, id);
@@ -1220,10 +1222,10 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
-// The light pre-pass draws a directional light with its cascades collected on the screen,
-// except from a mono camera's cached map (collected when it was drawn); a camera that renders
-// both stereo eyes draws the shadow map with its mono matrices and gets its own back.
-TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndPrePassDirectionalLightsCollectOnTheScreen)
+// Both paths draw a directional light with its cascades collected on the screen, except from a
+// mono camera's cached map (collected when it was drawn); a camera that renders both stereo
+// eyes draws the shadow map with its mono matrices and gets its own back.
+TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndDirectionalLightsCollectOnTheScreen)
 {
     QualitySettings* quality = static_cast<QualitySettings*>(
         Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
@@ -1261,7 +1263,9 @@ TEST_F(DeferredLightTest, ShadowMapsDrawWithMonoMatricesInStereoAndPrePassDirect
     };
     // Deferred shading first: the pre-pass rows keep the path on.
     const Case cases[] = {
-        {false, 1, true, false, true, false, true, kDrawnMap},  {false, 1, false, false, true, false, false, kDrawnMap},
+        {false, 1, true, false, true, true, true, kScreenMap},  {false, 1, false, false, true, true, false, kScreenMap},
+        {false, 1, false, true, true, false, false, kDrawnMap}, {false, 1, true, true, true, true, false, kScreenMap},
+        {false, 1, false, false, false, true, false, kNone},    {false, 0, true, false, true, false, true, kDrawnMap},
         {true, 1, false, false, true, true, false, kScreenMap}, {true, 1, false, true, true, false, false, kDrawnMap},
         {true, 1, true, false, true, true, true, kScreenMap},   {true, 1, true, true, true, true, false, kScreenMap},
         {true, 1, false, false, false, true, false, kNone},     {true, 0, false, false, true, false, false, kDrawnMap},
@@ -1573,8 +1577,8 @@ TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversTh
     SetGameManagerByIndex(kQualitySettingsIndex, quality);
     results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
     results.shadowCullData->shadowDistance = 50.0f;
-    // A stereo device that is on makes the camera render both eyes; the light pre-pass then
-    // keeps every map it draws (the pre-pass rows come last: the path stays on).
+    // A stereo device that is on makes the camera render both eyes; both paths then keep every
+    // map they draw (the pre-pass rows come last: the path stays on).
     struct ActiveStereoDevice : IVRDevice
     {
         bool IsActive() override { return true; }
@@ -1590,7 +1594,8 @@ TEST_F(DeferredShadingTest, ALightsShadowMapOutlivesItOnlyForLeftoverReceiversTh
     };
     const Case cases[] = {{false, 2, true, false, false, false}, {true, 2, true, false, false, true},
                           {true, 1, false, false, false, false}, {true, 1, true, false, false, true},
-                          {false, 2, true, true, false, false},  {false, 2, true, false, true, false},
+                          {false, 2, true, true, false, true},   {false, 1, false, true, false, true},
+                          {false, 2, true, false, true, false},
                           {true, 1, false, false, true, false},  {false, 2, true, true, true, true},
                           {false, 1, false, true, true, true}};
     for (const Case& c : cases)

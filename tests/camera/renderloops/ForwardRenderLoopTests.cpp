@@ -26,6 +26,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "shaders/runtime/ShaderPass.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
@@ -605,12 +606,14 @@ public:
     {
         if (!static_cast<Handle*>(shadows)->cached)
             rendered.push_back(static_cast<Handle*>(shadows)->id);
+        if (watchedCamera != nullptr)
+            viewAtPrepare = watchedCamera->GetWorldToCameraMatrix();
         return shadowMap;
     }
     Texture* RenderScreenSpaceShadows(void* shadows, const ActiveLightRecord&, Texture*, ShaderPassContext&) override
     {
         collected.push_back(static_cast<Handle*>(shadows)->id);
-        return screenSpaceMap;
+        return collects ? screenSpaceMap : nullptr;
     }
     Matrix4x4f GetLightShadowMatrix(void*) override
     {
@@ -641,6 +644,11 @@ public:
     std::vector<int32_t> released;
     Texture* shadowMap = nullptr;
     Texture* screenSpaceMap = nullptr;
+    // The screen-space pass gives screenSpaceMap when set, else nothing.
+    bool collects = true;
+    // The camera whose view is noted when a shadow map is prepared.
+    const Camera* watchedCamera = nullptr;
+    Matrix4x4f viewAtPrepare;
     ShaderPassContext* lastContext = nullptr;
 };
 ShadowLighting* gShadowLighting = nullptr;
@@ -739,6 +747,11 @@ protected:
     void Run(const SubShaderLayout& layout = {{"FORWARDBASE"}})
     {
         RenderLoopContext& context = MakeContext();
+        if (loopCamera != nullptr)
+        {
+            context.camera = loopCamera;
+            context.monoWorldToCamera = monoView;
+        }
         UseShader(context, &MakeShader({layout}));
         DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
     }
@@ -764,6 +777,9 @@ protected:
     }
 
     bool madeRegistry = false;
+    // The camera of the loop, with the view its culling ran with; none when null.
+    Camera* loopCamera = nullptr;
+    Matrix4x4f monoView;
     ShadowLighting lighting;
     Texture2D* shadowMap = nullptr;
     Texture2D* screenSpaceMap = nullptr;
@@ -888,7 +904,10 @@ TEST_F(ForwardShadowTest, ABasePassTakesTheShadowsOfItsOwnMainLight)
     EXPECT_FALSE(draws[2].screenKeyword) << "a main light without shadows gives none";
 }
 
-TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainNorCollectedInMono)
+// A new map is collected on the screen, a cached one only in stereo (a mono camera's was
+// collected when it was drawn). In mono the collected map is drawn with; in stereo the receivers
+// keep the cascaded map, drawn with the camera's mono view.
+TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainAndIsCollectedAgainOnlyInStereo)
 {
     GraphicsSettings* settings = static_cast<GraphicsSettings*>(
         Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
@@ -897,22 +916,60 @@ TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainNorCollectedInMono)
     for (int i = 0; i < GraphicsSettings::kTierCount; ++i)
         settings->SetTierSettings(i, tier);
     SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+    struct ActiveStereoDevice : IVRDevice
+    {
+        bool IsActive() override { return true; }
+    } stereoDevice;
+    Camera& camera = MakeCamera();
+    loopCamera = &camera;
+    lighting.watchedCamera = &camera;
+    monoView.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
     AddLitNode(5.0f, true);
-    Run();
-    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1}));
-    EXPECT_EQ(lighting.collected, std::vector<int32_t>({1})) << "a new map is collected into the screen-space map";
-    ASSERT_FALSE(ShadowDraws().empty());
-    EXPECT_EQ(ShadowDraws()[0].shadowTexture, ScreenSpaceID());
-
-    lighting.rendered.clear();
-    lighting.collected.clear();
-    lighting.cached = {1};
-    ShadowDraws().clear();
-    Run();
-    EXPECT_TRUE(lighting.rendered.empty()) << "found in the cache";
-    EXPECT_TRUE(lighting.collected.empty());
-    ASSERT_FALSE(ShadowDraws().empty());
-    EXPECT_EQ(ShadowDraws()[0].shadowTexture, MapID()) << "the cached map itself";
+    enum Drawn
+    {
+        kNone,
+        kMap,
+        kScreenSpaceMap
+    };
+    struct Case
+    {
+        bool stereo;
+        bool cached;
+        bool collects;   // the screen-space pass gives a map
+        bool rendered;
+        bool collected;  // the pass is asked
+        bool monoView;   // the camera had the mono view when the map was prepared
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {false, false, true, true, true, false, kScreenSpaceMap}, {false, true, true, false, false, false, kMap},
+        {true, false, true, true, true, true, kMap},              {true, true, true, false, true, false, kMap},
+        {false, false, false, true, true, false, kNone},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stereo " << c.stereo << " cached " << c.cached << " collects " << c.collects);
+        SetIVRDevice(c.stereo ? &stereoDevice : nullptr);
+        ASSERT_EQ(camera.RendersBothStereoEyes(), c.stereo);
+        lighting.cached = c.cached ? std::vector<int32_t>({1}) : std::vector<int32_t>();
+        lighting.collects = c.collects;
+        lighting.rendered.clear();
+        lighting.collected.clear();
+        lighting.released.clear();
+        ShadowDraws().clear();
+        const Matrix4x4f own = camera.GetWorldToCameraMatrix();
+        Run();
+        SetIVRDevice(nullptr);
+        EXPECT_EQ(lighting.rendered, c.rendered ? std::vector<int32_t>({1}) : std::vector<int32_t>());
+        EXPECT_EQ(lighting.collected, c.collected ? std::vector<int32_t>({1}) : std::vector<int32_t>());
+        EXPECT_EQ(lighting.viewAtPrepare.CompareApproximately(monoView, 0.0f), c.monoView);
+        EXPECT_TRUE(camera.GetWorldToCameraMatrix().CompareApproximately(own, 0.0f)) << "the camera's own view is back";
+        EXPECT_EQ(lighting.released, std::vector<int32_t>({1})) << "the held maps go back with the light's shadows";
+        ASSERT_EQ(ShadowDraws().size(), 1u);
+        const int32_t drawn = c.drawn == kScreenSpaceMap ? ScreenSpaceID() : c.drawn == kMap ? MapID() : 0;
+        EXPECT_EQ(ShadowDraws()[0].shadowTexture, drawn);
+        EXPECT_EQ(ShadowDraws()[0].screenKeyword, c.drawn != kNone) << "no map: drawn unshadowed";
+    }
     SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
     DestroySingleObject(settings);
 }
