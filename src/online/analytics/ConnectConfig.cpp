@@ -1,7 +1,6 @@
 #include "online/analytics/ConnectConfig.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -9,6 +8,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 
 namespace TolvaEngine::Connect
 {
@@ -89,11 +89,7 @@ std::string JSONToString(const rapidjson::Value& value)
     if (value.IsUint64())
         return std::to_string(value.GetUint64());
     if (value.IsNumber())
-    {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%.17g", value.GetDouble());
-        return text;
-    }
+        return std::string(DoubleToString(value.GetDouble()).c_str());
     return std::string();
 }
 

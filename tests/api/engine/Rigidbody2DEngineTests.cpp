@@ -3,9 +3,12 @@
 // instance-ID lookups a script's Collision2D uses find colliders and bodies.
 #include "EngineTestWorld.h"
 
+#include <vector>
+
 #include "api/physics2d/Collision2D.h"
 #include "api/physics2d/Physics2D.h"
 #include "api/physics2d/Physics2DComponents.h"
+#include "objects/base/PersistentManagerServices.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
@@ -20,6 +23,34 @@ namespace EngineTests
 namespace
 {
 using TolvaEngine::Vector2;
+
+// Files that hold one object under one instance ID: what the lookups load when the ID is
+// not in memory.
+class OneObjectFiles : public PersistentManagerServices
+{
+public:
+    OneObjectFiles(int32_t id, ::Object* object) : m_ID(id), m_Object(object) {}
+    void MakeObjectUnpersistent(int32_t, bool) override {}
+    ::Object* ReadObject(int32_t instanceID) override
+    {
+        reads.push_back(instanceID);
+        return instanceID == m_ID ? m_Object : nullptr;
+    }
+    ::Object* ReadObjectThreaded(int32_t instanceID) override { return ReadObject(instanceID); }
+    ::Object* FindLoadedNotIntegrated(int32_t) override { return nullptr; }
+    bool IsInstanceIDAvailableOnDisk(int32_t instanceID) override { return instanceID == m_ID; }
+    PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t) override { return PPtrLocalIdentifier{0, 0}; }
+    int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier&) override { return 0; }
+    int32_t GetInstanceIDFromPathAndLocalIdentifier(const char*, int64_t) override { return 0; }
+    void LoadPreloadDataObjects(::Object*) override {}
+    bool LoadAndIntegrateAllObjects(const char*) override { return false; }
+
+    std::vector<int32_t> reads;
+
+private:
+    int32_t m_ID;
+    ::Object* m_Object;
+};
 
 class Rigidbody2DEngineTest : public EngineTest
 {
@@ -80,6 +111,21 @@ TEST_F(Rigidbody2DEngineTest, TheBodysMembersReachTheBody)
     EXPECT_EQ(TolvaEngine::Physics2D::GetColliderFromInstanceID(native->GetInstanceID()).Get(), nullptr);
     EXPECT_EQ(TolvaEngine::Physics2D::GetRigidbodyFromInstanceID(0).Get(), nullptr);
     EXPECT_EQ(TolvaEngine::Physics2D::GetColliderFromInstanceID(0).Get(), nullptr);
+    {
+        // An ID that is not in memory is loaded from its file, then checked for its class.
+        constexpr int32_t kStoredID = 0x7FFFFF00;
+        PersistentManagerServices* previous = GetPersistentManagerServices();
+        OneObjectFiles files(kStoredID, box);
+        SetPersistentManagerServices(&files);
+        const Ref<TolvaEngine::Collider2D> stored = TolvaEngine::Physics2D::GetColliderFromInstanceID(kStoredID);
+        const Ref<TolvaEngine::Rigidbody2D> notABody = TolvaEngine::Physics2D::GetRigidbodyFromInstanceID(kStoredID);
+        const Ref<TolvaEngine::Collider2D> missing = TolvaEngine::Physics2D::GetColliderFromInstanceID(kStoredID + 2);
+        SetPersistentManagerServices(previous);
+        EXPECT_EQ(stored.Get(), Wrapper<TolvaEngine::Collider2D>(box).Get());
+        EXPECT_EQ(notABody.Get(), nullptr);
+        EXPECT_EQ(missing.Get(), nullptr);
+        EXPECT_EQ(files.reads, (std::vector<int32_t>{kStoredID, kStoredID, kStoredID + 2}));
+    }
 
     // A destroyed body raises a null reference.
     DestroyObjectChecked(native);

@@ -79,12 +79,14 @@ TEST(ConnectConfig, DefaultsStayWithoutConnectAndSpecialRulesApply)
     EXPECT_EQ(notList.appRunningTimeouts.size(), 6u);
     EXPECT_TRUE(log.Contains("Unexpected node type."));
 
-    const ConnectConfig read = ReadConfig(R"({"connect": {"enabled": "TRUE", "protocol_version": "3", "events_end_point": 12,
+    const ConnectConfig read = ReadConfig(R"({"connect": {"enabled": "TRUE", "protocol_version": "3", "events_end_point": 12, "events_new_end_point": 2.5,
         "session": {"resume_timeout_in_sec": 0, "grouping": {"max_num_in_queue": 5.9, "max_num_in_group": "7",
         "archived_session_expiry_time_in_sec": 9}}}})");
     EXPECT_TRUE(read.enabled);
     EXPECT_EQ(read.protocolVersion, 3);
     EXPECT_EQ(read.eventsEndPoint, "12");
+    EXPECT_EQ(read.eventsNewEndPoint, "2.500000") << "other numbers in the engine's double-to-text form";
+    EXPECT_EQ(ReadConfig(R"({"connect": {"events_end_point": true}})").eventsEndPoint, "true");
     EXPECT_EQ(read.resumeTimeout, 1800);
     EXPECT_EQ(read.maxNumInQueue, 5u);
     EXPECT_EQ(read.maxNumInGroup, 7u);

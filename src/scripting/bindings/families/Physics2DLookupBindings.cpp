@@ -1,6 +1,6 @@
 // TolvaEngine.Physics2D's instance-ID lookups, through which a script's Collision2D finds
-// its colliders and bodies: the managed object of the live collider or body with that ID,
-// or null (none, destroyed, or of another class).
+// its colliders and bodies: the managed object of the collider or body with that ID, loaded
+// from its file when it is not in memory yet, or null (none, destroyed, or of another class).
 #include "objects/base/Object.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/Collider2D.h"
@@ -12,7 +12,7 @@ namespace
 template<class T>
 ScriptingObjectPtr FromInstanceID(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? InstanceIDToLoadedObject(instanceID) : nullptr;
+    Object* object = PPtrToObject(instanceID);
     return object != nullptr && object->Is<T>() ? GetScriptingWrapper(object) : nullptr;
 }
 } // namespace
