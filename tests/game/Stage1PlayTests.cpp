@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "GamePlayerRun.h"
 #include "GameRoutes.h"
 #include "PlayerPictures.h"
@@ -355,6 +357,57 @@ TEST_F(Stage1Play, Level3IsWonPastItsChargerLurkerAndAmbushWithTheRewardBoxAndTh
 TEST_F(Stage1Play, Level4IsWonPastItsGunnerIciclesLeaperSledBouldersAndSentry)
 {
     ExpectAWin(kLevel4);
+}
+
+// A camera pull zone centres the view on itself once the player is well inside its reach: placed
+// too high, the floor under the player drops below the view's bottom edge. Every zone a level
+// places shows at least 16 units of its level's floor (the unnamed Ground placement) in its full
+// pull.
+TEST(Stage1Data, EveryCameraPullZoneKeepsItsLevelsFloorInView)
+{
+    constexpr double kFloorShown = 16.0;
+    const std::filesystem::path game = std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path();
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        rapidjson::Document document;
+        document.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).c_str());
+        return document;
+    };
+    std::set<std::string> pullKinds;
+    for (const auto& file : std::filesystem::directory_iterator(game / "kinds"))
+    {
+        const rapidjson::Document kinds = read(file.path());
+        ASSERT_TRUE(!kinds.HasParseError() && kinds.IsArray()) << file.path();
+        for (const rapidjson::Value& kind : kinds.GetArray())
+            for (const rapidjson::Value& component : kind["components"].GetArray())
+                if (component.HasMember("script") && std::string(component["script"].GetString()) == "CameraPullZone Script")
+                    pullKinds.insert(kind["kind"].GetString());
+    }
+    int zones = 0;
+    for (const auto& file : std::filesystem::directory_iterator(game / "scenes"))
+    {
+        const rapidjson::Document scene = read(file.path());
+        ASSERT_FALSE(scene.HasParseError()) << file.path();
+        double floorTop = NAN;
+        std::vector<double> zoneHeights;
+        for (const rapidjson::Value& object : scene["objects"].GetArray())
+        {
+            if (!object.HasMember("kind") || !object.HasMember("at"))
+                continue;
+            const std::string kind = object["kind"].GetString();
+            if (kind == "Ground" && !object.HasMember("name"))
+                floorTop = object["at"][1].GetDouble() + object["scale"][1].GetDouble() / 2.0;
+            if (pullKinds.count(kind) != 0)
+                zoneHeights.push_back(object["at"][1].GetDouble());
+        }
+        for (double y : zoneHeights)
+        {
+            ASSERT_FALSE(std::isnan(floorTop)) << file.path() << " has a pull zone but no floor";
+            EXPECT_LE(y - kHalfViewHeight, floorTop - kFloorShown) << file.path() << ": a pull zone at height " << y;
+            ++zones;
+        }
+    }
+    EXPECT_GT(zones, 0) << "no level places a camera pull zone";
 }
 
 // Level4's icicles and boulders hang until the player comes near: a player who waits at the
