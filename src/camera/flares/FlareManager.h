@@ -49,6 +49,8 @@ public:
     virtual const FlareAssetData* FindFlare(int32_t instanceID) = 0;
 };
 void SetFlareAssetLookup(FlareAssetLookup* lookup);
+// The flare asset of the instance ID through the installed lookup; null when none resolves.
+const FlareAssetData* FindFlareAsset(int32_t instanceID);
 
 struct FlareEntry
 {
