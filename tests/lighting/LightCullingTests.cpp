@@ -12,6 +12,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "lighting/settings/RenderSettings.h"
+#include "player/settings/PlayerSettings.h"
 
 using namespace lightingtest;
 
@@ -576,6 +577,17 @@ TEST_F(LightHalosAndFlares, HaloColourAndSizeFollowTheStrengthAndTheLightType)
         EXPECT_EQ(halo->worldPosition, Vector3f(1, 2, 3));
     }
     EXPECT_TRUE(GetHaloManager()->GetHalos().empty());
+
+    // In linear colour space the light's RGB is taken to linear first (alpha as it is).
+    PlayerSettings* player = Make<PlayerSettings>();
+    player->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    light.drawHalo = true;
+    settings->SetHaloStrength(1.0f);
+    const Halo* halo = FindHalo(light);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    ASSERT_NE(halo, nullptr);
+    EXPECT_EQ(halo->color, ColorRGBA32(255, 55, 8, 255));
 }
 
 // A flare entry exists while the asset resolves and the owner is active and enabled; giving it
@@ -638,6 +650,9 @@ TEST_F(LightHalosAndFlares, FlareEntryWhileTheAssetResolvesAndTheOwnerIsActiveAn
         EXPECT_EQ(entry.layerMask, 1u << 5);
         EXPECT_EQ(entry.ignoreLayers, 6u);
     }
+    // Settings of a scene that is not the active one leave the lights alone.
+    Make<RenderSettings>()->SetFlareStrength(0.25f);
+    EXPECT_FLOAT_EQ(FlareManager::Get().GetFlare(firstHandle).brightness, 0.75f);
     // A removed light gives up its flare.
     LightRegistry::Get().Remove(LastEntry().handle);
     EXPECT_FALSE(FlareManager::Get().GetFlare(firstHandle).used);
