@@ -1,5 +1,9 @@
 #include <cmath>
 
+#include "camera/camera/Camera.h"
+#include "camera/flares/FlareManager.h"
+#include "camera/halos/HaloManager.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "lighting/LightTestSupport.h"
@@ -7,6 +11,8 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
+#include "lighting/settings/RenderSettings.h"
+#include "player/settings/PlayerSettings.h"
 
 using namespace lightingtest;
 
@@ -472,6 +478,227 @@ TEST_F(LightCulling, MainLightAmongVisibleLightsOnlySkipsHiddenOnes)
     LightRegistry& registry = LightRegistry::Get();
     EXPECT_EQ(registry.FindMainLight(), &masked);
     EXPECT_EQ(registry.FindMainLight(true), &dim);
+}
+
+// Halos and lens flares of registered lights, with the active scene's render settings and a
+// flare asset of instance ID 77.
+class LightHalosAndFlares : public LightCulling, public FlareAssetLookup
+{
+protected:
+    LightHalosAndFlares()
+    {
+        if (GetHaloManager() == nullptr)
+        {
+            InitializeHaloManager();
+            ownsHaloManager = true;
+        }
+        SetFlareAssetLookup(this);
+    }
+    ~LightHalosAndFlares() override
+    {
+        SetFlareAssetLookup(nullptr);
+        if (ownsHaloManager)
+            CleanupHaloManager();
+    }
+    void SetUp() override
+    {
+        LightCulling::SetUp();
+        settings = Make<RenderSettings>();
+        SetGameManagerByIndex(kRenderSettingsIndex, settings);
+        owner = CreateGameObjectWithComponents("Lamp", true, {"Transform", "Camera"});
+        ASSERT_NE(owner, nullptr);
+        owner->SetLayer(5);
+    }
+    void TearDown() override
+    {
+        DestroyObjectChecked(owner, true);
+        LightCulling::TearDown();
+    }
+    const FlareAssetData* FindFlare(int32_t instanceID) override { return instanceID == 77 ? &asset : nullptr; }
+    LightRegistry::Entry& LastEntry() { return const_cast<LightRegistry::Entry&>(LightRegistry::Get().GetEntries().back()); }
+    const Halo* FindHalo(const SharedLightData& light) { return light.haloHandle != 0 ? GetHaloManager()->FindHalo(light.haloHandle) : nullptr; }
+
+    FlareAssetData asset;
+    RenderSettings* settings = nullptr;
+    GameObject* owner = nullptr;
+    bool ownsHaloManager = false;
+};
+
+// In gamma colour space the halo's colour is the light's colour times the gamma-encoded
+// strength (0 / x 12.92 / the power curve / 1 / the 2.2 root above 1), in 8 bits; its size the
+// strength times the range, or the larger extent of an area light.
+TEST_F(LightHalosAndFlares, HaloColourAndSizeFollowTheStrengthAndTheLightType)
+{
+    ASSERT_FALSE(IsShaderLinearColorSpace());
+    SharedLightData& light = lights.Add(kLightPoint, Vector3f(1, 2, 3), Vector3f(0, 0, 1), 4.0f);
+    light.color = ColorRGBAf(1.0f, 0.5f, 0.2f, 1.0f);
+    light.areaSize = Vector2f(3.0f, 5.0f);
+    light.ownerInstanceID = owner->QueryComponent<Camera>()->GetInstanceID();
+    struct Case
+    {
+        bool drawHalo;
+        float strength;
+        int32_t type;
+        bool hasHalo;
+        ColorRGBA32 color;
+        float size;
+    } cases[] = {
+        {false, 0.5f, kLightPoint, false, {}, 0.0f},
+        {true, 0.0f, kLightPoint, true, {0, 0, 0, 0}, 0.0f},
+        {true, 0.002f, kLightPoint, true, {7, 3, 1, 7}, 0.008f},
+        {true, 0.5f, kLightDirectional, true, {188, 94, 38, 188}, 2.0f},
+        {true, 1.0f, kLightArea, true, {255, 128, 51, 255}, 5.0f},
+        {true, 2.0f, kLightPoint, true, {255, 175, 70, 255}, 8.0f},
+        {false, 2.0f, kLightPoint, false, {}, 0.0f},
+    };
+    int32_t lastHandle = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "halo " << c.drawHalo << " strength " << c.strength << " type " << c.type);
+        light.drawHalo = c.drawHalo;
+        light.type = c.type;
+        settings->SetHaloStrength(c.strength);
+        const Halo* halo = FindHalo(light);
+        ASSERT_EQ(halo != nullptr, c.hasHalo);
+        if (!c.hasHalo)
+        {
+            EXPECT_EQ(light.haloHandle, 0);
+            continue;
+        }
+        // One halo per light, kept from one change to the next.
+        if (lastHandle != 0)
+        {
+            EXPECT_EQ(light.haloHandle, lastHandle);
+        }
+        lastHandle = light.haloHandle;
+        EXPECT_EQ(halo->color, c.color);
+        EXPECT_FLOAT_EQ(halo->size, c.size);
+        EXPECT_EQ(halo->layerMask, 1 << 5);
+        EXPECT_EQ(halo->worldPosition, Vector3f(1, 2, 3));
+    }
+    EXPECT_TRUE(GetHaloManager()->GetHalos().empty());
+
+    // In linear colour space the light's RGB is taken to linear first (alpha as it is).
+    PlayerSettings* player = Make<PlayerSettings>();
+    player->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    light.drawHalo = true;
+    settings->SetHaloStrength(1.0f);
+    const Halo* halo = FindHalo(light);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    ASSERT_NE(halo, nullptr);
+    EXPECT_EQ(halo->color, ColorRGBA32(255, 55, 8, 255));
+}
+
+// A flare entry exists while the asset resolves and the owner is active and enabled; giving it
+// up frees the slot for the next flare.
+TEST_F(LightHalosAndFlares, FlareEntryWhileTheAssetResolvesAndTheOwnerIsActiveAndEnabled)
+{
+    SharedLightData& light = lights.Add(kLightPoint, Vector3f(1, 2, 3), Vector3f(0, 1, 0), 4.0f);
+    light.color = ColorRGBAf(1.0f, 0.5f, 0.2f, 0.8f);
+    Camera& component = *owner->QueryComponent<Camera>();
+    light.ownerInstanceID = component.GetInstanceID();
+    settings->SetFlareStrength(0.75f);
+    struct Case
+    {
+        int32_t flare;
+        bool active;
+        bool enabled;
+        int32_t type;
+        bool hasFlare;
+    } cases[] = {
+        {0, true, true, kLightPoint, false},
+        {77, true, true, kLightPoint, true},
+        {77, true, true, kLightDirectional, true},
+        {78, true, true, kLightPoint, false},
+        {77, false, true, kLightPoint, false},
+        {77, true, false, kLightPoint, false},
+        {77, true, true, kLightPoint, true},
+    };
+    int32_t firstHandle = -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "asset " << c.flare << " active " << c.active << " enabled " << c.enabled);
+        light.flare = c.flare;
+        light.type = c.type;
+        owner->SetActive(c.active);
+        component.SetEnabled(c.enabled);
+        const int32_t before = light.flareHandle;
+        settings->SetFlareFadeSpeed(2.5f);
+        if (!c.hasFlare)
+        {
+            EXPECT_EQ(light.flareHandle, -1);
+            if (before >= 0)
+            {
+                EXPECT_FALSE(FlareManager::Get().GetFlare(before).used);
+            }
+            continue;
+        }
+        ASSERT_GE(light.flareHandle, 0);
+        if (firstHandle < 0)
+            firstHandle = light.flareHandle;
+        EXPECT_EQ(light.flareHandle, firstHandle);
+        const FlareEntry& entry = FlareManager::Get().GetFlare(light.flareHandle);
+        EXPECT_TRUE(entry.used);
+        EXPECT_EQ(entry.flare, 77);
+        EXPECT_EQ(entry.directional, c.type == kLightDirectional);
+        EXPECT_EQ(entry.position, c.type == kLightDirectional ? Vector3f(0, 1, 0) : Vector3f(1, 2, 3));
+        EXPECT_EQ(entry.color.a, 0.8f);
+        EXPECT_EQ(entry.color.g, 0.5f);
+        EXPECT_FLOAT_EQ(entry.brightness, 0.75f);
+        EXPECT_FLOAT_EQ(entry.fadeSpeed, 2.5f);
+        EXPECT_EQ(entry.layerMask, 1u << 5);
+        EXPECT_EQ(entry.ignoreLayers, 6u);
+    }
+    // Settings of a scene that is not the active one leave the lights alone.
+    Make<RenderSettings>()->SetFlareStrength(0.25f);
+    EXPECT_FLOAT_EQ(FlareManager::Get().GetFlare(firstHandle).brightness, 0.75f);
+    // A removed light gives up its flare.
+    LightRegistry::Get().Remove(LastEntry().handle);
+    EXPECT_FALSE(FlareManager::Get().GetFlare(firstHandle).used);
+}
+
+// The halo and flare of a light that follows a transform move with it once the pending change
+// is applied; refreshing every light (the light colour flags changed) copies a record a reader
+// still holds before changing it.
+TEST_F(LightHalosAndFlares, TransformChangesMoveTheEntriesAndRefreshCopiesASharedRecord)
+{
+    Transform& transform = *owner->QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(0, 0, 10));
+    SharedLightData& made = lights.Make(kLightPoint, Vector3f(0, 0, 0));
+    made.drawHalo = true;
+    made.flare = 77;
+    lights.Register(made, transform.GetInstanceID());
+    LightRegistry& registry = LightRegistry::Get();
+    LightRegistry::Entry& entry = LastEntry();
+    registry.UpdateHalosAndFlares(true, true);
+    ASSERT_NE(FindHalo(*entry.light), nullptr);
+    ASSERT_GE(entry.light->flareHandle, 0);
+    EXPECT_EQ(FindHalo(*entry.light)->worldPosition, Vector3f(0, 0, 10));
+
+    transform.SetPosition(Vector3f(0, 0, 30));
+    registry.ApplyPendingTransformChange(*entry.light);
+    EXPECT_EQ(entry.light->GetPosition(), Vector3f(0, 0, 30));
+    EXPECT_EQ(FindHalo(*entry.light)->worldPosition, Vector3f(0, 0, 30));
+    EXPECT_EQ(FlareManager::Get().GetFlare(entry.light->flareHandle).position, Vector3f(0, 0, 30));
+
+    // A reader keeps the record; the refresh works on a copy with the halo and flare handles.
+    SharedLightData* reader = entry.light;
+    reader->AddRef();
+    reader->hasCookie = true;
+    reader->intensity = 2.0f;
+    const ColorRGBAf staleColor = reader->finalColor;
+    RefreshAllLights();
+    ASSERT_NE(entry.light, reader);
+    EXPECT_EQ(reader->GetRefCount(), 1);
+    EXPECT_EQ(entry.light->GetRefCount(), 1);
+    EXPECT_TRUE(reader->hasCookie);
+    EXPECT_FALSE(entry.light->hasCookie);
+    EXPECT_EQ(reader->finalColor.r, staleColor.r);
+    EXPECT_NE(entry.light->finalColor.r, staleColor.r);
+    EXPECT_EQ(entry.light->haloHandle, reader->haloHandle);
+    EXPECT_EQ(entry.light->flareHandle, reader->flareHandle);
+    reader->Release();
 }
 } // namespace
 

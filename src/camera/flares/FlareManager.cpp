@@ -62,6 +62,8 @@ Vector3f FlareViewPoint(const FlareEntry& flare, const Matrix4x4f& view, float d
 
 void SetFlareAssetLookup(FlareAssetLookup* lookup) { gLookup = lookup != nullptr ? lookup : &gNullLookup; }
 
+const FlareAssetData* FindFlareAsset(int32_t instanceID) { return gLookup->FindFlare(instanceID); }
+
 FlareManager& FlareManager::Get()
 {
     if (gFlareManager == nullptr)
@@ -315,7 +317,7 @@ void FlareManager::RenderFlares(const Matrix4x4f& view)
         const float brightness = i < it->second.size() ? it->second[i] : 0.0f;
         if (!flare.used || !(brightness > 0.0f))
             continue;
-        const FlareAssetData* asset = gLookup->FindFlare(flare.flare);
+        const FlareAssetData* asset = FindFlareAsset(flare.flare);
         if (asset == nullptr || asset->texture == nullptr)
             continue;
         const uint32_t firstQuad = uint32_t(vertices.size() / 4);

@@ -3,8 +3,9 @@
 // light's screen position through the screen centre. Lights with a flare asset own one entry
 // each (slots are reused, never removed); cameras with a FlareLayer keep a brightness per
 // slot that fades in while the flare is in view and unoccluded and out (half as fast) when it
-// is not. No light or flare asset class is registered in this engine, so entries come only
-// from code that makes them; flare assets are found through FlareAssetLookup.
+// is not. The light registry's lights make the entries; no light or flare asset class is
+// registered in this engine, so only lights that code adds have them, and flare assets are
+// found through FlareAssetLookup.
 // Main thread only.
 #include <cstdint>
 #include <map>
@@ -49,6 +50,8 @@ public:
     virtual const FlareAssetData* FindFlare(int32_t instanceID) = 0;
 };
 void SetFlareAssetLookup(FlareAssetLookup* lookup);
+// The flare asset of the instance ID through the installed lookup; null when none resolves.
+const FlareAssetData* FindFlareAsset(int32_t instanceID);
 
 struct FlareEntry
 {

@@ -360,7 +360,7 @@ int32_t CollectRealtimeGILights(std::vector<SharedLightData*>& out)
     for (const LightRegistry::Entry& entry : registry.GetEntries())
     {
         // A moved light gets its new matrices first: they are part of its key.
-        registry.RefreshLightBeforeUse(*entry.light);
+        registry.ApplyPendingTransformChange(*entry.light);
         SharedLightData* light = entry.light;
         if (light == nullptr || !(light->intensity > 0.0f))
             continue;

@@ -303,7 +303,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
         if ((entry.sceneMask & input.sceneMask) == 0)
             continue;
         // A refresh may replace the entry's record (copy on write), so it is read after.
-        registry.RefreshLightBeforeUse(*entry.light);
+        registry.ApplyPendingTransformChange(*entry.light);
         SharedLightData& light = *entry.light;
         if (!IsLightVisible(light, input.lightMask))
             continue;

@@ -44,7 +44,7 @@ int32_t LightRegistry::Add(SharedLightData& light, uint64_t sceneMask, int32_t t
             m_TransformSystem = m_Dispatch != nullptr ? m_Dispatch->RegisterSystem(kLightTransformInterests) : -1;
         }
         SetTransformInterest(m_Entries.back(), true);
-        RefreshLight(m_Entries.back());
+        OnTransformChanged(m_Entries.back());
     }
     return handle;
 }
@@ -76,14 +76,45 @@ void LightRegistry::ReleaseTransformSystem()
     m_TransformSystem = -1;
 }
 
-void LightRegistry::RefreshLight(Entry& entry)
+void LightRegistry::UnshareData(Entry& entry) { UnshareLightData(entry.light); }
+
+void LightRegistry::OnTransformChanged(Entry& entry)
 {
     const Transform* transform = FindTransform(entry.transformInstanceID);
     if (transform == nullptr)
         return;
-    SharedLightData& light = UnshareLightData(entry.light);
+    UnshareData(entry);
+    SharedLightData& light = *entry.light;
     light.UpdateMatrices(transform->GetPosition(), transform->GetRotation());
     light.PrecalcDerived();
+    PlaceHaloAndFlare(light);
+}
+
+void LightRegistry::RefreshSharedData(Entry& entry)
+{
+    UnshareData(entry);
+    SharedLightData& light = *entry.light;
+    light.hasCookie = light.cookie != nullptr;
+    light.PrecalcDerived();
+    UpdateHalo(entry);
+    UpdateFlare(entry);
+}
+
+void LightRegistry::UpdateHalosAndFlares(bool halos, bool flares)
+{
+    for (Entry& entry : m_Entries)
+    {
+        if (halos)
+            UpdateHalo(entry);
+        if (flares)
+            UpdateFlare(entry);
+    }
+}
+
+void LightRegistry::RefreshAllLights()
+{
+    for (Entry& entry : m_Entries)
+        RefreshSharedData(entry);
 }
 
 const LightRegistry::Entry* LightRegistry::FindEntry(const SharedLightData& light) const
@@ -123,11 +154,11 @@ void LightRegistry::RefreshChangedLights()
         const int32_t id = transform->GetInstanceID();
         for (Entry& entry : m_Entries)
             if (entry.transformInstanceID == id)
-                RefreshLight(entry);
+                OnTransformChanged(entry);
     }
 }
 
-void LightRegistry::RefreshLightBeforeUse(const SharedLightData& light)
+void LightRegistry::ApplyPendingTransformChange(const SharedLightData& light)
 {
     if (!IsLightTransformCurrent(light))
         RefreshChangedLights();
@@ -141,6 +172,7 @@ bool LightRegistry::Remove(int32_t handle)
     SharedLightData* light = found->light;
     if (found->transformInstanceID != 0)
         SetTransformInterest(*found, false);
+    ReleaseHaloAndFlare(*light);
     m_Entries.erase(found);
     light->Release();
     return true;
@@ -166,6 +198,7 @@ void LightRegistry::Clear()
     {
         if (entry.transformInstanceID != 0)
             SetTransformInterest(entry, false);
+        ReleaseHaloAndFlare(*entry.light);
         entry.light->Release();
     }
 }
@@ -189,7 +222,7 @@ SharedLightData* LightRegistry::FindMainLight(bool visibleOnly)
             continue;
         if (visibleOnly)
         {
-            RefreshLightBeforeUse(*entry.light);
+            ApplyPendingTransformChange(*entry.light);
             if (!IsLightVisible(*entry.light, 0xFFFFFFFFu))
                 continue;
         }

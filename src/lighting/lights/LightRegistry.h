@@ -7,6 +7,9 @@
 // The light system watches the followed transforms through the transform-change dispatch;
 // a light whose transform moved is refreshed (copied on write, new matrices and derived
 // values) before culling or the global illumination reads it.
+// A registered light also keeps its entries in the halo list and the lens flare list while it
+// qualifies for them (a light counts as active and enabled when it has no owner, or when its
+// owner is an active game object or an enabled component of an active game object).
 #include <cstdint>
 #include <vector>
 
@@ -59,7 +62,31 @@ public:
     // Refreshes every light whose transform changed since the last call.
     void RefreshChangedLights();
     // RefreshChangedLights when the light's transform is not current.
-    void RefreshLightBeforeUse(const SharedLightData& light);
+    void ApplyPendingTransformChange(const SharedLightData& light);
+
+    // Copy on write of the entry's record: a record shared with others is replaced by a copy
+    // that the entry's reference moves to.
+    static void UnshareData(Entry& entry);
+    // Unshare, matrices from the followed transform without scale, then colour and derived
+    // values; the light's halo and flare move with it. Nothing without a transform.
+    static void OnTransformChanged(Entry& entry);
+    // Unshare, the cookie flag, the derived colour data, then the halo and the flare.
+    void RefreshSharedData(Entry& entry);
+    // With the draw-halo flag on an active and enabled light, its halo (taken when missing):
+    // colour = the light's colour times the gamma-encoded halo strength of the render settings,
+    // size = the strength times the range (area lights: the larger extent), the owner's layer
+    // bit. Otherwise the halo is deleted.
+    static void UpdateHalo(Entry& entry);
+    // With a flare asset that resolves on an active and enabled light, its lens flare entry
+    // (taken when missing) after any pending transform change: the light's colour, direction
+    // or position, the render settings' flare strength and fade speed, the owner's layer bit;
+    // the visibility ray ignores layers 1 and 2. Otherwise the entry is given up.
+    void UpdateFlare(Entry& entry);
+    // The halos (halos) and the flares (flares) of every light, after the render settings
+    // changed their values.
+    void UpdateHalosAndFlares(bool halos, bool flares);
+    // RefreshSharedData on every light (after the graphics settings' light colour flags changed).
+    void RefreshAllLights();
     // The light system's index in the transform-change dispatch (-1: not registered).
     int32_t GetTransformSystem() const { return m_TransformSystem; }
 
@@ -71,9 +98,12 @@ private:
     // The dispatch the light system is registered with, when it is still the current one.
     TransformChangeDispatch* GetOwnDispatch() const;
     void SetTransformInterest(const Entry& entry, bool interested) const;
-    // Copy on write, matrices from the transform without scale, then colour and derived values.
-    static void RefreshLight(Entry& entry);
     void ReleaseTransformSystem();
+    // The halo and flare entries follow the light's record (they hold no transform, which may
+    // go away before the light does).
+    static void PlaceHaloAndFlare(const SharedLightData& light);
+    // Deletes the light's halo (halo) and gives up its flare entry (flare).
+    static void ReleaseHaloAndFlare(SharedLightData& light, bool halo = true, bool flare = true);
 
     std::vector<Entry> m_Entries;
     int32_t m_NextHandle = 1;

@@ -76,6 +76,10 @@ SharedLightData* SharedLightData::Clone() const
     copy->shadowBias = shadowBias;
     copy->shadowNormalBias = shadowNormalBias;
     copy->shadowNearPlane = shadowNearPlane;
+    copy->drawHalo = drawHalo;
+    copy->flare = flare;
+    copy->haloHandle = haloHandle;
+    copy->flareHandle = flareHandle;
     copy->gpuData = gpuData;
     copy->finalColor = finalColor;
     copy->areaRange = areaRange;

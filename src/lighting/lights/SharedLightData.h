@@ -137,6 +137,12 @@ struct SharedLightData
     float shadowBias = 0.05f;
     float shadowNormalBias = 0.4f;
     float shadowNearPlane = 0.2f;
+    // The light's halo and lens flare: whether it draws a halo, the flare asset's instance ID
+    // (0: none) and its entries in the halo list (0: none) and the flare list (-1: none).
+    bool drawHalo = false;
+    int32_t flare = 0;
+    int32_t haloHandle = 0;
+    int32_t flareHandle = -1;
     LightGpuData gpuData;
     ColorRGBAf finalColor;
     float areaRange = 0.0f;

@@ -483,6 +483,8 @@ public:
         }
     }
 
+    void RefreshAllLights() override { LightRegistry::Get().RefreshAllLights(); }
+
     int32_t GetLightCount() override { return LightRegistry::Get().GetCount(); }
     bool HasLightCullingHooks() override { return AnyLightCullingHooks(); }
 

@@ -226,7 +226,7 @@ void RenderSettings::Apply()
     UpdateEffectiveAmbientProbe();
     ApplyFog();
     ApplyHaloTexture();
-    UpdateCameraHaloAndFlareLayers(0);
+    UpdateCameraHaloAndFlareLayers(kHaloAndFlareLayers);
     gDefaultReflection.cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.m_InstanceID : m_CustomReflection.m_InstanceID;
     gDefaultReflection.intensity = m_ReflectionIntensity;
     UpdateIndirectSpecularColor();
@@ -336,6 +336,28 @@ void RenderSettings::SetUseFog(bool fog)
     ApplyFog();
 }
 
+// Only the active scene's settings reach the lights.
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    if (GetRenderSettings() == this)
+        UpdateCameraHaloAndFlareLayers(kHaloLayersOnly);
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    if (GetRenderSettings() == this)
+        UpdateCameraHaloAndFlareLayers(kFlareLayersOnly);
+}
+
+void RenderSettings::SetFlareFadeSpeed(float speed)
+{
+    m_FlareFadeSpeed = speed;
+    if (GetRenderSettings() == this)
+        UpdateCameraHaloAndFlareLayers(kFlareLayersOnly);
+}
+
 Material* RenderSettings::GetSkyboxMaterial() const { return dynamic_instanceID_cast<Material>(m_SkyboxMaterial.m_InstanceID); }
 
 Texture2D* RenderSettings::GetSpotCookie() const { return dynamic_instanceID_cast<Texture2D>(m_SpotCookie.m_InstanceID); }
@@ -422,6 +444,7 @@ float CalculateExpSquaredFogFactor(float density, float distance)
 
 void UpdateCameraHaloAndFlareLayers(int32_t kind)
 {
+    LightRegistry::Get().UpdateHalosAndFlares(kind != kFlareLayersOnly, kind != kHaloLayersOnly);
     if (gHaloFlareRefresh != nullptr)
         gHaloFlareRefresh(kind);
 }

@@ -116,6 +116,10 @@ public:
         m_FogDensity = density;
     }
     void SetFogColor(const ColorRGBAf& color) { m_FogColor = color; }
+    // The halo and flare values; each change refreshes the lights' halos or flares.
+    void SetHaloStrength(float strength);
+    void SetFlareStrength(float strength);
+    void SetFlareFadeSpeed(float speed);
     void SetDefaultReflectionResolution(int32_t resolution) { m_DefaultReflectionResolution = resolution; }
     void SetReflectionIntensity(float intensity) { m_ReflectionIntensity = intensity; }
 
@@ -162,9 +166,12 @@ float CalculateExpSquaredFogFactor(float density, float distance);
 // The power of two nearest the value (a tie goes up), within 16..2048.
 int32_t ClosestReflectionResolution(int32_t value);
 
-// Kind 0 refreshes every camera's halo layer then its flare layer, kind 1 only halos, kind 2
-// only flares. The refreshes belong to the cameras' render loops; with none installed the
-// call does nothing.
+// Kind 0 refreshes every light's halo and flare, then every camera's halo layer then its flare
+// layer; kind 1 only halos, kind 2 only flares. The cameras' refreshes belong to their render
+// loops; with none installed only the lights are refreshed.
+inline constexpr int32_t kHaloAndFlareLayers = 0;
+inline constexpr int32_t kHaloLayersOnly = 1;
+inline constexpr int32_t kFlareLayersOnly = 2;
 void UpdateCameraHaloAndFlareLayers(int32_t kind);
 typedef void (*CameraHaloFlareRefresh)(int32_t kind);
 void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh);
