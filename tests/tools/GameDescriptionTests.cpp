@@ -1,9 +1,11 @@
 // The game's description (tools/game) keeps each kind of object once: no two game objects or
 // kinds, as written in its files, have the same components and fields but for their name and
 // position; a thing placed twice is a kind and its placements. Each level's facts are written
-// once, in the level table, and the level and the hub agree on them.
+// once, in the level table, and the level and the hub agree on them. No jump clears the trigger
+// that wakes a boss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -239,5 +241,56 @@ TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
         const rapidjson::Value* pick = Named(*hub, "Pick" + name);
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ((*pick)["rectTransform"]["m_AnchoredPosition"], facts["hub"]);
+    }
+}
+
+// A level's boss wakes when the player crosses the trigger that names it. That trigger stands
+// from the floor (each of these levels' floors is at -128) above the player's highest jump (its
+// middle 105 units up, its box's upper half 12 more): a lower one is jumped over on the way in,
+// and the boss sleeps on behind a gate that opens only after the fight.
+TEST(GameDescription, TheTriggersThatWakeTheBossesReachAboveTheHighestJump)
+{
+    constexpr double kFloorTop = -128.0, kJumpTop = kFloorTop + 105.0 + 12.0;
+    const struct
+    {
+        const char* scene;
+        const char* trigger;
+        const char* boss;
+    } triggers[] = {{"Level8", "ArenaDoor", "Boss"}, {"Level20", "ArenaTrigger", "Warden"}, {"Level19", "ArenaTrigger", "Boss"}};
+    const fs::path description = TOLVA_GAME_DESCRIPTION;
+    const std::string text = ReadText(description);
+    rapidjson::Document game;
+    std::string error;
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
+                kinds.Expand(game, error))
+        << error;
+    std::vector<std::string> paths;
+    for (const rapidjson::Value& manager : game["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            for (const rapidjson::Value& path : manager["fields"]["scenes"].GetArray())
+                paths.push_back(path.GetString());
+    for (const auto& row : triggers)
+    {
+        SCOPED_TRACE(std::string(row.scene) + " " + row.trigger);
+        const auto at = std::find(paths.begin(), paths.end(), "Assets/Scenes/" + std::string(row.scene) + ".tolva");
+        ASSERT_NE(at, paths.end());
+        const rapidjson::Value& scene = game["scenes"][rapidjson::SizeType(at - paths.begin())];
+        const rapidjson::Value* trigger = Named(scene, row.trigger);
+        const rapidjson::Value* activator = ScriptFields(trigger, "Activator Script");
+        ASSERT_NE(activator, nullptr);
+        bool namesBoss = false;
+        for (const rapidjson::Value& target : (*activator)["targets"].GetArray())
+            namesBoss = namesBoss || (target.IsString() && std::string(target.GetString()) == row.boss);
+        EXPECT_TRUE(namesBoss) << "it does not wake " << row.boss;
+        double height = 1.0;
+        for (const rapidjson::Value& component : (*trigger)["components"].GetArray())
+            if (component.HasMember("class") && std::string(component["class"].GetString()) == "BoxCollider2D" && component.HasMember("fields") &&
+                component["fields"].HasMember("m_Size"))
+                height = component["fields"]["m_Size"][1].GetDouble();
+        const rapidjson::Value& transform = (*trigger)["transform"];
+        const double top = transform["m_LocalPosition"][1].GetDouble() + height * transform["m_LocalScale"][1].GetDouble() / 2.0;
+        EXPECT_GE(top, kJumpTop) << "a jump clears its top at " << top;
     }
 }
