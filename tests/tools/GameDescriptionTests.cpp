@@ -5,7 +5,6 @@
 // that wakes a boss.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -190,6 +189,33 @@ const rapidjson::Value* ScriptFields(const rapidjson::Value* object, const std::
             return &component["fields"];
     return nullptr;
 }
+
+// The game's description with its includes and kinds expanded; false with `error` when it does not read.
+bool ExpandedGame(rapidjson::Document& game, std::string& error)
+{
+    const fs::path description = TOLVA_GAME_DESCRIPTION;
+    const std::string text = ReadText(description);
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    return ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
+           kinds.Expand(game, error);
+}
+
+// The expanded game's scene called `name` (scene i of the description is the build settings'
+// scene i), or null.
+const rapidjson::Value* SceneNamed(const rapidjson::Value& game, const std::string& name)
+{
+    const rapidjson::Value* scenes = nullptr;
+    for (const rapidjson::Value& manager : game["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            scenes = &manager["fields"]["scenes"];
+    if (scenes == nullptr)
+        return nullptr;
+    for (rapidjson::SizeType i = 0; i < scenes->Size(); ++i)
+        if ((*scenes)[i].GetString() == "Assets/Scenes/" + name + ".tolva")
+            return &game["scenes"][i];
+    return nullptr;
+}
 } // namespace
 
 // Every level of the table: its scene's LevelManager counts down its limit, the hub's item for it
@@ -197,39 +223,22 @@ const rapidjson::Value* ScriptFields(const rapidjson::Value* object, const std::
 TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
 {
     const fs::path description = TOLVA_GAME_DESCRIPTION;
-    const std::string text = ReadText(description);
     rapidjson::Document game;
     std::string error;
-    DescriptionIncludes includes;
-    DescriptionKinds kinds;
-    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
-                kinds.Expand(game, error))
-        << error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
     const std::string tableText = ReadText(description.parent_path() / "levels.json");
     rapidjson::Document table;
     ASSERT_TRUE(ParseDescription(tableText.data(), tableText.size(), table, error)) << error;
     ASSERT_EQ(table.MemberCount(), 12u);
 
-    // Scene i of the description is the build settings' scene i.
-    std::vector<std::string> paths;
-    for (const rapidjson::Value& manager : game["managers"].GetArray())
-        if (std::string(manager["class"].GetString()) == "BuildSettings")
-            for (const rapidjson::Value& path : manager["fields"]["scenes"].GetArray())
-                paths.push_back(path.GetString());
-    auto scene = [&](const std::string& name) -> const rapidjson::Value* {
-        for (size_t i = 0; i < paths.size(); ++i)
-            if (paths[i] == "Assets/Scenes/" + name + ".tolva")
-                return &game["scenes"][rapidjson::SizeType(i)];
-        return nullptr;
-    };
-    const rapidjson::Value* hub = scene("Hub");
+    const rapidjson::Value* hub = SceneNamed(game, "Hub");
     ASSERT_NE(hub, nullptr);
     for (auto level = table.MemberBegin(); level != table.MemberEnd(); ++level)
     {
         const std::string name = level->name.GetString();
         SCOPED_TRACE(name);
         const rapidjson::Value& facts = level->value;
-        const rapidjson::Value* own = scene(name);
+        const rapidjson::Value* own = SceneNamed(game, name);
         ASSERT_NE(own, nullptr) << "the build settings have no scene " << name;
         const rapidjson::Value* manager = ScriptFields(Named(*own, "HUD"), "LevelManager Script");
         ASSERT_NE(manager, nullptr);
@@ -257,27 +266,15 @@ TEST(GameDescription, TheTriggersThatWakeTheBossesReachAboveTheHighestJump)
         const char* trigger;
         const char* boss;
     } triggers[] = {{"Level8", "ArenaDoor", "Boss"}, {"Level20", "ArenaTrigger", "Warden"}, {"Level19", "ArenaTrigger", "Boss"}};
-    const fs::path description = TOLVA_GAME_DESCRIPTION;
-    const std::string text = ReadText(description);
     rapidjson::Document game;
     std::string error;
-    DescriptionIncludes includes;
-    DescriptionKinds kinds;
-    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
-                kinds.Expand(game, error))
-        << error;
-    std::vector<std::string> paths;
-    for (const rapidjson::Value& manager : game["managers"].GetArray())
-        if (std::string(manager["class"].GetString()) == "BuildSettings")
-            for (const rapidjson::Value& path : manager["fields"]["scenes"].GetArray())
-                paths.push_back(path.GetString());
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
     for (const auto& row : triggers)
     {
         SCOPED_TRACE(std::string(row.scene) + " " + row.trigger);
-        const auto at = std::find(paths.begin(), paths.end(), "Assets/Scenes/" + std::string(row.scene) + ".tolva");
-        ASSERT_NE(at, paths.end());
-        const rapidjson::Value& scene = game["scenes"][rapidjson::SizeType(at - paths.begin())];
-        const rapidjson::Value* trigger = Named(scene, row.trigger);
+        const rapidjson::Value* scene = SceneNamed(game, row.scene);
+        ASSERT_NE(scene, nullptr);
+        const rapidjson::Value* trigger = Named(*scene, row.trigger);
         const rapidjson::Value* activator = ScriptFields(trigger, "Activator Script");
         ASSERT_NE(activator, nullptr);
         bool namesBoss = false;
