@@ -197,7 +197,7 @@ protected:
 // A save at each stage: the hub shows the reached stages' areas open and the
 // next stage's lock; the first visit after a boss's win reveals its area a second after the start,
 // the buttons off until then (a New game tap during the reveal is not taken; one after it asks
-// "Sure?"). A tap on a level not open yet (the next stage's column, or the one after the level
+// "Sure?"); Go with nothing picked enters nothing and leaves the hub answering. A tap on a level not open yet (the next stage's column, or the one after the level
 // still to win) picks nothing; the stage's open level is picked for the showcase, which shows its
 // tag line and its time limit; the save the hub writes keeps the opened area. The third stage's
 // hub is drawn on Mesa.
@@ -227,7 +227,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         {3, throughTwo, {true, false, false, false}, "Level8", "Level7", "Stage 3", "100", true, "OpenSprite", "OpenSprite", false, false},
     };
     // The hub's frames: the New game tap during the reveal on its third, the reveal over by its 12th.
-    constexpr int kFrames = 275, kRevealTap = 3, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
+    constexpr int kFrames = 275, kRevealTap = 3, kEmptyGoTap = 225, kLockedTap = 230, kOwnTap = 250, kLateNewGame = 262;
     for (const Case& c : cases)
     {
         SCOPED_TRACE("stage " + std::to_string(c.stage));
@@ -240,6 +240,8 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         std::string events = Tap(140, kTitlePlayX, kTitlePlayY);
         if (c.reveals)
             events += ",\n" + HubTap(kRevealTap, kNewGameX, kNewGameY);
+        // Go with nothing picked, once any reveal is over: nothing to enter, so the hub stays open.
+        events += ",\n" + Tap(kEmptyGoTap, kHubGoX, kHubGoY);
         if (c.lockedPick != nullptr)
             events += ",\n" + Tap(kLockedTap, PickOf(c.lockedPick).x, PickOf(c.lockedPick).y);
         events += ",\n" + Tap(kOwnTap, PickOf(c.ownPick).x, PickOf(c.ownPick).y) + ",\n" + Tap(kLateNewGame, kNewGameX, kNewGameY);
@@ -275,7 +277,7 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         {
             EXPECT_EQ(TextAt(r, kOwnTap - 2, "ItemName"), "") << "the lock let " << c.lockedPick << " be picked";
         }
-        EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick);
+        EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick) << "the hub took no pick after a Go with nothing picked";
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "Value"), c.ownLimit);
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";

@@ -1,7 +1,8 @@
 // The game's description (tools/game) keeps each kind of object once: no two game objects or
 // kinds, as written in its files, have the same components and fields but for their name and
 // position; a thing placed twice is a kind and its placements. Each level's facts are written
-// once, in the level table, and the level and the hub agree on them.
+// once, in the level table, and the level and the hub agree on them. No jump clears the trigger
+// that wakes a boss.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -188,6 +189,33 @@ const rapidjson::Value* ScriptFields(const rapidjson::Value* object, const std::
             return &component["fields"];
     return nullptr;
 }
+
+// The game's description with its includes and kinds expanded; false with `error` when it does not read.
+bool ExpandedGame(rapidjson::Document& game, std::string& error)
+{
+    const fs::path description = TOLVA_GAME_DESCRIPTION;
+    const std::string text = ReadText(description);
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    return ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
+           kinds.Expand(game, error);
+}
+
+// The expanded game's scene called `name` (scene i of the description is the build settings'
+// scene i), or null.
+const rapidjson::Value* SceneNamed(const rapidjson::Value& game, const std::string& name)
+{
+    const rapidjson::Value* scenes = nullptr;
+    for (const rapidjson::Value& manager : game["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            scenes = &manager["fields"]["scenes"];
+    if (scenes == nullptr)
+        return nullptr;
+    for (rapidjson::SizeType i = 0; i < scenes->Size(); ++i)
+        if ((*scenes)[i].GetString() == "Assets/Scenes/" + name + ".tolva")
+            return &game["scenes"][i];
+    return nullptr;
+}
 } // namespace
 
 // Every level of the table: its scene's LevelManager counts down its limit, the hub's item for it
@@ -195,39 +223,22 @@ const rapidjson::Value* ScriptFields(const rapidjson::Value* object, const std::
 TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
 {
     const fs::path description = TOLVA_GAME_DESCRIPTION;
-    const std::string text = ReadText(description);
     rapidjson::Document game;
     std::string error;
-    DescriptionIncludes includes;
-    DescriptionKinds kinds;
-    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
-                kinds.Expand(game, error))
-        << error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
     const std::string tableText = ReadText(description.parent_path() / "levels.json");
     rapidjson::Document table;
     ASSERT_TRUE(ParseDescription(tableText.data(), tableText.size(), table, error)) << error;
     ASSERT_EQ(table.MemberCount(), 12u);
 
-    // Scene i of the description is the build settings' scene i.
-    std::vector<std::string> paths;
-    for (const rapidjson::Value& manager : game["managers"].GetArray())
-        if (std::string(manager["class"].GetString()) == "BuildSettings")
-            for (const rapidjson::Value& path : manager["fields"]["scenes"].GetArray())
-                paths.push_back(path.GetString());
-    auto scene = [&](const std::string& name) -> const rapidjson::Value* {
-        for (size_t i = 0; i < paths.size(); ++i)
-            if (paths[i] == "Assets/Scenes/" + name + ".tolva")
-                return &game["scenes"][rapidjson::SizeType(i)];
-        return nullptr;
-    };
-    const rapidjson::Value* hub = scene("Hub");
+    const rapidjson::Value* hub = SceneNamed(game, "Hub");
     ASSERT_NE(hub, nullptr);
     for (auto level = table.MemberBegin(); level != table.MemberEnd(); ++level)
     {
         const std::string name = level->name.GetString();
         SCOPED_TRACE(name);
         const rapidjson::Value& facts = level->value;
-        const rapidjson::Value* own = scene(name);
+        const rapidjson::Value* own = SceneNamed(game, name);
         ASSERT_NE(own, nullptr) << "the build settings have no scene " << name;
         const rapidjson::Value* manager = ScriptFields(Named(*own, "HUD"), "LevelManager Script");
         ASSERT_NE(manager, nullptr);
@@ -239,5 +250,44 @@ TEST(GameDescription, TheLevelsAndTheHubTakeEachLevelsFactsFromTheTable)
         const rapidjson::Value* pick = Named(*hub, "Pick" + name);
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ((*pick)["rectTransform"]["m_AnchoredPosition"], facts["hub"]);
+    }
+}
+
+// A level's boss wakes when the player crosses the trigger that names it. That trigger stands
+// from the floor (each of these levels' floors is at -128) above the player's highest jump (its
+// middle 105 units up, its box's upper half 12 more): a lower one is jumped over on the way in,
+// and the boss sleeps on behind a gate that opens only after the fight.
+TEST(GameDescription, TheTriggersThatWakeTheBossesReachAboveTheHighestJump)
+{
+    constexpr double kFloorTop = -128.0, kJumpTop = kFloorTop + 105.0 + 12.0;
+    const struct
+    {
+        const char* scene;
+        const char* trigger;
+        const char* boss;
+    } triggers[] = {{"Level8", "ArenaDoor", "Boss"}, {"Level20", "ArenaTrigger", "Warden"}, {"Level19", "ArenaTrigger", "Boss"}};
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    for (const auto& row : triggers)
+    {
+        SCOPED_TRACE(std::string(row.scene) + " " + row.trigger);
+        const rapidjson::Value* scene = SceneNamed(game, row.scene);
+        ASSERT_NE(scene, nullptr);
+        const rapidjson::Value* trigger = Named(*scene, row.trigger);
+        const rapidjson::Value* activator = ScriptFields(trigger, "Activator Script");
+        ASSERT_NE(activator, nullptr);
+        bool namesBoss = false;
+        for (const rapidjson::Value& target : (*activator)["targets"].GetArray())
+            namesBoss = namesBoss || (target.IsString() && std::string(target.GetString()) == row.boss);
+        EXPECT_TRUE(namesBoss) << "it does not wake " << row.boss;
+        double height = 1.0;
+        for (const rapidjson::Value& component : (*trigger)["components"].GetArray())
+            if (component.HasMember("class") && std::string(component["class"].GetString()) == "BoxCollider2D" && component.HasMember("fields") &&
+                component["fields"].HasMember("m_Size"))
+                height = component["fields"]["m_Size"][1].GetDouble();
+        const rapidjson::Value& transform = (*trigger)["transform"];
+        const double top = transform["m_LocalPosition"][1].GetDouble() + height * transform["m_LocalScale"][1].GetDouble() / 2.0;
+        EXPECT_GE(top, kJumpTop) << "a jump clears its top at " << top;
     }
 }

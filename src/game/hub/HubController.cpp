@@ -230,8 +230,8 @@ Ref<IEnumerator> HubController::RevealNextGroup()
 
 void HubController::OnGoPressed()
 {
-    // An area's reveal gives every button back, Go too, before anything is picked: with no
-    // level to enter the press does nothing.
+    // Go is not among the buttons an area's reveal gives back (its press also shows the loading
+    // cover, which only a level's load takes away); with no level to enter the press does nothing.
     if (selectedItem == nullptr)
         return;
     audioSource->PlayOneShot(goClip, kHubGoVolume);

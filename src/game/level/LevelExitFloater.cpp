@@ -33,6 +33,10 @@ void LevelExitFloater::Update()
 {
     const float dt = TolvaEngine::Time::get_deltaTime();
     floatTimer += dt;
+    // The steps are per frame, not per second: while the game stands paused (no time passes)
+    // they would carry the floater out of reach.
+    if (dt == 0.0f)
+        return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     if (floatTimer >= timeLimit && floatState == kDrifting)
     {

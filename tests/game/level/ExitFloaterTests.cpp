@@ -1,5 +1,6 @@
 // The level exit floater in this process on the flow manager's world: its drift and sway, the
-// timeout, the dip and climb after a tap, and the level's end once it has flown out of view.
+// timeout, the dip and climb after a tap, its stillness while the game is paused, and the level's
+// end once it has flown out of view.
 #include "flow/FlowTestWorld.h"
 
 #include <algorithm>
@@ -130,6 +131,25 @@ TEST_F(ExitFloaterTest, ADriftingFloaterRisesAStepAFrameAndSwaysBySineOverTheDiv
         angle += 0.5f;
         EXPECT_NEAR(Y(floater), 2.0f * float(frame), 1e-5f);
         EXPECT_NEAR(floater->get_transform()->get_position().x, x, 1e-5f);
+    }
+}
+
+TEST_F(ExitFloaterTest, WhileNoTimePassesTheFloaterHoldsStillDriftingOrFlyingOff)
+{
+    for (const bool tapped : {false, true})
+    {
+        TestTime::Delta() = 0.0f;
+        Ref<LevelExitFloater> floater = NewFloater();
+        floater->riseSpeed = 2.0f;
+        floater->swayAngle = 1.0f;
+        if (tapped)
+            floater->FlyAway();
+        for (int frame = 0; frame < 50; ++frame)
+            floater->Update();
+        EXPECT_EQ(floater->get_transform()->get_position(), Vector3(0, 0, 0)) << "tapped " << tapped;
+        TestTime::Delta() = 0.25f;
+        floater->Update();
+        EXPECT_NE(Y(floater), 0.0f) << "it goes on once time passes, tapped " << tapped;
     }
 }
 
