@@ -240,9 +240,13 @@ TEST_F(ShadowMapRenderingTest, CastersSplitIntoJobsOfAtLeast128PerSplit)
             EXPECT_TRUE(scratch.dynamicBatching);
             const bool last = int32_t(i) % perSplit == perSplit - 1;
             if (last)
+            {
                 EXPECT_EQ(int32_t(scratch.casters.size()), c.lastChunk);
+            }
             else
+            {
                 EXPECT_EQ(int32_t(scratch.casters.size()), c.casters / perSplit);
+            }
             // Chunks are consecutive: the first record of each follows the previous chunk.
             EXPECT_EQ(scratch.casters[0].nodeIndex, (int32_t(i) % perSplit) * (c.casters / perSplit));
         }
