@@ -124,6 +124,17 @@ void LogRemapError(int32_t source, int32_t destination)
 
 bool IsHalfOrFloat(int32_t format) { return IsHalfTextureFormat(format) || IsFloatTextureFormat(format); }
 
+// Scaled positions are 16.16 fixed point: a side of more than 32767 pixels cannot be scaled.
+bool FitsScalePositions(const ImageReference& source, const ImageReference& destination)
+{
+    constexpr int32_t kMaxScaledSide = 32767;
+    if (std::max({source.width, source.height, destination.width, destination.height}) <= kMaxScaledSide)
+        return true;
+    ErrorStringMsg("Scaling an image of %d x %d into %d x %d is not supported: sides are limited to %d pixels", source.width,
+                   source.height, destination.width, destination.height, kMaxScaledSide);
+    return false;
+}
+
 // The working format of a scaled integer blit.
 int32_t ChooseScaleFormat(const ImageReference& source, const ImageReference& destination, int32_t mode)
 {
@@ -321,8 +332,7 @@ void RemapImage(const ImageReference& source, const ImageReference& destination,
         return RemapFloatImage(source, destination, mode);
     if (!scale)
         return ConvertUnscaled(source, destination);
-    // 16.16 positions: larger images cannot be scaled.
-    if (std::max({source.width, source.height, destination.width, destination.height}) > 32767)
+    if (!FitsScalePositions(source, destination))
         return;
     ScaleIntegerImage(source, destination, mode);
 }
@@ -359,7 +369,7 @@ void BilinearBlitFloat(const ImageReference& source, const ImageReference& desti
         return;
     }
     if (source.data == nullptr || destination.data == nullptr || !IsHalfOrFloat(source.format) ||
-        std::max({source.width, source.height, destination.width, destination.height}) > 32767)
+        !FitsScalePositions(source, destination))
         return;
     const FloatShape shape = GetFloatShape(source.format);
     const AxisSteps xs = ComputeAxisSteps(source.width, destination.width, kBlitBilinearScale);

@@ -98,6 +98,28 @@ TEST(ImageBlit, MissingConversionsAreLoggedAndLeaveTheDestination)
     ImageReference(2, 2, 8, kTexFormatRFloat, small).BlitImage(ImageReference(4, 4, 64, kTexFormatRGBAFloat, floats), kBlitPointScale);
     EXPECT_TRUE(capture.Contains("Bilinear floating-point blitter is not supported for different pixel formats"));
     EXPECT_EQ(5.0f, small[0]);
+
+    // Scaled positions are 16.16 fixed point: a source row of 32768 pixels is refused, in both
+    // the byte and the float scalers; the copy of its first pixels still works.
+    struct Oversized
+    {
+        int32_t format, bytesPerPixel, mode;
+    };
+    for (const Oversized& c : {Oversized{kTexFormatAlpha8, 1, kBlitBilinearScale}, Oversized{kTexFormatAlpha8, 1, kBlitPointScale},
+                               Oversized{kTexFormatRFloat, 4, kBlitBilinearScale}})
+    {
+        capture.Clear();
+        std::vector<uint8_t> wide(size_t(32768 * c.bytesPerPixel), 7);
+        std::vector<uint8_t> two(size_t(2 * c.bytesPerPixel), 0xEE);
+        const ImageReference from(32768, 1, 32768 * c.bytesPerPixel, c.format, wide.data());
+        ImageReference to(2, 1, 2 * c.bytesPerPixel, c.format, two.data());
+        to.BlitImage(from, c.mode);
+        EXPECT_TRUE(capture.Contains("Scaling an image of 32768 x 1 into 2 x 1 is not supported: sides are limited to 32767 pixels"))
+            << "format " << c.format << " mode " << c.mode;
+        EXPECT_EQ(std::vector<uint8_t>(two.size(), 0xEE), two) << "format " << c.format << " mode " << c.mode;
+        to.BlitImage(from, kBlitCopy);
+        EXPECT_EQ(std::vector<uint8_t>(two.size(), wide[0]), two) << "format " << c.format;
+    }
 }
 
 TEST(ImageBlit, FloatImagesScaleBilinearly)
