@@ -67,7 +67,7 @@ TEST(ApiMatrix4x4, ProductsAndPointsFollowTheWrittenOrder)
     EXPECT_EQ(std::memcmp(&product, &m, sizeof(m)), 0);
     product = m * Matrix4x4::get_identity();
     EXPECT_EQ(std::memcmp(&product, &m, sizeof(m)), 0);
-    Matrix4x4 zero = Matrix4x4::get_zero();
+    Matrix4x4 zero = TolvaEngine::Matrix4x4Statics::zeroMatrix.Get();
     EXPECT_EQ((m * zero).e21, 0.0f);
 
     // (1 + 2^-12)^2 rounds to 1 + 2^-11 as a product; a fused multiply-add would keep the
@@ -89,7 +89,7 @@ TEST(ApiMatrix4x4, ProductsAndPointsFollowTheWrittenOrder)
     EXPECT_EQ(moved.z, 2.0f);
     EXPECT_EQ(translate.MultiplyPoint3x4(Vector3(1, 1, 1)).z, 4.0f);
     // w = 0 divides anyway.
-    Vector3 projected = Matrix4x4::get_zero().MultiplyPoint(Vector3(1, 1, 1));
+    Vector3 projected = zero.MultiplyPoint(Vector3(1, 1, 1));
     EXPECT_TRUE(std::isnan(projected.x));
 }
 

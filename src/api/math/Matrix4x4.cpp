@@ -111,11 +111,6 @@ Matrix4x4 Matrix4x4::get_identity()
     return Matrix4x4Statics::identityMatrix.Get();
 }
 
-Matrix4x4 Matrix4x4::get_zero()
-{
-    return Matrix4x4Statics::zeroMatrix.Get();
-}
-
 int32_t Matrix4x4::GetHashCode() const
 {
     int32_t h[4];

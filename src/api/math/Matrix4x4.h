@@ -55,7 +55,6 @@ struct Matrix4x4
     CIL_METHOD(public, Vector3, MultiplyPoint3x4, (Vector3 point) const);
 
     CIL_STATIC_METHOD(public, Matrix4x4, get_identity, ());
-    CIL_STATIC_METHOD(public, Matrix4x4, get_zero, ());
     // The column hashes combined as the vectors combine their components.
     CIL_METHOD(public, int32_t, GetHashCode, () const);
     // Exactly a boxed Matrix4x4 whose columns are Equals column by column.
@@ -64,7 +63,6 @@ struct Matrix4x4
 
     CIL_PROPERTY(Item, get_Item, set_Item);
     CIL_PROPERTY(identity, get_identity, );
-    CIL_PROPERTY(zero, get_zero, );
 
     friend Matrix4x4 operator*(Matrix4x4 lhs, Matrix4x4 rhs) { return op_Multiply(lhs, rhs); }
 
