@@ -122,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PackedFloatVector packed;
         ReadFromBytes(packed, bytes);
         const uint32_t perChunk = size > 0 ? uint32_t(data[0] % 5) + 1 : 1;
-        std::vector<float> out(size_t(std::min<uint32_t>(packed.m_NumItems, 1u << 20)) + 8);
+        // Room for the items only when the data holds them: a refused unpack must write
+        // nothing, and the small buffer lets the address checks catch one that does.
+        const bool complete = packed.IsComplete();
+        std::vector<float> out(size_t(complete ? std::min<uint32_t>(packed.m_NumItems, 1u << 20) : 0) + 8);
         if (packed.m_NumItems <= (1u << 20))
             packed.UnpackFloats(out.data(), perChunk, perChunk * 4, 0, -1);
     }
