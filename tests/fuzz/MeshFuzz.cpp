@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "MeshFuzzShared.h"
@@ -68,8 +69,9 @@ void WalkMesh(Mesh& mesh)
     }
     if (mesh.GetVertexCount() <= (1u << 20))
     {
-        std::vector<float> floats(size_t(mesh.GetVertexCount()) * 4);
-        mesh.ExtractColorsAsFloats(floats.data());
+        // Written in full by the extraction: no zero-filling first.
+        const std::unique_ptr<float[]> floats(new float[size_t(mesh.GetVertexCount()) * 4]);
+        mesh.ExtractColorsAsFloats(floats.get());
     }
     const dynamic_array<BoneWeights4, 16>& skin = mesh.GetSharedMeshData().m_Skin;
     if (!skin.empty())
@@ -122,9 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PackedFloatVector packed;
         ReadFromBytes(packed, bytes);
         const uint32_t perChunk = size > 0 ? uint32_t(data[0] % 5) + 1 : 1;
-        std::vector<float> out(size_t(std::min<uint32_t>(packed.m_NumItems, 1u << 20)) + 8);
+        // Room for the items only when the data holds them: a refused unpack must write
+        // nothing, and the small buffer lets the address checks catch one that does.
+        // Left unfilled: the unpack writes every item it accepts.
+        const bool complete = packed.IsComplete();
+        const std::unique_ptr<float[]> out(new float[size_t(complete ? std::min<uint32_t>(packed.m_NumItems, 1u << 20) : 0) + 8]);
         if (packed.m_NumItems <= (1u << 20))
-            packed.UnpackFloats(out.data(), perChunk, perChunk * 4, 0, -1);
+            packed.UnpackFloats(out.get(), perChunk, perChunk * 4, 0, -1);
     }
     {
         CompressedAnimationCurve curve;

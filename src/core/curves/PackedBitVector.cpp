@@ -30,32 +30,6 @@ private:
     uint64_t m_Position = 0;
 };
 
-// Callers check the data holds every bit they read.
-class PackedBitReader
-{
-public:
-    PackedBitReader(const uint8_t* data, uint64_t startBit) : m_Data(data), m_Position(startBit) {}
-    uint32_t Read(int bits)
-    {
-        uint32_t value = 0;
-        int got = 0;
-        while (got < bits)
-        {
-            const int used = int(m_Position & 7);
-            const int take = std::min(8 - used, bits - got);
-            const uint32_t part = (uint32_t(m_Data[m_Position >> 3]) >> used) & ((1u << take) - 1u);
-            value |= part << got;
-            got += take;
-            m_Position += uint64_t(take);
-        }
-        return value;
-    }
-
-private:
-    const uint8_t* m_Data;
-    uint64_t m_Position;
-};
-
 int PackedBitLength(uint32_t value)
 {
     int bits = 0;
@@ -92,10 +66,15 @@ bool UnpackIntItems(const PackedIntVector& vector, T* destination)
 {
     if (!vector.IsComplete())
         return false;
+    const int bits = vector.m_BitSize;
+    if (bits == 0)
+    {
+        std::fill_n(destination, vector.m_NumItems, T(0));
+        return true;
+    }
     PackedBitReader reader(vector.m_Data.data(), 0);
-    const uint32_t mask = PackedItemMask(vector.m_BitSize);
     for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        destination[i] = T(reader.Read(vector.m_BitSize) & mask);
+        destination[i] = T(reader.Read(bits));
     return true;
 }
 
@@ -169,15 +148,23 @@ bool PackedFloatVector::UnpackFloats(float* destination, uint32_t itemsPerChunk,
     if (uint64_t(startItem) + chunks * itemsPerChunk > m_NumItems)
         return false;
     const int bits = m_BitSize;
-    const double step = bits == 0 ? double(m_Range) : double(m_Range) / double(PackedItemMask(bits));
-    PackedBitReader reader(m_Data.data(), uint64_t(startItem) * uint64_t(bits));
-    for (uint64_t c = 0; c < chunks; ++c)
+    uint8_t* chunk = reinterpret_cast<uint8_t*>(destination);
+    if (bits == 0)
     {
-        uint8_t* chunk = reinterpret_cast<uint8_t*>(destination) + c * chunkStride;
+        // Every item is the one value the formula gives for 0.
+        const float v = float(double(m_Range) * 0.0 + double(m_Start));
+        for (uint64_t c = 0; c < chunks; ++c, chunk += chunkStride)
+            for (uint32_t k = 0; k < itemsPerChunk; ++k)
+                std::memcpy(chunk + uint64_t(k) * 4, &v, 4);
+        return true;
+    }
+    const double step = double(m_Range) / double(PackedItemMask(bits));
+    PackedBitReader reader(m_Data.data(), uint64_t(startItem) * uint64_t(bits));
+    for (uint64_t c = 0; c < chunks; ++c, chunk += chunkStride)
+    {
         for (uint32_t k = 0; k < itemsPerChunk; ++k)
         {
-            const uint32_t q = bits == 0 ? 0 : reader.Read(bits);
-            const float v = float(step * double(q) + double(m_Start));
+            const float v = float(step * double(reader.Read(bits)) + double(m_Start));
             std::memcpy(chunk + uint64_t(k) * 4, &v, 4);
         }
     }

@@ -15,6 +15,40 @@ inline uint64_t PackedBitBytes(uint64_t items, uint64_t bitSize)
     return (items * bitSize + 7) / 8;
 }
 
+// Reads items of up to 32 bits in stream order. It loads a byte only when the item being read
+// reaches into it, so it never touches a byte past the last item read; callers check that the
+// data holds every item they read (IsComplete) before they start.
+class PackedBitReader
+{
+public:
+    PackedBitReader(const uint8_t* data, uint64_t startBit) : m_Next(data + (startBit >> 3))
+    {
+        const int skip = int(startBit & 7);
+        if (skip != 0)
+        {
+            m_Buffer = uint64_t(*m_Next++) >> skip;
+            m_Count = 8 - skip;
+        }
+    }
+    uint32_t Read(int bits)
+    {
+        while (m_Count < bits)
+        {
+            m_Buffer |= uint64_t(*m_Next++) << m_Count;
+            m_Count += 8;
+        }
+        const uint32_t value = uint32_t(m_Buffer & ((uint64_t(1) << bits) - 1u));
+        m_Buffer >>= bits;
+        m_Count -= bits;
+        return value;
+    }
+
+private:
+    const uint8_t* m_Next;
+    uint64_t m_Buffer = 0;
+    int m_Count = 0;
+};
+
 struct PackedFloatVector
 {
     uint32_t m_NumItems = 0;

@@ -20,24 +20,27 @@ constexpr MeshCompressionSettings kCompressionLevels[3] = {
 constexpr uint32_t kMaxDecodedVertices = 1u << 22;
 constexpr uint32_t kMaxPackedItems = 1u << 25;
 
-// Decodes the skin stream, calling write(vertex, slot, weight, bone) for each slot; false
-// when it would pass the vertex count or run out of bone indices.
+// Decodes the skin stream straight from the packed weights and bone indices (both complete),
+// calling write(vertex, slot, weight, bone) for each slot; false when it would pass the
+// vertex count or run out of bone indices.
 template<class Write>
-bool DecodeSkin(const uint32_t* weights, uint32_t weightCount, const uint32_t* bones, uint32_t boneCount, uint32_t vertexCount,
-                Write&& write)
+bool DecodeSkin(const PackedIntVector& weights, const PackedIntVector& bones, uint32_t vertexCount, Write&& write)
 {
+    PackedBitReader weightReader(weights.m_Data.data(), 0);
+    PackedBitReader boneReader(bones.m_Data.data(), 0);
     uint32_t k = 0, slot = 0, total = 0, bone = 0;
     auto nextBone = [&](int32_t& out) {
-        if (bone >= boneCount)
+        if (bone >= bones.m_NumItems)
             return false;
-        out = int32_t(bones[bone++]);
+        ++bone;
+        out = int32_t(boneReader.Read(bones.m_BitSize));
         return true;
     };
-    for (uint32_t i = 0; i < weightCount; ++i)
+    for (uint32_t i = 0; i < weights.m_NumItems; ++i)
     {
         if (k >= vertexCount)
             return false;
-        const uint32_t q = weights[i];
+        const uint32_t q = weightReader.Read(weights.m_BitSize);
         int32_t b;
         if (!nextBone(b))
             return false;
@@ -131,22 +134,16 @@ bool CompressedMesh::IsDecodable() const
     if (uvItems > m_UV.m_NumItems)
         return false;
 
-    if (m_Weights.m_NumItems != 0)
+    if (m_Weights.m_NumItems != 0 && !DecodeSkin(m_Weights, m_BoneIndices, n, [](uint32_t, uint32_t, float, int32_t) {}))
+        return false;
+    // Every index lies below the vertex count and within 16 bits. The items are read only
+    // when their bit size can hold one that does not.
+    const uint64_t indexLimit = std::min<uint64_t>(n, 0x10000u);
+    if (m_Triangles.m_NumItems != 0 && (uint64_t(1) << m_Triangles.m_BitSize) > indexLimit)
     {
-        dynamic_array<uint32_t> weights(m_Weights.m_NumItems, kMemTempAlloc);
-        dynamic_array<uint32_t> bones(m_BoneIndices.m_NumItems, kMemTempAlloc);
-        m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
-        if (!DecodeSkin(weights.data(), m_Weights.m_NumItems, bones.data(), m_BoneIndices.m_NumItems, n,
-                        [](uint32_t, uint32_t, float, int32_t) {}))
-            return false;
-    }
-    if (m_Triangles.m_NumItems != 0)
-    {
-        dynamic_array<uint32_t> indices(m_Triangles.m_NumItems, kMemTempAlloc);
-        m_Triangles.UnpackInts(indices.data());
-        for (uint32_t index : indices)
-            if (index >= n || index > 0xFFFFu)
+        PackedBitReader reader(m_Triangles.m_Data.data(), 0);
+        for (uint32_t i = 0; i < m_Triangles.m_NumItems; ++i)
+            if (reader.Read(m_Triangles.m_BitSize) >= indexLimit)
                 return false;
     }
     return true;
@@ -167,7 +164,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     data.m_IndexFormat = SharedMeshData::kIndexFormat16;
     const uint32_t t = m_Triangles.m_NumItems;
     data.m_IndexBuffer.clear();
-    data.m_IndexBuffer.resize_initialized(size_t(t) * 2, 0);
+    // Unpacking writes every index.
+    data.m_IndexBuffer.resize_uninitialized(size_t(t) * 2, true);
     if (t != 0)
         m_Triangles.UnpackInts(reinterpret_cast<uint16_t*>(data.m_IndexBuffer.data()));
 
@@ -228,16 +226,15 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         start += n * uint32_t(dimensions[k]);
     }
 
-    // x and y stored, z from the unit length with the stored sign.
+    // x and y stored, z from the unit length with the stored sign. x and y are unpacked
+    // straight into the channel and completed there; the signs are read as they are needed.
     auto decodeDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signs, int c, int signsPerVertex) {
-        dynamic_array<float> pairs(size_t(n) * 2, kMemTempAlloc);
-        dynamic_array<uint32_t> sign(size_t(n) * signsPerVertex, kMemTempAlloc);
-        xy.UnpackFloats(pairs.data(), 2, 8, 0, int32_t(n));
-        signs.UnpackInts(sign.data());
         float* out = channel(c, stride);
+        xy.UnpackFloats(out, 2, uint32_t(stride), 0, int32_t(n));
+        PackedBitReader sign(signs.m_Data.data(), 0);
         for (uint32_t v = 0; v < n; ++v, out = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(out) + stride))
         {
-            float x = pairs[size_t(v) * 2], y = pairs[size_t(v) * 2 + 1], z;
+            float x = out[0], y = out[1], z;
             const float s = 1.0f - x * x - y * y;
             if (s >= 0.0f)
             {
@@ -250,13 +247,13 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 y /= length;
                 z = 0.0f;
             }
-            if (sign[size_t(v) * signsPerVertex] == 0)
+            if (sign.Read(signs.m_BitSize) == 0)
                 z = -z;
             out[0] = x;
             out[1] = y;
             out[2] = z;
             if (signsPerVertex == 2)
-                out[3] = sign[size_t(v) * 2 + 1] != 0 ? 1.0f : -1.0f;
+                out[3] = sign.Read(signs.m_BitSize) != 0 ? 1.0f : -1.0f;
         }
     };
     if (m_Normals.m_NumItems != 0 && n != 0)
@@ -266,31 +263,31 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
 
     if (m_FloatColors.m_NumItems != 0)
     {
-        dynamic_array<float> colors(size_t(n) * 4, kMemTempAlloc);
-        m_FloatColors.UnpackFloats(colors.data(), 4, 16, 0, int32_t(n));
         uint8_t* out = reinterpret_cast<uint8_t*>(channel(kShaderChannelColor, stride));
-        for (uint32_t v = 0; v < n; ++v, out += stride)
+        if (!byteColors)
         {
-            if (byteColors)
+            m_FloatColors.UnpackFloats(reinterpret_cast<float*>(out), 4, uint32_t(stride), 0, int32_t(n));
+        }
+        else
+        {
+            // Through a small block of floats at a time, converted to bytes.
+            constexpr uint32_t kBlock = 256;
+            float colors[kBlock * 4];
+            for (uint32_t first = 0; first < n; first += kBlock)
             {
-                for (int c = 0; c < 4; ++c)
-                    out[c] = ColorByte(colors[size_t(v) * 4 + c]);
-            }
-            else
-            {
-                std::memcpy(out, &colors[size_t(v) * 4], 16);
+                const uint32_t count = std::min(n - first, kBlock);
+                m_FloatColors.UnpackFloats(colors, 4, 16, first * 4, int32_t(count));
+                for (uint32_t v = 0; v < count; ++v, out += stride)
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = ColorByte(colors[v * 4 + c]);
             }
         }
     }
 
     if (m_Weights.m_NumItems != 0)
     {
-        dynamic_array<uint32_t> weights(m_Weights.m_NumItems, kMemTempAlloc);
-        dynamic_array<uint32_t> bones(m_BoneIndices.m_NumItems, kMemTempAlloc);
-        m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
         BoneWeights4* skin = data.m_Skin.data();
-        DecodeSkin(weights.data(), m_Weights.m_NumItems, bones.data(), m_BoneIndices.m_NumItems, n,
+        DecodeSkin(m_Weights, m_BoneIndices, n,
                    [skin](uint32_t k, uint32_t slot, float weight, int32_t bone) {
                        skin[k].weight[slot] = weight;
                        skin[k].boneIndex[slot] = bone;

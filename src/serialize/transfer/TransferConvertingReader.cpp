@@ -29,6 +29,39 @@ TransferConvertingReader::TransferConvertingReader(uint32_t flags, MemLabelId la
     m_Arrays.reserve(64);
 }
 
+void TransferConvertingReader::SetOldBaseType(const TypeTreeIterator& root)
+{
+    m_OldBaseType = root;
+    m_NextSiblings.clear();
+    if (root.IsNull())
+        return;
+    // One pass over the flattened nodes with the chain of nodes still open, shallowest
+    // first: a node closes the deeper ones and is the sibling of an open one at its level.
+    const auto& nodes = root.GetTree()->m_Nodes;
+    m_NextSiblings.assign(nodes.size(), kNoSibling);
+    std::vector<uint32_t> open;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const int level = nodes[i].m_Level;
+        while (!open.empty() && nodes[open.back()].m_Level > level)
+            open.pop_back();
+        if (!open.empty() && nodes[open.back()].m_Level == level)
+        {
+            m_NextSiblings[open.back()] = uint32_t(i);
+            open.pop_back();
+        }
+        open.push_back(uint32_t(i));
+    }
+}
+
+TypeTreeIterator TransferConvertingReader::NextSibling(const TypeTreeIterator& node) const
+{
+    if (node.GetTree() != m_OldBaseType.GetTree() || node.GetIndex() >= m_NextSiblings.size())
+        return node.Next();
+    const uint32_t next = m_NextSiblings[node.GetIndex()];
+    return next == kNoSibling ? TypeTreeIterator() : TypeTreeIterator(node.GetTree(), next);
+}
+
 void TransferConvertingReader::SetDataRange(uint64_t start, uint64_t size)
 {
     m_DataStart = start;
@@ -50,7 +83,7 @@ uint64_t TransferConvertingReader::SkipNode(const TypeTreeIterator& node, uint64
         ReadValueAt(count, p);
         p = AddPosition(p, 4);
         TypeTreeIterator sizeNode = node.Children();
-        TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+        TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : NextSibling(sizeNode);
         if (count < 0 || p == kInvalidPosition || p > DataEnd())
             return kInvalidPosition;
         if (count != 0 && element.IsNull())
@@ -75,7 +108,7 @@ uint64_t TransferConvertingReader::SkipNode(const TypeTreeIterator& node, uint64
     }
     else
     {
-        for (TypeTreeIterator c = node.Children(); !c.IsNull() && p != kInvalidPosition; c = c.Next())
+        for (TypeTreeIterator c = node.Children(); !c.IsNull() && p != kInvalidPosition; c = NextSibling(c))
             p = SkipNode(c, p);
     }
     if ((n.m_MetaFlag & kMetaAlignAfter) && p != kInvalidPosition)
@@ -108,7 +141,7 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     TypeTreeIterator found;
     TypeTreeIterator from = parent.resumeCursor;
     uint64_t p = parent.resumePosition;
-    for (TypeTreeIterator c = parent.resumeCursor; !c.IsNull(); c = c.Next())
+    for (TypeTreeIterator c = parent.resumeCursor; !c.IsNull(); c = NextSibling(c))
     {
         if (strcmp(c.GetName(), name) == 0)
         {
@@ -122,7 +155,7 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     {
         const TransferConversionRegistry::NameSet* oldNames =
             TransferConversionRegistry::FindConversion(GetTransferConversionRegistry(), parent.requestedType, name);
-        for (TypeTreeIterator c = parent.type.Children(); !c.IsNull(); c = c.Next())
+        for (TypeTreeIterator c = parent.type.Children(); !c.IsNull(); c = NextSibling(c))
         {
             const char* childName = c.GetName();
             if (strcmp(childName, name) == 0 || (oldNames != nullptr && oldNames->count(std::string_view(childName)) != 0))
@@ -136,7 +169,7 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
         from = parent.type.Children();
         p = parent.position;
     }
-    for (TypeTreeIterator c = from; c != found; c = c.Next())
+    for (TypeTreeIterator c = from; c != found; c = NextSibling(c))
         p = SkipNode(c, p);
 
     parent.resumeCursor = found;
@@ -237,7 +270,7 @@ uint64_t TransferConvertingReader::GetArrayFileElementSize() const
     if (m_Positions.empty())
         return 0;
     TypeTreeIterator sizeNode = m_Positions.back().type.Children();
-    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : NextSibling(sizeNode);
     if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
         return uint64_t(element.GetNode().m_ByteSize);
     return 0;

@@ -24,7 +24,7 @@ public:
 
     // The object's data in the file, and the root of the file's tree of its type.
     void SetDataRange(uint64_t start, uint64_t size);
-    void SetOldBaseType(const TypeTreeIterator& root) { m_OldBaseType = root; }
+    void SetOldBaseType(const TypeTreeIterator& root);
 
     template<typename T>
     void Transfer(T& data, const char* name, uint32_t = 0)
@@ -145,6 +145,10 @@ private:
         EndTransfer();
     }
 
+    // The node's next sibling, as TypeTreeIterator::Next gives it, from the table built for
+    // the file's tree: a field search steps over siblings many times, and stepping past one
+    // by the levels costs a walk over all of its descendants.
+    TypeTreeIterator NextSibling(const TypeTreeIterator& node) const;
     // Advances p past the data of a node; kInvalidPosition once the data is corrupt.
     uint64_t SkipNode(const TypeTreeIterator& node, uint64_t p);
     // Moves the current entry (a fixed-size element) to the element that starts at position.
@@ -156,6 +160,9 @@ private:
     uint64_t m_DataStart = 0;
     uint64_t m_DataSize = 0;
     TypeTreeIterator m_OldBaseType;
+    // Per node of the file's tree, the index of its next sibling (kNoSibling for none).
+    static constexpr uint32_t kNoSibling = ~uint32_t(0);
+    std::vector<uint32_t> m_NextSiblings;
     std::vector<PositionEntry> m_Positions;
     std::vector<ArrayEntry> m_Arrays;
     uint64_t m_LastArrayCountPosition = 0;

@@ -79,15 +79,20 @@ TEST(PackedFloatVector, NoItemsKeepTheStartingExtremesAndChunksFollowTheirStride
     EXPECT_EQ(empty.m_Start, kPackedInf);
     EXPECT_TRUE(empty.m_Data.empty());
 
-    // Two items per 12-byte chunk (x and y of (x, y, z)); unpacked into 8-byte chunks from item 2.
+    // Two items per 12-byte chunk (x and y of (x, y, z)); unpacked into 8-byte chunks from item 2,
+    // which starts on a byte at 16 bits and inside one at 5.
     const float xyz[9] = {0, 1, 99, 2, 3, 99, 4, 5, 99};
-    PackedFloatVector v;
-    v.PackFloats(xyz, 2, 12, 3, 16, false);
-    EXPECT_EQ(v.m_NumItems, 6u);
-    float out[4] = {-1, -1, -1, -1};
-    ASSERT_TRUE(v.UnpackFloats(out, 2, 8, 2, 2));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(out[i], float(i + 2), 1e-4f);
+    for (int bits : {16, 5})
+    {
+        SCOPED_TRACE(bits);
+        PackedFloatVector v;
+        v.PackFloats(xyz, 2, 12, 3, bits, false);
+        EXPECT_EQ(v.m_NumItems, 6u);
+        float out[4] = {-1, -1, -1, -1};
+        ASSERT_TRUE(v.UnpackFloats(out, 2, 8, 2, 2));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(out[i], float(i + 2), 5.0f / float((1 << bits) - 1) / 2.0f + 1e-4f);
+    }
 }
 
 TEST(PackedFloatVector, ShortDataOrItemsPastTheEndAreRefused)
@@ -139,6 +144,9 @@ TEST(PackedIntVector, PacksAtTheLargestValuesBitLength)
     EXPECT_EQ(back[2], 300);
     v.m_NumItems = 4;
     EXPECT_FALSE(v.UnpackInts(back)) << "four 16-bit items need 8 bytes";
+    v.m_NumItems = 0xFFFFFFFFu;
+    EXPECT_FALSE(v.UnpackInts(back)) << "a count far past the 6 bytes";
+    EXPECT_EQ(back[0], 65535) << "nothing written on refusal";
     v.m_NumItems = 1;
     v.m_BitSize = 33;
     EXPECT_FALSE(v.UnpackInts(back));

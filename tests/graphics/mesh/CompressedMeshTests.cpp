@@ -226,6 +226,20 @@ TEST_F(CompressedMeshFixture, RecordsDecodingCannotTrustAreCorruptAndLeaveTheMes
              c.m_Triangles.PackInts(t, 3);
          }},
         {"a bit size past the float limit", [](CompressedMesh& c) { c.m_UV.m_BitSize = 30; }},
+        {"more indices than their bytes hold",
+         [](CompressedMesh& c) {
+             const uint32_t t[3] = {0, 1, 2};
+             c.m_Triangles.PackInts(t, 3);
+             c.m_Triangles.m_NumItems = 1u << 24;
+         }},
+        {"normal signs without their byte", [](CompressedMesh& c) { c.m_NormalSigns.m_Data.clear(); }},
+        {"more bone weights than their bytes hold",
+         [](CompressedMesh& c) {
+             const uint32_t w[2] = {31, 31};
+             c.m_Weights.PackInts(w, 2);
+             c.m_BoneIndices.PackInts(w, 2);
+             c.m_Weights.m_NumItems = 1u << 24;
+         }},
     };
     for (const Case& c : cases)
     {
