@@ -190,6 +190,12 @@ void ScheduleForwardSort(JobWaitHandle& fence, const RenderObjectSortData& data,
     job->end = end;
     job->count = size_t(end - begin);
     job->data = data;
+    ScheduleSortJob(fence, run, job);
+}
+} // namespace
+
+void ScheduleSortJob(JobWaitHandle& fence, JobFunc run, void* job)
+{
     if (GetJobQueue() == nullptr)
     {
         WaitForJobCompletion(fence);
@@ -200,7 +206,6 @@ void ScheduleForwardSort(JobWaitHandle& fence, const RenderObjectSortData& data,
     fence = JobWaitHandle();
     SubmitJobAfter(fence, run, job, after);
 }
-} // namespace
 
 void SortForwardOpaquePassesJob(SortForwardPassesJobData* job)
 {

@@ -74,6 +74,10 @@ void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSor
 void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
                                           ForwardPassEntry* end);
 
+// The one road of every sort job: `run` gets `job` on a worker once `fence` is done, and
+// `fence` then holds the sort's own fence. Without a job queue it runs at once.
+void ScheduleSortJob(JobWaitHandle& fence, JobFunc run, void* job);
+
 namespace renderloop_sort_detail
 {
 inline constexpr std::ptrdiff_t kInsertionThreshold = 31;
