@@ -127,7 +127,7 @@ TEST_F(FactoryTest, TextDefaultsAndTheInputFieldsPrompt)
     ASSERT_TRUE(TolvaEngine::Object::op_Implicit(prompt));
     EXPECT_TRUE(Same(view->get_gameObject(), Child(fieldRoot, "Text")->get_gameObject()));
     EXPECT_TRUE(Same(prompt->get_gameObject(), Child(fieldRoot, "Hint")->get_gameObject()));
-    EXPECT_FALSE(view->get_supportRichText());
+    EXPECT_FALSE(view->get_richText());
     EXPECT_EQ(prompt->get_font().Get(), nullptr);
     EXPECT_EQ(prompt->get_fontStyle(), FontStyle::Italic);
     EXPECT_EQ(EngineTests::Text(prompt->get_text()), "Type here...");

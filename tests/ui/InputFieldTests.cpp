@@ -73,7 +73,7 @@ TEST_F(InputFieldTest, ContentKindPresets)
         EXPECT_EQ(field->get_entryMode(), c.entry);
         EXPECT_EQ(field->get_keyboardLayout(), c.keyboard);
         EXPECT_EQ(field->get_charFilter(), c.filter);
-        EXPECT_EQ(field->get_textView()->get_horizontalOverflow(),
+        EXPECT_EQ(field->get_textView()->get_horizontalMode(),
                   c.line == LineMode::OneLine ? TextHorizontalMode::Overflow : TextHorizontalMode::Wrap);
     }
 }

@@ -199,7 +199,7 @@ TEST_F(TextFontTest, AFontWithFixedGlyphsSetsPixelsPerUnitFromItsOwnSize)
     // The generator gets no size and no best-fit bounds for such a font; the best-fit flag goes
     // as stored (the generator corrects it).
     text->set_fontSize(16);
-    text->set_resizeTextForBestFit(true);
+    text->set_autoFit(true);
     const TextGenerationSettings settings = text->BuildGenerationSettings(Vector2(100.0f, 50.0f));
     EXPECT_EQ(settings.fontSize, 0);
     EXPECT_EQ(settings.bestFitMinSize, 0);
@@ -208,7 +208,7 @@ TEST_F(TextFontTest, AFontWithFixedGlyphsSetsPixelsPerUnitFromItsOwnSize)
     EXPECT_EQ(settings.scaleFactor, 2.0f);
 
     // Drawn at 16 of its 32 pixels: the 10-pixel advances become 5 canvas units.
-    text->set_resizeTextForBestFit(false);
+    text->set_autoFit(false);
     Ref<VertexHelper> helper = Generate(text);
     ASSERT_EQ(helper->get_vertexCount(), 12);
     UIVertex a{}, b{};

@@ -48,12 +48,19 @@ TEST_F(TextTest, SettersMarkOnlyWhatTheyChange)
         {"text null", [&] { text->set_text(nullptr); }, 1, 0},
         {"text null again", [&] { text->set_text(nullptr); }, 0, 0},
         {"text empty", [&] { text->set_text(Str("")); }, 0, 0},
-        {"align to glyphs", [&] { text->set_alignByGeometry(true); }, 1, 0},
-        {"same align", [&] { text->set_alignByGeometry(true); }, 0, 0},
+        {"align to glyphs", [&] { text->set_alignToGlyphs(true); }, 1, 0},
+        {"same align", [&] { text->set_alignToGlyphs(true); }, 0, 0},
         {"font size", [&] { text->set_fontSize(20); }, 1, 1},
         {"same font size", [&] { text->set_fontSize(20); }, 0, 0},
         {"alignment", [&] { text->set_alignment(TextAnchor::MiddleCenter); }, 1, 1},
         {"line spacing", [&] { text->set_lineSpacing(1.5f); }, 1, 1},
+        {"rich text off", [&] { text->set_richText(false); }, 1, 1},
+        {"auto fit", [&] { text->set_autoFit(true); }, 1, 1},
+        {"auto fit min", [&] { text->set_autoFitMinSize(12); }, 1, 1},
+        {"auto fit max", [&] { text->set_autoFitMaxSize(30); }, 1, 1},
+        {"same auto fit max", [&] { text->set_autoFitMaxSize(30); }, 0, 0},
+        {"horizontal mode", [&] { text->set_horizontalMode(TextHorizontalMode::Overflow); }, 1, 1},
+        {"vertical mode", [&] { text->set_verticalMode(TextVerticalMode::Overflow); }, 1, 1},
     };
     for (const Step& step : steps)
     {

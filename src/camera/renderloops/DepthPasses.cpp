@@ -7,6 +7,7 @@
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
+#include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
@@ -86,7 +87,7 @@ void* RunDepthJob(GfxDeviceJobRecord* record, void* userData)
 }
 
 template<class Pass>
-void ExecuteInJobs(const Pass& pass, int32_t recordCount, ShaderPassContext& context, int32_t parallelJobs)
+void ExecuteInJobs(const Pass& pass, int32_t recordCount, ShaderPassContext& context, int32_t parallelJobs, JobWaitHandle sorted)
 {
     const std::vector<DepthJobRange> ranges = SplitDepthPassJobs(recordCount, parallelJobs);
     std::vector<DepthJobRecord<Pass>> records(ranges.size());
@@ -98,10 +99,54 @@ void ExecuteInJobs(const Pass& pass, int32_t recordCount, ShaderPassContext& con
         pointers[j] = &records[j];
     }
     GetGfxDevice().ExecuteJobs(uint32_t(ranges.size()), &RunDepthJob<Pass>, pointers.data(),
-                               const_cast<Pass*>(&pass), JobWaitHandle());
+                               const_cast<Pass*>(&pass), sorted);
 }
 
 int32_t InstancingKeywordIndex() { return ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON"); }
+
+// Depth records: by draw key, then material. Replacement records: by the node's sorting key,
+// then draw key, then the higher sort priority first.
+bool RecordLess(const DepthPassRecord& a, const DepthPassRecord& b)
+{
+    return a.key != b.key ? a.key < b.key : a.materialIndex < b.materialIndex;
+}
+bool RecordLess(const ReplacementPassRecord& a, const ReplacementPassRecord& b)
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey;
+    if (a.key != b.key)
+        return a.key < b.key;
+    return a.sortPriority > b.sortPriority;
+}
+
+template<class Record>
+struct RecordSortJobData
+{
+    Record* begin = nullptr;
+    Record* end = nullptr;
+    size_t count = 0;
+};
+
+template<class Record>
+void SortDepthOrReplacementRecordsJob(void* data)
+{
+    RecordSortJobData<Record>* job = static_cast<RecordSortJobData<Record>*>(data);
+    IntroSort(job->begin, job->end, [](const Record& a, const Record& b) { return RecordLess(a, b); });
+    TOLVA_DELETE(job, kMemTempJobAlloc);
+}
+
+// The fence the draw jobs wait on before they read the records.
+template<class Record>
+JobWaitHandle ScheduleRecordSort(Record* begin, Record* end)
+{
+    RecordSortJobData<Record>* job = TOLVA_NEW(RecordSortJobData<Record>, kMemTempJobAlloc)();
+    job->begin = begin;
+    job->end = end;
+    job->count = size_t(end - begin);
+    JobWaitHandle fence;
+    ScheduleSortJob(fence, &SortDepthOrReplacementRecordsJob<Record>, job);
+    return fence;
+}
 } // namespace
 
 uint64_t MakeDepthDrawKey(int32_t subShader, const RenderNode& node, uint32_t materialKey, float viewDepth)
@@ -214,10 +259,7 @@ void DepthPass::Execute(ShaderPassContext& context, int32_t parallelJobs)
 {
     if (m_Records.empty())
         return;
-    IntroSort(m_Records.begin(), m_Records.end(), [](const DepthPassRecord& a, const DepthPassRecord& b) {
-        return a.key != b.key ? a.key < b.key : a.materialIndex < b.materialIndex;
-    });
-    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs);
+    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
 }
 
 void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context) const
@@ -328,14 +370,7 @@ void ReplacementPass::Execute(ShaderPassContext& context, int32_t parallelJobs)
 {
     if (m_Records.empty())
         return;
-    IntroSort(m_Records.begin(), m_Records.end(), [](const ReplacementPassRecord& a, const ReplacementPassRecord& b) {
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.sortPriority > b.sortPriority;
-    });
-    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs);
+    ExecuteInJobs(*this, int32_t(m_Records.size()), context, parallelJobs, ScheduleRecordSort(m_Records.begin(), m_Records.end()));
 }
 
 void ReplacementPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context) const

@@ -14,6 +14,7 @@
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -142,6 +143,8 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, con
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
+    // A sort still running writes into the pass list.
+    WaitForJobCompletion(m_SortFence);
     ReleaseShadowData();
     m_Context->Release();
 }
@@ -441,9 +444,15 @@ void ForwardShaderRenderLoop::SortPasses()
     data.nodes = m_Context->nodes;
     data.coarseDistanceFirst = m_Opaque && UseCoarseDistanceFirst(m_Context->opaqueSortMode, kDeviceHasHiddenSurfaceRemoval);
     if (m_Opaque)
-        SortForwardOpaquePasses(data, m_Passes.begin(), m_Passes.end());
+        ScheduleSortForwardOpaquePasses(m_SortFence, data, m_Passes.begin(), m_Passes.end());
     else
-        SortForwardTransparentPasses(data, m_Passes.begin(), m_Passes.end());
+        ScheduleSortForwardTransparentPasses(m_SortFence, data, m_Passes.begin(), m_Passes.end());
+}
+
+const dynamic_array<ForwardPassEntry>& ForwardShaderRenderLoop::GetPassEntries() const
+{
+    WaitForJobCompletion(m_SortFence);
+    return m_Passes;
 }
 
 void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool clearFirst, uint32_t renderFlags)
@@ -512,6 +521,8 @@ void ForwardShaderRenderLoop::ComputeJobStarts(dynamic_array<JobRange>& ranges) 
 
 void ForwardShaderRenderLoop::ExecuteJobs()
 {
+    // The shadow maps and the camera events above ran while the passes were sorted.
+    WaitForJobCompletion(m_SortFence);
     int32_t perJob = 0;
     const int32_t passCount = int32_t(m_Passes.size());
     const int32_t jobs = ComputeForwardJobCount(passCount, m_ParallelJobs, kForwardMinimumPassesPerJob,

@@ -71,11 +71,13 @@ public:
     void RenderShadowMaps(uint32_t renderFlags);
     // Gives the lights' shadows back.
     void ReleaseShadowData();
+    // Hands the pass list to a sort job; the list is read again only after its fence.
     void SortPasses();
     // Clears (or keeps the target), runs the events around the jobs and draws.
     void PerformRendering(bool disableDynamicBatching, bool clearFirst, uint32_t renderFlags = 0);
 
-    const dynamic_array<ForwardPassEntry>& GetPassEntries() const { return m_Passes; }
+    // Waits for a pending sort first.
+    const dynamic_array<ForwardPassEntry>& GetPassEntries() const;
     const dynamic_array<RenderObjectData>& GetObjects() const { return m_Objects; }
     const ForwardLightsBlock& GetLightsBlock(int32_t object) const { return m_Blocks[size_t(object)]; }
     uint8_t GetFlags() const { return m_Flags; }
@@ -127,6 +129,8 @@ private:
     dynamic_array<ForwardLightsBlock> m_Blocks;
     dynamic_array<uint8_t> m_ObjectFlags;
     dynamic_array<ForwardPassEntry> m_Passes;
+    // The sort job of m_Passes, when one is running.
+    mutable JobWaitHandle m_SortFence;
     dynamic_array<int32_t> m_GrabNames;
     // The grab textures prepared for this loop's grab passes; the passes bind them.
     GrabTextureTable m_GrabTextures{kMemTempJobAlloc};

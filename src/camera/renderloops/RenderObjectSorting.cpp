@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/jobs/JobSystem.h"
+#include "core/memory/MemoryManager.h"
 #include "gfx/instancing/RenderNode.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
@@ -173,4 +175,58 @@ void SortForwardTransparentPasses(const RenderObjectSortData& data, ForwardPassE
 void SortRenderObjects(const RenderObjectSortData& data, RenderObjectData* begin, RenderObjectData* end)
 {
     IntroSort(begin, end, [&data](const RenderObjectData& a, const RenderObjectData& b) { return RenderObjectLess(data, a, b); });
+}
+
+namespace
+{
+void RunOpaqueSortJob(void* job) { SortForwardOpaquePassesJob(static_cast<SortForwardPassesJobData*>(job)); }
+void RunTransparentSortJob(void* job) { SortForwardTransparentPassesJob(static_cast<SortForwardPassesJobData*>(job)); }
+
+void ScheduleForwardSort(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end,
+                         JobFunc run)
+{
+    SortForwardPassesJobData* job = TOLVA_NEW(SortForwardPassesJobData, kMemTempJobAlloc)();
+    job->begin = begin;
+    job->end = end;
+    job->count = size_t(end - begin);
+    job->data = data;
+    ScheduleSortJob(fence, run, job);
+}
+} // namespace
+
+void ScheduleSortJob(JobWaitHandle& fence, JobFunc run, void* job)
+{
+    if (GetJobQueue() == nullptr)
+    {
+        WaitForJobCompletion(fence);
+        run(job);
+        return;
+    }
+    const JobWaitHandle after = fence;
+    fence = JobWaitHandle();
+    SubmitJobAfter(fence, run, job, after);
+}
+
+void SortForwardOpaquePassesJob(SortForwardPassesJobData* job)
+{
+    SortForwardOpaquePasses(job->data, job->begin, job->end);
+    TOLVA_DELETE(job, kMemTempJobAlloc);
+}
+
+void SortForwardTransparentPassesJob(SortForwardPassesJobData* job)
+{
+    SortForwardTransparentPasses(job->data, job->begin, job->end);
+    TOLVA_DELETE(job, kMemTempJobAlloc);
+}
+
+void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
+                                     ForwardPassEntry* end)
+{
+    ScheduleForwardSort(fence, data, begin, end, &RunOpaqueSortJob);
+}
+
+void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
+                                          ForwardPassEntry* end)
+{
+    ScheduleForwardSort(fence, data, begin, end, &RunTransparentSortJob);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "camera/renderloops/RenderLoopContext.h"
+#include "core/jobs/JobQueue.h"
 
 class ShaderPass;
 
@@ -51,6 +52,31 @@ bool UseCoarseDistanceFirst(int32_t opaqueSortMode, bool hasHiddenSurfaceRemoval
 void SortForwardOpaquePasses(const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end);
 void SortForwardTransparentPasses(const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end);
 void SortRenderObjects(const RenderObjectSortData& data, RenderObjectData* begin, RenderObjectData* end);
+
+// A forward pass sort handed to a worker: the list, its length and what the comparator reads.
+// Made by the schedule operations with the temporary job label; the job frees it.
+struct SortForwardPassesJobData
+{
+    ForwardPassEntry* begin = nullptr;
+    ForwardPassEntry* end = nullptr;
+    size_t count = 0;
+    RenderObjectSortData data;
+};
+
+void SortForwardOpaquePassesJob(SortForwardPassesJobData* job);
+void SortForwardTransparentPassesJob(SortForwardPassesJobData* job);
+
+// Submit the sort of a forward pass list after `fence` and leave the sort's own fence in it:
+// the list must not be read until that fence has been waited on. Without a job queue the
+// sort runs at once.
+void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
+                                     ForwardPassEntry* end);
+void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
+                                          ForwardPassEntry* end);
+
+// The one road of every sort job: `run` gets `job` on a worker once `fence` is done, and
+// `fence` then holds the sort's own fence. Without a job queue it runs at once.
+void ScheduleSortJob(JobWaitHandle& fence, JobFunc run, void* job);
 
 namespace renderloop_sort_detail
 {

@@ -305,7 +305,7 @@ Ref<GameObject> DefaultControlFactory::MakeInputField(Resources resources)
 
     Ref<Text> text = textObject->AddComponent<Text>();
     text->set_text(System::String::Empty());
-    text->set_supportRichText(false);
+    text->set_richText(false);
     ApplyTextDefaults(text);
 
     // The prompt: italic, in the text's colour at half its alpha, with no font of its own.

@@ -210,7 +210,7 @@ void InputField::ApplyContentKind()
 void InputField::ApplyLineWrapping()
 {
     if (Object::op_Implicit(m_TextView))
-        m_TextView->set_horizontalOverflow(get_isMultiLine() ? TextHorizontalMode::Wrap : TextHorizontalMode::Overflow);
+        m_TextView->set_horizontalMode(get_isMultiLine() ? TextHorizontalMode::Wrap : TextHorizontalMode::Overflow);
 }
 
 void InputField::MarkCustomUnless(std::initializer_list<ContentKind> kinds)

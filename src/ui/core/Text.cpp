@@ -134,26 +134,26 @@ void Text::Change(T (FontSettings::*get)(), void (FontSettings::*set)(T), T valu
 
 void Text::set_fontSize(int32_t value) { Change(&FontSettings::get_fontSize, &FontSettings::set_fontSize, value, true); }
 void Text::set_fontStyle(FontStyle value) { Change(&FontSettings::get_fontStyle, &FontSettings::set_fontStyle, value, true); }
-void Text::set_supportRichText(bool value) { Change(&FontSettings::get_richText, &FontSettings::set_richText, value, true); }
-void Text::set_resizeTextForBestFit(bool value) { Change(&FontSettings::get_autoFit, &FontSettings::set_autoFit, value, true); }
-void Text::set_resizeTextMinSize(int32_t value)
+void Text::set_richText(bool value) { Change(&FontSettings::get_richText, &FontSettings::set_richText, value, true); }
+void Text::set_autoFit(bool value) { Change(&FontSettings::get_autoFit, &FontSettings::set_autoFit, value, true); }
+void Text::set_autoFitMinSize(int32_t value)
 {
     Change(&FontSettings::get_autoFitMinSize, &FontSettings::set_autoFitMinSize, value, true);
 }
-void Text::set_resizeTextMaxSize(int32_t value)
+void Text::set_autoFitMaxSize(int32_t value)
 {
     Change(&FontSettings::get_autoFitMaxSize, &FontSettings::set_autoFitMaxSize, value, true);
 }
 void Text::set_alignment(TextAnchor value) { Change(&FontSettings::get_alignment, &FontSettings::set_alignment, value, true); }
-void Text::set_alignByGeometry(bool value)
+void Text::set_alignToGlyphs(bool value)
 {
     Change(&FontSettings::get_alignToGlyphs, &FontSettings::set_alignToGlyphs, value, false);
 }
-void Text::set_horizontalOverflow(TextHorizontalMode value)
+void Text::set_horizontalMode(TextHorizontalMode value)
 {
     Change(&FontSettings::get_horizontalMode, &FontSettings::set_horizontalMode, value, true);
 }
-void Text::set_verticalOverflow(TextVerticalMode value)
+void Text::set_verticalMode(TextVerticalMode value)
 {
     Change(&FontSettings::get_verticalMode, &FontSettings::set_verticalMode, value, true);
 }

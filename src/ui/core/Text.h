@@ -142,36 +142,36 @@ public:
     CIL_METHOD(public, void, set_fontSize, (int32_t value));
     CIL_METHOD(public, FontStyle, get_fontStyle, ()) { return m_FontSettings->get_fontStyle(); }
     CIL_METHOD(public, void, set_fontStyle, (FontStyle value));
-    CIL_METHOD(public, bool, get_supportRichText, ()) { return m_FontSettings->get_richText(); }
-    CIL_METHOD(public, void, set_supportRichText, (bool value));
-    CIL_METHOD(public, bool, get_resizeTextForBestFit, ()) { return m_FontSettings->get_autoFit(); }
-    CIL_METHOD(public, void, set_resizeTextForBestFit, (bool value));
-    CIL_METHOD(public, int32_t, get_resizeTextMinSize, ()) { return m_FontSettings->get_autoFitMinSize(); }
-    CIL_METHOD(public, void, set_resizeTextMinSize, (int32_t value));
-    CIL_METHOD(public, int32_t, get_resizeTextMaxSize, ()) { return m_FontSettings->get_autoFitMaxSize(); }
-    CIL_METHOD(public, void, set_resizeTextMaxSize, (int32_t value));
+    CIL_METHOD(public, bool, get_richText, ()) { return m_FontSettings->get_richText(); }
+    CIL_METHOD(public, void, set_richText, (bool value));
+    CIL_METHOD(public, bool, get_autoFit, ()) { return m_FontSettings->get_autoFit(); }
+    CIL_METHOD(public, void, set_autoFit, (bool value));
+    CIL_METHOD(public, int32_t, get_autoFitMinSize, ()) { return m_FontSettings->get_autoFitMinSize(); }
+    CIL_METHOD(public, void, set_autoFitMinSize, (int32_t value));
+    CIL_METHOD(public, int32_t, get_autoFitMaxSize, ()) { return m_FontSettings->get_autoFitMaxSize(); }
+    CIL_METHOD(public, void, set_autoFitMaxSize, (int32_t value));
     CIL_METHOD(public, TextAnchor, get_alignment, ()) { return m_FontSettings->get_alignment(); }
     CIL_METHOD(public, void, set_alignment, (TextAnchor value));
-    CIL_METHOD(public, bool, get_alignByGeometry, ()) { return m_FontSettings->get_alignToGlyphs(); }
-    CIL_METHOD(public, void, set_alignByGeometry, (bool value));
-    CIL_METHOD(public, TextHorizontalMode, get_horizontalOverflow, ()) { return m_FontSettings->get_horizontalMode(); }
-    CIL_METHOD(public, void, set_horizontalOverflow, (TextHorizontalMode value));
-    CIL_METHOD(public, TextVerticalMode, get_verticalOverflow, ()) { return m_FontSettings->get_verticalMode(); }
-    CIL_METHOD(public, void, set_verticalOverflow, (TextVerticalMode value));
+    CIL_METHOD(public, bool, get_alignToGlyphs, ()) { return m_FontSettings->get_alignToGlyphs(); }
+    CIL_METHOD(public, void, set_alignToGlyphs, (bool value));
+    CIL_METHOD(public, TextHorizontalMode, get_horizontalMode, ()) { return m_FontSettings->get_horizontalMode(); }
+    CIL_METHOD(public, void, set_horizontalMode, (TextHorizontalMode value));
+    CIL_METHOD(public, TextVerticalMode, get_verticalMode, ()) { return m_FontSettings->get_verticalMode(); }
+    CIL_METHOD(public, void, set_verticalMode, (TextVerticalMode value));
     CIL_METHOD(public, float, get_lineSpacing, ()) { return m_FontSettings->get_lineSpacing(); }
     CIL_METHOD(public, void, set_lineSpacing, (float value));
     CIL_PROPERTY(font, get_font, set_font);
     CIL_PROPERTY(text, get_text, set_text);
     CIL_PROPERTY(fontSize, get_fontSize, set_fontSize);
     CIL_PROPERTY(fontStyle, get_fontStyle, set_fontStyle);
-    CIL_PROPERTY(supportRichText, get_supportRichText, set_supportRichText);
-    CIL_PROPERTY(resizeTextForBestFit, get_resizeTextForBestFit, set_resizeTextForBestFit);
-    CIL_PROPERTY(resizeTextMinSize, get_resizeTextMinSize, set_resizeTextMinSize);
-    CIL_PROPERTY(resizeTextMaxSize, get_resizeTextMaxSize, set_resizeTextMaxSize);
+    CIL_PROPERTY(richText, get_richText, set_richText);
+    CIL_PROPERTY(autoFit, get_autoFit, set_autoFit);
+    CIL_PROPERTY(autoFitMinSize, get_autoFitMinSize, set_autoFitMinSize);
+    CIL_PROPERTY(autoFitMaxSize, get_autoFitMaxSize, set_autoFitMaxSize);
     CIL_PROPERTY(alignment, get_alignment, set_alignment);
-    CIL_PROPERTY(alignByGeometry, get_alignByGeometry, set_alignByGeometry);
-    CIL_PROPERTY(horizontalOverflow, get_horizontalOverflow, set_horizontalOverflow);
-    CIL_PROPERTY(verticalOverflow, get_verticalOverflow, set_verticalOverflow);
+    CIL_PROPERTY(alignToGlyphs, get_alignToGlyphs, set_alignToGlyphs);
+    CIL_PROPERTY(horizontalMode, get_horizontalMode, set_horizontalMode);
+    CIL_PROPERTY(verticalMode, get_verticalMode, set_verticalMode);
     CIL_PROPERTY(lineSpacing, get_lineSpacing, set_lineSpacing);
 
     // Font pixels per canvas unit.

@@ -6,6 +6,7 @@
 #include "RenderLoopTestSupport.h"
 #include "camera/renderloops/DepthPasses.h"
 #include "camera/renderloops/PerObjectCaches.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -135,6 +136,16 @@ TEST_F(DepthPassTest, TheReplacementSubShaderFollowsTheObjectsTagValue)
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), 3) << "three passes, three draws";
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1u), 1);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 2u), 0);
+
+    // With a job queue the records are sorted on a worker and the draws wait for it: the same
+    // draws in the same order.
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
+    RenderObjectsWithReplacementShader(objects, context.nodes, view, byType, passContext);
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    const std::vector<uint32_t> all = DrawnNodes();
+    ASSERT_EQ(all.size(), 2 * drawn.size());
+    EXPECT_EQ(std::vector<uint32_t>(all.begin() + ptrdiff_t(drawn.size()), all.end()), drawn);
 
     // Without a tag every object takes sub-shader 0.
     ReplacementPass untagged(context.nodes, view);

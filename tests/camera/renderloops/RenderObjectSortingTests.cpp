@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/renderloops/RenderObjectSorting.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/instancing/RenderNode.h"
 
 namespace
@@ -180,5 +181,52 @@ TEST(IntroSort, SortedAndReversedInputsStayCorrect)
         std::sort(expected.begin(), expected.end());
         IntroSort(input.data(), input.data() + input.size(), [](int a, int b) { return a < b; });
         EXPECT_EQ(input, expected);
+    }
+}
+
+TEST(ForwardSortJobs, GiveTheDirectOrderOnceTheirFenceIsWaitedOn)
+{
+    std::mt19937 random(71);
+    std::uniform_int_distribution<int> small(0, 3);
+    SortWorld world(700);
+    std::vector<ForwardPassEntry> entries;
+    for (size_t i = 0; i < world.objects.size(); ++i)
+    {
+        world.objects[i].sortingKey = uint32_t(small(random));
+        world.objects[i].batchKeyWord = uint32_t(small(random));
+        world.objects[i].sortDistance = -float(small(random));
+        world.nodes[i].sortPriority = uint16_t(small(random));
+        entries.push_back(Entry(int32_t(i), uint32_t(small(random)), small(random) != 0));
+    }
+    const RenderObjectSortData data = world.Data(true);
+    std::vector<ForwardPassEntry> opaque = entries, transparent = entries;
+    SortForwardOpaquePasses(data, opaque.data(), opaque.data() + opaque.size());
+    SortForwardTransparentPasses(data, transparent.data(), transparent.data() + transparent.size());
+    auto order = [](const std::vector<ForwardPassEntry>& list) {
+        std::vector<int32_t> indices;
+        for (const ForwardPassEntry& e : list)
+            indices.push_back(e.objectIndex * 256 + int32_t(e.flags & 0xFF));
+        return indices;
+    };
+    // Without a job queue the sorts run at once; with one they run on the workers, the
+    // transparent one after the opaque one's fence.
+    for (const bool withQueue : {false, true})
+    {
+        SCOPED_TRACE(withQueue ? "job queue" : "no job queue");
+        if (withQueue)
+            CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
+        std::vector<ForwardPassEntry> first = entries, second = entries;
+        JobWaitHandle fence;
+        ScheduleSortForwardOpaquePasses(fence, data, first.data(), first.data() + first.size());
+        ScheduleSortForwardTransparentPasses(fence, data, second.data(), second.data() + second.size());
+        WaitForJobCompletion(fence);
+        EXPECT_FALSE(fence.IsValid());
+        EXPECT_EQ(order(first), order(opaque));
+        EXPECT_EQ(order(second), order(transparent));
+        if (withQueue)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+        }
     }
 }
