@@ -298,8 +298,8 @@ void Rigidbody::Create(bool addToScene)
             actor->setContinuousRadius(0.05f);
         if (addToScene)
             scene->addActor(*actor);
-        actor->setLinearVelocity(linear);
-        actor->setAngularVelocity(angular);
+        SetVelocity(FromKitVec(linear));
+        SetAngularVelocity(FromKitVec(angular));
     }
     else
     {
