@@ -110,6 +110,35 @@ void SetContactHandling(btCollisionObject& object, float contactOffset)
     object.setContactProcessingThreshold(2.0f * contactOffset);
 }
 
+} // namespace
+
+// The inertia of the solid shapes that take part in the simulation, as one body about the
+// actor's origin; (1, 1, 1) without any.
+Vec3 RigidActor::SolidInertia(const std::vector<Shape*>& shapes, float mass)
+{
+    btCompoundShape compound(false);
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    for (const Shape* shape : shapes)
+    {
+        if (shape->isOwnObject() || (shape->getFlags() & kShapeSimulation) == 0)
+            continue;
+        children.push_back(shape->MakeKitGeometry());
+        compound.addChildShape(ToBt(shape->getLocalPose()), children.back().get());
+    }
+    if (children.empty())
+        return Vec3{1.0f, 1.0f, 1.0f};
+    btVector3 inertia(0, 0, 0);
+    const btTransform& local = compound.getChildTransform(0);
+    // One shape at the origin has its own exact inertia; several share the compound's.
+    if (children.size() == 1 && local.getOrigin().isZero() && local.getRotation() == btQuaternion::getIdentity())
+        children[0]->calculateLocalInertia(mass, inertia);
+    else
+        compound.calculateLocalInertia(mass, inertia);
+    return FromBt(inertia);
+}
+
+namespace
+{
 // Keeps only the reference the geometry's kind uses.
 Geometry Normalised(Geometry geometry)
 {
@@ -385,12 +414,7 @@ void RigidActor::Rebuild()
         const float mass = self.m_Kinematic ? 0.0f : self.m_Mass;
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f)
-        {
-            if (body.compound->getNumChildShapes() > 0)
-                solid->calculateLocalInertia(mass, inertia);
-            else
-                inertia = btVector3(1, 1, 1);
-        }
+            inertia = self.m_InertiaGiven ? ToBt(self.m_Inertia) : ToBt(SolidInertia(m_Shapes, mass));
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solid, inertia);
         info.m_startWorldTransform = body.pose;
         info.m_linearDamping = body.linearDamping;
@@ -404,8 +428,6 @@ void RigidActor::Rebuild()
             rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             rigid->setGravity(btVector3(0, 0, 0));
         }
-        rigid->setLinearFactor(ToBt(self.m_LinearFactor));
-        rigid->setAngularFactor(ToBt(self.m_AngularFactor));
         rigid->setCcdMotionThreshold(self.m_ContinuousRadius);
         rigid->setCcdSweptSphereRadius(self.m_ContinuousRadius);
         if (self.m_Kinematic)
@@ -460,15 +482,31 @@ float RigidDynamic::getMass() const
     return m_Mass;
 }
 
+void RigidDynamic::setMassAndUpdateInertia(float mass)
+{
+    m_Mass = mass > 0.0f ? mass : m_Mass;
+    m_Inertia = SolidInertia(m_Shapes, m_Mass);
+    m_InertiaGiven = true;
+    Rebuild();
+}
+
+void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    m_Inertia = Vec3{std::max(inertia.x, 0.0f), std::max(inertia.y, 0.0f), std::max(inertia.z, 0.0f)};
+    m_InertiaGiven = true;
+    Rebuild();
+}
+
 Vec3 RigidDynamic::getLinearVelocity() const
 {
     return FromBt(Rigid(m_Body).getLinearVelocity());
 }
 
-void RigidDynamic::setLinearVelocity(const Vec3& velocity)
+void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
 {
     Rigid(m_Body).setLinearVelocity(ToBt(velocity));
-    Rigid(m_Body).activate(true);
+    if (autowake && !ToBt(velocity).isZero())
+        Rigid(m_Body).activate(true);
 }
 
 Vec3 RigidDynamic::getAngularVelocity() const
@@ -476,10 +514,11 @@ Vec3 RigidDynamic::getAngularVelocity() const
     return FromBt(Rigid(m_Body).getAngularVelocity());
 }
 
-void RigidDynamic::setAngularVelocity(const Vec3& velocity)
+void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
 {
     Rigid(m_Body).setAngularVelocity(ToBt(velocity));
-    Rigid(m_Body).activate(true);
+    if (autowake && !ToBt(velocity).isZero())
+        Rigid(m_Body).activate(true);
 }
 
 void RigidDynamic::addForce(const Vec3& force)
@@ -519,18 +558,6 @@ void RigidDynamic::setGravityEnabled(bool enabled)
     }
 }
 
-void RigidDynamic::setLinearFactor(const Vec3& factor)
-{
-    m_LinearFactor = factor;
-    Rigid(m_Body).setLinearFactor(ToBt(factor));
-}
-
-void RigidDynamic::setAngularFactor(const Vec3& factor)
-{
-    m_AngularFactor = factor;
-    Rigid(m_Body).setAngularFactor(ToBt(factor));
-}
-
 void RigidDynamic::setContinuousRadius(float radius)
 {
     m_ContinuousRadius = radius;
@@ -540,6 +567,8 @@ void RigidDynamic::setContinuousRadius(float radius)
 
 Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
 {
+    if (m_InertiaGiven)
+        return m_Inertia;
     const btVector3 inverse = Rigid(m_Body).getInvInertiaDiagLocal();
     auto invert = [](float v) { return v != 0.0f ? 1.0f / v : 0.0f; };
     return Vec3{invert(inverse.x()), invert(inverse.y()), invert(inverse.z())};

@@ -42,6 +42,7 @@ protected:
     virtual ~RigidActor();
     // Re-creates the simulation objects after the shapes changed.
     void Rebuild();
+    static Vec3 SolidInertia(const std::vector<Shape*>& shapes, float mass);
 
     bool m_Dynamic;
     Scene* m_Scene = nullptr;
@@ -59,12 +60,19 @@ class RigidStatic : public RigidActor
 class RigidDynamic : public RigidActor
 {
 public:
+    // Changes the mass only: the inertia stays as it is.
     void setMass(float mass);
     float getMass() const;
+    // Sets the mass and derives the inertia from the solid shapes that take part in the
+    // simulation (triggers and shapes without the simulation flag are left out).
+    void setMassAndUpdateInertia(float mass);
+    // The centre of mass in the actor's frame: the kit's bodies keep it at the actor's origin.
+    Pose getCMassLocalPose() const { return Pose(); }
     Vec3 getLinearVelocity() const;
-    void setLinearVelocity(const Vec3& velocity);
+    // Auto-wake wakes a sleeping body when the new velocity is not zero.
+    void setLinearVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getAngularVelocity() const;
-    void setAngularVelocity(const Vec3& velocity);
+    void setAngularVelocity(const Vec3& velocity, bool autowake = true);
     void addForce(const Vec3& force);
     // A force applied at a world position (it turns the body too).
     void addForceAtPosition(const Vec3& force, const Vec3& position);
@@ -73,13 +81,13 @@ public:
     // Without gravity the scene's gravity does not act on the body.
     void setGravityEnabled(bool enabled);
     bool isGravityEnabled() const { return m_GravityEnabled; }
-    // Per world axis: 1 lets the body move (turn) along it, 0 holds it.
-    void setLinearFactor(const Vec3& factor);
-    void setAngularFactor(const Vec3& factor);
     // Continuous collision detection: a swept sphere of the given radius (0 turns it off).
     void setContinuousRadius(float radius);
-    // Inertia about the principal axes; a body without solid shapes has (1, 1, 1).
+    // Inertia about the axes of the mass frame. Until one is given (here or by
+    // setMassAndUpdateInertia) it follows the solid shapes, (1, 1, 1) without any. A zero
+    // component makes the body infinitely stiff about that axis.
     Vec3 getMassSpaceInertiaTensor() const;
+    void setMassSpaceInertiaTensor(const Vec3& inertia);
     bool getKinematicTarget(Pose& target) const;
     void setLinearDamping(float damping);
     void setAngularDamping(float damping);
@@ -109,8 +117,8 @@ private:
     bool m_HasTarget = false;
     bool m_GravityEnabled = true;
     float m_ContinuousRadius = 0.0f;
-    Vec3 m_LinearFactor{1.0f, 1.0f, 1.0f};
-    Vec3 m_AngularFactor{1.0f, 1.0f, 1.0f};
+    bool m_InertiaGiven = false;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
     Pose m_Target;
 };
 } // namespace physics3d

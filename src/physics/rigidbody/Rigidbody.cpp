@@ -38,6 +38,11 @@ Vector3f FromKitVec(const physics3d::Vec3& v)
     return Vector3f(v.x, v.y, v.z);
 }
 
+Quaternionf FromKitQuat(const physics3d::Quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
 std::vector<Collider*> CollidersOf(const physics3d::RigidDynamic& actor)
 {
     std::vector<Collider*> colliders;
@@ -195,7 +200,6 @@ void Rigidbody::AwakeAfterLoad(AwakeFromLoadMode mode)
         const bool detect = m_DetectCollisions;
         m_AppliedDetectCollisions = !detect;
         SetDetectCollisions(detect);
-        ApplyFrozenAxes();
     }
     UpdateInterpolationRecord();
     if (active)
@@ -289,13 +293,13 @@ void Rigidbody::Create(bool addToScene)
         actor->setSolverIterationCounts(ClampSolverIterations(positionIterations),
                                         ClampSolverIterations(velocityIterations));
         actor->setSleepThreshold(sleep);
-        ApplyFrozenAxes();
+        UpdateMassDistribution();
         if (m_CollisionDetection != 0)
             actor->setContinuousRadius(0.05f);
         if (addToScene)
             scene->addActor(*actor);
-        actor->setLinearVelocity(linear);
-        actor->setAngularVelocity(angular);
+        SetVelocity(FromKitVec(linear));
+        SetAngularVelocity(FromKitVec(angular));
     }
     else
     {
@@ -306,7 +310,7 @@ void Rigidbody::Create(bool addToScene)
         actor->setAngularDamping(m_AngularDrag);
         actor->setGravityEnabled(m_UseGravity);
         actor->setKinematic(m_IsKinematic);
-        ApplyFrozenAxes();
+        actor->setMassSpaceInertiaTensor(physics3d::Vec3{1.0f, 1.0f, 1.0f});
         m_AppliedCollisionDetection = m_CollisionDetection;
         if (m_CollisionDetection != 0)
             actor->setContinuousRadius(0.05f);
@@ -417,15 +421,62 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         WakeUpIfSleeping();
 }
 
-void Rigidbody::ApplyFrozenAxes()
+void Rigidbody::ApplyConstraints()
 {
     if (m_Actor == nullptr)
         return;
-    auto factor = [this](int32_t bit) { return (m_Constraints & bit) != 0 ? 0.0f : 1.0f; };
-    m_Actor->setLinearFactor(
-        physics3d::Vec3{factor(kFreezePositionX), factor(kFreezePositionY), factor(kFreezePositionZ)});
-    m_Actor->setAngularFactor(
-        physics3d::Vec3{factor(kFreezeRotationX), factor(kFreezeRotationY), factor(kFreezeRotationZ)});
+    const Transform* transform = QueryTransform();
+    if (transform == nullptr)
+        return;
+    const physics3d::Pose massPose = m_Actor->getCMassLocalPose();
+    const Vector3f massOffset = FromKitVec(massPose.p);
+    const Quaternionf massRotation = FromKitQuat(massPose.q);
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    const physics3d::Pose actorPose = m_Actor->getGlobalPose();
+    const Quaternionf actorRotation = FromKitQuat(actorPose.q);
+    Vector3f velocity = FromKitVec(m_Actor->getLinearVelocity());
+
+    // Frozen axes of the centre of mass keep the Transform's value, the pose before the step.
+    const Vector3f fromTransform = position + RotateVectorByQuat(rotation, massOffset);
+    Vector3f centre = FromKitVec(actorPose.p) + RotateVectorByQuat(actorRotation, massOffset);
+    const int32_t positionBits[3] = {kFreezePositionX, kFreezePositionY, kFreezePositionZ};
+    for (int axis = 0; axis < 3; ++axis)
+        if ((m_Constraints & positionBits[axis]) != 0)
+        {
+            centre[axis] = fromTransform[axis];
+            velocity[axis] = 0.0f;
+        }
+    if (!m_IsKinematic)
+        m_Actor->setLinearVelocity(ToKitVec(velocity), false);
+
+    // A zero inertia component holds the body about that axis of its mass frame.
+    if ((m_Constraints & kFreezeRotation) != 0)
+    {
+        const Quaternionf massFrame = actorRotation * massRotation;
+        Vector3f angular = RotateVectorByQuat(Conjugate(massFrame), FromKitVec(m_Actor->getAngularVelocity()));
+        Vector3f inertia = FromKitVec(m_Actor->getMassSpaceInertiaTensor());
+        const int32_t rotationBits[3] = {kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ};
+        bool changed = false;
+        for (int axis = 0; axis < 3; ++axis)
+            if ((m_Constraints & rotationBits[axis]) != 0 && inertia[axis] > 0.0f)
+            {
+                inertia[axis] = 0.0f;
+                angular[axis] = 0.0f;
+                changed = true;
+            }
+        if (changed)
+        {
+            m_Actor->setMassSpaceInertiaTensor(ToKitVec(inertia));
+            if (!m_IsKinematic)
+                m_Actor->setAngularVelocity(ToKitVec(RotateVectorByQuat(massFrame, angular)), true);
+        }
+    }
+
+    physics3d::Pose pose = actorPose;
+    pose.p = ToKitVec(centre - RotateVectorByQuat(actorRotation, massOffset));
+    m_Actor->setGlobalPose(pose);
 }
 
 void Rigidbody::SetConstraints(int32_t constraints)
@@ -436,7 +487,6 @@ void Rigidbody::SetConstraints(int32_t constraints)
     if ((m_Constraints & ~constraints) != 0)
         WakeUpIfSleeping();
     m_Constraints = constraints;
-    ApplyFrozenAxes();
     UpdateMassDistribution();
 }
 
@@ -662,8 +712,25 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (m_Actor == nullptr)
         return;
-    // The kit derives the inertia from the solid shapes; without one it is (1, 1, 1).
-    m_Actor->setMass(m_Mass);
+    if (m_IsKinematic)
+    {
+        m_Actor->setMass(m_Mass);
+        return;
+    }
+    const std::vector<physics3d::Shape*>& shapes = m_Actor->getShapes();
+    const bool solid = std::any_of(shapes.begin(), shapes.end(), [](const physics3d::Shape* shape) { return !shape->isTrigger(); });
+    if (solid)
+    {
+        m_Actor->setMassAndUpdateInertia(m_Mass);
+    }
+    else
+    {
+        // The kit keeps the centre of mass at the actor's origin, as this case asks.
+        m_Actor->setMass(m_Mass);
+        m_Actor->setMassSpaceInertiaTensor(physics3d::Vec3{1.0f, 1.0f, 1.0f});
+    }
+    if (m_Constraints != 0)
+        ApplyConstraints();
 }
 
 void Rigidbody::SyncFromTransform(bool teleport)

@@ -114,7 +114,12 @@ public:
     // dynamic one is steered toward it; the motion is then handled.
     void OnAnimatorMoveBuiltin(RootMotionData& motion);
 
+    // Mass, centre of mass and inertia from the solid shapes, then the frozen axes.
     void UpdateMassDistribution();
+    // Holds the frozen axes: frozen position axes of the centre of mass go back to the
+    // Transform's value with no velocity along them; frozen rotation axes of the mass frame
+    // get no inertia and no angular velocity.
+    void ApplyConstraints();
     void SyncFromTransform(bool teleport);
     void SetPoseFromTransform();
     bool IsKinematicTargetPending() const { return m_KinematicTargetPending; }
@@ -129,7 +134,6 @@ public:
 private:
     std::vector<Collider*> m_DependentColliders;
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
-    void ApplyFrozenAxes();
 
     IntrusiveListNode<Rigidbody> m_DepthLink;
     physics3d::RigidDynamic* m_Actor = nullptr;

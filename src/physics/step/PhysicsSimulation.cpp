@@ -534,6 +534,8 @@ void PhysicsManager::WriteBackPoses()
             physics3d::RigidDynamic* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping())
                 continue;
+            if (body.GetConstraints() != 0)
+                body.ApplyConstraints();
             Transform* transform = body.QueryTransform();
             if (transform == nullptr)
                 continue;

@@ -310,11 +310,6 @@ TEST_F(ComponentFixture, RigidbodySettings)
     EXPECT_EQ(body->GetVelocity(), Vector3f(1.0f, 0.0f, 3.0f));
     body->SetConstraints(0);
 
-    // Without solid shapes: inertia (1, 1, 1).
-    const physics3d::Vec3 inertia = body->GetActor()->getMassSpaceInertiaTensor();
-    EXPECT_FLOAT_EQ(inertia.x, 1.0f);
-    EXPECT_FLOAT_EQ(inertia.z, 1.0f);
-
     // Velocity change with mass 4: four times the impulse.
     body->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
     body->SetMass(4.0f);
@@ -340,6 +335,115 @@ TEST_F(ComponentFixture, RigidbodySettings)
     EXPECT_FALSE(body->GetActor()->getKinematicTarget(target));
     body->SyncFromTransform(false);
     EXPECT_FALSE(body->GetActor()->getKinematicTarget(target)) << "an equal pose is not sent again";
+}
+
+TEST_F(ComponentFixture, TheMassUpdateTakesTheInertiaFromTheSolidShapes)
+{
+    struct Case
+    {
+        const char* name;
+        int shape; // 0 none, 1 trigger box, 2 solid box
+        int32_t constraints;
+        Vector3f inertia;
+    };
+    // A 1 x 2 x 3 box of mass 6: m / 12 (b² + c²) about each axis.
+    const Case cases[] = {
+        {"no shape", 0, 0, Vector3f(1.0f, 1.0f, 1.0f)},
+        {"trigger only", 1, 0, Vector3f(1.0f, 1.0f, 1.0f)},
+        {"solid box", 2, 0, Vector3f(6.5f, 5.0f, 2.5f)},
+        {"solid box, rotation Y frozen", 2, Rigidbody::kFreezeRotationY, Vector3f(6.5f, 0.0f, 2.5f)},
+        {"no shape, rotation X and Z frozen", 0, Rigidbody::kFreezeRotationX | Rigidbody::kFreezeRotationZ,
+         Vector3f(0.0f, 1.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody* body = Add<Rigidbody>(*go);
+        if (c.shape != 0)
+        {
+            BoxCollider* box = Add<BoxCollider>(*go);
+            box->SetSize(Vector3f(1.0f, 2.0f, 3.0f));
+            box->SetIsTrigger(c.shape == 1);
+        }
+        body->SetConstraints(c.constraints);
+        body->SetMass(6.0f);
+        const physics3d::Vec3 inertia = body->GetActor()->getMassSpaceInertiaTensor();
+        EXPECT_NEAR(inertia.x, c.inertia.x, 1e-4f) << c.name;
+        EXPECT_NEAR(inertia.y, c.inertia.y, 1e-4f) << c.name;
+        EXPECT_NEAR(inertia.z, c.inertia.z, 1e-4f) << c.name;
+        EXPECT_FLOAT_EQ(body->GetActor()->getMass(), 6.0f) << c.name;
+        go->SetActive(false);
+    }
+}
+
+TEST_F(ComponentFixture, FrozenAxesHoldThroughTheStepWhileFreeAxesMove)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t constraints;
+    };
+    const Case cases[] = {
+        {"position X", Rigidbody::kFreezePositionX},
+        {"position Y", Rigidbody::kFreezePositionY},
+        {"position Z", Rigidbody::kFreezePositionZ},
+        {"rotation X", Rigidbody::kFreezeRotationX},
+        {"rotation Y", Rigidbody::kFreezeRotationY},
+        {"rotation Z", Rigidbody::kFreezeRotationZ},
+        {"all rotation", Rigidbody::kFreezeRotation},
+        {"position X and rotation Z", Rigidbody::kFreezePositionX | Rigidbody::kFreezeRotationZ},
+    };
+    const Vector3f start(1.0f, 2.0f, 3.0f);
+    for (const Case& c : cases)
+    {
+        GameObject* go = MakeObject(start);
+        Rigidbody* body = Add<Rigidbody>(*go);
+        Add<BoxCollider>(*go);
+        body->SetUseGravity(false);
+        body->SetConstraints(c.constraints);
+        physics3d::RigidDynamic& actor = *body->GetActor();
+        // A force off the centre pushes along and turns about every axis.
+        for (int i = 0; i < 10; ++i)
+        {
+            const physics3d::Vec3 centre = actor.getGlobalPose().p;
+            actor.addForceAtPosition(physics3d::Vec3{3.0f, 4.0f, -5.0f},
+                                     physics3d::Vec3{centre.x + 0.5f, centre.y - 0.5f, centre.z + 0.5f});
+            Step(1);
+        }
+        Vector3f position;
+        Quaternionf rotation;
+        go->GetTransform().GetPositionAndRotation(position, rotation);
+        const Vector3f angular = RotateVectorByQuat(Conjugate(rotation), body->GetAngularVelocity());
+        const int32_t positionBits[3] = {Rigidbody::kFreezePositionX, Rigidbody::kFreezePositionY,
+                                         Rigidbody::kFreezePositionZ};
+        const int32_t rotationBits[3] = {Rigidbody::kFreezeRotationX, Rigidbody::kFreezeRotationY,
+                                         Rigidbody::kFreezeRotationZ};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if ((c.constraints & positionBits[axis]) != 0)
+            {
+                EXPECT_NEAR(position[axis], start[axis], 1e-5f) << c.name << " axis " << axis;
+                EXPECT_EQ(body->GetVelocity()[axis], 0.0f) << c.name << " axis " << axis;
+            }
+            else
+            {
+                EXPECT_GT(std::fabs(position[axis] - start[axis]), 0.01f) << c.name << " axis " << axis;
+            }
+            if ((c.constraints & rotationBits[axis]) != 0)
+            {
+                EXPECT_NEAR(angular[axis], 0.0f, 1e-4f) << c.name << " axis " << axis;
+            }
+            else
+            {
+                EXPECT_GT(std::fabs(angular[axis]), 0.01f) << c.name << " axis " << axis;
+            }
+        }
+        if ((c.constraints & Rigidbody::kFreezeRotation) == Rigidbody::kFreezeRotation)
+        {
+            EXPECT_NEAR(std::fabs(rotation.w), 1.0f, 1e-5f) << c.name << ": the body did not turn";
+        }
+        go->SetActive(false);
+    }
 }
 
 TEST_F(ComponentFixture, ABodyDroppedOntoABoxComesToRestOnItsTop)
