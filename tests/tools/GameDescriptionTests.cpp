@@ -265,7 +265,8 @@ TEST(GameDescription, TheTriggersThatWakeTheBossesReachAboveTheHighestJump)
         const char* scene;
         const char* trigger;
         const char* boss;
-    } triggers[] = {{"Level8", "ArenaDoor", "Boss"}, {"Level20", "ArenaTrigger", "Warden"}, {"Level19", "ArenaTrigger", "Boss"}};
+    } triggers[] = {{"Level8", "ArenaDoor", "Boss"}, {"Level20", "ArenaTrigger", "Warden"}, {"Level19", "ArenaTrigger", "Boss"},
+                   {"Level21", "ArenaGate", "Boss"}};
     rapidjson::Document game;
     std::string error;
     ASSERT_TRUE(ExpandedGame(game, error)) << error;

@@ -7,6 +7,7 @@
 #include "api/physics2d/Physics2D.h"
 #include "api/time/Time.h"
 #include "game/actors/EnemySteps.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -58,7 +59,7 @@ void AmbushWalker::Walk()
     if (!waitForGround)
     {
         // A step a frame: the speed may end above the top by less than one step.
-        if (speed < maxSpeed)
+        if (speed < maxSpeed && FrameHasTime())
             speed = speed + acceleration;
         const Vector3 forward = ScaleX(transform) > 0.0f ? Vector3::get_left() : Vector3::get_right();
         transform->Translate(forward * speed * TolvaEngine::Time::get_deltaTime());

@@ -8,6 +8,7 @@
 #include "game/actors/EnemySteps.h"
 #include "game/flow/LevelManager.h"
 #include "game/actors/LevelHudLookup.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -54,7 +55,8 @@ void CeilingLurker::Update()
             Reveal();
         return;
     }
-    if (airborne || stopped || !active)
+    // The push is a force a frame: over a pause the forces would pile up on the body.
+    if (airborne || stopped || !active || !FrameHasTime())
         return;
     Push(p.x, s.x);
     if (!hasDropped)

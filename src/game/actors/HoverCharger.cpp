@@ -7,6 +7,7 @@
 #include "api/rendering/Renderer.h"
 #include "api/time/Time.h"
 #include "game/actors/EnemySteps.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -94,7 +95,7 @@ void HoverCharger::Update()
 void HoverCharger::Hover(float frameTime)
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    if (wobble)
+    if (wobble && FrameHasTime())
     {
         animator->SetFloat(Named(Text::kHoverWobbleParameter), std::sin(wobbleAngle));
         // Steps of a frame, in its own space: a bob up and down and a sway along its facing.

@@ -6,6 +6,7 @@
 #include "api/physics2d/Physics2D.h"
 #include "api/time/Time.h"
 #include "game/actors/EnemySteps.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -66,7 +67,7 @@ void PatrolThrower::Walk()
     const float frameTime = TolvaEngine::Time::get_deltaTime();
     const Vector3 forward = ScaleX(transform) == 1.0f ? Vector3::get_left() : Vector3::get_right();
     transform->Translate(forward * (speed * frameTime));
-    if (bob)
+    if (bob && FrameHasTime())
     {
         // A step a frame, whatever the frame time.
         transform->Translate(Vector3(0.0f, std::sin(bobAngle) / bobDivisor, 0.0f));

@@ -10,6 +10,7 @@
 #include "api/transforms/Transform.h"
 #include "cilnat/Coroutine.h"
 #include "game/level/BreakableBlock.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/StateSoundSpawn.h"
@@ -139,7 +140,8 @@ void Projectile::Update()
             return;
         }
     }
-    if (bob)
+    // The bob is a step a frame, not scaled by the frame time.
+    if (bob && FrameHasTime())
     {
         transform->Translate(Vector3(0.0f, std::sin(bobAngle) / bobDivisor, 0.0f));
         bobAngle += dt * kProjectileBobRate;

@@ -15,6 +15,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/flow/LevelManager.h"
 #include "game/level/ResultSign.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/StateSoundSpawn.h"
@@ -80,7 +81,8 @@ void StompBoss::Update()
     }
     if (!visible || paused)
         return;
-    if (!vulnerable && !charging && !entering)
+    // The choice counts taunts and starts states a frame at a time: a paused frame chooses nothing.
+    if (!vulnerable && !charging && !entering && FrameHasTime())
         UpdateActionChoice();
     UpdateMovement();
 }

@@ -8,6 +8,7 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/EnemySteps.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -39,6 +40,8 @@ void SwayingFloater::Start()
 
 void SwayingFloater::Update()
 {
+    if (!FrameHasTime())
+        return;
     swayStep = std::sin(phaseX) / swayDivisor;
     // The floater's own waves never lift it.
     sinkStep = std::max(std::sin(phaseY) / sinkDivisor, 0.0f);

@@ -10,6 +10,7 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/EnemySteps.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -85,8 +86,9 @@ void SwoopingFlyer::Update()
         // A scale x of exactly 1 swoops toward -x, any other toward +x.
         const Vector3 direction = ScaleX(transform) == 1.0f ? Vector3::get_left() : Vector3::get_right();
         transform->Translate(direction * (flightSpeed * frameTime));
-        // The bob is a step a frame, whatever the frame time.
-        transform->Translate(Vector3::get_up() * (std::sin(bobPhase) / bobDivisor));
+        // The bob is a step a frame, whatever the frame time, in a frame that has time in it.
+        if (FrameHasTime())
+            transform->Translate(Vector3::get_up() * (std::sin(bobPhase) / bobDivisor));
         bobPhase += bobPhaseSpeed * frameTime;
         flightSpeed += flightAcceleration * frameTime;
     }

@@ -4,6 +4,7 @@
 #include "api/time/YieldInstructions.h"
 #include "cilnat/Coroutine.h"
 #include "api/transforms/Transform.h"
+#include "game/util/FrameTime.h"
 
 namespace Game
 {
@@ -20,7 +21,8 @@ void ShakeEffect::Shake(float m, float duration)
 
 void ShakeEffect::Update()
 {
-    if (!(magnitude > 0.0f))
+    // The steps are a frame's: a paused frame holds the camera where it is.
+    if (!(magnitude > 0.0f) || !FrameHasTime())
         return;
     const float ry = TolvaEngine::Random::get_value();
     const float rx = TolvaEngine::Random::get_value();

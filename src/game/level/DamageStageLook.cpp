@@ -5,6 +5,7 @@
 #include "api/math/Vector3.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
+#include "game/util/FrameTime.h"
 #include "game/util/StateSoundSpawn.h"
 
 namespace Game
@@ -35,7 +36,8 @@ void DamageStageLook::Awake()
 void DamageStageLook::Update()
 {
     Ref<TolvaEngine::Transform> transform = get_transform();
-    if (smokeTrail != nullptr)
+    // A puff a frame, and none in a paused frame: they would pile up while the game stands still.
+    if (smokeTrail != nullptr && FrameHasTime())
     {
         const Vector3 at = transform->get_position();
         const int32_t dx = TolvaEngine::Random::Range(kSmokeLeft, kSmokeRight);

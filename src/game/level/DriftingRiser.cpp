@@ -7,6 +7,7 @@
 #include "api/objects/Object.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
+#include "game/util/FrameTime.h"
 
 namespace Game
 {
@@ -25,6 +26,8 @@ void DriftingRiser::Start() { swayPhase = TolvaEngine::Random::Range(0.0f, kRise
 
 void DriftingRiser::Update()
 {
+    if (!FrameHasTime())
+        return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     if (swayGate != 0.0f && swayDivisor != 0.0f)
     {

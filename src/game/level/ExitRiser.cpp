@@ -10,6 +10,7 @@
 #include "game/flow/GameFlowManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/level/ProceduralFloatAnimator.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/StateSoundSpawn.h"
@@ -44,7 +45,7 @@ void ExitRiser::Start()
 
 void ExitRiser::Update()
 {
-    if (rising)
+    if (rising && FrameHasTime())
         get_transform()->Translate(TolvaEngine::Vector3(0.0f, riseStep, 0.0f));
 }
 

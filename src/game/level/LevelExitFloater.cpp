@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "game/flow/GameFlowManager.h"
 #include "game/level/LevelEnd.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 #include "game/util/StateSoundSpawn.h"
@@ -35,7 +36,7 @@ void LevelExitFloater::Update()
     floatTimer += dt;
     // The steps are per frame, not per second: while the game stands paused (no time passes)
     // they would carry the floater out of reach.
-    if (dt == 0.0f)
+    if (!FrameHasTime())
         return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     if (floatTimer >= timeLimit && floatState == kDrifting)

@@ -39,14 +39,17 @@ TEST_F(AmbushWalkerTest, SpeedGrowsAStepAFrameAndMayPassTheTopByLessThanAStep)
 {
     const struct
     {
-        float maxSpeed, acceleration;
+        float maxSpeed, acceleration, frameTime;
         std::vector<float> speeds;
     } cases[] = {
-        {10.0f, 3.0f, {3.0f, 6.0f, 9.0f, 12.0f, 12.0f}},
-        {9.0f, 3.0f, {3.0f, 6.0f, 9.0f, 9.0f, 9.0f}},
-        {0.0f, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {10.0f, 3.0f, 0.02f, {3.0f, 6.0f, 9.0f, 12.0f, 12.0f}},
+        {9.0f, 3.0f, 0.02f, {3.0f, 6.0f, 9.0f, 9.0f, 9.0f}},
+        {0.0f, 1.0f, 0.02f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        // Frames with no time in them (the game paused) gain no speed.
+        {10.0f, 3.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     };
     ForEachCase(cases, [&](const auto& c) {
+        TestTime::Delta() = c.frameTime;
         Ref<AmbushWalker> walker = NewWalker([&](AmbushWalker& w) {
             w.maxSpeed = c.maxSpeed;
             w.acceleration = c.acceleration;
@@ -57,7 +60,7 @@ TEST_F(AmbushWalkerTest, SpeedGrowsAStepAFrameAndMayPassTheTopByLessThanAStep)
             walker->Update();
             EXPECT_EQ(walker->speed, c.speeds[frame]) << c.maxSpeed << " frame " << frame;
             // A positive scale x walks toward -x, the step scaled by the frame time.
-            EXPECT_NEAR(Position(walker).x - x, -c.speeds[frame] * 0.02f, 1e-5f) << c.maxSpeed << " frame " << frame;
+            EXPECT_NEAR(Position(walker).x - x, -c.speeds[frame] * c.frameTime, 1e-5f) << c.maxSpeed << " frame " << frame;
         }
     });
 }

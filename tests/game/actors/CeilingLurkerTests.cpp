@@ -172,6 +172,7 @@ TEST_F(CeilingLurkerTest, ItTurnsTowardThePlayerAndPushesHarderWhenMovingAway)
         float playerX, velocityX, scaleBefore;
         bool attacking;
         float scaleAfter, gain;
+        bool paused = false;
     } cases[] = {
         {"right, still: turns to face it", 50.0f, 0.0f, 1.0f, false, -1.0f, 1.0f},
         {"right, moving left: twice", 50.0f, -3.0f, -1.0f, false, -1.0f, 2.0f},
@@ -181,6 +182,8 @@ TEST_F(CeilingLurkerTest, ItTurnsTowardThePlayerAndPushesHarderWhenMovingAway)
         {"level counts as left", 0.0f, 0.0f, 1.0f, false, 1.0f, -1.0f},
         {"attacking it turns but does not push", 50.0f, 0.0f, 1.0f, true, -1.0f, 0.0f},
         {"another scale is not turned", 50.0f, 0.0f, 2.0f, false, 2.0f, 1.0f},
+        // The pushes would pile up on the body over the frames of a pause.
+        {"a frame with no time in it (the game paused) neither turns nor pushes", 50.0f, 0.0f, 1.0f, false, 1.0f, 0.0f, true},
     };
     ForEachCase(cases, [&](const auto& c) {
         Ref<CeilingLurker> lurker = NewLurker(Vector3(c.playerX, 0.0f, 0.0f), true);
@@ -188,7 +191,9 @@ TEST_F(CeilingLurkerTest, ItTurnsTowardThePlayerAndPushesHarderWhenMovingAway)
         if (c.attacking)
             InState(lurker, "LurkerAttack");
         lurker->body->set_velocity(Vector2(c.velocityX, 0.0f));
+        TestTime::Delta() = c.paused ? 0.0f : 0.02f;
         lurker->Update();
+        TestTime::Delta() = 0.02f;
         EXPECT_EQ(ScaleXOf(lurker), c.scaleAfter);
         GetPhysicsManager2D()->Simulate(0.02f);
         EXPECT_NEAR(lurker->body->get_velocity().x - c.velocityX, c.gain, 1e-4f);

@@ -73,27 +73,44 @@ TEST_F(HoverChargerTest, ThePlayerWakesAHoveringChargerOnlyInside64Aside)
 
 TEST_F(HoverChargerTest, TheWobbleBobsAndSwaysAlongTheFacingByFixedSteps)
 {
-    // The player far away: it keeps hovering and wobbling.
-    Ref<HoverCharger> charger = NewCharger(Vector3(500.0f, 0.0f, 0.0f), [](HoverCharger& h) {
-        h.hovering = true;
-        h.wobble = true;
-        h.wobbleDivisor = 2.0f;
-    });
-    SetScaleX(charger, -1.0f);
-    const AnimatorRecord& record = AnimatorRecordOf(charger->animator.Object());
-    float angle = 0.0f, x = 0.0f, y = 0.0f;
-    for (int frame = 0; frame < 5; ++frame)
+    const struct
     {
-        charger->Update();
-        EXPECT_NEAR(record.floats.at("Wobble"), std::sin(angle), 1e-6f) << frame;
-        y -= std::sin(angle + 1.5f) / 2.0f;
-        x += std::sin(angle) / 2.0f * 3.0f; // left times a scale of -1
-        angle += 0.02f * 3.0f;
-        EXPECT_NEAR(Position(charger).x, x, 1e-4f) << frame;
-        EXPECT_NEAR(Position(charger).y, y, 1e-4f) << frame;
+        float frameTime;
+        bool moves;
+    } rows[] = {{0.02f, true}, {0.05f, true},
+                // A frame with no time in it (the game paused) holds the wobble still.
+                {0.0f, false}};
+    for (const auto& row : rows)
+    {
+        TestTime::Delta() = row.frameTime;
+        // The player far away: it keeps hovering and wobbling.
+        Ref<HoverCharger> charger = NewCharger(Vector3(500.0f, 0.0f, 0.0f), [](HoverCharger& h) {
+            h.hovering = true;
+            h.wobble = true;
+            h.wobbleDivisor = 2.0f;
+        });
+        SetScaleX(charger, -1.0f);
+        const Vector3 start = Position(charger);
+        const AnimatorRecord& record = AnimatorRecordOf(charger->animator.Object());
+        float angle = 0.0f, x = start.x, y = start.y;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            charger->Update();
+            if (row.moves)
+            {
+                EXPECT_NEAR(record.floats.at("Wobble"), std::sin(angle), 1e-6f) << frame;
+                y -= std::sin(angle + 1.5f) / 2.0f;
+                x += std::sin(angle) / 2.0f * 3.0f; // left times a scale of -1
+                angle += row.frameTime * 3.0f;
+            }
+            EXPECT_NEAR(Position(charger).x, x, 1e-4f) << row.frameTime << " frame " << frame;
+            EXPECT_NEAR(Position(charger).y, y, 1e-4f) << row.frameTime << " frame " << frame;
+        }
+        EXPECT_NEAR(charger->wobbleAngle, angle, 1e-5f);
+        EXPECT_TRUE(charger->hovering);
+        TolvaEngine::Object::DestroyImmediate(charger->get_gameObject());
+        TolvaEngine::Object::DestroyImmediate(m_Player->get_gameObject());
     }
-    EXPECT_NEAR(charger->wobbleAngle, angle, 1e-5f);
-    EXPECT_TRUE(charger->hovering);
 }
 
 TEST_F(HoverChargerTest, TheMeterShowsTheWarningFrom80PercentAndChargesAtTheThreshold)

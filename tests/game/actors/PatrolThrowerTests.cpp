@@ -78,10 +78,12 @@ TEST_F(PatrolThrowerTest, WithoutProbeOrOutOfViewItStands)
 
 TEST_F(PatrolThrowerTest, TheBobStepsAtMostAThirdAFrameWhateverTheFrameTime)
 {
-    ForEachCase({0.02f, 0.25f, 1.0f}, [&](float frameTime) {
+    // A frame with no time in it (the game paused) holds the bob still.
+    ForEachCase({0.02f, 0.25f, 1.0f, 0.0f}, [&](float frameTime) {
         TestTime::Delta() = frameTime;
         Ref<PatrolThrower> thrower = NewThrower([](PatrolThrower& t) {
             t.bob = true;
+            t.bobAngle = 0.5f;
             t.speed = 0.0f;
         });
         float largest = 0.0f;
@@ -91,11 +93,12 @@ TEST_F(PatrolThrowerTest, TheBobStepsAtMostAThirdAFrameWhateverTheFrameTime)
             thrower->Update();
             const float step = Position(thrower).y - y;
             // The sine of the angle before the frame, which then advances 2 radians a second.
-            EXPECT_NEAR(step, std::sin(2.0f * frameTime * float(frame)) / 3.0f, 2e-4f) << frameTime << " frame " << frame;
+            const float expected = frameTime > 0.0f ? std::sin(0.5f + 2.0f * frameTime * float(frame)) / 3.0f : 0.0f;
+            EXPECT_NEAR(step, expected, 2e-4f) << frameTime << " frame " << frame;
             largest = std::max(largest, std::fabs(step));
         }
         EXPECT_LE(largest, 1.0f / 3.0f + 1e-6f) << frameTime;
-        EXPECT_NEAR(thrower->bobAngle, 2.0f * frameTime * 40.0f, 1e-3f) << frameTime;
+        EXPECT_NEAR(thrower->bobAngle, 0.5f + 2.0f * frameTime * 40.0f, 1e-3f) << frameTime;
     });
 }
 

@@ -160,6 +160,23 @@ TEST_F(ProjectileTest, BouncesBreaksSlowingLaunchFuseAndAimByTheTable)
              p.aimAtPlayer = true;
              p.speed = 50.0f;
          }},
+        {"the bob steps a frame, and not in a frame with no time in it (the game paused)",
+         [](ProjectileTest&, Ref<Projectile> p, Ref<GameObject>, Ref<TolvaEngine::BoxCollider2D>, Ref<TolvaEngine::BoxCollider2D>) {
+             const float y = p->get_transform()->get_position().y;
+             TestTime::Delta() = 0.0f;
+             for (int frame = 0; frame < 10; ++frame)
+                 p->Update();
+             EXPECT_EQ(p->get_transform()->get_position().y, y);
+             EXPECT_EQ(p->bobAngle, 1.0f);
+             TestTime::Delta() = 0.02f;
+             p->Update();
+             EXPECT_NEAR(p->get_transform()->get_position().y - y, std::sin(1.0f) / 2.0f, 1e-5f);
+         },
+         [](Projectile& p) {
+             p.bob = true;
+             p.bobAngle = 1.0f;
+             p.bobDivisor = 2.0f;
+         }},
     };
     ForEachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.name);

@@ -250,6 +250,13 @@ TEST_F(StompBossTest, AStunCutsTheStateItReplacesShortAndItsLateEventIsLetGo)
 TEST_F(StompBossTest, TwoTauntsComeBeforeTheJumpSequenceWhoseLastTargetIsHome)
 {
     Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) { b.tauntsPerCycle = 2; });
+    // A frame with no time in it (the game paused) chooses nothing.
+    TestTime::Delta() = 0.0f;
+    boss->Update();
+    EXPECT_EQ(boss->tauntCount, 0);
+    EXPECT_FALSE(boss->acting);
+    EXPECT_TRUE(StatesOf(boss->animator).empty());
+    TestTime::Delta() = 0.02f;
     for (int taunt = 1; taunt <= 2; ++taunt)
     {
         boss->Update();

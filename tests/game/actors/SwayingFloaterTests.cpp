@@ -115,15 +115,17 @@ TEST_F(SwayingFloaterTest, ItSwaysAndSinksAFrameStepButNeverLiftsItself)
     };
     for (const auto& c : cases)
     {
-        ForEachCase({0.02f, 0.1f}, [&](float frameTime) {
+        // A frame with no time in it (the game paused) holds it still.
+        ForEachCase({0.02f, 0.1f, 0.0f}, [&](float frameTime) {
             Ref<SwayingFloater> floater = NewFloater();
             TestTime::Delta() = frameTime;
             floater->phaseX = c.phaseX;
             floater->phaseY = c.phaseY;
             floater->sinkDivisor = c.sinkDivisor;
             floater->Update();
-            EXPECT_NEAR(Position(floater).x, c.dx, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
-            EXPECT_NEAR(Position(floater).y, 50.0f + c.dy, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
+            const float moves = frameTime > 0.0f ? 1.0f : 0.0f;
+            EXPECT_NEAR(Position(floater).x, moves * c.dx, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
+            EXPECT_NEAR(Position(floater).y, 50.0f + moves * c.dy, 1e-5f) << c.phaseX << ", " << c.phaseY << " at " << frameTime;
         });
     }
     // Over whole sways from every start phase, no frame lifts it.

@@ -125,21 +125,27 @@ TEST_F(SwoopingFlyerTest, TheSwoopSpeedsUpTheWayItFacesWithAFrameStepBob)
 {
     const struct
     {
-        float scaleX;
+        float scaleX, frameTime;
         float dx; // after two 0.02 s frames from 10 a second, gaining 100 a second each second
-    } cases[] = {{1.0f, -0.44f}, {-1.0f, 0.44f}, {2.0f, 0.44f}, {0.5f, 0.44f}};
+        float speed;
+    } cases[] = {{1.0f, 0.02f, -0.44f, 14.0f}, {-1.0f, 0.02f, 0.44f, 14.0f}, {2.0f, 0.02f, 0.44f, 14.0f}, {0.5f, 0.02f, 0.44f, 14.0f},
+                 // Frames with no time in them (the game paused): no swoop, no bob, no speed gained.
+                 {1.0f, 0.0f, 0.0f, 10.0f}};
     ForEachCase(cases, [&](const auto& c) {
-        TestTime::Delta() = 0.02f;
+        TestTime::Delta() = c.frameTime;
         Ref<SwoopingFlyer> flyer = NewSwooper(Vector3(300.0f, 0.0f, 0.0f), [](SwoopingFlyer& f) {
             f.flightSpeed = 10.0f;
             f.flightAcceleration = 100.0f;
+            f.bobPhase = 1.0f;
         });
         SetScaleX(flyer, c.scaleX);
         flyer->swooping = true;
+        const float y = Position(flyer).y;
         flyer->Update();
         flyer->Update();
         EXPECT_NEAR(Position(flyer).x, c.dx, 1e-5f) << c.scaleX;
-        EXPECT_NEAR(flyer->flightSpeed, 14.0f, 1e-5f) << c.scaleX;
+        EXPECT_EQ(Position(flyer).y == y, c.frameTime == 0.0f) << "the bob steps only in frames with time in them";
+        EXPECT_NEAR(flyer->flightSpeed, c.speed, 1e-5f) << c.scaleX;
         EXPECT_EQ(ScaleXOf(flyer), c.scaleX) << c.scaleX;
     });
     // Half a second of bob: the step is a frame's, so 60 frames a second cover twice the

@@ -31,6 +31,11 @@ TEST_F(ShakeFadeTest, AShakeWalksWithinItsMagnitudeAndRestoresOnTime)
     go->get_transform()->set_position(Vector3(3, 4, -10));
     Ref<Game::ShakeEffect> shake = go->AddComponent<Game::ShakeEffect>();
     shake->Shake(1.0f, 0.12f);
+    // A frame with no time in it (the game paused) takes no step.
+    TestTime::Delta() = 0.0f;
+    shake->Update();
+    EXPECT_EQ(At(shake), Vector3(3, 4, -10));
+    TestTime::Delta() = 0.02f;
     Vector3 last = At(shake);
     bool moved = false;
     for (int frame = 0; frame < 20; ++frame)

@@ -125,7 +125,9 @@ TEST_F(ExitRiserTest, RisesItsStepEachFrameOnceStartedWhateverTheFrameTime)
         float frameTime;
         int frames;
         float riseStep, rise;
-    } rows[] = {{1.0f / 60.0f, 60, 5.0f, 300.0f}, {0.02f, 50, 5.0f, 250.0f}, {0.02f, 10, 2.5f, 25.0f}};
+    } rows[] = {{1.0f / 60.0f, 60, 5.0f, 300.0f}, {0.02f, 50, 5.0f, 250.0f}, {0.02f, 10, 2.5f, 25.0f},
+                 // No time in the frames (the game paused): it holds still.
+                 {0.0f, 60, 5.0f, 0.0f}};
     for (const auto& row : rows)
     {
         riser->rising = false;

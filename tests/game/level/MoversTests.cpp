@@ -189,12 +189,13 @@ TEST_F(MoverTest, TheRiserSwaysOnlyWithGateAndDivisorAndRisesAStepAFrame)
     const struct
     {
         float gate, divisor, frameTime;
-        bool sways, phaseMoves;
-    } rows[] = {{3.0f, 3.0f, 0.02f, true, true},
-                {0.0f, 3.0f, 0.02f, false, false},
-                {3.0f, 0.0f, 0.02f, false, false},
-                {-1.0f, 2.0f, 0.02f, true, true},
-                {3.0f, 3.0f, 0.0f, true, false}};
+        bool sways, phaseMoves, rises;
+    } rows[] = {{3.0f, 3.0f, 0.02f, true, true, true},
+                {0.0f, 3.0f, 0.02f, false, false, true},
+                {3.0f, 0.0f, 0.02f, false, false, true},
+                {-1.0f, 2.0f, 0.02f, true, true, true},
+                // A frame with no time in it (the game paused) leaves the riser where it is.
+                {3.0f, 3.0f, 0.0f, false, false, false}};
     for (const auto& row : rows)
     {
         TestTime::Delta() = row.frameTime;
@@ -215,7 +216,7 @@ TEST_F(MoverTest, TheRiserSwaysOnlyWithGateAndDivisorAndRisesAStepAFrame)
             const Vector3 at = riser->get_transform()->get_position();
             ASSERT_TRUE(std::isfinite(at.x));
             EXPECT_NEAR(at.x, x, 1e-4f) << row.gate << " " << row.divisor << " frame " << frame;
-            EXPECT_NEAR(at.y, 5.0f * float(frame), 1e-4f) << "not scaled by the frame time";
+            EXPECT_NEAR(at.y, row.rises ? 5.0f * float(frame) : 0.0f, 1e-4f) << "not scaled by the frame time";
             EXPECT_NEAR(riser->swayPhase, phase + (row.sways ? row.frameTime * 3.0f : 0.0f), 1e-6f);
         }
         EXPECT_EQ(riser->swayPhase != 1.0f, row.phaseMoves);

@@ -402,6 +402,10 @@ TEST_F(SetPieceTest, SmokeAppearsEveryFrameAtWholeOffsetsAroundTheEnemy)
     EXPECT_EQ(*xs.rbegin(), 5);
     EXPECT_EQ(*ys.begin(), 2);
     EXPECT_EQ(*ys.rbegin(), 11);
+    // A frame with no time in it (the game paused) leaves no puff.
+    TestTime::Delta() = 0.0f;
+    look->Update();
+    EXPECT_EQ(GameObject::Find(Str("Smoke(Clone)")).Get(), nullptr);
 }
 
 TEST_F(SetPieceTest, BurstingApartStopsTheMoverAndLeavesThreePiecesWhereTheEnemyStood)
