@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "camera/lighting/LightmapSetupContext.h"
+#include "camera/renderloops/LightProbeContext.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/MinMaxAABB.h"
@@ -190,6 +191,9 @@ public:
     }
     // The scene's light probes; null without any.
     virtual const LightProbeData* GetLightProbeData() { return nullptr; }
+    // The frame's light probe proxy volumes, appended in the order nodes index them (none
+    // without a volume manager).
+    virtual void GetLightProbeVolumes(dynamic_array<LightProbeVolumeShaderData>&) {}
     // How the node is probe lit (0 none, 1 ambient probe, 2 baked, 4 realtime, 6 both).
     virtual int32_t GetNodeProbeMode(const RenderNode&, bool lightmapped) { return lightmapped ? 0 : 1; }
     // The object's light block for the forward loop (flag byte as the loop keeps it: bit 0

@@ -158,6 +158,8 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
     RenderNodeBatcher batcher(device, &passContext, context.nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true);
     AmbientSHState ambient;
     ambient.Init(batcher, passContext.keywords);
+    LightProbeVolumeState probeVolume;
+    ResetLightProbeVolumeState(probeVolume, batcher);
     LightmapScaleOffsetState lightmapST;
     lightmapST.Init(batcher);
     LODFadeCache lodFade(batcher);
@@ -207,6 +209,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
         const int32_t probeMode = lighting.GetNodeProbeMode(node, realLightmap);
         lightmapST.Apply(node);
         SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
+        SetupRenderNodeProbeVolume(probeVolume, loop.probes, node, probeMode);
         lodFade.ApplyValue(node.lodFade);
         SetupProbeOcclusion(occlusion, loop.probes, node,
                             node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);

@@ -16,6 +16,7 @@
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -146,11 +147,12 @@ void SortDeferredObjects(DeferredRenderLoop& loop)
     data.objects = loop.objects.data();
     data.nodes = loop.context->nodes;
     data.coarseDistanceFirst = UseCoarseDistanceFirst(loop.context->opaqueSortMode, kDeferredHiddenSurfaceRemoval);
+    // The objects are sorted in place on a worker; the preparation right after reads them.
+    JobWaitHandle fence;
+    ScheduleSortRenderObjects(fence, data, loop.objects.begin(), loop.objects.end());
+    WaitForJobCompletion(fence);
     loop.sortedOrder.resize_uninitialized(loop.objects.size());
     std::iota(loop.sortedOrder.begin(), loop.sortedOrder.end(), 0);
-    std::stable_sort(loop.sortedOrder.begin(), loop.sortedOrder.end(), [&](int32_t a, int32_t b) {
-        return RenderObjectLess(data, loop.objects[size_t(a)], loop.objects[size_t(b)]);
-    });
 }
 
 void PrepareDeferredObjects(DeferredRenderLoop& loop, const DeferredPrepareSettings& settings)
@@ -298,6 +300,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     float realtimeWeight = 1.0f;
     lighting.GetAmbientProbe(ambient, realtimeWeight);
     loop.probes.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+    lighting.GetLightProbeVolumes(loop.probes.volumes);
 
     const ActiveLightsView lights = lighting.GetActiveLights(results);
     const ActiveLightRecord* main = lights.GetMainLight();

@@ -139,6 +139,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, con
     LightingServices& lighting = GetLightingServices();
     lighting.GetAmbientProbe(ambient, realtimeWeight);
     m_Probes.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+    lighting.GetLightProbeVolumes(m_Probes.volumes);
 }
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
@@ -582,6 +583,8 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     const LightmapSetupContext lightmaps = lighting.MakeLightmapSetupContext();
     AmbientSHState ambient;
     ambient.Init(batcher, passContext.keywords);
+    LightProbeVolumeState probeVolume;
+    ResetLightProbeVolumeState(probeVolume, batcher);
     LightmapScaleOffsetState lightmapST;
     lightmapST.Init(batcher);
     LODFadeCache lodFade(batcher);
@@ -674,6 +677,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             ambient.cachedMode = kProbeModeAmbient;
             ambient.Apply(m_Probes.ambientProbe, 0);
         }
+        SetupRenderNodeProbeVolume(probeVolume, m_Probes, node, block.probeMode);
         reflections.SetNodeSample(node, defaultReflection);
 
         if (lightMode == kPassForwardAdd)

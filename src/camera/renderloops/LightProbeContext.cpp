@@ -1,6 +1,8 @@
 #include "camera/renderloops/LightProbeContext.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderLoopContext.h"
@@ -9,7 +11,10 @@
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/device/RenderSurface.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/textures/BuiltinTextures.h"
 
 namespace
 {
@@ -331,4 +336,107 @@ void SetLightmapMatrix(const RenderNode& node, BuiltinShaderParamValues& values)
     matrix.Get(1, 3) = st.w;
     values.matrices[index] = matrix;
     values.stateDirty = true;
+}
+
+namespace
+{
+// The built-in slots of the probe volume values, looked up once.
+struct ProbeVolumeSlots
+{
+    int32_t min = -1, sizeInv = -1, params = -1, worldToObject = -1, sh = -1;
+    ProbeVolumeSlots()
+    {
+        min = GetBuiltinVectorIndex("tolva_ProbeVolumeMin");
+        sizeInv = GetBuiltinVectorIndex("tolva_ProbeVolumeSizeInv");
+        params = GetBuiltinVectorIndex("tolva_ProbeVolumeParams");
+        FindBuiltinMatrixParam("tolva_ProbeVolumeWorldToObject", &worldToObject);
+        FindBuiltinTexEnvParam("tolva_ProbeVolumeSH", &sh);
+    }
+};
+
+const ProbeVolumeSlots& VolumeSlots()
+{
+    static const ProbeVolumeSlots slots;
+    return slots;
+}
+
+// The five values to the device's built-ins and, with a sheet, on it too.
+void WriteProbeVolume(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const LightProbeVolumeShaderData& record,
+                      const Vector4f& sizeInv, float enabled, int32_t textureID)
+{
+    const ProbeVolumeSlots& slots = VolumeSlots();
+    auto write = [&](int32_t index, const Vector4f& value) {
+        WriteBuiltinVector(values, index, value);
+        if (sheet != nullptr && index >= 0)
+            SetVectorPropertyWithColorSpace(*sheet, int32_t(kShaderPropertyBuiltinVector | uint32_t(index)), value, kSheetVectorNonColor);
+    };
+    const Vector3f low = record.center - record.extent;
+    write(slots.min, Vector4f(low.x, low.y, low.z, 0.0f));
+    write(slots.sizeInv, sizeInv);
+    write(slots.params, Vector4f(enabled, record.worldSpace ? 1.0f : 0.0f, record.texelSize, 0.0f));
+    if (slots.worldToObject >= 0)
+    {
+        values.matrices[slots.worldToObject] = record.worldToObject;
+        values.stateDirty = true;
+        if (sheet != nullptr)
+            sheet->SetMatrix(int32_t(kShaderPropertyBuiltinMatrix | uint32_t(slots.worldToObject)), record.worldToObject);
+    }
+    if (slots.sh >= 0)
+    {
+        BuiltinTexEnvValue& slot = values.texEnvs[slots.sh];
+        slot.values[0] = textureID;
+        slot.values[1] = kTexDim3D;
+        values.stateDirty = true;
+        if (sheet != nullptr)
+            sheet->SetTextureFromID(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(slots.sh)), TextureID(textureID), kTexDim3D, 0);
+    }
+}
+} // namespace
+
+void LightProbeVolumeShaderData::Init()
+{
+    const int32_t texture = GetDefaultTextureIDByDimension(kTexDim3D, false).values[0];
+    textureIDs[0] = texture;
+    textureIDs[1] = texture;
+    texelSize = 1.0f;
+    center = Vector3f(0, 0, 0);
+    const float infinity = std::numeric_limits<float>::infinity();
+    extent = Vector3f(infinity, infinity, infinity);
+    worldToObject = Matrix4x4f::identity;
+    worldSpace = true;
+}
+
+void ResetLightProbeVolumeState(LightProbeVolumeState& state, RenderNodeBatcher& batcher)
+{
+    state.batcher = &batcher;
+    state.volumeIndex = -1;
+    state.probeMode = -1;
+    LightProbeVolumeShaderData record;
+    record.Init();
+    WriteProbeVolume(batcher.GetBuiltinValues(), nullptr, record, Vector4f(1, 1, 1, 0), 0.0f, record.textureIDs[0]);
+}
+
+void ApplyLightProbeVolume(LightProbeVolumeState& state, const LightProbeVolumeShaderData& record, int32_t probeMode, bool enabled)
+{
+    state.batcher->Flush();
+    // The shader maps a position to the box's 0..1 range: half over the half-size.
+    const Vector3f& half = record.extent;
+    const bool sized = enabled && (half.x * half.x + half.y * half.y + half.z * half.z) > 1e-10f;
+    const Vector4f sizeInv = sized ? Vector4f(0.5f / half.x, 0.5f / half.y, 0.5f / half.z, 0.0f) : Vector4f(1, 1, 1, 0);
+    const int32_t texture = record.textureIDs[probeMode == kProbeModeRealtime ? 1 : 0];
+    WriteProbeVolume(state.batcher->GetBuiltinValues(), &state.batcher->GetPropertySheet(), record, sizeInv, enabled ? 1.0f : 0.0f,
+                     texture);
+}
+
+void SetupRenderNodeProbeVolume(LightProbeVolumeState& state, const LightProbeContext& context, const RenderNode& node,
+                                int32_t probeMode)
+{
+    const int32_t index = node.lightProbeProxyVolumeIndex;
+    if (index < 0 || size_t(index) >= context.volumes.size())
+        return;
+    if (state.volumeIndex == index && state.probeMode == probeMode)
+        return;
+    state.volumeIndex = index;
+    state.probeMode = probeMode;
+    ApplyLightProbeVolume(state, context.volumes[size_t(index)], probeMode, true);
 }

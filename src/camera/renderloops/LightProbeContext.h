@@ -6,7 +6,10 @@
 // batch.
 #include <cstdint>
 
+#include "core/containers/dynamic_array.h"
+#include "core/math/Matrix4x4f.h"
 #include "core/math/SphericalHarmonicsL2.h"
+#include "core/math/Vector3f.h"
 #include "core/math/Vector4f.h"
 
 class RenderNodeBatcher;
@@ -62,11 +65,29 @@ enum NodeProbeMode : int32_t
     kProbeModeBakedAndRealtime = 6,
 };
 
+// One light probe proxy volume as the render loops bind it: its two 3D textures (combined,
+// then real-time), texel size, box and world-to-object matrix.
+struct LightProbeVolumeShaderData
+{
+    int32_t textureIDs[2] = {0, 0};
+    float texelSize = 1.0f;
+    Vector3f center{0, 0, 0};
+    Vector3f extent{0, 0, 0};
+    Matrix4x4f worldToObject = Matrix4x4f::identity;
+    bool worldSpace = true;
+
+    // The record nodes without a volume use: the default 3D texture twice, texel size 1, an
+    // infinite box, the identity matrix, world space.
+    void Init();
+};
+
 struct LightProbeContext
 {
     SphericalHarmonicsL2 ambientProbe;
     float realtimeProbeWeight = 1.0f;
     const LightProbeData* probes = nullptr;
+    // The frame's light probe proxy volumes, by a node's volume index.
+    dynamic_array<LightProbeVolumeShaderData> volumes{kMemTempJobAlloc};
     // Bit 0 the light probes have positions; bit 1 also tetrahedra.
     uint8_t flags = 0;
 
@@ -116,6 +137,24 @@ void SetupProbeOcclusion(ProbesOcclusionCache& cache, const LightProbeContext& c
 
 // Whether a node samples a single probe (its coordinates' index is the probe).
 bool NodeUsesSingleProbe(const RenderNode& node);
+
+// The light probe proxy volume last set in one job, by the (volume index, probe mode) pair.
+struct LightProbeVolumeState
+{
+    RenderNodeBatcher* batcher = nullptr;
+    int32_t volumeIndex = -1;
+    int32_t probeMode = -1;
+};
+
+// Writes the default record into the device built-ins and empties the cache (volume -1).
+void ResetLightProbeVolumeState(LightProbeVolumeState& state, RenderNodeBatcher& batcher);
+// Flushes the batch and sets the record on the device and the batch's sheet; the SH texture
+// is the real-time one for probe mode 4, else the combined one.
+void ApplyLightProbeVolume(LightProbeVolumeState& state, const LightProbeVolumeShaderData& record, int32_t probeMode, bool enabled);
+// A node with a volume index of the context applies that volume when its pair differs from
+// the cached one; a node without one changes nothing.
+void SetupRenderNodeProbeVolume(LightProbeVolumeState& state, const LightProbeContext& context, const RenderNode& node,
+                                int32_t probeMode);
 
 class LightmapScaleOffsetState
 {

@@ -271,6 +271,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
     float realtimeWeight = 1.0f;
     lighting.GetAmbientProbe(ambient, realtimeWeight);
     loop.probes.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+    lighting.GetLightProbeVolumes(loop.probes.volumes);
 
     // The list is sorted in place; the draw order is then the list order.
     loop.objects.assign(opaque.begin(), opaque.end());

@@ -174,13 +174,22 @@ void SortForwardTransparentPasses(const RenderObjectSortData& data, ForwardPassE
 
 void SortRenderObjects(const RenderObjectSortData& data, RenderObjectData* begin, RenderObjectData* end)
 {
-    IntroSort(begin, end, [&data](const RenderObjectData& a, const RenderObjectData& b) { return RenderObjectLess(data, a, b); });
+    IntroSort(begin, end, [&data](const RenderObjectData& a, const RenderObjectData& b) {
+        if (RenderObjectLess(data, a, b))
+            return true;
+        if (RenderObjectLess(data, b, a))
+            return false;
+        if (a.nodeIndex != b.nodeIndex)
+            return a.nodeIndex < b.nodeIndex;
+        return a.materialIndex < b.materialIndex;
+    });
 }
 
 namespace
 {
 void RunOpaqueSortJob(void* job) { SortForwardOpaquePassesJob(static_cast<SortForwardPassesJobData*>(job)); }
 void RunTransparentSortJob(void* job) { SortForwardTransparentPassesJob(static_cast<SortForwardPassesJobData*>(job)); }
+void RunRenderObjectsSortJob(void* job) { SortRenderObjectsJob(static_cast<SortRenderObjectsJobData*>(job)); }
 
 void ScheduleForwardSort(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end,
                          JobFunc run)
@@ -205,6 +214,23 @@ void ScheduleSortJob(JobWaitHandle& fence, JobFunc run, void* job)
     const JobWaitHandle after = fence;
     fence = JobWaitHandle();
     SubmitJobAfter(fence, run, job, after);
+}
+
+void SortRenderObjectsJob(SortRenderObjectsJobData* job)
+{
+    SortRenderObjects(job->data, job->begin, job->end);
+    TOLVA_DELETE(job, kMemTempJobAlloc);
+}
+
+void ScheduleSortRenderObjects(JobWaitHandle& fence, const RenderObjectSortData& data, RenderObjectData* begin,
+                               RenderObjectData* end)
+{
+    SortRenderObjectsJobData* job = TOLVA_NEW(SortRenderObjectsJobData, kMemTempJobAlloc)();
+    job->begin = begin;
+    job->end = end;
+    job->count = size_t(end - begin);
+    job->data = data;
+    ScheduleSortJob(fence, &RunRenderObjectsSortJob, job);
 }
 
 void SortForwardOpaquePassesJob(SortForwardPassesJobData* job)

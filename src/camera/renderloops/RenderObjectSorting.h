@@ -51,6 +51,8 @@ bool UseCoarseDistanceFirst(int32_t opaqueSortMode, bool hasHiddenSurfaceRemoval
 
 void SortForwardOpaquePasses(const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end);
 void SortForwardTransparentPasses(const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end);
+// Equal objects keep their list order: a list holds one object per node and material slot,
+// made node by node, so (node index, material index) is that order.
 void SortRenderObjects(const RenderObjectSortData& data, RenderObjectData* begin, RenderObjectData* end);
 
 // A forward pass sort handed to a worker: the list, its length and what the comparator reads.
@@ -73,6 +75,21 @@ void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSor
                                      ForwardPassEntry* end);
 void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
                                           ForwardPassEntry* end);
+
+// A deferred list sort handed to a worker, made and freed the same way.
+struct SortRenderObjectsJobData
+{
+    RenderObjectData* begin = nullptr;
+    RenderObjectData* end = nullptr;
+    size_t count = 0;
+    RenderObjectSortData data;
+};
+
+void SortRenderObjectsJob(SortRenderObjectsJobData* job);
+
+// Submit the sort of a deferred list in place after `fence`, as the forward sorts do.
+void ScheduleSortRenderObjects(JobWaitHandle& fence, const RenderObjectSortData& data, RenderObjectData* begin,
+                               RenderObjectData* end);
 
 // The one road of every sort job: `run` gets `job` on a worker once `fence` is done, and
 // `fence` then holds the sort's own fence. Without a job queue it runs at once.

@@ -432,6 +432,24 @@ public:
             volumes->Update();
     }
 
+    void GetLightProbeVolumes(dynamic_array<LightProbeVolumeShaderData>& out) override
+    {
+        ProbeVolumeManager* volumes = ProbeVolumeManager::Get();
+        if (volumes == nullptr)
+            return;
+        for (const ProbeVolumeGpuData& gpu : volumes->GetGpuData())
+        {
+            LightProbeVolumeShaderData& record = out.emplace_back();
+            record.textureIDs[0] = gpu.combinedTextureID;
+            record.textureIDs[1] = gpu.realtimeTextureID;
+            record.texelSize = gpu.texelWidth;
+            record.center = gpu.center;
+            record.extent = gpu.extents;
+            record.worldToObject = gpu.worldToVolume;
+            record.worldSpace = !gpu.localSpace;
+        }
+    }
+
     // The active scene's light probes, as the render loops read them.
     const LightProbeData* GetLightProbeData() override { return GetSceneLightProbeView(); }
 

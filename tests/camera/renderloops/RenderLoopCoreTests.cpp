@@ -350,6 +350,96 @@ TEST_F(PendingBatchTest, AmbientLitObjectsInARowKeepOneBatchAndLightmapScaleOffs
     EXPECT_TRUE(lightmaps.IsIdentity()) << "a static batch's mesh carries final coordinates";
 }
 
+TEST_F(PendingBatchTest, ProbeVolumeDefaultsAtJobStartAndAVolumeOncePerChangeOfItsPair)
+{
+    int32_t shSlot = -1, matrixSlot = -1;
+    ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_ProbeVolumeSH", &shSlot));
+    ASSERT_TRUE(FindBuiltinMatrixParam("tolva_ProbeVolumeWorldToObject", &matrixSlot));
+    BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
+    values.texEnvs[shSlot].values[0] = 99;
+    values.matrices[matrixSlot].SetTranslate(Vector3f(5, 5, 5));
+    WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_ProbeVolumeParams"), Vector4f(7, 7, 7, 7));
+
+    LightProbeVolumeState state;
+    Pend();
+    ResetLightProbeVolumeState(state, *batcher);
+    EXPECT_EQ(batcher->GetPendingCount(), 2u) << "the defaults go to the device only";
+    LightProbeVolumeShaderData defaults;
+    defaults.Init();
+    EXPECT_EQ(values.texEnvs[shSlot].values[0], defaults.textureIDs[0]);
+    EXPECT_EQ(values.texEnvs[shSlot].values[1], int32_t(kTexDim3D));
+    EXPECT_EQ(std::memcmp(values.matrices[matrixSlot].m_Data, Matrix4x4f::identity.m_Data, sizeof(float) * 16), 0);
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeSizeInv"), Vector4f(1, 1, 1, 0));
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeParams"), Vector4f(0, 1, 1, 0));
+    EXPECT_TRUE(std::isinf(Builtin("tolva_ProbeVolumeMin").x) && Builtin("tolva_ProbeVolumeMin").x < 0) << "an infinite box";
+    EXPECT_EQ(state.volumeIndex, -1);
+    batcher->Flush();
+
+    LightProbeContext probes;
+    probes.Init(nullptr, SphericalHarmonicsL2(), 1.0f);
+    LightProbeVolumeShaderData& sized = probes.volumes.emplace_back();
+    sized.textureIDs[0] = 11;
+    sized.textureIDs[1] = 12;
+    sized.texelSize = 0.25f;
+    sized.center = Vector3f(1, 2, 3);
+    sized.extent = Vector3f(2, 4, 8);
+    sized.worldToObject.SetTranslate(Vector3f(-1, -2, -3));
+    sized.worldSpace = false;
+    LightProbeVolumeShaderData& flat = probes.volumes.emplace_back();
+    flat.extent = Vector3f(0, 0, 0);
+    flat.textureIDs[0] = 21;
+    flat.textureIDs[1] = 22;
+
+    struct Step
+    {
+        int16_t volume;
+        int32_t probeMode;
+        bool applies;
+        int32_t texture;
+        Vector4f sizeInv;
+    };
+    const Step steps[] = {
+        {0, kProbeModeBaked, true, 11, Vector4f(0.25f, 0.125f, 0.0625f, 0)},
+        {0, kProbeModeBaked, false, 11, Vector4f(0.25f, 0.125f, 0.0625f, 0)},
+        {0, kProbeModeRealtime, true, 12, Vector4f(0.25f, 0.125f, 0.0625f, 0)},
+        {1, kProbeModeRealtime, true, 22, Vector4f(1, 1, 1, 0)},
+        {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
+        {-1, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
+        {5, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(::testing::Message() << "volume " << step.volume << " mode " << step.probeMode);
+        nodes[0].lightProbeProxyVolumeIndex = step.volume;
+        Pend();
+        SetupRenderNodeProbeVolume(state, probes, nodes[0], step.probeMode);
+        EXPECT_EQ(Flushed(), step.applies);
+        EXPECT_EQ(values.texEnvs[shSlot].values[0], step.texture);
+        EXPECT_EQ(Builtin("tolva_ProbeVolumeSizeInv"), step.sizeInv);
+        // An applied volume is on the batcher's sheet too, for the draws it makes next.
+        const ShaderTextureSlot* slot = batcher->GetPropertySheet().FindTextureSlot(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(shSlot)));
+        if (step.applies)
+        {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->textureID, step.texture);
+            EXPECT_EQ(slot->dimension, int32_t(kTexDim3D));
+        }
+        batcher->Flush();
+    }
+    // The last applied volume (the flat one, world space).
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeParams"), Vector4f(1, 1, 1, 0));
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeMin"), Vector4f(0, 0, 0, 0));
+
+    // The sized volume's box, parameters and matrix.
+    ApplyLightProbeVolume(state, sized, kProbeModeBaked, true);
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeMin"), Vector4f(-1, -2, -5, 0));
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeParams"), Vector4f(1, 0, 0.25f, 0));
+    EXPECT_EQ(std::memcmp(values.matrices[matrixSlot].m_Data, sized.worldToObject.m_Data, sizeof(float) * 16), 0);
+    ApplyLightProbeVolume(state, sized, kProbeModeBaked, false);
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeSizeInv"), Vector4f(1, 1, 1, 0)) << "a disabled volume scales nothing";
+    EXPECT_EQ(Builtin("tolva_ProbeVolumeParams").x, 0.0f);
+}
+
 TEST(LightProbeContextTest, ProbeLookupsWithAndWithoutProbes)
 {
     LightProbeContext empty;

@@ -208,6 +208,16 @@ TEST(ForwardSortJobs, GiveTheDirectOrderOnceTheirFenceIsWaitedOn)
             indices.push_back(e.objectIndex * 256 + int32_t(e.flags & 0xFF));
         return indices;
     };
+    // The deferred list: equal objects keep the list order.
+    std::vector<RenderObjectData> deferred = world.objects;
+    std::stable_sort(deferred.begin(), deferred.end(),
+                     [&data](const RenderObjectData& a, const RenderObjectData& b) { return RenderObjectLess(data, a, b); });
+    auto nodeOrder = [](const std::vector<RenderObjectData>& list) {
+        std::vector<int32_t> indices;
+        for (const RenderObjectData& o : list)
+            indices.push_back(o.nodeIndex);
+        return indices;
+    };
     // Without a job queue the sorts run at once; with one they run on the workers, the
     // transparent one after the opaque one's fence.
     for (const bool withQueue : {false, true})
@@ -216,13 +226,16 @@ TEST(ForwardSortJobs, GiveTheDirectOrderOnceTheirFenceIsWaitedOn)
         if (withQueue)
             CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
         std::vector<ForwardPassEntry> first = entries, second = entries;
+        std::vector<RenderObjectData> objects = world.objects;
         JobWaitHandle fence;
         ScheduleSortForwardOpaquePasses(fence, data, first.data(), first.data() + first.size());
         ScheduleSortForwardTransparentPasses(fence, data, second.data(), second.data() + second.size());
+        ScheduleSortRenderObjects(fence, data, objects.data(), objects.data() + objects.size());
         WaitForJobCompletion(fence);
         EXPECT_FALSE(fence.IsValid());
         EXPECT_EQ(order(first), order(opaque));
         EXPECT_EQ(order(second), order(transparent));
+        EXPECT_EQ(nodeOrder(objects), nodeOrder(deferred));
         if (withQueue)
         {
             ShutdownJobSystem();
