@@ -264,6 +264,7 @@ public:
                            int32_t destinationY) override;
     int32_t GetDefaultRTFormat() const override;
     int32_t GetDefaultHDRRTFormat() const override;
+    bool CanMakeRenderTextures() const override { return true; }
     // The effective graphics format of a surface: back buffers take the default render-texture
     // format's.
     uint32_t SurfaceFormat(const RenderSurfaceBase* surface) const;

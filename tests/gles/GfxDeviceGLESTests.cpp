@@ -290,6 +290,20 @@ TEST_F(GfxDeviceGLESTest, BlendBarrierOnlyWhereBlendingIsNotCoherent)
     }
 }
 
+TEST_F(GfxDeviceGLESTest, MakesRenderTexturesButHandsOutNoNativeSurfaceOrDisplayTarget)
+{
+    EXPECT_TRUE(device->CanMakeRenderTextures());
+    RenderSurfaceBase surface;
+    EXPECT_EQ(device->GetNativeRenderSurfacePointer(&surface), nullptr);
+    driver->Clear();
+    RenderSurfaceBase* color = &surface;
+    RenderSurfaceBase* depth = &surface;
+    device->SelectDisplayTarget(0, color, depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_EQ(driver->Log(), "") << "selecting the display touches no GL state";
+}
+
 TEST_F(GfxDeviceGLESTest, ScissorAndSRGBWritesAreFiltered)
 {
     device->SetScissorRect(RectInt(1, 2, 3, 4));

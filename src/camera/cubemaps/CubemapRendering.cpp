@@ -348,8 +348,6 @@ int32_t ConvolveCubemap(RenderTexture* a, RenderTexture* b, bool skipCopy, uint3
 bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, CubemapRenderPipelineCallback callback,
                      void* userData, int32_t supersampling)
 {
-    (void)callback;
-    (void)userData;
     GfxDevice& device = GetGfxDevice();
     Cubemap* cubemap = target != nullptr && target->Is<Cubemap>() ? static_cast<Cubemap*>(target) : nullptr;
     RenderTexture* cubeTexture = target != nullptr && target->Is<RenderTexture>() ? static_cast<RenderTexture*>(target) : nullptr;
@@ -450,7 +448,9 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Cubemap
             }
             camera.SetWorldToCameraMatrix(view);
             {
+                const CameraPostRender postRender{callback, userData};
                 CullResults results;
+                results.postRender = &postRender;
                 if (!pipeline)
                     camera.CustomCull(results, nullptr, 0);
                 if (dynamic_instanceID_cast<Camera>(cameraID) != &camera)
@@ -460,10 +460,10 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Cubemap
                 }
                 camera.UpdateVelocity();
                 if (pipeline)
-                    camera.RenderWithScriptablePipeline(context, kCubeFaceRenderFlags, nullptr);
+                    camera.RenderWithScriptablePipeline(context, kCubeFaceRenderFlags, results.postRender);
                 else
                 {
-                    camera.Render(results, context, kCubeFaceRenderFlags, &DefaultPerformRenderFunction::Get(), nullptr);
+                    camera.Render(results, context, kCubeFaceRenderFlags, &DefaultPerformRenderFunction::Get(), results.postRender);
                     if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
                         perCamera->ClearRenderers(cameraID);
                 }
@@ -476,6 +476,7 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Cubemap
             if (cubeTexture != nullptr)
             {
                 RenderTexture::SetActive(cubeTexture, 0, face, 0, 12);
+                device.BeforeFullOverwrite();
                 if (copyMaterial != nullptr)
                     ImageEffects_BlitMaterial(context, temp, cubeTexture, 0, *copyMaterial, -1, 0, face, Vector2f(1, 1),
                                               Vector2f(0, 0));

@@ -12,7 +12,6 @@ class Camera;
 class GfxDevice;
 class RenderTexture;
 class Texture;
-struct CullResults;
 struct ShaderPassContext;
 
 inline constexpr char kCubeBlendShaderName[] = "Hidden/CubeBlend";
@@ -31,8 +30,8 @@ const CubeFaceAxes& GetCubeFaceAxes(int32_t face);
 // (1, 1) and (0, 1).
 const Vector3f& GetCubemapFaceTexCoord(int32_t face, int32_t corner);
 
-// The render pipeline's culling callback (null without a pipeline) and its data.
-typedef void (*CubemapRenderPipelineCallback)(Camera& camera, CullResults& results, void* userData);
+// The render pipeline's callback (or null) and its data, run once after each face renders.
+typedef void (*CubemapRenderPipelineCallback)(Camera& camera, void* userData);
 
 // Renders the camera's view into the faces of the mask, each with a 90-degree field of view
 // from the camera's position. The target is a readable Cubemap or a cube RenderTexture;

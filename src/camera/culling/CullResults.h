@@ -18,6 +18,7 @@ class CulledLightList;
 struct ObjectLightLists;
 class Camera;
 class Shader;
+struct CameraPostRender;
 struct RenderNodePrepareHeader;
 
 // Culling option flags.
@@ -181,6 +182,9 @@ struct CullResults
     int32_t replacementTag = 0;
     bool culled = false;
     RenderNodeQueueData* renderNodeQueueData = nullptr;
+    // The render pipeline's callback and its data the render of these results hands on (not
+    // owned; null for none).
+    const CameraPostRender* postRender = nullptr;
 };
 
 // The render node queue data drops one reference; the last one frees it.

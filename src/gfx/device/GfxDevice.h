@@ -432,6 +432,8 @@ public:
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
     virtual void DiscardContents(RenderSurfaceBase* surface) = 0;
     virtual void RenderTargetHook(RenderSurfaceBase*) {}
+    // Told before a draw overwrites the whole active target (its old contents are not needed).
+    virtual void BeforeFullOverwrite() {}
     virtual void RenderSurfaceHook(RenderSurfaceBase*) {}
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
@@ -464,6 +466,9 @@ public:
     // Both back ends accept any format up to the capabilities' maximum render texture size.
     virtual bool IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) const;
     virtual void PrepareRenderSurface(RenderSurfaceBase*, uint32_t) {}
+
+    // Whether render textures can be made on this device at all.
+    virtual bool CanMakeRenderTextures() const { return false; }
 
     // ---- Textures
     virtual TextureID AllocateTextureID();
@@ -616,6 +621,15 @@ public:
 
     // ---- Stereo targets and queries
     virtual void SetStereoTarget(int32_t) {}
+    // The back end's own object behind a render surface; null when it has none to hand out.
+    virtual void* GetNativeRenderSurfacePointer(RenderSurfaceBase*) { return nullptr; }
+    // Called before each display renders; reports the colour and depth surfaces that display
+    // renders into, or none (null) when the device keeps no per-display targets.
+    virtual void SelectDisplayTarget(int32_t, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+    {
+        color = nullptr;
+        depth = nullptr;
+    }
     virtual void ResetStereoTarget() {}
     // Passed to the stereo part only when it differs from the current mode.
     virtual void SetSinglePassStereo(int32_t mode);

@@ -55,7 +55,12 @@ void PlayerGfxDeviceAdapter::InvalidateState()
     GetGfxDevice().InvalidateState();
 }
 
-void PlayerGfxDeviceAdapter::SetCurrentDisplay(int32_t) {}
+void PlayerGfxDeviceAdapter::SetCurrentDisplay(int32_t display)
+{
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    GetGfxDevice().SelectDisplayTarget(display, color, depth);
+}
 
 void PlayerGfxDeviceAdapter::SetStereoTarget(int32_t eye)
 {

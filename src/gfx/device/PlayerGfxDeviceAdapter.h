@@ -17,7 +17,8 @@ public:
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void InvalidateState() override;
-    // One display renders in this system and the device keeps no per-display state.
+    // The device selects the display's target; the surfaces it reports are not used, as one
+    // display renders in this system.
     void SetCurrentDisplay(int32_t display) override;
     void SetStereoTarget(int32_t eye) override;
     int32_t GetDeviceValue() override;

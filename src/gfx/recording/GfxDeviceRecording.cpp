@@ -528,6 +528,11 @@ void GfxDeviceRecording::ResolveColorSurface(RenderSurfaceBase* source, RenderSu
     Record("ResolveColorSurface", source, destination);
 }
 
+void GfxDeviceRecording::BeforeFullOverwrite()
+{
+    Record("BeforeFullOverwrite");
+}
+
 void GfxDeviceRecording::DiscardContents(RenderSurfaceBase* surface)
 {
     Record("DiscardContents", surface);

@@ -119,6 +119,7 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase* surface) override;
+    void BeforeFullOverwrite() override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;

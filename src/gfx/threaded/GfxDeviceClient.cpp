@@ -233,6 +233,11 @@ int32_t GfxDeviceClient::GetDefaultHDRRTFormat() const
     return m_RealDevice->GetDefaultHDRRTFormat();
 }
 
+bool GfxDeviceClient::CanMakeRenderTextures() const
+{
+    return m_RealDevice->CanMakeRenderTextures();
+}
+
 bool GfxDeviceClient::IsRenderTargetSizeValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) const
 {
     return m_RealDevice->IsRenderTargetSizeValid(width, height, colorFormat, depthFormat);

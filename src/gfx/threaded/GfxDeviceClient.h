@@ -290,6 +290,7 @@ public:
     void DebugMarkerHook() override;
     int32_t GetDefaultRTFormat() const override;
     int32_t GetDefaultHDRRTFormat() const override;
+    bool CanMakeRenderTextures() const override;
     void* GetNativeDevicePointer() override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;

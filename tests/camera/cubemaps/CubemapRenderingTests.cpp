@@ -126,6 +126,42 @@ TEST_F(CubemapRenderingTest, ALegacyDeferredCameraRendersTheFacesForwardAndGetsI
     EXPECT_EQ(camera->GetFov(), 60.0f);
 }
 
+TEST_F(CubemapRenderingTest, EachFaceHandsTheCallbackItsDataAndTellsTheDeviceBeforeTheFaceIsOverwritten)
+{
+    AddCubeShaders();
+    struct Seen
+    {
+        std::vector<Vector3f> rights;
+        std::vector<void*> data;
+    } seen;
+    const CubemapRenderPipelineCallback record = [](Camera& faceCamera, void* data) {
+        Seen& s = *static_cast<Seen*>(data);
+        const Matrix4x4f& view = faceCamera.GetWorldToCameraMatrix();
+        s.rights.push_back(Vector3f(view.Get(0, 0), view.Get(0, 1), view.Get(0, 2)));
+        s.data.push_back(data);
+    };
+    RenderTexture* cube = MakeCube(16);
+    const uint32_t mask = (1u << 1) | (1u << 2) | (1u << 5);
+    Device().ClearCalls();
+    EXPECT_TRUE(RenderToCubemap(*camera, cube, mask, record, &seen, 1));
+
+    const std::vector<int32_t> faces{1, 2, 5};
+    ASSERT_EQ(seen.rights.size(), faces.size()) << "once per face of the mask";
+    for (size_t i = 0; i < faces.size(); ++i)
+    {
+        EXPECT_EQ(seen.rights[i], GetCubeFaceAxes(faces[i]).right) << "face " << faces[i];
+        EXPECT_EQ(seen.data[i], &seen);
+    }
+
+    // Each face's copy into the cube is a draw that the overwrite hook comes just before.
+    std::vector<std::string> order;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+        if (call.name == "BeforeFullOverwrite" || call.name == "DynamicVBO::DrawChunk")
+            order.push_back(call.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"BeforeFullOverwrite", "DynamicVBO::DrawChunk", "BeforeFullOverwrite",
+                                               "DynamicVBO::DrawChunk", "BeforeFullOverwrite", "DynamicVBO::DrawChunk"}));
+}
+
 TEST_F(CubemapRenderingTest, ConvolvingAOnePixelCubeDrawsNothing)
 {
     AddCubeShaders();

@@ -60,6 +60,13 @@ TEST(GfxDeviceInterfaceTest, ADeviceWithOnlyTheRequiredOperationsAnswersTheDefau
 
     RenderSurfaceBase surface;
     EXPECT_EQ(device.ResolveRenderSurface(&surface), &surface);
+    EXPECT_FALSE(device.CanMakeRenderTextures());
+    EXPECT_EQ(device.GetNativeRenderSurfacePointer(&surface), nullptr);
+    RenderSurfaceBase* color = &surface;
+    RenderSurfaceBase* depth = &surface;
+    device.SelectDisplayTarget(0, color, depth);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(depth, nullptr);
 
     int payload = 7;
     void* asyncData = nullptr;
