@@ -152,7 +152,11 @@ void ReleaseRenderLoopContext(RenderLoopContext** holder)
 
 void GrowReceiverBounds(MinMaxAABB& bounds)
 {
-    if (bounds.min.x == std::numeric_limits<float>::infinity() || bounds.max.x == -std::numeric_limits<float>::infinity())
+    // Only a corner that no receiver has touched on any axis marks the bounds as empty.
+    const float inf = std::numeric_limits<float>::infinity();
+    const bool minUntouched = bounds.min.x == inf && bounds.min.y == inf && bounds.min.z == inf;
+    const bool maxUntouched = bounds.max.x == -inf && bounds.max.y == -inf && bounds.max.z == -inf;
+    if (minUntouched || maxUntouched)
         return;
     bounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
     bounds.max += Vector3f(0.01f, 0.01f, 0.01f);

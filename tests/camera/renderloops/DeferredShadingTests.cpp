@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -739,6 +740,48 @@ TEST_F(DeferredShadingTest, LayersExcludedByLightsIgnoreLightsWithoutAMask)
             lighting.lights.back().cullingMask = mask;
         }
         EXPECT_EQ(GetLayersExcludedByLights(lighting.GetActiveLights(results)), c.expected);
+    }
+}
+
+TEST(DeferredReceiverBounds, GrowOnlyBoundsThatSomeReceiverTouched)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f min, max;
+        bool grows;
+    };
+    for (const Case& c : {Case{Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf), false},
+                          Case{Vector3f(inf, inf, inf), Vector3f(1.0f, 2.0f, 3.0f), false},
+                          Case{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-inf, -inf, -inf), false},
+                          Case{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f), true},
+                          Case{Vector3f(inf, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f), true}})
+    {
+        MinMaxAABB bounds;
+        bounds.min = c.min;
+        bounds.max = c.max;
+        GrowReceiverBounds(bounds);
+        const float d = c.grows ? 0.01f : 0.0f;
+        EXPECT_EQ(bounds.min.y, c.min.y - d) << "min " << c.min.x << " grows " << c.grows;
+        EXPECT_EQ(bounds.max.z, c.max.z + d) << "max " << c.max.x << " grows " << c.grows;
+    }
+}
+
+TEST(DeferredShadowMaskMode, FollowsTheShadowMaskFlagsAndTheTargetCount)
+{
+    struct Case
+    {
+        bool directional, local;
+        int32_t maxRenderTargets, expected;
+    };
+    for (const Case& c : {Case{false, false, 4, 0}, Case{false, false, 8, 0}, Case{true, false, 4, 2}, Case{false, true, 3, 2},
+                          Case{true, false, 5, 1}, Case{true, true, 8, 1}})
+    {
+        ActiveLightsView lights;
+        lights.directionalShadowMask = c.directional;
+        lights.localShadowMask = c.local;
+        EXPECT_EQ(GetDeferredShadowMaskMode(lights, c.maxRenderTargets), c.expected)
+            << c.directional << c.local << " targets " << c.maxRenderTargets;
     }
 }
 
