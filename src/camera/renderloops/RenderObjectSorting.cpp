@@ -191,10 +191,10 @@ void RunOpaqueSortJob(void* job) { SortForwardOpaquePassesJob(static_cast<SortFo
 void RunTransparentSortJob(void* job) { SortForwardTransparentPassesJob(static_cast<SortForwardPassesJobData*>(job)); }
 void RunRenderObjectsSortJob(void* job) { SortRenderObjectsJob(static_cast<SortRenderObjectsJobData*>(job)); }
 
-void ScheduleForwardSort(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end,
-                         JobFunc run)
+template<class Entry>
+void ScheduleListSort(JobWaitHandle& fence, const RenderObjectSortData& data, Entry* begin, Entry* end, JobFunc run)
 {
-    SortForwardPassesJobData* job = TOLVA_NEW(SortForwardPassesJobData, kMemTempJobAlloc)();
+    SortJobData<Entry>* job = TOLVA_NEW(SortJobData<Entry>, kMemTempJobAlloc)();
     job->begin = begin;
     job->end = end;
     job->count = size_t(end - begin);
@@ -225,12 +225,7 @@ void SortRenderObjectsJob(SortRenderObjectsJobData* job)
 void ScheduleSortRenderObjects(JobWaitHandle& fence, const RenderObjectSortData& data, RenderObjectData* begin,
                                RenderObjectData* end)
 {
-    SortRenderObjectsJobData* job = TOLVA_NEW(SortRenderObjectsJobData, kMemTempJobAlloc)();
-    job->begin = begin;
-    job->end = end;
-    job->count = size_t(end - begin);
-    job->data = data;
-    ScheduleSortJob(fence, &RunRenderObjectsSortJob, job);
+    ScheduleListSort(fence, data, begin, end, &RunRenderObjectsSortJob);
 }
 
 void SortForwardOpaquePassesJob(SortForwardPassesJobData* job)
@@ -248,11 +243,11 @@ void SortForwardTransparentPassesJob(SortForwardPassesJobData* job)
 void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
                                      ForwardPassEntry* end)
 {
-    ScheduleForwardSort(fence, data, begin, end, &RunOpaqueSortJob);
+    ScheduleListSort(fence, data, begin, end, &RunOpaqueSortJob);
 }
 
 void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
                                           ForwardPassEntry* end)
 {
-    ScheduleForwardSort(fence, data, begin, end, &RunTransparentSortJob);
+    ScheduleListSort(fence, data, begin, end, &RunTransparentSortJob);
 }

@@ -55,15 +55,19 @@ void SortForwardTransparentPasses(const RenderObjectSortData& data, ForwardPassE
 // made node by node, so (node index, material index) is that order.
 void SortRenderObjects(const RenderObjectSortData& data, RenderObjectData* begin, RenderObjectData* end);
 
-// A forward pass sort handed to a worker: the list, its length and what the comparator reads.
-// Made by the schedule operations with the temporary job label; the job frees it.
-struct SortForwardPassesJobData
+// A sort handed to a worker: the list, its length and what the comparator reads. Made by the
+// schedule operations with the temporary job label; the job frees it.
+template<class Entry>
+struct SortJobData
 {
-    ForwardPassEntry* begin = nullptr;
-    ForwardPassEntry* end = nullptr;
+    Entry* begin = nullptr;
+    Entry* end = nullptr;
     size_t count = 0;
     RenderObjectSortData data;
 };
+
+// A forward pass list's sort.
+using SortForwardPassesJobData = SortJobData<ForwardPassEntry>;
 
 void SortForwardOpaquePassesJob(SortForwardPassesJobData* job);
 void SortForwardTransparentPassesJob(SortForwardPassesJobData* job);
@@ -76,14 +80,8 @@ void ScheduleSortForwardOpaquePasses(JobWaitHandle& fence, const RenderObjectSor
 void ScheduleSortForwardTransparentPasses(JobWaitHandle& fence, const RenderObjectSortData& data, ForwardPassEntry* begin,
                                           ForwardPassEntry* end);
 
-// A deferred list sort handed to a worker, made and freed the same way.
-struct SortRenderObjectsJobData
-{
-    RenderObjectData* begin = nullptr;
-    RenderObjectData* end = nullptr;
-    size_t count = 0;
-    RenderObjectSortData data;
-};
+// A deferred list's sort.
+using SortRenderObjectsJobData = SortJobData<RenderObjectData>;
 
 void SortRenderObjectsJob(SortRenderObjectsJobData* job);
 
