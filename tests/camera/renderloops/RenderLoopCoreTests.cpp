@@ -408,8 +408,14 @@ TEST_F(PendingBatchTest, ProbeVolumeDefaultsAtJobStartAndAVolumeOncePerChangeOfI
         {0, kProbeModeRealtime, true, 12, Vector4f(0.25f, 0.125f, 0.0625f, 0)},
         {1, kProbeModeRealtime, true, 22, Vector4f(1, 1, 1, 0)},
         {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
-        {-1, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
-        {5, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
+        // No volume after a volume: the default record, volume off; then nothing changes
+        // until a volume comes again (an index outside the records is none).
+        {-1, kProbeModeBaked, true, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {-1, kProbeModeRealtime, false, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {5, kProbeModeBaked, false, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
+        {5, kProbeModeBaked, true, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
     };
     for (const Step& step : steps)
     {
@@ -420,6 +426,7 @@ TEST_F(PendingBatchTest, ProbeVolumeDefaultsAtJobStartAndAVolumeOncePerChangeOfI
         EXPECT_EQ(Flushed(), step.applies);
         EXPECT_EQ(values.texEnvs[shSlot].values[0], step.texture);
         EXPECT_EQ(Builtin("tolva_ProbeVolumeSizeInv"), step.sizeInv);
+        EXPECT_EQ(Builtin("tolva_ProbeVolumeParams").x, state.volumeIndex != -1 ? 1.0f : 0.0f) << "the volume is on";
         // An applied volume is on the batcher's sheet too, for the draws it makes next.
         const ShaderTextureSlot* slot = batcher->GetPropertySheet().FindTextureSlot(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(shSlot)));
         if (step.applies)
