@@ -11,6 +11,7 @@
 #include "camera/renderloops/LightProbeContext.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -297,7 +298,7 @@ TEST_F(ProbeVolumeWorld, ARendererOnAVolumesObjectDrawsWithThatVolumesRecord)
     GameObject* object = CreateGameObjectWithComponents("Volume Owner", true, {"Transform", "MeshFilter", "MeshRenderer"});
     Renderer& renderer = *object->QueryComponent<Renderer>();
     renderer.SetLightProbeUsage(kLightProbeUsageProxyVolume);
-    AddCustomVolume(4.0f, 1, kProbeVolumeRefreshAutomatic);
+    ProbeVolume& other = AddCustomVolume(4.0f, 1, kProbeVolumeRefreshViaScripting);
     ProbeVolume& volume = AddCustomVolume(2.0f, 2, kProbeVolumeRefreshAutomatic);
     volume.gameObject = object;
     manager.Update();
@@ -324,6 +325,13 @@ TEST_F(ProbeVolumeWorld, ARendererOnAVolumesObjectDrawsWithThatVolumesRecord)
     int32_t sizeSlot = -1;
     ASSERT_TRUE(FindBuiltinVectorParam("tolva_ProbeVolumeSizeInv", &sizeSlot));
     EXPECT_FLOAT_EQ(GetGfxDevice().GetBuiltinParamValues().vectors[sizeSlot].x, 0.5f / manager.GetGpuData()[1].extents.x);
+
+    // A change of the scene's light probes makes only the automatically refreshed volume dirty.
+    ASSERT_EQ(volume.dirty, 0);
+    ASSERT_EQ(other.dirty, 0);
+    GlobalCallbacks::Get().lightProbesChanged.Invoke();
+    EXPECT_EQ(volume.dirty, 1);
+    EXPECT_EQ(other.dirty, 0);
     volume.gameObject = nullptr;
     DestroyObjectChecked(object);
 }
