@@ -658,6 +658,46 @@ TEST_F(LightHalosAndFlares, FlareEntryWhileTheAssetResolvesAndTheOwnerIsActiveAn
     EXPECT_FALSE(FlareManager::Get().GetFlare(firstHandle).used);
 }
 
+// Two lights holding one record share its flare handle once the refresh copies the record
+// for each. After one gives the flare up and the slot goes to a third light, the other's
+// handle no longer reaches the slot: it neither moves nor frees the third light's flare.
+TEST_F(LightHalosAndFlares, AHandleOfAGivenUpFlareNeverReachesTheSlotsNextOwner)
+{
+    const int32_t ownerID = owner->QueryComponent<Camera>()->GetInstanceID();
+    SharedLightData& shared = lights.Make(kLightPoint, Vector3f(1, 0, 0));
+    shared.flare = 77;
+    shared.ownerInstanceID = ownerID;
+    SharedLightData& third = lights.Make(kLightPoint, Vector3f(5, 0, 0));
+    third.ownerInstanceID = ownerID;
+    lights.Register(shared);
+    lights.Register(shared);
+    lights.Register(third);
+    LightRegistry& registry = LightRegistry::Get();
+    std::vector<LightRegistry::Entry>& entries = const_cast<std::vector<LightRegistry::Entry>&>(registry.GetEntries());
+    LightRegistry::Entry& a = entries[entries.size() - 3];
+    LightRegistry::Entry& b = entries[entries.size() - 2];
+    LightRegistry::Entry& c = entries[entries.size() - 1];
+    registry.UpdateHalosAndFlares(false, true);
+    RefreshAllLights();
+    ASSERT_NE(a.light, b.light);
+    const int32_t handle = a.light->flareHandle;
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(b.light->flareHandle, handle);
+
+    a.light->flare = 0;
+    registry.UpdateFlare(a);
+    c.light->flare = 77;
+    registry.UpdateFlare(c);
+    ASSERT_EQ(c.light->flareHandle, handle) << "the given-up slot is reused";
+
+    registry.UpdateFlare(b);
+    EXPECT_NE(b.light->flareHandle, handle) << "the stale holder takes a slot of its own";
+    EXPECT_EQ(FlareManager::Get().GetFlare(handle).position, Vector3f(5, 0, 0));
+    b.light->flare = 0;
+    registry.UpdateFlare(b);
+    EXPECT_TRUE(FlareManager::Get().GetFlare(handle).used) << "the third light keeps its flare";
+}
+
 // The halo and flare of a light that follows a transform move with it once the pending change
 // is applied; refreshing every light (the light colour flags changed) copies a record a reader
 // still holds before changing it.

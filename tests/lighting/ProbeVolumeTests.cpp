@@ -6,18 +6,28 @@
 #include <memory>
 #include <vector>
 
+#include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/instancing/RenderNode.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/renderer/Renderer.h"
+#include "graphics/scene/CameraServices.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture3D.h"
 #include "lighting/ProbeGridMesh.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/probes/ProbeVolumes.h"
 #include "lighting/settings/LightmapSettings.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 
 namespace
@@ -281,6 +291,51 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
 
 // The fill splits a volume's cells into jobs of 64; on the job system's workers it gives the
 // same texels as run in order on this thread (each job starts its walk from the same cell).
+TEST_F(ProbeVolumeWorld, ARendererOnAVolumesObjectDrawsWithThatVolumesRecord)
+{
+    AddSceneProbes();
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    GameObject* object = CreateGameObjectWithComponents("Volume Owner", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    Renderer& renderer = *object->QueryComponent<Renderer>();
+    renderer.SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    ProbeVolume& other = AddCustomVolume(4.0f, 1, kProbeVolumeRefreshViaScripting);
+    ProbeVolume& volume = AddCustomVolume(2.0f, 2, kProbeVolumeRefreshAutomatic);
+    volume.gameObject = object;
+    manager.Update();
+    ASSERT_TRUE(manager.IsEnabled());
+
+    // The node set-up finds the second volume; the loop's probe context holds the frame's
+    // records and applies that one's texture and box for the node.
+    RenderNode node;
+    node.lightProbeProxyVolumeIndex = GetCameraServices().GetRendererLightProbeVolumeIndex(renderer);
+    EXPECT_EQ(node.lightProbeProxyVolumeIndex, 1);
+    LightProbeContext context;
+    GetLightingServices().GetLightProbeVolumes(context.volumes);
+    ASSERT_EQ(context.volumes.size(), 2u);
+    RenderNodeBatcher batcher(GetGfxDevice(), nullptr, &node, true, false);
+    LightProbeVolumeState state;
+    ResetLightProbeVolumeState(state, batcher);
+    SetupRenderNodeProbeVolume(state, context, node, kProbeModeBaked);
+    EXPECT_EQ(state.volumeIndex, 1);
+    const Texture3D* combined = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+    ASSERT_NE(combined, nullptr);
+    int32_t shSlot = -1;
+    ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_ProbeVolumeSH", &shSlot));
+    EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().texEnvs[shSlot].values[0], combined->GetTextureID().m_ID);
+    int32_t sizeSlot = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tolva_ProbeVolumeSizeInv", &sizeSlot));
+    EXPECT_FLOAT_EQ(GetGfxDevice().GetBuiltinParamValues().vectors[sizeSlot].x, 0.5f / manager.GetGpuData()[1].extents.x);
+
+    // A change of the scene's light probes makes only the automatically refreshed volume dirty.
+    ASSERT_EQ(volume.dirty, 0);
+    ASSERT_EQ(other.dirty, 0);
+    GlobalCallbacks::Get().lightProbesChanged.Invoke();
+    EXPECT_EQ(volume.dirty, 1);
+    EXPECT_EQ(other.dirty, 0);
+    volume.gameObject = nullptr;
+    DestroyObjectChecked(object);
+}
+
 TEST_F(ProbeVolumeWorld, TheFillGivesTheSameTexelsOnTheJobSystemsWorkers)
 {
     AddSceneProbes(3, 0.01f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "animation/module/AnimationScriptCalls.h"
 #include "animation/runtime/GenericBindingNames.h"
@@ -28,6 +29,60 @@ constexpr int32_t kObjectBindingClassID = 0;
 constexpr uint32_t kMetaNotAnimatable = 0x800000;
 constexpr uint32_t kMetaUInt8IsBool = 0x100;
 constexpr uint32_t kManagedOffsetBit = 0x80000000u;
+
+// A float curve on one component of a transform's local position or scale, such as
+// "m_LocalPosition.x". The type tree names the transform's serialized copies, which are not
+// current while its hierarchy holds the live values, so such a curve reads and writes the
+// live value through the transform's setters instead. (A rotation component stays a plain
+// field: the rotation setter normalises, so the four components cannot be set one by one.)
+struct TransformChannel
+{
+    const char* attribute;
+    bool scale;
+    int32_t component;
+};
+constexpr TransformChannel kTransformChannels[] = {
+    {"m_LocalPosition.x", false, 0}, {"m_LocalPosition.y", false, 1}, {"m_LocalPosition.z", false, 2},
+    {"m_LocalScale.x", true, 0},     {"m_LocalScale.y", true, 1},     {"m_LocalScale.z", true, 2},
+};
+
+// The channel of the attribute hash, or -1.
+int32_t FindTransformChannel(uint32_t attributeHash)
+{
+    for (size_t i = 0; i < std::size(kTransformChannels); ++i)
+        if (ComputeCRC32(kTransformChannels[i].attribute, std::strlen(kTransformChannels[i].attribute)) == attributeHash)
+            return int32_t(i);
+    return -1;
+}
+
+// The bound curve's own value is the channel index; the target is the transform. Writes go
+// through the setters, which mark and queue the change themselves, so they report no change.
+class TransformChannelBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bind) const override
+    {
+        const Transform& transform = *static_cast<const Transform*>(bind.targetObject);
+        const TransformChannel& channel = kTransformChannels[bind.customBindingIndex];
+        return (channel.scale ? transform.GetLocalScale() : transform.GetLocalPosition())[channel.component];
+    }
+    void SetFloatValue(const BoundCurve& bind, float value) const override
+    {
+        Transform& transform = *static_cast<Transform*>(bind.targetObject);
+        const TransformChannel& channel = kTransformChannels[bind.customBindingIndex];
+        Vector3f current = channel.scale ? transform.GetLocalScale() : transform.GetLocalPosition();
+        current[channel.component] = value;
+        if (channel.scale)
+            transform.SetLocalScale(current);
+        else
+            transform.SetLocalPosition(current);
+    }
+    void SetObjectReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const core::string&, bool, GenericBinding&) const override { return false; }
+    const RuntimeTypeInfo* BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return nullptr; }
+};
+TransformChannelBinding gTransformChannelBinding;
 
 bool IsOfClassID(const RuntimeTypeInfo* type, int32_t classID)
 {
@@ -384,6 +439,15 @@ const RuntimeTypeInfo* AnimationBindingRegistry::BindNativeComponentCurve(const 
     Object* component = type != nullptr ? gameObject.QueryComponentByType(type) : nullptr;
     if (component == nullptr)
         return nullptr;
+    if (component->Is<Transform>() && !binding.isPPtrCurve)
+    {
+        const int32_t channel = FindTransformChannel(binding.attribute);
+        if (channel >= 0)
+        {
+            out = BoundCurve{nullptr, kBoundTransformChannel, channel, &gTransformChannelBinding, component};
+            return TypeOf<float>();
+        }
+    }
     const uint32_t typeCount = GetRuntimeTypeRegistry().GetRuntimeTypeCount();
     if (m_NativeTables.size() < typeCount)
         m_NativeTables.resize_initialized(typeCount, nullptr);

@@ -25,6 +25,8 @@
 namespace
 {
 FlareManager* gFlareManager = nullptr;
+// Counts on across managers, so that no handle outlives its manager unnoticed.
+uint32_t gLastFlareGeneration = 0;
 void DestroyFlareManager(void*)
 {
     delete gFlareManager;
@@ -78,14 +80,23 @@ int32_t FlareManager::AddFlare()
         if (m_Flares[i].used)
             continue;
         m_Flares[i].used = true;
+        m_Flares[i].generation = ++gLastFlareGeneration;
         for (auto& [camera, brightness] : m_Cameras)
             brightness[i] = 0.0f;
         return int32_t(i);
     }
-    m_Flares.emplace_back();
+    m_Flares.emplace_back().generation = ++gLastFlareGeneration;
     for (auto& [camera, brightness] : m_Cameras)
         brightness.push_back(0.0f);
     return int32_t(m_Flares.size() - 1);
+}
+
+FlareEntry* FlareManager::FindFlare(int32_t handle, uint32_t generation)
+{
+    if (handle < 0 || size_t(handle) >= m_Flares.size())
+        return nullptr;
+    FlareEntry& entry = m_Flares[size_t(handle)];
+    return entry.used && entry.generation == generation ? &entry : nullptr;
 }
 
 void FlareManager::AddCamera(Camera& camera)

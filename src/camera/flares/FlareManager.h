@@ -67,6 +67,9 @@ struct FlareEntry
     float fadeSpeed = 3.0f;
     bool directional = false;
     bool used = true;
+    // Which hand-out of the slot this is: a holder of the handle from an earlier hand-out (a
+    // copy of a light's record, or a light of a manager made again) no longer owns it.
+    uint32_t generation = 0;
 };
 
 // One quad vertex of a flare element.
@@ -84,9 +87,12 @@ public:
     // Made on first use, destroyed at runtime clean-up.
     static FlareManager& Get();
 
-    // The first unused slot (its brightness 0 for every camera), else a new slot.
+    // The first unused slot (its brightness 0 for every camera), else a new slot; either way
+    // with a generation no slot of any manager had before.
     int32_t AddFlare();
     FlareEntry& GetFlare(int32_t handle) { return m_Flares[size_t(handle)]; }
+    // The slot while it is in use by the hand-out of that generation; else null.
+    FlareEntry* FindFlare(int32_t handle, uint32_t generation);
     size_t GetFlareCount() const { return m_Flares.size(); }
 
     // The camera's brightness values start again at 0.

@@ -194,6 +194,11 @@ public:
     // The frame's light probe proxy volumes, appended in the order nodes index them (none
     // without a volume manager).
     virtual void GetLightProbeVolumes(dynamic_array<LightProbeVolumeShaderData>&) {}
+    // The number of light probe volumes in this frame's records (0: none is in use).
+    virtual int32_t GetLightProbeVolumeCount() { return 0; }
+    // This frame's index of the light probe volume on the game object with the instance ID;
+    // -1 when it has none.
+    virtual int16_t GetLightProbeVolumeIndex(int32_t /*gameObjectInstanceID*/) { return -1; }
     // How the node is probe lit (0 none, 1 ambient probe, 2 baked, 4 realtime, 6 both).
     virtual int32_t GetNodeProbeMode(const RenderNode&, bool lightmapped) { return lightmapped ? 0 : 1; }
     // The object's light block for the forward loop (flag byte as the loop keeps it: bit 0

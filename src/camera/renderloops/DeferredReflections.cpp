@@ -95,7 +95,8 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, const CullRes
     const RenderSurfaceBase* backBuffer = device.GetBackBufferColorSurface();
     const int32_t width = cameraTarget != nullptr ? cameraTarget->GetWidth() : (backBuffer != nullptr ? backBuffer->width : 0);
     const int32_t height = cameraTarget != nullptr ? cameraTarget->GetHeight() : (backBuffer != nullptr ? backBuffer->height : 0);
-    const int32_t format = GetCameraTargetTextureFormat(hdr, false, 0);
+    // A deferred target: restricted devices keep it low range.
+    const int32_t format = GetCameraTargetTextureFormat(hdr, true, 0);
     RenderTexture* reflections = state->GetOrCreateBuiltinTexture(kBuiltinRTReflections, width, height, 0, format, 0, 0, 1, 0);
     if (reflections == nullptr)
         return nullptr;

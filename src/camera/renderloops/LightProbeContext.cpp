@@ -431,12 +431,24 @@ void ApplyLightProbeVolume(LightProbeVolumeState& state, const LightProbeVolumeS
 void SetupRenderNodeProbeVolume(LightProbeVolumeState& state, const LightProbeContext& context, const RenderNode& node,
                                 int32_t probeMode)
 {
-    const int32_t index = node.lightProbeProxyVolumeIndex;
-    if (index < 0 || size_t(index) >= context.volumes.size())
+    const int32_t given = node.lightProbeProxyVolumeIndex;
+    const int32_t index = given >= 0 && size_t(given) < context.volumes.size() ? given : -1;
+    if (index == -1 && state.volumeIndex == -1)
         return;
     if (state.volumeIndex == index && state.probeMode == probeMode)
         return;
     state.volumeIndex = index;
     state.probeMode = probeMode;
-    ApplyLightProbeVolume(state, context.volumes[size_t(index)], probeMode, true);
+    LightProbeVolumeShaderData record;
+    CopyLightProbeVolumeRecord(context.volumes, index, record);
+    ApplyLightProbeVolume(state, record, probeMode, index != -1);
+}
+
+void CopyLightProbeVolumeRecord(const dynamic_array<LightProbeVolumeShaderData>& volumes, int32_t index,
+                                LightProbeVolumeShaderData& out)
+{
+    if (index < 0 || size_t(index) >= volumes.size())
+        out.Init();
+    else
+        out = volumes[size_t(index)];
 }

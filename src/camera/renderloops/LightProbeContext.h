@@ -151,8 +151,14 @@ void ResetLightProbeVolumeState(LightProbeVolumeState& state, RenderNodeBatcher&
 // Flushes the batch and sets the record on the device and the batch's sheet; the SH texture
 // is the real-time one for probe mode 4, else the combined one.
 void ApplyLightProbeVolume(LightProbeVolumeState& state, const LightProbeVolumeShaderData& record, int32_t probeMode, bool enabled);
-// A node with a volume index of the context applies that volume when its pair differs from
-// the cached one; a node without one changes nothing.
+// The record of the volume index: the default record for -1 (or an index outside the frame's
+// records), else a copy of that entry.
+void CopyLightProbeVolumeRecord(const dynamic_array<LightProbeVolumeShaderData>& volumes, int32_t index,
+                                LightProbeVolumeShaderData& out);
+// A node applies its volume's record when its (volume index, probe mode) pair differs from
+// the cached one. A node without a volume after one with a volume takes the default record
+// back with the volume off, so that it never samples another object's volume; between nodes
+// without volumes nothing changes (the default record stays, and the batch is kept).
 void SetupRenderNodeProbeVolume(LightProbeVolumeState& state, const LightProbeContext& context, const RenderNode& node,
                                 int32_t probeMode);
 

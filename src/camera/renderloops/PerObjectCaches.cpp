@@ -12,6 +12,10 @@
 #include "gfx/device/RenderSurface.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "graphics/renderer/Renderer.h"
+#include "graphics/scene/BaseRenderer.h"
+#include "objects/base/Object.h"
+#include "objects/gameobject/GameObject.h"
 
 namespace
 {
@@ -248,4 +252,21 @@ int16_t GetRendererLightProbeVolumeIndex(int32_t volumesInUse, uint32_t packedSe
     if (volumesInUse <= 0 || usage != kLightProbeUsageProxyVolume || finder == nullptr)
         return -1;
     return finder(renderer, userData);
+}
+
+int16_t FindRendererLightProbeVolume(const void* renderer, void* lightingServices)
+{
+    const BaseRenderer* base = static_cast<const BaseRenderer*>(renderer);
+    if (base == nullptr || lightingServices == nullptr || base->GetRendererType() > kMaxComponentRendererType)
+        return -1;
+    LightingServices& lighting = *static_cast<LightingServices*>(lightingServices);
+    const Renderer& component = *static_cast<const Renderer*>(base);
+    const int16_t own = lighting.GetLightProbeVolumeIndex(component.GetGameObjectInstanceID());
+    if (own >= 0)
+        return own;
+    // Only an override object already in memory counts: a destroyed or unloaded one is none.
+    const Object* target = InstanceIDToLoadedObject(component.GetLightProbeVolumeOverride());
+    if (target == nullptr || !target->Is<GameObject>())
+        return -1;
+    return lighting.GetLightProbeVolumeIndex(target->GetInstanceID());
 }

@@ -90,3 +90,7 @@ private:
 typedef int16_t (*LightProbeVolumeFinder)(const void* renderer, void* userData);
 int16_t GetRendererLightProbeVolumeIndex(int32_t volumesInUse, uint32_t packedSettings, const void* renderer,
                                          LightProbeVolumeFinder finder, void* userData);
+// The finder for a BaseRenderer, userData the LightingServices: a component renderer takes the
+// volume on its own game object, else the one on its volume override's object (when that
+// object is in memory); -1 for none.
+int16_t FindRendererLightProbeVolume(const void* renderer, void* lightingServices);

@@ -67,11 +67,13 @@ public:
         return manager != nullptr && (flags & kDepthTextureMotionVectors) != 0 && manager->AnyCameraUsesMotionVectors();
     }
     // Node probe set-up: the proxy volume and the light probe tetrahedron come from the
-    // lighting library's probes, read through a light probe context. No light probe volume
-    // component is registered, so no volume is ever in use.
+    // lighting library's probe volumes and probes, the latter read through a light probe
+    // context.
     int16_t GetRendererLightProbeVolumeIndex(const BaseRenderer& renderer) override
     {
-        return ::GetRendererLightProbeVolumeIndex(0, renderer.GetPackedSettings(), &renderer, nullptr, nullptr);
+        LightingServices& lighting = GetLightingServices();
+        return ::GetRendererLightProbeVolumeIndex(lighting.GetLightProbeVolumeCount(), renderer.GetPackedSettings(), &renderer,
+                                                  &FindRendererLightProbeVolume, &lighting);
     }
     bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) override
     {

@@ -156,6 +156,7 @@ public:
     bool GetReceiveShadows() const { return (m_PackedSettings & kRendererReceiveShadows) != 0; }
     void SetReceiveShadows(bool receive);
     int32_t GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride.GetInstanceID(); }
+    void SetLightProbeVolumeOverride(int32_t gameObjectInstanceID) { m_LightProbeVolumeOverride.SetInstanceID(gameObjectInstanceID); }
     bool GetRenderingAllowed() const { return m_RenderingAllowed != 0; }
     // Visible to a camera and in the scene.
     bool IsVisibleInScene() const { return BaseRenderer::IsVisibleInScene() && m_SceneHandle != -1; }

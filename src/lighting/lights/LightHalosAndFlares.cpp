@@ -63,14 +63,12 @@ Vector3f FlarePosition(const SharedLightData& light)
     return light.type == kLightDirectional ? light.GetForward() : light.GetPosition();
 }
 
-// The light's flare entry while its handle names one (a manager made again after clean-up
-// knows none of the old handles).
+// The light's flare entry while its handle still names the slot it was given: not after the
+// slot was given up (by another record holding the same handle) and handed out again, nor
+// after the manager was made again.
 FlareEntry* FindFlareEntry(const SharedLightData& light)
 {
-    if (light.flareHandle < 0)
-        return nullptr;
-    FlareManager& flares = FlareManager::Get();
-    return size_t(light.flareHandle) < flares.GetFlareCount() ? &flares.GetFlare(light.flareHandle) : nullptr;
+    return light.flareHandle >= 0 ? FlareManager::Get().FindFlare(light.flareHandle, light.flareGeneration) : nullptr;
 }
 
 Halo* FindHaloEntry(const SharedLightData& light)
@@ -121,6 +119,7 @@ void LightRegistry::UpdateFlare(Entry& entry)
     {
         light.flareHandle = FlareManager::Get().AddFlare();
         flare = &FlareManager::Get().GetFlare(light.flareHandle);
+        light.flareGeneration = flare->generation;
     }
     const RenderSettings* settings = GetRenderSettings();
     flare->used = true;

@@ -80,6 +80,7 @@ SharedLightData* SharedLightData::Clone() const
     copy->flare = flare;
     copy->haloHandle = haloHandle;
     copy->flareHandle = flareHandle;
+    copy->flareGeneration = flareGeneration;
     copy->gpuData = gpuData;
     copy->finalColor = finalColor;
     copy->areaRange = areaRange;

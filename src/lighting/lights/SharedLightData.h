@@ -143,6 +143,8 @@ struct SharedLightData
     int32_t flare = 0;
     int32_t haloHandle = 0;
     int32_t flareHandle = -1;
+    // The flare slot's generation when the handle was taken (see FlareManager::FindFlare).
+    uint32_t flareGeneration = 0;
     LightGpuData gpuData;
     ColorRGBAf finalColor;
     float areaRange = 0.0f;

@@ -47,6 +47,7 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/scene/CameraRenderingParams.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -448,6 +449,23 @@ public:
             record.worldToObject = gpu.worldToVolume;
             record.worldSpace = !gpu.localSpace;
         }
+    }
+
+    int32_t GetLightProbeVolumeCount() override
+    {
+        const ProbeVolumeManager* volumes = ProbeVolumeManager::Get();
+        return volumes != nullptr ? int32_t(volumes->GetGpuData().size()) : 0;
+    }
+
+    int16_t GetLightProbeVolumeIndex(int32_t gameObjectInstanceID) override
+    {
+        const ProbeVolumeManager* volumes = ProbeVolumeManager::Get();
+        if (volumes == nullptr || gameObjectInstanceID == 0)
+            return -1;
+        for (const ProbeVolume* volume : volumes->GetVolumes())
+            if (volume->gameObject != nullptr && volume->gameObject->GetInstanceID() == gameObjectInstanceID)
+                return volume->volumeIndex;
+        return -1;
     }
 
     // The active scene's light probes, as the render loops read them.

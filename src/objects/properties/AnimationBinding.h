@@ -43,6 +43,7 @@ enum BoundCurveKind : int32_t
     kBoundFloat = 5,
     kBoundBool = 6,
     kBoundGameObjectActive = 7,
+    kBoundTransformChannel = 8, // one component of a transform's live local position or scale
     kBoundScriptObjectReference = 9,
     kBoundInt = 10,
     kBoundEnum = 11,

@@ -470,6 +470,13 @@ TEST_F(AnimatorBindingsTest, BoundValues)
     EXPECT_EQ(bind(Binding("", ComponentClassID(), "m_Locked"), root, locked), nullptr) << "marked not animatable";
     EXPECT_EQ(locked.kind, kUnboundCurve);
     EXPECT_EQ(count.kind, kBoundInt);
+    // A transform channel drives the live transform, not the serialized copy.
+    const int32_t transformID = TypeOf<Transform>()->persistentTypeID;
+    child.SetLocalPosition(Vector3f(1, 2, 3));
+    BoundCurve positionX, scaleZ;
+    EXPECT_EQ(bind(Binding("Child", transformID, "m_LocalPosition.x"), child, positionX), TypeOf<float>());
+    EXPECT_EQ(bind(Binding("Child", transformID, "m_LocalScale.z"), child, scaleZ), TypeOf<float>());
+    EXPECT_EQ(GetBoundCurveFloatValue(positionX), 1.0f);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Write
@@ -493,6 +500,8 @@ TEST_F(AnimatorBindingsTest, BoundValues)
         {"the same float again", &speed, 1.5f, false, [&] { return component.speed == 1.5f; }},
         {"NaN", &speed, nan, true, [&] { return std::isnan(component.speed); }},
         {"NaN over NaN", &speed, nan, true, [&] { return std::isnan(component.speed); }},
+        {"position x moves the transform", &positionX, 2.5f, false, [&] { return child.GetLocalPosition() == Vector3f(2.5f, 2, 3); }},
+        {"scale z scales it", &scaleZ, 4.0f, false, [&] { return child.GetLocalScale() == Vector3f(1, 1, 4); }},
     };
     for (const Write& w : writes)
     {
@@ -501,6 +510,8 @@ TEST_F(AnimatorBindingsTest, BoundValues)
     }
     EXPECT_EQ(GetBoundCurveFloatValue(count), -2.0f);
     EXPECT_EQ(GetBoundCurveFloatValue(flag), 1.0f);
+    child.SetLocalPosition(Vector3f(7, 0, 0));
+    EXPECT_EQ(GetBoundCurveFloatValue(positionX), 7.0f) << "read from the live transform";
 
     // The active state: never the root's own game object; a child's is switched.
     const int32_t gameObjectID = TypeOf<GameObject>()->persistentTypeID;

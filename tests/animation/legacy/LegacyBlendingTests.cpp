@@ -209,6 +209,7 @@ TEST(LegacyBlending, FieldCurvesBindThroughTheRegistryAndRefreshEachTargetOncePe
     LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Count", {{0.0f, 3.4f}, {1.0f, 3.4f}});
     LegacyWorld::AddFloatCurve(clip, "Other", type, "m_Speed", {{0.0f, -1.0f}, {1.0f, -1.0f}});
     LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Locked", {{0.0f, 9.0f}, {1.0f, 9.0f}});
+    LegacyWorld::AddFloatCurve(clip, "Other", TypeOf<Transform>(), "m_LocalPosition.y", {{0.0f, 6.0f}, {1.0f, 6.0f}});
     LegacyWorld::Finish(clip);
     scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
     scene.Drive("Fields", 1.0f);
@@ -219,6 +220,7 @@ TEST(LegacyBlending, FieldCurvesBindThroughTheRegistryAndRefreshEachTargetOncePe
     EXPECT_EQ(near.count, 3);
     EXPECT_FLOAT_EQ(far.speed, -1.0f);
     EXPECT_EQ(near.locked, 0.0f) << "a field marked not animatable does not bind";
+    EXPECT_EQ(scene.other.GetLocalPosition(), Vector3f(0, 6, 0)) << "a transform channel moves the live transform";
     EXPECT_EQ(near.animationRefreshes - nearBefore, 1);
     EXPECT_EQ(far.animationRefreshes - farBefore, 1);
 }

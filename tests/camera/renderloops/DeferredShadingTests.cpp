@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraRenderTextures.h"
+#include "camera/camera/CameraTargetFormat.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/culling/CullResults.h"
@@ -937,6 +938,7 @@ namespace
 class DeferredLightTest : public DeferredShadingTest
 {
 protected:
+    explicit DeferredLightTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : DeferredShadingTest(renderer) {}
     ActiveLightRecord& AddLight(int32_t type, int32_t id)
     {
         ActiveLightRecord& light = lighting.lights.emplace_back();
@@ -1374,6 +1376,7 @@ namespace
 class DeferredReflectionsTest : public DeferredLightTest
 {
 protected:
+    explicit DeferredReflectionsTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : DeferredLightTest(renderer) {}
     void UseReflectionsShader(int passes)
     {
         const std::string name = "Hidden/Internal-DeferredReflections" + std::to_string(passes);
@@ -1511,6 +1514,33 @@ TEST_F(DeferredReflectionsTest, TheDefaultQuadNeedsADefaultCubemapAndProbesDrawB
     clearMark.front = GfxStencilFace{3, 1, 1, 1};
     clearMark.back = clearMark.front;
     EXPECT_TRUE(Sets(calls, "SetStencilState", Device().CreateStencilState(clearMark), ", 144")) << "the box clears bit 4 again";
+}
+
+namespace
+{
+class DeferredReflectionsGLES2Test : public DeferredReflectionsTest
+{
+protected:
+    DeferredReflectionsGLES2Test() : DeferredReflectionsTest(kGfxRendererOpenGLES20) {}
+};
+} // namespace
+
+TEST_F(DeferredReflectionsGLES2Test, AnHDRCameraOnOpenGLES2ReflectsIntoALowRangeBuffer)
+{
+    // The reflections buffer is a deferred target: a device that cannot blend half floats
+    // keeps it low range even when the tier and the camera ask for HDR.
+    UseReflectionsShader(2);
+    TierGraphicsSettings tier = settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier);
+    tier.useHDR = true;
+    tier.hdrMode = 1;
+    settings->SetTierSettings(GetGraphicsCaps().shaderHardwareTier, tier);
+    ASSERT_TRUE(GetGraphicsCaps().renderTextureFormatSupported[kRTFormatARGBHalf]);
+    camera->SetHDR(true);
+    RunAndRecord();
+    RenderTexture* reflections = BuiltinTexture(kBuiltinRTReflections);
+    ASSERT_NE(reflections, nullptr) << "the reflections pass ran";
+    EXPECT_EQ(reflections->GetDesc().colorFormat, kRTFormatA2R10G10B10);
+    EXPECT_EQ(GetCameraTargetTextureFormat(true, false, 0), kRTFormatARGBHalf) << "a forward target keeps the half floats";
 }
 
 TEST_F(DeferredReflectionsTest, BlendDistanceZeroStillGivesAThousandthAndOnePassNeverAddsIntoTheLightBuffer)

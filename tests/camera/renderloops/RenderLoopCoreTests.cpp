@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "RenderLoopTestSupport.h"
@@ -15,6 +16,9 @@
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/renderer/Renderer.h"
+#include "graphics/scene/CameraServices.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
 
@@ -404,8 +408,14 @@ TEST_F(PendingBatchTest, ProbeVolumeDefaultsAtJobStartAndAVolumeOncePerChangeOfI
         {0, kProbeModeRealtime, true, 12, Vector4f(0.25f, 0.125f, 0.0625f, 0)},
         {1, kProbeModeRealtime, true, 22, Vector4f(1, 1, 1, 0)},
         {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
-        {-1, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
-        {5, kProbeModeBaked, false, 21, Vector4f(1, 1, 1, 0)},
+        // No volume after a volume: the default record, volume off; then nothing changes
+        // until a volume comes again (an index outside the records is none).
+        {-1, kProbeModeBaked, true, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {-1, kProbeModeRealtime, false, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {5, kProbeModeBaked, false, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
+        {5, kProbeModeBaked, true, defaults.textureIDs[0], Vector4f(1, 1, 1, 0)},
+        {1, kProbeModeBakedAndRealtime, true, 21, Vector4f(1, 1, 1, 0)},
     };
     for (const Step& step : steps)
     {
@@ -416,6 +426,7 @@ TEST_F(PendingBatchTest, ProbeVolumeDefaultsAtJobStartAndAVolumeOncePerChangeOfI
         EXPECT_EQ(Flushed(), step.applies);
         EXPECT_EQ(values.texEnvs[shSlot].values[0], step.texture);
         EXPECT_EQ(Builtin("tolva_ProbeVolumeSizeInv"), step.sizeInv);
+        EXPECT_EQ(Builtin("tolva_ProbeVolumeParams").x, state.volumeIndex != -1 ? 1.0f : 0.0f) << "the volume is on";
         // An applied volume is on the batcher's sheet too, for the draws it makes next.
         const ShaderTextureSlot* slot = batcher->GetPropertySheet().FindTextureSlot(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(shSlot)));
         if (step.applies)
@@ -517,4 +528,64 @@ TEST(LightProbeVolumeIndex, OnlyProxyVolumeUsageLooksAVolumeUp)
         EXPECT_EQ(GetRendererLightProbeVolumeIndex(2, packed, nullptr, finder, nullptr), usage == 2 ? 3 : -1) << usage;
         EXPECT_EQ(GetRendererLightProbeVolumeIndex(0, packed, nullptr, finder, nullptr), -1) << "no volumes in use";
     }
+}
+
+namespace
+{
+// Volumes by the instance ID of the game object they are on.
+struct VolumeLighting : NullLightingServices
+{
+    int32_t GetLightProbeVolumeCount() override { return count; }
+    int16_t GetLightProbeVolumeIndex(int32_t gameObjectInstanceID) override
+    {
+        const auto found = volumes.find(gameObjectInstanceID);
+        return found != volumes.end() ? found->second : int16_t(-1);
+    }
+    int32_t count = 0;
+    std::map<int32_t, int16_t> volumes;
+};
+} // namespace
+
+TEST(LightProbeVolumeIndex, ARendererTakesTheVolumeOnItsObjectElseOnItsLiveOverride)
+{
+    VolumeLighting lighting;
+    SetLightingServices(&lighting);
+    GameObject* own = CreateGameObjectWithComponents("Own", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    GameObject* target = CreateGameObjectWithComponents("Target", true, {"Transform"});
+    GameObject* bare = CreateGameObjectWithComponents("Bare", true, {"Transform"});
+    GameObject* gone = CreateGameObjectWithComponents("Gone", true, {"Transform"});
+    const int32_t goneID = gone->GetInstanceID();
+    DestroyObjectChecked(gone);
+    Renderer& renderer = *own->QueryComponent<Renderer>();
+    renderer.SetLightProbeUsage(kLightProbeUsageProxyVolume);
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        bool ownVolume;
+        int32_t overrideID;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"own object first", 2, true, target->GetInstanceID(), 1},
+        {"the override", 2, false, target->GetInstanceID(), 0},
+        {"an override without a volume", 2, false, bare->GetInstanceID(), -1},
+        {"no volumes in use", 0, true, target->GetInstanceID(), -1},
+        {"a destroyed override", 2, false, goneID, -1},
+        {"no override", 2, false, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        lighting.count = c.count;
+        // The destroyed object's ID is still listed: only an object in memory may be used.
+        lighting.volumes = {{target->GetInstanceID(), int16_t(0)}, {goneID, int16_t(0)}};
+        if (c.ownVolume)
+            lighting.volumes[own->GetInstanceID()] = 1;
+        renderer.SetLightProbeVolumeOverride(c.overrideID);
+        EXPECT_EQ(GetCameraServices().GetRendererLightProbeVolumeIndex(renderer), c.expected) << c.name;
+    }
+    SetLightingServices(nullptr);
+    DestroyObjectChecked(bare);
+    DestroyObjectChecked(target);
+    DestroyObjectChecked(own);
 }
