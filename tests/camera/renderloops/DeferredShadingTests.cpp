@@ -57,6 +57,8 @@ struct DeferredDraw
     // The node's batch: how many nodes, and whether it was to be drawn instanced.
     uint32_t batchSize = 1;
     bool instanced = false;
+    // The device's global depth bias at the draw.
+    float depthBias = 0.0f;
 };
 std::vector<DeferredDraw>& DeferredDraws()
 {
@@ -71,15 +73,21 @@ int32_t BoundProbeCube()
     FindBuiltinTexEnvParam("tolva_SpecCube0", &slot);
     return gDeferredTestDevice->GetBuiltinParamValues().texEnvs[slot].values[0];
 }
+float CurrentDepthBias()
+{
+    float bias = 0.0f, slope = 0.0f;
+    gDeferredTestDevice->GetGlobalDepthBias(bias, slope);
+    return bias;
+}
 void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
 {
-    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube()});
+    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube(), 1, false, CurrentDepthBias()});
 }
 void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 {
     for (uint32_t i = 0; i < batch.count; ++i)
         DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube(), batch.count,
-                                   batch.flags.instancing != nullptr});
+                                   batch.flags.instancing != nullptr, CurrentDepthBias()});
 }
 
 // Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
@@ -1702,12 +1710,20 @@ TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiver
     ASSERT_EQ(DeferredDraws().size(), 1u) << "only the receiver with a caster pass";
     EXPECT_EQ(DeferredDraws()[0].node, 0u);
 
-    // Asking for depth draws every left-over object.
+    EXPECT_EQ(DeferredDraws()[0].depthBias, 0.0f) << "no bias unless the device asks for it";
+
+    // Asking for depth draws every left-over object; a device that asks for it gets the
+    // global depth bias 1 for those draws only.
     camera->SetDepthTextureMode(1);
+    GetGraphicsCaps().needsDepthBiasForDepthDraws = true;
     DeferredDraws().clear();
     leftovers.clear();
     Run(context);
-    EXPECT_EQ(DeferredDraws().size(), 2u);
+    GetGraphicsCaps().needsDepthBiasForDepthDraws = false;
+    ASSERT_EQ(DeferredDraws().size(), 2u);
+    for (const DeferredDraw& draw : DeferredDraws())
+        EXPECT_EQ(draw.depthBias, 1.0f) << draw.node;
+    EXPECT_EQ(CurrentDepthBias(), 0.0f) << "the bias goes back to 0 after the depth draws";
 }
 
 // The objects drawn after a deferred path (its leftovers, the transparent list) join the depth
