@@ -216,7 +216,14 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
         if (!reflectionsPass)
             reflections.SetNodeSample(node, defaultReflection);
 
-        const uint32_t instancingFlags = GetInstancingCheckFlags(node, realLightmap || probeMode >= kProbeModeBaked);
+        // Objects lit per object (lightmaps, baked or realtime probes) never join an instanced
+        // batch. The G-buffer applies its passes with the node's own flags; the light pre-pass
+        // applies them with the masked flags, and its final pass masks only for probe lighting.
+        const bool finalPass = loop.objectPass == kPassPrepassFinal;
+        const uint32_t instancingFlags =
+            GetInstancingCheckFlags(node, probeMode >= kProbeModeBaked || (realLightmap && !finalPass));
+        const bool prePass = loop.objectPass == kPassPrepassBase || finalPass;
+        const uint32_t applyFlags = prePass ? instancingFlags : node.GetBatchingFlags();
         const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
         SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
         if (MaterialDisablesPass(*material, loop.objectPass))
@@ -239,7 +246,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
                 RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
                 lighting.SetupDeferredObjectLightmaps(lightmaps, node, loop.shadowMaskMode == 1, passContext);
                 passContext.passStencilReference = 0;
-                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, node.GetBatchingFlags(), false);
+                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, applyFlags, false);
                 if (stencil != nullptr)
                     device.SetStencilState(stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
             }

@@ -658,6 +658,42 @@ TEST_F(DeferredShadingTest, GBufferNodesThatAskForInstancingDrawInstancedUnlessL
             EXPECT_EQ(draw.instanced, c.instanced) << c.what;
         }
     }
+
+    // The light pre-pass applies its passes with the masked flags: its normals pass masks for
+    // lightmaps and probes, its final pass for probes only.
+    UsePrePass();
+    for (int32_t pass = 0; pass < 2; ++pass)
+        const_cast<RuntimeShader*>(objectShader->GetRuntimeShader())->GetActiveSubShader().GetPass(pass).SetHasInstancingVariant(true);
+    struct PrePassCase
+    {
+        const char* what;
+        uint16_t lightmapIndex;
+        int32_t probeMode;
+        bool normalsInstanced, finalInstanced;
+        // Each lightmapped node sets its own scale-offset, which ends the batch.
+        uint32_t batchSize;
+    };
+    for (const PrePassCase& c : {PrePassCase{"unlit nodes", 0xFFFF, 0, true, true, 3}, PrePassCase{"lightmapped nodes", 3, 0, false, true, 1},
+                                 PrePassCase{"probe-lit nodes", 0xFFFF, 2, false, false, 3}})
+    {
+        lighting.probeModes.clear();
+        for (RenderNode& node : nodes)
+        {
+            node.batchKey = sprite;
+            node.lightmapIndex = c.lightmapIndex;
+        }
+        RenderLoopContext& context = MakeContext();
+        for (RenderNode& node : nodes)
+            lighting.probeModes[&node] = c.probeMode;
+        DeferredDraws().clear();
+        Run(context);
+        ASSERT_EQ(DeferredDraws().size(), 6u) << c.what;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(DeferredDraws()[i].batchSize, c.batchSize) << c.what << " draw " << i;
+            EXPECT_EQ(DeferredDraws()[i].instanced, i < 3 ? c.normalsInstanced : c.finalInstanced) << c.what << " draw " << i;
+        }
+    }
     caps.hasInstancing = hadInstancing;
     caps.maxConstantBufferSize = hadBufferSize;
     InitInstancingCaps();
