@@ -670,8 +670,9 @@ TEST_F(DeferredShadingTest, GBufferNodesThatAskForInstancingDrawInstancedUnlessL
         uint16_t lightmapIndex;
         int32_t probeMode;
         bool normalsInstanced, finalInstanced;
-        // Each lightmapped node sets its own scale-offset, which ends the batch.
-        uint32_t batchSize;
+        // In the final pass each lightmapped node sets its own scale-offset, which ends the
+        // batch; the normals pass sets none.
+        uint32_t finalBatchSize;
     };
     for (const PrePassCase& c : {PrePassCase{"unlit nodes", 0xFFFF, 0, true, true, 3}, PrePassCase{"lightmapped nodes", 3, 0, false, true, 1},
                                  PrePassCase{"probe-lit nodes", 0xFFFF, 2, false, false, 3}})
@@ -690,7 +691,7 @@ TEST_F(DeferredShadingTest, GBufferNodesThatAskForInstancingDrawInstancedUnlessL
         ASSERT_EQ(DeferredDraws().size(), 6u) << c.what;
         for (size_t i = 0; i < 6; ++i)
         {
-            EXPECT_EQ(DeferredDraws()[i].batchSize, c.batchSize) << c.what << " draw " << i;
+            EXPECT_EQ(DeferredDraws()[i].batchSize, i < 3 ? 3u : c.finalBatchSize) << c.what << " draw " << i;
             EXPECT_EQ(DeferredDraws()[i].instanced, i < 3 ? c.normalsInstanced : c.finalInstanced) << c.what << " draw " << i;
         }
     }
