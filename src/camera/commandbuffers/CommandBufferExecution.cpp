@@ -991,6 +991,8 @@ void RenderingCommandBuffer::CleanupAfterExecute()
     ReleaseTempRTPairs(m_OwnTempRTs);
     m_ActiveTempRTs = nullptr;
     ReleaseMaterialData();
+    // The fence references stay until Clear: the fence records hold bare pointers that the
+    // next execution of the buffer still reads.
     m_DrawNodeIndices.clear_dealloc();
     m_Shaders.clear_dealloc();
     m_Materials.clear_dealloc();

@@ -69,6 +69,8 @@ RenderNodeQueueData& CullResults::GetOrCreateRenderNodeQueueData()
         lists.visible[i] = visible[i].indices.data();
         lists.visibleCount[i] = visible[i].size;
     }
+    if (const SortingGroupRegistry* groups = GetSortingGroupRegistry())
+        groups->CopyRecords(renderNodeQueueData->sortingGroups);
     RenderNodeQueue& queue = renderNodeQueueData->queue;
     queue.FinishPrepare(queue.PrepareCullResults(lists, lodData.empty() ? nullptr : lodData.data(), 3));
     GetLightingServices().AddProjectorNodes(queue, *this);

@@ -9,6 +9,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/jobs/JobQueue.h"
 #include "core/math/AABB.h"
+#include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/CullingParameters.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/scene/SceneNode.h"
@@ -89,12 +90,17 @@ struct VisibleIndices
 // What a camera pass draws from, built from the culling results on first use.
 struct RenderNodeQueueData
 {
-    explicit RenderNodeQueueData(MemLabelId label) : memLabel(label), queue(label), commandBufferQueue(label) {}
+    explicit RenderNodeQueueData(MemLabelId label)
+        : memLabel(label), queue(label), commandBufferQueue(label), sortingGroups(label)
+    {
+    }
     MemLabelId memLabel;
     int32_t refCount = 1;
     RenderNodeQueue queue;
     // For the nodes the camera's command buffers draw at render-loop events.
     RenderNodeQueue commandBufferQueue;
+    // The sorting groups of the frame, indexed by the group index of a node's group word.
+    dynamic_array<SortingGroupRecord> sortingGroups;
 };
 
 // What shadow culling needs of the camera for one pass; the lighting library reads it.

@@ -6,6 +6,7 @@
 #include "camera/renderloops/DepthPasses.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
@@ -89,8 +90,12 @@ void RenderDeferredDepthTexture(RenderLoopContext& context, const dynamic_array<
         drawn = &receivers;
     }
     RenderTexture::SetActiveSurfaces(1, &color, depth, nullptr, 0, -1, 0, 0);
+    GfxDevice& device = GetGfxDevice();
+    if (GetGraphicsCaps().needsDepthBiasForDepthDraws)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderObjectsDepth(*drawn, context.nodes, context.worldToCamera,
                        ReplacementData{nullptr, 0}, false, GetDefaultPassContext());
+    device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 RenderTexture* ResolveDeferredDepth(int32_t width, int32_t height, int32_t depthFormat, RenderSurfaceBase* color,

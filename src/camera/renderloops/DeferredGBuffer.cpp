@@ -178,6 +178,11 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
     else
         lighting.GetDefaultReflectionProbeSample(defaultReflection);
 
+    // What each pass sets per object: the G-buffer all of it; the light pre-pass's normals pass
+    // only the LOD fade and the reflection probes, its final pass the lighting without probe
+    // occlusion or reflection probes (and no stencil).
+    const bool normalsPass = loop.objectPass == kPassPrepassBase;
+    const bool finalPass = loop.objectPass == kPassPrepassFinal;
     RenderNodeBatchKey lastKey;
     bool hasLastKey = false;
     for (uint32_t i = first; i < last; ++i)
@@ -207,16 +212,25 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
 
         const bool realLightmap = node.lightmapIndex < kLightmapIndexReal;
         const int32_t probeMode = lighting.GetNodeProbeMode(node, realLightmap);
-        lightmapST.Apply(node);
-        SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
-        SetupRenderNodeProbeVolume(probeVolume, loop.probes, node, probeMode);
+        if (!normalsPass)
+        {
+            lightmapST.Apply(node);
+            SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
+            SetupRenderNodeProbeVolume(probeVolume, loop.probes, node, probeMode);
+        }
         lodFade.ApplyValue(node.lodFade);
-        SetupProbeOcclusion(occlusion, loop.probes, node,
-                            node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
-        if (!reflectionsPass)
+        if (!normalsPass && !finalPass)
+            SetupProbeOcclusion(occlusion, loop.probes, node,
+                                node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
+        if (!reflectionsPass && !finalPass)
             reflections.SetNodeSample(node, defaultReflection);
 
-        const uint32_t instancingFlags = GetInstancingCheckFlags(node, realLightmap || probeMode >= kProbeModeBaked);
+        // Objects lit per object (lightmaps, baked or realtime probes) never join an instanced
+        // batch. The G-buffer applies its passes with the node's own flags; the light pre-pass
+        // applies them with the masked flags, and its final pass masks only for probe lighting.
+        const uint32_t instancingFlags =
+            GetInstancingCheckFlags(node, probeMode >= kProbeModeBaked || (realLightmap && !finalPass));
+        const uint32_t applyFlags = normalsPass || finalPass ? instancingFlags : node.GetBatchingFlags();
         const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
         SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
         if (MaterialDisablesPass(*material, loop.objectPass))
@@ -227,7 +241,7 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
             if (pass.GetPassType() != loop.objectPass)
                 continue;
             key.pass = &pass;
-            key.stencilReference = GetGBufferStencilReference(node, probeMode, layerBit);
+            key.stencilReference = finalPass ? 0u : GetGBufferStencilReference(node, probeMode, layerBit);
             const bool changed = !hasLastKey || CompareBatchKeysWithLightmap(key, lastKey) != kBatchBreakNone ||
                                  batcher.CanAddInstanced(node, instancingFlags) != kBatchBreakNone;
             if (changed)
@@ -237,9 +251,10 @@ void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext&
                 hasLastKey = true;
                 SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
                 RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
-                lighting.SetupDeferredObjectLightmaps(lightmaps, node, loop.shadowMaskMode == 1, passContext);
+                if (!normalsPass)
+                    lighting.SetupDeferredObjectLightmaps(lightmaps, node, loop.shadowMaskMode == 1, passContext);
                 passContext.passStencilReference = 0;
-                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, node.GetBatchingFlags(), false);
+                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, applyFlags, false);
                 if (stencil != nullptr)
                     device.SetStencilState(stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
             }

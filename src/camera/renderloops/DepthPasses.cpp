@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
@@ -27,6 +28,8 @@ namespace
 constexpr int32_t kLastOpaqueQueue = 2500;
 constexpr int32_t kRecordsPerJobStep = 256;
 constexpr int32_t kDepthGeometryQueue = 2000;
+constexpr int32_t kDepthPassLightDirectional = 1;
+constexpr int32_t kDepthPassShadowsHard = 1;
 
 const ShaderObject* SlotShader(const RenderNodeMaterial& slot)
 {
@@ -270,12 +273,9 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
     device.SetViewMatrix(m_WorldToCamera);
     // Drawn as for a directional light with hard shadows, without a shadow bias.
     WriteBuiltinVector(batcher.GetBuiltinValues(), GetBuiltinVectorIndex("tolva_LightShadowBias"), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
-    const int32_t splitSpheres = ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SPLIT_SPHERES");
-    if (m_ShadowProjection == 1)
-        context.keywords.Enable(splitSpheres);
-    else
-        context.keywords.Disable(splitSpheres);
+    // The shadow keywords of a hard-shadowed directional light read from its own map: other
+    // shadow keywords the caller's context carries are off for the casters.
+    SetLightShadowKeywords(context.keywords, kDepthPassLightDirectional, kDepthPassShadowsHard, m_ShadowProjection, false, false);
     RenderNodeBatchKey lastKey;
     bool hasLastKey = false;
     for (int32_t i = range.first; i < range.first + range.count; ++i)

@@ -23,6 +23,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "shaders/material/SharedMaterialData.h"
@@ -135,6 +136,8 @@ RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* 
         context->queueData = queueData;
         context->nodes = queueData->queue.GetNodes();
         context->nodeCount = queueData->queue.GetNodeCount();
+        context->sortingGroups = queueData->sortingGroups.data();
+        context->sortingGroupCount = int32_t(queueData->sortingGroups.size());
     }
     if (holder != nullptr)
         *holder = context;
@@ -217,8 +220,18 @@ void BuildRenderObjectLists(RenderLoopContext& context)
         }
         if (node.IsShadowsOnly())
             continue;
+        // A node of a sorting group sorts as the group: its centre and its key.
+        Vector3f centre = node.worldBounds.center;
+        uint32_t sortingKey = node.sortingKey;
+        const uint32_t group = node.sortingGroupKey >> 12;
+        if (group != kNoSortingGroup && int64_t(group) < int64_t(context.sortingGroupCount) && context.sortingGroups != nullptr)
+        {
+            const SortingGroupRecord& record = context.sortingGroups[group];
+            centre = Vector3f(record.position[0], record.position[1], record.position[2]);
+            sortingKey = uint32_t(record.sortKey);
+        }
         float distance = 0.0f, viewDepth = 0.0f;
-        ComputeObjectSortDistance(context, node.worldBounds.center, distance, viewDepth, 0.0f);
+        ComputeObjectSortDistance(context, centre, distance, viewDepth, 0.0f);
         for (int32_t m = 0; m < node.materialCount; ++m)
         {
             const RenderNodeMaterial& slot = node.materials[m];
@@ -254,7 +267,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             object.sortDistance = distance;
             object.viewDepth = -viewDepth;
             object.batchAndSubMesh = (uint32_t(node.staticBatchIndex) << 16) | object.subMesh;
-            object.sortingKey = node.sortingKey;
+            object.sortingKey = sortingKey;
             object.sortingGroupWord = node.sortingGroupKey;
             (queue <= kLastOpaqueRenderQueue ? context.opaque : context.transparent).push_back(object);
         }

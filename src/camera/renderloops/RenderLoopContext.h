@@ -25,6 +25,7 @@ struct CullResults;
 struct MinMaxAABB;
 struct RenderNode;
 struct RenderNodeQueueData;
+struct SortingGroupRecord;
 struct ShaderPassContext;
 
 // Render queues: opaque up to 2500, transparent from 2501, custom-draw nodes up to 5000.
@@ -90,6 +91,9 @@ struct RenderLoopContext
     RenderNodeQueueData* queueData = nullptr;
     RenderNode* nodes = nullptr;
     int32_t nodeCount = 0;
+    // The queue's sorting groups: a grouped node sorts by its group's centre and key.
+    const SortingGroupRecord* sortingGroups = nullptr;
+    int32_t sortingGroupCount = 0;
     int32_t stackTargetType = 0;
     dynamic_array<RenderObjectData> opaque;
     dynamic_array<RenderObjectData> transparent;

@@ -203,6 +203,8 @@ void IntroSortLoop(T* begin, T* end, std::ptrdiff_t budget, Less& less)
 {
     while (end - begin > kInsertionThreshold)
     {
+        // The budget shrinks to 0 and stays there (b / 2 + b / 4), never below: a spent budget
+        // is 0, so that the heap sort bounds the worst case.
         if (budget <= 0)
         {
             HeapSort(begin, end, less);

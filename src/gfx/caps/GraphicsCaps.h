@@ -132,6 +132,9 @@ struct GraphicsCaps
     bool clearThroughDeviceAlways = true;
     // Every clear is drawn as a quad (devices whose clear ignores the viewport badly).
     bool forceDrawnClears = false;
+    // The depth draws into a deferred path's depth buffer take a global depth bias of 1; no
+    // back end here asks for it.
+    bool needsDepthBiasForDepthDraws = false;
     // Cameras that draw a skybox still clear colour as well (tiled GPUs keep no old contents).
     bool needsFullClearOnSkybox = false;
     bool hasRenderTo3D = false;

@@ -58,6 +58,8 @@ struct DeferredDraw
     // The node's batch: how many nodes, and whether it was to be drawn instanced.
     uint32_t batchSize = 1;
     bool instanced = false;
+    // The device's global depth bias at the draw.
+    float depthBias = 0.0f;
 };
 std::vector<DeferredDraw>& DeferredDraws()
 {
@@ -72,15 +74,21 @@ int32_t BoundProbeCube()
     FindBuiltinTexEnvParam("tolva_SpecCube0", &slot);
     return gDeferredTestDevice->GetBuiltinParamValues().texEnvs[slot].values[0];
 }
+float CurrentDepthBias()
+{
+    float bias = 0.0f, slope = 0.0f;
+    gDeferredTestDevice->GetGlobalDepthBias(bias, slope);
+    return bias;
+}
 void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
 {
-    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube()});
+    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube(), 1, false, CurrentDepthBias()});
 }
 void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 {
     for (uint32_t i = 0; i < batch.count; ++i)
         DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube(), batch.count,
-                                   batch.flags.instancing != nullptr});
+                                   batch.flags.instancing != nullptr, CurrentDepthBias()});
 }
 
 // Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
@@ -649,6 +657,43 @@ TEST_F(DeferredShadingTest, GBufferNodesThatAskForInstancingDrawInstancedUnlessL
         {
             EXPECT_EQ(draw.batchSize, c.batchSize) << c.what;
             EXPECT_EQ(draw.instanced, c.instanced) << c.what;
+        }
+    }
+
+    // The light pre-pass applies its passes with the masked flags: its normals pass masks for
+    // lightmaps and probes, its final pass for probes only.
+    UsePrePass();
+    for (int32_t pass = 0; pass < 2; ++pass)
+        const_cast<RuntimeShader*>(objectShader->GetRuntimeShader())->GetActiveSubShader().GetPass(pass).SetHasInstancingVariant(true);
+    struct PrePassCase
+    {
+        const char* what;
+        uint16_t lightmapIndex;
+        int32_t probeMode;
+        bool normalsInstanced, finalInstanced;
+        // In the final pass each lightmapped node sets its own scale-offset, which ends the
+        // batch; the normals pass sets none.
+        uint32_t finalBatchSize;
+    };
+    for (const PrePassCase& c : {PrePassCase{"unlit nodes", 0xFFFF, 0, true, true, 3}, PrePassCase{"lightmapped nodes", 3, 0, false, true, 1},
+                                 PrePassCase{"probe-lit nodes", 0xFFFF, 2, false, false, 3}})
+    {
+        lighting.probeModes.clear();
+        for (RenderNode& node : nodes)
+        {
+            node.batchKey = sprite;
+            node.lightmapIndex = c.lightmapIndex;
+        }
+        RenderLoopContext& context = MakeContext();
+        for (RenderNode& node : nodes)
+            lighting.probeModes[&node] = c.probeMode;
+        DeferredDraws().clear();
+        Run(context);
+        ASSERT_EQ(DeferredDraws().size(), 6u) << c.what;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(DeferredDraws()[i].batchSize, i < 3 ? 3u : c.finalBatchSize) << c.what << " draw " << i;
+            EXPECT_EQ(DeferredDraws()[i].instanced, i < 3 ? c.normalsInstanced : c.finalInstanced) << c.what << " draw " << i;
         }
     }
     caps.hasInstancing = hadInstancing;
@@ -1732,12 +1777,20 @@ TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiver
     ASSERT_EQ(DeferredDraws().size(), 1u) << "only the receiver with a caster pass";
     EXPECT_EQ(DeferredDraws()[0].node, 0u);
 
-    // Asking for depth draws every left-over object.
+    EXPECT_EQ(DeferredDraws()[0].depthBias, 0.0f) << "no bias unless the device asks for it";
+
+    // Asking for depth draws every left-over object; a device that asks for it gets the
+    // global depth bias 1 for those draws only.
     camera->SetDepthTextureMode(1);
+    GetGraphicsCaps().needsDepthBiasForDepthDraws = true;
     DeferredDraws().clear();
     leftovers.clear();
     Run(context);
-    EXPECT_EQ(DeferredDraws().size(), 2u);
+    GetGraphicsCaps().needsDepthBiasForDepthDraws = false;
+    ASSERT_EQ(DeferredDraws().size(), 2u);
+    for (const DeferredDraw& draw : DeferredDraws())
+        EXPECT_EQ(draw.depthBias, 1.0f) << draw.node;
+    EXPECT_EQ(CurrentDepthBias(), 0.0f) << "the bias goes back to 0 after the depth draws";
 }
 
 // The objects drawn after a deferred path (its leftovers, the transparent list) join the depth

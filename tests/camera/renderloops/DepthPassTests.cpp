@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "RenderLoopTestSupport.h"
@@ -11,6 +12,11 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "shaders/programs/ProgramVariant.h"
+#include "shaders/programs/ShaderProgram.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderPassState.h"
 
 namespace renderlooptest
 {
@@ -249,5 +255,50 @@ TEST_F(DepthPassTest, TheNodeFormsWalkEveryMaterialSlot)
     RenderLoopContext& context = MakeContext();
     RenderNodesWithReplacementShader(context.nodes, context.nodeCount, view, &replacement, nullptr, passContext);
     EXPECT_EQ(DrawnNodes().size(), 4u) << "two nodes, two passes each";
+}
+} // namespace renderlooptest
+
+namespace renderlooptest
+{
+// The casters are drawn with the keywords of a hard-shadowed directional light: a soft,
+// screen-space or cube keyword left on in the caller's context does not choose their variant.
+TEST_F(DepthPassTest, CastersDrawWithTheHardDirectionalShadowKeywordsWhateverTheCallerHadOn)
+{
+    for (const char* stray : {"SHADOWS_SOFT", "SHADOWS_SCREEN", "SHADOWS_CUBE"})
+    {
+        SerializedShader source;
+        source.m_Name = std::string("Caster") + stray;
+        SerializedSubShader subShader;
+        SerializedPass pass = MakeTestPass("", nullptr, "fs", "SHADOWCASTER");
+        pass.m_ProgramMask |= 1u << kShaderVertex;
+        pass.programs[kShaderVertex].m_SubPrograms.push_back(MakeTestSubProgram("depth vs", {"SHADOWS_DEPTH"}));
+        pass.programs[kShaderVertex].m_SubPrograms.push_back(MakeTestSubProgram("stray vs", {"SHADOWS_DEPTH", stray}));
+        subShader.m_Passes.push_back(pass);
+        source.m_SubShaders.push_back(subShader);
+        TestShaderObject& caster = shaders.emplace_back(source.m_Name.c_str(), 2000 + int32_t(shaders.size()));
+        BuildTestShader(caster, source);
+
+        nodes.clear();
+        slots.clear();
+        objects.clear();
+        AddNode(MakeMaterial(), 2000);
+        RenderLoopContext& context = MakeContext();
+        AddObject(0, &caster);
+        passContext.keywords = MakeKeywordSet({stray});
+        DrawnNodes().clear();
+        RenderObjectsDepth(objects, context.nodes, view, ReplacementData(), true, passContext);
+        ASSERT_EQ(DrawnNodes().size(), 1u) << stray;
+
+        const ShaderProgram* vertex = caster.GetRuntimeShader()->GetSubShader(0).GetPass(0).GetState().GetProgram(kShaderVertex);
+        ASSERT_NE(vertex, nullptr);
+        // The variant bound is the one whose keywords are SHADOWS_DEPTH alone.
+        const ShaderKeywordSet depthOnly = MakeKeywordSet({"SHADOWS_DEPTH"});
+        const ProgramVariant* bound = nullptr;
+        for (int32_t v = 0; v < vertex->GetVariantCount(); ++v)
+            if (vertex->GetVariantAt(v)->GetGpuProgram() == Device().GetBoundProgram(kShaderVertex))
+                bound = vertex->GetVariantAt(v);
+        ASSERT_NE(bound, nullptr) << stray;
+        EXPECT_TRUE(bound->GetKeywords() == depthOnly) << stray;
+    }
 }
 } // namespace renderlooptest

@@ -11,6 +11,7 @@
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/BuiltinShaderValues.h"
+#include "graphics/renderer/SortingGroupRegistry.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
@@ -164,6 +165,41 @@ TEST_F(RenderLoopCoreTest, SortDistanceGrowsTowardTheCameraInEveryMode)
     context.sortMode = 3;
     ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, 1.0f);
     EXPECT_FLOAT_EQ(distance, 4.0f);
+}
+
+// A node of a known sorting group takes the group's centre and key; no group, or a group index
+// past the frame's groups, keeps the node's own.
+TEST_F(RenderLoopCoreTest, GroupedNodesSortByTheirGroupsCentreAndKey)
+{
+    SharedMaterialData* plain = MakeMaterial();
+    dynamic_array<SortingGroupRecord> groups(kMemTest);
+    groups.resize_initialized(2);
+    groups[1].position[2] = -3.0f;
+    groups[1].sortKey = 0x12345678;
+    struct Case
+    {
+        uint32_t groupWord;
+        uint32_t sortingKey;
+        float distance;
+    };
+    for (const Case& c : {Case{0xFFFFF000u, 0x80008000u, -100.0f}, Case{(1u << 12) | 7u, 0x12345678u, -9.0f},
+                          Case{(5u << 12) | 7u, 0x80008000u, -100.0f}})
+    {
+        nodes.clear();
+        slots.clear();
+        RenderNode& node = AddNode(plain, 2000, 10.0f);
+        node.sortingKey = 0x80008000u;
+        node.sortingGroupKey = c.groupWord;
+        RenderLoopContext& context = MakeContext();
+        context.sortMode = kSortModePerspective;
+        context.sortingGroups = groups.data();
+        context.sortingGroupCount = int32_t(groups.size());
+        BuildRenderObjectLists(context);
+        ASSERT_EQ(context.opaque.size(), 1u);
+        EXPECT_EQ(context.opaque[0].sortingKey, c.sortingKey) << std::hex << c.groupWord;
+        EXPECT_FLOAT_EQ(context.opaque[0].sortDistance, c.distance) << std::hex << c.groupWord;
+        EXPECT_EQ(context.opaque[0].sortingGroupWord, c.groupWord);
+    }
 }
 
 // A colour is converted to linear once in linear colour space, and a property once marked as
