@@ -135,7 +135,8 @@ bool CaptureSky(Material& material, int32_t resolution, float* destination)
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     Image image(resolution, resolution, half ? kTexFormatRGBAFloat : kTexFormatRGBA32);
     RenderTexture::SetActive(target);
-    // The face views look at the sky from inside, so the faces are culled the other way round.
+    // The cube-face views flip the picture upside down, which turns the triangles' winding:
+    // cull the other way round so a sky shows here as it does in a camera.
     const bool savedReverseCulling = device.GetReverseCullingFlag();
     device.SetReverseCulling(true);
     Matrix4x4f projection;
