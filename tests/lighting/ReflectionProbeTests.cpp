@@ -18,7 +18,11 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "lighting/gi/EnlightenRuntime.h"
+#include "lighting/gi/EnlightenRuntimeManager.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "lighting/reflections/ReflectionProbes.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "objects/gameobject/GameObject.h"
@@ -268,6 +272,49 @@ TEST_F(ReflectionProbeTest, WithOneBounceACaptureSeesTheOtherProbesBlack)
     m_Renderer.during = nullptr;
     EXPECT_EQ(seen, GetBlackCubeTextureID().m_ID);
     EXPECT_EQ(manager.GetFrameData().records[size_t(lit.dataIndex)].textureID, white) << "restored after the capture";
+}
+
+TEST_F(ReflectionProbeTest, ProbesOfRefreshModeZeroWaitForTheRealtimeGIOutputs)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    LightmapSettings* lightmaps = Make<LightmapSettings>();
+    SetGameManagerByIndex(kLightmapSettingsIndex, lightmaps);
+    lightmaps->GetWritableGISettings().m_EnableRealtimeLightmaps = 1;
+    InitializeEnlightenRuntime();
+    EnlightenRuntimeManager& gi = *GetEnlightenRuntimeManager();
+    ReflectionProbe& waiting = AddProbe("Waiting");
+    waiting.refreshMode = 0;
+    ReflectionProbe& onRequest = AddProbe("OnRequest");
+    const struct
+    {
+        bool updateManager;
+        bool enabled;
+        bool runtimeUpdated;
+        size_t heldBack;
+    } cases[] = {
+        {false, true, false, 0}, // no update manager: real-time GI does not run
+        {true, false, false, 0}, // real-time GI switched off
+        {true, true, false, 1},  // running, outputs not ready yet
+        {true, true, true, 0},   // the runtime's update found every output ready
+    };
+    for (const auto& c : cases)
+    {
+        if (c.updateManager && gi.GetUpdateManager() == nullptr)
+            gi.RecreateUpdateManager();
+        lightmaps->GetWritableGISettings().m_EnableRealtimeLightmaps = c.enabled ? 1 : 0;
+        if (c.runtimeUpdated)
+            gi.Update();
+        m_Renderer.calls.clear();
+        manager.RequestRender(waiting, kReflectionProbeNoTimeSlicing, nullptr, true);
+        manager.RequestRender(onRequest, kReflectionProbeNoTimeSlicing, nullptr, true);
+        manager.ProcessUpdates();
+        EXPECT_EQ(manager.GetImmediateUpdateCount(), c.heldBack) << c.updateManager << c.enabled << c.runtimeUpdated;
+        EXPECT_EQ(m_Renderer.calls.size(), 2u - c.heldBack) << "the other probe renders at once";
+        EXPECT_EQ(waiting.renderInProgress, c.heldBack == 1);
+    }
+    CleanupEnlightenRuntime();
+    GlobalCallbacks::Get().playerQuitting.Unregister(&CleanupEnlightenRuntime);
+    SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
 }
 
 TEST(ReflectionProbeBlend, NestedProbesOfEqualImportanceBlendByOverlap)

@@ -56,3 +56,8 @@ void EnlightenRuntimeUpdateStep()
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager() { return gRuntime; }
 bool HasEnlightenRuntimeManager() { return gRuntime != nullptr; }
+
+bool AreRealtimeGIOutputsPending()
+{
+    return gRuntime != nullptr && gRuntime->AreOutputsPending();
+}

@@ -17,3 +17,5 @@ void EnlightenRuntimeUpdateStep();
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
 bool HasEnlightenRuntimeManager();
+// The runtime exists, runs real-time GI and its outputs are not all ready yet.
+bool AreRealtimeGIOutputsPending();

@@ -638,6 +638,13 @@ Hash128 ComputeActiveEnvironmentHash()
 }
 } // namespace
 
+bool EnlightenRuntimeManager::AreOutputsPending() const
+{
+    // While real-time GI is off the flag is never refreshed, and nothing should wait for it.
+    const GISettings* gi = GetActiveGISettings();
+    return gi != nullptr && gi->m_EnableRealtimeLightmaps && m_UpdateManager != nullptr && !m_OutputsReady;
+}
+
 void EnlightenRuntimeManager::Update()
 {
     const GISettings* gi = GetActiveGISettings();

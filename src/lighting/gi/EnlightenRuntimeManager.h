@@ -146,6 +146,9 @@ public:
     // (directionality not looked at for non-directional lightmaps).
     bool AreAllOutputsReady() const;
     bool GetOutputsReady() const { return m_OutputsReady; }
+    // Real-time GI runs (enabled, with an update manager) and its outputs are not all ready:
+    // reflection probes that wait for them hold their renders back.
+    bool AreOutputsPending() const;
     // Hands the active mapping's atlases, one entry a system atlas, to the active lightmap settings.
     void PublishRealtimeLightmaps();
     // Releases every atlas record no system holds and empties the map.

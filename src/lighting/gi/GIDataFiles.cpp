@@ -53,8 +53,8 @@ bool ReadChunkFile(T*& out, const PathString& giFolder, const Hash128& hash, uin
                    T* (*decode)(Geo::IGeoStream&, uint32_t), uint32_t sections)
 {
     out = nullptr;
-    // Quiet reads silence the kit's own messages too.
-    Geo::SetErrorHandler((flags & kGIFileQuiet) != 0 ? nullptr : &ReportKitMessage);
+    // The kit reports its own decoding errors whatever the quiet flag says.
+    Geo::SetErrorHandler(&ReportKitMessage);
     const PathString relativePath = GIChunkRelativePath(hash, extension);
     FileAccessor accessor;
     if (!OpenGIFile(accessor, giFolder, relativePath, flags))

@@ -135,6 +135,10 @@ bool CaptureSky(Material& material, int32_t resolution, float* destination)
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     Image image(resolution, resolution, half ? kTexFormatRGBAFloat : kTexFormatRGBA32);
     RenderTexture::SetActive(target);
+    // The cube-face views flip the picture upside down, which turns the triangles' winding:
+    // cull the other way round so a sky shows here as it does in a camera.
+    const bool savedReverseCulling = device.GetReverseCullingFlag();
+    device.SetReverseCulling(true);
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
     device.SetProjectionMatrix(projection);
@@ -160,6 +164,7 @@ bool CaptureSky(Material& material, int32_t resolution, float* destination)
             ConvertEnvironmentFace(image, face, 1.0f, gamma, resolution, destination);
         }
     }
+    device.SetReverseCulling(savedReverseCulling);
     RenderTexture::SetActive(savedTarget);
     device.SetProjectionMatrix(savedProjection);
     device.SetViewMatrix(savedView);

@@ -16,6 +16,7 @@
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "lighting/gi/EnlightenRuntime.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
 #include "lighting/settings/RenderSettings.h"
 #include "objects/gameobject/GameObject.h"
@@ -162,7 +163,8 @@ void ReflectionProbes::SetDefaultReflection(Texture* texture, float intensity)
 int32_t ReflectionProbes::RequestRender(ReflectionProbe& probe, int32_t timeSlicing, RenderTexture* target, bool force)
 {
     if (!IsRegistered(probe))
-        LogMessageFormat(kLogWarning, __LINE__, "Attempting to update a disabled Reflection Probe. Action will be ignored.");
+        LogMessage("Attempting to update a disabled Reflection Probe. Action will be ignored.", 0, "", __LINE__, kLogWarning,
+                   probe.instanceID);
     if (probe.renderPending && !force)
         return probe.renderID;
     probe.renderPending = false;
@@ -236,12 +238,19 @@ void ReflectionProbes::ProcessUpdates()
     if (ReadRealtimeProbesSetting() == 0)
         return;
     m_SchedulingAllowed = false;
-    // No real-time GI runtime exists, so its outputs never hold a step back.
+    // Probes of refresh mode 0 wait in the list until the real-time GI outputs are ready.
+    const bool giPending = AreRealtimeGIOutputsPending();
     const dynamic_array<ProbeUpdate> immediate(m_Immediate);
     m_Immediate.clear();
     for (const ProbeUpdate& update : immediate)
-        if (IsRegistered(*update.probe))
+    {
+        if (!IsRegistered(*update.probe))
+            continue;
+        if (update.probe->refreshMode == 0 && giPending)
+            m_Immediate.push_back(update);
+        else
             ExecuteUpdate(update);
+    }
     if (!m_TimeSliced.empty())
     {
         const ProbeUpdate update = m_TimeSliced.front();

@@ -239,7 +239,7 @@ TEST_F(GIDataFiles, ChartMapsAndPositionsWithoutAKitHeader)
     }
 }
 
-TEST_F(GIDataFiles, QuietModeLogsNothing)
+TEST_F(GIDataFiles, QuietModeLogsOnlyTheKitsOwnMessages)
 {
     const PathString giFolder(folder.c_str());
     LogCapture log;
@@ -249,10 +249,11 @@ TEST_F(GIDataFiles, QuietModeLogsNothing)
     core = reinterpret_cast<Enlighten::RadSystemCore*>(1);
     EXPECT_TRUE(ReadRscFile(core, giFolder, system.hash, kGIFileQuiet));
     EXPECT_EQ(core, nullptr);
-    // Not even the kit's own message of a wrong magic.
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    // The kit still reports a wrong magic; only the reader's own message stays quiet.
     WriteRaw(gidata::ChunkRelativePath(system.hash, "rsc"), gidata::SystemCoreChunk(system, 37, 2));
     EXPECT_TRUE(ReadRscFile(core, giFolder, system.hash, kGIFileQuiet));
     EXPECT_EQ(core, nullptr);
-    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_EQ(Messages(log), std::vector<std::string>{"ReadRadSystemCore failed : invalid data format"});
 }
 } // namespace

@@ -97,11 +97,11 @@ GlslShaderSource SurfaceShader(bool withMeta)
 }
 
 // A sky that shows its direction: each texel is the direction of its mesh point × 0.5 + 0.5,
-// drawn without culling or depth test, in `passes` passes.
-GlslShaderSource DirectionSkyShader(int passes)
+// drawn without depth test and with the given culling (0 none, 2 back faces), in `passes` passes.
+GlslShaderSource DirectionSkyShader(int passes, float culling = 0.0f)
 {
     GlslShaderSource source;
-    source.name = "Test/DirectionSky" + std::to_string(passes);
+    source.name = "Test/DirectionSky" + std::to_string(passes) + "c" + std::to_string(int(culling));
     source.program = "#ifdef VERTEX\n"
                      "#version 300 es\n"
                      "uniform highp mat4 tolva_ObjectToWorld;\n"
@@ -127,7 +127,7 @@ GlslShaderSource DirectionSkyShader(int passes)
     SerializedShaderState state;
     state.zTest.val = 8.0f; // always
     state.zWrite.val = 0.0f;
-    state.culling.val = 0.0f;
+    state.culling.val = culling;
     source.passStates.assign(size_t(passes), state);
     return source;
 }
@@ -310,10 +310,17 @@ TEST_F(GIMetaPassMesa, TheCapturedSkyLooksAlongEachFace)
         m_ErrorShader = LoadKeptShader(GetErrorShaderSource(),
                                        GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
     const float kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (int passes : {6, 1})
+    // A sky that culls its back faces shows in the capture as it does in a camera: the face
+    // views mirror the image, so the capture culls the other way round.
+    const struct
     {
-        SCOPED_TRACE(passes);
-        Shader* shader = LoadKeptShader(DirectionSkyShader(passes));
+        int passes;
+        float culling;
+    } cases[] = {{6, 0.0f}, {1, 0.0f}, {6, 2.0f}, {1, 2.0f}};
+    for (const auto& [passes, culling] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << passes << " passes, culling " << culling);
+        Shader* shader = LoadKeptShader(DirectionSkyShader(passes, culling));
         ASSERT_TRUE(shader != nullptr && shader->IsSupported());
         Material* sky = Keep(Material::CreateMaterial(shader, 0));
         RenderSettings* settings = Keep(static_cast<RenderSettings*>(
