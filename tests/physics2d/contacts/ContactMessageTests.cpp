@@ -215,8 +215,9 @@ TEST_F(ContactMessageTest, TheWorldsFilterAndListenerLeadToTheContactRecords)
         contact->SetKeepDisabled(!pairEnabled);
         contact->SetEnabled(true);
         listener->PreSolve(contact, contact->GetManifold());
+        // The contact arrives with the opposite flags; the pair's state wins.
         contact->SetKeepDisabled(pairEnabled);
-        contact->SetEnabled(pairEnabled);
+        contact->SetEnabled(!pairEnabled);
         manager->GetContacts().MarkContactsForRefresh(*crate);
         listener->BeginContact(contact);
         EXPECT_EQ(contact->IsEnabled(), pairEnabled);
