@@ -36,14 +36,14 @@ bool FullKinematicContacts(b2Body* body)
     return owner != nullptr && owner->GetUseFullKinematicContacts();
 }
 
-// The active GameObject of the component registered under the ID, when it is still the one
-// the copy was made with; else null.
+// The GameObject of the component registered under the ID, when it is still the one the copy
+// was made with; else null. An inactive GameObject still hears: a collider deactivated while
+// touching sends its Exit messages to both sides.
 GameObject* LiveObjectOf(int32_t id, const Tolva::Component* expected)
 {
     if (id == 0 || !IsObjectAlive(id, expected))
         return nullptr;
-    GameObject* go = expected->GetGameObjectPtr();
-    return go != nullptr && go->IsActive() ? go : nullptr;
+    return expected->GetGameObjectPtr();
 }
 // The message a copy in `state` sends.
 MessageIdentifier& MessageFor(bool trigger, int32_t state)
@@ -375,16 +375,15 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
             GameObject* extraObject; // the body's GameObject when it is another one
         };
         Side sides[2];
-        auto activeOrNull = [](GameObject* go) { return go != nullptr && go->IsActive() ? go : nullptr; };
         auto resolve = [&] {
             const bool mapUnchanged = GetInstanceIDMapChangeCount() == mapChangeCount;
             if (mapUnchanged)
             {
-                // Everything the copy points at is still there: only activity can have changed.
-                sides[0].colliderObject = activeOrNull(copy.firstObject);
-                sides[1].colliderObject = activeOrNull(copy.secondObject);
-                sides[0].extraObject = copy.firstBodyObject != copy.firstObject ? activeOrNull(copy.firstBodyObject) : nullptr;
-                sides[1].extraObject = copy.secondBodyObject != copy.secondObject ? activeOrNull(copy.secondBodyObject) : nullptr;
+                // Everything the copy points at is still there.
+                sides[0].colliderObject = copy.firstObject;
+                sides[1].colliderObject = copy.secondObject;
+                sides[0].extraObject = copy.firstBodyObject != copy.firstObject ? copy.firstBodyObject : nullptr;
+                sides[1].extraObject = copy.secondBodyObject != copy.secondObject ? copy.secondBodyObject : nullptr;
                 return;
             }
             // Objects have left the map: each is looked up again by its instance ID.

@@ -282,18 +282,20 @@ void AnchoredJoint2D::Transfer(TransferFunction& transfer)
 }
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(AnchoredJoint2D)
 
-// A new anchor rebuilds the joint whether or not one was built: a joint that could not be
-// built before (its connected body inactive then) gets its chance again.
+// A new anchor rebuilds a built joint; one that is not built only keeps the anchor for its
+// next build.
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
     m_Anchor = anchor;
-    RecreateJoint();
+    if (m_Joint != nullptr)
+        RecreateJoint();
 }
 
 void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
     m_ConnectedAnchor = anchor;
-    RecreateJoint();
+    if (m_Joint != nullptr)
+        RecreateJoint();
 }
 
 void AnchoredJoint2D::ComputeAnchors(b2Vec2& localAnchorA, b2Vec2& localAnchorB)

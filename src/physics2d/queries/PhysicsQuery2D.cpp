@@ -71,7 +71,7 @@ public:
     Raycast2DQuery(const ContactFilter2D& filter, Collider2D* ignored, const Vector2f& start, const Vector2f& end,
                    dynamic_array<RaycastHit2D>& hits)
         : m_Filter(filter), m_IgnoredCollider(ignored), m_Start(start), m_End(end), m_Hits(hits),
-          m_HitTriggers(QueriesHitTriggers())
+          m_StartHitCount(hits.size()), m_HitTriggers(QueriesHitTriggers())
     {
         m_Filter.Sanitise();
     }
@@ -95,16 +95,14 @@ public:
         hit.distance = fraction > 0.0f ? Magnitude(hit.point - m_Start) : 0.0f;
         hit.fraction = fraction;
         hit.m_Collider = collider;
-        // A collider of one single-child fixture is shown to the cast at most once (Box2D
-        // reports no hit from inside a polygon or circle), so only colliders of several
-        // fixtures or chain children search the list for an earlier hit.
-        if (collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1)
+        // A collider of one single-child fixture is shown to the cast at most once, so it
+        // can only meet an earlier hit among the start-in-collider hits; colliders of several
+        // fixtures or chain children search the whole list.
+        const bool reportedOnce = collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1;
+        const size_t searched = reportedOnce ? m_StartHitCount : m_Hits.size();
+        for (size_t i = 0; i < searched; ++i)
         {
-            m_Hits.push_back(hit);
-            return 1.0f;
-        }
-        for (RaycastHit2D& existing : m_Hits)
-        {
+            RaycastHit2D& existing = m_Hits[i];
             if (existing.m_Collider == collider)
             {
                 if (fraction < existing.fraction)
@@ -125,6 +123,8 @@ private:
     Vector2f m_Start;
     Vector2f m_End;
     dynamic_array<RaycastHit2D>& m_Hits;
+    // The hits already listed when the cast began (the start-in-collider ones).
+    size_t m_StartHitCount;
     bool m_HitTriggers;
 };
 

@@ -184,6 +184,11 @@ TEST_F(Physics2DQueryEngineTest, IgnoreCollisionAndColliderMembers)
     ::Rigidbody2D* body = static_cast<::Rigidbody2D*>(AddComponentUnchecked(go, TypeOf<::Rigidbody2D>()));
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(bm->get_attachedRigidbody().Get(), Wrapper<TolvaEngine::Rigidbody2D>(body).Get());
+    // Without fixtures the body is searched for on the GameObject.
+    b->SetEnabled(false);
+    ASSERT_TRUE(b->GetFixtures().empty());
+    EXPECT_EQ(bm->get_attachedRigidbody().Get(), Wrapper<TolvaEngine::Rigidbody2D>(body).Get());
+    b->SetEnabled(true);
 
     // A destroyed collider raises a null reference with an empty message before any change.
     DestroyObjectChecked(a);

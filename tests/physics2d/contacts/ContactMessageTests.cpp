@@ -215,8 +215,9 @@ TEST_F(ContactMessageTest, TheWorldsFilterAndListenerLeadToTheContactRecords)
         contact->SetKeepDisabled(!pairEnabled);
         contact->SetEnabled(true);
         listener->PreSolve(contact, contact->GetManifold());
+        // The contact arrives with the opposite flags; the pair's state wins.
         contact->SetKeepDisabled(pairEnabled);
-        contact->SetEnabled(pairEnabled);
+        contact->SetEnabled(!pairEnabled);
         manager->GetContacts().MarkContactsForRefresh(*crate);
         listener->BeginContact(contact);
         EXPECT_EQ(contact->IsEnabled(), pairEnabled);
@@ -359,44 +360,59 @@ TEST_F(ContactMessageTest, IgnoredPairsPartAndMeetAgain)
     EXPECT_FALSE(contacts.IsCollisionIgnored(a, b));
 }
 
-// Disabling a touching collider: with the disable callbacks its pairs exit at once; without
-// them nothing is sent at once and the pairs exit with the next step's messages.
+// Disabling or deactivating a touching collider: with the disable callbacks its pairs exit at
+// once, and both sides hear it (the deactivated one too); without them a disabled collider's
+// pairs exit with the next step's messages and a deactivated one's vanish without any.
 TEST_F(ContactMessageTest, DisablingATouchingColliderExitsAtOnceOrWithTheNextStep)
 {
-    for (bool callbacks : {true, false})
+    struct Case
     {
-        settings->SetCallbacksOnDisable(callbacks);
-        CircleCollider2D* a = FloatingCircle("a", Vector3f(callbacks ? 0.0f : 20.0f, 0.0f, 0.0f), false);
-        CircleCollider2D* b = FloatingCircle("b", Vector3f(callbacks ? 0.9f : 20.9f, 0.0f, 0.0f), false);
+        bool callbacks;
+        bool deactivate;
+        bool trigger;
+        const char* atOnce;
+        const char* nextStep;
+    };
+    const Case cases[] = {
+        {true, false, false, "OnCollisionExit2D", nullptr},
+        {false, false, false, nullptr, "OnCollisionExit2D"},
+        {true, true, false, "OnCollisionExit2D", nullptr},
+        {true, true, true, "OnTriggerExit2D", nullptr},
+        {false, true, false, nullptr, nullptr},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.callbacks << c.deactivate << c.trigger);
+        settings->SetCallbacksOnDisable(c.callbacks);
+        CircleCollider2D* a = FloatingCircle("a", Vector3f(x, 0.0f, 0.0f), c.trigger);
+        CircleCollider2D* b = FloatingCircle("b", Vector3f(x + 0.9f, 0.0f, 0.0f), c.trigger);
+        x += 20.0f;
         Step(2);
         TakeMessages();
-        b->SetEnabled(false);
-        std::vector<ReceivedMessage2D> got = TakeMessages();
-        if (callbacks)
-        {
-            ASSERT_EQ(got.size(), 2u);
-            EXPECT_EQ(got[0].message, "OnCollisionExit2D");
-            EXPECT_EQ(got[1].message, "OnCollisionExit2D");
-        }
+        if (c.deactivate)
+            b->GetGameObjectPtr()->SetActive(false);
         else
+            b->SetEnabled(false);
+        for (const char* want : {c.atOnce, c.nextStep})
         {
-            EXPECT_TRUE(got.empty());
-        }
-        Step();
-        got = TakeMessages();
-        if (callbacks)
-        {
-            EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
-        }
-        else
-        {
-            ASSERT_EQ(got.size(), 2u) << DescribeReceived2D(got);
-            EXPECT_EQ(got[0].message, "OnCollisionExit2D");
-            EXPECT_EQ(got[1].message, "OnCollisionExit2D");
+            const std::vector<ReceivedMessage2D> got = TakeMessages();
+            if (want == nullptr)
+            {
+                EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
+            }
+            else
+            {
+                // The collider with the smaller instance ID hears first.
+                const bool aFirst = a->GetInstanceID() < b->GetInstanceID();
+                const std::string first = aFirst ? "a:" : "b:", second = aFirst ? "b:" : "a:";
+                EXPECT_EQ(Names(got), (std::vector<std::string>{first + want, second + want})) << DescribeReceived2D(got);
+            }
+            Step();
         }
         Step(2);
-        got = TakeMessages();
-        EXPECT_TRUE(got.empty()) << callbacks << ": " << DescribeReceived2D(got);
+        const std::vector<ReceivedMessage2D> got = TakeMessages();
+        EXPECT_TRUE(got.empty()) << DescribeReceived2D(got);
         EXPECT_EQ(manager->GetContacts().FindRecord(a, b), nullptr);
         a->GetGameObjectPtr()->SetActive(false);
     }
@@ -440,9 +456,9 @@ TEST_F(ContactMessageTest, ContactPointsFromStayAndNoneFromExit)
 
 TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
 {
-    // The side messaged first changes the other side inside its receiver; the other side's
-    // delivery of that copy is skipped when its GameObject went inactive, and also after a
-    // disabled collider while a change stops the callbacks.
+    // The side messaged first changes the other side inside its receiver; the other side still
+    // hears that copy after its GameObject went inactive or its collider was disabled, unless
+    // a change stops the callbacks; a destroyed side hears nothing.
     enum Action { kDeactivate, kDisable, kDestroy };
     struct Case
     {
@@ -450,7 +466,7 @@ TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
         bool stopOnChange;
         bool secondHears;
     };
-    const Case cases[] = {{kDeactivate, false, false}, {kDeactivate, true, false}, {kDisable, false, true},
+    const Case cases[] = {{kDeactivate, false, true}, {kDeactivate, true, false}, {kDisable, false, true},
                           {kDisable, true, false},     {kDestroy, false, false}};
     float x = 0.0f;
     settings->SetCallbacksOnDisable(false);

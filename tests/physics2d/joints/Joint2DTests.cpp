@@ -112,7 +112,9 @@ TEST_F(Joint2DTest, BuildingAndRefusingJoints)
         otherObject->SetActive(true);
         EXPECT_EQ(joint->GetBox2DJoint(), nullptr) << "nothing rebuilds it by itself";
         joint->SetAnchor(Vector2f(0.0f, 0.0f));
-        ASSERT_NE(joint->GetBox2DJoint(), nullptr) << "a new anchor rebuilds it";
+        EXPECT_EQ(joint->GetBox2DJoint(), nullptr) << "an anchor alone rebuilds only a built joint";
+        joint->SetConnectedBody(other->GetInstanceID());
+        ASSERT_NE(joint->GetBox2DJoint(), nullptr) << "setting the connected body again rebuilds it";
         EXPECT_EQ(Box2DJoint(joint)->GetBodyB(), other->GetBody());
         EXPECT_NEAR(joint->GetDistance(), 3.0f, 1e-5f);
     }

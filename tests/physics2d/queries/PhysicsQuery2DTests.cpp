@@ -204,7 +204,16 @@ TEST_F(PhysicsQuery2DTest, RaycastEdgeCases)
     // With a direction the start hit's normal points back along the ray.
     ASSERT_EQ(Query().Raycast(Vector2f(3.0f, 0.0f), Vector2f(1.0f, 0.0f), 5.0f, none, nullptr, false, hits, 4), 1);
     EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-6f);
+    // A rounded box cast from inside also reports its far side from within; the collider
+    // holding the start is still listed once, with its start hit.
+    BoxCollider2D* rounded = AddBox("rounded", Vector3f(0.0f, 30.0f, 0.0f), Vector2f(2.0f, 2.0f));
+    rounded->SetEdgeRadius(0.2f);
+    ASSERT_EQ(Query().Raycast(Vector2f(0.0f, 30.0f), Vector2f(1.0f, 0.0f), 5.0f, none, nullptr, false, hits, 4), 1);
+    EXPECT_EQ(hits[0].m_Collider, rounded);
+    EXPECT_EQ(hits[0].fraction, 0.0f);
     settings->SetQueriesStartInColliders(false);
+    ASSERT_EQ(Query().Raycast(Vector2f(0.0f, 30.0f), Vector2f(1.0f, 0.0f), 5.0f, none, nullptr, false, hits, 4), 1);
+    EXPECT_GT(hits[0].fraction, 0.0f);
 
     // An infinite distance: fractions equal distances.
     ASSERT_EQ(Query().Raycast(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), kQueryInf, none, nullptr, false, hits, 4), 1);

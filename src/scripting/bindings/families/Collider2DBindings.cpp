@@ -20,7 +20,7 @@ void Collider2DGetOffset(ScriptingObjectPtr self, Vector2f* value) { *value = Na
 void Collider2DSetOffset(ScriptingObjectPtr self, Vector2f* value) { NativeCollider2D(self).SetOffset(*value); }
 ScriptingObjectPtr Collider2DGetAttachedRigidbody(ScriptingObjectPtr self)
 {
-    Rigidbody2D* body = NativeCollider2D(self).GetAttachedRigidbody(false);
+    Rigidbody2D* body = NativeCollider2D(self).GetAttachedRigidbody(true);
     return body != nullptr ? GetScriptingWrapper(body) : nullptr;
 }
 void Collider2DGetBoxSize(ScriptingObjectPtr self, Vector2f* value) { *value = GetNativeOrThrow<BoxCollider2D>(self).GetSize(); }
