@@ -147,7 +147,11 @@ void Camera::PrepareCullingParameters(const CullingOptions& options, int32_t ren
     parameters.extraOcclusionData = options.extraOcclusionData;
     parameters.shadows = (options.flags & kCullShadows) != 0;
     parameters.stereo = (options.flags & kCullStereo) != 0;
-    parameters.shadowMask = false;
+    // In shadowmask mode 0 (also without quality settings) the mask alone shadows lightmapped
+    // objects from mixed lights: their casters are left out.
+    const QualitySettings* quality = GetQualitySettings();
+    parameters.shadowMask = (quality == nullptr || quality->GetCurrent().shadowmaskMode == 0) &&
+                            GetLightingServices().UsesShadowmaskLightmaps();
     parameters.renderingPath = renderingPath;
     results.extraValue = options.extraValue;
     results.occlusionActive = false;

@@ -31,6 +31,7 @@ constexpr char kDepthNormalsTextureName[] = "Camera DepthNormalsTexture";
 constexpr int32_t kFullDepthBuffer = 2;
 constexpr int32_t kColorFormatARGB32 = 0;
 constexpr int32_t kFilterPoint = 0;
+constexpr uint32_t kDepthTargetDynamicScale = 0x40;
 
 RenderTexture* TextureOf(int32_t id) { return id != 0 ? dynamic_instanceID_cast<RenderTexture>(id) : nullptr; }
 
@@ -41,8 +42,10 @@ RenderTexture* TakeDepthTarget(const Camera& camera, int32_t colorFormat, const 
     const int32_t width = int32_t(rect.width + 0.5f), height = int32_t(rect.height + 0.5f);
     if (width <= 0 || height <= 0)
         return nullptr;
+    // A camera that scales its resolution scales its depth textures with it.
+    const uint32_t flags = camera.UsesDynamicResolution() ? kDepthTargetDynamicScale : 0u;
     RenderTexture* texture =
-        GetRenderBufferManager().GetTempBufferFromParams(width, height, kFullDepthBuffer, colorFormat, 0, 0, 0, 0, 1, 0);
+        GetRenderBufferManager().GetTempBufferFromParams(width, height, kFullDepthBuffer, colorFormat, flags, 0, 0, 0, 1, 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);

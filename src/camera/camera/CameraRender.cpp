@@ -13,6 +13,7 @@
 #include "gfx/plugins/GfxExtensionHooks.h"
 #include "camera/flares/FlareManager.h"
 #include "camera/gui/GUILayer.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/pipeline/ScriptableRenderContext.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
@@ -35,6 +36,7 @@
 #include "graphics/scene/RendererScene.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -217,7 +219,8 @@ int32_t Camera::CalculateDepthTextureModes(const CullResults& results, bool* sof
     const int32_t path = results.sceneCullingParameters.renderingPath;
     const bool deferred = path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
     int32_t modes = m_DepthTextureMode;
-    if (!deferred && results.replacementShader == nullptr && results.hasShadowCastingMainLight)
+    if (!deferred && results.replacementShader == nullptr && results.hasShadowCastingMainLight &&
+        GetLightingServices().AreShadowsEnabled())
     {
         // The screen-space shadow pass reads the depth texture.
         GraphicsSettings* settings = GetGraphicsSettings();
@@ -437,6 +440,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
     m_IsRenderingStandalone = true;
     const int32_t id = GetInstanceID();
     PrepareSceneForRender();
+    RunPreRenderStepCallbacks();
+    if (!Alive(id, this))
+        return;
     GlobalCallbacks::Get().beforeStandaloneCameraRender.Invoke(*this);
     if (!Alive(id, this))
         return;
