@@ -427,7 +427,7 @@ public:
     void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
     // After "OnPostRender": the lens flares of an enabled flare layer, the post-render function
     // and the behaviours' "OnRenderObject".
-    void RenderLensFlares(const CameraPostRender* postRender);
+    void RenderLensFlares(const CameraPostRender* postRender, uint32_t renderFlags);
 
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in

@@ -477,6 +477,44 @@ public:
     bool active = true;
 };
 
+// A single-pass render sets its stereo state around the render loop, again around the lens
+// flares (drawn once per eye) and the final image effects, and around the GUI layer; a mono
+// render leaves the device's stereo state alone.
+TEST_F(CameraRendering, ASinglePassRenderDrawsTheFlaresOncePerEye)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        std::vector<std::string> stereoCalls;
+    };
+    const Case cases[] = {
+        {"mono", 0, {}},
+        {"single-pass instancing", kRenderFlagSinglePassInstancing,
+         // around the render loop; around the flares and final effects; around the GUI layer
+         {"SetSinglePassStereo(2)", "SetSinglePassStereo(0)", "SetSinglePassStereo(2)", "SetStereoActiveEye(1)",
+          "SetStereoActiveEye(2)", "SetStereoActiveEye(3)", "SetSinglePassStereo(0)", "SetSinglePassStereo(2)",
+          "SetSinglePassStereo(0)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeObject("Cam", {"Transform", "Camera", "FlareLayer"})->QueryComponent<Camera>();
+        RecordingPerform perform;
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        Device().ClearCalls();
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport | c.flags, &perform, nullptr);
+        std::vector<std::string> stereoCalls;
+        for (const std::string& call : Device().GetCallTexts())
+            if (call.rfind("SetSinglePassStereo", 0) == 0 || call.rfind("SetStereoActiveEye", 0) == 0)
+                stereoCalls.push_back(call);
+        EXPECT_EQ(stereoCalls, c.stereoCalls);
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
+
 TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
 {
     TestStereoDevice device;
