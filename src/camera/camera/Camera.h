@@ -398,7 +398,7 @@ public:
     // graphics settings' depth-normals shader ("RenderType" replacement). They are pooled
     // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
     // until CleanupAfterRenderLoop returns them.
-    void RenderDepthTextures(CullResults& results, ShaderPassContext& context);
+    void RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags);
     // A stack's first camera that does not clear its colour starts from what the stack's final
     // target already holds: that region is copied into the camera's intermediate target.
     void CopyTargetIntoIntermediate(ShaderPassContext& context);

@@ -273,7 +273,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     PrepareSceneForRender();
     SetCurrentTargetTexture(GetTargetTexture());
     results.GetOrCreateRenderNodeQueueData();
-    RenderDepthTextures(results, context);
+    RenderDepthTextures(results, context, renderFlags);
 
     RenderManager* manager = GetRenderManager();
     if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)

@@ -719,8 +719,43 @@ public:
     }
     float GetEyeResolutionScale() override { return 2.0f; }
     void NotifyViewport(const Rectf& viewport) override { notified.push_back(viewport); }
+    int32_t GetEyeTextureDimension() override { return eyeDimension; }
     std::vector<Rectf> notified;
+    int32_t eyeDimension = 2;
 };
+
+// A stereo camera's depth texture is its viewport's share of the eye texture, a two-slice
+// array when the eyes are one array texture; the device hears the camera's viewport.
+TEST_F(CameraRendering, AStereoCamerasDepthTextureIsItsShareOfTheEyeTexture)
+{
+    EyeTextureStereoDevice device;
+    for (const int32_t dimension : {2, 5})
+    {
+        SCOPED_TRACE(dimension);
+        device.eyeDimension = dimension;
+        device.notified.clear();
+        Camera* camera = MakeCamera("Cam");
+        ASSERT_TRUE(camera->GetStereoEnabled());
+        camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+        camera->SetDepthTextureMode(kDepthTextureDepth);
+        int32_t width = 0, height = 0, textureDimension = 0;
+        RecordingPerform perform;
+        perform.hook = [&](Camera& c) {
+            if (RenderTexture* depth = c.GetDepthTexture())
+                width = depth->GetWidth(), height = depth->GetHeight(), textureDimension = depth->GetDimension();
+        };
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+        EXPECT_EQ(width, 500);
+        EXPECT_EQ(height, 800);
+        EXPECT_EQ(textureDimension, dimension == 5 ? kTexDim2DArray : kTexDim2D);
+        EXPECT_FALSE(device.notified.empty());
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+        GetRenderBufferManager().ReleaseAll();
+    }
+}
 
 TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewports)
 {
