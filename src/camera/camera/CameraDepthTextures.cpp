@@ -11,6 +11,8 @@
 #include "camera/culling/CullResults.h"
 #include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DepthPasses.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
@@ -190,6 +192,13 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
 void Camera::CopyTargetIntoIntermediate(ShaderPassContext& context)
 {
     RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    // A stereo camera's final target is the device's eye texture of the eye being drawn.
+    if (IVRDevice* device = GetStereoEnabled() ? GetIVRDevice() : nullptr)
+    {
+        const RenderManager* manager = GetRenderManager();
+        const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+        target = device->GetEyeTexture(stack != nullptr ? stack->GetEye() : 0);
+    }
     RenderTexture* intermediate = dynamic_cast<RenderTexture*>(GetCurrentTargetTexture());
     if (intermediate == nullptr || intermediate == target)
         return;
