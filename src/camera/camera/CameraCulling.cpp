@@ -65,15 +65,15 @@ bool Camera::OnPreCullEvents(uint32_t optionFlags)
         GetCameraScriptEvents().FireOnPreCull(*this);
     if (!CameraStillExists(id, this))
         return false;
-    // A handler that rendered another camera leaves the current camera as it found it.
-    if (manager != nullptr && manager == GetRenderManager() && manager->GetCurrentCameraID() != savedCamera)
-        manager->SetCurrentCamera(dynamic_instanceID_cast<Camera>(savedCamera), savedState);
     if ((optionFlags & kCullIgnoreEnabled) == 0)
     {
         const GameObject* go = GetGameObjectPtr();
         if (go == nullptr || !go->IsActive() || !GetEnabled())
             return false;
     }
+    // A handler that rendered another camera leaves the current camera as it found it.
+    if (manager != nullptr && manager == GetRenderManager() && manager->GetCurrentCameraID() != savedCamera)
+        manager->SetCurrentCamera(dynamic_instanceID_cast<Camera>(savedCamera), savedState);
     return true;
 }
 

@@ -98,6 +98,18 @@ TEST_F(CameraCulling, PreCullThatChangesTheCurrentCameraIsUndone)
     Manager().RemoveCamera(other);
     RenderFrame();
     EXPECT_EQ(seen, camera);
+
+    // A camera that its handler also disables is refused before anything is put back.
+    CameraEventHook() = [&](const std::string& message, GameObject&) {
+        if (message == "OnPreCull")
+        {
+            Manager().SetCurrentCamera(other, nullptr);
+            camera->SetEnabled(false);
+        }
+    };
+    RenderFrame();
+    CameraEventHook() = nullptr;
+    EXPECT_EQ(Manager().GetCurrentCamera(), other);
 }
 
 TEST_F(CameraCulling, TheReplacementIsTheCullingsOwnElseTheCamerasElseNone)
