@@ -473,6 +473,10 @@ public:
     void BeginCameraStereo(int32_t, bool) override { CameraEventLog().push_back("BeginCameraStereo"); }
     void BeginEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
     void EndEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
+    void CameraStackFinished(Camera* camera) override
+    {
+        CameraEventLog().push_back("CameraStackFinished:" + std::string(camera != nullptr ? camera->GetName() : "none"));
+    }
     bool ready = false;
     bool active = true;
 };
@@ -522,7 +526,9 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     ASSERT_TRUE(camera->GetStereoEnabled());
     const float aspect = camera->GetAspect();
     Manager().RenderDisplayCameras(0, nullptr);
-    EXPECT_TRUE(CameraEventLog().empty()) << "a device that is not ready: the camera waits";
+    EXPECT_EQ(CameraEventLog(), (std::vector<std::string>{"CameraStackFinished:Cam"}))
+        << "a device that is not ready: the camera waits; its stack still ends with it";
+    CameraEventLog().clear();
 
     // Both eyes with the device's projections: one culling pass serves both eyes.
     device.ready = true;
@@ -531,7 +537,7 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
               (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
                                         "OnPostRender:Cam", "FireOnPostRender:Cam", "EndEye:0", "BeginEye:1",
                                         "OnPreRender:Cam", "FireOnPreRender:Cam", "OnPostRender:Cam",
-                                        "FireOnPostRender:Cam", "EndEye:1"}));
+                                        "FireOnPostRender:Cam", "EndEye:1", "CameraStackFinished:Cam"}));
     // Matrices, aspect and viewport come back after the eyes.
     EXPECT_TRUE(camera->IsImplicitProjection());
     EXPECT_TRUE(camera->IsImplicitWorldToCamera());
