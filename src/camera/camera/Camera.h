@@ -398,7 +398,7 @@ public:
     // graphics settings' depth-normals shader ("RenderType" replacement). They are pooled
     // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
     // until CleanupAfterRenderLoop returns them.
-    void RenderDepthTextures(CullResults& results, ShaderPassContext& context);
+    void RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags);
     // A stack's first camera that does not clear its colour starts from what the stack's final
     // target already holds: that region is copied into the camera's intermediate target.
     void CopyTargetIntoIntermediate(ShaderPassContext& context);
@@ -427,7 +427,7 @@ public:
     void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
     // After "OnPostRender": the lens flares of an enabled flare layer, the post-render function
     // and the behaviours' "OnRenderObject".
-    void RenderLensFlares(const CameraPostRender* postRender);
+    void RenderLensFlares(const CameraPostRender* postRender, uint32_t renderFlags);
 
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in

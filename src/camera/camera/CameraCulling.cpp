@@ -65,15 +65,15 @@ bool Camera::OnPreCullEvents(uint32_t optionFlags)
         GetCameraScriptEvents().FireOnPreCull(*this);
     if (!CameraStillExists(id, this))
         return false;
-    // A handler that rendered another camera leaves the current camera as it found it.
-    if (manager != nullptr && manager == GetRenderManager() && manager->GetCurrentCameraID() != savedCamera)
-        manager->SetCurrentCamera(dynamic_instanceID_cast<Camera>(savedCamera), savedState);
     if ((optionFlags & kCullIgnoreEnabled) == 0)
     {
         const GameObject* go = GetGameObjectPtr();
         if (go == nullptr || !go->IsActive() || !GetEnabled())
             return false;
     }
+    // A handler that rendered another camera leaves the current camera as it found it.
+    if (manager != nullptr && manager == GetRenderManager() && manager->GetCurrentCameraID() != savedCamera)
+        manager->SetCurrentCamera(dynamic_instanceID_cast<Camera>(savedCamera), savedState);
     return true;
 }
 
@@ -147,7 +147,11 @@ void Camera::PrepareCullingParameters(const CullingOptions& options, int32_t ren
     parameters.extraOcclusionData = options.extraOcclusionData;
     parameters.shadows = (options.flags & kCullShadows) != 0;
     parameters.stereo = (options.flags & kCullStereo) != 0;
-    parameters.shadowMask = false;
+    // In shadowmask mode 0 (also without quality settings) the mask alone shadows lightmapped
+    // objects from mixed lights: their casters are left out.
+    const QualitySettings* quality = GetQualitySettings();
+    parameters.shadowMask = (quality == nullptr || quality->GetCurrent().shadowmaskMode == 0) &&
+                            GetLightingServices().UsesShadowmaskLightmaps();
     parameters.renderingPath = renderingPath;
     results.extraValue = options.extraValue;
     results.occlusionActive = false;

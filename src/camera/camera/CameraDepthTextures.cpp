@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraRenderSetup.h"
 #include "camera/camera/ViewportRects.h"
 #include "camera/commandbuffers/CameraEventCommandBuffers.h"
 #include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/culling/CullResults.h"
 #include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DepthPasses.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
@@ -22,6 +25,7 @@
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "shaders/shader/Shader.h"
 
 namespace
@@ -31,24 +35,59 @@ constexpr char kDepthNormalsTextureName[] = "Camera DepthNormalsTexture";
 constexpr int32_t kFullDepthBuffer = 2;
 constexpr int32_t kColorFormatARGB32 = 0;
 constexpr int32_t kFilterPoint = 0;
+constexpr uint32_t kDepthTargetDynamicScale = 0x40;
+constexpr uint32_t kDepthTargetTwoSlices = 0x20;
+constexpr int32_t kDepthTargetArrayDimension = 5;
 
 RenderTexture* TextureOf(int32_t id) { return id != 0 ? dynamic_instanceID_cast<RenderTexture>(id) : nullptr; }
 
-// A pooled temporary of the camera's pixel size, named, point-filtered and made the target.
+// A pooled temporary of the camera's pixel size (a stereo camera's: its share of the eye
+// texture; two slices when the eyes are one texture array), named, point-filtered and made
+// the target (every slice of an array).
 RenderTexture* TakeDepthTarget(const Camera& camera, int32_t colorFormat, const char* name)
 {
-    const Rectf rect = camera.GetScreenViewportRect();
-    const int32_t width = int32_t(rect.width + 0.5f), height = int32_t(rect.height + 0.5f);
+    int32_t width = 0, height = 0;
+    uint32_t flags = camera.UsesDynamicResolution() ? kDepthTargetDynamicScale : 0u;
+    int32_t slices = 1;
+    IVRDevice* device = camera.GetStereoEnabled() ? GetIVRDevice() : nullptr;
+    if (device != nullptr)
+    {
+        const Rectf& viewport = camera.GetNormalizedViewportRect();
+        width = int32_t(float(device->GetEyeTextureWidth()) * viewport.width + 0.5f);
+        height = int32_t(float(device->GetEyeTextureHeight()) * viewport.height + 0.5f);
+        if (device->GetEyeTextureDimension() == kDepthTargetArrayDimension)
+        {
+            flags |= kDepthTargetTwoSlices;
+            slices = 2;
+        }
+    }
+    else
+    {
+        const Rectf rect = camera.GetScreenViewportRect();
+        width = int32_t(rect.width + 0.5f);
+        height = int32_t(rect.height + 0.5f);
+    }
     if (width <= 0 || height <= 0)
         return nullptr;
-    RenderTexture* texture =
-        GetRenderBufferManager().GetTempBufferFromParams(width, height, kFullDepthBuffer, colorFormat, 0, 0, 0, 0, 1, 0);
+    RenderTexture* texture = GetRenderBufferManager().GetTempBufferFromParams(width, height, kFullDepthBuffer, colorFormat,
+                                                                              flags, slices, 0, 0, 1, 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
     texture->SetFilterMode(kFilterPoint);
-    RenderTexture::SetActive(texture);
+    RenderTexture::SetActive(texture, 0, -1, slices > 1 ? -1 : 0);
     return texture;
+}
+
+// The camera's stereo state for a depth pass into the texture: the single-pass keywords and
+// eye matrices of the render flags, and the camera's viewport for the device.
+void BeginDepthPassStereo(Camera& camera, GfxDevice& device, ShaderPassContext& context, uint32_t renderFlags,
+                          RenderTexture* texture, bool scaleByDevice)
+{
+    if (SetStereoTargetKeywords(device, context, renderFlags))
+        camera.SetupStereoEyeMatrices(device, texture, scaleByDevice);
+    if (camera.GetStereoEnabled())
+        camera.NotifyStereoDeviceViewport();
 }
 
 void SetGlobalTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
@@ -72,7 +111,7 @@ void Camera::ReleaseDepthTextures()
     }
 }
 
-void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& context)
+void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& context, uint32_t renderFlags)
 {
     bool softParticles = false;
     const int32_t modes = CalculateDepthTextureModes(results, &softParticles);
@@ -99,11 +138,14 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
             m_DepthTexture = texture->GetInstanceID();
             GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, context);
             SetupRenderFromMatrices(context, GetMatrices(), 0);
+            // The depth pass sizes its eye viewports by the device's eye scale.
+            BeginDepthPassStereo(*this, device, context, renderFlags, texture, true);
             ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthTexture);
             if (dynamic_instanceID_cast<Camera>(id) != this)
                 return;
             RenderNodesDepth(nodes, nodeCount, GetWorldToCameraMatrix(), ReplacementData{results.replacementShader, results.replacementTag},
                              false, context);
+            ClearStereoTargetKeywords(device, context, renderFlags);
             device.SetFrontFaceWinding(false);
             SetGlobalTexture(context, "_CameraDepthTexture", texture);
             SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
@@ -128,10 +170,12 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
                 m_DepthNormalsTexture = texture->GetInstanceID();
                 GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
                 SetupRenderFromMatrices(context, GetMatrices(), 0);
+                BeginDepthPassStereo(*this, device, context, renderFlags, texture, false);
                 ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthNormalsTexture);
                 if (dynamic_instanceID_cast<Camera>(id) != this)
                     return;
                 RenderNodesWithReplacementShader(nodes, nodeCount, GetWorldToCameraMatrix(), shader, "RenderType", context);
+                ClearStereoTargetKeywords(device, context, renderFlags);
                 device.SetFrontFaceWinding(false);
                 SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
                 SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
@@ -148,6 +192,13 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
 void Camera::CopyTargetIntoIntermediate(ShaderPassContext& context)
 {
     RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    // A stereo camera's final target is the device's eye texture of the eye being drawn.
+    if (IVRDevice* device = GetStereoEnabled() ? GetIVRDevice() : nullptr)
+    {
+        const RenderManager* manager = GetRenderManager();
+        const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+        target = device->GetEyeTexture(stack != nullptr ? stack->GetEye() : 0);
+    }
     RenderTexture* intermediate = dynamic_cast<RenderTexture*>(GetCurrentTargetTexture());
     if (intermediate == nullptr || intermediate == target)
         return;

@@ -13,6 +13,7 @@
 #include "gfx/plugins/GfxExtensionHooks.h"
 #include "camera/flares/FlareManager.h"
 #include "camera/gui/GUILayer.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/pipeline/ScriptableRenderContext.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
@@ -35,6 +36,7 @@
 #include "graphics/scene/RendererScene.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -217,7 +219,8 @@ int32_t Camera::CalculateDepthTextureModes(const CullResults& results, bool* sof
     const int32_t path = results.sceneCullingParameters.renderingPath;
     const bool deferred = path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
     int32_t modes = m_DepthTextureMode;
-    if (!deferred && results.replacementShader == nullptr && results.hasShadowCastingMainLight)
+    if (!deferred && results.replacementShader == nullptr && results.hasShadowCastingMainLight &&
+        GetLightingServices().AreShadowsEnabled())
     {
         // The screen-space shadow pass reads the depth texture.
         GraphicsSettings* settings = GetGraphicsSettings();
@@ -270,7 +273,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     PrepareSceneForRender();
     SetCurrentTargetTexture(GetTargetTexture());
     results.GetOrCreateRenderNodeQueueData();
-    RenderDepthTextures(results, context);
+    RenderDepthTextures(results, context, renderFlags);
 
     RenderManager* manager = GetRenderManager();
     if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
@@ -306,13 +309,16 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
 
     if ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled())
     {
+        if (SetStereoTargetKeywords(device, context, renderFlags))
+            SetupStereoEyeMatrices(device, nullptr, false);
         if (results.replacementShader == nullptr)
-            RenderLensFlares(postRender);
+            RenderLensFlares(postRender, renderFlags);
         if (!Alive(id, this))
             return;
         RenderImageEffectsWithEvents(*this, false);
         if (!Alive(id, this))
             return;
+        ClearStereoTargetKeywords(device, context, renderFlags);
     }
     if (!FinishRender(context, renderFlags, (renderFlags & kRenderFlagNoScriptEvents) == 0))
         return;
@@ -345,15 +351,30 @@ bool Camera::BeginRender()
 bool Camera::FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool guiLayer)
 {
     const int32_t id = GetInstanceID();
-    SetCurrentTargetTexture(GetTargetTexture());
+    // A stack that draws into the stereo device's eye textures keeps the eye's texture current
+    // until the stereo render is done with it.
+    RenderManager* manager = GetRenderManager();
+    const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+    if (stack == nullptr || stack->GetTargetType() != kCameraStackTargetStereoEyeTextures)
+        SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
     if (guiLayer && ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()))
     {
+        GfxDevice& device = GetGfxDevice();
+        SetStereoTargetKeywords(device, context, renderFlags);
         GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
         if (layer != nullptr && layer->GetEnabled())
-            GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
+        {
+            // Both eyes of a single-pass render share the device's viewport.
+            const RectInt viewport = device.GetViewport();
+            const Rectf rect = (renderFlags & kRenderFlagsSinglePassStereo) != 0
+                                   ? Rectf(float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height))
+                                   : GetScreenViewportRect();
+            GUILayer::RenderGUILayer(GetCullingMask(), context, rect);
+        }
         if (!Alive(id, this))
             return false;
+        ClearStereoTargetKeywords(device, context, renderFlags);
     }
     ExecuteCameraEventCommandBuffers(this, kCameraEventAfterCameraRender);
     return Alive(id, this);
@@ -408,7 +429,7 @@ void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& 
     Render(results, context, renderFlags, &DefaultPerformRenderFunction::Get(), postRender);
 }
 
-void Camera::RenderLensFlares(const CameraPostRender* postRender)
+void Camera::RenderLensFlares(const CameraPostRender* postRender, uint32_t renderFlags)
 {
     const int32_t id = GetInstanceID();
     ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeLensFlares);
@@ -417,7 +438,24 @@ void Camera::RenderLensFlares(const CameraPostRender* postRender)
     GameObject* go = GetGameObjectPtr();
     FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
     if (layer != nullptr && layer->GetEnabled())
-        FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
+    {
+        if ((renderFlags & kRenderFlagsSinglePassStereo) != 0)
+        {
+            // A single-pass render draws the flares once per eye, each with its eye's view.
+            GfxDevice& device = GetGfxDevice();
+            const int32_t activeEye = device.GetStereoActiveEye();
+            for (int32_t eye = kCameraEyeLeft; eye <= kCameraEyeRight; ++eye)
+            {
+                device.SetStereoActiveEye(eye == kCameraEyeLeft ? kStereoActiveEyeLeft : kStereoActiveEyeRight);
+                FlareManager::Get().RenderFlares(GetStereoViewMatrix(eye));
+            }
+            device.SetStereoActiveEye(activeEye);
+        }
+        else
+        {
+            FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
+        }
+    }
     if (postRender != nullptr && postRender->function != nullptr)
         postRender->function(*this, postRender->userData);
     if (!Alive(id, this))
@@ -437,6 +475,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
     m_IsRenderingStandalone = true;
     const int32_t id = GetInstanceID();
     PrepareSceneForRender();
+    RunPreRenderStepCallbacks();
+    if (!Alive(id, this))
+        return;
     GlobalCallbacks::Get().beforeStandaloneCameraRender.Invoke(*this);
     if (!Alive(id, this))
         return;

@@ -25,6 +25,9 @@ enum CameraStereoRenderFlags : uint32_t
     kRenderFlagSinglePassInstancing = 0x100,
     kRenderFlagSinglePassMultiview = 0x200,
 };
+// Any single-pass kind: both eyes are drawn in one render.
+inline constexpr uint32_t kRenderFlagsSinglePassStereo =
+    kRenderFlagSinglePassSideBySide | kRenderFlagSinglePassInstancing | kRenderFlagSinglePassMultiview;
 
 // Render flag 4 asks the set-up to activate the camera's target and viewport.
 inline constexpr uint32_t kRenderFlagSetTargetAndViewport = 4;

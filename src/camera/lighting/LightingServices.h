@@ -172,6 +172,9 @@ public:
     // Culls the active culling groups for the camera and sends the events of those that
     // target it (scripts hear them: the camera may be gone afterwards).
     virtual void CullCullingGroups(const SceneCullingParameters&, int32_t /*cameraInstanceID*/) {}
+    // Whether the lightmap settings use shadow-mask lightmaps: culling then tells the
+    // shadow-caster culling to leave lightmapped casters to the mask (in shadowmask mode 0).
+    virtual bool UsesShadowmaskLightmaps() { return false; }
     // The projectors' custom nodes join the camera pass's render-node queue (after the
     // culled renderers' nodes).
     virtual void AddProjectorNodes(RenderNodeQueue&, const CullResults&) {}

@@ -119,25 +119,22 @@ void RenderManager::RenderCameraStacks(const CameraList& cameras, int32_t displa
         for (int32_t id : stacks[i].cameras)
         {
             Camera* camera = dynamic_instanceID_cast<Camera>(id);
-            if (display >= 0)
+            if (display >= 0 && (camera == nullptr || !camera->GetEnabled() || camera->GetTargetDisplay() != display ||
+                                 !GetPlayerShell().IsDisplayRendered(display)))
+                continue;
+            state.SetCurrentCamera(camera);
+            // A stereo camera waits for a stereo device that can take the frame; its
+            // intermediate renderers are still cleared.
+            if (display >= 0 && camera->GetStereoEnabled())
             {
-                if (camera == nullptr || !camera->GetEnabled() || camera->GetTargetDisplay() != display ||
-                    !GetPlayerShell().IsDisplayRendered(display))
-                    continue;
-                // A stereo camera waits for a stereo device that can take the frame; its
-                // intermediate renderers are still cleared.
-                if (camera->GetStereoEnabled())
+                IVRDevice* device = GetIVRDevice();
+                if (device == nullptr || !device->IsReadyToRender())
                 {
-                    IVRDevice* device = GetIVRDevice();
-                    if (device == nullptr || !device->IsReadyToRender())
-                    {
-                        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
-                            perCamera->ClearRenderers(id);
-                        continue;
-                    }
+                    if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+                        perCamera->ClearRenderers(id);
+                    continue;
                 }
             }
-            state.SetCurrentCamera(camera);
             if (camera != nullptr && camera->GetEnabled())
                 RenderCamera(*camera, state, postRender, display >= 0 && camera->GetStereoEnabled());
         }

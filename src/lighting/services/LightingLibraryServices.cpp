@@ -499,6 +499,12 @@ public:
         ::CullCullingGroups(parameters, cameraInstanceID, nullptr);
     }
 
+    bool UsesShadowmaskLightmaps() override
+    {
+        const LightmapSettings* lightmaps = GetLightmapSettings();
+        return lightmaps != nullptr && lightmaps->GetUseShadowmask();
+    }
+
     // Each projector sorts with its shader's render queue.
     void AddProjectorNodes(RenderNodeQueue& queue, const CullResults& results) override
     {

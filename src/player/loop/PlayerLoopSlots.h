@@ -44,3 +44,11 @@ enum PlayerLoopSlot : int
     // Called by the frame-end step of row 102 when the frame renders.
     kPlayerLoopSlotAfterRender = 100,
 };
+
+// The two pre-render step callbacks (sub-slots 122 and 126): the before-render step runs them
+// first, and a camera rendered outside the frame's loop runs them before it renders.
+inline void RunPreRenderStepCallbacks()
+{
+    CallPlayerLoopSlot(kPlayerLoopSlotBeforeRenderA);
+    CallPlayerLoopSlot(kPlayerLoopSlotBeforeRenderB);
+}

@@ -209,8 +209,7 @@ void LateUpdateStep()
 // Row 75.
 void BeforeRenderStep()
 {
-    CallPlayerLoopSlot(kPlayerLoopSlotBeforeRenderA);
-    CallPlayerLoopSlot(kPlayerLoopSlotBeforeRenderB);
+    RunPreRenderStepCallbacks();
     CallPlayerLoopSlot(kPlayerLoopSlotBeforeRenderC);
     CallPlayerLoopSlot(kPlayerLoopSlotInvokeOnBeforeRender);
 }

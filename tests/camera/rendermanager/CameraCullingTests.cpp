@@ -9,6 +9,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/quality/QualitySettings.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
@@ -97,6 +98,18 @@ TEST_F(CameraCulling, PreCullThatChangesTheCurrentCameraIsUndone)
     Manager().RemoveCamera(other);
     RenderFrame();
     EXPECT_EQ(seen, camera);
+
+    // A camera that its handler also disables is refused before anything is put back.
+    CameraEventHook() = [&](const std::string& message, GameObject&) {
+        if (message == "OnPreCull")
+        {
+            Manager().SetCurrentCamera(other, nullptr);
+            camera->SetEnabled(false);
+        }
+    };
+    RenderFrame();
+    CameraEventHook() = nullptr;
+    EXPECT_EQ(Manager().GetCurrentCamera(), other);
 }
 
 TEST_F(CameraCulling, TheReplacementIsTheCullingsOwnElseTheCamerasElseNone)
@@ -174,6 +187,42 @@ TEST_F(CameraCulling, ShadowCullDataOnlyWithShadowCulling)
     ASSERT_NE(results.shadowCullData, nullptr);
     // min(far, the quality level's distance); no quality settings: distance 0.
     EXPECT_LE(results.shadowCullData->shadowDistance, 40.0f);
+}
+
+// Shadow-caster culling leaves lightmapped casters to the shadow mask only in shadowmask mode 0
+// (the level's default without quality settings) with shadow-mask lightmaps.
+TEST_F(CameraCulling, ShadowMaskFlagFollowsTheLightmapsAndTheShadowmaskMode)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    quality->Reset();
+    ASSERT_EQ(quality->GetCurrent().shadowmaskMode, 1);
+    struct Case
+    {
+        bool qualitySettings;
+        bool shadowmaskLightmaps;
+        bool expected;
+    };
+    const Case cases[] = {
+        {false, true, true},
+        {false, false, false},
+        {true, true, false},
+        {true, false, false},
+    };
+    Camera* camera = MakeCamera("Cam");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << c.qualitySettings << " lightmaps " << c.shadowmaskLightmaps);
+        SetGameManagerByIndex(kQualitySettingsIndex, c.qualitySettings ? quality : nullptr);
+        m_Lighting.shadowmaskLightmaps = c.shadowmaskLightmaps;
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        ASSERT_TRUE(results.culled);
+        EXPECT_EQ(results.sceneCullingParameters.shadowMask, c.expected);
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    m_Lighting.shadowmaskLightmaps = false;
+    DestroyObjectChecked(quality);
 }
 
 TEST(ShadowCullDataSetup, FadeSphereFollowsTheStableFit)

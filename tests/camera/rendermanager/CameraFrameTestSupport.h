@@ -74,7 +74,11 @@ public:
         if (onCullCullingGroups)
             onCullCullingGroups(cameraInstanceID);
     }
+    bool UsesShadowmaskLightmaps() override { return shadowmaskLightmaps; }
+    bool AreShadowsEnabled() override { return shadowsEnabled; }
+    bool shadowsEnabled = false;
     int probeUpdates = 0;
+    bool shadowmaskLightmaps = false;
     // Runs where the culling groups of a camera would send their events.
     std::function<void(int32_t)> onCullCullingGroups;
 };

@@ -10,6 +10,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "player/settings/PlayerSettings.h"
 #include "objects/managers/GameManager.h"
 #include "shaders/shader/Shader.h"
@@ -17,6 +18,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormat.h"
 #include "camera/rendermanager/CameraStack.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "camera/camera/CameraTargetFormat.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include <memory>
@@ -210,34 +212,88 @@ TEST_F(CameraRendering, DeferredCameraMakesNoSeparateDepthNormalsTexture)
     EXPECT_EQ(camera->CalculateDepthTextureModes(results), kDepthTextureDepth | kDepthTextureDepthNormals);
 }
 
+// The screen-space shadow pass of a forward camera reads the depth texture: it is asked for
+// when the tier uses cascades, the pass is not disabled, shadows are on and the main
+// directional light casts shadows.
+TEST_F(CameraRendering, TheScreenSpaceShadowPassAsksForTheDepthTexture)
+{
+    GraphicsSettings* settings =
+        static_cast<GraphicsSettings*>(Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+    SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+    struct Case
+    {
+        const char* what;
+        bool cascades;
+        int32_t passMode;
+        bool shadowsOn;
+        bool mainLightShadows;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"all conditions hold", true, 1, true, true, kDepthTextureDepth},
+        {"shadows off", true, 1, false, true, 0},
+        {"no shadow-casting main light", true, 1, true, false, 0},
+        {"no cascades", false, 1, true, true, 0},
+        {"pass disabled", true, 0, true, true, 0},
+    };
+    Camera* camera = MakeCamera("Cam");
+    camera->SetRenderingPath(kRenderingPathForward);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TierGraphicsSettings tier;
+        tier.useCascadedShadowMaps = c.cascades;
+        settings->SetTierSettings(GetGraphicsCaps().shaderHardwareTier, tier);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode = c.passMode;
+        m_Lighting.shadowsEnabled = c.shadowsOn;
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        results.hasShadowCastingMainLight = c.mainLightShadows;
+        EXPECT_EQ(camera->CalculateDepthTextureModes(results), c.expected);
+    }
+    m_Lighting.shadowsEnabled = false;
+    SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    DestroySingleObject(settings);
+}
+
+// Rows: a plain camera, and one that scales its resolution (its depth texture scales too).
 TEST_F(CameraRendering, ADepthTextureIsAPooledTemporaryForTheRenderOnly)
 {
-    Camera* camera = MakeCamera("Cam");
-    camera->SetDepthTextureMode(kDepthTextureDepth);
-    int32_t seenDuringRender = 0;
-    int32_t globalDuringRender = 0;
-    RecordingPerform perform;
-    perform.hook = [&](Camera& c) {
-        RenderTexture* depth = c.GetDepthTexture();
-        seenDuringRender = depth != nullptr ? depth->GetInstanceID() : 0;
-        const ShaderPropertySheet& globals = m_Context.properties;
-        const ShaderTextureSlot* slot = globals.FindTextureSlot(GetPropertyID("_CameraDepthTexture"));
-        globalDuringRender = slot != nullptr && depth != nullptr && slot->textureID == depth->GetTextureID().m_ID ? 1 : 0;
-    };
-    Manager().SetCurrentCamera(camera);
-    CullResults results;
-    camera->CullWithDefaultOptions(results, 0);
-    const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
-    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
-    ASSERT_NE(seenDuringRender, 0);
-    RenderTexture* depth = dynamic_instanceID_cast<RenderTexture>(seenDuringRender);
-    ASSERT_NE(depth, nullptr);
-    EXPECT_STREQ(depth->GetName(), "Camera DepthTexture");
-    EXPECT_EQ(depth->GetColorFormat(), kRTFormatDepth);
-    EXPECT_EQ(depth->GetWidth(), 1024);
-    EXPECT_EQ(globalDuringRender, 1) << "shaders see it as _CameraDepthTexture";
-    EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "returned after the render loop";
-    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore);
+    for (const bool dynamicResolution : {false, true})
+    {
+        SCOPED_TRACE(dynamicResolution ? "dynamic resolution" : "fixed resolution");
+        GetGraphicsCaps().hasDynamicResolution = dynamicResolution;
+        Camera* camera = MakeCamera("Cam");
+        camera->SetAllowDynamicResolution(dynamicResolution);
+        camera->SetDepthTextureMode(kDepthTextureDepth);
+        int32_t seenDuringRender = 0;
+        int32_t globalDuringRender = 0;
+        RecordingPerform perform;
+        perform.hook = [&](Camera& c) {
+            RenderTexture* depth = c.GetDepthTexture();
+            seenDuringRender = depth != nullptr ? depth->GetInstanceID() : 0;
+            const ShaderPropertySheet& globals = m_Context.properties;
+            const ShaderTextureSlot* slot = globals.FindTextureSlot(GetPropertyID("_CameraDepthTexture"));
+            globalDuringRender = slot != nullptr && depth != nullptr && slot->textureID == depth->GetTextureID().m_ID ? 1 : 0;
+        };
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+        ASSERT_NE(seenDuringRender, 0);
+        RenderTexture* depth = dynamic_instanceID_cast<RenderTexture>(seenDuringRender);
+        ASSERT_NE(depth, nullptr);
+        EXPECT_STREQ(depth->GetName(), "Camera DepthTexture");
+        EXPECT_EQ(depth->GetColorFormat(), kRTFormatDepth);
+        EXPECT_EQ(depth->GetWidth(), 1024);
+        EXPECT_EQ((depth->GetDesc().flags & kRTCreateDynamicallyScalable) != 0, dynamicResolution);
+        EXPECT_EQ(globalDuringRender, 1) << "shaders see it as _CameraDepthTexture";
+        EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "returned after the render loop";
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore);
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+        GetRenderBufferManager().ReleaseAll();
+    }
 }
 
 TEST_F(CameraRendering, AStackStartingWithoutAColourClearCopiesTheFinalTargetIntoItsIntermediate)
@@ -276,6 +332,9 @@ TEST_F(CameraRendering, AStackStartingWithoutAColourClearCopiesTheFinalTargetInt
     }
 }
 
+void LogPreRenderStepA() { CameraEventLog().push_back("preRenderStep:A"); }
+void LogPreRenderStepB() { CameraEventLog().push_back("preRenderStep:B"); }
+
 TEST_F(CameraRendering, StandaloneRenderWithAReplacementShaderSendsNoRenderEvents)
 {
     Camera* camera = MakeEventCamera("Cam");
@@ -283,7 +342,17 @@ TEST_F(CameraRendering, StandaloneRenderWithAReplacementShaderSendsNoRenderEvent
     Shader* shader =
         static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
     RecordingPerform perform;
+    PlayerLoopSlots& slots = GetPlayerLoopSlots();
+    const PlayerLoopStep savedA = slots.steps[kPlayerLoopSlotBeforeRenderA];
+    const PlayerLoopStep savedB = slots.steps[kPlayerLoopSlotBeforeRenderB];
+    slots.steps[kPlayerLoopSlotBeforeRenderA] = &LogPreRenderStepA;
+    slots.steps[kPlayerLoopSlotBeforeRenderB] = &LogPreRenderStepB;
     camera->StandaloneRender(0, shader, 0, &perform);
+    slots.steps[kPlayerLoopSlotBeforeRenderA] = savedA;
+    slots.steps[kPlayerLoopSlotBeforeRenderB] = savedB;
+    ASSERT_GE(CameraEventLog().size(), 2u);
+    EXPECT_EQ(CameraEventLog()[0], "preRenderStep:A") << "the pre-render step callbacks run before the culling";
+    EXPECT_EQ(CameraEventLog()[1], "preRenderStep:B");
     EXPECT_EQ(Events("Perform:").size(), 1u) << "a disabled camera renders standalone";
     EXPECT_EQ(Events("OnPreCull:").size(), 1u);
     EXPECT_TRUE(Events("OnPreRender:").empty());
@@ -404,9 +473,51 @@ public:
     void BeginCameraStereo(int32_t, bool) override { CameraEventLog().push_back("BeginCameraStereo"); }
     void BeginEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
     void EndEye(int32_t, int32_t eye, int32_t) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
+    void CameraStackFinished(Camera* camera) override
+    {
+        CameraEventLog().push_back("CameraStackFinished:" + std::string(camera != nullptr ? camera->GetName() : "none"));
+    }
     bool ready = false;
     bool active = true;
 };
+
+// A single-pass render sets its stereo state around the render loop, again around the lens
+// flares (drawn once per eye) and the final image effects, and around the GUI layer; a mono
+// render leaves the device's stereo state alone.
+TEST_F(CameraRendering, ASinglePassRenderDrawsTheFlaresOncePerEye)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        std::vector<std::string> stereoCalls;
+    };
+    const Case cases[] = {
+        {"mono", 0, {}},
+        {"single-pass instancing", kRenderFlagSinglePassInstancing,
+         // around the render loop; around the flares and final effects; around the GUI layer
+         {"SetSinglePassStereo(2)", "SetSinglePassStereo(0)", "SetSinglePassStereo(2)", "SetStereoActiveEye(1)",
+          "SetStereoActiveEye(2)", "SetStereoActiveEye(3)", "SetSinglePassStereo(0)", "SetSinglePassStereo(2)",
+          "SetSinglePassStereo(0)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera* camera = MakeObject("Cam", {"Transform", "Camera", "FlareLayer"})->QueryComponent<Camera>();
+        RecordingPerform perform;
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        Device().ClearCalls();
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport | c.flags, &perform, nullptr);
+        std::vector<std::string> stereoCalls;
+        for (const std::string& call : Device().GetCallTexts())
+            if (call.rfind("SetSinglePassStereo", 0) == 0 || call.rfind("SetStereoActiveEye", 0) == 0)
+                stereoCalls.push_back(call);
+        EXPECT_EQ(stereoCalls, c.stereoCalls);
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+    }
+}
 
 TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
 {
@@ -415,7 +526,9 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     ASSERT_TRUE(camera->GetStereoEnabled());
     const float aspect = camera->GetAspect();
     Manager().RenderDisplayCameras(0, nullptr);
-    EXPECT_TRUE(CameraEventLog().empty()) << "a device that is not ready: the camera waits";
+    EXPECT_EQ(CameraEventLog(), (std::vector<std::string>{"CameraStackFinished:Cam"}))
+        << "a device that is not ready: the camera waits; its stack still ends with it";
+    CameraEventLog().clear();
 
     // Both eyes with the device's projections: one culling pass serves both eyes.
     device.ready = true;
@@ -424,7 +537,7 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
               (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
                                         "OnPostRender:Cam", "FireOnPostRender:Cam", "EndEye:0", "BeginEye:1",
                                         "OnPreRender:Cam", "FireOnPreRender:Cam", "OnPostRender:Cam",
-                                        "FireOnPostRender:Cam", "EndEye:1"}));
+                                        "FireOnPostRender:Cam", "EndEye:1", "CameraStackFinished:Cam"}));
     // Matrices, aspect and viewport come back after the eyes.
     EXPECT_TRUE(camera->IsImplicitProjection());
     EXPECT_TRUE(camera->IsImplicitWorldToCamera());
@@ -612,8 +725,43 @@ public:
     }
     float GetEyeResolutionScale() override { return 2.0f; }
     void NotifyViewport(const Rectf& viewport) override { notified.push_back(viewport); }
+    int32_t GetEyeTextureDimension() override { return eyeDimension; }
     std::vector<Rectf> notified;
+    int32_t eyeDimension = 2;
 };
+
+// A stereo camera's depth texture is its viewport's share of the eye texture, a two-slice
+// array when the eyes are one array texture; the device hears the camera's viewport.
+TEST_F(CameraRendering, AStereoCamerasDepthTextureIsItsShareOfTheEyeTexture)
+{
+    EyeTextureStereoDevice device;
+    for (const int32_t dimension : {2, 5})
+    {
+        SCOPED_TRACE(dimension);
+        device.eyeDimension = dimension;
+        device.notified.clear();
+        Camera* camera = MakeCamera("Cam");
+        ASSERT_TRUE(camera->GetStereoEnabled());
+        camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+        camera->SetDepthTextureMode(kDepthTextureDepth);
+        int32_t width = 0, height = 0, textureDimension = 0;
+        RecordingPerform perform;
+        perform.hook = [&](Camera& c) {
+            if (RenderTexture* depth = c.GetDepthTexture())
+                width = depth->GetWidth(), height = depth->GetHeight(), textureDimension = depth->GetDimension();
+        };
+        Manager().SetCurrentCamera(camera);
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+        EXPECT_EQ(width, 500);
+        EXPECT_EQ(height, 800);
+        EXPECT_EQ(textureDimension, dimension == 5 ? kTexDim2DArray : kTexDim2D);
+        EXPECT_FALSE(device.notified.empty());
+        DestroyObjectChecked(camera->GetGameObjectPtr());
+        GetRenderBufferManager().ReleaseAll();
+    }
+}
 
 TEST_F(CameraRendering, AStereoDeviceGivesTheFieldOfViewEyeTexturesAndEyeViewports)
 {

@@ -103,6 +103,32 @@ protected:
 };
 } // namespace
 
+// A stereo stack that starts without a colour clear copies what the device's eye texture holds
+// into its intermediate: the eye texture has the intermediate's sample count, so the copy goes
+// straight in, without a temporary.
+TEST_F(StereoStackTest, AStereoStackWithoutAColourClearCopiesTheEyeTextureIntoItsIntermediate)
+{
+    Camera* camera = MakeCamera("Stereo");
+    camera->SetForceIntoRenderTexture(true);
+    camera->SetClearFlags(kClearDepthOnly);
+    CameraStackRenderingState state;
+    state.SetupFromStack(StackOf({camera}), true);
+    ASSERT_EQ(state.GetTargetType(), kCameraStackTargetStereoIntermediate);
+    state.SetCurrentCamera(camera);
+    GetRenderManager()->SetCurrentCamera(camera, &state);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    const int32_t createdBefore = GetRenderBufferManager().GetCreatedCount();
+    ShaderPassContext context;
+    DefaultPerformRenderFunction perform;
+    Device().ClearCalls();
+    camera->Render(results, context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    EXPECT_EQ(CountCalls("GrabIntoRenderTexture"), 1u);
+    EXPECT_EQ(GetRenderBufferManager().GetCreatedCount() - createdBefore, 1) << "the intermediate only";
+    state.ReleaseTemporaries();
+    GetRenderManager()->SetCurrentCamera(nullptr, nullptr);
+}
+
 TEST_F(StereoStackTest, TheViewportFlagsAndStackOrderChooseTheStereoTargetType)
 {
     Camera* camera = MakeCamera("Stereo");
