@@ -249,7 +249,8 @@ void SetBlitTarget(RenderTexture* destination, int32_t depthSlice, uint32_t flag
 {
     RenderTexture* active = RenderTexture::GetActive(0);
     const bool multisampled = active != nullptr && active->GetAntiAliasing() > 1;
-    const bool activate = (flags & kBlitActivateDestination) != 0 || multisampled;
+    const bool insideRenderPass = GetGfxDevice().GetCurrentSubPass() >= 0;
+    const bool activate = (flags & kBlitActivateDestination) != 0 || multisampled || insideRenderPass;
     if (!activate)
         return;
     uint32_t activationFlags = multisampled ? 2u : 0u;
@@ -270,6 +271,19 @@ void ActivateBlitDestination(RenderTexture* destination, int32_t depthSlice, uin
     RenderSurfaceBase* color = destination->GetColorSurface();
     RenderTexture* textures[1] = {destination};
     RenderTexture::SetActiveSurfaces(1, &color, destination->GetDepthSurface(), textures, 0, cubeFace, slice, activationFlags);
+}
+
+void MarkBlitTargetMSAASurfaces(RenderTexture* target, bool mark)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    if (color == nullptr || color->samples <= 1)
+        return;
+    const uint32_t option = mark ? kMultisampledSurfaceOption : 0u;
+    device.PrepareRenderSurface(color, option);
+    if (depth != nullptr)
+        device.PrepareRenderSurface(depth, option);
 }
 
 void DiscardBlitTargetContents(RenderTexture* destination)

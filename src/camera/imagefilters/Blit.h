@@ -82,6 +82,10 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
 // resolved) or when the device is inside a render pass.
 void SetBlitTarget(RenderTexture* destination, int32_t depthSlice, uint32_t flags, int32_t cubeFace);
 void ActivateBlitDestination(RenderTexture* destination, int32_t depthSlice, uint32_t activationFlags, int32_t cubeFace);
+// The device's surface option of a multisampled target (colour and depth) is set to
+// kMultisampledSurfaceOption (mark) or 0; a single-sampled or not yet created target is left alone.
+inline constexpr uint32_t kMultisampledSurfaceOption = 4;
+void MarkBlitTargetMSAASurfaces(RenderTexture* target, bool mark);
 // Tells the device that the target's colour and depth contents need not be loaded; a texture
 // that cannot be created is left alone.
 void DiscardBlitTargetContents(RenderTexture* destination);

@@ -205,6 +205,12 @@ public:
         maskTargets.push_back(maskTarget);
     }
     std::vector<bool> maskTargets;
+    // Each light's baking keyword request: its ID and the plain-shadow-mask flag.
+    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLightRecord& light, ShaderPassContext&) override
+    {
+        bakingKeywordRequests.emplace_back(light.instanceID, plainShadowMask);
+    }
+    std::vector<std::pair<int32_t, bool>> bakingKeywordRequests;
 };
 
 class DeferredShadingTest;
@@ -1199,6 +1205,38 @@ TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywor
         EXPECT_TRUE(atAfterLighting.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(c.keyword))) << c.keyword;
     }
     EXPECT_EQ(lighting.spotCookieRequests, 1) << "the default cookie is fetched once while it lives";
+}
+
+TEST_F(DeferredLightTest, EveryLightSetsItsBakingKeywordsWithThePlainShadowMaskOfTheQualityLevel)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    struct Case
+    {
+        const char* name;
+        QualitySettings* quality;
+        bool plain;
+    };
+    const Case cases[] = {{"no quality settings", nullptr, true},
+                          {"the current level", quality, quality->GetCurrent().shadowmaskMode == 0}};
+    for (const Case& c : cases)
+    {
+        SetGameManagerByIndex(kQualitySettingsIndex, c.quality);
+        lighting.lights.clear();
+        lighting.bakingKeywordRequests.clear();
+        for (int32_t id : {1, 2})
+        {
+            ActiveLightRecord& light = AddLight(1, id);
+            light.cameraInside = light.farClipped = true;
+        }
+        lighting.hasMainLight = true;
+        RunAndRecord();
+        const std::vector<std::pair<int32_t, bool>> expected = {{2, c.plain}, {1, c.plain}};
+        EXPECT_EQ(lighting.bakingKeywordRequests, expected) << c.name << ": once per light, the main light last";
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
 TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
