@@ -60,6 +60,31 @@ private:
     bool m_Saved;
 };
 
+// The stereo state of a blit. No render texture here holds both eyes, so a blit always draws
+// once with the mono matrices: a device in a single-pass stereo mode leaves it for the blit and
+// gets it back afterwards.
+class SinglePassStereoScope
+{
+public:
+    explicit SinglePassStereoScope(GfxDevice& device) : m_Device(device), m_SavedMode(device.GetStereoImpl().GetSinglePassStereo())
+    {
+        if (m_SavedMode != 0)
+            m_Device.SetSinglePassStereo(0);
+        LoadFullScreenOrthoMatrix(m_Device, -1.0f, 100.0f);
+    }
+    ~SinglePassStereoScope()
+    {
+        if (m_SavedMode != 0)
+            m_Device.SetSinglePassStereo(m_SavedMode);
+    }
+    SinglePassStereoScope(const SinglePassStereoScope&) = delete;
+    SinglePassStereoScope& operator=(const SinglePassStereoScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    int32_t m_SavedMode;
+};
+
 struct BlitTexCoords
 {
     float uMin = 0.0f, vMin = 0.0f, uMax = 1.0f, vMax = 1.0f;
@@ -217,7 +242,7 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState matrices(device);
     DeviceWireframeRestorer wireframe(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    SinglePassStereoScope stereo(device);
     SetBlitTarget(destination, depthSlice, flags, cubeFace);
 
     const BlitTexCoords uv = ComputeBlitTexCoords(source);

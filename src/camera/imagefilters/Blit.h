@@ -6,9 +6,10 @@
 // ImageEffects_Blit (a plain copy with a built-in blit material), ImageEffects_BlitMaterial (a
 // given material, one or all passes) and DrawBlitQuads (the drawing core).
 //
-// Every blit leaves the device's matrices, wireframe flag and the pass context's keywords as
-// it found them; the active render target stays on the destination. No stereo device is ever
-// registered in this engine, so the quad is always drawn once with the mono matrices.
+// Every blit leaves the device's matrices, wireframe flag, single-pass stereo mode and the pass
+// context's keywords as it found them; the active render target stays on the destination. No
+// stereo device is ever registered in this engine and no render texture holds both eyes, so the
+// quad is always drawn once with the mono matrices, out of any single-pass stereo mode.
 // Main thread only.
 #include <cstdint>
 

@@ -246,4 +246,26 @@ TEST_F(BlitTest, InsideARenderPassTheDestinationIsActivatedWithoutBeingAsked)
     EXPECT_EQ(Draws(), 1u);
     ValidateEndRenderPass(GetGfxDevice());
 }
+TEST_F(BlitTest, ASinglePassStereoDeviceBlitsInMonoAndGetsItsModeBack)
+{
+    AddBlitShaders();
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t mode : {0, 1})
+    {
+        device.SetSinglePassStereo(mode);
+        Device().ClearCalls();
+        ImageEffects_Blit(context, source, destination);
+        std::vector<std::string> order;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "SetSinglePassStereo" || call.name == "DynamicVBO::DrawChunk")
+                order.push_back(call.name == "SetSinglePassStereo" ? call.arguments : "draw");
+        const std::vector<std::string> expected =
+            mode == 0 ? std::vector<std::string>{"draw"} : std::vector<std::string>{"0", "draw", "1"};
+        EXPECT_EQ(order, expected) << "mode " << mode;
+        EXPECT_EQ(device.GetStereoImpl().GetSinglePassStereo(), mode);
+    }
+    device.SetSinglePassStereo(0);
+}
 } // namespace imagefiltertest
