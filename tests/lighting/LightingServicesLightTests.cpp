@@ -1,6 +1,7 @@
 // The light slices of the lighting library's services: a camera pass's culled lights, the
 // light lists of its queue's nodes and the forward light blocks the render loop asks for.
 #include "camera/culling/CullResults.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "camera/culling/CullingCallbacks.h"
 #include "lighting/lights/CulledLights.h"
 #include "camera/lighting/LightingServices.h"
@@ -113,15 +114,16 @@ namespace
 {
 SharedLightData* gHookedLight = nullptr;
 
-int32_t AddHookedPointLight(const LightCullingJobData&, const LightCullingInput&, dynamic_array<CulledLight>& out, int32_t type)
+void AddHookedPointLight(const LightCullingJobData&, const LightCullingInput&, ExtraCulledLights& out, int32_t type,
+                         int32_t& count)
 {
     if (type != kLightPoint || gHookedLight == nullptr)
-        return 0;
+        return;
     CulledLight record;
     record.light = gHookedLight;
     record.type = kLightPoint;
-    out.push_back(record);
-    return 1;
+    out.records.push_back(record);
+    ++count;
 }
 
 TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithoutALight)
@@ -139,10 +141,10 @@ TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithout
     {
         CullResults pass;
         if (c.hook)
-            RegisterLightCullingHook(&AddHookedPointLight);
+            GlobalCallbacks::Get().lightCullingExtension.Register(&AddHookedPointLight);
         ::ScheduleLightCulling(pass.sceneCullingParameters, pass);
         if (c.hook)
-            UnregisterLightCullingHook(&AddHookedPointLight);
+            GlobalCallbacks::Get().lightCullingExtension.Unregister(&AddHookedPointLight);
         EXPECT_EQ(services.GetLightCount(), 0);
         EXPECT_EQ(pass.hasLights, c.expectedLights) << "hook " << c.hook;
         EXPECT_EQ(pass.activeLights != nullptr && pass.activeLights->GetCount() == 1, c.expectedLights);

@@ -161,9 +161,6 @@ public:
     // The number of lights in the light manager's list; culling schedules no light job
     // without one.
     virtual int32_t GetLightCount() { return 0; }
-    // Whether light-culling hooks are registered: they may add lights, so culling schedules
-    // the light job for them even without a light.
-    virtual bool HasLightCullingHooks() { return false; }
     // Fills the results' active lights and starts the light and shadow-caster culling job
     // (its fence: the results' light culling fence). Only called when there are lights or
     // light-culling hooks.

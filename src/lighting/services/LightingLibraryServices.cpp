@@ -507,7 +507,6 @@ public:
     void RefreshAllLights() override { LightRegistry::Get().RefreshAllLights(); }
 
     int32_t GetLightCount() override { return LightRegistry::Get().GetCount(); }
-    bool HasLightCullingHooks() override { return AnyLightCullingHooks(); }
 
     void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results) override
     {
