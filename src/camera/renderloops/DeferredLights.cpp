@@ -10,6 +10,7 @@
 #include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/ForwardShadows.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -220,6 +221,14 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         // the light's shadows unless it took the drawn map's place in the cache.
         if (shadowMap != nullptr && light.type == kLightDirectionalType && (!cached || camera.RendersBothStereoEyes()))
             shadowMap = lighting.RenderScreenSpaceShadows(entry.shadows, light, shadowMap, passContext);
+        // The cube map's depth encoding (the shadow map pass puts its own values back).
+        if (light.type == kLightPointType)
+        {
+            SetDeferredBuiltinVector("_LightPositionRange",
+                                     Vector4f(light.position.x, light.position.y, light.position.z, range > 0.0f ? 1.0f / range : 0.0f));
+            SetDeferredBuiltinVector("_LightProjectionParams",
+                                     PointLightProjectionParams(range, light.shadowNearPlane, light.shadowBias));
+        }
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());

@@ -1239,6 +1239,55 @@ TEST_F(DeferredLightTest, EveryLightSetsItsBakingKeywordsWithThePlainShadowMaskO
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
+TEST_F(DeferredLightTest, AShadowedPointLightSetsTheDepthEncodingOfItsCubeMap)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    lighting.shadowMap = MakeRenderTexture(256, 256);
+    int32_t positionRange = -1, projection = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightPositionRange", &positionRange));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightProjectionParams", &projection));
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        float nearPlane;
+        Vector4f range;
+        Vector4f params;
+    };
+    const Vector4f untouched(7.0f, 7.0f, 7.0f, 7.0f);
+    // Range 10: the far plane at 10.1, the near plane the larger of the light's and 0.1.
+    const Case cases[] = {
+        {"a point light", 2, 0.2f, Vector4f(1, 2, 3, 0.1f), Vector4f(10.1f / -9.9f, 2.02f / -9.9f, 0.05f, 0.97f)},
+        {"a point light with a small near plane", 2, 0.01f, Vector4f(1, 2, 3, 0.1f), Vector4f(10.1f / -10.0f, 1.01f / -10.0f, 0.05f, 0.97f)},
+        {"a spot light", 0, 0.2f, untouched, untouched},
+    };
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 1);
+        light.position = Vector3f(1, 2, 3);
+        light.range = 10.0f;
+        light.shadowNearPlane = c.nearPlane;
+        light.shadowBias = 0.05f;
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+        light.cameraInside = light.farClipped = true;
+        BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+        values.vectors[positionRange] = values.vectors[projection] = untouched;
+        RunAndRecord();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(values.vectors[positionRange][i], c.range[i], 1e-5f) << c.name << " " << i;
+            EXPECT_NEAR(values.vectors[projection][i], c.params[i], 1e-5f) << c.name << " " << i;
+        }
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
 TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
 {
     QualitySettings* quality = static_cast<QualitySettings*>(
