@@ -268,4 +268,35 @@ TEST_F(BlitTest, ASinglePassStereoDeviceBlitsInMonoAndGetsItsModeBack)
     }
     device.SetSinglePassStereo(0);
 }
+TEST_F(BlitTest, TheSourceIsBoundAsMainTexWhenTheFlagsOrTheMaterialAskForIt)
+{
+    const SerializedProperty mainTex = MakeShaderProperty("_MainTex", 4);
+    Material* withMainTex = Material::CreateMaterial(AddNamedShader("Custom/WithMainTex", 1, {mainTex}), 0);
+    Material* plain = Material::CreateMaterial(AddNamedShader("Custom/Plain", 1), 0);
+    made.push_back(withMainTex->GetInstanceID());
+    made.push_back(plain->GetInstanceID());
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    struct Case
+    {
+        const char* name;
+        Material* material;
+        uint32_t flags;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"a material with the property", withMainTex, kBlitActivateDestination, true},
+        {"a material without it", plain, kBlitActivateDestination, false},
+        {"a material without it, asked by the flags", plain, kBlitActivateDestination | kBlitBindMainTexture, true},
+    };
+    for (const Case& c : cases)
+    {
+        Device().ClearCalls();
+        ImageEffects_BlitMaterial(context, source, destination, 0, *c.material, -1, c.flags, -1, Vector2f(1, 1), Vector2f(0, 0));
+        const std::vector<std::string> sheets = CallArguments("SetShaderPropertiesCopied");
+        ASSERT_EQ(sheets.size(), 1u) << c.name;
+        EXPECT_EQ(sheets[0].find("_MainTex:") != std::string::npos, c.bound) << c.name << ": " << sheets[0];
+        EXPECT_NE(sheets[0].find("_CameraDepthTexture_ST"), std::string::npos) << c.name << ": " << sheets[0];
+    }
+}
 } // namespace imagefiltertest
