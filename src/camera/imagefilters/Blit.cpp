@@ -44,16 +44,16 @@ void ForgetBlitMaterialsCallback(void*) { ReleaseBlitMaterials(); }
 RegisterRuntimeInitializeAndCleanup gBlitMaterialsRegistration(nullptr, &ForgetBlitMaterialsCallback);
 
 // The device's wireframe flag, put back when the blit ends.
-class DeviceWireframeRestorer
+class DeviceStateFlagRestorer
 {
 public:
-    explicit DeviceWireframeRestorer(GfxDevice& device) : m_Device(device), m_Saved(device.GetWireframe())
+    explicit DeviceStateFlagRestorer(GfxDevice& device) : m_Device(device), m_Saved(device.GetWireframe())
     {
         m_Device.SetWireframe(false);
     }
-    ~DeviceWireframeRestorer() { m_Device.SetWireframe(m_Saved); }
-    DeviceWireframeRestorer(const DeviceWireframeRestorer&) = delete;
-    DeviceWireframeRestorer& operator=(const DeviceWireframeRestorer&) = delete;
+    ~DeviceStateFlagRestorer() { m_Device.SetWireframe(m_Saved); }
+    DeviceStateFlagRestorer(const DeviceStateFlagRestorer&) = delete;
+    DeviceStateFlagRestorer& operator=(const DeviceStateFlagRestorer&) = delete;
 
 private:
     GfxDevice& m_Device;
@@ -241,7 +241,7 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
 
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState matrices(device);
-    DeviceWireframeRestorer wireframe(device);
+    DeviceStateFlagRestorer wireframe(device);
     SinglePassStereoScope stereo(device);
     SetBlitTarget(destination, depthSlice, flags, cubeFace);
 
