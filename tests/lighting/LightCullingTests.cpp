@@ -2,6 +2,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/flares/FlareManager.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "camera/halos/HaloManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/jobs/JobSystem.h"
@@ -295,26 +296,27 @@ TEST_F(LightCulling, ManyLightsOnJobsKeepTheirOrder)
 
 SharedLightData* gHookLight = nullptr;
 
-int32_t AddOneHookPoint(const LightCullingJobData& jobData, const LightCullingInput&, dynamic_array<CulledLight>& out, int32_t type)
+void AddOneHookPoint(const LightCullingJobData& jobData, const LightCullingInput&, ExtraCulledLights& out, int32_t type,
+                     int32_t& count)
 {
     if (type != kLightPoint)
-        return 0;
+        return;
     EXPECT_NEAR(jobData.cameraPlane.normal.z, 1.0f, 1e-6f);
     EXPECT_TRUE(jobData.shadowsPossible);
     CulledLight record;
     record.light = gHookLight;
     record.type = kLightPoint;
-    out.push_back(record);
-    return 1;
+    out.records.push_back(record);
+    ++count;
 }
 
 TEST_F(LightCulling, HookRecordsFollowTheCulledLightsOfTheirType)
 {
     lights.Add(kLightPoint, Vector3f(0, 0, 10));
     gHookLight = &lights.Make(kLightPoint, Vector3f(0, 0, 20));
-    RegisterLightCullingHook(&AddOneHookPoint);
+    GlobalCallbacks::Get().lightCullingExtension.Register(&AddOneHookPoint);
     CullLights(camera.input, culled);
-    UnregisterLightCullingHook(&AddOneHookPoint);
+    GlobalCallbacks::Get().lightCullingExtension.Unregister(&AddOneHookPoint);
     ASSERT_EQ(culled.GetGroupCount(kCulledOnScreenPoint), 2);
     EXPECT_EQ(culled[1].light->GetRefCount(), 2);
     EXPECT_EQ(culled[1].type, kLightPoint);

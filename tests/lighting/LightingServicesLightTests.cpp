@@ -1,6 +1,7 @@
 // The light slices of the lighting library's services: a camera pass's culled lights, the
 // light lists of its queue's nodes and the forward light blocks the render loop asks for.
 #include "camera/culling/CullResults.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "camera/culling/CullingCallbacks.h"
 #include "lighting/lights/CulledLights.h"
 #include "camera/lighting/LightingServices.h"
@@ -10,7 +11,11 @@
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/LightmapSettings.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/quality/QualitySettings.h"
 #include "objects/managers/GameManager.h"
@@ -109,15 +114,16 @@ namespace
 {
 SharedLightData* gHookedLight = nullptr;
 
-int32_t AddHookedPointLight(const LightCullingJobData&, const LightCullingInput&, dynamic_array<CulledLight>& out, int32_t type)
+void AddHookedPointLight(const LightCullingJobData&, const LightCullingInput&, ExtraCulledLights& out, int32_t type,
+                         int32_t& count)
 {
     if (type != kLightPoint || gHookedLight == nullptr)
-        return 0;
+        return;
     CulledLight record;
     record.light = gHookedLight;
     record.type = kLightPoint;
-    out.push_back(record);
-    return 1;
+    out.records.push_back(record);
+    ++count;
 }
 
 TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithoutALight)
@@ -135,10 +141,10 @@ TEST_F(LightingServicesLights, ACameraPassRunsTheLightCullingForHooksEvenWithout
     {
         CullResults pass;
         if (c.hook)
-            RegisterLightCullingHook(&AddHookedPointLight);
+            GlobalCallbacks::Get().lightCullingExtension.Register(&AddHookedPointLight);
         ::ScheduleLightCulling(pass.sceneCullingParameters, pass);
         if (c.hook)
-            UnregisterLightCullingHook(&AddHookedPointLight);
+            GlobalCallbacks::Get().lightCullingExtension.Unregister(&AddHookedPointLight);
         EXPECT_EQ(services.GetLightCount(), 0);
         EXPECT_EQ(pass.hasLights, c.expectedLights) << "hook " << c.hook;
         EXPECT_EQ(pass.activeLights != nullptr && pass.activeLights->GetCount() == 1, c.expectedLights);
@@ -240,5 +246,59 @@ TEST_F(LightingServicesLights, DistanceShadowmaskFadeGivesTheBakedMaskWayNearThe
     results.shadowCullData = nullptr;
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
     SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightingServicesLights, ALightPassGetsTheBakingKeywordsOfItsLight)
+{
+    SharedLightData& masked = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    masked.bakingOutput.isBakedValid = true;
+    masked.bakingOutput.lightmapBakeType = 1;
+    masked.bakingOutput.mixedLightingMode = 2;
+    masked.bakingOutput.occlusionMaskChannel = 2;
+    lights.Register(masked);
+    services.ScheduleLightCulling(results.sceneCullingParameters, results);
+    const ActiveLightsView view = services.GetActiveLights(results);
+    ASSERT_EQ(view.count, 1);
+    EXPECT_TRUE(view.lights[0].shadowMaskLight);
+    EXPECT_EQ(view.lights[0].occlusionMaskChannel, 2);
+
+    struct Case
+    {
+        const char* name;
+        bool shadowMaskLight;
+        int32_t bakeMode;
+        bool plain;
+        bool shadowMask;
+        bool mixing;
+        Vector4f selector;
+    };
+    const Case cases[] = {
+        {"a shadow-mask light with a plain mask", true, 0, true, true, true, Vector4f(0, 0, 1, 0)},
+        {"a shadow-mask light with a distance mask", true, 0, false, true, false, Vector4f(0, 0, 1, 0)},
+        {"a baked subtractive light", false, 1, true, false, true, Vector4f(1, 0, 0, 0)},
+        {"a real-time light", false, 0, true, false, false, Vector4f(1, 0, 0, 0)},
+    };
+    int32_t selector = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tolva_OcclusionMaskSelector", &selector));
+    const int32_t shadowMask = ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SHADOWMASK");
+    const int32_t mixing = ShaderKeywordMap::GetOrCreateKeyword("LIGHTMAP_SHADOW_MIXING");
+    for (const Case& c : cases)
+    {
+        ActiveLightRecord light;
+        light.shadowMaskLight = c.shadowMaskLight;
+        light.occlusionMaskChannel = c.shadowMaskLight ? 2 : -1;
+        light.bakeMode = c.bakeMode;
+        ShaderPassContext context;
+        // What the previous object left must not stay.
+        context.keywords.Enable(shadowMask);
+        context.keywords.Enable(mixing);
+        services.SetLightBakingKeywords(c.plain, light, context);
+        EXPECT_EQ(context.keywords.IsEnabled(shadowMask), c.shadowMask) << c.name;
+        EXPECT_EQ(context.keywords.IsEnabled(mixing), c.mixing) << c.name;
+        EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().vectors[selector], c.selector) << c.name;
+    }
 }
 } // namespace

@@ -122,7 +122,8 @@ void ScheduleCullingCallbackJobs(CullResults& results)
 void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results)
 {
     LightingServices& lighting = GetLightingServices();
-    if (lighting.GetLightCount() == 0 && !lighting.HasLightCullingHooks())
+    // Extensions may add lights, so the light job runs for them even without a light.
+    if (lighting.GetLightCount() == 0 && GlobalCallbacks::Get().lightCullingExtension.GetNumRegistered() == 0)
     {
         results.hasLights = false;
         results.hasShadowCastingMainLight = false;

@@ -44,20 +44,45 @@ void ForgetBlitMaterialsCallback(void*) { ReleaseBlitMaterials(); }
 RegisterRuntimeInitializeAndCleanup gBlitMaterialsRegistration(nullptr, &ForgetBlitMaterialsCallback);
 
 // The device's wireframe flag, put back when the blit ends.
-class DeviceWireframeRestorer
+class DeviceStateFlagRestorer
 {
 public:
-    explicit DeviceWireframeRestorer(GfxDevice& device) : m_Device(device), m_Saved(device.GetWireframe())
+    explicit DeviceStateFlagRestorer(GfxDevice& device) : m_Device(device), m_Saved(device.GetWireframe())
     {
         m_Device.SetWireframe(false);
     }
-    ~DeviceWireframeRestorer() { m_Device.SetWireframe(m_Saved); }
-    DeviceWireframeRestorer(const DeviceWireframeRestorer&) = delete;
-    DeviceWireframeRestorer& operator=(const DeviceWireframeRestorer&) = delete;
+    ~DeviceStateFlagRestorer() { m_Device.SetWireframe(m_Saved); }
+    DeviceStateFlagRestorer(const DeviceStateFlagRestorer&) = delete;
+    DeviceStateFlagRestorer& operator=(const DeviceStateFlagRestorer&) = delete;
 
 private:
     GfxDevice& m_Device;
     bool m_Saved;
+};
+
+// The stereo state of a blit. No render texture here holds both eyes, so a blit always draws
+// once with the mono matrices: a device in a single-pass stereo mode leaves it for the blit and
+// gets it back afterwards.
+class SinglePassStereoScope
+{
+public:
+    explicit SinglePassStereoScope(GfxDevice& device) : m_Device(device), m_SavedMode(device.GetStereoImpl().GetSinglePassStereo())
+    {
+        if (m_SavedMode != 0)
+            m_Device.SetSinglePassStereo(0);
+        LoadFullScreenOrthoMatrix(m_Device, -1.0f, 100.0f);
+    }
+    ~SinglePassStereoScope()
+    {
+        if (m_SavedMode != 0)
+            m_Device.SetSinglePassStereo(m_SavedMode);
+    }
+    SinglePassStereoScope(const SinglePassStereoScope&) = delete;
+    SinglePassStereoScope& operator=(const SinglePassStereoScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    int32_t m_SavedMode;
 };
 
 struct BlitTexCoords
@@ -216,8 +241,8 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
 
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState matrices(device);
-    DeviceWireframeRestorer wireframe(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    DeviceStateFlagRestorer wireframe(device);
+    SinglePassStereoScope stereo(device);
     SetBlitTarget(destination, depthSlice, flags, cubeFace);
 
     const BlitTexCoords uv = ComputeBlitTexCoords(source);
@@ -249,7 +274,8 @@ void SetBlitTarget(RenderTexture* destination, int32_t depthSlice, uint32_t flag
 {
     RenderTexture* active = RenderTexture::GetActive(0);
     const bool multisampled = active != nullptr && active->GetAntiAliasing() > 1;
-    const bool activate = (flags & kBlitActivateDestination) != 0 || multisampled;
+    const bool insideRenderPass = GetGfxDevice().GetCurrentSubPass() >= 0;
+    const bool activate = (flags & kBlitActivateDestination) != 0 || multisampled || insideRenderPass;
     if (!activate)
         return;
     uint32_t activationFlags = multisampled ? 2u : 0u;
@@ -270,6 +296,19 @@ void ActivateBlitDestination(RenderTexture* destination, int32_t depthSlice, uin
     RenderSurfaceBase* color = destination->GetColorSurface();
     RenderTexture* textures[1] = {destination};
     RenderTexture::SetActiveSurfaces(1, &color, destination->GetDepthSurface(), textures, 0, cubeFace, slice, activationFlags);
+}
+
+void MarkBlitTargetMSAASurfaces(RenderTexture* target, bool mark)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    if (color == nullptr || color->samples <= 1)
+        return;
+    const uint32_t option = mark ? kMultisampledSurfaceOption : 0u;
+    device.PrepareRenderSurface(color, option);
+    if (depth != nullptr)
+        device.PrepareRenderSurface(depth, option);
 }
 
 void DiscardBlitTargetContents(RenderTexture* destination)

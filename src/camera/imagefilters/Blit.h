@@ -6,9 +6,10 @@
 // ImageEffects_Blit (a plain copy with a built-in blit material), ImageEffects_BlitMaterial (a
 // given material, one or all passes) and DrawBlitQuads (the drawing core).
 //
-// Every blit leaves the device's matrices, wireframe flag and the pass context's keywords as
-// it found them; the active render target stays on the destination. No stereo device is ever
-// registered in this engine, so the quad is always drawn once with the mono matrices.
+// Every blit leaves the device's matrices, wireframe flag, single-pass stereo mode and the pass
+// context's keywords as it found them; the active render target stays on the destination. No
+// stereo device is ever registered in this engine and no render texture holds both eyes, so the
+// quad is always drawn once with the mono matrices, out of any single-pass stereo mode.
 // Main thread only.
 #include <cstdint>
 
@@ -82,6 +83,10 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
 // resolved) or when the device is inside a render pass.
 void SetBlitTarget(RenderTexture* destination, int32_t depthSlice, uint32_t flags, int32_t cubeFace);
 void ActivateBlitDestination(RenderTexture* destination, int32_t depthSlice, uint32_t activationFlags, int32_t cubeFace);
+// The device's surface option of a multisampled target (colour and depth) is set to
+// kMultisampledSurfaceOption (mark) or 0; a single-sampled or not yet created target is left alone.
+inline constexpr uint32_t kMultisampledSurfaceOption = 4;
+void MarkBlitTargetMSAASurfaces(RenderTexture* target, bool mark);
 // Tells the device that the target's colour and depth contents need not be loaded; a texture
 // that cannot be created is left alone.
 void DiscardBlitTargetContents(RenderTexture* destination);

@@ -47,6 +47,7 @@ void EraseEqual(std::vector<ImageFilter>& list, const ImageFilter& filter)
 // The copy an empty list makes when the source is not the destination.
 void CopyWithoutFilters(ShaderPassContext& context, Texture* source, RenderTexture* destination)
 {
+    MarkBlitTargetMSAASurfaces(destination, true);
     DiscardBlitTargetContents(destination);
     GfxDevice& device = GetGfxDevice();
     const RectInt viewport = device.GetViewport();
@@ -175,12 +176,14 @@ void ImageFilters::Render(ShaderPassContext& context, Texture* source, RenderTex
             out = GetImageEffectTempSimple(false, hdr, 1, false, false, false, false);
         }
     }
+    MarkBlitTargetMSAASurfaces(out, true);
     DiscardAndCreate(out);
     last.render(last.userData, current, out);
     if (current != source)
         ReleaseTemp(static_cast<RenderTexture*>(current));
     if (inPlace)
     {
+        MarkBlitTargetMSAASurfaces(out, true);
         DiscardBlitTargetContents(destination);
         ImageEffects_Blit(context, out, destination, SliceFor(destination), Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f),
                           false);

@@ -77,6 +77,9 @@ struct ActiveLightRecord
     float shadowStrength = 1.0f;
     float shadowBias = 0.05f;
     float shadowNearPlane = 0.2f;
+    // Baked as mixed with a shadow mask, and its shadow-mask channel (0..3, -1 for none).
+    bool shadowMaskLight = false;
+    int32_t occlusionMaskChannel = -1;
 };
 
 // The active lights of a camera's culling results; the main light, when there is one, is the
@@ -158,9 +161,6 @@ public:
     // The number of lights in the light manager's list; culling schedules no light job
     // without one.
     virtual int32_t GetLightCount() { return 0; }
-    // Whether light-culling hooks are registered: they may add lights, so culling schedules
-    // the light job for them even without a light.
-    virtual bool HasLightCullingHooks() { return false; }
     // Fills the results' active lights and starts the light and shadow-caster culling job
     // (its fence: the results' light culling fence). Only called when there are lights or
     // light-culling hooks.
@@ -224,6 +224,11 @@ public:
     // The per-object set-up of a G-buffer pass: the node's lightmaps, and its shadow mask bound
     // for writing into the G-buffer's shadow mask target when maskTarget is set.
     virtual void SetupDeferredObjectLightmaps(const LightmapSetupContext&, const RenderNode&, bool /*maskTarget*/, ShaderPassContext&) {}
+    // The light's baking keywords for a light pass: a shadow-mask light sets
+    // "SHADOWS_SHADOWMASK" (and "LIGHTMAP_SHADOW_MIXING" with a plain shadow mask) and selects
+    // its mask channel; any other light clears "SHADOWS_SHADOWMASK" and sets
+    // "LIGHTMAP_SHADOW_MIXING" only when it is baked (bakeMode not 0).
+    virtual void SetLightBakingKeywords(bool /*plainShadowMask*/, const ActiveLightRecord&, ShaderPassContext&) {}
     // The base pass's main light and vertex lights of the node (flags and limit as for
     // ComputeForwardObjectLights).
     virtual void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,

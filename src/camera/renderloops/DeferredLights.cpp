@@ -10,6 +10,7 @@
 #include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/ForwardShadows.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -170,7 +171,7 @@ const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base
 
 void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry, Material& material, RenderTexture* lightBuffer,
                        RenderSurfaceBase* depthSurface, const DeviceStencilState* stencilOff, const Vector4f& shadowData,
-                       int32_t qualityShadows, int32_t shadowProjection, bool hdr, bool legacy)
+                       int32_t qualityShadows, int32_t shadowProjection, bool plainShadowMask, bool hdr, bool legacy)
 {
     const ActiveLightRecord& light = *entry.light;
     Camera& camera = *loop.context->camera;
@@ -186,6 +187,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
 
     const bool cookie = GetLightCookie(light) != nullptr;
     SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, cookie));
+    GetLightingServices().SetLightBakingKeywords(plainShadowMask, light, passContext);
     SetDeferredLightMatrix(light);
     SetLightCookieTexture(light, material);
     sheet.SetFloat(GetPropertyID("_LightAsQuad"), quad ? 1.0f : 0.0f);
@@ -219,6 +221,14 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         // the light's shadows unless it took the drawn map's place in the cache.
         if (shadowMap != nullptr && light.type == kLightDirectionalType && (!cached || camera.RendersBothStereoEyes()))
             shadowMap = lighting.RenderScreenSpaceShadows(entry.shadows, light, shadowMap, passContext);
+        // The cube map's depth encoding (the shadow map pass puts its own values back).
+        if (light.type == kLightPointType)
+        {
+            SetDeferredBuiltinVector("_LightPositionRange",
+                                     Vector4f(light.position.x, light.position.y, light.position.z, range > 0.0f ? 1.0f / range : 0.0f));
+            SetDeferredBuiltinVector("_LightProjectionParams",
+                                     PointLightProjectionParams(range, light.shadowNearPlane, light.shadowBias));
+        }
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());
@@ -467,6 +477,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
     const QualitySettings* quality = GetQualitySettings();
     const int32_t qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
     const int32_t shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+    const bool plainShadowMask = quality == nullptr || quality->GetCurrent().shadowmaskMode == 0;
     LoadDeferredLightVolumeMeshes();
     if (gbuffer.targets[2] != nullptr)
     {
@@ -502,7 +513,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
                         return;
                 }
                 DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
-                                  qualityShadows, shadowProjection, hdr, settings.legacy);
+                                  qualityShadows, shadowProjection, plainShadowMask, hdr, settings.legacy);
                 // The light's shadows go back once it is drawn (a kept map stays in the cache).
                 if (entry.shadows != nullptr)
                     GetLightingServices().ReleaseLightShadows(entry.shadows);
@@ -513,15 +524,17 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
             if (list.mainLight.light != nullptr)
                 draw(list.mainLight);
         }
+        ClearShadowKeywords(passContext.keywords);
+        if (settings.legacy)
+            SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(lightShadowData.x, lightShadowData.y, 1.0f, 1.0f));
+        device.SetStencilState(stencilOff, 0);
+        if (cameraAlive && gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
+            gbuffer.lightBuffer = settings.makeLightBuffer(loop, gbuffer, true);
+        // The after-lighting commands still see the lights' world matrix; the saved matrices
+        // come back once they have run.
+        if (cameraAlive)
+            ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
     }
-    ClearShadowKeywords(passContext.keywords);
-    if (settings.legacy)
-        SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(lightShadowData.x, lightShadowData.y, 1.0f, 1.0f));
-    device.SetStencilState(stencilOff, 0);
-    if (cameraAlive && gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
-        gbuffer.lightBuffer = settings.makeLightBuffer(loop, gbuffer, true);
-    if (cameraAlive)
-        ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
     device.SetWireframe(wireframe);
 }
 

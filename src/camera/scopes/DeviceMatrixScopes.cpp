@@ -70,11 +70,11 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView)
 
 void SetupScreenPixelMatrix(int display)
 {
-    // Only display 0 renders on this platform, at the screen manager's size; other displays
-    // are known to the shell by native key, not by index, and take the same size.
-    (void)display;
+    // A display the platform knows no size of takes the screen's, so the matrix stays finite.
     ScreenManager& screen = GetScreenManager();
-    const Rectf rect(0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight()));
+    Rectf rect = screen.GetDisplayRect(display);
+    if (rect.width <= 0.0f || rect.height <= 0.0f)
+        rect = screen.GetScreenRect();
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(RoundRectfToRectInt(rect));
     LoadPixelMatrix(rect, device, true);

@@ -16,6 +16,9 @@ class UnusedAssetCollector;
 struct CameraRenderingParams;
 struct CullResults;
 struct CullingParameters;
+struct ExtraCulledLights;
+struct LightCullingInput;
+struct LightCullingJobData;
 struct Matrix4x4f;
 
 // What the script-class-cache listeners see of a newly built script message cache: its
@@ -94,6 +97,12 @@ struct GlobalCallbacks
     CallbackArray3<const LogEntry&, LogType, bool> logMessage;
     CallbackArray2<int32_t, int32_t> activeSceneChanged; // previous, new
     CallbackArray2<int32_t, int32_t> scenesMerged;       // source, destination
+    // Raised by the light culling twice, for spot lights (0) and point lights (2): (job data,
+    // culling input, the list that takes extra culled lights, light type, count to add the
+    // number of appended lights to). The culling runs when there are lights or this list is
+    // not empty.
+    CallbackArrayBase<const LightCullingJobData&, const LightCullingInput&, ExtraCulledLights&, int32_t, int32_t&>
+        lightCullingExtension;
     // Whenever the light probe data changes.
     CallbackArray lightProbesChanged;
     // Repeatedly while a loaded scene is integrated or the preload thread is waited for:

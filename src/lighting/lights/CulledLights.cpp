@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/FrustumGeometry.h"
 #include "core/math/Intersection.h"
@@ -20,12 +21,6 @@ namespace
 {
 constexpr char kUnsupportedCulledLightTypeMessage[] = "Unsupported light type";
 constexpr int32_t kMaxLightVisibilityJobs = 16;
-
-std::vector<LightCullingHook>& LightCullingHooks()
-{
-    static std::vector<LightCullingHook> hooks;
-    return hooks;
-}
 
 struct LocalLight
 {
@@ -265,22 +260,6 @@ int32_t CulledLightList::GetGroupStart(CulledLightGroup group) const
     return start;
 }
 
-void RegisterLightCullingHook(LightCullingHook hook)
-{
-    LightCullingHooks().push_back(hook);
-}
-
-bool AnyLightCullingHooks()
-{
-    return !LightCullingHooks().empty();
-}
-
-void UnregisterLightCullingHook(LightCullingHook hook)
-{
-    std::vector<LightCullingHook>& hooks = LightCullingHooks();
-    hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
-}
-
 bool LightShadowCasterTest(const LightCullingInput& input, const Plane& cameraPlane, const AABB& lightBounds)
 {
     if (!input.hasReceiverSphere)
@@ -340,12 +319,12 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     jobData.lightMask = input.lightMask;
 
     // 3. Hooks.
-    dynamic_array<CulledLight> hookLights(kMemTempJobAlloc);
+    ExtraCulledLights extra;
+    dynamic_array<CulledLight>& hookLights = extra.records;
     int32_t hookSpots = 0, hookPoints = 0;
-    for (LightCullingHook hook : LightCullingHooks())
-        hookSpots += hook(jobData, input, hookLights, kLightSpot);
-    for (LightCullingHook hook : LightCullingHooks())
-        hookPoints += hook(jobData, input, hookLights, kLightPoint);
+    const auto& extension = GlobalCallbacks::Get().lightCullingExtension;
+    extension.Invoke(jobData, input, extra, kLightSpot, hookSpots);
+    extension.Invoke(jobData, input, extra, kLightPoint, hookPoints);
 
     // 4. Visibility jobs.
     LightVisibilityJob job;

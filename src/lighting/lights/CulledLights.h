@@ -129,12 +129,12 @@ struct LightCullingJobData
     uint32_t lightMask = 0;
 };
 
-// A light-culling hook appends ready-made records of the light type and returns how many.
-typedef int32_t (*LightCullingHook)(const LightCullingJobData& jobData, const LightCullingInput& input,
-                                    dynamic_array<CulledLight>& out, int32_t lightType);
-void RegisterLightCullingHook(LightCullingHook hook);
-void UnregisterLightCullingHook(LightCullingHook hook);
-bool AnyLightCullingHooks();
+// GlobalCallbacks::lightCullingExtension extends the culling: its callbacks append ready-made
+// records of the light type here and add their number to the count.
+struct ExtraCulledLights
+{
+    dynamic_array<CulledLight> records{kMemTempJobAlloc};
+};
 
 // Culls the registry's lights for one camera into out (cleared first). The visibility jobs run
 // after the dependency; the call returns when the list is complete.

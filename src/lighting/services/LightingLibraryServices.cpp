@@ -170,6 +170,9 @@ ActiveLightRecord ToActiveLightRecord(const CulledLightList& lights, int32_t ind
     record.shadowStrength = light.shadowStrength;
     record.shadowBias = light.shadowBias;
     record.shadowNearPlane = light.shadowNearPlane;
+    const ShadowMaskLight mask = MakeShadowMaskLight(light);
+    record.shadowMaskLight = mask.IsShadowMaskLight();
+    record.occlusionMaskChannel = mask.occlusionMaskChannel;
     return record;
 }
 
@@ -528,7 +531,6 @@ public:
     void RefreshAllLights() override { LightRegistry::Get().RefreshAllLights(); }
 
     int32_t GetLightCount() override { return LightRegistry::Get().GetCount(); }
-    bool HasLightCullingHooks() override { return AnyLightCullingHooks(); }
 
     void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results) override
     {
@@ -596,6 +598,19 @@ public:
                                     context);
         else
             BindShadowMaskTexture(setup, false, node.lightmapIndex, context);
+    }
+
+    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLightRecord& light, ShaderPassContext& context) override
+    {
+        ShadowMaskLight mask;
+        if (light.shadowMaskLight)
+        {
+            mask.bakeType = 1;
+            mask.mixedLightingMode = 2;
+        }
+        mask.occlusionMaskChannel = light.occlusionMaskChannel;
+        mask.lightBakeMode = light.bakeMode;
+        SetupOcclusionMaskSelector(::MakeLightmapSetupContext(CurrentLightmapData()), plainShadowMask, mask, context);
     }
 
     void SetupDeferredObjectLightmaps(const LightmapSetupContext& setup, const RenderNode& node, bool maskTarget,

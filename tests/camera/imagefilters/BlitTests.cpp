@@ -7,6 +7,7 @@
 #include "camera/scopes/DeviceMatrixScopes.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/helpers/GraphicsHelper.h"
+#include "gfx/device/RenderPassSetup.h"
 #include "support/LogCapture.h"
 
 namespace imagefiltertest
@@ -177,5 +178,125 @@ TEST_F(BlitTest, TheDeviceMatricesWireframeAndKeywordsAreAsBefore)
     EXPECT_TRUE(device.GetWireframe());
     EXPECT_TRUE(context.keywords == keywords);
     EXPECT_EQ(RenderTexture::GetActive(), destination) << "the destination stays active";
+}
+TEST_F(BlitTest, OnlyMultisampledTargetsGetTheirSurfaceOptionSet)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t samples; // 0: no texture (the back buffer)
+        bool create;
+        bool mark;
+        size_t calls;
+        const char* option;
+    };
+    const Case cases[] = {
+        {"multisampled, marked", 4, true, true, 2, ", 4"},
+        {"multisampled, unmarked", 4, true, false, 2, ", 0"},
+        {"single-sampled", 1, true, true, 0, ""},
+        {"not created yet", 4, false, true, 0, ""},
+        {"the single-sampled back buffer", 0, false, true, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture* texture = nullptr;
+        if (c.samples > 0)
+        {
+            texture = MakeRenderTexture(32, 32);
+            texture->SetAntiAliasing(c.samples);
+            texture->SetDepthFormat(2);
+            if (c.create)
+            {
+                ASSERT_TRUE(texture->Create()) << c.name;
+            }
+        }
+        Device().ClearCalls();
+        MarkBlitTargetMSAASurfaces(texture, c.mark);
+        const std::vector<std::string> calls = CallArguments("PrepareRenderSurface");
+        ASSERT_EQ(calls.size(), c.calls) << c.name;
+        for (const std::string& arguments : calls)
+            EXPECT_NE(arguments.find(c.option), std::string::npos) << c.name << ": " << arguments;
+    }
+}
+
+TEST_F(BlitTest, InsideARenderPassTheDestinationIsActivatedWithoutBeingAsked)
+{
+    AddBlitShaders();
+    Material* material = GetBlitMaterial(kBlitMaterialCopy);
+    ASSERT_NE(material, nullptr);
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    ASSERT_TRUE(destination->Create());
+    const Vector2f one(1, 1), zero(0, 0);
+    ImageEffects_BlitMaterial(context, source, destination, 0, *material, 0, 0, -1, one, zero);
+    EXPECT_EQ(Device().CountCalls("SetRenderTargets"), 0u) << "outside a pass flag 0x1 is needed";
+
+    RenderPassSetup pass;
+    RenderPassAttachment attachment;
+    attachment.surface = destination->GetColorSurface();
+    pass.attachments.push_back(attachment);
+    RenderPassSubPass subPass;
+    subPass.colorAttachments.push_back(0);
+    pass.subPasses.push_back(subPass);
+    ValidateBeginRenderPass(GetGfxDevice(), pass);
+    ASSERT_GE(GetGfxDevice().GetCurrentSubPass(), 0);
+    Device().ClearCalls();
+    ImageEffects_BlitMaterial(context, source, destination, 0, *material, 0, 0, -1, one, zero);
+    EXPECT_EQ(Device().CountCalls("SetRenderTargets"), 1u);
+    EXPECT_EQ(Draws(), 1u);
+    ValidateEndRenderPass(GetGfxDevice());
+}
+TEST_F(BlitTest, ASinglePassStereoDeviceBlitsInMonoAndGetsItsModeBack)
+{
+    AddBlitShaders();
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t mode : {0, 1})
+    {
+        device.SetSinglePassStereo(mode);
+        Device().ClearCalls();
+        ImageEffects_Blit(context, source, destination);
+        std::vector<std::string> order;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "SetSinglePassStereo" || call.name == "DynamicVBO::DrawChunk")
+                order.push_back(call.name == "SetSinglePassStereo" ? call.arguments : "draw");
+        const std::vector<std::string> expected =
+            mode == 0 ? std::vector<std::string>{"draw"} : std::vector<std::string>{"0", "draw", "1"};
+        EXPECT_EQ(order, expected) << "mode " << mode;
+        EXPECT_EQ(device.GetStereoImpl().GetSinglePassStereo(), mode);
+    }
+    device.SetSinglePassStereo(0);
+}
+TEST_F(BlitTest, TheSourceIsBoundAsMainTexWhenTheFlagsOrTheMaterialAskForIt)
+{
+    const SerializedProperty mainTex = MakeShaderProperty("_MainTex", 4);
+    Material* withMainTex = Material::CreateMaterial(AddNamedShader("Custom/WithMainTex", 1, {mainTex}), 0);
+    Material* plain = Material::CreateMaterial(AddNamedShader("Custom/Plain", 1), 0);
+    made.push_back(withMainTex->GetInstanceID());
+    made.push_back(plain->GetInstanceID());
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    struct Case
+    {
+        const char* name;
+        Material* material;
+        uint32_t flags;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"a material with the property", withMainTex, kBlitActivateDestination, true},
+        {"a material without it", plain, kBlitActivateDestination, false},
+        {"a material without it, asked by the flags", plain, kBlitActivateDestination | kBlitBindMainTexture, true},
+    };
+    for (const Case& c : cases)
+    {
+        Device().ClearCalls();
+        ImageEffects_BlitMaterial(context, source, destination, 0, *c.material, -1, c.flags, -1, Vector2f(1, 1), Vector2f(0, 0));
+        const std::vector<std::string> sheets = CallArguments("SetShaderPropertiesCopied");
+        ASSERT_EQ(sheets.size(), 1u) << c.name;
+        EXPECT_EQ(sheets[0].find("_MainTex:") != std::string::npos, c.bound) << c.name << ": " << sheets[0];
+        EXPECT_NE(sheets[0].find("_CameraDepthTexture_ST"), std::string::npos) << c.name << ": " << sheets[0];
+    }
 }
 } // namespace imagefiltertest

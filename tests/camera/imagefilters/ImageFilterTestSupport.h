@@ -44,6 +44,13 @@ protected:
         caps.maxRenderTextureSize = 4096;
         caps.hasDepthTexture = true;
         EnableEveryRenderTextureFormat(caps);
+        // Four samples for every format with a depth buffer.
+        caps.hasMultiSample = true;
+        for (uint64_t& mask : caps.renderTextureSampleMasks)
+            mask = 1u << 4;
+        for (uint64_t& mask : caps.renderTextureSampleMasksSRGB)
+            mask = 1u << 4;
+        caps.depthSampleMasks[2] = 1u << 4;
         CreateRenderSurfaceOwnerMap();
         GfxDevice& device = GetGfxDevice();
         RenderSurfaceBase* color = device.AllocRenderSurface(true);

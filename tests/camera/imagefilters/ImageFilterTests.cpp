@@ -128,6 +128,29 @@ TEST_F(ImageFilterTest, OneFilterInPlaceRendersIntoATemporaryThatIsCopiedBack)
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
 }
 
+TEST_F(ImageFilterTest, AMultisampledDestinationIsMarkedBeforeItIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        int filters;
+    };
+    for (const Case& c : {Case{"the copy of an empty list", 0}, Case{"the last filter's output", 1}})
+    {
+        ImageFilters list;
+        if (c.filters > 0)
+            list.AddImageFilter(Filter(1, kImageFilterOpaque));
+        RenderTexture* source = MakeRenderTexture(64, 32);
+        RenderTexture* destination = MakeRenderTexture(64, 32);
+        destination->SetAntiAliasing(4);
+        destination->SetDepthFormat(2);
+        ASSERT_TRUE(destination->Create()) << c.name;
+        Device().ClearCalls();
+        ImageFilters::Render(context, source, destination, list.GetOpaqueFilters());
+        EXPECT_EQ(Device().CountCalls("PrepareRenderSurface"), 2u) << c.name << ": its colour and depth surfaces";
+    }
+}
+
 TEST_F(ImageFilterTest, AFilterThatTransformsToLDRMakesLaterTemporariesLDR)
 {
     GraphicsSettings* settings = static_cast<GraphicsSettings*>(

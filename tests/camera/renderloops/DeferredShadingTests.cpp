@@ -214,6 +214,12 @@ public:
         maskTargets.push_back(maskTarget);
     }
     std::vector<bool> maskTargets;
+    // Each light's baking keyword request: its ID and the plain-shadow-mask flag.
+    void SetLightBakingKeywords(bool plainShadowMask, const ActiveLightRecord& light, ShaderPassContext&) override
+    {
+        bakingKeywordRequests.emplace_back(light.instanceID, plainShadowMask);
+    }
+    std::vector<std::pair<int32_t, bool>> bakingKeywordRequests;
 };
 
 class DeferredShadingTest;
@@ -1246,6 +1252,87 @@ TEST_F(DeferredLightTest, ALightReadsItsCookieOrTheDefaultSpotCookieAndItsKeywor
         EXPECT_TRUE(atAfterLighting.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(c.keyword))) << c.keyword;
     }
     EXPECT_EQ(lighting.spotCookieRequests, 1) << "the default cookie is fetched once while it lives";
+}
+
+TEST_F(DeferredLightTest, EveryLightSetsItsBakingKeywordsWithThePlainShadowMaskOfTheQualityLevel)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    struct Case
+    {
+        const char* name;
+        QualitySettings* quality;
+        bool plain;
+    };
+    const Case cases[] = {{"no quality settings", nullptr, true},
+                          {"the current level", quality, quality->GetCurrent().shadowmaskMode == 0}};
+    for (const Case& c : cases)
+    {
+        SetGameManagerByIndex(kQualitySettingsIndex, c.quality);
+        lighting.lights.clear();
+        lighting.bakingKeywordRequests.clear();
+        for (int32_t id : {1, 2})
+        {
+            ActiveLightRecord& light = AddLight(1, id);
+            light.cameraInside = light.farClipped = true;
+        }
+        lighting.hasMainLight = true;
+        RunAndRecord();
+        const std::vector<std::pair<int32_t, bool>> expected = {{2, c.plain}, {1, c.plain}};
+        EXPECT_EQ(lighting.bakingKeywordRequests, expected) << c.name << ": once per light, the main light last";
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
+TEST_F(DeferredLightTest, AShadowedPointLightSetsTheDepthEncodingOfItsCubeMap)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    lighting.shadowMap = MakeRenderTexture(256, 256);
+    int32_t positionRange = -1, projection = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightPositionRange", &positionRange));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightProjectionParams", &projection));
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        float nearPlane;
+        Vector4f range;
+        Vector4f params;
+    };
+    const Vector4f untouched(7.0f, 7.0f, 7.0f, 7.0f);
+    // Range 10: the far plane at 10.1, the near plane the larger of the light's and 0.1.
+    const Case cases[] = {
+        {"a point light", 2, 0.2f, Vector4f(1, 2, 3, 0.1f), Vector4f(10.1f / -9.9f, 2.02f / -9.9f, 0.05f, 0.97f)},
+        {"a point light with a small near plane", 2, 0.01f, Vector4f(1, 2, 3, 0.1f), Vector4f(10.1f / -10.0f, 1.01f / -10.0f, 0.05f, 0.97f)},
+        {"a spot light", 0, 0.2f, untouched, untouched},
+    };
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(c.type, 1);
+        light.position = Vector3f(1, 2, 3);
+        light.range = 10.0f;
+        light.shadowNearPlane = c.nearPlane;
+        light.shadowBias = 0.05f;
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+        light.cameraInside = light.farClipped = true;
+        BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+        values.vectors[positionRange] = values.vectors[projection] = untouched;
+        RunAndRecord();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(values.vectors[positionRange][i], c.range[i], 1e-5f) << c.name << " " << i;
+            EXPECT_NEAR(values.vectors[projection][i], c.params[i], 1e-5f) << c.name << " " << i;
+        }
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
 
 TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)

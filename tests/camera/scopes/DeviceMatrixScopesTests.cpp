@@ -87,11 +87,22 @@ TEST(DeviceMatrixScopes, PixelMatrixMapsTheRectangleOntoClipSpace)
     EXPECT_NEAR(one.y, 1.0f, 1e-6f);
 }
 
+// A 300 x 200 screen with a second display of 800 x 600.
 class ScreenOf : public NullScreenManager
 {
 public:
     int32_t GetWidth() override { return 300; }
     int32_t GetHeight() override { return 200; }
+
+protected:
+    bool GetDisplayRenderingSize(int32_t display, int32_t& width, int32_t& height) override
+    {
+        if (display != 1)
+            return false;
+        width = 800;
+        height = 600;
+        return true;
+    }
 };
 
 TEST(DeviceMatrixScopes, ScreenPixelMatrixAndViewportOnTheMainDevice)
@@ -99,10 +110,20 @@ TEST(DeviceMatrixScopes, ScreenPixelMatrixAndViewportOnTheMainDevice)
     ScopedMainRecordingDevice main;
     ScreenOf screen;
     SetScreenManager(&screen);
-    SetupScreenPixelMatrix(0);
-    EXPECT_EQ(main.Get().GetViewport(), RectInt(0, 0, 300, 200));
-    const Vector3f corner = ClipOf(main.Get().GetProjectionMatrix(), Vector3f(300, 200, 0));
-    EXPECT_NEAR(corner.x, 1.0f, 1e-6f);
+    struct Case
+    {
+        int display;
+        int32_t width, height;
+    };
+    // A display without a known size takes the screen's.
+    for (const Case& c : {Case{0, 300, 200}, Case{1, 800, 600}, Case{5, 300, 200}})
+    {
+        SetupScreenPixelMatrix(c.display);
+        EXPECT_EQ(main.Get().GetViewport(), RectInt(0, 0, c.width, c.height)) << c.display;
+        const Vector3f corner = ClipOf(main.Get().GetProjectionMatrix(), Vector3f(float(c.width), float(c.height), 0));
+        EXPECT_NEAR(corner.x, 1.0f, 1e-6f) << c.display;
+        EXPECT_NEAR(corner.y, 1.0f, 1e-6f) << c.display;
+    }
     SetViewportFromRect(Rectf(0.5f, 1.49f, 10.4f, 10.6f));
     EXPECT_EQ(main.Get().GetViewport(), RectInt(1, 1, 10, 11));
     SetScreenManager(nullptr);

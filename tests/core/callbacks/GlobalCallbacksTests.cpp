@@ -62,6 +62,8 @@ const ListRow kLists[] = {
     LIST_ROW(logMessage, CallbackArray3<const LogEntry&, LogType, bool>),
     LIST_ROW(activeSceneChanged, CallbackArray2<int32_t, int32_t>),
     LIST_ROW(scenesMerged, CallbackArray2<int32_t, int32_t>),
+    LIST_ROW(lightCullingExtension,
+             CallbackArrayBase<const LightCullingJobData&, const LightCullingInput&, ExtraCulledLights&, int32_t, int32_t&>),
     LIST_ROW(lightProbesChanged, CallbackArray),
     LIST_ROW(loadingWaitTick, CallbackArray1<bool>),
     LIST_ROW(gfxDeviceEvent, CallbackArray1<int32_t>),
