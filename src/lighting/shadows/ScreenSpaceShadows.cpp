@@ -110,8 +110,7 @@ ScreenSpaceShadowState GetCurrentScreenSpaceShadowState()
         state.qualityShadows = quality->GetCurrent().shadows;
         state.qualityShadowDistance = quality->GetCurrent().shadowDistance;
     }
-    // Soft filtering in the resolve pass needs depth-compare sampling of the map.
-    state.screenSpaceSoftShadows = GetGraphicsCaps().hasShadowSamplers;
+    state.screenSpaceSoftShadows = HasScreenSpaceSoftShadows(GetGraphicsCaps());
     state.noSoftShadows = GetGraphicsCaps().noSoftShadows;
     return state;
 }
