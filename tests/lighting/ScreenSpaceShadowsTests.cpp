@@ -221,7 +221,12 @@ TEST_F(ScreenSpaceShadowsTest, AStereoCameraKeepsTheLightsMap)
     camera.eyeProjection[0] = camera.eyeProjection[1] = camera.projection;
     RenderTexture* map = TakeShadowMap();
     const int32_t takenBefore = pool.GetTakenCount();
+    // Single-pass stereo draws each eye with its own active eye, then gives the previous back.
+    const int32_t activeEye = GetGfxDevice().GetStereoActiveEye();
+    GetGfxDevice().SetStereoActiveEye(1);
     RenderTexture* screen = RenderScreenSpaceShadowMap(camera, map, kLightShadowsHard, 0, context, 0, state);
+    EXPECT_EQ(GetGfxDevice().GetStereoActiveEye(), 1);
+    GetGfxDevice().SetStereoActiveEye(activeEye);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1);
     EXPECT_TRUE(map->IsCreated());

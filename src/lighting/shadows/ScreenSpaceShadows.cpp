@@ -250,12 +250,13 @@ RenderTexture* RenderScreenSpaceShadowMap(const ScreenSpaceShadowCamera& camera,
     const bool secondEyeStream = camera.stereo && (camera.stereoMode == 2 || camera.stereoMode == 3);
     if (camera.stereo && camera.stereoMode == 1)
     {
+        const int32_t activeEye = device.GetStereoActiveEye();
         for (int32_t eye = 0; eye < 2; ++eye)
         {
             device.SetStereoActiveEye(1 << eye);
             DrawEyeQuad(device, rays[eye], nullptr, float(eye) * 0.5f, float(eye) * 0.5f + 0.5f);
         }
-        device.SetStereoActiveEye(3);
+        device.SetStereoActiveEye(activeEye);
     }
     else if (secondEyeStream)
         DrawEyeQuad(device, rays[0], rays[1], 0.0f, 1.0f);
