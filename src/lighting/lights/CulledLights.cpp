@@ -388,8 +388,9 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     }
     out.hasMainLight = main >= 0;
 
-    // 6. On-screen local lights; visible lights without a rectangle join the near list.
-    std::vector<NearLocalLight> nearLights;
+    // 6. On-screen local lights; visible lights without a rectangle join the near list after
+    // the lights the planes found near.
+    std::vector<NearLocalLight> nearLights(job.nearLights.begin(), job.nearLights.end());
     const Rectf noRects[2];
     for (int32_t pass = 0; pass < 2; ++pass)
     {
@@ -415,8 +416,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     }
 
     // 7. Off-screen lights: the near list, spots first.
-    nearLights.insert(nearLights.end(), job.nearLights.begin(), job.nearLights.end());
-    std::stable_sort(nearLights.begin(), nearLights.end(), [](const NearLocalLight& a, const NearLocalLight& b) { return a.index < b.index; });
+    std::stable_partition(nearLights.begin(), nearLights.end(), [spotCount](const NearLocalLight& n) { return n.index < spotCount; });
     for (const NearLocalLight& nearLight : nearLights)
     {
         const LocalLight& light = local[size_t(nearLight.index)];
