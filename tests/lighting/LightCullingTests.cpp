@@ -202,6 +202,8 @@ TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
     SharedLightData& point = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 2.0f, 2.0f);
     point.color = ColorRGBAf(1, 0.5f, 0, 1);
     point.shadowType = kLightShadowsSoft;
+    // A faint shadow is still a shadow.
+    point.shadowStrength = 0.5f;
     lights.Register(point);
     SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 0, 0.2f), Vector3f(0, 0, 1), 200.0f);
     spot.spotAngle = 60.0f;
@@ -215,7 +217,9 @@ TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
     EXPECT_EQ(culled.GetGroupCount(kCulledOnScreenSpot), 1);
     EXPECT_TRUE(s.nearPlaneCrossing);
     EXPECT_TRUE(s.farPlaneCrossing);
-    EXPECT_FALSE(s.mayCastVisibleShadows);
+    // The flag says whether shadows would be seen; the light's own shadow settings are asked
+    // by the shadow code.
+    EXPECT_TRUE(s.mayCastVisibleShadows);
 
     EXPECT_EQ(p.light, &point);
     EXPECT_EQ(p.index, -1);

@@ -31,7 +31,6 @@ struct LocalLight
 {
     SharedLightData* light;
     Sphere sphere;
-    bool shadows;
 };
 
 struct VisibleLocalLight
@@ -225,7 +224,9 @@ CulledLight MakeLocalCulledLight(const LightCullingInput& input, const LightCull
         culled.bounds = AABB(box.GetCenter(), box.GetExtent());
     }
 
-    culled.mayCastVisibleShadows = local.shadows && culled.onScreen && t < input.shadowDistance && jobData.shadowsPossible;
+    // Whether shadows of the light would be seen; its own shadow settings are asked by the
+    // shadow code.
+    culled.mayCastVisibleShadows = culled.onScreen && t < input.shadowDistance && jobData.shadowsPossible;
     if (culled.mayCastVisibleShadows && input.hasReceiverSphere)
     {
         const float reach = input.receiverSphere.radius + r;
@@ -316,8 +317,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
             case kLightPoint:
             {
                 const float radius = light.type == kLightSpot ? light.range * light.spotBoundsFactor : light.range;
-                const bool shadows = light.shadowType != kLightShadowsNone && light.shadowStrength >= 1.0f;
-                (light.type == kLightSpot ? spots : points).push_back({&light, Sphere(light.GetPosition(), radius), shadows});
+                (light.type == kLightSpot ? spots : points).push_back({&light, Sphere(light.GetPosition(), radius)});
                 break;
             }
             default:
