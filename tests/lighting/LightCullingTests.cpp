@@ -184,13 +184,18 @@ TEST_F(LightCulling, PointLightWhollyBehindTheNearPlaneIsOffScreenWithFullFade)
     camera.input.cullingPlanes = &plane;
     camera.input.cullingPlaneCount = 1;
     SharedLightData& behind = lights.Add(kLightPoint, Vector3f(0, 0, -5), Vector3f(0, 0, 1), 2.0f);
+    // Outside the plane by one and a half radii: near, found by the plane test.
+    SharedLightData& near = lights.Add(kLightPoint, Vector3f(-103, 0, 10), Vector3f(0, 0, 1), 2.0f);
     CullLights(camera.input, culled);
-    ASSERT_EQ(culled.GetCount(), 1);
-    EXPECT_EQ(culled.GetGroupCount(kCulledOffScreenPoint), 1);
-    EXPECT_EQ(culled[0].light, &behind);
-    EXPECT_FLOAT_EQ(culled[0].fade, 1.0f);
-    EXPECT_EQ(culled[0].screenRects[0], Rectf());
-    EXPECT_FALSE(culled[0].mayCastVisibleShadows);
+    ASSERT_EQ(culled.GetCount(), 2);
+    EXPECT_EQ(culled.GetGroupCount(kCulledOffScreenPoint), 2);
+    // The lights the planes found near come first, then the visible ones without a rectangle.
+    EXPECT_EQ(culled[0].light, &near);
+    EXPECT_FLOAT_EQ(culled[0].fade, 0.5f);
+    EXPECT_EQ(culled[1].light, &behind);
+    EXPECT_FLOAT_EQ(culled[1].fade, 1.0f);
+    EXPECT_EQ(culled[1].screenRects[0], Rectf());
+    EXPECT_FALSE(culled[1].mayCastVisibleShadows);
 }
 
 TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
@@ -198,6 +203,8 @@ TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
     SharedLightData& point = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 2.0f, 2.0f);
     point.color = ColorRGBAf(1, 0.5f, 0, 1);
     point.shadowType = kLightShadowsSoft;
+    // A faint shadow is still a shadow.
+    point.shadowStrength = 0.5f;
     lights.Register(point);
     SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 0, 0.2f), Vector3f(0, 0, 1), 200.0f);
     spot.spotAngle = 60.0f;
@@ -211,7 +218,9 @@ TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
     EXPECT_EQ(culled.GetGroupCount(kCulledOnScreenSpot), 1);
     EXPECT_TRUE(s.nearPlaneCrossing);
     EXPECT_TRUE(s.farPlaneCrossing);
-    EXPECT_FALSE(s.mayCastVisibleShadows);
+    // The flag says whether shadows would be seen; the light's own shadow settings are asked
+    // by the shadow code.
+    EXPECT_TRUE(s.mayCastVisibleShadows);
 
     EXPECT_EQ(p.light, &point);
     EXPECT_EQ(p.index, -1);

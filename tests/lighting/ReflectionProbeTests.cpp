@@ -46,6 +46,7 @@ public:
         float aspect = 0.0f;
         float shadowDistance = 0.0f;
         int32_t width = 0;
+        uint8_t captureFlag = 0;
     };
     void RenderCubemap(Camera& camera, RenderTexture& texture, int32_t faceMask, bool cullNothing) override
     {
@@ -69,6 +70,7 @@ private:
         call.aspect = camera.GetAspect();
         call.shadowDistance = GetQualitySettings() != nullptr ? GetQualitySettings()->GetShadowDistance() : -1.0f;
         call.width = texture.GetWidth();
+        call.captureFlag = camera.GetProbeCaptureFlag();
         calls.push_back(call);
         if (during)
             during();
@@ -356,8 +358,8 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
 
     ProbeCapture capture;
     capture.capture = CreateProbeCaptureTexture(flat, false);
-    RenderProbeCapture(capture, &flat, 63, 0);
-    RenderProbeCapture(capture, &cube, 63, 0);
+    RenderProbeCapture(capture, &flat, 63, 3);
+    RenderProbeCapture(capture, &cube, 63, 5);
     RenderProbeCapture(capture, &other, 63, 0);
     RenderProbeCapture(capture, nullptr, 63, 0);
     DestroySingleObject(capture.capture);
@@ -369,6 +371,8 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
     EXPECT_FLOAT_EQ(oneSided.orthographicSize, 0.01f);
     EXPECT_FLOAT_EQ(oneSided.aspect, 1.0f);
     EXPECT_FLOAT_EQ(oneSided.shadowDistance, 7.0f);
+    EXPECT_EQ(oneSided.captureFlag, 3);
+    EXPECT_EQ(m_Renderer.calls[1].captureFlag, 5) << "the capture flag reaches the camera unchanged";
     EXPECT_TRUE(m_Renderer.calls[1].cube);
     EXPECT_FALSE(m_Renderer.calls[1].orthographic);
     EXPECT_FLOAT_EQ(m_Renderer.calls[1].shadowDistance, 9.0f);

@@ -8,6 +8,7 @@
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/settings/EngineShaderState.h"
+#include "lighting/reflections/ReflectionProbes.h"
 #include "lighting/settings/RenderSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -273,5 +274,35 @@ TEST_F(RenderSettingsTest, SetupAmbientWritesTheAmbientVectors)
     EXPECT_FLOAT_EQ(Builtin("glstate_lightmodel_ambient").x, 0.3f);
     EXPECT_FLOAT_EQ(Builtin("glstate_lightmodel_ambient").w, 0.5f);
     EXPECT_FLOAT_EQ(Builtin("tolva_ShadowColor").y, 0.478f);
+}
+
+TEST_F(RenderSettingsTest, ApplyHandsTheDefaultReflectionToTheReflectionProbes)
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(probes, nullptr);
+    Cubemap* custom = Make<Cubemap>();
+    Cubemap* generated = Make<Cubemap>();
+    const struct
+    {
+        int32_t mode;
+        bool withCubemaps;
+        float intensity;
+        const Texture* expected;
+    } cases[] = {
+        {0, true, 0.5f, generated},
+        {1, true, 0.75f, custom},
+        {2, true, 1.0f, custom},
+        {0, false, 1.0f, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        RenderSettings& s = *Make<RenderSettings>();
+        s.SetDefaultReflection(c.mode, c.withCubemaps ? custom->GetInstanceID() : 0, c.withCubemaps ? generated->GetInstanceID() : 0);
+        s.SetReflectionIntensity(c.intensity);
+        s.Apply();
+        EXPECT_EQ(probes->GetDefaultReflection(), c.expected) << c.mode;
+        EXPECT_FLOAT_EQ(probes->GetDefaultReflectionIntensity(), c.intensity) << c.mode;
+    }
+    probes->SetDefaultReflection(nullptr, 1.0f);
 }
 } // namespace

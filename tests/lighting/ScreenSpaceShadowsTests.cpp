@@ -1,5 +1,7 @@
 // Screen-space shadows: the sub-shader choice, the keywords the pass leaves, what becomes of
 // the light's map, and the one-time message when the pass is disabled.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ShaderObjectTestSupport.h"
@@ -130,6 +132,48 @@ TEST_F(ScreenSpaceShadowsTest, SubShaderByFilterTag)
     EXPECT_FALSE(NeedsInverseProjection(camera));
 }
 
+TEST(ScreenSpaceShadowRays, CornerRaysReachTheFarPlaneOfEachKindOfCamera)
+{
+    // Corner 2 is the top right one; x and y of the other corners follow by sign.
+    const float halfHeight = 100.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    struct Case
+    {
+        const char* name;
+        bool orthographic, stereo, implicitProjection;
+        Vector3f topRight;
+    };
+    const Case cases[] = {
+        {"mono perspective", false, false, true, Vector3f(2.0f * halfHeight, halfHeight, 100.0f)},
+        {"mono orthographic", true, false, true, Vector3f(4.0f, 2.0f, 100.0f)},
+        {"stereo derived", false, true, true, Vector3f(2.0f * halfHeight, halfHeight, 100.0f)},
+        {"stereo explicit", false, true, false, Vector3f(2.0f * halfHeight, halfHeight, 100.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScreenSpaceShadowCamera camera;
+        camera.farClip = 100.0f;
+        camera.fieldOfView = 60.0f;
+        camera.aspect = 2.0f;
+        camera.stereo = c.stereo;
+        camera.implicitProjection = c.implicitProjection;
+        if (c.orthographic)
+            camera.projection.SetOrtho(-4.0f, 4.0f, -2.0f, 2.0f, 0.3f, 100.0f);
+        else
+            camera.projection.SetPerspective(60.0f, 2.0f, 0.3f, 100.0f);
+        camera.eyeProjection[0] = camera.eyeProjection[1] = camera.projection;
+        Vector3f rays[4];
+        GetScreenSpaceShadowRays(camera, 0, rays);
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(rays[i].x, signs[i][0] * c.topRight.x, 1e-2f) << i;
+            EXPECT_NEAR(rays[i].y, signs[i][1] * c.topRight.y, 1e-2f) << i;
+            EXPECT_NEAR(rays[i].z, c.topRight.z, 1e-2f) << i;
+        }
+    }
+}
+
 TEST_F(ScreenSpaceShadowsTest, ThePassLeavesScreenKeywordsAndGivesTheMapBack)
 {
     UseShader(MakeResolveShader({"", "PCF_SOFT"}));
@@ -177,7 +221,12 @@ TEST_F(ScreenSpaceShadowsTest, AStereoCameraKeepsTheLightsMap)
     camera.eyeProjection[0] = camera.eyeProjection[1] = camera.projection;
     RenderTexture* map = TakeShadowMap();
     const int32_t takenBefore = pool.GetTakenCount();
+    // Single-pass stereo draws each eye with its own active eye, then gives the previous back.
+    const int32_t activeEye = GetGfxDevice().GetStereoActiveEye();
+    GetGfxDevice().SetStereoActiveEye(1);
     RenderTexture* screen = RenderScreenSpaceShadowMap(camera, map, kLightShadowsHard, 0, context, 0, state);
+    EXPECT_EQ(GetGfxDevice().GetStereoActiveEye(), 1);
+    GetGfxDevice().SetStereoActiveEye(activeEye);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1);
     EXPECT_TRUE(map->IsCreated());

@@ -372,6 +372,40 @@ TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheLightBillboar
     GiveBack(map);
 }
 
+TEST(ShadowMapSoftNormalBias, EveryConditionOfTheSoftFactorIsNeeded)
+{
+    // Each row turns one condition off; the first row has them all.
+    const struct
+    {
+        const char* off;
+        void (*apply)(ShadowMapJobHeader&);
+        bool expected;
+    } cases[] = {
+        {"none", [](ShadowMapJobHeader&) {}, true},
+        {"hard light", [](ShadowMapJobHeader& h) { h.shadowType = kLightShadowsHard; }, false},
+        {"no screen-space soft shadows", [](ShadowMapJobHeader& h) { h.screenSpaceSoftShadows = false; }, false},
+        {"tier without cascades", [](ShadowMapJobHeader& h) { h.tierCascades = false; }, false},
+        {"build without shadows", [](ShadowMapJobHeader& h) { h.buildHasShadows = false; }, false},
+        {"build without soft shadows", [](ShadowMapJobHeader& h) { h.buildHasSoftShadows = false; }, false},
+        {"device without soft shadows", [](ShadowMapJobHeader& h) { h.noSoftShadows = true; }, false},
+        {"hard-only quality", [](ShadowMapJobHeader& h) { h.qualityShadows = 1; }, false},
+        {"no shadow distance", [](ShadowMapJobHeader& h) { h.qualityShadowDistance = 0.0f; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        ShadowMapJobHeader header;
+        header.shadowType = kLightShadowsSoft;
+        header.screenSpaceSoftShadows = true;
+        header.tierCascades = true;
+        header.buildHasShadows = true;
+        header.buildHasSoftShadows = true;
+        header.qualityShadows = 2;
+        header.qualityShadowDistance = 40.0f;
+        c.apply(header);
+        EXPECT_EQ(UsesSoftShadowNormalBias(header), c.expected) << c.off;
+    }
+}
+
 TEST_F(ShadowMapRenderingTest, SortKeysOrderTwoSidedLastThenShaderThenDepth)
 {
     SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0), 8.0f);

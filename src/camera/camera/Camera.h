@@ -150,6 +150,9 @@ public:
     void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
+    // The reflection probe's capture flag, handed to the capture camera for each capture.
+    uint8_t GetProbeCaptureFlag() const { return m_ProbeCaptureFlag; }
+    void SetProbeCaptureFlag(uint8_t flag) { m_ProbeCaptureFlag = flag; }
     bool IsTargetHDR() const { return m_TargetIsHDR; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
@@ -564,6 +567,7 @@ private:
     bool m_UseSavedNonJitteredProjection = false;
     bool m_UseJitteredProjectionForTransparent = true;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
+    uint8_t m_ProbeCaptureFlag = 0;
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderEventCommandBuffers* m_CommandBuffers = nullptr;
     CameraImageFilterHolder* m_ImageFilters = nullptr;

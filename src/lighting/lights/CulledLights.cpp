@@ -26,7 +26,6 @@ struct LocalLight
 {
     SharedLightData* light;
     Sphere sphere;
-    bool shadows;
 };
 
 struct VisibleLocalLight
@@ -220,7 +219,9 @@ CulledLight MakeLocalCulledLight(const LightCullingInput& input, const LightCull
         culled.bounds = AABB(box.GetCenter(), box.GetExtent());
     }
 
-    culled.mayCastVisibleShadows = local.shadows && culled.onScreen && t < input.shadowDistance && jobData.shadowsPossible;
+    // Whether shadows of the light would be seen; its own shadow settings are asked by the
+    // shadow code.
+    culled.mayCastVisibleShadows = culled.onScreen && t < input.shadowDistance && jobData.shadowsPossible;
     if (culled.mayCastVisibleShadows && input.hasReceiverSphere)
     {
         const float reach = input.receiverSphere.radius + r;
@@ -295,8 +296,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
             case kLightPoint:
             {
                 const float radius = light.type == kLightSpot ? light.range * light.spotBoundsFactor : light.range;
-                const bool shadows = light.shadowType != kLightShadowsNone && light.shadowStrength >= 1.0f;
-                (light.type == kLightSpot ? spots : points).push_back({&light, Sphere(light.GetPosition(), radius), shadows});
+                (light.type == kLightSpot ? spots : points).push_back({&light, Sphere(light.GetPosition(), radius)});
                 break;
             }
             default:
@@ -367,8 +367,9 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     }
     out.hasMainLight = main >= 0;
 
-    // 6. On-screen local lights; visible lights without a rectangle join the near list.
-    std::vector<NearLocalLight> nearLights;
+    // 6. On-screen local lights; visible lights without a rectangle join the near list after
+    // the lights the planes found near.
+    std::vector<NearLocalLight> nearLights(job.nearLights.begin(), job.nearLights.end());
     const Rectf noRects[2];
     for (int32_t pass = 0; pass < 2; ++pass)
     {
@@ -394,8 +395,7 @@ void CullLights(const LightCullingInput& input, CulledLightList& out, JobWaitHan
     }
 
     // 7. Off-screen lights: the near list, spots first.
-    nearLights.insert(nearLights.end(), job.nearLights.begin(), job.nearLights.end());
-    std::stable_sort(nearLights.begin(), nearLights.end(), [](const NearLocalLight& a, const NearLocalLight& b) { return a.index < b.index; });
+    std::stable_partition(nearLights.begin(), nearLights.end(), [spotCount](const NearLocalLight& n) { return n.index < spotCount; });
     for (const NearLocalLight& nearLight : nearLights)
     {
         const LocalLight& light = local[size_t(nearLight.index)];

@@ -112,7 +112,7 @@ void RenderProbeCapture(ProbeCapture& capture, ReflectionProbe* probe, int32_t f
         RenderProbeOneSided(*probe, *capture.capture, captureFlag);
 }
 
-void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t faceMask, uint8_t)
+void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t faceMask, uint8_t captureFlag)
 {
     if (faceMask == 63)
         texture.DiscardContents();
@@ -131,6 +131,7 @@ void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t 
         ShadowDistanceSwap shadows(probe->shadowDistance);
         SetCameraFromProbe(camera, *probe);
         camera.SetAspect(1.0f);
+        camera.SetProbeCaptureFlag(captureFlag);
         GetReflectionProbeRenderer().RenderCubemap(camera, texture, faceMask, false);
         return;
     }
@@ -140,7 +141,7 @@ void RenderProbeCubemap(ReflectionProbe* probe, RenderTexture& texture, int32_t 
     GetReflectionProbeRenderer().RenderCubemap(camera, texture, faceMask, true);
 }
 
-void RenderProbeOneSided(ReflectionProbe& probe, RenderTexture& texture, uint8_t)
+void RenderProbeOneSided(ReflectionProbe& probe, RenderTexture& texture, uint8_t captureFlag)
 {
     ReflectionProbes* manager = GetReflectionProbes();
     if (manager == nullptr)
@@ -160,6 +161,7 @@ void RenderProbeOneSided(ReflectionProbe& probe, RenderTexture& texture, uint8_t
     const float size = std::max(probe.lossyScale.y, 0.01f);
     camera.SetOrthographicSize(size);
     camera.SetAspect(std::max(probe.lossyScale.x, 0.01f) / size);
+    camera.SetProbeCaptureFlag(captureFlag);
     GetReflectionProbeRenderer().RenderOneSided(camera, texture);
 }
 

@@ -162,6 +162,7 @@ public:
     void SetDefaultReflection(Texture* texture, float intensity);
     // Null without a default reflection.
     Texture* GetDefaultReflection() const { return m_DefaultTexture; }
+    float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
     int32_t RequestRender(ReflectionProbe& probe, int32_t timeSlicing, RenderTexture* target, bool force);
     // Once a frame, in this order.
     void RequestEveryFrameProbes();

@@ -10,6 +10,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/lights/LightRegistry.h"
+#include "lighting/reflections/ReflectionProbes.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/settings/SceneLevelManagers.h"
@@ -22,7 +23,6 @@
 namespace
 {
 CameraHaloFlareRefresh gHaloFlareRefresh = nullptr;
-DefaultReflection gDefaultReflection;
 
 constexpr const char* kSpotCookieResource = "Soft.psd";
 
@@ -227,8 +227,11 @@ void RenderSettings::Apply()
     ApplyFog();
     ApplyHaloTexture();
     UpdateCameraHaloAndFlareLayers(kHaloAndFlareLayers);
-    gDefaultReflection.cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.m_InstanceID : m_CustomReflection.m_InstanceID;
-    gDefaultReflection.intensity = m_ReflectionIntensity;
+    if (ReflectionProbes* probes = GetReflectionProbes())
+    {
+        const int32_t cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.m_InstanceID : m_CustomReflection.m_InstanceID;
+        probes->SetDefaultReflection(dynamic_instanceID_cast<Texture>(cubemap), m_ReflectionIntensity);
+    }
     UpdateIndirectSpecularColor();
 }
 
@@ -451,4 +454,3 @@ void UpdateCameraHaloAndFlareLayers(int32_t kind)
 
 void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh) { gHaloFlareRefresh = refresh; }
 
-const DefaultReflection& GetDefaultReflection() { return gDefaultReflection; }

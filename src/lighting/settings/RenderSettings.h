@@ -122,6 +122,13 @@ public:
     void SetFlareFadeSpeed(float speed);
     void SetDefaultReflectionResolution(int32_t resolution) { m_DefaultReflectionResolution = resolution; }
     void SetReflectionIntensity(float intensity) { m_ReflectionIntensity = intensity; }
+    // Mode 0 reflects the generated skybox cubemap, any other mode the custom one.
+    void SetDefaultReflection(int32_t mode, int32_t customInstanceID, int32_t generatedInstanceID)
+    {
+        m_DefaultReflectionMode = mode;
+        m_CustomReflection.m_InstanceID = customInstanceID;
+        m_GeneratedSkyboxReflection.m_InstanceID = generatedInstanceID;
+    }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -176,11 +183,3 @@ void UpdateCameraHaloAndFlareLayers(int32_t kind);
 typedef void (*CameraHaloFlareRefresh)(int32_t kind);
 void SetCameraHaloFlareRefresh(CameraHaloFlareRefresh refresh);
 
-// The default reflection of the reflection-probe manager: (cubemap instance ID, intensity).
-// The reflection probes are not built yet; the last values handed over are kept for them.
-struct DefaultReflection
-{
-    int32_t cubemap = 0;
-    float intensity = 1.0f;
-};
-const DefaultReflection& GetDefaultReflection();

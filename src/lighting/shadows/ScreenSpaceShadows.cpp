@@ -34,42 +34,66 @@ void SetScreenSpaceKeyword(ShaderPassContext& context, const char* name, bool on
         context.keywords.Disable(index);
 }
 
-// The eye's view-space rays to the far plane at the four screen corners (z = far).
-void FarPlaneCorners(const ScreenSpaceShadowCamera& camera, int32_t eye, Vector3f out[4])
+// A view-space point as a 4-vector through the inverse projection; false when w vanishes.
+bool UnprojectToView(const Matrix4x4f& inverse, float x, float y, float z, Vector3f& out)
+{
+    const float clip[4] = {x, y, z, 1.0f};
+    float view[4] = {};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            view[r] += inverse.Get(r, c) * clip[c];
+    if (std::fabs(view[3]) <= 1e-7f)
+        return false;
+    out = Vector3f(view[0] / view[3], view[1] / view[3], view[2] / view[3]);
+    return true;
+}
+} // namespace
+
+void GetScreenSpaceShadowRays(const ScreenSpaceShadowCamera& camera, int32_t eye, Vector3f out[4])
 {
     const float d = camera.farClip;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     if (camera.stereo && camera.implicitProjection)
     {
         const float s = d * std::tan(camera.fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
         const float r = s * camera.aspect;
-        out[0] = Vector3f(-r, -s, d);
-        out[1] = Vector3f(r, -s, d);
-        out[2] = Vector3f(r, s, d);
-        out[3] = Vector3f(-r, s, d);
+        for (int i = 0; i < 4; ++i)
+            out[i] = Vector3f(corners[i][0] * r, corners[i][1] * s, d);
         return;
     }
-    // From the inverse projection at the clip corners; a corner whose w vanishes is zero.
-    const Matrix4x4f& projection = camera.stereo ? camera.eyeProjection[eye] : camera.projection;
     Matrix4x4f inverse;
-    InvertMatrix4x4Full(projection, inverse);
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    InvertMatrix4x4Full(camera.stereo ? camera.eyeProjection[eye] : camera.projection, inverse);
     for (int i = 0; i < 4; ++i)
     {
-        const float clip[4] = {corners[i][0], corners[i][1], 0.95f, 1.0f};
-        float view[4] = {};
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                view[r] += inverse.Get(r, c) * clip[c];
-        if (std::fabs(view[3]) <= 1e-7f)
+        out[i] = Vector3f(0, 0, 0);
+        if (camera.stereo)
         {
-            out[i] = Vector3f(0, 0, 0);
+            // The eye's inverse projection at clip depth 0.95, scaled out to z = far.
+            Vector3f p;
+            if (!UnprojectToView(inverse, corners[i][0], corners[i][1], 0.95f, p))
+                continue;
+            p.z = -p.z;
+            if (std::fabs(p.z) > 1e-7f)
+                out[i] = p * (d / p.z);
             continue;
         }
-        Vector3f p(view[0] / view[3], view[1] / view[3], -view[2] / view[3]);
-        out[i] = std::fabs(p.z) > 1e-7f ? p * (d / p.z) : Vector3f(0, 0, 0);
+        // The viewport corner at depth far, taken to the world and back into view space: the
+        // point of the corner's line through the clip cube that lies at view depth far. For an
+        // orthographic camera the line is parallel to the view axis.
+        Vector3f nearPoint, farPoint;
+        if (!UnprojectToView(inverse, corners[i][0], corners[i][1], -1.0f, nearPoint) ||
+            !UnprojectToView(inverse, corners[i][0], corners[i][1], 1.0f, farPoint))
+            continue;
+        const float along = farPoint.z - nearPoint.z;
+        if (std::fabs(along) <= 1e-7f)
+            continue;
+        const Vector3f p = nearPoint + (farPoint - nearPoint) * ((-d - nearPoint.z) / along);
+        out[i] = Vector3f(p.x, p.y, -p.z);
     }
 }
 
+namespace
+{
 void DrawEyeQuad(GfxDevice& device, const Vector3f rays[4], const Vector3f* secondEyeRays, float uvLeft, float uvRight)
 {
     const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -110,8 +134,7 @@ ScreenSpaceShadowState GetCurrentScreenSpaceShadowState()
         state.qualityShadows = quality->GetCurrent().shadows;
         state.qualityShadowDistance = quality->GetCurrent().shadowDistance;
     }
-    // Soft filtering in the resolve pass needs depth-compare sampling of the map.
-    state.screenSpaceSoftShadows = GetGraphicsCaps().hasShadowSamplers;
+    state.screenSpaceSoftShadows = HasScreenSpaceSoftShadows(GetGraphicsCaps());
     state.noSoftShadows = GetGraphicsCaps().noSoftShadows;
     return state;
 }
@@ -223,16 +246,17 @@ RenderTexture* RenderScreenSpaceShadowMap(const ScreenSpaceShadowCamera& camera,
     const int32_t eyes = camera.stereo ? 2 : 1;
     Vector3f rays[2][4];
     for (int32_t eye = 0; eye < eyes; ++eye)
-        FarPlaneCorners(camera, eye, rays[eye]);
+        GetScreenSpaceShadowRays(camera, eye, rays[eye]);
     const bool secondEyeStream = camera.stereo && (camera.stereoMode == 2 || camera.stereoMode == 3);
     if (camera.stereo && camera.stereoMode == 1)
     {
+        const int32_t activeEye = device.GetStereoActiveEye();
         for (int32_t eye = 0; eye < 2; ++eye)
         {
             device.SetStereoActiveEye(1 << eye);
             DrawEyeQuad(device, rays[eye], nullptr, float(eye) * 0.5f, float(eye) * 0.5f + 0.5f);
         }
-        device.SetStereoActiveEye(3);
+        device.SetStereoActiveEye(activeEye);
     }
     else if (secondEyeStream)
         DrawEyeQuad(device, rays[0], rays[1], 0.0f, 1.0f);

@@ -56,6 +56,10 @@ inline constexpr ShadowMapEvent kShadowEventAfterScreenspaceMask = ShadowMapEven
 int32_t ChooseScreenSpaceShadowSubShader(const Shader& shader, bool softPCF, bool inverseProjection);
 bool UsesSoftScreenSpaceShadows(int32_t shadowType, const ScreenSpaceShadowState& state);
 bool NeedsInverseProjection(const ScreenSpaceShadowCamera& camera);
+// The eye's view-space rays to the far plane at the screen corners (0, 0), (1, 0), (1, 1),
+// (0, 1), with z = far: a stereo eye's from its field of view or its inverse projection, a mono
+// camera's at the viewport corners.
+void GetScreenSpaceShadowRays(const ScreenSpaceShadowCamera& camera, int32_t eye, Vector3f out[4]);
 
 // The screen-space shadow texture, or null (the pass is disabled, its shader is missing or
 // has no pass: the light draws without screen-space shadows). The light's map goes back to the

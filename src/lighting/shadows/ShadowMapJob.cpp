@@ -485,10 +485,13 @@ ShadowSetupState GetCurrentShadowSetupState()
     state.supportsRHalf = caps.renderTextureFormatSupported[15];
     state.reversedDepth = caps.usesReversedDepth;
     state.noSoftShadows = caps.noSoftShadows;
+    state.screenSpaceSoftShadows = HasScreenSpaceSoftShadows(caps);
     state.shadowCompareAlways = caps.hasShadowCompareAlways;
     state.doublesShadowBias = caps.doublesShadowBias;
     return state;
 }
+
+bool HasScreenSpaceSoftShadows(const GraphicsCaps& caps) { return caps.hasShadowSamplers; }
 
 ShadowMapJobHeader* ShadowMapJobHeader::Create(SharedLightData& light, const ShadowCullData& cullData)
 {
@@ -646,6 +649,7 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
     header->qualityShadows = state.shadows;
     header->qualityShadowDistance = state.shadowDistance;
     header->noSoftShadows = state.noSoftShadows;
+    header->screenSpaceSoftShadows = state.screenSpaceSoftShadows;
     header->shadowCompareAlways = state.shadowCompareAlways;
     header->doublesShadowBias = state.doublesShadowBias;
     header->depthFormat = state.prefer32BitShadowMaps ? kShadowDepthFormat24 : kShadowDepthFormat16;

@@ -19,6 +19,7 @@
 #include "camera/lighting/ShadowKeywords.h"
 
 struct CameraRenderingParams;
+struct GraphicsCaps;
 struct CulledLight;
 struct RenderNode;
 struct SceneCullingParameters;
@@ -71,11 +72,15 @@ struct ShadowSetupState
     bool supportsRHalf = true;
     bool reversedDepth = false;
     bool noSoftShadows = false;
+    bool screenSpaceSoftShadows = true;
     bool shadowCompareAlways = false;
     bool doublesShadowBias = false;
 };
 
 ShadowSetupState GetCurrentShadowSetupState();
+// Whether the device filters soft shadows in the screen-space resolve: it needs depth-compare
+// sampling of the map.
+bool HasScreenSpaceSoftShadows(const GraphicsCaps& caps);
 
 // A caster of the map: its bounds, its node, the cascades it is drawn into (bit per cascade)
 // and its parts [firstPart, endPart).
@@ -180,6 +185,7 @@ struct ShadowMapJobHeader
     bool buildHasSoftShadows = false;
     bool reversedDepth = false;
     bool noSoftShadows = false;
+    bool screenSpaceSoftShadows = false;
     bool shadowCompareAlways = false;
     bool doublesShadowBias = false;
     int32_t qualityShadows = 0;

@@ -173,12 +173,13 @@ int32_t ShadowDepthFormatForRenderer(int32_t renderer, int32_t headerFormat)
 // The depth bias of point and spot maps, doubled where the device asks for it.
 float LocalLightShadowBias(const ShadowMapJobHeader& header) { return header.doublesShadowBias ? 2.0f * header.shadowBias : header.shadowBias; }
 
-bool SoftNormalBias(const ShadowMapJobHeader& header)
-{
-    return header.shadowType == kLightShadowsSoft && header.tierCascades && header.buildHasShadows && header.buildHasSoftShadows &&
-           !header.noSoftShadows && header.qualityShadows > 1 && header.qualityShadowDistance > 0.0f;
-}
 } // namespace
+
+bool UsesSoftShadowNormalBias(const ShadowMapJobHeader& header)
+{
+    return header.shadowType == kLightShadowsSoft && header.screenSpaceSoftShadows && header.tierCascades && header.buildHasShadows &&
+           header.buildHasSoftShadows && !header.noSoftShadows && header.qualityShadows > 1 && header.qualityShadowDistance > 0.0f;
+}
 
 ShadowMapJobHeaderScratch* ShadowMapJobHeaderScratch::Create(bool dynamicBatching, int32_t splitIndex)
 {
@@ -454,7 +455,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         RenderTexture::SetActive(map);
         ClearShadowTarget(device);
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMap, kShadowPassAllCascades);
-        const bool softBias = SoftNormalBias(header);
+        const bool softBias = UsesSoftShadowNormalBias(header);
         int32_t m = 0;
         for (int32_t row = 0; row < header.atlasRows; ++row)
             for (int32_t column = 0; column < header.atlasColumns; ++column, ++m)

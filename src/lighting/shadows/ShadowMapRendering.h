@@ -61,6 +61,9 @@ struct ShadowMapJobHeaderScratch
 
 // Cascades for directional lights, 6 faces for point lights, else 1.
 int32_t GetShadowMapSplitCount(const ShadowMapJobHeader& header);
+// Whether a directional map's normal bias grows by 3.65 for soft shadows: the light is soft and
+// the device, tier, build and quality level all draw soft shadows screen-space.
+bool UsesSoftShadowNormalBias(const ShadowMapJobHeader& header);
 // The render jobs of the header: min(allowed jobs, ceil(casters / 128)) per split, each split's
 // casters in consecutive chunks of casters / jobs, the last one taking the remainder.
 void CreateShadowMapScratches(const ShadowMapJobHeader& header, int32_t allowedJobs, bool dynamicBatching,
