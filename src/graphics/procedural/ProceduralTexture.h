@@ -41,6 +41,8 @@ public:
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void AwakeAfterRead() override;
     void Reset() override;
+    // Unlike the other textures: a procedural texture takes part in the reference scan.
+    bool SkipReferenceScan() const override { return false; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -40,6 +40,7 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     void SetName(const char* name) override;
+    bool SkipReferenceScan() const override { return true; }
 
     // Texture operations, in slot order.
     virtual void ApplySettings();

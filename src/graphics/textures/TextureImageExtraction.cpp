@@ -17,17 +17,6 @@
 
 namespace
 {
-int32_t FloorLog2(int32_t v)
-{
-    int32_t result = 0;
-    while (v > 1)
-    {
-        v >>= 1;
-        ++result;
-    }
-    return result;
-}
-
 bool IsCrunchedFormat(int32_t format)
 {
     return format == kTexFormatDXT1Crunched || format == kTexFormatDXT5Crunched || format == kTexFormatETC_RGB4Crunched ||
@@ -86,8 +75,7 @@ TextureImageSource::TextureImageSource(const SharedTextureData& block)
 
 int32_t PickMipLevelForSize(const TextureImageSource& source, int32_t destinationWidth, int32_t destinationHeight)
 {
-    const int32_t level = std::max({0, FloorLog2(source.width) - FloorLog2(std::max(destinationWidth, 1)),
-                                    FloorLog2(source.height) - FloorLog2(std::max(destinationHeight, 1))});
+    const int32_t level = GetClosestMipLevel(source.width, source.height, std::max(destinationWidth, 1), std::max(destinationHeight, 1));
     return std::min(level, std::max(source.mipCount - 1, 0));
 }
 

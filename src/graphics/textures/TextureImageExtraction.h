@@ -21,7 +21,8 @@ struct TextureImageSource
     int32_t mipCount = 0;
 };
 
-// The level whose size best matches a destination, limited to the source's levels.
+// The level whose size best matches a destination (GetClosestMipLevel), limited to the
+// source's levels.
 int32_t PickMipLevelForSize(const TextureImageSource& source, int32_t destinationWidth, int32_t destinationHeight);
 
 // Blits the level (0, or picked by the destination's size) of one image into the

@@ -44,6 +44,7 @@ TEST_F(ProceduralFixture, ATextureWithoutPixelsShowsTheRedPlaceholder)
     EXPECT_EQ((std::vector<uint8_t>{0xFF, 0x00, 0x00, 0xFF}), upload->bytes);
     EXPECT_EQ(kProceduralUploadPlaceholder, texture->GetDesc().uploadState);
     EXPECT_EQ(texture, Texture::FindTextureByID(texture->GetTextureID()));
+    EXPECT_FALSE(texture->SkipReferenceScan());
 }
 
 TEST_F(ProceduralFixture, StoredFormatsAboveThreeLoadAsZero)

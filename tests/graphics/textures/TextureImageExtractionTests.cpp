@@ -10,6 +10,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/decoders/TextureDecompression.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/image/ImageBlit.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/textures/TextureImageExtraction.h"
@@ -32,8 +33,17 @@ TEST(TextureImageExtraction, PlainLevelsArePickedBySizeAndEdgesPadded)
     source.format = kTexFormatAlpha8;
     source.imageCount = 1;
     source.mipCount = 3;
-    EXPECT_EQ(1, PickMipLevelForSize(source, 2, 2));
-    EXPECT_EQ(2, PickMipLevelForSize(source, 1, 1));
+    // The closest level by size, never past the last level the source holds.
+    const struct
+    {
+        int32_t width, height, level;
+    } picks[] = {{2, 2, 1}, {1, 1, 2}, {1, 4, 2}, {8, 8, 0}, {0, 0, 2}};
+    for (const auto& pick : picks)
+        EXPECT_EQ(pick.level, PickMipLevelForSize(source, pick.width, pick.height)) << pick.width << "x" << pick.height;
+    source.mipCount = 2;
+    EXPECT_EQ(2, GetClosestMipLevel(4, 4, 1, 1));
+    EXPECT_EQ(1, PickMipLevelForSize(source, 1, 1));
+    source.mipCount = 3;
     std::vector<uint8_t> out(9, 0xEE);
     ASSERT_TRUE(ExtractTextureImage(source, ImageReference(3, 3, 3, kTexFormatAlpha8, out.data()), kBlitCopy, true, 0));
     // Level 1 (16, 17 / 18, 19) with its last column and row repeated.

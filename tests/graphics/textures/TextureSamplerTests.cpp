@@ -161,6 +161,9 @@ TEST_F(TextureFixture, RenamingSendsTheNameOnlyWhenItChanges)
     texture->SetName("stone");
     texture->SetName("stone");
     EXPECT_EQ(device.CountCalls("SetTextureName"), 1u);
+    // The object-model query after the rename: textures answer true, plain objects false.
+    EXPECT_TRUE(texture->SkipReferenceScan());
+    EXPECT_FALSE(texture->Object::SkipReferenceScan());
 }
 
 TEST_F(TextureFixture, TheIDMapKeepsTheFirstTextureAndCleanupFreesTheIDs)
