@@ -402,6 +402,19 @@ int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const
     return CurrentFramebuffers().GetActiveSetup().colorCount;
 }
 
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    if (m_Started && (color != nullptr || depth != nullptr))
+    {
+        FramebufferGLES& framebuffers = CurrentFramebuffers();
+        // Copies first: the given surface may be the manager's own record.
+        const RenderSurfaceGLES newColor = color != nullptr ? *AsSurfaceGLES(color) : framebuffers.GetBackBufferColor();
+        const RenderSurfaceGLES newDepth = depth != nullptr ? *AsSurfaceGLES(depth) : framebuffers.GetBackBufferDepth();
+        framebuffers.CreateBackBuffer(newColor, newDepth);
+    }
+    GfxThreadableDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
 void GfxDeviceGLES::DestroyRenderSurfaceStorage(RenderSurfaceBase* surface)
 {
     if (surface == nullptr || !m_Started)
@@ -476,6 +489,9 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
         ApplySRGBWriteGLES(m_Api, m_State);
     }
+    // The switch reset the viewport to the whole target: the stereo part puts the eye's back.
+    if (m_RenderState.singlePassStereo != kSinglePassStereoNone)
+        m_Stereo.SetSinglePassMode(m_RenderState.singlePassStereo);
 }
 
 // ---- Frames, contexts and threads

@@ -348,6 +348,9 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;
+    // The shell's back-buffer surfaces: the current context's framebuffer manager gets a
+    // framebuffer for them (a missing one keeps the manager's own record), then the base copies.
+    void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) override;
     size_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceGLES); }
     // Purges the surface's framebuffers here and, when they are current again, in the other
     // contexts, then deletes its renderbuffers.

@@ -358,5 +358,5 @@ GpuProgram* CreateGlslGpuProgramGLES(int32_t type, const uint8_t* source, size_t
     if (type < kGpuProgramGLSLFirst || type > kGpuProgramGLSLLast || GLWrapperGLES::GetCurrent() == nullptr)
         return nullptr;
     const std::string text(reinterpret_cast<const char*>(source), source != nullptr ? sourceSize : 0);
-    return new GlslGpuProgramGLES(text.c_str(), nullptr, params);
+    return new GlslGpuProgramGLES(text.c_str(), params.shaderName, params);
 }

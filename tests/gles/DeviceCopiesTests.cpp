@@ -62,6 +62,44 @@ TEST_F(DeviceCopiesTest, TheActiveSetupAgainChangesNothingUnlessForced)
     Target(color, 0x10);
     EXPECT_EQ(device->GetRenderTargetChangeCount(), changes + 1);
     EXPECT_FALSE(device->CurrentFramebuffers().IsBindPending());
+
+    // A switch resets the viewport to the whole target; in side-by-side stereo the eye's own
+    // viewport comes back.
+    device->SetSinglePassStereo(kSinglePassStereoSideBySide);
+    device->SetStereoViewport(kStereoscopicEyeLeft, RectInt(0, 0, 8, 16));
+    Target(Color(11, 16));
+    EXPECT_EQ(device->CurrentFramebuffers().GetRequestedViewport(), RectInt(0, 0, 8, 16));
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+    Target(color);
+    EXPECT_EQ(device->CurrentFramebuffers().GetRequestedViewport(), RectInt(0, 0, 16, 16));
+}
+
+TEST_F(DeviceCopiesTest, TheShellsBackBufferSurfacesGetAFramebuffer)
+{
+    RenderSurfaceGLES color, depth;
+    color.colorSurface = 1;
+    color.width = depth.width = 64;
+    color.height = depth.height = 32;
+    color.renderbuffer = 41;
+    depth.renderbuffer = 42;
+    depth.format = 89;
+    const FramebufferHandleGLES before = device->CurrentFramebuffers().GetBackBufferFramebuffer();
+    driver->Clear();
+    device->SetBackBufferColorDepthSurface(&color, &depth);
+    const std::string log = driver->Log();
+    EXPECT_NE(log.find(GLCallText("glFramebufferRenderbuffer", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 41})), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(GLCallText("glFramebufferRenderbuffer", {GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 42})), std::string::npos);
+    EXPECT_FALSE(device->CurrentFramebuffers().GetBackBufferFramebuffer() == before);
+    ASSERT_NE(device->GetBackBufferColorSurface(), nullptr);
+    EXPECT_EQ(device->GetBackBufferColorSurface()->width, 64);
+    EXPECT_EQ(device->GetBackBufferColorSurface()->backBuffer, 1);
+    EXPECT_EQ(AsSurfaceGLES(device->GetBackBufferDepthSurface())->renderbuffer, 42u);
+
+    // The same surfaces again find their framebuffer: nothing new is made.
+    driver->Clear();
+    device->SetBackBufferColorDepthSurface(&color, &depth);
+    EXPECT_EQ(CountGLCalls(*driver, "glGenFramebuffers"), 0u) << driver->Log();
 }
 
 TEST_F(DeviceCopiesTest, HalfFloatTargetsReadBackAsFloatsDirectlyOrConverted)

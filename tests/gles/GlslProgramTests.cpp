@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -566,6 +567,18 @@ TEST_F(GlslProgramTest, FailedOrOversizedProgramsAreUnusable)
         EXPECT_TRUE(broken.GetVariants().empty());
         EXPECT_TRUE(log.Contains("nothing")) << log.Text();
         EXPECT_EQ(log.Count("Note: Creation of internal variant of shader '<unknown>' failed.\n"), 1u) << log.Text();
+    }
+    {
+        // Through the factory the note names the shader the creation record gives.
+        GpuProgramCreationParams params;
+        params.shaderName = "Broken";
+        const std::string source = "#ifdef VERTEX\n#version 300 es\nvoid main() { gl_Position = nothing; }\n#endif\n"
+                                   "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+        std::unique_ptr<GpuProgram> made(CreateGlslGpuProgramGLES(kGpuProgramGLSLFirst, reinterpret_cast<const uint8_t*>(source.data()),
+                                                                  source.size(), params));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(made->IsUsable());
+        EXPECT_EQ(log.Count("Note: Creation of internal variant of shader 'Broken' failed.\n"), 1u) << log.Text();
     }
     {
         GetGraphicsCaps().maxTextureUnits = 0;

@@ -55,6 +55,8 @@ struct GpuProgramCreationParams
     int32_t reserved = -1;
     // The caller's sorted set of property names the program references.
     PropertyNameSet* referencedNames = nullptr;
+    // The shader's name for the back ends' messages; may be null.
+    const char* shaderName = nullptr;
     core::string* errors = nullptr;
     Hash128 sourceHashes[2];
     GpuProgramParamSet inlineParamSet;

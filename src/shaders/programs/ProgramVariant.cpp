@@ -26,6 +26,7 @@ void ProgramVariant::CreateGpuProgram(GfxDevice& device)
     GpuProgramCreationParams params;
     params.inlineParamSet = m_Params;
     params.referencedNames = m_ReferencedProperties;
+    params.shaderName = name.c_str();
     GpuProgram* program = device.CreateGpuProgram(m_ProgramType, code.data(), code.size(), params);
     if (program != nullptr && program->IsUsable())
         device.SetGpuProgramName(program, name.c_str());
