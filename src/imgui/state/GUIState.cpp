@@ -363,3 +363,17 @@ void SetGUIStateNativeEvent(InputEvent* event)
     state->ownsCurrentEvent = false;
     state->currentEvent = event;
 }
+
+void ForgetGUIStateNativeEvent(const InputEvent* event)
+{
+    if (event == nullptr)
+        return;
+    for (int32_t display = 0; display < kGUIDisplayCount; ++display)
+    {
+        GUIState* state = gStates[display];
+        if (state == nullptr || state->currentEvent != event || state->ownsCurrentEvent)
+            continue;
+        state->currentEvent = NewInputEvent(display);
+        state->ownsCurrentEvent = true;
+    }
+}

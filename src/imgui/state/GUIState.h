@@ -214,3 +214,6 @@ void CycleKeyboardFocus(GUIState& state, std::span<ControlIDList* const> lists, 
 // Makes the record the current event of its display's state; an owned previous record is
 // freed and the state no longer owns its event.
 void SetGUIStateNativeEvent(InputEvent* event);
+// Called before a record attached through SetGUIStateNativeEvent is freed: every display that
+// shows it gets a new record of its own (type Ignore), so no state is left without an event.
+void ForgetGUIStateNativeEvent(const InputEvent* event);

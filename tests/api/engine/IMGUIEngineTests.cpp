@@ -369,7 +369,11 @@ TEST_F(IMGUIEngineTest, CleanupFreesTheRecordOnceAndTakesItOffItsDisplay)
     auto cleanup = NativeCall<void(System::Object*)>("TolvaEngine.Event::Cleanup()");
     cleanup(event.Get());
     EXPECT_EQ(event->m_NativeEvent, nullptr);
-    EXPECT_EQ(GetGUIState(0)->currentEvent, nullptr);
+    // The display goes back to an ignore-type record of its own.
+    ASSERT_NE(GetGUIState(0)->currentEvent, nullptr);
+    EXPECT_TRUE(GetGUIState(0)->ownsCurrentEvent);
+    EXPECT_EQ(GetGUIState(0)->currentEvent->type, kEventIgnore);
+    EXPECT_EQ(GetGUIState(0)->currentEvent->displayIndex, 0);
     cleanup(event.Get());
     EXPECT_EQ(Catch([&] { event->get_type(); }).message, "GetRef");
 

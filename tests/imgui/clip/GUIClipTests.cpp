@@ -78,6 +78,36 @@ TEST_F(GUIClipTest, RegionsAreCutToTheirParents)
     EXPECT_FLOAT_EQ(5.0f, event.mouseDelta[0]);
 }
 
+TEST_F(GUIClipTest, AResetPushUndoesTheMatrixScaleAndTakesItsTranslationAsScroll)
+{
+    GUIState& state = State();
+    GUIClipState& clip = state.clipState;
+    InputEvent& event = BeginWith(state, kEventMouseDrag);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = matrix.Get(1, 1) = 2.0f;
+    matrix.Get(0, 3) = 10.0f;
+    matrix.Get(1, 3) = 20.0f;
+    GUIClipSetMatrix(clip, event, matrix);
+    GUIClipPush(clip, event, Rectf(0, 0, 100, 50), Vector2f(3, 4), Vector2f(1, 2), true);
+
+    // Half the size, centred on the pushed rect; the translation at half scale is the scroll.
+    const GUIClipEntry& entry = clip.entries.back();
+    const float tolerance = 1e-4f;
+    EXPECT_NEAR(25.0f, entry.visibleRect.x, tolerance);
+    EXPECT_NEAR(12.5f, entry.visibleRect.y, tolerance);
+    EXPECT_NEAR(50.0f, entry.visibleRect.width, tolerance);
+    EXPECT_NEAR(25.0f, entry.visibleRect.height, tolerance);
+    EXPECT_NEAR(5.0f, entry.scrollOffset.x, tolerance);
+    EXPECT_NEAR(10.0f, entry.scrollOffset.y, tolerance);
+    EXPECT_NEAR(5.0f, entry.accumulatedScrollOffset.x, tolerance);
+    EXPECT_NEAR(10.0f, entry.accumulatedScrollOffset.y, tolerance);
+    // Render offset plus scroll plus the visible origin.
+    EXPECT_NEAR(31.0f, entry.accumulatedRenderOffset.x, tolerance);
+    EXPECT_NEAR(24.5f, entry.accumulatedRenderOffset.y, tolerance);
+    GUIClipPop(clip, event);
+}
+
 TEST_F(GUIClipTest, OnlyScrollWheelDeltasSurviveRegionsAndMatrices)
 {
     Matrix4x4f doubled;

@@ -316,3 +316,23 @@ TEST(IMGUIModuleLife, StartAndCleanUpMakeAndFreeEverything)
     DestroyLayoutPassPool();
     EXPECT_FALSE(IsLayoutPassPoolCreated());
 }
+
+TEST_F(GUIDispatchTest, WhileOnGUIIsSuspendedNoBehaviourRunsAndNothingIsUsed)
+{
+    MakeGUIBehaviour("N", false)->onGUI = &UseEvent;
+    MakeGUIBehaviour("L", true)->onGUI = &UseEvent;
+    const auto ranOnGUI = [] {
+        const std::vector<std::string> runs = Runs();
+        return std::any_of(runs.begin(), runs.end(), [](const std::string& run) { return run[0] == 'N' || run[0] == 'L'; });
+    };
+
+    GetGUISharedState().onGUISuspended = true;
+    EXPECT_EQ(kEventKeyDown, Dispatch(kEventKeyDown));
+    EXPECT_FALSE(ranOnGUI());
+    EXPECT_EQ(0, std::count_if(GUILog().begin(), GUILog().end(), [](const std::string& line) { return line.starts_with("begin"); }));
+
+    GetGUISharedState().onGUISuspended = false;
+    GUILog().clear();
+    EXPECT_EQ(kEventUsed, Dispatch(kEventKeyDown));
+    EXPECT_TRUE(ranOnGUI());
+}

@@ -101,16 +101,7 @@ void EventCleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    InputEvent* event = static_cast<InputEvent*>(NativeRecordField(self));
-    if (event != nullptr)
-    {
-        for (int32_t display = 0; display < kGUIDisplayCount; ++display)
-        {
-            GUIState* state = GetGUIState(display);
-            if (state != nullptr && state->currentEvent == event && !state->ownsCurrentEvent)
-                state->currentEvent = nullptr;
-        }
-    }
+    ForgetGUIStateNativeEvent(static_cast<const InputEvent*>(NativeRecordField(self)));
     FreeNativeRecord<InputEvent>(self, kMemManager);
 }
 
