@@ -50,10 +50,13 @@ public:
     ContextGLES* GetMaster() const { return m_Master; }
     GLContextHandleGLES GetCurrentPlatformContext() const { return m_CurrentContext; }
     size_t GetContextCount() const { return m_Contexts.size(); }
-    // The wrapper's defaults for the current context: its back buffer and vertex array.
-    GLContextDefaultsGLES CurrentDefaults() const;
+    // The wrapper's defaults for the current context: its back buffer and vertex array (made
+    // again through CurrentVertexArray when it was lost).
+    GLContextDefaultsGLES CurrentDefaults();
 
 private:
+    GLContextDefaultsGLES Defaults(bool checkVertexArray);
+
     std::map<GLContextHandleGLES, std::unique_ptr<ContextGLES>> m_Contexts;
     GLContextHandleGLES m_CurrentContext = kNoContext;
     ContextGLES* m_Current = nullptr;
