@@ -12,7 +12,7 @@ ContextGLES::ContextGLES(GLContextHandleGLES platform, GLWrapperGLES* wrapper, F
         vertexArray = wrapper->GenVertexArray();
 }
 
-GLContextHandleGLES CurrentPlatformContextGLES()
+GLContextHandleGLES CurrentPlatformContext()
 {
     void* context = GetGfxShellHooks().CurrentContextGLES();
     return context != nullptr ? GLContextHandleGLES(context) : kNoContext;
@@ -38,7 +38,7 @@ ContextGLES* ContextMapGLES::MakeCurrent(GLWrapperGLES& api, GLContextHandleGLES
 {
     if (platform == kCurrentThreadContextGLES)
     {
-        api.SetCurrentContext(CurrentPlatformContextGLES());
+        api.SetCurrentContext(CurrentPlatformContext());
         if (!m_Contexts.empty())
         {
             m_CurrentContext = m_MasterContext;

@@ -66,7 +66,7 @@ private:
 };
 
 // The platform's current context through the shell, or kNoContext.
-GLContextHandleGLES CurrentPlatformContextGLES();
+GLContextHandleGLES CurrentPlatformContext();
 
 // After a context switch or an invalidation: every cached binding of the device's state
 // becomes unknown, then the wrapper and the device go back to their default states.
