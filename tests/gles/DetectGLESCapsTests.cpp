@@ -6,6 +6,7 @@
 #include "gles/GLTranslationTablesGLES.h"
 #include "gles/GLWrapperGLES.h"
 #include "graphics/formats/GraphicsFormat.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -66,11 +67,22 @@ TEST_F(DetectGLESCapsTest, VersionStringGivesESVersionDriverAndAPIText)
     {
         ResetGraphicsCaps();
         driver->version = c.version;
+        LogCapture log;
         Detect(2);
         EXPECT_EQ(caps().gles.glesVersion, c.glesVersion) << c.version;
         EXPECT_EQ(caps().driverText, c.driverText) << c.version;
         EXPECT_EQ(caps().apiVersionText, c.apiText) << c.version;
+        // The driver strings are logged; a driver listing no extensions says so.
+        EXPECT_TRUE(log.Contains(std::string("Version:  ") + c.version + "\n")) << log.Text();
+        EXPECT_TRUE(log.Contains("GLES:     " + std::to_string(c.glesVersion) + "\n")) << log.Text();
+        EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 1u) << log.Text();
     }
+    ResetGraphicsCaps();
+    driver->extensions = {"GL_EXT_debug_label"};
+    LogCapture log;
+    Detect(2);
+    EXPECT_TRUE(log.Contains("GL_EXT_debug_label")) << log.Text();
+    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 0u) << log.Text();
 }
 
 TEST_F(DetectGLESCapsTest, ForceClampedIgnoresTheExtensionList)
