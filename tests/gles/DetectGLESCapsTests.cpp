@@ -160,6 +160,24 @@ TEST_F(DetectGLESCapsTest, VendorQuirks)
     // Every renderer counts as tile based.
     EXPECT_TRUE(caps().gles.isPowerVR);
     EXPECT_TRUE(caps().gles.isTileBasedGpu);
+
+    // Disjoint timer queries are not trusted on NVIDIA, Tegra and Adreno drivers.
+    const struct
+    {
+        const char* renderer;
+        bool disjointTimer;
+    } timers[] = {{"Mali-G71", true}, {"NVIDIA Shield", false}, {"Tegra K1", false}, {"Adreno (TM) 540", false}};
+    for (const auto& t : timers)
+    {
+        ResetGraphicsCaps();
+        driver->renderer = t.renderer;
+        driver->extensions = {"GL_EXT_disjoint_timer_query"};
+        Detect(2);
+        GLWrapperGLES wrapper;
+        InstallFakeGLBase(wrapper.gl);
+        EXPECT_EQ(QueryDisjointTimerQuery(wrapper, false), t.disjointTimer) << t.renderer;
+        EXPECT_FALSE(QueryDisjointTimerQuery(wrapper, true)) << t.renderer;
+    }
 }
 
 TEST_F(DetectGLESCapsTest, AnES565BackBufferMakes565TheDefaultRenderTextureFormat)
