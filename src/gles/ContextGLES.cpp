@@ -12,28 +12,33 @@ ContextGLES::ContextGLES(GLContextHandleGLES platform, GLWrapperGLES* wrapper, F
         vertexArray = wrapper->GenVertexArray();
 }
 
-GLContextHandleGLES CurrentPlatformContextGLES()
+GLContextHandleGLES CurrentPlatformContext()
 {
     void* context = GetGfxShellHooks().CurrentContextGLES();
     return context != nullptr ? GLContextHandleGLES(context) : kNoContext;
 }
 
-GLContextDefaultsGLES ContextMapGLES::CurrentDefaults() const
+GLContextDefaultsGLES ContextMapGLES::Defaults(bool checkVertexArray)
 {
     GLContextDefaultsGLES defaults;
     if (m_Current != nullptr)
     {
         defaults.defaultFramebuffer = m_Current->framebuffers.GetBackBufferFramebuffer();
-        defaults.defaultVertexArray = m_Current->vertexArray;
+        defaults.defaultVertexArray = checkVertexArray ? CurrentVertexArray() : m_Current->vertexArray;
     }
     return defaults;
+}
+
+GLContextDefaultsGLES ContextMapGLES::CurrentDefaults()
+{
+    return Defaults(true);
 }
 
 ContextGLES* ContextMapGLES::MakeCurrent(GLWrapperGLES& api, GLContextHandleGLES platform)
 {
     if (platform == kCurrentThreadContextGLES)
     {
-        api.SetCurrentContext(CurrentPlatformContextGLES());
+        api.SetCurrentContext(CurrentPlatformContext());
         if (!m_Contexts.empty())
         {
             m_CurrentContext = m_MasterContext;
@@ -47,12 +52,14 @@ ContextGLES* ContextMapGLES::MakeCurrent(GLWrapperGLES& api, GLContextHandleGLES
         api.SetCurrentContext(platform);
     }
 
+    bool created = false;
     if (platform != m_CurrentContext || m_Current == nullptr)
     {
         std::unique_ptr<ContextGLES>& slot = m_Contexts[platform];
         if (slot == nullptr)
         {
             slot = std::make_unique<ContextGLES>(platform, &api, m_Device);
+            created = true;
             if (m_Master == nullptr)
             {
                 m_MasterContext = platform;
@@ -62,7 +69,9 @@ ContextGLES* ContextMapGLES::MakeCurrent(GLWrapperGLES& api, GLContextHandleGLES
         m_CurrentContext = platform;
         m_Current = slot.get();
     }
-    api.Reset(CurrentDefaults());
+    // A vertex array GL has named but nobody bound is not one yet: the reset binds the new
+    // context's own first. Known contexts get theirs made again when it was lost meanwhile.
+    api.Reset(Defaults(!created));
     return m_Current;
 }
 

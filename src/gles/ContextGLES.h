@@ -50,10 +50,13 @@ public:
     ContextGLES* GetMaster() const { return m_Master; }
     GLContextHandleGLES GetCurrentPlatformContext() const { return m_CurrentContext; }
     size_t GetContextCount() const { return m_Contexts.size(); }
-    // The wrapper's defaults for the current context: its back buffer and vertex array.
-    GLContextDefaultsGLES CurrentDefaults() const;
+    // The wrapper's defaults for the current context: its back buffer and vertex array (made
+    // again through CurrentVertexArray when it was lost).
+    GLContextDefaultsGLES CurrentDefaults();
 
 private:
+    GLContextDefaultsGLES Defaults(bool checkVertexArray);
+
     std::map<GLContextHandleGLES, std::unique_ptr<ContextGLES>> m_Contexts;
     GLContextHandleGLES m_CurrentContext = kNoContext;
     ContextGLES* m_Current = nullptr;
@@ -63,7 +66,7 @@ private:
 };
 
 // The platform's current context through the shell, or kNoContext.
-GLContextHandleGLES CurrentPlatformContextGLES();
+GLContextHandleGLES CurrentPlatformContext();
 
 // After a context switch or an invalidation: every cached binding of the device's state
 // becomes unknown, then the wrapper and the device go back to their default states.

@@ -72,7 +72,7 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     shell.CreateMasterContextGLES(level == 1 ? kTolvaRenderingAPIOpenGLES2 : kTolvaRenderingAPIOpenGLES3);
 
     // Without a context every GL entry point would be called into the void.
-    if (CurrentPlatformContextGLES() == kNoContext)
+    if (CurrentPlatformContext() == kNoContext)
     {
         ErrorString("OpenGL ES device: no OpenGL ES context is current on this thread; the device cannot start");
         return false;

@@ -6,6 +6,7 @@
 #include "gles/GLTranslationTablesGLES.h"
 #include "gles/GLWrapperGLES.h"
 #include "graphics/formats/GraphicsFormat.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -66,11 +67,22 @@ TEST_F(DetectGLESCapsTest, VersionStringGivesESVersionDriverAndAPIText)
     {
         ResetGraphicsCaps();
         driver->version = c.version;
+        LogCapture log;
         Detect(2);
         EXPECT_EQ(caps().gles.glesVersion, c.glesVersion) << c.version;
         EXPECT_EQ(caps().driverText, c.driverText) << c.version;
         EXPECT_EQ(caps().apiVersionText, c.apiText) << c.version;
+        // The driver strings are logged; a driver listing no extensions says so.
+        EXPECT_TRUE(log.Contains(std::string("Version:  ") + c.version + "\n")) << log.Text();
+        EXPECT_TRUE(log.Contains("GLES:     " + std::to_string(c.glesVersion) + "\n")) << log.Text();
+        EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 1u) << log.Text();
     }
+    ResetGraphicsCaps();
+    driver->extensions = {"GL_EXT_debug_label"};
+    LogCapture log;
+    Detect(2);
+    EXPECT_TRUE(log.Contains("GL_EXT_debug_label")) << log.Text();
+    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 0u) << log.Text();
 }
 
 TEST_F(DetectGLESCapsTest, ForceClampedIgnoresTheExtensionList)
@@ -148,6 +160,24 @@ TEST_F(DetectGLESCapsTest, VendorQuirks)
     // Every renderer counts as tile based.
     EXPECT_TRUE(caps().gles.isPowerVR);
     EXPECT_TRUE(caps().gles.isTileBasedGpu);
+
+    // Disjoint timer queries are not trusted on NVIDIA, Tegra and Adreno drivers.
+    const struct
+    {
+        const char* renderer;
+        bool disjointTimer;
+    } timers[] = {{"Mali-G71", true}, {"NVIDIA Shield", false}, {"Tegra K1", false}, {"Adreno (TM) 540", false}};
+    for (const auto& t : timers)
+    {
+        ResetGraphicsCaps();
+        driver->renderer = t.renderer;
+        driver->extensions = {"GL_EXT_disjoint_timer_query"};
+        Detect(2);
+        GLWrapperGLES wrapper;
+        InstallFakeGLBase(wrapper.gl);
+        EXPECT_EQ(QueryDisjointTimerQuery(wrapper, false), t.disjointTimer) << t.renderer;
+        EXPECT_FALSE(QueryDisjointTimerQuery(wrapper, true)) << t.renderer;
+    }
 }
 
 TEST_F(DetectGLESCapsTest, AnES565BackBufferMakes565TheDefaultRenderTextureFormat)

@@ -244,6 +244,24 @@ TEST_F(DeviceCopiesTest, ResolvesWarnAboutWrongSurfaces)
     EXPECT_EQ(log.Count("RenderTexture: Resolving NULL buffers."), 1u) << log.Text();
 }
 
+TEST_F(DeviceCopiesTest, DepthResolvesBlitTheWholeSurfaceWhenBlitsExist)
+{
+    Target(Color(63, 16));
+    surfaces.push_back(device->CreateRenderDepthSurface(TextureID(64), 8, 8, 1, 1, kTexDim2D, 2, 0));
+    RenderSurfaceBase* depth = surfaces.back();
+    const bool hadBlit = GetGraphicsCaps().gles.hasBlitFramebuffer;
+    for (const bool blit : {true, false})
+    {
+        GetGraphicsCaps().gles.hasBlitFramebuffer = blit;
+        driver->Clear();
+        device->ResolveDepthIntoTexture(nullptr, depth);
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBlitFramebuffer", {0, 0, 8, 8, 0, 0, 8, 8, GL_DEPTH_BUFFER_BIT, GL_NEAREST})), blit ? 1u : 0u)
+            << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, "glBlitFramebuffer("), blit ? 1u : 0u) << driver->Log();
+    }
+    GetGraphicsCaps().gles.hasBlitFramebuffer = hadBlit;
+}
+
 TEST_F(DeviceCopiesTest, TextureCopiesCheckBlockSizes)
 {
     GetGraphicsCaps().copyTextureSupport = 1;

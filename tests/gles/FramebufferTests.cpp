@@ -428,6 +428,21 @@ TEST_F(FramebufferTest, DeletedVertexArrayIsMadeAgain)
     const FramebufferHandleGLES remade = withArrays.CurrentVertexArray();
     EXPECT_NE(remade.name, made.name);
     EXPECT_EQ(withArrays.CurrentVertexArray(), remade);
+
+    // Making a known context current again binds its vertex array, made again when the
+    // platform lost it meanwhile (a context loss forgets every name).
+    driver->vertexArrays.erase(remade.name);
+    driver->Clear();
+    withArrays.MakeCurrent(wrapper, kFramebufferContextB);
+    const FramebufferHandleGLES rebound = withArrays.GetCurrent()->vertexArray;
+    EXPECT_NE(rebound.name, remade.name);
+    EXPECT_EQ(CountGLCalls(*driver, "glGenVertexArrays(1)"), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindVertexArray(" + std::to_string(rebound.name) + ")"), 1u) << driver->Log();
+    // A name that still exists is kept.
+    driver->Clear();
+    withArrays.MakeCurrent(wrapper, kFramebufferContextB);
+    EXPECT_EQ(withArrays.GetCurrent()->vertexArray, rebound);
+    EXPECT_EQ(CountGLCalls(*driver, "glGenVertexArrays(1)"), 0u) << driver->Log();
 }
 
 TEST_F(FramebufferTest, ContextLossForgetsFramebuffersWithoutDeletingThem)
