@@ -22,7 +22,7 @@ constexpr int kButtons = 100;
 bool StartRuntime()
 {
     static const bool started = [] {
-        RegisterBuildInternalCalls();
+        RegisterAllNativeBindings();
         return bench::StartManagedRuntime(&api::RegisterScriptApiImages);
     }();
     return started;

@@ -7,6 +7,7 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/timing/FrameTimingManager.h"
 
 namespace
 {
@@ -70,6 +71,7 @@ const RuntimeInitializeAndCleanupEntry kGfxEntries[] = {
     {&InitPropertyNames, &CleanupPropertyNames, kPropertyNameRegistryOrder},
     {&InitShaderState, &CleanupShaderState, kShaderStateOrder},
     {&InitInstancing, &CleanupInstancingState, kInstancingOrder},
+    {&InitializeFrameTimingManager, &CleanupFrameTimingManager, kFrameTimingManagerOrder},
 };
 bool gProcessRegistryDone = false;
 }

@@ -2,8 +2,8 @@
 // The graphics library's runtime (initialise, clean up) pairs: the dynamic-resolution
 // registry's clean-up, the native plug-in interface registry with the graphics interface, the
 // keyword map, the shader property name registry, the global pass context and extension hooks,
-// and instancing (caps-ready registration and pools). The program calls this once before
-// RuntimeStaticInitialize.
+// instancing (caps-ready registration and pools) and the frame timing manager. The program
+// calls this once before RuntimeStaticInitialize.
 #include "core/init/RuntimeInitializeAndCleanup.h"
 
 inline constexpr int32_t kDynamicResolutionRegistryOrder = 0;
@@ -17,6 +17,7 @@ inline constexpr int32_t kPropertyNameRegistryOrder = 0;
 // pass context's users do.
 inline constexpr int32_t kShaderStateOrder = 1;
 inline constexpr int32_t kInstancingOrder = 1;
+inline constexpr int32_t kFrameTimingManagerOrder = 0;
 
 // Into `registry` (the process registry when null); a second call for the process registry
 // does nothing.

@@ -26,6 +26,9 @@ void ThreadedVertexDeclarationCache::Release(ThreadedVertexDeclarationCache* cac
     if (cache == nullptr)
         return;
     Mutex::AutoLock lock(gSharedCacheMutex);
+    // A client goes away on the main thread between frames, when no lookup runs: what it made
+    // since the last frame end becomes lock-free for the clients that stay.
+    cache->PublishPending();
     if (cache->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     if (gSharedCache == cache)

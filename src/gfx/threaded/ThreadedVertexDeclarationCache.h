@@ -12,7 +12,8 @@ class ThreadedVertexDeclarationCache final : public VertexDeclarationCache
 public:
     // The shared cache, made or referenced.
     static ThreadedVertexDeclarationCache* Acquire();
-    // Drops one reference; the last one clears and destroys the cache.
+    // Publishes the pending entries and drops one reference; the last one clears and
+    // destroys the cache.
     static void Release(ThreadedVertexDeclarationCache* cache);
 
     ~ThreadedVertexDeclarationCache() override;

@@ -26,3 +26,13 @@ FrameTimingManager* GetFrameTimingManager()
 {
     return gFrameTimingManager;
 }
+
+void InitializeFrameTimingManager(void*)
+{
+    CreateFrameTimingManager();
+}
+
+void CleanupFrameTimingManager(void*)
+{
+    DestroyFrameTimingManager();
+}

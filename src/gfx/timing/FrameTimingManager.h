@@ -30,3 +30,8 @@ FrameTimingManager* CreateFrameTimingManager();
 // Deletes the current manager, if any, and forgets it.
 void DestroyFrameTimingManager();
 FrameTimingManager* GetFrameTimingManager();
+
+// The runtime (initialise, clean up) pair of the graphics library that makes the manager at
+// start-up and deletes it at shutdown.
+void InitializeFrameTimingManager(void* userData);
+void CleanupFrameTimingManager(void* userData);

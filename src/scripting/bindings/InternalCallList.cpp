@@ -20,7 +20,7 @@ std::vector<std::string> FindUnlistedBindings()
     return unlisted;
 }
 
-void RegisterBuildInternalCalls()
+void RegisterAllNativeBindings()
 {
     BindingRegistrar registrar;
     RegisterBindingFamilies(registrar);

@@ -39,7 +39,7 @@ namespace
 {
 RegisterScriptTransferTablesFunction gRegisterTransferTables = nullptr;
 ReleaseScriptTransferTablesFunction gReleaseTransferTables = nullptr;
-RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterBuildInternalCalls;
+RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterAllNativeBindings;
 CommonScriptingClasses gNoCommonClasses{};
 
 // The namespaces a native type's managed class is looked for in, in this order.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/caches/VertexDeclarationCache.h"
+#include "gfx/threaded/ThreadedVertexDeclarationCache.h"
 
 namespace
 {
@@ -98,4 +99,23 @@ TEST(VertexDeclarationCacheTest, KeysDifferingOnlyInTheirFirstWordAreDistinctAnd
     EXPECT_EQ(cache.freedInOrder.size(), 3u);
     cache.FindOrCreateDeclaration(Layout(2, 1));
     EXPECT_EQ(cache.made.load(), 4);
+}
+
+// The device clients share one cache: a client that goes away publishes what was made since
+// the last frame end, and the cache lives on until its last client lets go.
+TEST(VertexDeclarationCacheTest, AClientLettingGoOfTheSharedCachePublishesItsPendingEntries)
+{
+    ThreadedVertexDeclarationCache* first = ThreadedVertexDeclarationCache::Acquire();
+    ThreadedVertexDeclarationCache* second = ThreadedVertexDeclarationCache::Acquire();
+    ASSERT_EQ(first, second);
+    const size_t publishedBefore = first->GetPublishedCount();
+    const size_t pendingBefore = first->GetPendingCount();
+    VertexDeclaration* made = second->FindOrCreateDeclaration(Layout(0x7A11, 0x5EED));
+    EXPECT_EQ(first->GetPendingCount(), pendingBefore + 1);
+
+    ThreadedVertexDeclarationCache::Release(second);
+    EXPECT_EQ(first->GetPendingCount(), 0u);
+    EXPECT_EQ(first->GetPublishedCount(), publishedBefore + pendingBefore + 1);
+    EXPECT_EQ(first->FindOrCreateDeclaration(Layout(0x7A11, 0x5EED)), made);
+    ThreadedVertexDeclarationCache::Release(first);
 }
