@@ -22,7 +22,8 @@ public:
     TransferReadCursor& GetCachedReader() { return m_Cache; }
     MemLabelId GetMemLabel() const { return m_MemLabel; }
 
-    // The object's data in the file, and the root of the file's tree of its type.
+    // The object's data in the file, and the root of the file's tree of its type (setting a
+    // tree ends a read in progress).
     void SetDataRange(uint64_t start, uint64_t size);
     void SetOldBaseType(const TypeTreeIterator& root);
 
@@ -145,10 +146,10 @@ private:
         EndTransfer();
     }
 
-    // The facts of the file's tree, built once per tree: a field search steps over siblings
-    // and compares names many times, and through the tree each step walks the levels and
-    // each name checks its string offset again. Every node the reader holds (an entry's type
-    // or resume cursor, a node being skipped) lies in the file's tree.
+    // The facts of the file's tree, gathered once when the tree is set: a field search steps
+    // over siblings and compares names many times, and through the tree each step walks the
+    // levels and each name checks its string offset again. Every node the reader holds (an
+    // entry's type or resume cursor, a node being skipped) lies in the file's tree.
     // The node's next sibling and first child, as TypeTreeIterator's Next and Children give them.
     TypeTreeIterator NextSibling(const TypeTreeIterator& node) const;
     TypeTreeIterator FirstChild(const TypeTreeIterator& node) const;
