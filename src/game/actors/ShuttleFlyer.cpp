@@ -8,6 +8,7 @@
 #include "cilnat/Coroutine.h"
 #include "game/actors/EnemySteps.h"
 #include "game/actors/StompBoss.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 
 namespace Game
@@ -50,16 +51,21 @@ Ref<System::Collections::IEnumerator> ShuttleFlyer::FlyTo(int32_t mode, Vector3 
     const float rate = mode == kShuttleFastMode ? kShuttleFastRate : kShuttleSlowRate;
     while (elapsed < 1.0f)
     {
-        elapsed += TolvaEngine::Time::get_smoothDeltaTime() * rate;
-        const float t = elapsed / kShuttleFlightDuration;
-        // Past t = 1 both curves fall back a little below 1: the flight then ends just short
-        // of its target, and the next one aims at its own point again.
-        const float s = mode == kShuttleFastMode ? std::sin(t * std::numbers::pi_v<float> * 0.5f) : t * t * (3.0f - 2.0f * t);
-        const Vector3 at = Vector3::Lerp(start, target, s);
-        get_transform()->set_position(at);
-        if (speedAnimator != nullptr)
-            speedAnimator->SetFloat(Named(Text::kFlyingSpeedParameter), (at.get_magnitude() - previous.get_magnitude()) * kShuttleSpeedFactor);
-        previous = at;
+        // The smoothed frame time fades out only over some frames after the game pauses: a
+        // frame with no time in it takes no step.
+        if (FrameHasTime())
+        {
+            elapsed += TolvaEngine::Time::get_smoothDeltaTime() * rate;
+            const float t = elapsed / kShuttleFlightDuration;
+            // Past t = 1 both curves fall back a little below 1: the flight then ends just short
+            // of its target, and the next one aims at its own point again.
+            const float s = mode == kShuttleFastMode ? std::sin(t * std::numbers::pi_v<float> * 0.5f) : t * t * (3.0f - 2.0f * t);
+            const Vector3 at = Vector3::Lerp(start, target, s);
+            get_transform()->set_position(at);
+            if (speedAnimator != nullptr)
+                speedAnimator->SetFloat(Named(Text::kFlyingSpeedParameter), (at.get_magnitude() - previous.get_magnitude()) * kShuttleSpeedFactor);
+            previous = at;
+        }
         co_yield nullptr;
     }
     audioSource->PlayOneShot(arrivalSound, kShuttleClipVolume);

@@ -11,6 +11,7 @@
 #include "api/time/YieldInstructions.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Coroutine.h"
+#include "game/util/FrameTime.h"
 #include "game/util/GameText.h"
 #include "game/util/OwnMessages.h"
 
@@ -45,9 +46,13 @@ void CollectibleFragment::Update()
     }
     if (!flyingToCollector || collector == nullptr)
         return;
-    const Vector3 home = collector->get_transform()->get_position();
-    StartCoroutine(FragmentMoveTo(home.x, home.y, home.z));
-    GAME_RETURN_IF_GONE();
+    // A frame with no time in it starts no move: the moves it started would pile up over a pause.
+    if (FrameHasTime())
+    {
+        const Vector3 home = collector->get_transform()->get_position();
+        StartCoroutine(FragmentMoveTo(home.x, home.y, home.z));
+        GAME_RETURN_IF_GONE();
+    }
     if (!(transform->get_position() == collector->get_transform()->get_position()))
         return;
     collector->FragmentArrived();
@@ -61,11 +66,16 @@ Ref<IEnumerator> CollectibleFragment::FragmentMoveTo(float x, float y, float z)
     const Vector3 startPosition = get_transform()->get_position();
     do
     {
-        elapsed += TolvaEngine::Time::get_smoothDeltaTime();
-        // A launch asked for again meanwhile eases out; otherwise the move eases in and out.
-        const float ease = launchRequested ? FragmentEaseOut(elapsed) : elapsed * elapsed * (3.0f - 2.0f * elapsed) / kFragmentMoveDuration;
-        TolvaEngine::Debug::Log(cilnat::Box(elapsed));
-        get_transform()->set_position(Vector3::Slerp(startPosition, Vector3(x, y, z), ease));
+        // The smoothed frame time fades out only over some frames after the game pauses: a
+        // frame with no time in it takes no step.
+        if (FrameHasTime())
+        {
+            elapsed += TolvaEngine::Time::get_smoothDeltaTime();
+            // A launch asked for again meanwhile eases out; otherwise the move eases in and out.
+            const float ease = launchRequested ? FragmentEaseOut(elapsed) : elapsed * elapsed * (3.0f - 2.0f * elapsed) / kFragmentMoveDuration;
+            TolvaEngine::Debug::Log(cilnat::Box(elapsed));
+            get_transform()->set_position(Vector3::Slerp(startPosition, Vector3(x, y, z), ease));
+        }
         co_yield nullptr;
     } while (elapsed < kFragmentMoveDuration);
     flyingToCollector = true;
@@ -76,10 +86,13 @@ Ref<IEnumerator> CollectibleFragment::FragmentSpin()
     float elapsed = 0.0f;
     do
     {
-        TolvaEngine::Debug::Log(Named(Text::kSpinText));
-        elapsed += TolvaEngine::Time::get_smoothDeltaTime();
-        const float z = TolvaEngine::Mathf::Lerp(0.0f, kFragmentSpinDegrees, FragmentEaseOut(elapsed));
-        get_transform()->set_eulerAngles(Vector3(0.0f, 0.0f, z));
+        if (FrameHasTime())
+        {
+            TolvaEngine::Debug::Log(Named(Text::kSpinText));
+            elapsed += TolvaEngine::Time::get_smoothDeltaTime();
+            const float z = TolvaEngine::Mathf::Lerp(0.0f, kFragmentSpinDegrees, FragmentEaseOut(elapsed));
+            get_transform()->set_eulerAngles(Vector3(0.0f, 0.0f, z));
+        }
         co_yield nullptr;
     } while (elapsed < kFragmentMoveDuration);
 }

@@ -1,5 +1,6 @@
 #include "serialize/transfer/TransferConvertingReader.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,13 @@ inline bool IsVariableOrAligned(const TypeTreeNode& node)
 {
     return node.m_ByteSize == -1 || (node.m_MetaFlag & (kMetaAlignAfter | kMetaAnyChildAligns)) != 0;
 }
+
+// strcmp(a, b) == 0, with the first letters compared inline: most names a search passes
+// differ there, and the library call is the dear part of a search step.
+inline bool SameName(const char* a, const char* b)
+{
+    return a[0] == b[0] && strcmp(a, b) == 0;
+}
 } // namespace
 
 TransferConvertingReader::TransferConvertingReader(uint32_t flags, MemLabelId label) : TransferBase(flags), m_MemLabel(label)
@@ -31,35 +39,46 @@ TransferConvertingReader::TransferConvertingReader(uint32_t flags, MemLabelId la
 
 void TransferConvertingReader::SetOldBaseType(const TypeTreeIterator& root)
 {
+    // Every node the reader holds lies in this tree: a read in progress ends here.
     m_OldBaseType = root;
-    m_NextSiblings.clear();
+    m_Positions.clear();
+    m_Arrays.clear();
+    m_NodeFacts.clear();
     if (root.IsNull())
         return;
     // One pass over the flattened nodes with the chain of nodes still open, shallowest
     // first: a node closes the deeper ones and is the sibling of an open one at its level.
-    const auto& nodes = root.GetTree()->m_Nodes;
-    m_NextSiblings.assign(nodes.size(), kNoSibling);
-    std::vector<uint32_t> open;
-    for (size_t i = 0; i < nodes.size(); ++i)
+    // The chain's levels rise strictly, so it holds at most one node per level.
+    const TypeTree& tree = *root.GetTree();
+    const auto& nodes = tree.m_Nodes;
+    const size_t count = nodes.size();
+    m_NodeFacts.resize(count);
+    std::array<uint32_t, 256> open;
+    size_t openCount = 0;
+    for (size_t i = 0; i < count; ++i)
     {
         const int level = nodes[i].m_Level;
-        while (!open.empty() && nodes[open.back()].m_Level > level)
-            open.pop_back();
-        if (!open.empty() && nodes[open.back()].m_Level == level)
-        {
-            m_NextSiblings[open.back()] = uint32_t(i);
-            open.pop_back();
-        }
-        open.push_back(uint32_t(i));
+        NodeFacts& facts = m_NodeFacts[i];
+        facts.nextSibling = kNoNode;
+        facts.firstChild = i + 1 < count && nodes[i + 1].m_Level == level + 1 ? uint32_t(i + 1) : kNoNode;
+        facts.name = tree.GetString(nodes[i].m_NameStrOffset);
+        facts.type = tree.GetString(nodes[i].m_TypeStrOffset);
+        while (openCount != 0 && nodes[open[openCount - 1]].m_Level > level)
+            --openCount;
+        if (openCount != 0 && nodes[open[openCount - 1]].m_Level == level)
+            m_NodeFacts[open[--openCount]].nextSibling = uint32_t(i);
+        open[openCount++] = uint32_t(i);
     }
 }
 
 TypeTreeIterator TransferConvertingReader::NextSibling(const TypeTreeIterator& node) const
 {
-    if (node.GetTree() != m_OldBaseType.GetTree() || node.GetIndex() >= m_NextSiblings.size())
-        return node.Next();
-    const uint32_t next = m_NextSiblings[node.GetIndex()];
-    return next == kNoSibling ? TypeTreeIterator() : TypeTreeIterator(node.GetTree(), next);
+    return FileNode(m_NodeFacts[node.GetIndex()].nextSibling);
+}
+
+TypeTreeIterator TransferConvertingReader::FirstChild(const TypeTreeIterator& node) const
+{
+    return FileNode(m_NodeFacts[node.GetIndex()].firstChild);
 }
 
 void TransferConvertingReader::SetDataRange(uint64_t start, uint64_t size)
@@ -82,7 +101,7 @@ uint64_t TransferConvertingReader::SkipNode(const TypeTreeIterator& node, uint64
         int32_t count = 0;
         ReadValueAt(count, p);
         p = AddPosition(p, 4);
-        TypeTreeIterator sizeNode = node.Children();
+        TypeTreeIterator sizeNode = FirstChild(node);
         TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : NextSibling(sizeNode);
         if (count < 0 || p == kInvalidPosition || p > DataEnd())
             return kInvalidPosition;
@@ -108,7 +127,7 @@ uint64_t TransferConvertingReader::SkipNode(const TypeTreeIterator& node, uint64
     }
     else
     {
-        for (TypeTreeIterator c = node.Children(); !c.IsNull() && p != kInvalidPosition; c = NextSibling(c))
+        for (TypeTreeIterator c = FirstChild(node); !c.IsNull() && p != kInvalidPosition; c = NextSibling(c))
             p = SkipNode(c, p);
     }
     if ((n.m_MetaFlag & kMetaAlignAfter) && p != kInvalidPosition)
@@ -129,21 +148,22 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     {
         if (strcmp(name, m_OldBaseType.GetName()) != 0)
             LogMessage("name != m_OldBaseType.Name()", 0, "", __LINE__, kLogError);
-        m_Positions.push_back(PositionEntry{m_OldBaseType, typeName, m_DataStart, 1, m_DataStart, m_OldBaseType.Children()});
+        m_Positions.push_back(PositionEntry{m_OldBaseType, typeName, m_DataStart, 1, m_DataStart, FirstChild(m_OldBaseType)});
         return 1;
     }
 
     PositionEntry& parent = m_Positions.back();
+    const NodeFacts* facts = m_NodeFacts.data();
 
     // Resumed search: fields are usually requested in file order. The names are matched
     // first and the data skipped only up to a field found, so that a field the file does
     // not hold costs no walk over the data.
-    TypeTreeIterator found;
-    TypeTreeIterator from = parent.resumeCursor;
+    uint32_t found = kNoNode;
+    uint32_t from = NodeIndex(parent.resumeCursor);
     uint64_t p = parent.resumePosition;
-    for (TypeTreeIterator c = parent.resumeCursor; !c.IsNull(); c = NextSibling(c))
+    for (uint32_t c = from; c != kNoNode; c = facts[c].nextSibling)
     {
-        if (strcmp(c.GetName(), name) == 0)
+        if (SameName(facts[c].name, name))
         {
             found = c;
             break;
@@ -151,32 +171,34 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     }
 
     // Full search from the first child, accepting the old names of the field.
-    if (found.IsNull())
+    const uint32_t first = facts[parent.type.GetIndex()].firstChild;
+    if (found == kNoNode)
     {
         const TransferConversionRegistry::NameSet* oldNames =
             TransferConversionRegistry::FindConversion(GetTransferConversionRegistry(), parent.requestedType, name);
-        for (TypeTreeIterator c = parent.type.Children(); !c.IsNull(); c = NextSibling(c))
+        for (uint32_t c = first; c != kNoNode; c = facts[c].nextSibling)
         {
-            const char* childName = c.GetName();
-            if (strcmp(childName, name) == 0 || (oldNames != nullptr && oldNames->count(std::string_view(childName)) != 0))
+            const char* childName = facts[c].name;
+            if (SameName(childName, name) || (oldNames != nullptr && oldNames->count(std::string_view(childName)) != 0))
             {
                 found = c;
                 break;
             }
         }
-        if (found.IsNull())
+        if (found == kNoNode)
             return 0;
-        from = parent.type.Children();
+        from = first;
         p = parent.position;
     }
-    for (TypeTreeIterator c = from; c != found; c = NextSibling(c))
-        p = SkipNode(c, p);
+    for (uint32_t c = from; c != found; c = facts[c].nextSibling)
+        p = SkipNode(FileNode(c), p);
 
-    parent.resumeCursor = found;
+    const TypeTreeIterator foundNode = FileNode(found);
+    parent.resumeCursor = foundNode;
     parent.resumePosition = p;
 
-    const TypeTreeNode& node = found.GetNode();
-    if (parent.type.GetNode().IsArray() && found != parent.type.Children() && !m_Arrays.empty())
+    const TypeTreeNode& node = foundNode.GetNode();
+    if (found != first && parent.type.GetNode().IsArray() && !m_Arrays.empty())
     {
         // An element: located through the array entry.
         ArrayEntry& array = m_Arrays.back();
@@ -189,7 +211,7 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
             }
             uint64_t q = array.cachedPosition;
             for (int32_t i = array.cachedIndex; i < array.nextIndex && q != kInvalidPosition; ++i)
-                q = SkipNode(found, q);
+                q = SkipNode(foundNode, q);
             array.cachedIndex = array.nextIndex;
             array.cachedPosition = q;
             p = q;
@@ -201,9 +223,9 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
         array.nextIndex++;
     }
 
-    m_Positions.push_back(PositionEntry{found, typeName, p, 1, p, found.Children()});
+    m_Positions.push_back(PositionEntry{foundNode, typeName, p, 1, p, FileNode(facts[found].firstChild)});
 
-    const char* fileType = found.GetType();
+    const char* fileType = facts[found].type;
     if (allowMismatch || TypeTreeString::Equals(fileType, typeName))
         return IsVariableOrAligned(node) ? 1 : 2;
     if (conversion != nullptr)
@@ -254,7 +276,7 @@ void TransferConvertingReader::SetCurrentEntryPosition(uint64_t position)
         return;
     PositionEntry& entry = m_Positions.back();
     entry.position = entry.resumePosition = position;
-    entry.resumeCursor = entry.type.Children();
+    entry.resumeCursor = FirstChild(entry.type);
     if (!m_Arrays.empty())
         m_Arrays.back().nextIndex++;
 }
@@ -269,7 +291,7 @@ uint64_t TransferConvertingReader::GetArrayFileElementSize() const
 {
     if (m_Positions.empty())
         return 0;
-    TypeTreeIterator sizeNode = m_Positions.back().type.Children();
+    TypeTreeIterator sizeNode = FirstChild(m_Positions.back().type);
     TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : NextSibling(sizeNode);
     if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
         return uint64_t(element.GetNode().m_ByteSize);

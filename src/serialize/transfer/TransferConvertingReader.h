@@ -22,7 +22,8 @@ public:
     TransferReadCursor& GetCachedReader() { return m_Cache; }
     MemLabelId GetMemLabel() const { return m_MemLabel; }
 
-    // The object's data in the file, and the root of the file's tree of its type.
+    // The object's data in the file, and the root of the file's tree of its type (setting a
+    // tree ends a read in progress).
     void SetDataRange(uint64_t start, uint64_t size);
     void SetOldBaseType(const TypeTreeIterator& root);
 
@@ -145,10 +146,18 @@ private:
         EndTransfer();
     }
 
-    // The node's next sibling, as TypeTreeIterator::Next gives it, from the table built for
-    // the file's tree: a field search steps over siblings many times, and stepping past one
-    // by the levels costs a walk over all of its descendants.
+    // The facts of the file's tree, gathered once when the tree is set: a field search steps
+    // over siblings and compares names many times, and through the tree each step walks the
+    // levels and each name checks its string offset again. Every node the reader holds (an
+    // entry's type or resume cursor, a node being skipped) lies in the file's tree.
+    // The node's next sibling and first child, as TypeTreeIterator's Next and Children give them.
     TypeTreeIterator NextSibling(const TypeTreeIterator& node) const;
+    TypeTreeIterator FirstChild(const TypeTreeIterator& node) const;
+    TypeTreeIterator FileNode(uint32_t index) const
+    {
+        return index == kNoNode ? TypeTreeIterator() : TypeTreeIterator(m_OldBaseType.GetTree(), index);
+    }
+    static uint32_t NodeIndex(const TypeTreeIterator& node) { return node.IsNull() ? kNoNode : uint32_t(node.GetIndex()); }
     // Advances p past the data of a node; kInvalidPosition once the data is corrupt.
     uint64_t SkipNode(const TypeTreeIterator& node, uint64_t p);
     // Moves the current entry (a fixed-size element) to the element that starts at position.
@@ -160,9 +169,17 @@ private:
     uint64_t m_DataStart = 0;
     uint64_t m_DataSize = 0;
     TypeTreeIterator m_OldBaseType;
-    // Per node of the file's tree, the index of its next sibling (kNoSibling for none).
-    static constexpr uint32_t kNoSibling = ~uint32_t(0);
-    std::vector<uint32_t> m_NextSiblings;
+    // Per node of the file's tree: the indices of its next sibling and first child (kNoNode
+    // for none), its name and its type name as TypeTreeIterator's GetName and GetType give them.
+    static constexpr uint32_t kNoNode = ~uint32_t(0);
+    struct NodeFacts
+    {
+        uint32_t nextSibling;
+        uint32_t firstChild;
+        const char* name;
+        const char* type;
+    };
+    std::vector<NodeFacts> m_NodeFacts;
     std::vector<PositionEntry> m_Positions;
     std::vector<ArrayEntry> m_Arrays;
     uint64_t m_LastArrayCountPosition = 0;

@@ -32,6 +32,28 @@ protected:
         return pickup;
     }
     static Vector3 At(const Ref<TolvaEngine::Component>& c) { return c->get_transform()->get_position(); }
+    // A collector at (40, 0, 0), started, with one fragment on a body at the origin.
+    Ref<Game::CollectibleFragment> NewCollectedFragment()
+    {
+        Ref<TolvaEngine::GameObject> home = NewGameObject("Collector");
+        home->get_transform()->set_position(Vector3(40, 0, 0));
+        Ref<Game::FragmentCollector> collector = home->AddComponent<Game::FragmentCollector>();
+        collector->burstEffect = NewPrefab("Sparkle");
+        Ref<TolvaEngine::GameObject> go = NewBody("Fragment");
+        Ref<Game::CollectibleFragment> fragment = go->AddComponent<Game::CollectibleFragment>();
+        fragment->body = go->GetComponent<TolvaEngine::Rigidbody2D>();
+        go->SetActive(true);
+        collector->fragments = cilnat::Array<Ref<Game::CollectibleFragment>>::New(1);
+        (*collector->fragments)[0] = fragment;
+        collector->Start();
+        return fragment;
+    }
+    // A frame as the player runs it: the fragment's Update, then the frame's end.
+    void FragmentFrame(const Ref<Game::CollectibleFragment>& fragment)
+    {
+        Step();
+        fragment->Update();
+    }
 };
 } // namespace
 
@@ -138,17 +160,9 @@ TEST_F(PickupTest, ReleasingNoContentsOnlyRemovesThePickup)
 // ---- Fragments -----------------------------------------------------------------------------------
 TEST_F(PickupTest, ALaunchedFragmentRisesSpinningThenFliesHome)
 {
-    Ref<TolvaEngine::GameObject> home = NewGameObject("Collector");
-    home->get_transform()->set_position(Vector3(40, 0, 0));
-    Ref<Game::FragmentCollector> collector = home->AddComponent<Game::FragmentCollector>();
-    collector->burstEffect = NewPrefab("Sparkle");
-    Ref<TolvaEngine::GameObject> go = NewBody("Fragment");
-    Ref<Game::CollectibleFragment> fragment = go->AddComponent<Game::CollectibleFragment>();
-    fragment->body = go->GetComponent<TolvaEngine::Rigidbody2D>();
-    go->SetActive(true);
-    collector->fragments = cilnat::Array<Ref<Game::CollectibleFragment>>::New(1);
-    (*collector->fragments)[0] = fragment;
-    collector->Start();
+    Ref<Game::CollectibleFragment> fragment = NewCollectedFragment();
+    Ref<Game::FragmentCollector> collector = fragment->collector;
+    Ref<TolvaEngine::GameObject> go = fragment->get_gameObject();
     EXPECT_EQ(collector->remaining, 1);
     EXPECT_EQ(fragment->collector.Get(), collector.Get());
 
@@ -159,8 +173,7 @@ TEST_F(PickupTest, ALaunchedFragmentRisesSpinningThenFliesHome)
     int frames = 0;
     while (!fragment->flyingToCollector && frames < 100)
     {
-        Step();
-        fragment->Update();
+        FragmentFrame(fragment);
         highest = std::max(highest, At(fragment).y);
         ++frames;
     }
@@ -174,10 +187,7 @@ TEST_F(PickupTest, ALaunchedFragmentRisesSpinningThenFliesHome)
     const Vector3 homePoint(40, 0, 0);
     const float before = Vector3::Distance(At(fragment), homePoint);
     for (int frame = 0; frame < 100; ++frame)
-    {
-        Step();
-        fragment->Update();
-    }
+        FragmentFrame(fragment);
     EXPECT_LT(Vector3::Distance(At(fragment), homePoint), before - 5.0f);
     // It arrives in the frame it is on the collector's position.
     const int32_t id = go->GetInstanceID();
@@ -188,6 +198,42 @@ TEST_F(PickupTest, ALaunchedFragmentRisesSpinningThenFliesHome)
     Step();
     EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
     EXPECT_EQ(Clones("Sparkle"), 1);
+}
+
+TEST_F(PickupTest, AFragmentHoldsStillOverTheFramesOfAPauseAndGoesOnAfter)
+{
+    // After a pause the smoothed frame time fades out over some frames while the frame time is
+    // already 0: those frames take no step of the rise, the spin or the flight home, and start
+    // no move home.
+    const struct
+    {
+        const char* name;
+        int framesBefore; // after the launch
+    } cases[] = {{"rising and spinning", 10}, {"flying home", 70}};
+    const float fading[] = {0.015f, 0.01f, 0.005f, 0.001f, 0.0f};
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::CollectibleFragment> fragment = NewCollectedFragment();
+        fragment->launchRequested = true;
+        fragment->Update();
+        for (int frame = 0; frame < c.framesBefore; ++frame)
+            FragmentFrame(fragment);
+        ASSERT_EQ(fragment->flyingToCollector, c.framesBefore > 50);
+        const Vector3 held = At(fragment), turned = fragment->get_transform()->get_eulerAngles();
+        const size_t steps = Logged(3).size();
+        ASSERT_GT(steps, 0u) << "each step logs";
+        TestTime::Delta() = 0.0f;
+        for (float smooth : fading)
+        {
+            CameraTestTime::Smooth() = smooth;
+            FragmentFrame(fragment);
+            EXPECT_EQ(At(fragment), held) << "smoothed " << smooth;
+            EXPECT_EQ(fragment->get_transform()->get_eulerAngles(), turned) << "smoothed " << smooth;
+        }
+        EXPECT_EQ(Logged(3).size(), steps) << "no step logged while paused";
+        TestTime::Delta() = CameraTestTime::Smooth() = 0.02f;
+        FragmentFrame(fragment);
+        EXPECT_NE(At(fragment), held);
+    });
 }
 
 TEST_F(PickupTest, CollectorsBurstOnEachArrivalThatLeavesNoneRemaining)

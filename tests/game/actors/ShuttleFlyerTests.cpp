@@ -178,6 +178,34 @@ TEST_F(ShuttleFlyerTest, ASlowLegWhoseLastStepOvershootsEndsJustShortOfItsPoint)
     });
 }
 
+TEST_F(ShuttleFlyerTest, AFlightHoldsStillOverTheFramesOfAPauseAndGoesOnAfter)
+{
+    // After a pause the smoothed frame time fades out over some frames while the frame time is
+    // already 0: those frames take no step, fast or slow.
+    const float fading[] = {0.015f, 0.01f, 0.005f, 0.001f, 0.0f};
+    ForEachCase({1, 0}, [&](int mode) {
+        Ref<ShuttleFlyer> flyer = NewShuttle(Vector3(0.0f, 20.0f, 0.0f));
+        Quiet(flyer, Vector3(0.0f, 20.0f, 0.0f));
+        flyer->flightRoutine = flyer->StartCoroutine(flyer->FlyTo(mode, Vector3(80.0f, 60.0f, 0.0f)));
+        for (int frame = 0; frame < 5; ++frame)
+            Step();
+        const Vector3 held = Position(flyer);
+        const float speed = SpeedParameter(flyer);
+        ASSERT_GT(held.x, 0.0f) << mode;
+        TestTime::Delta() = 0.0f;
+        for (float smooth : fading)
+        {
+            CameraTestTime::Smooth() = smooth;
+            Step();
+            EXPECT_EQ(Position(flyer), held) << "mode " << mode << " smoothed " << smooth;
+            EXPECT_EQ(SpeedParameter(flyer), speed) << "mode " << mode << " smoothed " << smooth;
+        }
+        TestTime::Delta() = CameraTestTime::Smooth() = 0.02f;
+        Step();
+        EXPECT_GT(Position(flyer).x, held.x) << mode;
+    });
+}
+
 TEST_F(ShuttleFlyerTest, ItAttacksFromTwoAndAHalfSecondsEveryThreeAndAHalf)
 {
     Ref<ShuttleFlyer> flyer = NewShuttle(Vector3(0.0f, 20.0f, 0.0f));

@@ -258,6 +258,47 @@ TEST(TransferConvertingReader, RootNameMismatchIsReportedAndReadingGoesOn)
 }
 
 
+// A reader given another tree mid-read starts over at that tree's root: what it held of the
+// first read is let go, and the second reads as a fresh one.
+TEST(TransferConvertingReader, ANewTreeEndsTheReadInProgress)
+{
+    OrderCBA firstStored;
+    firstStored.m_C = "first";
+    TypeTree firstTree;
+    GenerateTypeTree(firstStored, firstTree);
+    OrderAB secondStored;
+    secondStored.m_A = 2.5f;
+    secondStored.m_B = 9;
+    secondStored.m_C = "second";
+    TypeTree secondTree;
+    GenerateTypeTree(secondStored, secondTree);
+    std::vector<uint8_t> bytes;
+    WriteToBytes(secondStored, bytes);
+
+    MemoryCacheReader cacher(bytes);
+    TransferConvertingReader reader(0, kMemDefault);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    reader.SetDataRange(0, bytes.size());
+    reader.SetOldBaseType(RootOf(firstTree));
+    ASSERT_EQ(1, reader.BeginTransfer("Base", "Ordered", nullptr, true));
+    int32_t count = 0;
+    ASSERT_EQ(1, reader.BeginArrayTransfer("m_C", "string", count));
+    EXPECT_EQ(2u, reader.GetPositionDepth());
+    EXPECT_EQ(1u, reader.GetArrayDepth());
+
+    reader.SetOldBaseType(RootOf(secondTree));
+    EXPECT_EQ(0u, reader.GetPositionDepth());
+    EXPECT_EQ(0u, reader.GetArrayDepth());
+    OrderAB current;
+    ASSERT_EQ(1, reader.BeginTransfer("Base", "Ordered", nullptr, true));
+    current.Transfer(reader);
+    reader.EndTransfer();
+    EXPECT_EQ(0u, reader.GetPositionDepth());
+    EXPECT_EQ(2.5f, current.m_A);
+    EXPECT_EQ(9, current.m_B);
+    EXPECT_EQ("second", current.m_C);
+}
+
 TEST(TransferConvertingReader, ReadsTheOtherByteOrder)
 {
     EveryKindRecord stored = MakeEveryKindRecord();
