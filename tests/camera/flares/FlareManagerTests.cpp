@@ -11,6 +11,7 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "support/NullPhysics2D.h"
 
 namespace imagefiltertest
 {
@@ -132,15 +133,9 @@ public:
     std::string log;
 };
 
-class SyncSpyPhysics2D : public IPhysics2D
+class SyncSpyPhysics2D : public NullPhysics2D
 {
 public:
-    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
-    void InitializeWorld() override {}
-    void DestroyWorld() override {}
-    void RecreateWorldIfEmpty() override {}
-    void SetGravity(float, float) override {}
-    void DestroyAllContacts() override {}
     void AutoSyncTransforms() override { log += autoSync ? "sync2D " : "nosync2D "; }
     void SetAutoSyncTransforms(bool value) override { autoSync = value; }
     bool GetAutoSyncTransforms() const override { return autoSync; }
