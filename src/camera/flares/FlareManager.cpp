@@ -150,6 +150,47 @@ float FlareManager::ComputeVisibilityTarget(const Camera& camera, const FlareEnt
     return 1.0f;
 }
 
+namespace
+{
+// The occlusion rays of one update see the physics worlds as they were when it began: pending
+// Transform changes are pushed once, and automatic syncing stays off until the rays are cast,
+// so no ray pays for a sync of its own.
+class PhysicsQueryReadMode
+{
+public:
+    PhysicsQueryReadMode() : m_Physics(GetIPhysics()), m_Physics2D(GetIPhysics2D())
+    {
+        if (m_Physics != nullptr)
+        {
+            m_Physics->AutoSyncTransforms();
+            m_AutoSync = m_Physics->GetAutoSyncTransforms();
+            m_Physics->SetAutoSyncTransforms(false);
+        }
+        if (m_Physics2D != nullptr)
+        {
+            m_Physics2D->AutoSyncTransforms();
+            m_AutoSync2D = m_Physics2D->GetAutoSyncTransforms();
+            m_Physics2D->SetAutoSyncTransforms(false);
+        }
+    }
+    ~PhysicsQueryReadMode()
+    {
+        if (m_Physics != nullptr)
+            m_Physics->SetAutoSyncTransforms(m_AutoSync);
+        if (m_Physics2D != nullptr)
+            m_Physics2D->SetAutoSyncTransforms(m_AutoSync2D);
+    }
+    PhysicsQueryReadMode(const PhysicsQueryReadMode&) = delete;
+    PhysicsQueryReadMode& operator=(const PhysicsQueryReadMode&) = delete;
+
+private:
+    IPhysics* m_Physics;
+    IPhysics2D* m_Physics2D;
+    bool m_AutoSync = false;
+    bool m_AutoSync2D = false;
+};
+} // namespace
+
 void FlareManager::Update(float fadeDelta)
 {
     RenderManager* manager = GetRenderManager();
@@ -159,6 +200,7 @@ void FlareManager::Update(float fadeDelta)
         return;
     std::vector<float>& brightness = it->second;
     brightness.resize(m_Flares.size(), 0.0f);
+    const PhysicsQueryReadMode readMode;
     for (size_t i = 0; i < m_Flares.size(); ++i)
     {
         FlareEntry& flare = m_Flares[i];

@@ -17,6 +17,7 @@
 #include "scripting/player/ScriptingCameraEvents.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
+#include "support/NullPhysics2D.h"
 
 namespace EngineTests
 {
@@ -56,15 +57,9 @@ public:
     ::GameObject* hit = nullptr;
 };
 
-class PickRecorder2D : public IPhysics2D
+class PickRecorder2D : public NullPhysics2D
 {
 public:
-    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
-    void InitializeWorld() override {}
-    void DestroyWorld() override {}
-    void RecreateWorldIfEmpty() override {}
-    void SetGravity(float, float) override {}
-    void DestroyAllContacts() override {}
     bool GetRayIntersectionIntoBuffer(const Vector3f&, const Vector3f& direction, int32_t layerMask, void*, float) override
     {
         masks.push_back(layerMask);

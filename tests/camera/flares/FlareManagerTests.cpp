@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "../imagefilters/ImageFilterTestSupport.h"
 #include "camera/flares/FlareLayer.h"
@@ -9,6 +10,8 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "support/NullPhysics2D.h"
 
 namespace imagefiltertest
 {
@@ -89,7 +92,107 @@ protected:
     Texture2D* textures[2] = {};
     TestFlareAssets assets;
 };
+// Records what the flare update asks of the 3D physics module: syncs, and the automatic-sync
+// setting each ray cast meets.
+class SyncSpyPhysics : public IPhysics, public IRaycast
+{
+public:
+    void OverlapBox(const Vector3f&, const Vector3f&, const Quaternionf&, int32_t, int32_t, IPhysicsColliderVisitor&) override {}
+    bool GetColliderShapeDescription(Tolva::Component*, PhysicsColliderShapeDescription&) override { return false; }
+    void GetCollidersInChildren(GameObject&, bool, bool, dynamic_array<Tolva::Component*>&) override {}
+    void SetRigidbodyState(Tolva::Component&, const PhysicsRigidbodyState&) override {}
+    void GetRigidbodyState(Tolva::Component&, PhysicsRigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(Tolva::Component&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    Vector3f GetGravity() override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    bool IsRigidbodyKinematic(Tolva::Component&) override { return false; }
+    void SetCapsuleHeight(Tolva::Component&, float) override {}
+    MonoObject* CreateCollisionObject(const void*) override { return nullptr; }
+    int32_t GetColliderMaterial(Tolva::Component&) override { return 0; }
+    int32_t GetMeshColliderMesh(Tolva::Component&) override { return 0; }
+    void* CookMesh(void*, bool, int32_t, const Matrix4x4f&, int32_t, float) override { return nullptr; }
+    void CookMeshToBuffer(void*, bool, bool, bool, dynamic_array<uint8_t>&) override {}
+    void ReleaseKitObject(void*) override {}
+    void* CreateHeightField(const void*) override { return nullptr; }
+    void ReleaseTriangleMesh(void*) override {}
+    void ReleaseConvexMesh(void*) override {}
+    void* CreateMeshFromCookedData(bool, const void*, size_t) override { return nullptr; }
+    void FreeBuffer(void*) override {}
+    void AutoSyncTransforms() override { log += autoSync ? "sync " : "nosync "; }
+    bool GetAutoSyncTransforms() override { return autoSync; }
+    void SetAutoSyncTransforms(bool value) override { autoSync = value; }
+    bool Raycast(const Vector3f&, const Vector3f&, int32_t, int32_t, PhysicsRaycastHit&, float) override
+    {
+        log += autoSync ? "ray(auto) " : "ray ";
+        return blocked;
+    }
+    void RaycastAll(const Vector3f&, const Vector3f&, int32_t, int32_t, dynamic_array<PhysicsRaycastHit>&, float) override {}
+    GameObject* GetHitGameObject(const PhysicsRaycastHit&) override { return nullptr; }
+
+    bool autoSync = true;
+    bool blocked = false;
+    std::string log;
+};
+
+class SyncSpyPhysics2D : public NullPhysics2D
+{
+public:
+    void AutoSyncTransforms() override { log += autoSync ? "sync2D " : "nosync2D "; }
+    void SetAutoSyncTransforms(bool value) override { autoSync = value; }
+    bool GetAutoSyncTransforms() const override { return autoSync; }
+    bool GetRayIntersectionIntoBuffer(const Vector3f&, const Vector3f&, int32_t, void*, float) override
+    {
+        log += autoSync ? "ray2D(auto) " : "ray2D ";
+        return false;
+    }
+
+    bool autoSync = true;
+    std::string log;
+};
 } // namespace
+
+TEST_F(FlareTest, OcclusionRaysRunAfterOneSyncWithAutomaticSyncOffWhichIsRestoredAfterwards)
+{
+    struct Case
+    {
+        bool autoSync3D, autoSync2D, blocked;
+        const char* log3D;
+        const char* log2D;
+        float brightness;
+    };
+    const Case cases[] = {
+        {true, true, false, "sync ray ", "sync2D ray2D ", 0.25f},
+        {false, true, false, "nosync ray ", "sync2D ray2D ", 0.25f},
+        {true, false, false, "sync ray ", "nosync2D ray2D ", 0.25f},
+        // A 3D hit hides the flare before the 2D world is asked.
+        {true, true, true, "sync ray ", "sync2D ", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.log3D + std::string("| ") + c.log2D + (c.blocked ? "blocked" : ""));
+        SyncSpyPhysics physics;
+        SyncSpyPhysics2D physics2D;
+        physics.autoSync = c.autoSync3D;
+        physics.blocked = c.blocked;
+        physics2D.autoSync = c.autoSync2D;
+        IPhysics* previous = GetIPhysics();
+        IRaycast* previousRaycast = GetIRaycast();
+        IPhysics2D* previous2D = GetIPhysics2D();
+        SetIPhysics(&physics);
+        SetIRaycast(&physics);
+        SetIPhysics2D(&physics2D);
+        const int32_t handle = AddFlare(1);
+        FlareManager::Get().Update(0.125f);
+        SetIPhysics(previous);
+        SetIRaycast(previousRaycast);
+        SetIPhysics2D(previous2D);
+        EXPECT_EQ(physics.log, c.log3D);
+        EXPECT_EQ(physics2D.log, c.log2D);
+        EXPECT_EQ(physics.autoSync, c.autoSync3D);
+        EXPECT_EQ(physics2D.autoSync, c.autoSync2D);
+        EXPECT_EQ(Brightness(handle), c.brightness);
+        FlareManager::Get().GetFlare(handle).used = false;
+    }
+}
 
 TEST_F(FlareTest, AFlareFadesInInOneOverSpeedTimesDeltaFramesAndOutInTwiceAsMany)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/modules/ModuleInterfaces.h"
+#include "support/NullPhysics2D.h"
 
 namespace
 {
@@ -10,15 +11,7 @@ class FakeAudio : public IAudio
     uint32_t GetOutputSampleRate() override { return 0; }
     uint32_t GetDSPBufferSize() override { return 0; }
 };
-class FakePhysics2D : public IPhysics2D
-{
-    MonoObject* CreateCollision2D(const void*) override { return nullptr; }
-    void InitializeWorld() override {}
-    void DestroyWorld() override {}
-    void RecreateWorldIfEmpty() override {}
-    void SetGravity(float, float) override {}
-    void DestroyAllContacts() override {}
-};
+using FakePhysics2D = NullPhysics2D;
 
 TEST(ModuleInterfaces, SlotsHoldWhatRegistrationStoresUntilCleanup)
 {
