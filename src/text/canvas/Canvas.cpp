@@ -12,7 +12,6 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
-#include "player/platform/ScreenManager.h"
 #include "text/canvas/CanvasManager.h"
 #include "text/canvas/CanvasRendering.h"
 #include "text/canvas/CanvasRenderer.h"
@@ -103,15 +102,6 @@ Vector3f LocalScaleForWorldScale(const Transform& transform, float s)
         return Vector3f(s, s, s);
     const Vector3f p = parent->GetLossyScale();
     return Vector3f(p.x != 0.0f ? s / p.x : s, p.y != 0.0f ? s / p.y : s, p.z != 0.0f ? s / p.z : s);
-}
-
-void ScreenSize(int32_t display, float& w, float& h)
-{
-    // Every display reports the screen's size until the shell reports display sizes.
-    (void)display;
-    ScreenManager& screen = GetScreenManager();
-    w = float(screen.GetWidth());
-    h = float(screen.GetHeight());
 }
 } // namespace
 
@@ -489,7 +479,7 @@ void Canvas::UpdateCanvasRectTransform(bool placeInFrontOfCamera)
         }
         else
         {
-            ScreenSize(m_TargetDisplay, w, h);
+            GetCanvasDisplaySize(m_TargetDisplay, w, h);
         }
         const Vector2f size(w / m_ScaleFactor, h / m_ScaleFactor);
         if (rect->GetSizeDeltaRaw() != size)

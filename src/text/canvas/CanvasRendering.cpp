@@ -17,6 +17,7 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
 #include "player/loop/PlayerLoopSlots.h"
+#include "player/platform/PlayerShell.h"
 #include "player/platform/ScreenManager.h"
 #include "shaders/material/Material.h"
 #include "text/canvas/Canvas.h"
@@ -87,15 +88,6 @@ Matrix4x4f RootLocalToWorld(Canvas& canvas)
     return t != nullptr ? t->GetLocalToWorldMatrix() : Matrix4x4f();
 }
 
-void DisplaySize(int32_t display, float& w, float& h)
-{
-    // Every display reports the screen's size until the shell reports display sizes.
-    (void)display;
-    ScreenManager& screen = GetScreenManager();
-    w = float(screen.GetWidth());
-    h = float(screen.GetHeight());
-}
-
 void DrawBatch(GfxDevice& device, const CanvasBatchData& data, const CanvasBatch& batch)
 {
     Object* o = PPtrToObject(batch.materialID);
@@ -152,7 +144,7 @@ void DrawCanvasOverlay(GfxDevice& device, Canvas& canvas)
             continue;
         }
         float w, h;
-        DisplaySize(canvas.GetTargetDisplay(), w, h);
+        GetCanvasDisplaySize(canvas.GetTargetDisplay(), w, h);
         Matrix4x4f ortho;
         ortho.SetOrtho(0.0f, w, 0.0f, h, -1000.0f, 1000.0f);
         Matrix4x4f projection;
@@ -168,7 +160,7 @@ void PrepareDisplay(GfxDevice& device, int32_t display)
 {
     device.Clear(kClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     float w, h;
-    DisplaySize(display, w, h);
+    GetCanvasDisplaySize(display, w, h);
     device.SetViewport(RectInt(0, 0, int32_t(w), int32_t(h)));
     static int32_t screenParams = -1;
     static const bool found = FindBuiltinVectorParam("_ScreenParams", &screenParams);
@@ -272,6 +264,20 @@ void SubmitCanvasesToCameras(const std::vector<int32_t>& cameraIDs)
                 SubmitCanvas(*canvas, list, counter);
         }
     }
+}
+
+void GetCanvasDisplaySize(int32_t display, float& width, float& height)
+{
+    ScreenManager& screen = GetScreenManager();
+    if (display >= 1 && display < GetPlayerShell().GetDisplayCount())
+    {
+        const Rectf rect = screen.GetDisplayRect(display);
+        width = rect.width;
+        height = rect.height;
+        return;
+    }
+    width = float(screen.GetWidth());
+    height = float(screen.GetHeight());
 }
 
 uint64_t ComputeCanvasBatchSortingData(int32_t sortingLayerValue, int32_t sortingOrder)

@@ -39,6 +39,9 @@ void RenderCanvasesForStandaloneCamera(Camera& camera);
 // (top bit flipped) and the sorting order + 32768 in the low 32 bits.
 uint64_t ComputeCanvasBatchSortingData(int32_t sortingLayerValue, int32_t sortingOrder);
 
+// The size of a target display: display d's own for 1 <= d < the display count, else the screen's.
+void GetCanvasDisplaySize(int32_t display, float& width, float& height);
+
 inline constexpr char kGUIZTestModeName[] = "tolva_GUIZTestMode";
 
 // Class start-up and clean-up: the player loop slots and the standalone-camera callback.

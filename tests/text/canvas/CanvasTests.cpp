@@ -9,6 +9,7 @@
 #include "objects/managers/ScopedSortingLayers.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transfer/RegisteredClassSweep.h"
+#include "player/platform/PlayerShell.h"
 
 using namespace UI;
 
@@ -99,6 +100,68 @@ TEST_F(CanvasTests, CameraModeUsesOneUnitPerPixelForAViewportWithoutHeight)
     canvas->SetWorldCameraInstanceID(camera->GetInstanceID());
     canvas->SetScaleFactor(2.0f);
     cameratest::ExpectVectorNear(T(canvas)->GetLocalScale(), Vector3f(2.0f, 2.0f, 2.0f));
+}
+
+namespace
+{
+// The fixture's 800 x 600 screen with a second display of 1024 x 768.
+class TwoDisplayScreen : public cameratest::ScopedScreenSize
+{
+public:
+    TwoDisplayScreen() : ScopedScreenSize(800, 600) {}
+
+protected:
+    bool GetDisplayRenderingSize(int32_t display, int32_t& width, int32_t& height) override
+    {
+        if (display != 1)
+            return false;
+        width = 1024;
+        height = 768;
+        return true;
+    }
+};
+
+class CountedDisplaysShell : public NullPlayerShell
+{
+public:
+    int32_t GetDisplayCount() override { return count; }
+    int32_t count = 1;
+};
+} // namespace
+
+TEST_F(CanvasTests, OverlayCanvasCoversItsTargetDisplay)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t displayCount;
+        int8_t targetDisplay;
+        Vector2f size;
+    };
+    const Case cases[] = {
+        {"display 0 is the screen", 2, 0, Vector2f(800.0f, 600.0f)},
+        {"a connected second display has its own size", 2, 1, Vector2f(1024.0f, 768.0f)},
+        {"display 1 without a second display falls back to the screen", 1, 1, Vector2f(800.0f, 600.0f)},
+        {"an index past the display count falls back to the screen", 2, 3, Vector2f(800.0f, 600.0f)},
+    };
+    {
+        TwoDisplayScreen displays;
+        CountedDisplaysShell shell;
+        SetPlayerShell(&shell);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            shell.count = c.displayCount;
+            Canvas* canvas = MakeCanvas("Canvas", OverlayMode);
+            canvas->SetTargetDisplay(c.targetDisplay);
+            canvas->UpdateCanvasRectTransform(false);
+            RectTransform* rect = static_cast<RectTransform*>(T(canvas));
+            EXPECT_EQ(rect->GetSizeDeltaRaw(), c.size);
+            cameratest::ExpectVectorNear(rect->GetPosition(), Vector3f(c.size.x * 0.5f, c.size.y * 0.5f, 0.0f));
+        }
+        SetPlayerShell(nullptr);
+    }
+    SetScreenManager(&screen);
 }
 
 TEST_F(CanvasTests, ScaleFactorClampsAndIgnoresNaN)
