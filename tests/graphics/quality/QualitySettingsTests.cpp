@@ -67,6 +67,39 @@ struct OldQualitySettings
         }
     }
 };
+
+// A level of version 1 kept the vertical sync as a flag; version 2 has the count.
+struct SyncLevel
+{
+    int version = 1;
+    bool syncToVBL = false;
+    int32_t vSyncCount = 0;
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(syncToVBL, "syncToVBL");
+        transfer.Align();
+        if (version >= 2)
+            transfer.Transfer(vSyncCount, "vSyncCount");
+    }
+};
+
+struct SyncLevels
+{
+    std::vector<SyncLevel> levels;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(QualitySettings::kSerializeVersion);
+        int32_t current = 0, stripped = 0;
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
 } // namespace
 
 TEST(QualitySettings, ResetBuildsTheSixDefaultLevelsWithUltraCurrent)
@@ -231,6 +264,31 @@ TEST(QualitySettings, OlderDataIsConverted)
         EXPECT_EQ(levels[5].pixelLightCount, 15);
         EXPECT_STREQ(levels[4].name.c_str(), "Pretty");
         EXPECT_EQ(levels[5].shadowProjection, version == 2 ? 0 : 1);
+    }
+    // Levels of version 1 kept the vertical sync as the flag "syncToVBL"; later levels ignore it.
+    struct SyncCase
+    {
+        int levelVersion;
+        bool syncToVBL;
+        int32_t vSyncCount;
+        int32_t expected;
+    };
+    const SyncCase syncCases[] = {{1, true, 0, 1}, {1, false, 0, 0}, {2, true, 3, 3}};
+    for (const SyncCase& c : syncCases)
+    {
+        SyncLevels stored;
+        stored.levels.resize(1);
+        stored.levels[0].version = c.levelVersion;
+        stored.levels[0].syncToVBL = c.syncToVBL;
+        stored.levels[0].vSyncCount = c.vSyncCount;
+        TypeTree tree;
+        GenerateTypeTree(stored, tree);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteToBytes(stored, bytes));
+        QualityView view;
+        ASSERT_TRUE(ReadFromBytesConverting(view, tree, bytes));
+        ASSERT_EQ(view.manager->GetQualityLevels().size(), 1u);
+        EXPECT_EQ(view.manager->GetQualityLevels()[0].vSyncCount, c.expected) << c.levelVersion << " " << c.syncToVBL;
     }
 }
 
