@@ -69,26 +69,27 @@ struct OldQualitySettings
 };
 
 // A level of version 1 kept the vertical sync as a flag; version 2 has the count.
+template<int Version>
 struct SyncLevel
 {
-    int version = 1;
     bool syncToVBL = false;
     int32_t vSyncCount = 0;
     static const char* GetTypeString() { return "QualitySetting"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.SetVersion(version);
+        transfer.SetVersion(Version);
         transfer.Transfer(syncToVBL, "syncToVBL");
         transfer.Align();
-        if (version >= 2)
+        if constexpr (Version >= 2)
             transfer.Transfer(vSyncCount, "vSyncCount");
     }
 };
 
+template<int Version>
 struct SyncLevels
 {
-    std::vector<SyncLevel> levels;
+    std::vector<SyncLevel<Version>> levels = std::vector<SyncLevel<Version>>(1);
     static const char* GetTypeString() { return "QualitySettings"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -100,6 +101,23 @@ struct SyncLevels
         transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
     }
 };
+
+// The vertical sync count that one stored level of the given version loads as (-1: unread).
+template<int Version>
+int32_t LoadedVSyncCount(bool syncToVBL, int32_t vSyncCount)
+{
+    SyncLevels<Version> stored;
+    stored.levels[0].syncToVBL = syncToVBL;
+    stored.levels[0].vSyncCount = vSyncCount;
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<uint8_t> bytes;
+    QualityView view;
+    if (!WriteToBytes(stored, bytes) || !ReadFromBytesConverting(view, tree, bytes) ||
+        view.manager->GetQualityLevels().size() != 1)
+        return -1;
+    return view.manager->GetQualityLevels()[0].vSyncCount;
+}
 } // namespace
 
 TEST(QualitySettings, ResetBuildsTheSixDefaultLevelsWithUltraCurrent)
@@ -276,19 +294,9 @@ TEST(QualitySettings, OlderDataIsConverted)
     const SyncCase syncCases[] = {{1, true, 0, 1}, {1, false, 0, 0}, {2, true, 3, 3}};
     for (const SyncCase& c : syncCases)
     {
-        SyncLevels stored;
-        stored.levels.resize(1);
-        stored.levels[0].version = c.levelVersion;
-        stored.levels[0].syncToVBL = c.syncToVBL;
-        stored.levels[0].vSyncCount = c.vSyncCount;
-        TypeTree tree;
-        GenerateTypeTree(stored, tree);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(WriteToBytes(stored, bytes));
-        QualityView view;
-        ASSERT_TRUE(ReadFromBytesConverting(view, tree, bytes));
-        ASSERT_EQ(view.manager->GetQualityLevels().size(), 1u);
-        EXPECT_EQ(view.manager->GetQualityLevels()[0].vSyncCount, c.expected) << c.levelVersion << " " << c.syncToVBL;
+        const int32_t loaded = c.levelVersion == 1 ? LoadedVSyncCount<1>(c.syncToVBL, c.vSyncCount)
+                                                   : LoadedVSyncCount<2>(c.syncToVBL, c.vSyncCount);
+        EXPECT_EQ(loaded, c.expected) << c.levelVersion << " " << c.syncToVBL;
     }
 }
 

@@ -733,7 +733,12 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         renderers[3]->SetSprite(ready->GetInstanceID());
         Material* built = Material::GetDefaultMaterial();
         ASSERT_NE(built, nullptr);
-        built->AcquireSharedMaterialData()->Release();
+        // The test device compiles no shaders: mark the record built, as the main thread leaves
+        // it once it has drawn with the material.
+        SharedMaterialData* record = built->AcquireSharedMaterialData();
+        record->SetFlag(SharedMaterialData::kPropertiesBuilt, true);
+        record->SetFlag(SharedMaterialData::kHashesOutOfDate, false);
+        record->Release();
         renderers[2]->SetMaterialAt(0, built->GetInstanceID());
         renderers[3]->SetMaterialAt(0, 0);
         std::vector<SceneNode> scene(4);
