@@ -97,8 +97,9 @@ enum FillResult
 };
 
 // The shared body of both preparations for one renderer and the render data it draws, into
-// node.
-FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, RenderNode& node, PageBuffer& scratch, float lodFade)
+// node; a node job fills only materials that are built already.
+FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, RenderNode& node, PageBuffer& scratch, float lodFade,
+                    RendererMaterialFill fill)
 {
     if (renderData == nullptr)
         return kFillSkipped;
@@ -126,7 +127,7 @@ FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, Rend
     node.customDrawCallback = nullptr;
     node.batchDrawCallback = nullptr;
     node.cleanupCallback = nullptr;
-    if (!Renderer::FillRenderNodeMaterials(renderer, scratch, node))
+    if (!Renderer::FillRenderNodeMaterials(renderer, scratch, node, fill))
     {
         // The node's references go back; the slot is reused.
         mesh->Release();
@@ -212,7 +213,8 @@ void PrepareSpriteRenderNodes(RenderNodeQueue& queue, const RenderNodeMainThread
         if (renderer.GetCachedSprite() == nullptr || !renderer.PrepareRenderDataForDrawing())
             continue;
         const int32_t index = queue.ReserveNextNode();
-        if (FillNode(renderer, renderer.GetRenderDataForDrawing(), queue.GetNode(index), scratch, 0.0f) == kFillMade)
+        if (FillNode(renderer, renderer.GetRenderDataForDrawing(), queue.GetNode(index), scratch, 0.0f,
+                     kRendererMaterialFillMainThread) == kFillMade)
             queue.CommitNextNode();
     }
 }
@@ -234,7 +236,8 @@ void PrepareSpriteRenderNodesJob(RenderNodeJobContext& job, const SceneNode* sou
             job.RecordForMainThread(kSpriteRendererType, sceneNode);
             continue;
         }
-        const FillResult result = FillNode(renderer, renderer.GetReadyRenderData(), job.nodes[job.next], job.scratch, 0.0f);
+        const FillResult result =
+            FillNode(renderer, renderer.GetReadyRenderData(), job.nodes[job.next], job.scratch, 0.0f, kRendererMaterialFillJob);
         if (result == kFillMade)
             ++job.next;
         else if (result == kFillHandBack)

@@ -67,6 +67,57 @@ struct OldQualitySettings
         }
     }
 };
+
+// A level of version 1 kept the vertical sync as a flag; version 2 has the count.
+template<int Version>
+struct SyncLevel
+{
+    bool syncToVBL = false;
+    int32_t vSyncCount = 0;
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(Version);
+        transfer.Transfer(syncToVBL, "syncToVBL");
+        transfer.Align();
+        if constexpr (Version >= 2)
+            transfer.Transfer(vSyncCount, "vSyncCount");
+    }
+};
+
+template<int Version>
+struct SyncLevels
+{
+    std::vector<SyncLevel<Version>> levels = std::vector<SyncLevel<Version>>(1);
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(QualitySettings::kSerializeVersion);
+        int32_t current = 0, stripped = 0;
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
+
+// The vertical sync count that one stored level of the given version loads as (-1: unread).
+template<int Version>
+int32_t LoadedVSyncCount(bool syncToVBL, int32_t vSyncCount)
+{
+    SyncLevels<Version> stored;
+    stored.levels[0].syncToVBL = syncToVBL;
+    stored.levels[0].vSyncCount = vSyncCount;
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<uint8_t> bytes;
+    QualityView view;
+    if (!WriteToBytes(stored, bytes) || !ReadFromBytesConverting(view, tree, bytes) ||
+        view.manager->GetQualityLevels().size() != 1)
+        return -1;
+    return view.manager->GetQualityLevels()[0].vSyncCount;
+}
 } // namespace
 
 TEST(QualitySettings, ResetBuildsTheSixDefaultLevelsWithUltraCurrent)
@@ -231,6 +282,21 @@ TEST(QualitySettings, OlderDataIsConverted)
         EXPECT_EQ(levels[5].pixelLightCount, 15);
         EXPECT_STREQ(levels[4].name.c_str(), "Pretty");
         EXPECT_EQ(levels[5].shadowProjection, version == 2 ? 0 : 1);
+    }
+    // Levels of version 1 kept the vertical sync as the flag "syncToVBL"; later levels ignore it.
+    struct SyncCase
+    {
+        int levelVersion;
+        bool syncToVBL;
+        int32_t vSyncCount;
+        int32_t expected;
+    };
+    const SyncCase syncCases[] = {{1, true, 0, 1}, {1, false, 0, 0}, {2, true, 3, 3}};
+    for (const SyncCase& c : syncCases)
+    {
+        const int32_t loaded = c.levelVersion == 1 ? LoadedVSyncCount<1>(c.syncToVBL, c.vSyncCount)
+                                                   : LoadedVSyncCount<2>(c.syncToVBL, c.vSyncCount);
+        EXPECT_EQ(loaded, c.expected) << c.levelVersion << " " << c.syncToVBL;
     }
 }
 

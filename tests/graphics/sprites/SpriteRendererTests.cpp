@@ -394,6 +394,26 @@ TEST_F(SpriteRendererTest, SerializedFormAnimationBindingAndOwnedRenderData)
         EXPECT_EQ(capture.Count(kSpriteRenderDataTwiceMessage), 1u);
         EXPECT_EQ(GetSpriteRendererOwnedRenderData().size(), before);
     }
+    // The device going away: every registered render data gives up its GPU buffers and is
+    // rebuilt on its next use; the stencil states are forgotten until they are made again.
+    {
+        SpriteRenderer* renderer = Make<SpriteRenderer>();
+        SpriteRenderData& own = *renderer->GetOwnRenderData();
+        own.GenerateQuadMesh(Rectf(0, 0, 10, 10), Vector2f(0, 0), 10.0f);
+        own.uvsDirty = false;
+        own.UpdateBuffers();
+        ASSERT_NE(own.GetMeshBuffers()->indexBuffer, nullptr);
+        ASSERT_NE(GetSpriteMaskStencilState(1), nullptr);
+        ReleaseSpriteRendererDeviceState();
+        EXPECT_EQ(own.GetMeshBuffers()->indexBuffer, nullptr);
+        EXPECT_EQ(own.GetMeshBuffers()->streams[0].buffer, nullptr);
+        EXPECT_TRUE(own.uvsDirty);
+        EXPECT_TRUE(own.buffersDirty);
+        for (int32_t interaction = 0; interaction < 3; ++interaction)
+            EXPECT_EQ(GetSpriteMaskStencilState(interaction), nullptr) << interaction;
+        CreateSpriteMaskStencilStates();
+        EXPECT_NE(GetSpriteMaskStencilState(1), nullptr);
+    }
 }
 
 TEST_F(SpriteRendererTest, VertexColourFollowsTheActiveColourSpace)
@@ -701,8 +721,9 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         EXPECT_EQ(queue.GetNode(index).meshID, quad->GetSpriteID());
         queue.CommitNextNode();
     }
-    // The job variant hands back a sprite whose buffers are not ready, and fills the others
-    // without touching the heap.
+    // The job variant hands back a sprite whose buffers are not ready and a renderer whose
+    // material it may not build (an empty slot takes the default material, made on first use),
+    // and fills the others without touching the heap.
     {
         quad->MarkRenderDataDirty();
         Sprite* ready = MakeTexturedSprite(32, 32, 32.0f);
@@ -710,6 +731,16 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         ASSERT_TRUE(ready->PrepareRenderData(true));
         renderers[2]->SetSprite(ready->GetInstanceID());
         renderers[3]->SetSprite(ready->GetInstanceID());
+        Material* built = Material::GetDefaultMaterial();
+        ASSERT_NE(built, nullptr);
+        // The test device compiles no shaders: mark the record built, as the main thread leaves
+        // it once it has drawn with the material.
+        SharedMaterialData* record = built->AcquireSharedMaterialData();
+        record->SetFlag(SharedMaterialData::kPropertiesBuilt, true);
+        record->SetFlag(SharedMaterialData::kHashesOutOfDate, false);
+        record->Release();
+        renderers[2]->SetMaterialAt(0, built->GetInstanceID());
+        renderers[3]->SetMaterialAt(0, 0);
         std::vector<SceneNode> scene(4);
         std::vector<int32_t> visible = {0, 1, 2, 3};
         for (int i = 0; i < 4; ++i)
@@ -736,13 +767,15 @@ TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
         for (int a = 0; a < memory.GetAllocatorCount(); ++a)
             liveAfter += size_t(memory.GetAllocator(a)->GetNumberOfAllocations());
         EXPECT_EQ(liveAfter, liveBefore);
-        EXPECT_EQ(job.next, 2);
-        ASSERT_EQ(job.mainThread.size(), 2u);
+        EXPECT_EQ(job.next, 1);
+        ASSERT_EQ(job.mainThread.size(), 3u);
         EXPECT_EQ(job.mainThread[0].sceneNode, &scene[0]);
         EXPECT_EQ(job.mainThread[1].sceneNode, &scene[1]);
+        EXPECT_EQ(job.mainThread[2].sceneNode, &scene[3]);
         ASSERT_NE(ready->GetSpriteID(), quad->GetSpriteID());
         EXPECT_EQ(nodes[0].meshID, ready->GetSpriteID());
-        EXPECT_EQ(nodes[1].meshID, ready->GetSpriteID());
+        ASSERT_EQ(nodes[0].materialCount, 1);
+        EXPECT_EQ(nodes[0].materials[0].sharedData, built->GetSharedMaterialData());
         // The nodes' references go back as a queue would let them go.
         RenderNodeQueue holder(kMemTest);
         for (int i = 0; i < job.next; ++i)
