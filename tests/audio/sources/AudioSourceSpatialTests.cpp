@@ -214,6 +214,11 @@ TEST_F(SpatialWorld, ASpatializerTakesPanningAndTheReverbSendFromTheChannel)
     // A spatializer that refuses to start, and one named in the settings that is no longer
     // registered: the source warns and plays on without one.
     gSpatializer.create = [](AudioEffectInstance*) -> int32_t { return 1; };
+    ClearNativePlugins();
+    audio->GetAudioEffectDefinitions(&count);
+    RegisterNativePlugin(plugin);
+    audio->GetAudioEffectDefinitions(&count);
+    ASSERT_EQ(count, 1);
     {
         LogCapture log;
         spatial->SetSpatialize(true);
