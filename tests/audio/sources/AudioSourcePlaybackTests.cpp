@@ -246,6 +246,20 @@ TEST_F(SourceWorld, AScriptFilterPlaysAsTheMainChannelOfASourceWithoutClip)
     EXPECT_TRUE(source->IsPlaying());
     source->Stop(true);
     EXPECT_FALSE(source->GetMainChannel().IsValid());
+
+    // A filter the GameObject's listener hosts stays with it: the source warns and plays nothing.
+    GameObject* heard = NewObject({"AudioListener", "TestFilterBehaviour", "AudioSource"});
+    auto* script = heard->QueryComponent<TestFilterBehaviour>();
+    ASSERT_NE(script->filter, nullptr);
+    ASSERT_EQ(script->filter->m_Listener, heard->QueryComponent<AudioListener>());
+    AudioSource* second = heard->QueryComponent<AudioSource>();
+    second->Stop(true);
+    LogCapture log;
+    second->Play(0.0);
+    EXPECT_TRUE(log.Contains(AudioListener::kSharedFilterWarning));
+    EXPECT_FALSE(second->GetMainChannel().IsValid());
+    EXPECT_FALSE(second->IsPlaying());
+    EXPECT_EQ(script->filter->m_Source, nullptr);
 }
 
 TEST_F(SourceWorld, TheWetGroupFeedsTheGroupTheTwoFlagsChooseAndBypassHangsTheDryGroupThere)

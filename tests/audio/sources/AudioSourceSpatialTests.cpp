@@ -10,6 +10,7 @@
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "player/plugins/NativePlugins.h"
 #include "sound/Channel.h"
+#include "support/LogCapture.h"
 
 using namespace audiotest;
 
@@ -209,7 +210,38 @@ TEST_F(SpatialWorld, ASpatializerTakesPanningAndTheReverbSendFromTheChannel)
     }
     spatial->SetSpatialize(false);
     EXPECT_EQ(spatial->GetSpatializerDSP(), nullptr);
+
+    // A spatializer that refuses to start, and one named in the settings that is no longer
+    // registered: the source warns and plays on without one.
+    gSpatializer.create = [](AudioEffectInstance*) -> int32_t { return 1; };
     ClearNativePlugins();
+    audio->GetAudioEffectDefinitions(&count);
+    RegisterNativePlugin(plugin);
+    audio->GetAudioEffectDefinitions(&count);
+    ASSERT_EQ(count, 1);
+    {
+        LogCapture log;
+        spatial->SetSpatialize(true);
+        EXPECT_EQ(spatial->GetSpatializerDSP(), nullptr);
+        EXPECT_TRUE(log.Contains("Audio source failed to initialize audio spatializer. Please check that the project "
+                                 "audio settings and make sure that the selected spatializer is compatible with the "
+                                 "target."));
+    }
+    spatial->SetSpatialize(false);
+    ClearNativePlugins();
+    audio->GetAudioEffectDefinitions(&count);
+    ASSERT_EQ(count, 0);
+    ASSERT_TRUE(audio->HasSpatializerPlugin()) << "the settings still name it";
+    {
+        LogCapture log;
+        spatial->SetSpatialize(true);
+        EXPECT_EQ(spatial->GetSpatializerDSP(), nullptr);
+        EXPECT_TRUE(log.Contains("Audio source failed to initialize audio spatializer. An audio spatializer is "
+                                 "specified in the audio project settings, but the associated plugin was not found or "
+                                 "initialized properly. Please make sure that the selected spatializer is compatible "
+                                 "with the target."));
+    }
+    EXPECT_TRUE(spatial->GetMainChannel().IsValid()) << "still playing without a spatializer";
 }
 
 TEST_F(SpatialWorld, TheRolloffCallbackAnswersTheChannelsDistanceVolume)
