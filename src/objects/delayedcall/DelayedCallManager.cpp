@@ -150,7 +150,8 @@ void DelayedCallManager::Update(int32_t modeMask)
         if ((call.mode & modeMask) == 0 || call.passCounter == m_PassCounter || call.timeStamp > frame)
             continue;
 
-        Object* target = PPtrToObject(call.instanceID);
+        // A target that is not in memory is gone for the call: it is never read from disk.
+        Object* target = InstanceIDToLoadedObject(call.instanceID);
         if (target == nullptr)
         {
             const DelayedCallCleanup cleanup = call.cleanup;
@@ -214,7 +215,7 @@ void DelayedCallManager::ClearAll()
         Callback& call = entry.second;
         if ((call.mode & kRunOnClearAll) != 0)
         {
-            if (Object* target = PPtrToObject(call.instanceID))
+            if (Object* target = InstanceIDToLoadedObject(call.instanceID))
                 call.callback(target, call.userData);
         }
         if (call.cleanup != nullptr)

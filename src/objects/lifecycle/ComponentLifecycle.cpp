@@ -733,12 +733,13 @@ std::string GetHierarchyPath(Object* object)
     Transform* t = go->QueryTransform();
     if (t == nullptr)
         return go->GetName();
+    // The separator follows every name but the first, also when a name is empty.
     std::string path;
-    for (; t != nullptr; t = t->GetParent())
+    for (Transform* first = t; t != nullptr; t = t->GetParent())
     {
         GameObject* owner = t->GetGameObjectPtr();
         const char* name = owner != nullptr ? owner->GetName() : "";
-        path = path.empty() ? std::string(name) : std::string(name) + "/" + path;
+        path = t == first ? std::string(name) : std::string(name) + "/" + path;
     }
     return path;
 }

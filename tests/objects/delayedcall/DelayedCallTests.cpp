@@ -154,13 +154,20 @@ TEST_F(DelayedCallTest, WaitForNextFrameBitHoldsTheCallOneFrame)
 
 TEST_F(DelayedCallTest, DeadTargetRunsOnlyItsCleanup)
 {
-    Tagged d{"d"};
-    Schedule(d, 2, 0.0f);
+    // A target that is gone, or that lives only in a file, is not in memory: the call is
+    // dropped without reading anything from disk.
+    FakePersistentManager files;
+    ScopedPersistentManager scoped(&files);
+    constexpr int32_t kOnDiskOnly = 4242;
+    Tagged destroyed{"destroyed"}, onDisk{"on disk"};
+    Schedule(destroyed, 2, 0.0f);
+    manager->CallDelayed(&RecordCall, kOnDiskOnly, &onDisk, &RecordCleanup, 2, 0.0f, 0.0f);
     DestroySingleObject(target);
     target = nullptr;
     manager->Update(2);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"clean:d"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"clean:destroyed", "clean:on disk"}));
     EXPECT_EQ(manager->GetCallCount(), 0u);
+    EXPECT_TRUE(files.readRequests.empty());
 }
 
 TEST_F(DelayedCallTest, OneShotCleanupRunsOnlyWhenCallbackReturnsOne)
@@ -232,8 +239,13 @@ TEST_F(DelayedCallTest, ClearAllRunsShutdownCallbacksThenEveryCleanup)
     Tagged keep{"shutdown"}, plain{"plain"};
     Schedule(keep, 64 | 2, 100.0f);
     Schedule(plain, 2, 100.0f);
+    FakePersistentManager files;
+    ScopedPersistentManager scoped(&files);
+    Tagged onDisk{"on disk"};
+    manager->CallDelayed(&RecordCall, 4242, &onDisk, &RecordCleanup, 64 | 2, 100.0f, 0.0f);
     DestroySingleObject(manager); // its clean-up clears the calls
     EXPECT_EQ(GetDelayedCallManagerPtr(), nullptr);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"shutdown", "clean:shutdown", "clean:plain"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"shutdown", "clean:shutdown", "clean:plain", "clean:on disk"}));
+    EXPECT_TRUE(files.readRequests.empty());
 }
 }

@@ -466,6 +466,8 @@ TEST_F(LifecycleTest, HierarchyPaths)
     EXPECT_EQ(GetHierarchyPath(&leaf), "Root/Mid/Leaf");
     EXPECT_EQ(GetHierarchyPath(link), "Root/Mid/Leaf");
     EXPECT_EQ(FormatSceneHierarchyPath(link), "Scene hierarchy path \"Root/Mid/Leaf\"");
+    GameObject& unnamed = factory.Make("", leaf.QueryTransform());
+    EXPECT_EQ(GetHierarchyPath(&unnamed), "Root/Mid/Leaf/");
     Object* asset = ProduceTestObject<TestNamedAsset>();
     EXPECT_EQ(GetHierarchyPath(asset), "");
     EXPECT_EQ(FormatSceneHierarchyPath(asset), "");
