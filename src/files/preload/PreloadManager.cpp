@@ -6,6 +6,7 @@
 namespace
 {
 PreloadManager* gPreloadManager = nullptr;
+PreloadWaitPoll gWaitPoll = nullptr;
 
 int64_t ElapsedMs(uint64_t start)
 {
@@ -21,6 +22,8 @@ PreloadManager& GetPreloadManager()
 }
 
 PreloadManager* GetPreloadManagerPtr() { return gPreloadManager; }
+
+void SetPreloadWaitPoll(PreloadWaitPoll poll) { gWaitPoll = poll; }
 
 void ReleasePreloadManager()
 {
@@ -218,6 +221,8 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         // Only sleep while the loading thread still has work; a finished queue returns at once.
         if (!IsLoading())
             break;
+        if (gWaitPoll != nullptr)
+            gWaitPoll();
         Thread::Sleep(0.001);
         GlobalCallbacks::Get().loadingWaitTick.Invoke(IsLoading());
     }

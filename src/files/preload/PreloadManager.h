@@ -59,6 +59,11 @@ private:
     bool m_WholeIntegrationPerFrame = false;
 };
 
+// What a wait for every queued load does between two polls besides its own short sleep; the
+// player installs its poll wait at engine start (none before, and none in tools without it).
+typedef void (*PreloadWaitPoll)();
+void SetPreloadWaitPoll(PreloadWaitPoll poll);
+
 PreloadManager& GetPreloadManager();
 PreloadManager* GetPreloadManagerPtr();
 void ReleasePreloadManager();

@@ -37,6 +37,7 @@
 #include "objects/type/TypeManager.h"
 #include "player/init/PlayerRuntimeStatics.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSteps.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/services/PlayerGfxDevice.h"
@@ -235,6 +236,7 @@ bool InitializeEngine()
     if (ModuleCallbacks* modules = GetModuleCallbacks())
         RunModuleInitializeCallbacks(*modules);
     RegisterPlayerLoopSubsystemSlots();
+    SetPreloadWaitPoll(&WaitForPreloadPoll);
     return true;
 }
 

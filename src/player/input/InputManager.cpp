@@ -150,6 +150,7 @@ InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
 void InputManager::Reset()
 {
     Super::Reset();
+    m_CompositionString.clear();
     m_Axes.clear();
     for (const DefaultAxis& d : kDefaultAxes)
         m_Axes.push_back(MakeAxis(d));

@@ -212,10 +212,16 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameBlocksTheFrame)
     urgent->mustComplete = true;
     manager.AddToQueue(slow);
     manager.AddToQueue(urgent);
+    // The installed poll wait runs between the polls while the slow load still runs.
+    static int polls = 0;
+    polls = 0;
+    SetPreloadWaitPoll([] { ++polls; });
     manager.UpdatePreloadingPerFrame();
+    SetPreloadWaitPoll(nullptr);
     EXPECT_TRUE(slow->IsDone());
     EXPECT_TRUE(urgent->IsDone());
     EXPECT_FALSE(manager.IsLoading());
+    EXPECT_GE(polls, 1);
     EXPECT_EQ(1, manager.GetThread().GetPriority());  // restored after the wait
     slow->Release();
     urgent->Release();

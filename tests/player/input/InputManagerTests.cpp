@@ -137,6 +137,13 @@ TEST_F(InputManagerTest, TheEighteenDefaultAxes)
     EXPECT_FALSE(m_Input->GetShouldQuit());
     EXPECT_FALSE(m_Input->GetResetRequest());
     EXPECT_TRUE(IsTouchSupported());
+
+    // Defaults again: the axes come back and a half-typed composition goes.
+    m_Input->SetCompositionString(core::string("ka"));
+    m_Input->GetAxes().clear();
+    m_Input->Reset();
+    EXPECT_EQ(std::size(expected), m_Input->GetAxes().size());
+    EXPECT_EQ("", m_Input->GetCompositionString());
 }
 
 TEST_F(InputManagerTest, AHeldButtonRampsUpBySensitivityAndFallsBackByGravity)
