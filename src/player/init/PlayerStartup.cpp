@@ -350,8 +350,9 @@ const FirstSceneRequest& GetFirstSceneRequest() { return kFirstSceneRequest; }
 
 AsyncOperation* PlayerStartFirstScene(bool async)
 {
-    if (GetRuntimeSceneManagerPtr() == nullptr)
-        CreateRuntimeSceneManager();
+    // An empty scene is active until the first scene replaces it, so objects made before
+    // then have a scene and the level managers exist.
+    GetRuntimeSceneManager().CreateAndActivateEmptyScene();
     GlobalCallbacks::Get().beforeFirstSceneLoad.Invoke();
     // No VR device is ever registered, so nothing defers the start.
     return PlayerLoadFirstScene(async);

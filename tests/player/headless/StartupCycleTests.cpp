@@ -103,6 +103,8 @@ void RecordList19() { gEvents.push_back("list 19"); }
 void RecordList20() { gEvents.push_back("list 20"); }
 void RecordList32() { gEvents.push_back("list 32"); }
 void RecordList38() { gEvents.push_back("list 38"); }
+std::vector<std::pair<int32_t, int32_t> > gActiveSceneChanges;
+void RecordActiveSceneChange(int32_t previous, int32_t current) { gActiveSceneChanges.emplace_back(previous, current); }
 
 std::map<int32_t, int> gManagerSlotByID;
 void RecordDestroyed(int32_t instanceID)
@@ -245,10 +247,19 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     ASSERT_NE(GetIAudio(), nullptr) << "the audio module came up with the engine";
     RecordingVideoPlayback videoPlayback;
     AddVideoPlaybackClient(&videoPlayback);
+    gActiveSceneChanges.clear();
+    lists.activeSceneChanged.Register(&RecordActiveSceneChange);
     EXPECT_EQ(PlayerStartFirstScene(false), nullptr);
+    lists.activeSceneChanged.Unregister(&RecordActiveSceneChange);
     EXPECT_EQ(videoPlayback.sceneLoads, 1) << "the first scene's single load ran the audio module's level-load step";
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     ASSERT_NE(scene, nullptr);
+    // An empty scene was active first; the first scene's load replaced it.
+    ASSERT_EQ(gActiveSceneChanges.size(), 2u);
+    EXPECT_EQ(gActiveSceneChanges[0].first, 0);
+    EXPECT_NE(gActiveSceneChanges[0].second, scene->GetHandle());
+    EXPECT_EQ(gActiveSceneChanges[1], std::make_pair(0, scene->GetHandle()));
+    EXPECT_EQ(GetRuntimeSceneManager().GetSceneByHandle(gActiveSceneChanges[0].second), nullptr);
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
