@@ -67,6 +67,7 @@ TEST_F(SystemFixture, ASupportedModuleIsActivatedEvenWhenItDoesNotAskToBe)
 {
     Ref<EventSystem> system = CountingSystem("S", false);
     EXPECT_TRUE(system->get_activeModule() == nullptr);
+    EXPECT_FALSE(system->IsPointerOverObject());
     system->Update();
     EXPECT_FALSE(system->get_activeModule() == nullptr);
     system->Update();

@@ -204,6 +204,12 @@ TEST_F(GraphicTest, TheRegistryKeepsEachCanvasSetAndDropsEmptyOnes)
     EXPECT_FALSE(GraphicRegistry::get_instance()->HasCanvas(other));
     EXPECT_EQ(GraphicRegistry::GraphicsOf(other)->Count(), 0);
 
+    // Moving a graphic under another canvas moves it between the sets.
+    c->get_transform()->SetParent(other->get_transform(), false);
+    EXPECT_EQ(Names3(GraphicRegistry::GraphicsOf(canvas)), Names{"B"});
+    EXPECT_EQ(Names3(GraphicRegistry::GraphicsOf(other)), Names{"C"});
+    EXPECT_TRUE(c->get_canvas() == other);
+
     Ref<Canvas> dead = NewCanvas("Dead");
     Ref<TolvaEngine::Object> deadObject = dead;
     TolvaEngine::Object::DestroyImmediate(deadObject);

@@ -361,6 +361,10 @@ TEST_F(SelectableTest, CanvasGroupsAboveDisableUnlessAnIgnoringGroupStandsBetwee
     inner->GetComponent<CanvasGroup>()->set_interactable(false);
     control->GroupsChanged();
     EXPECT_FALSE(control->AllowsInteraction());
+
+    // A group change reaches the control through the engine's message, with no direct call.
+    inner->GetComponent<CanvasGroup>()->set_interactable(true);
+    EXPECT_TRUE(control->AllowsInteraction());
 }
 
 TEST_F(SelectableTest, SelectAsksTheEventSystemUnlessItIsSelecting)
