@@ -185,7 +185,8 @@ bool Animator::DispatchBehaviourMessage(IStateMachineBehaviourSender& sender, in
         const dynamic_array<int32_t>& behaviours = sender.GetStateMachineBehaviours();
         if (index >= behaviours.size())
             continue;
-        Object* behaviour = InstanceIDToLoadedObject(behaviours[index]);
+        // A shared behaviour is the controller's own asset: one not in memory is loaded.
+        Object* behaviour = PPtrToObject(behaviours[index]);
         if (behaviour == nullptr || gBehaviourCalls == nullptr || !gBehaviourCalls->IsReceiving(*behaviour))
             continue;
         const int32_t slot = StateMachineMessageSlot(bits);

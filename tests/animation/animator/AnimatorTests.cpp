@@ -33,6 +33,7 @@
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/playables/PlayablesTestSupport.h"
 #include "animation/runtime/AnimationSet.h"
+#include "objects/base/PersistentManagerServices.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/StateMachine.h"
@@ -907,6 +908,57 @@ TEST_F(AnimatorTest, BehaviourMessagesReachTheBehavioursOfAState)
         EXPECT_NE(log.Entries()[0].text.find("Unknow Message ID: 3"), std::string::npos) << log.Entries()[0].text;
         EXPECT_TRUE(recording.calls.empty());
     }
+}
+
+// Reads one behaviour asset "from disk": the behaviour of that instance ID, made anew.
+class OneBehaviourOnDisk final : public PersistentManagerServices
+{
+public:
+    explicit OneBehaviourOnDisk(int32_t id) : m_ID(id), m_Previous(GetPersistentManagerServices()) { SetPersistentManagerServices(this); }
+    ~OneBehaviourOnDisk() override { SetPersistentManagerServices(m_Previous); }
+    void MakeObjectUnpersistent(int32_t, bool) override {}
+    Object* ReadObject(int32_t id) override
+    {
+        if (id != m_ID)
+            return nullptr;
+        ++reads;
+        return Object::Produce(TypeOf<TestBehaviour>(), TypeOf<TestBehaviour>(), id, kMemTest, kCreateObjectDefault);
+    }
+    Object* ReadObjectThreaded(int32_t) override { return nullptr; }
+    Object* FindLoadedNotIntegrated(int32_t) override { return nullptr; }
+    bool IsInstanceIDAvailableOnDisk(int32_t id) override { return id == m_ID; }
+    PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t) override { return PPtrLocalIdentifier{0, 0}; }
+    int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier&) override { return 0; }
+    int32_t GetInstanceIDFromPathAndLocalIdentifier(const char*, int64_t) override { return 0; }
+    void LoadPreloadDataObjects(Object*) override {}
+    bool LoadAndIntegrateAllObjects(const char*) override { return false; }
+    int reads = 0;
+
+private:
+    int32_t m_ID;
+    PersistentManagerServices* m_Previous;
+};
+
+TEST_F(AnimatorTest, ABehaviourAssetNotInMemoryIsLoadedForItsMessage)
+{
+    RecordingBehaviourCalls recording;
+    constexpr int32_t kOnDisk = 900001;
+    AnimatorRig rig;
+    OneBehaviourOnDisk disk(kOnDisk);
+    rig.controller->behaviours.emplace_back().SetInstanceID(kOnDisk);
+    rig.controller->description.m_StateMachineBehaviourRanges = {{StateKey{Crc("Base Layer.Idle"), 0}, StateRange{0, 1}}};
+    rig.controller->description.m_StateMachineBehaviourIndices.push_back(0);
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    ASSERT_EQ(disk.reads, 1) << "listing the behaviours loads it";
+    // Unloaded since: the message loads it again.
+    DestroySingleObject(InstanceIDToLoadedObject(kOnDisk));
+    ASSERT_EQ(InstanceIDToLoadedObject(kOnDisk), nullptr);
+    const AnimatorStateInfo idle = rig.animator->GetAnimatorStateInfo(0, 0);
+    EXPECT_TRUE(rig.animator->SendStateMessage(*rig.animator->GetOwnControllerPlayable(), idle, 0, kOnStateEnter));
+    EXPECT_EQ(disk.reads, 2);
+    EXPECT_EQ(recording.calls, (std::vector<BehaviourCall>{{kOnDisk, 22, 0, idle.m_FullPath, false}}));
+    DestroySingleObject(InstanceIDToLoadedObject(kOnDisk));
 }
 
 TEST_F(AnimatorTest, StateEventsGoWithTheirStates)
