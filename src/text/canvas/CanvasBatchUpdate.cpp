@@ -304,6 +304,8 @@ void Canvas::UpdateBatches(bool updateRect)
     {
         const CanvasBatchSettings settings = GetBatchSettings();
         const int32_t count = m_CanvasAlpha > 0.0f ? int32_t(m_Instructions.instructions.size()) : 0;
+        for (int32_t i = 0; i < count; ++i)
+            MarkLiveMaterials(m_Instructions.instructions[size_t(i)]);
         m_BatchData.Schedule(m_Instructions.instructions.data(), count, m_Instructions.totalVertexCount,
                              m_Instructions.totalIndexCount, settings, m_CanvasAlpha, GetActiveColorSpace() == 1);
         m_Instructions.flags &= uint16_t(~kCanvasBatchesDirty);

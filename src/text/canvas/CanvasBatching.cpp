@@ -255,6 +255,14 @@ CanvasSubBatch::~CanvasSubBatch()
         sheet->Release();
 }
 
+void MarkLiveMaterials(CanvasRenderInstruction& instruction)
+{
+    instruction.liveMaterials = 0;
+    for (int k = 0; k < kMaxCanvasSubMeshes; ++k)
+        if (instruction.materialIDs[k] != 0 && PPtrToObject(instruction.materialIDs[k]) != nullptr)
+            instruction.liveMaterials |= 1u << k;
+}
+
 void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpace, CanvasSortRecord& out)
 {
     out = CanvasSortRecord();
@@ -282,7 +290,7 @@ void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpac
         drawable = false;
     if (drawable && (subMesh.vertexCount == 0 || subMesh.indexCount == 0))
         drawable = false;
-    if (drawable && (material == 0 || InstanceIDToObjectThreadSafe(material, true) == nullptr))
+    if (drawable && (material == 0 || (in.liveMaterials & (1u << k)) == 0))
         drawable = false;
     if (!drawable)
         return;

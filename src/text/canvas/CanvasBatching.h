@@ -153,6 +153,8 @@ struct CanvasBatchData
     void EndGeometryJob();
 };
 
+// Notes which of the instruction's materials exist; main thread only, before the batch jobs.
+void MarkLiveMaterials(CanvasRenderInstruction& instruction);
 // Builds the sort record of submesh k of an instruction.
 void PrepareSortRecord(const CanvasRenderInstruction& instruction, int subMesh, bool screenSpace, CanvasSortRecord& out);
 // Appends the drawable records of one instruction (a placeholder gives one, a renderer one per

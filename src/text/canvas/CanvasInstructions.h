@@ -56,6 +56,10 @@ private:
 struct CanvasRenderInstruction
 {
     int32_t materialIDs[kMaxCanvasSubMeshes] = {};
+    // Bit k: material k existed when the batches were scheduled. The main thread fills it
+    // (MarkLiveMaterials), so the batch jobs never look objects up: a lookup there waits on
+    // the object-creation lock, which a destroy holds while it waits for these same jobs.
+    uint32_t liveMaterials = ~0u;
     SubMesh subMeshes[kMaxCanvasSubMeshes];
     int32_t drawCount = 0;
     int32_t textureID = 0;

@@ -215,7 +215,12 @@ TEST_F(CanvasBatchingTests, FourSubmeshesWithFourMaterialsMakeFourRecords)
     };
     const Case cases[] = {
         {"culled", [](CanvasRenderInstruction& i) { i.cull = true; }, true, false, 0},
-        {"material not loaded", [](CanvasRenderInstruction& i) { i.materialIDs[0] = 987654; }, true, false, 3},
+        {"material not loaded",
+         [](CanvasRenderInstruction& i) {
+             i.materialIDs[0] = 987654;
+             MarkLiveMaterials(i);
+         },
+         true, false, 3},
         {"group alpha 0", [](CanvasRenderInstruction& i) { i.groupAlpha = 0.0f; }, true, false, 0},
         {"zero area in screen space",
          [](CanvasRenderInstruction& i) {

@@ -59,6 +59,20 @@ TEST_F(CanvasGeometryTests, PreparationJobCounts)
     }
 }
 
+TEST_F(CanvasGeometryTests, BatchJobsFinishWhileTheObjectCreationLockIsHeld)
+{
+    // A destroy holds the object-creation lock while a canvas renderer's clean-up waits for its
+    // canvas's batch jobs, so the jobs must never need that lock.
+    UI::Canvas* canvas = MakeCanvas("Canvas", OverlayMode);
+    MakeQuadElement("A", T(canvas), MakeMaterial(), 0.0f, ColorRGBA32(255, 0, 0, 255));
+    MakeQuadElement("B", T(canvas), MakeMaterial(), 20.0f, ColorRGBA32(0, 0, 255, 255));
+    LockObjectCreation();
+    Frame();
+    canvas->WaitForBatchJobs();
+    UnlockObjectCreation();
+    EXPECT_EQ(canvas->GetBatchData().batches.size(), 2u);
+}
+
 TEST_F(CanvasGeometryTests, WritesPositionsColoursUVsAndOffsetIndices)
 {
     UI::Canvas* canvas = MakeCanvas("Canvas", OverlayMode);
