@@ -218,9 +218,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     while (IsLoading())
     {
         UpdatePreloading(kPreloadWaitingForAll, 16);
-        // Only sleep while the loading thread still has work; a finished queue returns at once.
-        if (!IsLoading())
-            break;
+        // The last pass too ends with the listeners told, so they hear that loading stopped.
         if (gWaitPoll != nullptr)
             gWaitPoll();
         Thread::Sleep(0.001);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
 #include "core/memory/StackAllocator.h"
 #include "core/memory/TLSAllocator.h"
@@ -216,8 +217,16 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameBlocksTheFrame)
     static int polls = 0;
     polls = 0;
     SetPreloadWaitPoll([] { ++polls; });
+    // The loading-activity listeners hear each pass, the last one with "no longer loading".
+    static std::vector<bool> heard;
+    heard.clear();
+    auto listen = [](bool loading) { heard.push_back(loading); };
+    GlobalCallbacks::Get().loadingWaitTick.Register(listen);
     manager.UpdatePreloadingPerFrame();
+    GlobalCallbacks::Get().loadingWaitTick.Unregister(listen);
     SetPreloadWaitPoll(nullptr);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_FALSE(heard.back());
     EXPECT_TRUE(slow->IsDone());
     EXPECT_TRUE(urgent->IsDone());
     EXPECT_FALSE(manager.IsLoading());
