@@ -62,6 +62,11 @@ protected:
                 VirtualControlRegistry::RemoveButton(Str(name));
             }
         }
+        // The touch back end's pointer, as a new process has it.
+        VirtualControlRegistry::SelectBackend(ControlBackendKind::Touch);
+        VirtualControlRegistry::SetPointerX(0.0f);
+        VirtualControlRegistry::SetPointerY(0.0f);
+        VirtualControlRegistry::SetPointerZ(0.0f);
         VirtualControlRegistry::SelectBackend(ControlBackendKind::Device);
         TestInput::Reset();
         GameTest::TearDown();
