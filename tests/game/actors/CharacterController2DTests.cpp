@@ -411,6 +411,53 @@ TEST_F(ControllerTest, BodyVelocityMoves)
     EXPECT_EQ(PositionOf(controller).y, before.y);
 }
 
+// The ray origins sit a skin inside the box as the collider's size, offset and the signed scale
+// place it; the spacing takes the absolute scale and follows a skin set after waking.
+TEST_F(ControllerTest, RayOriginsAndSpacingFollowTheScaledOffsetBoxAndTheSkin)
+{
+    struct Row
+    {
+        const char* name;
+        Vector3 scale;
+        Vector2 offset;
+        float skin;  // set after waking; 0 keeps the default
+    };
+    const Row rows[] = {
+        {"scaled 2 x 3", Vector3(2.0f, 3.0f, 1.0f), Vector2(0.0f, 0.0f), 0.0f},
+        {"mirrored and offset", Vector3(-2.0f, 1.0f, 1.0f), Vector2(0.5f, 0.25f), 0.0f},
+        {"a wider skin set later", Vector3(1.0f, 1.0f, 1.0f), Vector2(0.0f, 0.0f), 0.1f},
+    };
+    float x = 0.0f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        x += 100.0f;
+        Ref<CharacterController2D> controller = NewController(Vector3(x, 50.0f, 0.0f), [&](CharacterController2D& c) {
+            c.get_transform()->set_localScale(row.scale);
+            c.GetComponent<TolvaEngine::BoxCollider2D>()->set_offset(row.offset);
+        });
+        if (row.skin > 0.0f)
+            controller->set_skinWidth(row.skin);
+        const float skin = row.skin > 0.0f ? row.skin : kSkin;
+        const Vector2 half(std::fabs(row.scale.x) / 2.0f, std::fabs(row.scale.y) / 2.0f);
+        const Vector2 centre(x + row.offset.x * row.scale.x, 50.0f + row.offset.y * row.scale.y);
+        EXPECT_FLOAT_EQ(controller->HorizontalRaySpacing(), (2.0f * half.y - 2.0f * skin) / 7.0f);
+        EXPECT_FLOAT_EQ(controller->VerticalRaySpacing(), (2.0f * half.x - 2.0f * skin) / 3.0f);
+        DrawnLines().clear();
+        controller->Move(Vector3(0.5f, 0.0f, 0.0f));
+        ASSERT_EQ(DrawnLines().size(), 8u);
+        EXPECT_NEAR(DrawnLines()[0].start.x, centre.x + half.x - skin, 1e-4f);
+        EXPECT_NEAR(DrawnLines()[0].start.y, centre.y - half.y + skin, 1e-4f);
+        EXPECT_NEAR(DrawnLines()[7].start.y, centre.y + half.y - skin, 1e-4f);
+        DrawnLines().clear();
+        controller->Move(Vector3(0.0f, 0.5f, 0.0f));
+        ASSERT_EQ(DrawnLines().size(), 4u);
+        // Moving up from the top-left corner, after the first move's 0.5 to the right.
+        EXPECT_NEAR(DrawnLines()[0].start.x, centre.x + 0.5f - half.x + skin, 1e-4f);
+        EXPECT_NEAR(DrawnLines()[0].start.y, centre.y + half.y - skin, 1e-4f);
+    }
+}
+
 // Ray counts below 2 become 2, with one error each naming the field.
 TEST_F(ControllerTest, RayCountsBelowTwoBecomeTwo)
 {
@@ -466,6 +513,16 @@ TEST_F(ControllerTest, TriggerRelayForwardsTriggersAndGoesWithItsController)
     Ref<TolvaEngine::BoxCollider2D> box = companion->GetComponent<TolvaEngine::BoxCollider2D>();
     ASSERT_TRUE(box != nullptr);
     EXPECT_TRUE(box->get_isTrigger());
+    // The controller's unscaled box on an unparented object at its position, scaled by 0.95,
+    // on a weightless body.
+    EXPECT_EQ(box->get_size().x, 1.0f);
+    EXPECT_TRUE(companion->get_transform()->get_parent() == nullptr);
+    EXPECT_EQ(companion->get_transform()->get_position().y, 3.0f);
+    EXPECT_FLOAT_EQ(companion->get_transform()->get_localScale().x, 0.95f);
+    Ref<TolvaEngine::Rigidbody2D> companionBody = companion->GetComponent<TolvaEngine::Rigidbody2D>();
+    ASSERT_TRUE(companionBody != nullptr);
+    EXPECT_EQ(companionBody->get_gravityScale(), 0.0f);
+    EXPECT_TRUE(companion->GetComponent<TolvaEngine::DistanceJoint2D>() != nullptr);
 
     std::vector<std::string> seen;
     auto record = [&](const char* event) {

@@ -64,6 +64,10 @@ const Box kRightCornerBlock{Vector3(10, 3, 0), Vector3(2, 2, 2), -1};  // only t
 // Thin enough that the rays along the view's top and bottom edges pass them.
 const Box kCeilingAt3{Vector3(0, 3.75f, 0), Vector3(4, 1.5f, 2), -1};    // reaches 2 down from the top
 const Box kFloorAtMinus3{Vector3(0, -3.75f, 0), Vector3(4, 1.5f, 2), -1}; // reaches 2 up from the bottom
+// Across the view's top edge right of centre: only the top edge's rightward ray meets it, at x 6.
+const Box kTopEdgeBlock{Vector3(7, 5, 0), Vector3(2, 1, 2), -1};
+// Across the bottom edge left of centre: only the bottom edge's leftward ray meets it, at x -6.
+const Box kBottomEdgeBlock{Vector3(-7, -5, 0), Vector3(2, 1, 2), -1};
 
 Box Marked(Box box, int32_t bits)
 {
@@ -88,6 +92,9 @@ TEST_F(CameraBoundaryTest, BoundariesPushTheDesiredPositionBack)
         {"right-only marker on the left", {Marked(kLeftWallAtMinus7, CameraBoundaryMarker::kBlocksRight)}, layer, Vector3(0, 0, 0)},
         {"right-only marker above", {Marked(kCeilingAt3, CameraBoundaryMarker::kBlocksRight)}, layer, Vector3(0, 0, 0)},
         {"right-only marker below", {Marked(kFloorAtMinus3, CameraBoundaryMarker::kBlocksRight)}, layer, Vector3(0, 0, 0)},
+        {"the top edge's rightward ray alone", {kTopEdgeBlock}, layer, Vector3(-4, 0, 0)},
+        {"the bottom edge's leftward ray alone", {kBottomEdgeBlock}, layer, Vector3(4, 0, 0)},
+        {"equal reaches above and below: the top decides", {kCeilingAt3, kFloorAtMinus3}, layer, Vector3(0, -2, 0)},
         {"boundary layers 0", {kRightWallAt7, kCeilingAt3}, 0, Vector3(0, 0, 0)},
         {"another layer", {kRightWallAt7}, 1 << (kBoundaryLayer + 1), Vector3(0, 0, 0)},
     };

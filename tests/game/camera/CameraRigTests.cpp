@@ -2,6 +2,8 @@
 // two anchor-tagged objects (at the origin and 500 units right), the rig on its own object.
 #include "CameraTestWorld.h"
 
+#include <vector>
+
 #include "api/objects/Object.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "api/transforms/Transform.h"
@@ -19,18 +21,20 @@ using TolvaEngine::Transform;
 class RigTest : public CameraTest
 {
 protected:
-    void MakeRig(void (*setUp)(Game::PlayerCameraRig&))
+    // One player at the origin and its anchors per case (by default at the origin and 500
+    // units right).
+    void MakeRig(void (*setUp)(Game::PlayerCameraRig&), const std::vector<Vector3>& anchors = {Vector3(0, 0, 0), Vector3(500, 0, 0)})
     {
-        // One player and its anchors per case.
         for (Ref<TolvaEngine::GameObject>& go : made)
             TolvaEngine::Object::DestroyImmediate(go);
         made.clear();
-        made.push_back(NewGameObject("Anchor"));
-        made.back()->set_tag(Str(Game::Text::kCameraAnchorTag));
-        Ref<TolvaEngine::GameObject> far = NewGameObject("FarAnchor");
-        made.push_back(far);
-        far->set_tag(Str(Game::Text::kCameraAnchorTag));
-        far->get_transform()->set_position(Vector3(500, 0, 0));
+        for (const Vector3& at : anchors)
+        {
+            Ref<TolvaEngine::GameObject> anchor = NewGameObject("Anchor");
+            made.push_back(anchor);
+            anchor->set_tag(Str(Game::Text::kCameraAnchorTag));
+            anchor->get_transform()->set_position(at);
+        }
         Ref<TolvaEngine::GameObject> go = NewGameObject("Player");
         made.push_back(go);
         go->set_tag(Str(Game::Text::kPlayerTag));
@@ -131,6 +135,66 @@ TEST_F(RigTest, TheLookAheadTurnsOnlyBeyondTwentyFiveUnitsJudgedOnThePreviousFra
         PlayerAt(f.x, 0.0f);
         EXPECT_EQ(rig->LookAhead(), f.lookAhead) << f.x;
         EXPECT_FLOAT_EQ(rig->TargetX(), f.x + f.lookAhead) << f.x;
+    }
+}
+
+// Start takes the anchor-tagged object nearest the player, strictly nearer than 1000 units and
+// than any found before it, so the first found of equally near ones keeps the role.
+TEST_F(RigTest, StartTakesTheNearestAnchorWithinRangeTheFirstFoundOfEquals)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Vector3> anchors;
+        bool found;
+    } cases[] = {
+        {"the nearer of two", {Vector3(300, 0, 0), Vector3(-200, 50, 0)}, true},
+        {"equally near", {Vector3(100, 0, 0), Vector3(-100, 0, 0), Vector3(0, 100, 0)}, true},
+        {"z does not count", {Vector3(0, 60, -900), Vector3(70, 0, 0)}, true},
+        {"all 1000 or farther", {Vector3(1000, 0, 0), Vector3(0, -1500, 0)}, false},
+    };
+    for (const auto& c : cases)
+    {
+        MakeRig(nullptr, c.anchors);
+        Ref<Transform> expected;
+        float best = 1000.0f;
+        auto tagged = TolvaEngine::GameObject::FindGameObjectsWithTag(Str(Game::Text::kCameraAnchorTag));
+        for (int32_t i = 0; i < tagged->Length(); ++i)
+        {
+            const Vector3 at = (*tagged)[i]->get_transform()->get_position();
+            const float d = Vector2(at.x, at.y).get_magnitude();
+            if (best > d)
+            {
+                best = d;
+                expected = (*tagged)[i]->get_transform();
+            }
+        }
+        EXPECT_EQ(rig->anchor != nullptr, c.found) << c.name;
+        EXPECT_TRUE(rig->anchor == expected) << c.name;
+    }
+}
+
+// Lowered drops the target 50 below and eases at smoothDeltaTime x 1 instead of x 2.5; the
+// target sits 20 behind the player.
+TEST_F(RigTest, LoweredDropsTheTargetAndSlowsTheEasing)
+{
+    for (const bool lowered : {false, true})
+    {
+        static bool lower;
+        lower = lowered;
+        MakeRig([](Game::PlayerCameraRig& r) { r.lowered = lower; }, {Vector3(40, 30, 0)});
+        const Vector3 start(10, -20, -5);
+        rig->get_transform()->set_position(start);
+        CameraTestTime::Smooth() = 0.04f;
+        PlayerAt(0.0f, 0.0f);
+        const Vector3 target(40.0f, lowered ? 30.0f - 50.0f : 30.0f, -20.0f);
+        const Vector3 want = Vector3::Slerp(start, target, 0.04f * (lowered ? 1.0f : 2.5f));
+        const Vector3 got = rig->get_transform()->get_position();
+        EXPECT_NEAR(got.x, want.x, 1e-4f) << lowered;
+        EXPECT_NEAR(got.y, want.y, 1e-4f) << lowered;
+        EXPECT_NEAR(got.z, want.z, 1e-4f) << lowered;
+        // The target y the rig chose is the anchor's; the drop comes after.
+        EXPECT_FLOAT_EQ(rig->TargetY(), 30.0f) << lowered;
     }
 }
 

@@ -100,26 +100,31 @@ TEST_F(CameraTriggerTest, TheTeleporterMovesOnlyThePlayerAndSnapsTheCamera)
     Ref<Game::FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));
     Ref<Game::PlayerTeleporter> teleporter = NewGameObject("Teleporter")->AddComponent<Game::PlayerTeleporter>();
     teleporter->destination = NewTarget("Exit", Vector3(40, 12, 0));
+    teleporter->destination->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
     teleporter->Start();
     struct Case
     {
         const char* tag;
-        bool moves;
+        bool snap, moves;
     };
-    const Case cases[] = {{"Untagged", false}, {"Player", true}};
+    // Without the snap the camera stays for its usual smoothing to catch up.
+    const Case cases[] = {{"Untagged", true, false}, {"Player", true, true}, {"Player", false, true}};
     for (const Case& c : cases)
     {
+        camera->get_transform()->set_position(Vector3(0, 0, -10));
+        teleporter->snapCamera = c.snap;
         Ref<TolvaEngine::BoxCollider2D> body = NewBox(c.tag, 0, Vector3(1, 1, 0), Vector2(1, 1));
         body->get_gameObject()->set_tag(Str(c.tag));
         camera->ReplaceTargets(body->get_transform());
         teleporter->OnTriggerEnter2D(body);
         const Vector3 p = body->get_transform()->get_position();
-        EXPECT_EQ(p.x, c.moves ? 40.0f : 1.0f) << c.tag;
-        EXPECT_EQ(p.y, c.moves ? 12.0f : 1.0f) << c.tag;
+        EXPECT_EQ(p.x, c.moves ? 40.0f : 1.0f) << c.tag << c.snap;
+        EXPECT_EQ(p.y, c.moves ? 12.0f : 1.0f) << c.tag << c.snap;
+        EXPECT_NEAR(body->get_transform()->get_eulerAngles().z, c.moves ? 30.0f : 0.0f, 1e-3f) << c.tag << c.snap;
         const Vector3 view = camera->get_transform()->get_position();
-        EXPECT_EQ(view.x, c.moves ? 40.0f : 0.0f) << c.tag;
-        EXPECT_EQ(view.y, c.moves ? 12.0f : 0.0f) << c.tag;
-        EXPECT_FALSE(camera->get_ManualFollow()) << c.tag;
+        EXPECT_EQ(view.x, c.moves && c.snap ? 40.0f : 0.0f) << c.tag << c.snap;
+        EXPECT_EQ(view.y, c.moves && c.snap ? 12.0f : 0.0f) << c.tag << c.snap;
+        EXPECT_FALSE(camera->get_ManualFollow()) << c.tag << c.snap;
     }
 }
 

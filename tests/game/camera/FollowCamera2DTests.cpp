@@ -234,6 +234,52 @@ TEST_F(FollowCameraTest, TwoQuickPansPopTwiceBackToTheBaseSet)
     EXPECT_EQ(camera->StackDepth(), 2);
 }
 
+// Set-up: each plane frames two targets by its own coordinates, the depth kept off the plane by
+// its offset; an initial target is pushed and the camera put on it at once; without a camera
+// the missing camera text is logged before the set-up fails.
+TEST_F(FollowCameraTest, TheSetUpFramesByThePlaneAndJumpsToTheInitialTarget)
+{
+    struct Case
+    {
+        const char* name;
+        Game::FollowPlane plane;
+        Vector3 a, b;
+        Vector3 followPoint;  // with depth 10
+    };
+    const Case cases[] = {
+        {"XY: x and y, 10 behind in z", Game::FollowPlane::XY, Vector3(2, 0, 7), Vector3(10, 4, 7), Vector3(6, 2, -10)},
+        {"XZ: x and z, 10 above in y", Game::FollowPlane::XZ, Vector3(2, 7, 0), Vector3(10, 7, 4), Vector3(6, 10, 2)},
+        {"YZ: z and y, 10 along x", Game::FollowPlane::YZ, Vector3(7, 0, 2), Vector3(7, 4, 10), Vector3(10, 2, 6)},
+    };
+    TraceEachCase(cases, [&](const Case& c) {
+        static Game::FollowPlane plane;
+        plane = c.plane;
+        Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](FollowCamera2D& f) {
+            Immediate(f);
+            f.plane = plane;
+        });
+        camera->PushTargets(SetOf({NewTarget("A", c.a), NewTarget("B", c.b)}));
+        camera->LateUpdate();
+        ExpectAt(camera->get_FollowPosition(), c.followPoint, c.name);
+    });
+
+    static Ref<Transform> initial;
+    initial = NewTarget("Initial", Vector3(3.3f, -4.6f, 0));
+    Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10), [](FollowCamera2D& f) { f.initialTarget = initial; });
+    // At once and unrounded, as a pushed set's transition.
+    ExpectAt(CameraAt(*camera), Vector3(3.3f, -4.6f, -10), "jumped to the initial target");
+    EXPECT_EQ(camera->StackDepth(), 1);
+    EXPECT_TRUE(camera->get_IsMoving());
+    initial = nullptr;
+
+    Ref<TolvaEngine::GameObject> bare = NewInactive("No Camera", 0, Vector3());
+    bare->AddComponent<FollowCamera2D>();
+    bare->SetActive(true);
+    const std::vector<std::string> errors = Logged(0);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), Game::Text::kCameraNotFound);
+}
+
 TEST_F(FollowCameraTest, ZoomScalesTheBaseSize)
 {
     Ref<FollowCamera2D> camera = NewFollowCamera(Vector3(0, 0, -10));

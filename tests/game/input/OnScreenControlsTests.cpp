@@ -62,6 +62,11 @@ protected:
                 VirtualControlRegistry::RemoveButton(Str(name));
             }
         }
+        // The touch back end's pointer, as a new process has it.
+        VirtualControlRegistry::SelectBackend(ControlBackendKind::Touch);
+        VirtualControlRegistry::SetPointerX(0.0f);
+        VirtualControlRegistry::SetPointerY(0.0f);
+        VirtualControlRegistry::SetPointerZ(0.0f);
         VirtualControlRegistry::SelectBackend(ControlBackendKind::Device);
         TestInput::Reset();
         GameTest::TearDown();
@@ -172,6 +177,7 @@ TEST_F(ControlsTest, TiltAndAxisButtonTable)
         float offset;
         Game::TiltTargetKind kind;
         float written;  // the axis value, or the pointer component
+        Game::TiltMeasure measure = Game::TiltMeasure::Roll;
     };
     const float roll = 12.5f * kDegrees;
     const TiltRow tilts[] = {
@@ -181,6 +187,12 @@ TEST_F(ControlsTest, TiltAndAxisButtonTable)
         {"zero acceleration writes 0 whatever the offset", {0.0f, 0.0f, 0.0f}, 10.0f, Game::TiltTargetKind::NamedAxis, 0.0f},
         {"pointer x is scaled by the width", {std::sin(roll), -std::cos(roll), 0.0f}, 0.0f, Game::TiltTargetKind::PointerX, 400.0f},
         {"pointer y is scaled by the width", {std::sin(roll), -std::cos(roll), 0.0f}, 0.0f, Game::TiltTargetKind::PointerY, 400.0f},
+        {"pointer z is scaled by the width", {std::sin(roll), -std::cos(roll), 0.0f}, 0.0f, Game::TiltTargetKind::PointerZ, 400.0f},
+        {"pitch measures z against y", {0.3f, -std::cos(roll), std::sin(roll)}, 0.0f, Game::TiltTargetKind::NamedAxis, 0.5f,
+         Game::TiltMeasure::Pitch},
+        {"the offset shifts the centre", {0.0f, -1.0f, 0.0f}, -12.5f, Game::TiltTargetKind::NamedAxis, -0.5f},
+        {"another measure reads no angle", {std::sin(roll), -std::cos(roll), 0.0f}, 10.0f, Game::TiltTargetKind::NamedAxis, 0.0f,
+         static_cast<Game::TiltMeasure>(2)},
     };
     VirtualControlRegistry::SelectBackend(ControlBackendKind::Touch);
     TraceEachCase(tilts, [&](const TiltRow& row) {
@@ -189,13 +201,15 @@ TEST_F(ControlsTest, TiltAndAxisButtonTable)
             t.target->kind = row.kind;
             t.target->axisName = Str("Steer");
             t.centreAngleOffset = row.offset;
+            t.tiltMeasure = row.measure;
         });
         TestInput::acceleration = row.acceleration;
         EXPECT_EQ(CallMessage(tilt.Get(), "Update"), "");
         const Vector3 pointer = VirtualControlRegistry::PointerPosition();
         const float written = row.kind == Game::TiltTargetKind::NamedAxis ? AxisValue("Steer")
                               : row.kind == Game::TiltTargetKind::PointerX ? pointer.x
-                                                                           : pointer.y;
+                              : row.kind == Game::TiltTargetKind::PointerY ? pointer.y
+                                                                           : pointer.z;
         EXPECT_NEAR(written, row.written, 1e-4f);
         tilt->get_gameObject()->SetActive(false);
         EXPECT_FALSE(VirtualControlRegistry::HasAxis(Str("Steer")));
