@@ -292,3 +292,56 @@ TEST(GameDescription, TheTriggersThatWakeTheBossesReachAboveTheHighestJump)
         EXPECT_GE(top, kJumpTop) << "a jump clears its top at " << top;
     }
 }
+
+namespace
+{
+// The asset of that class and name in the expanded game, or null.
+const rapidjson::Value* AssetNamed(const rapidjson::Value& game, const std::string& assetClass, const std::string& name)
+{
+    for (const rapidjson::Value& asset : game["assets"].GetArray())
+        if (asset.HasMember("class") && asset.HasMember("name") && assetClass == asset["class"].GetString() && name == asset["name"].GetString())
+            return &asset;
+    return nullptr;
+}
+
+// The fields of an object's component of that class, or null.
+const rapidjson::Value* ComponentFields(const rapidjson::Value& object, const std::string& componentClass)
+{
+    for (const rapidjson::Value& component : object["components"].GetArray())
+        if (component.HasMember("class") && componentClass == component["class"].GetString())
+            return component.HasMember("fields") ? &component["fields"] : &component;
+    return nullptr;
+}
+} // namespace
+
+// What the level parts' scripts are reached by: the player engages the level-five cart through a
+// trigger part under it that has its own body (so that the cart's own stop and lever rules never
+// see that part's contacts), and each spike row's rise sounds for the group with a clip.
+TEST(GameDescription, TheCartHasAPartToStepOnAndTheSpikesRiseWithAGroupSound)
+{
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    const rapidjson::Value* level = SceneNamed(game, "Level5");
+    ASSERT_NE(level, nullptr);
+    const rapidjson::Value* cart = Named(*level, "Cart");
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(ScriptFields(cart, "RideableCart Script"), nullptr);
+    const rapidjson::Value* step = Named(*level, "CartStep");
+    ASSERT_NE(step, nullptr) << "the cart has no part to step onto";
+    ASSERT_TRUE(step->HasMember("parent"));
+    EXPECT_EQ(std::string((*step)["parent"].GetString()), "Cart");
+    const rapidjson::Value* box = ComponentFields(*step, "BoxCollider2D");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->HasMember("m_IsTrigger") && (*box)["m_IsTrigger"].GetBool());
+    EXPECT_NE(ComponentFields(*step, "Rigidbody2D"), nullptr) << "the part's contacts would reach the cart's own rules";
+
+    const rapidjson::Value* rise = AssetNamed(game, "AnimationClip", "SpikeUpClip");
+    ASSERT_NE(rise, nullptr);
+    std::string sound;
+    for (const rapidjson::Value& event : (*rise)["fields"]["m_Events"].GetArray())
+        if (std::string(event["functionName"].GetString()) == "PlayGroupSound" && event.HasMember("objectReferenceParameter"))
+            sound = event["objectReferenceParameter"].GetString();
+    ASSERT_FALSE(sound.empty()) << "the spikes rise without a group sound";
+    EXPECT_NE(AssetNamed(game, "AudioClip", sound), nullptr) << sound;
+}

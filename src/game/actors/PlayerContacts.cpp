@@ -15,6 +15,7 @@
 #include "game/actors/ActorLife.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/RewardBox.h"
+#include "game/level/RideableCart.h"
 #include "game/level/SpringPad.h"
 #include "game/level/props/Crate.h"
 #include "game/level/parts/Activator.h"
@@ -84,6 +85,13 @@ Ref<GameObject> ParentOf(const Ref<Collider2D>& other)
     return parent == nullptr ? nullptr : parent->get_gameObject();
 }
 
+// The cart the collider is a part of (its parent carries the cart), or null.
+Ref<RideableCart> CartOf(const Ref<Collider2D>& other)
+{
+    Ref<GameObject> parent = ParentOf(other);
+    return parent == nullptr ? nullptr : parent->GetComponent<RideableCart>();
+}
+
 void Mirror(const Ref<GameObject>& object) { object->get_transform()->set_localScale(Vector3(-1.0f, 1.0f, 0.0f)); }
 
 void Throw(const Ref<GameObject>& object, float x, float y)
@@ -115,6 +123,7 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
         &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
         &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
         &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
+        &PlayerController::TouchCart,
     };
     for (Rule rule : kRules)
         if (!(this->*rule)(other, touched))
@@ -377,6 +386,16 @@ bool PlayerController::TouchCameraZone(const Ref<Collider2D>& other, const Ref<G
     return true;
 }
 
+// Stepping onto a part of a cart engages the cart; stepping off releases it (OnTriggerExit2D).
+bool PlayerController::TouchCart(const Ref<Collider2D>& other, const Ref<GameObject>&)
+{
+    Ref<RideableCart> cart = CartOf(other);
+    if (cart == nullptr)
+        return true;
+    cart->Engage();
+    return !TouchLost(other);
+}
+
 void PlayerController::TouchEnded(Ref<Collider2D> other)
 {
     Ref<GameObject> touched = other->get_gameObject();
@@ -440,6 +459,13 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
     else if (NamedAs(left, Text::kLeverArmName) && !introRun && !controller->get_isGrounded())
     {
         ParentOf(other)->GetComponent<TopSwitch>()->TurnOff();
+        if (gone())
+            return;
+    }
+
+    if (Ref<RideableCart> cart = CartOf(other); cart != nullptr)
+    {
+        cart->Release();
         if (gone())
             return;
     }

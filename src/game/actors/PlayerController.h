@@ -304,6 +304,7 @@ private:
     bool TouchGoal(const ColliderRef& other, const ObjectRef& touched);
     bool TouchWater(const ColliderRef& other, const ObjectRef& touched);
     bool TouchCameraZone(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchCart(const ColliderRef& other, const ObjectRef& touched);
     // A copy of the prefab near the spawn point, as sparks fly.
     void SparkAt(const cilnat::Ref<TolvaEngine::GameObject>& prefab);
     void ShakeCamera(float magnitude, float duration);

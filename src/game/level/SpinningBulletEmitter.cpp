@@ -16,8 +16,8 @@ constexpr float kDegreesPerSecond = 60.0f;
 
 void SpinningBulletEmitter::OnDestroy()
 {
-    // Another emitter that woke later keeps the reference.
-    if (instance.Get().Get() == this)
+    // Any emitter's end clears the reference, even one another emitter took over later.
+    if (instance != nullptr)
         instance = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "game/camera/ShakeEffect.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/RewardBox.h"
+#include "game/level/RideableCart.h"
 #include "game/level/parts/Activator.h"
 #include "game/level/parts/BulletMover.h"
 #include "game/level/parts/CameraZones.h"
@@ -540,6 +541,31 @@ void PtLever(PlayerContactTest& t, bool airborne, bool off)
     EXPECT_EQ(top->on, !off);
 }
 
+// A part of a cart (a collider under the cart's object) engages the cart when stepped onto and
+// releases it when left; leaving again releases nothing more.
+void PtCart(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready();
+    Ref<TolvaEngine::GameObject> body = t.NewGameObject("Cart");
+    Ref<Game::RideableCart> cart = body->AddComponent<Game::RideableCart>();
+    cart->moving = false;
+    cart->animator = body->AddComponent<TolvaEngine::Animator>();
+    cart->audioSource = body->AddComponent<TolvaEngine::AudioSource>();
+    Ref<TolvaEngine::BoxCollider2D> step = t.Touched("CartStep", "Untagged");
+    step->get_transform()->SetParent(body->get_transform());
+    Ref<TolvaEngine::BoxCollider2D> loose = t.Touched("Loose", "Untagged");
+    t.Touch(loose);
+    p->OnTriggerExit2D(loose);
+    EXPECT_FALSE(cart->engaged) << "only a part of the cart engages it";
+    t.Touch(step);
+    EXPECT_TRUE(cart->engaged);
+    EXPECT_EQ(t.PlaysOn(cart->animator, Game::Text::kCartEngageState), 1);
+    p->OnTriggerExit2D(step);
+    p->OnTriggerExit2D(step);
+    EXPECT_FALSE(cart->engaged);
+    EXPECT_EQ(t.PlaysOn(cart->animator, Game::Text::kCartReleaseState), 1);
+}
+
 // ---- damage and death ----
 
 void PtDeath(PlayerContactTest& t, float scaleX, Vector2 throwVelocity, float corpseScaleX, bool timeUp)
@@ -836,6 +862,7 @@ const PtRow kContactRows[] = {
     {"LeavingTheLeverArmInTheAirTurnsTheSwitchOff", [](PlayerContactTest& t) { PtLever(t, true, true); }},
     {"LeavingTheLeverArmOnTheGroundLeavesTheSwitchOn", [](PlayerContactTest& t) { PtLever(t, false, false); }},
     {"TouchEndedWithAHazardHurtsAndLocksWithoutKnockback", PtTouchEnded},
+    {"SteppingOntoAndOffAPartOfACartEngagesAndReleasesIt", PtCart},
 };
 
 const PtRow kDamageRows[] = {

@@ -276,16 +276,17 @@ TEST_F(LevelMotionTest, TheEmitterSpinsAboutZAndFiresOnSpaceEvenAtTimeScaleZero)
     EXPECT_EQ(EngineTests::Catch([&] { emitter->Update(); }).className, "");
 }
 
-TEST_F(LevelMotionTest, OnlyTheReferencedEmitterClearsTheReferenceWhenDestroyed)
+TEST_F(LevelMotionTest, DestroyingAnyEmitterClearsTheReference)
 {
     Ref<TolvaEngine::GameObject> earlier = NewGameObject("Earlier");
     earlier->AddComponent<Game::SpinningBulletEmitter>();
     Ref<TolvaEngine::GameObject> later = NewGameObject("Later");
-    Ref<Game::SpinningBulletEmitter> kept = later->AddComponent<Game::SpinningBulletEmitter>();
-    ASSERT_EQ(Game::SpinningBulletEmitter::instance.Get().Get(), kept.Get());
+    Ref<Game::SpinningBulletEmitter> last = later->AddComponent<Game::SpinningBulletEmitter>();
+    ASSERT_EQ(Game::SpinningBulletEmitter::instance.Get().Get(), last.Get()) << "the emitter that woke last";
+    // The earlier emitter's end clears it although the later one still lives.
     TolvaEngine::Object::DestroyImmediate(earlier);
-    EXPECT_EQ(Game::SpinningBulletEmitter::instance.Get().Get(), kept.Get());
-    TolvaEngine::Object::DestroyImmediate(later);
     EXPECT_EQ(Game::SpinningBulletEmitter::instance.Get().Get(), nullptr);
+    TolvaEngine::Object::DestroyImmediate(later);
+    EXPECT_EQ(Game::SpinningBulletEmitter::instance.Get().Get(), nullptr) << "nothing to clear and nothing fails";
 }
 } // namespace GameTests
