@@ -960,6 +960,17 @@ TEST_F(GamePlay, TheNewGameRouteLeadsToAPlayableLevelWithMusicInEveryScene)
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
     EXPECT_GT((*after)["x"].GetDouble(), (*before)["x"].GetDouble() + 50.0) << "Right runs";
+    // Its run is a sprint at once: the run clip's two footsteps in 0.4 s raise dust, each gone
+    // 0.3 s later, so never more than two are up.
+    int dusty = 0, mostDust = 0;
+    for (size_t f = 828; f < r.frames.size(); ++f)
+    {
+        const int dust = TracedClones(r.frames[f])["StepDust(Clone)"];
+        dusty += dust > 0 ? 1 : 0;
+        mostDust = std::max(mostDust, dust);
+    }
+    EXPECT_GT(dusty, 0) << "footsteps of the run";
+    EXPECT_LE(mostDust, 2) << "the dust stays";
 
     // The music of each scene, well above -40 dBFS; the paused mix 10 dB under the running one.
     CapturedSound sound;
