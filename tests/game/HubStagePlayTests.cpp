@@ -337,6 +337,16 @@ TEST_F(HubStagePlay, TheShopSellsTheOfferAndTheUpgradeAndLevel1FiresEach)
     EXPECT_EQ(tracedLevels, owned);
 
     auto clones = [&](int frame, const char* prefab) { return TracedPositions(At(r, frame), {}).Clones(prefab); };
+    // Each purchase throws two bursts and two sparks over its slot; they are gone before Level1.
+    int mostSparks = 0, mostBursts = 0;
+    for (int f = 205; f < 240; ++f)
+    {
+        mostSparks = std::max(mostSparks, clones(f, "Spark"));
+        mostBursts = std::max(mostBursts, clones(f, "Burst"));
+    }
+    EXPECT_GE(mostSparks, 2);
+    EXPECT_GE(mostBursts, 2);
+    EXPECT_EQ(clones(239, "Spark") + clones(239, "Burst"), 0) << "the purchase effects stayed in the hub";
     auto weaponIndex = [&](int frame) { return (*TracedMember(At(r, frame), "Player", "player"))["weaponIndex"].GetInt(); };
     // Most live shots of the prefab within the frames, less those at the first.
     auto fired = [&](int from, int to, const char* prefab) {
