@@ -301,6 +301,11 @@ TEST_F(SideEntryBossTest, ThePhaseChangesOnlyBelowAThirdOfTheHealth)
         EXPECT_EQ(boss->phase, c.phase) << c.health;
         EXPECT_EQ(part->get_activeSelf(), c.phase == 2) << c.health;
     }
+    // The defeat destroys the part; a hit that lands after it still checks the phase.
+    Ref<Game::SideEntryBoss> beaten = NewBoss();
+    beaten->damageable->health = 0.0f;
+    EXPECT_EQ(EngineTests::Catch([&] { beaten->CheckPhase(); }).className, "");
+    EXPECT_EQ(beaten->phase, 2);
 }
 
 TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
