@@ -365,6 +365,7 @@ void SideEntryBoss::SetOffStage()
 void SideEntryBoss::Wake()
 {
     Ref<cilnat::Array<Ref<GameObject>>> hidden = hiddenObjects;
+    // A list the scene leaves out holds nothing.
     const int32_t count = hidden != nullptr ? hidden->Length() : 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -372,8 +373,7 @@ void SideEntryBoss::Wake()
         Ref<TolvaEngine::Transform> at = object->get_transform();
         TolvaEngine::Object::Instantiate(puffPrefab, at->get_position(), at->get_rotation());
         GAME_RETURN_IF_GONE();
-        if (object != nullptr)
-            object->SetActive(true);
+        object->SetActive(true);
         GAME_RETURN_IF_GONE();
     }
     if (companionPart != nullptr && !companionPart->get_activeSelf())
@@ -386,6 +386,7 @@ void SideEntryBoss::CheckPhase()
     if (!(damageable->health < damageable->maxHealth * 0.33f))
         return;
     phase = 2;
+    // The defeat destroys the part; a hit that lands after it finds none.
     if (phaseTwoPart != nullptr && !phaseTwoPart->get_activeSelf())
         phaseTwoPart->SetActive(true);
 }

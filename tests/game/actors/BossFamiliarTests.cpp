@@ -160,6 +160,18 @@ TEST_F(BossFamiliarTest, TheThrowLeavesTheHostTheWayItFaces)
     });
 }
 
+// On screen the familiar chases and reappears chasing; off screen it does neither.
+TEST_F(BossFamiliarTest, BecomingVisibleStartsTheChaseAndInvisibleStopsIt)
+{
+    Ref<Game::BossFamiliar> familiar = NewFamiliar();
+    familiar->OnBecameVisible();
+    EXPECT_TRUE(familiar->moving);
+    EXPECT_TRUE(familiar->autoMove);
+    familiar->OnBecameInvisible();
+    EXPECT_FALSE(familiar->moving);
+    EXPECT_FALSE(familiar->autoMove);
+}
+
 TEST_F(BossFamiliarTest, ReappearingMovesToADrawnSpawnPointOrStaysWithNone)
 {
     ForEachCase({0, 1, 3}, [&](int32_t points) {

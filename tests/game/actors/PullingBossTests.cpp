@@ -280,6 +280,58 @@ TEST_F(PullingBossTest, TheFirstLeapTakesNoHeadAndThePullWaitsForTheLanding)
     EXPECT_TRUE(boss->damageable->invulnerable);
 }
 
+// The defeat stops the music, slows time to a quarter, moves the boss to the attracted pickup
+// layer, leaves the reward and the death effect at the reward point and throws the boss away
+// from the player: a player level with it counts as on its right.
+TEST_F(PullingBossTest, TheDefeatLeavesTheRewardAndTheDeathEffectAndThrowsTheBossAwayFromThePlayer)
+{
+    const struct
+    {
+        float playerX;
+        float scaleX;
+        Vector2 velocity;
+    } cases[] = {
+        {100.0f, -1.0f, Vector2(-50.0f, 80.0f)},
+        {99.5f, 1.0f, Vector2(50.0f, 80.0f)},
+        {160.0f, -1.0f, Vector2(-50.0f, 80.0f)},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::LevelManager> hud = NewHud();
+        Ref<Game::PullingBoss> boss = NewBoss();
+        boss->damageable->hud = hud;
+        boss->damageable->deathEffect = NewPrefab("DeathEffect");
+        boss->defeatPiecePrefab = NewPrefab("DefeatPiece");
+        boss->rewardPrefab = NewPrefab("Reward");
+        boss->rewardPoint = NewTarget("RewardPoint", Vector3(120.0f, 90.0f, 0.0f));
+        boss->hitSound = NewClip();
+        NewPlayer(Vector3(c.playerX, 0.0f, 0.0f));
+        PlayedStates().clear();
+        OneShots().clear();
+        boss->Defeat();
+        EndFrame();
+        EXPECT_TRUE(boss->dying);
+        EXPECT_EQ(Text(boss->get_gameObject()->get_tag()), Game::Text::kDefeatedTag);
+        EXPECT_EQ(boss->get_gameObject()->get_layer(), 12) << "the world's attracted pickup layer";
+        EXPECT_EQ(TestTime::Scale(), 0.25f);
+        EXPECT_EQ(MainShake()->Magnitude(), 1.0f);
+        ASSERT_EQ(SourceCalls().size(), 1u);
+        EXPECT_EQ(SourceCalls()[0].source, hud->musicSource.Object());
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossDefeatState)});
+        ASSERT_EQ(OneShots().size(), 1u);
+        EXPECT_EQ(OneShots()[0].clip, boss->hitSound.Object());
+        Ref<TolvaEngine::Rigidbody2D> body = boss->GetComponent<TolvaEngine::Rigidbody2D>();
+        EXPECT_EQ(body->get_gravityScale(), 10.0f);
+        EXPECT_EQ(body->get_velocity().x, c.velocity.x) << c.playerX;
+        EXPECT_EQ(body->get_velocity().y, c.velocity.y) << c.playerX;
+        EXPECT_EQ(boss->get_transform()->get_localScale(), Vector3(c.scaleX, 1.0f, 0.0f)) << c.playerX;
+        ASSERT_NE(Named("DefeatPiece(Clone)"), nullptr);
+        EXPECT_EQ(At(Named("DefeatPiece(Clone)")->get_transform()), Vector3(100.0f, 74.0f, 0.0f));
+        EXPECT_EQ(Named("DefeatPiece(Clone)")->get_transform()->get_localScale().x, c.scaleX < 0.0f ? -1.0f : 1.0f) << c.playerX;
+        EXPECT_EQ(ClonesMadeAt("Reward"), std::vector<Vector3>{Vector3(120.0f, 90.0f, 0.0f)});
+        EXPECT_EQ(ClonesMadeAt("DeathEffect"), std::vector<Vector3>{Vector3(120.0f, 90.0f, 0.0f)});
+    });
+}
+
 TEST_F(PullingBossTest, ClearDyingEndsTheDefeatedState)
 {
     Ref<Game::PullingBoss> boss = NewBoss();

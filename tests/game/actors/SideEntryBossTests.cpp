@@ -301,6 +301,11 @@ TEST_F(SideEntryBossTest, ThePhaseChangesOnlyBelowAThirdOfTheHealth)
         EXPECT_EQ(boss->phase, c.phase) << c.health;
         EXPECT_EQ(part->get_activeSelf(), c.phase == 2) << c.health;
     }
+    // The defeat destroys the part; a hit that lands after it still checks the phase.
+    Ref<Game::SideEntryBoss> beaten = NewBoss();
+    beaten->damageable->health = 0.0f;
+    EXPECT_EQ(EngineTests::Catch([&] { beaten->CheckPhase(); }).className, "");
+    EXPECT_EQ(beaten->phase, 2);
 }
 
 TEST_F(SideEntryBossTest, TheLeavesGroundProbeJumpsOnlyFromGroundAhead)
@@ -483,6 +488,149 @@ TEST_F(SideEntryBossTest, AfterTheDefeatTimeRecoversEachFrameAndIsHeldAtOne)
     {
         boss->Update();
         EXPECT_EQ(TestTime::Scale(), 1.0f);
+    }
+}
+
+// The leap turns the boss, leaves its effect facing the same way and lifts it; the throw leaves
+// the way the boss faces within the speed ranges.
+TEST_F(SideEntryBossTest, TheLeapTurnsTheBossAndTheThrowLeavesTheWayItFaces)
+{
+    const struct
+    {
+        float facing;
+        uint32_t seed;
+    } cases[] = {{1.0f, 1u}, {1.0f, 2u}, {-1.0f, 3u}, {-1.0f, 4u}};
+    ForEachCase(cases, [&](const auto& c) {
+        Seed(c.seed);
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->get_transform()->set_localScale(Vector3(c.facing, 1.0f, 1.0f));
+        // Active, so that its clone's body takes part in the physics and keeps its velocity.
+        boss->projectilePrefab = NewBody("Thrown");
+        boss->projectilePrefab->SetActive(true);
+        boss->throwPoint = NewTarget("ThrowPoint", Vector3(7.0f, 8.0f, 0.0f));
+        boss->ThrowProjectile();
+        const std::vector<Ref<GameObject>> thrown = ClonesMade("Thrown");
+        ASSERT_EQ(thrown.size(), 1u);
+        EXPECT_EQ(At(thrown[0]->get_transform()), Vector3(7.0f, 8.0f, 0.0f));
+        const Vector2 speed = thrown[0]->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
+        EXPECT_EQ(speed.x, c.facing * boss->throwSpeedX) << c.facing;
+        EXPECT_GE(boss->throwSpeedX, 20.0f);
+        EXPECT_LE(boss->throwSpeedX, 80.0f);
+        EXPECT_EQ(speed.y, boss->throwSpeedY);
+        EXPECT_GE(boss->throwSpeedY, 50.0f);
+        EXPECT_LE(boss->throwSpeedY, 80.0f);
+
+        boss->leapEffectPrefab = NewPrefab("LeapEffect");
+        boss->jumpSound = NewClip();
+        boss->landed = true;
+        PlayedStates().clear();
+        OneShots().clear();
+        boss->Leap();
+        EXPECT_TRUE(boss->leaping);
+        EXPECT_FALSE(boss->landed);
+        EXPECT_EQ(ScaleOf(boss), Vector3(-c.facing, 1.0f, 1.0f)) << c.facing;
+        const std::vector<Ref<GameObject>> effects = ClonesMade("LeapEffect");
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects[0]->get_transform()->get_localScale().x, -c.facing) << "mirrored when the boss now faces -x";
+        const Vector2 v = boss->GetComponent<TolvaEngine::Rigidbody2D>()->get_velocity();
+        EXPECT_EQ(v.x, 0.0f);
+        EXPECT_EQ(v.y, 40.0f);
+        EXPECT_EQ(StatesOf(boss->animator), std::vector<int32_t>{Hash(Game::Text::kBossJumpState)});
+        ASSERT_EQ(OneShots().size(), 1u);
+        EXPECT_EQ(OneShots()[0].clip, boss->jumpSound.Object());
+    });
+}
+
+// A landing needs ground, the boss on stage and not landed yet: the land state, the roar, a light
+// shake and dust. The stage calls make the vulnerable target hurtable on stage only.
+TEST_F(SideEntryBossTest, TheBossLandsOnGroundOnStageOnceAndIsHurtableOnStageOnly)
+{
+    const struct
+    {
+        const char* tag;
+        bool onStage, landed, lands;
+    } cases[] = {
+        {Game::Text::kGroundTag, true, false, true},
+        {Game::Text::kGroundTag, true, true, false},
+        {Game::Text::kGroundTag, false, false, false},
+        {Game::Text::kPlatformTag, true, false, false},
+    };
+    ForEachCase(cases, [&](const auto& c) {
+        Ref<Game::SideEntryBoss> boss = NewBoss();
+        boss->dustPrefab = NewPrefab("Dust");
+        boss->roarSound = NewClip();
+        boss->onStage = c.onStage;
+        boss->landed = c.landed;
+        Ref<TolvaEngine::BoxCollider2D> other = NewTaggedBox("Other", c.tag, 0, Vector3(0.0f, -20.0f, 0.0f), Vector2(16.0f, 16.0f));
+        PlayedStates().clear();
+        OneShots().clear();
+        boss->OnCollisionEnter2D(CollisionWith(other, {Vector2(0.0f, 1.0f)}));
+        EXPECT_EQ(boss->landed, c.landed || c.lands) << c.tag << c.onStage << c.landed;
+        EXPECT_EQ(StatesOf(boss->animator), c.lands ? std::vector<int32_t>{Hash(Game::Text::kBossLandState)} : std::vector<int32_t>{});
+        EXPECT_EQ(Clones("Dust"), c.lands ? 1 : 0);
+        EXPECT_EQ(OneShots().size(), c.lands ? 1u : 0u);
+        EXPECT_EQ(MainShake()->Magnitude(), c.lands ? 0.75f : 0.0f);
+    });
+    Ref<Game::SideEntryBoss> boss = NewBoss();
+    boss->SetOffStage();
+    EXPECT_FALSE(boss->onStage);
+    EXPECT_TRUE(boss->vulnerableTarget->invulnerable);
+    boss->SetOnStage();
+    EXPECT_TRUE(boss->onStage);
+    EXPECT_FALSE(boss->vulnerableTarget->invulnerable);
+}
+
+// The wake puffs each hidden object into view and shows the companion; a platform that enters or
+// leaves the boss's trigger plays its own state with the platform sound at full volume.
+TEST_F(SideEntryBossTest, TheWakeShowsTheHiddenObjectsAndPlatformsAnswerTheTrigger)
+{
+    Ref<Game::SideEntryBoss> boss = NewBoss();
+    boss->puffPrefab = NewPrefab("Puff");
+    boss->hiddenObjects = cilnat::Array<Ref<GameObject>>::New(2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        Ref<GameObject> hidden = NewGameObject("Hidden");
+        hidden->get_transform()->set_position(Vector3(10.0f * float(i + 1), 5.0f, 0.0f));
+        hidden->SetActive(false);
+        (*boss->hiddenObjects)[i] = hidden;
+    }
+    boss->companionPart = NewGameObject("Companion");
+    boss->companionPart->SetActive(false);
+    boss->Wake();
+    EXPECT_EQ(ClonesMadeAt("Puff"), (std::vector<Vector3>{Vector3(10.0f, 5.0f, 0.0f), Vector3(20.0f, 5.0f, 0.0f)}));
+    EXPECT_TRUE((*boss->hiddenObjects)[0]->get_activeSelf());
+    EXPECT_TRUE((*boss->hiddenObjects)[1]->get_activeSelf());
+    EXPECT_TRUE(boss->companionPart->get_activeSelf());
+
+    boss->platformSound = NewClip();
+    const struct
+    {
+        const char* tag;
+        bool enters;
+        const char* state;
+    } cases[] = {
+        {Game::Text::kPlatformTag, true, Game::Text::kPlatformEnterState},
+        {Game::Text::kPlatformTag, false, Game::Text::kPlatformExitState},
+        {Game::Text::kGroundTag, true, nullptr},
+        {Game::Text::kGroundTag, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<TolvaEngine::BoxCollider2D> platform = NewTaggedBox("Platform", c.tag, 0, Vector3(0.0f, 0.0f, 0.0f), Vector2(16.0f, 16.0f));
+        Ref<TolvaEngine::Animator> animator = platform->get_gameObject()->AddComponent<TolvaEngine::Animator>();
+        PlayedStates().clear();
+        OneShots().clear();
+        if (c.enters)
+            boss->OnTriggerEnter2D(platform);
+        else
+            boss->OnTriggerExit2D(platform);
+        EXPECT_EQ(StatesOf(animator), c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{}) << c.tag << c.enters;
+        ASSERT_EQ(OneShots().size(), c.state != nullptr ? 1u : 0u) << c.tag << c.enters;
+        if (c.state != nullptr)
+        {
+            EXPECT_EQ(OneShots()[0].clip, boss->platformSound.Object());
+            EXPECT_EQ(OneShots()[0].volumeScale, 1.0f);
+        }
     }
 }
 

@@ -667,6 +667,118 @@ TEST_F(WaypointBossTest, TheSideObjectsShowWithDebrisAndEffectsAndCallTheArmsFol
     EXPECT_TRUE(boss->IsInvoking(System::String::New(Game::Text::kFlyingArmsFollowUp)));
 }
 
+// A flight that ends while a phase change holds the boss (busy set after its last step) clears the
+// invulnerability and flies on no further; phase 1 puts warnings at the side objects and calls its
+// follow-up, phase 2 the arms follow-up, phase 0 nothing.
+TEST_F(WaypointBossTest, AFlightEndingWhileBusyLeavesThePhasesFollowUp)
+{
+    ForEachCase({0, 1, 2}, [&](int32_t phase) {
+        // A step of the flight a quarter of its progress: four steps reach the waypoint.
+        CameraTestTime::Smooth() = 1.0f;
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        boss->waitingToStart = false;
+        boss->phase = phase;
+        boss->get_transform()->set_position(Vector3(0.0f, 0.0f, 0.0f));
+        boss->warningPrefab = NewPrefab("Warning");
+        boss->sideObjectA = NewGameObject("SideA");
+        boss->sideObjectB = NewGameObject("SideB");
+        boss->sideObjectA->get_transform()->set_position(Vector3(-40.0f, 10.0f, 0.0f));
+        boss->sideObjectB->get_transform()->set_position(Vector3(40.0f, 10.0f, 0.0f));
+        boss->StartCoroutine(boss->MoveTo(30.0f, 60.0f, 0.0f));
+        for (int step = 0; step < 3; ++step)
+            Step();
+        EXPECT_EQ(At(boss), Vector3(30.0f, 60.0f, 0.0f)) << phase;
+        boss->busy = true;
+        boss->damageable->invulnerable = true;
+        Step();
+        EXPECT_FALSE(boss->damageable->invulnerable) << phase;
+        EXPECT_EQ(boss->waypointIndex, 0) << "no next flight, phase " << phase;
+        EXPECT_EQ(ClonesMadeAt("Warning"),
+                  phase == 1 ? (std::vector<Vector3>{Vector3(-40.0f, 10.0f, 0.0f), Vector3(40.0f, 10.0f, 0.0f)}) : std::vector<Vector3>{})
+            << phase;
+        EXPECT_EQ(boss->IsInvoking(System::String::New(Game::Text::kFlyingPhaseOneFollowUp)), phase == 1) << phase;
+        EXPECT_EQ(boss->IsInvoking(System::String::New(Game::Text::kFlyingArmsFollowUp)), phase == 2) << phase;
+    });
+}
+
+// The slam's second pass knocks out the low row before phase 2 and the high row from it; phase 0
+// leaves the floor out, phases 1 and 2 show their objects, then rebuild the floor, the high row
+// and their restore objects (in phase 1 the low row stays out).
+TEST_F(WaypointBossTest, TheSlamRebuildsTheFloorWithThePhasesObjectsInTheLaterPhasesOnly)
+{
+    ForEachCase({0, 1, 2}, [&](int32_t phase) {
+        Ref<Game::WaypointBoss> boss = NewBoss();
+        boss->slamRowLow = Blocks("Low", 2);
+        boss->slamRowHigh = Blocks("High", 2);
+        boss->phaseOneShowObjects = Blocks("OneShow", 1, false);
+        boss->phaseOneRestoreObjects = Blocks("OneRestore", 1, false);
+        boss->phaseTwoShowObjects = Blocks("TwoShow", 1, false);
+        boss->phaseTwoRestoreObjects = Blocks("TwoRestore", 1, false);
+        boss->phase = phase;
+        boss->debrisPrefab = NewPrefab("Debris");
+        boss->minionPrefab = NewPrefab("Minion");
+        boss->minionPoint = NewTarget("MinionPoint", Vector3(5.0f, 6.0f, 0.0f));
+        boss->StartCoroutine(boss->SlamFloor());
+        for (int frame = 0; frame < 400 && boss->slamming; ++frame)
+            Step();
+        ASSERT_FALSE(boss->slamming) << phase;
+        const auto active = [](const Objects& list) {
+            std::vector<bool> shown;
+            for (int32_t i = 0; i < list->Length(); ++i)
+                shown.push_back((*list)[i]->get_activeSelf());
+            return shown;
+        };
+        const std::vector<bool> all(2, true), none(2, false);
+        EXPECT_EQ(Clones("Debris"), 9) << "seven blocks and a row of two, phase " << phase;
+        EXPECT_EQ(active(boss->floorBlocks), std::vector<bool>(7, phase >= 1)) << phase;
+        EXPECT_EQ(active(boss->slamRowLow), phase == 2 ? all : none) << phase;
+        EXPECT_EQ(active(boss->slamRowHigh), all) << phase;
+        EXPECT_EQ(active(boss->phaseOneShowObjects), std::vector<bool>{phase == 1}) << phase;
+        EXPECT_EQ(active(boss->phaseOneRestoreObjects), std::vector<bool>{phase == 1}) << phase;
+        EXPECT_EQ(active(boss->phaseTwoShowObjects), std::vector<bool>{phase == 2}) << phase;
+        EXPECT_EQ(active(boss->phaseTwoRestoreObjects), std::vector<bool>{phase == 2}) << phase;
+        EXPECT_EQ(Clones("Minion"), 1) << phase;
+        EXPECT_FALSE(boss->slamCleared) << phase;
+    });
+}
+
+// The entrance shows the parts one by one, a tenth of a second apart; the activation ends the
+// wait and switches the collider and the mount's component on.
+TEST_F(WaypointBossTest, TheEntranceShowsThePartsInTurnAndTheActivationStartsTheFight)
+{
+    Ref<Game::WaypointBoss> boss = NewBoss();
+    auto parts = cilnat::Array<Ref<GameObject>>::New(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        (*parts)[i] = NewGameObject(("Part" + std::to_string(i)).c_str());
+        (*parts)[i]->SetActive(false);
+    }
+    boss->revealedParts = parts;
+    const auto shown = [&] {
+        int count = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            count += (*parts)[i]->get_activeSelf() ? 1 : 0;
+        return count;
+    };
+    boss->BeginEntrance(boss->damageable);
+    EXPECT_EQ(shown(), 1);
+    RunUntil(CameraTestTime::Now() + 0.08f);
+    EXPECT_EQ(shown(), 1);
+    RunUntil(CameraTestTime::Now() + 0.04f);
+    EXPECT_EQ(shown(), 2);
+    RunUntil(CameraTestTime::Now() + 0.14f);
+    EXPECT_EQ(shown(), 3);
+
+    boss->mountComponent = boss->mountAnimator;
+    boss->mountComponent->set_enabled(false);
+    boss->bodyCollider->set_enabled(false);
+    EXPECT_TRUE(boss->waitingToStart);
+    boss->Activate();
+    EXPECT_FALSE(boss->waitingToStart);
+    EXPECT_TRUE(boss->bodyCollider->get_enabled());
+    EXPECT_TRUE(boss->mountComponent->get_enabled());
+}
+
 TEST_F(WaypointBossTest, ARandomBlastLandsWithinEightOfAPointAboveTheBossAndShakesTheCamera)
 {
     ForEachCase({0u, 1u, 2u, 3u, 4u, 5u}, [&](uint32_t seed) {

@@ -6,7 +6,10 @@
 #include "GameTestWorld.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/PlayerController.h"
+#include "game/flow/LevelManager.h"
+#include "game/progress/PersistentSaveManager.h"
 #include "game/input/SwipePad.h"
+#include "game/util/GameText.h"
 #include "ui/events/EventRecords.h"
 
 namespace GameTests
@@ -126,6 +129,32 @@ TEST_F(SwipePadTest, DraggingBackToThePressPointClearsAndLiftingKeepsTheDirectio
     EXPECT_EQ(Flags(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(Indicator().x, 10.0f);
     EXPECT_EQ(Pulses(), pulses + 1);
+}
+
+// A pad with no player set takes the HUD's player: the save manager's HUD when there is a save
+// manager, else the HUD object's.
+TEST_F(SwipePadTest, WithoutAPlayerStartTakesTheSaveManagersHudElseTheHudObjects)
+{
+    Ref<GameObject> hero = NewInactive("Hero", 0, Vector3(0, 0, 0));
+    hero->AddComponent<Game::PlayerController>();
+    Ref<GameObject> other = NewInactive("Other", 0, Vector3(0, 0, 0));
+    other->AddComponent<Game::PlayerController>();
+    Ref<Game::LevelManager> savedHud = NewInactive("SavedHud", 0, Vector3(0, 0, 0))->AddComponent<Game::LevelManager>();
+    savedHud->player = hero;
+    Ref<Game::LevelManager> sceneHud = NewInactive(Game::Text::kHudObjectName, 0, Vector3(0, 0, 0))->AddComponent<Game::LevelManager>();
+    sceneHud->get_gameObject()->SetActive(true);
+    sceneHud->player = other;
+    Ref<Game::PersistentSaveManager> saves = NewInactive("Saves", 0, Vector3(0, 0, 0))->AddComponent<Game::PersistentSaveManager>();
+    saves->hud = savedHud;
+    for (bool withSaves : {true, false})
+    {
+        Game::PersistentSaveManager::instance = withSaves ? saves : Ref<Game::PersistentSaveManager>();
+        Ref<SwipePad> pad = NewAnimated("LonePad")->get_gameObject()->AddComponent<SwipePad>();
+        pad->Start();
+        EXPECT_EQ(pad->controlledPlayer, withSaves ? hero : other) << withSaves;
+        EXPECT_EQ(pad->playerController, pad->controlledPlayer->GetComponent<Game::PlayerController>()) << withSaves;
+    }
+    Game::PersistentSaveManager::instance = nullptr;
 }
 
 TEST_F(SwipePadTest, WithoutAPlayerStartFailsAndEveryHandlerFailsAtItsFlags)
