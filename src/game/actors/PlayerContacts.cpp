@@ -14,6 +14,8 @@
 #include "cilnat/Coroutine.h"
 #include "game/actors/ActorLife.h"
 #include "game/level/BreakableBlock.h"
+#include "game/level/DroppedPickup.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/RewardBox.h"
 #include "game/level/SpringPad.h"
 #include "game/level/props/Crate.h"
@@ -111,7 +113,7 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
         &PlayerController::TouchHazard,       &PlayerController::TouchEnemyShot,   &PlayerController::TouchPlatform,
         &PlayerController::TouchActivator,    &PlayerController::TouchSpring,      &PlayerController::TouchLevelExit,
         &PlayerController::TouchBreakable,    &PlayerController::TouchCollectible, &PlayerController::TouchRewardBox,
-        &PlayerController::TouchTimeBonus,
+        &PlayerController::TouchDroppedPickup, &PlayerController::TouchTimeBonus,
         &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
         &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
         &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
@@ -166,6 +168,14 @@ bool PlayerController::TouchPlatform(const Ref<Collider2D>& other, const Ref<Gam
     if (!Tagged(touched, Text::kPlatformTag))
         return true;
     lastPlatform = touched;
+    // A pressure platform follows the player too; the switch's states, played after its own,
+    // are the ones shown.
+    if (Ref<PressurePlatform> plate = touched->GetComponent<PressurePlatform>(); plate != nullptr)
+    {
+        plate->PlayerEntered(GetComponent<Collider2D>());
+        if (TouchLost(other))
+            return false;
+    }
     touched->GetComponent<PlatformSwitch>()->Enter(GetComponent<Collider2D>());
     return !TouchLost(other);
 }
@@ -247,6 +257,16 @@ bool PlayerController::TouchRewardBox(const Ref<Collider2D>& other, const Ref<Ga
         flowManager->UnlockWeaponSet(box->rewardIndex);
     PlayClip(collectClip, 1.0f);
     box->Collect();
+    return !TouchLost(other);
+}
+
+// A dropped pickup pays on its own contact with the player; the touch shows it collected.
+bool PlayerController::TouchDroppedPickup(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    Ref<DroppedPickup> pickup = touched->GetComponent<DroppedPickup>();
+    if (pickup == nullptr)
+        return true;
+    pickup->Collect();
     return !TouchLost(other);
 }
 
@@ -403,6 +423,12 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
     if (Tagged(left, Text::kPlatformTag))
     {
         lastPlatform = left;
+        if (Ref<PressurePlatform> plate = left->GetComponent<PressurePlatform>(); plate != nullptr)
+        {
+            plate->PlayerLeft(GetComponent<Collider2D>());
+            if (gone())
+                return;
+        }
         left->GetComponent<PlatformSwitch>()->Exit(GetComponent<Collider2D>());
         if (gone())
             return;

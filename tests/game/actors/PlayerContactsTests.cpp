@@ -14,6 +14,8 @@
 #include "game/level/parts/LevelMarkers.h"
 #include "game/level/parts/Pickup.h"
 #include "game/level/props/Crate.h"
+#include "game/level/DroppedPickup.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/parts/Switches.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
@@ -364,6 +366,26 @@ void PtRewardBox(PlayerContactTest& t)
     EXPECT_EQ(t.Sounds(p->collectClip, 1.0f), 1u);
 }
 
+// A dropped pickup that the player's trigger meets shows itself collected: it stops counting
+// down and draws above the level.
+void PtDroppedPickup(PlayerContactTest& t)
+{
+    t.Ready();
+    Ref<TolvaEngine::Animator> look = t.NewAnimated("Drop");
+    Ref<TolvaEngine::GameObject> dropObject = look->get_gameObject();
+    Ref<Game::DroppedPickup> drop = dropObject->AddComponent<Game::DroppedPickup>();
+    drop->animator = look;
+    drop->spriteRenderer = dropObject->AddComponent<TolvaEngine::SpriteRenderer>();
+    drop->attracted = true;
+    Ref<TolvaEngine::BoxCollider2D> collider = dropObject->AddComponent<TolvaEngine::BoxCollider2D>();
+    collider->set_isTrigger(true);
+    t.Touch(collider);
+    EXPECT_TRUE(drop->collected);
+    EXPECT_FALSE(drop->attracted);
+    EXPECT_EQ(t.PlaysOn(look, Game::Text::kCollectState), 1);
+    EXPECT_EQ(drop->spriteRenderer->get_sortingOrder(), 10);
+}
+
 void PtWaterAndZones(PlayerContactTest& t)
 {
     Ref<Game::CameraRig> rig = t.NewRig();
@@ -411,7 +433,7 @@ void PtTouchEnded(PlayerContactTest& t)
     EXPECT_GT(frames * 0.02f, 0.4f);
     EXPECT_TRUE(p->vulnerable);
 }
-// A platform switch presses under the player and releases when it leaves; an activator
+// A platform switch and a pressure platform press under the player and release when it leaves; an activator
 // wakes its objects once and learns the player; a spring is pressed; a flag holder is touched.
 void PtSwitchesAndMarkers(PlayerContactTest& t)
 {
@@ -419,12 +441,17 @@ void PtSwitchesAndMarkers(PlayerContactTest& t)
     Ref<TolvaEngine::BoxCollider2D> platform = t.Touched("Lift", Game::Text::kPlatformTag);
     Ref<TolvaEngine::Animator> liftLook = platform->get_gameObject()->AddComponent<TolvaEngine::Animator>();
     Ref<Game::PlatformSwitch> lift = platform->get_gameObject()->AddComponent<Game::PlatformSwitch>();
+    Ref<Game::PressurePlatform> plate = platform->get_gameObject()->AddComponent<Game::PressurePlatform>();
     t.Touch(platform);
     EXPECT_EQ(p->lastPlatform.Get(), platform->get_gameObject().Get());
     EXPECT_TRUE(lift->active);
+    EXPECT_TRUE(plate->playerOn);
+    EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPlatformPressedState), 1);
     EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPressedState), 1);
     p->OnTriggerExit2D(platform);
     EXPECT_FALSE(lift->active);
+    EXPECT_FALSE(plate->playerOn);
+    EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPlatformReleasedState), 1);
     EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kReleasedState), 1);
 
     Ref<TolvaEngine::BoxCollider2D> trigger = t.Touched("Trap", Game::Text::kActivatorTag);
@@ -824,6 +851,7 @@ const PtRow kContactRows[] = {
     {"ATargetGetsTheHitWithThePlayersX", PtTarget},
     {"TheGoalUnlocksCompletesSoundsRaisesTheFlagAndClearsHalfASecondLater", PtGoal},
     {"ARewardBoxUnlocksItsWeaponSetOnceAndShowsItselfCollected", PtRewardBox},
+    {"ADroppedPickupTheTriggerMeetsShowsItselfCollected", PtDroppedPickup},
     {"WaterAndCameraZonesSetTheCameraRig", PtWaterAndZones},
     {"SwitchesActivatorsSpringsAndFlagHolders", PtSwitchesAndMarkers},
     {"AnOpenExitOpensAndPlaysTheGoalMusic", [](PlayerContactTest& t) { PtExit(t, false); }},
