@@ -113,7 +113,7 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
         &PlayerController::TouchHazard,       &PlayerController::TouchEnemyShot,   &PlayerController::TouchPlatform,
         &PlayerController::TouchActivator,    &PlayerController::TouchSpring,      &PlayerController::TouchLevelExit,
         &PlayerController::TouchBreakable,    &PlayerController::TouchCollectible, &PlayerController::TouchRewardBox,
-        &PlayerController::TouchDroppedPickup, &PlayerController::TouchTimeBonus,
+        &PlayerController::TouchDroppedPickup, &PlayerController::TouchArena,       &PlayerController::TouchTimeBonus,
         &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
         &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
         &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
@@ -268,6 +268,19 @@ bool PlayerController::TouchDroppedPickup(const Ref<Collider2D>& other, const Re
         return true;
     pickup->Collect();
     return !TouchLost(other);
+}
+
+// Entering an arena closes it; the arena then knows who came in.
+bool PlayerController::TouchArena(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    Ref<ArenaLock> arena = touched->GetComponent<ArenaLock>();
+    if (arena == nullptr)
+        return true;
+    arena->EnterArena();
+    if (TouchLost(other) || arena == nullptr)
+        return false;
+    arena->visitor = get_gameObject();
+    return true;
 }
 
 bool PlayerController::TouchTimeBonus(const Ref<Collider2D>&, const Ref<GameObject>& touched)

@@ -386,6 +386,26 @@ void PtDroppedPickup(PlayerContactTest& t)
     EXPECT_EQ(drop->spriteRenderer->get_sortingOrder(), 10);
 }
 
+// The arena's trigger closes it behind the player, who becomes its visitor; a cleared arena
+// stays open.
+void PtArena(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready();
+    Ref<TolvaEngine::BoxCollider2D> zone = t.Touched("Arena", "Untagged");
+    Ref<Game::ArenaLock> arena = zone->get_gameObject()->AddComponent<Game::ArenaLock>();
+    Ref<TolvaEngine::GameObject> barrier = t.NewInactive("Barrier", 0, Vector3());
+    arena->barriers = Game::ArenaLock::Objects::New(1);
+    (*arena->barriers)[0] = barrier;
+    for (Ref<Game::ArenaLock::Objects>* empty : {&arena->enemies, &arena->arenaObjects, &arena->revealedObjects})
+        *empty = Game::ArenaLock::Objects::New(0);
+    t.Touch(zone);
+    EXPECT_TRUE(barrier->get_activeSelf());
+    EXPECT_EQ(arena->visitor.Get(), p->get_gameObject().Get());
+    arena->ClearArena();
+    t.Touch(zone);
+    EXPECT_FALSE(barrier->get_activeSelf());
+}
+
 void PtWaterAndZones(PlayerContactTest& t)
 {
     Ref<Game::CameraRig> rig = t.NewRig();
@@ -852,6 +872,7 @@ const PtRow kContactRows[] = {
     {"TheGoalUnlocksCompletesSoundsRaisesTheFlagAndClearsHalfASecondLater", PtGoal},
     {"ARewardBoxUnlocksItsWeaponSetOnceAndShowsItselfCollected", PtRewardBox},
     {"ADroppedPickupTheTriggerMeetsShowsItselfCollected", PtDroppedPickup},
+    {"EnteringAnArenaRaisesItsBarriersAndNamesThePlayerItsVisitor", PtArena},
     {"WaterAndCameraZonesSetTheCameraRig", PtWaterAndZones},
     {"SwitchesActivatorsSpringsAndFlagHolders", PtSwitchesAndMarkers},
     {"AnOpenExitOpensAndPlaysTheGoalMusic", [](PlayerContactTest& t) { PtExit(t, false); }},
