@@ -13,6 +13,7 @@
 #include "api/time/Time.h"
 #include "cilnat/Coroutine.h"
 #include "game/actors/ActorLife.h"
+#include "game/actors/Projectile.h"
 #include "game/level/BreakableBlock.h"
 #include "game/level/DroppedPickup.h"
 #include "game/level/PressurePlatform.h"
@@ -92,6 +93,16 @@ void Throw(const Ref<GameObject>& object, float x, float y)
 {
     object->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(x, y));
 }
+// What touching a hazard costs: its life's damage, or, for a thrown one without a life, the
+// projectile's contact damage.
+int32_t ContactDamageOf(const Ref<GameObject>& hazard)
+{
+    if (Ref<ActorLife> life = hazard->GetComponent<ActorLife>(); life != nullptr)
+        return life->damage;
+    if (Ref<Projectile> thrown = hazard->GetComponent<Projectile>(); thrown != nullptr)
+        return thrown->contactDamage;
+    return 0;
+}
 } // namespace
 
 Ref<CameraRig> PlayerController::FindCameraRig()
@@ -130,9 +141,9 @@ bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameO
 {
     if (!Tagged(touched, Text::kHazardTag))
         return true;
-    if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    if (const int32_t damage = ContactDamageOf(touched); vulnerable && damage > 0)
     {
-        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        TakeDamage(damage);
         if (TouchLost(other))
             return false;
         LockForHit();
@@ -421,7 +432,7 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     // clip's event gives vulnerability back, and stay invulnerable for good.
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
-        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        TakeDamage(ContactDamageOf(touched));
         GAME_RETURN_IF_GONE();
         LockForHit();
     }

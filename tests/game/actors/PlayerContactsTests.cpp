@@ -14,6 +14,7 @@
 #include "game/level/parts/LevelMarkers.h"
 #include "game/level/parts/Pickup.h"
 #include "game/level/props/Crate.h"
+#include "game/actors/Projectile.h"
 #include "game/level/DroppedPickup.h"
 #include "game/level/PressurePlatform.h"
 #include "game/level/parts/Switches.h"
@@ -130,12 +131,16 @@ struct PtRow
 };
 std::string PtRowName(const testing::TestParamInfo<PtRow>& info) { return info.param.id; }
 
-void PtHazard(PlayerContactTest& t)
+// A hazard hurts by its life's damage; a thrown one without a life by its contact damage.
+void PtHazard(PlayerContactTest& t, bool thrown)
 {
     Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.hurtClip = PcNewClip(); });
     p->sprinting = true;
     Ref<TolvaEngine::BoxCollider2D> hazard = t.Touched("Spikes", Game::Text::kHazardTag);
-    hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 2;
+    if (thrown)
+        hazard->get_gameObject()->AddComponent<Game::Projectile>()->contactDamage = 2;
+    else
+        hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 2;
     t.Touch(hazard);
     EXPECT_EQ(p->health, 14);
     EXPECT_EQ(t.level->health, 14);
@@ -853,7 +858,8 @@ const PtRow kContactRows[] = {
     {"TheBonusDoorBreaksWhileBreakable", [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, true, true); }},
     {"TheBonusDoorStaysWhenNotBreakable",
      [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, false, false); }},
-    {"AHazardHurtsKnocksBackLocksAndLeavesThePlayerInvulnerable", PtHazard},
+    {"AHazardHurtsKnocksBackLocksAndLeavesThePlayerInvulnerable", [](PlayerContactTest& t) { PtHazard(t, false); }},
+    {"AThrownHazardHurtsByItsContactDamage", [](PlayerContactTest& t) { PtHazard(t, true); }},
     {"AnEnemyShotHurtsByItsDamageAndPlaysHurt", PtEnemyShot},
     {"ABreakableTouchedWhileSprintingSoundsAndBreaks", [](PlayerContactTest& t) { PtBreakable(t, true); }},
     {"ABreakableTouchedWhileWalkingStaysWhole", [](PlayerContactTest& t) { PtBreakable(t, false); }},
