@@ -13,7 +13,10 @@
 #include "api/time/Time.h"
 #include "cilnat/Coroutine.h"
 #include "game/actors/ActorLife.h"
+#include "game/actors/Projectile.h"
 #include "game/level/BreakableBlock.h"
+#include "game/level/DroppedPickup.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/RewardBox.h"
 #include "game/level/RideableCart.h"
 #include "game/level/SpringPad.h"
@@ -98,6 +101,16 @@ void Throw(const Ref<GameObject>& object, float x, float y)
 {
     object->GetComponent<TolvaEngine::Rigidbody2D>()->set_velocity(TolvaEngine::Vector2(x, y));
 }
+// What touching a hazard costs: its life's damage, or, for a thrown one without a life, the
+// projectile's contact damage.
+int32_t ContactDamageOf(const Ref<GameObject>& hazard)
+{
+    if (Ref<ActorLife> life = hazard->GetComponent<ActorLife>(); life != nullptr)
+        return life->damage;
+    if (Ref<Projectile> thrown = hazard->GetComponent<Projectile>(); thrown != nullptr)
+        return thrown->contactDamage;
+    return 0;
+}
 } // namespace
 
 Ref<CameraRig> PlayerController::FindCameraRig()
@@ -119,7 +132,7 @@ void PlayerController::TouchBegan(Ref<Collider2D> other)
         &PlayerController::TouchHazard,       &PlayerController::TouchEnemyShot,   &PlayerController::TouchPlatform,
         &PlayerController::TouchActivator,    &PlayerController::TouchSpring,      &PlayerController::TouchLevelExit,
         &PlayerController::TouchBreakable,    &PlayerController::TouchCollectible, &PlayerController::TouchRewardBox,
-        &PlayerController::TouchTimeBonus,
+        &PlayerController::TouchDroppedPickup, &PlayerController::TouchArena,       &PlayerController::TouchTimeBonus,
         &PlayerController::TouchBonusDoor,    &PlayerController::TouchCoin,        &PlayerController::TouchHealth,
         &PlayerController::TouchFlagHolder,   &PlayerController::TouchEnemy,       &PlayerController::TouchTarget,
         &PlayerController::TouchGoal,         &PlayerController::TouchWater,       &PlayerController::TouchCameraZone,
@@ -137,9 +150,9 @@ bool PlayerController::TouchHazard(const Ref<Collider2D>& other, const Ref<GameO
 {
     if (!Tagged(touched, Text::kHazardTag))
         return true;
-    if (vulnerable && touched->GetComponent<ActorLife>()->damage > 0)
+    if (const int32_t damage = ContactDamageOf(touched); vulnerable && damage > 0)
     {
-        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        TakeDamage(damage);
         if (TouchLost(other))
             return false;
         LockForHit();
@@ -175,6 +188,14 @@ bool PlayerController::TouchPlatform(const Ref<Collider2D>& other, const Ref<Gam
     if (!Tagged(touched, Text::kPlatformTag))
         return true;
     lastPlatform = touched;
+    // A pressure platform follows the player too; the switch's states, played after its own,
+    // are the ones shown.
+    if (Ref<PressurePlatform> plate = touched->GetComponent<PressurePlatform>(); plate != nullptr)
+    {
+        plate->PlayerEntered(GetComponent<Collider2D>());
+        if (TouchLost(other))
+            return false;
+    }
     touched->GetComponent<PlatformSwitch>()->Enter(GetComponent<Collider2D>());
     return !TouchLost(other);
 }
@@ -257,6 +278,29 @@ bool PlayerController::TouchRewardBox(const Ref<Collider2D>& other, const Ref<Ga
     PlayClip(collectClip, 1.0f);
     box->Collect();
     return !TouchLost(other);
+}
+
+// A dropped pickup pays on its own contact with the player; the touch shows it collected.
+bool PlayerController::TouchDroppedPickup(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    Ref<DroppedPickup> pickup = touched->GetComponent<DroppedPickup>();
+    if (pickup == nullptr)
+        return true;
+    pickup->Collect();
+    return !TouchLost(other);
+}
+
+// Entering an arena closes it; the arena then knows who came in.
+bool PlayerController::TouchArena(const Ref<Collider2D>& other, const Ref<GameObject>& touched)
+{
+    Ref<ArenaLock> arena = touched->GetComponent<ArenaLock>();
+    if (arena == nullptr)
+        return true;
+    arena->EnterArena();
+    if (TouchLost(other) || arena == nullptr)
+        return false;
+    arena->visitor = get_gameObject();
+    return true;
 }
 
 bool PlayerController::TouchTimeBonus(const Ref<Collider2D>&, const Ref<GameObject>& touched)
@@ -407,7 +451,7 @@ void PlayerController::TouchEnded(Ref<Collider2D> other)
     // clip's event gives vulnerability back, and stay invulnerable for good.
     if (Tagged(touched, Text::kHazardTag) && vulnerable)
     {
-        TakeDamage(touched->GetComponent<ActorLife>()->damage);
+        TakeDamage(ContactDamageOf(touched));
         GAME_RETURN_IF_GONE();
         LockForHit();
     }
@@ -422,6 +466,12 @@ void PlayerController::OnTriggerExit2D(Ref<Collider2D> other)
     if (Tagged(left, Text::kPlatformTag))
     {
         lastPlatform = left;
+        if (Ref<PressurePlatform> plate = left->GetComponent<PressurePlatform>(); plate != nullptr)
+        {
+            plate->PlayerLeft(GetComponent<Collider2D>());
+            if (gone())
+                return;
+        }
         left->GetComponent<PlatformSwitch>()->Exit(GetComponent<Collider2D>());
         if (gone())
             return;

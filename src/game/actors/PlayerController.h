@@ -294,6 +294,8 @@ private:
     bool TouchBreakable(const ColliderRef& other, const ObjectRef& touched);
     bool TouchCollectible(const ColliderRef& other, const ObjectRef& touched);
     bool TouchRewardBox(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchDroppedPickup(const ColliderRef& other, const ObjectRef& touched);
+    bool TouchArena(const ColliderRef& other, const ObjectRef& touched);
     bool TouchTimeBonus(const ColliderRef& other, const ObjectRef& touched);
     bool TouchBonusDoor(const ColliderRef& other, const ObjectRef& touched);
     bool TouchCoin(const ColliderRef& other, const ObjectRef& touched);

@@ -12,6 +12,7 @@
 #include "game/actors/ActorLife.h"
 #include "game/actors/Damageable.h"
 #include "game/actors/EnemyHealth.h"
+#include "game/actors/Projectile.h"
 #include "game/actors/WeaponShot.h"
 #include "game/level/ExplosiveObject.h"
 #include "game/level/PressurePlatform.h"
@@ -35,6 +36,14 @@ constexpr float kShotEmitterLandingVolume = 0.2f;
 constexpr float kShotDeflectPush = 80.0f;
 // Scattered debris lands within [-12, 12) of the shot on each axis.
 constexpr int32_t kShotDebrisScatter = 12;
+
+// A hazard stops shots by the flag of its life, or, when it is thrown, by the projectile's own.
+bool StopsShots(const Ref<GameObject>& hazard)
+{
+    Ref<ActorLife> life = hazard->GetComponent<ActorLife>();
+    Ref<Projectile> projectile = hazard->GetComponent<Projectile>();
+    return (life != nullptr && life->blocksShots) || (projectile != nullptr && projectile->blocksShots);
+}
 } // namespace
 
 void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
@@ -59,8 +68,7 @@ void WeaponShot::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other)
         HitEnemyHealth(target);
     else if (tag == Named(Text::kHazardTag))
     {
-        Ref<ActorLife> hazard = target->GetComponent<ActorLife>();
-        if (hazard == nullptr || !hazard->blocksShots)
+        if (!StopsShots(target))
             return;
         if (isRocket)
             Explode();

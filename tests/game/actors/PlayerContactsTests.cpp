@@ -15,6 +15,9 @@
 #include "game/level/parts/LevelMarkers.h"
 #include "game/level/parts/Pickup.h"
 #include "game/level/props/Crate.h"
+#include "game/actors/Projectile.h"
+#include "game/level/DroppedPickup.h"
+#include "game/level/PressurePlatform.h"
 #include "game/level/parts/Switches.h"
 #include "savekit/registry/SaveKitTypeRegistry.h"
 
@@ -129,12 +132,16 @@ struct PtRow
 };
 std::string PtRowName(const testing::TestParamInfo<PtRow>& info) { return info.param.id; }
 
-void PtHazard(PlayerContactTest& t)
+// A hazard hurts by its life's damage; a thrown one without a life by its contact damage.
+void PtHazard(PlayerContactTest& t, bool thrown)
 {
     Ref<PlayerController> p = t.Ready([](PlayerController& c) { c.hurtClip = PcNewClip(); });
     p->sprinting = true;
     Ref<TolvaEngine::BoxCollider2D> hazard = t.Touched("Spikes", Game::Text::kHazardTag);
-    hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 2;
+    if (thrown)
+        hazard->get_gameObject()->AddComponent<Game::Projectile>()->contactDamage = 2;
+    else
+        hazard->get_gameObject()->AddComponent<Game::ActorLife>()->damage = 2;
     t.Touch(hazard);
     EXPECT_EQ(p->health, 14);
     EXPECT_EQ(t.level->health, 14);
@@ -365,6 +372,46 @@ void PtRewardBox(PlayerContactTest& t)
     EXPECT_EQ(t.Sounds(p->collectClip, 1.0f), 1u);
 }
 
+// A dropped pickup that the player's trigger meets shows itself collected: it stops counting
+// down and draws above the level.
+void PtDroppedPickup(PlayerContactTest& t)
+{
+    t.Ready();
+    Ref<TolvaEngine::Animator> look = t.NewAnimated("Drop");
+    Ref<TolvaEngine::GameObject> dropObject = look->get_gameObject();
+    Ref<Game::DroppedPickup> drop = dropObject->AddComponent<Game::DroppedPickup>();
+    drop->animator = look;
+    drop->spriteRenderer = dropObject->AddComponent<TolvaEngine::SpriteRenderer>();
+    drop->attracted = true;
+    Ref<TolvaEngine::BoxCollider2D> collider = dropObject->AddComponent<TolvaEngine::BoxCollider2D>();
+    collider->set_isTrigger(true);
+    t.Touch(collider);
+    EXPECT_TRUE(drop->collected);
+    EXPECT_FALSE(drop->attracted);
+    EXPECT_EQ(t.PlaysOn(look, Game::Text::kCollectState), 1);
+    EXPECT_EQ(drop->spriteRenderer->get_sortingOrder(), 10);
+}
+
+// The arena's trigger closes it behind the player, who becomes its visitor; a cleared arena
+// stays open.
+void PtArena(PlayerContactTest& t)
+{
+    Ref<PlayerController> p = t.Ready();
+    Ref<TolvaEngine::BoxCollider2D> zone = t.Touched("Arena", "Untagged");
+    Ref<Game::ArenaLock> arena = zone->get_gameObject()->AddComponent<Game::ArenaLock>();
+    Ref<TolvaEngine::GameObject> barrier = t.NewInactive("Barrier", 0, Vector3());
+    arena->barriers = Game::ArenaLock::Objects::New(1);
+    (*arena->barriers)[0] = barrier;
+    for (Ref<Game::ArenaLock::Objects>* empty : {&arena->enemies, &arena->arenaObjects, &arena->revealedObjects})
+        *empty = Game::ArenaLock::Objects::New(0);
+    t.Touch(zone);
+    EXPECT_TRUE(barrier->get_activeSelf());
+    EXPECT_EQ(arena->visitor.Get(), p->get_gameObject().Get());
+    arena->ClearArena();
+    t.Touch(zone);
+    EXPECT_FALSE(barrier->get_activeSelf());
+}
+
 void PtWaterAndZones(PlayerContactTest& t)
 {
     Ref<Game::CameraRig> rig = t.NewRig();
@@ -412,7 +459,7 @@ void PtTouchEnded(PlayerContactTest& t)
     EXPECT_GT(frames * 0.02f, 0.4f);
     EXPECT_TRUE(p->vulnerable);
 }
-// A platform switch presses under the player and releases when it leaves; an activator
+// A platform switch and a pressure platform press under the player and release when it leaves; an activator
 // wakes its objects once and learns the player; a spring is pressed; a flag holder is touched.
 void PtSwitchesAndMarkers(PlayerContactTest& t)
 {
@@ -420,12 +467,17 @@ void PtSwitchesAndMarkers(PlayerContactTest& t)
     Ref<TolvaEngine::BoxCollider2D> platform = t.Touched("Lift", Game::Text::kPlatformTag);
     Ref<TolvaEngine::Animator> liftLook = platform->get_gameObject()->AddComponent<TolvaEngine::Animator>();
     Ref<Game::PlatformSwitch> lift = platform->get_gameObject()->AddComponent<Game::PlatformSwitch>();
+    Ref<Game::PressurePlatform> plate = platform->get_gameObject()->AddComponent<Game::PressurePlatform>();
     t.Touch(platform);
     EXPECT_EQ(p->lastPlatform.Get(), platform->get_gameObject().Get());
     EXPECT_TRUE(lift->active);
+    EXPECT_TRUE(plate->playerOn);
+    EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPlatformPressedState), 1);
     EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPressedState), 1);
     p->OnTriggerExit2D(platform);
     EXPECT_FALSE(lift->active);
+    EXPECT_FALSE(plate->playerOn);
+    EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kPlatformReleasedState), 1);
     EXPECT_EQ(t.PlaysOn(liftLook, Game::Text::kReleasedState), 1);
 
     Ref<TolvaEngine::BoxCollider2D> trigger = t.Touched("Trap", Game::Text::kActivatorTag);
@@ -832,7 +884,8 @@ const PtRow kContactRows[] = {
     {"TheBonusDoorBreaksWhileBreakable", [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, true, true); }},
     {"TheBonusDoorStaysWhenNotBreakable",
      [](PlayerContactTest& t) { PtCrate(t, Game::Text::kBonusDoorName, "Untagged", true, false, false); }},
-    {"AHazardHurtsKnocksBackLocksAndLeavesThePlayerInvulnerable", PtHazard},
+    {"AHazardHurtsKnocksBackLocksAndLeavesThePlayerInvulnerable", [](PlayerContactTest& t) { PtHazard(t, false); }},
+    {"AThrownHazardHurtsByItsContactDamage", [](PlayerContactTest& t) { PtHazard(t, true); }},
     {"AnEnemyShotHurtsByItsDamageAndPlaysHurt", PtEnemyShot},
     {"ABreakableTouchedWhileSprintingSoundsAndBreaks", [](PlayerContactTest& t) { PtBreakable(t, true); }},
     {"ABreakableTouchedWhileWalkingStaysWhole", [](PlayerContactTest& t) { PtBreakable(t, false); }},
@@ -850,6 +903,8 @@ const PtRow kContactRows[] = {
     {"ATargetGetsTheHitWithThePlayersX", PtTarget},
     {"TheGoalUnlocksCompletesSoundsRaisesTheFlagAndClearsHalfASecondLater", PtGoal},
     {"ARewardBoxUnlocksItsWeaponSetOnceAndShowsItselfCollected", PtRewardBox},
+    {"ADroppedPickupTheTriggerMeetsShowsItselfCollected", PtDroppedPickup},
+    {"EnteringAnArenaRaisesItsBarriersAndNamesThePlayerItsVisitor", PtArena},
     {"WaterAndCameraZonesSetTheCameraRig", PtWaterAndZones},
     {"SwitchesActivatorsSpringsAndFlagHolders", PtSwitchesAndMarkers},
     {"AnOpenExitOpensAndPlaysTheGoalMusic", [](PlayerContactTest& t) { PtExit(t, false); }},

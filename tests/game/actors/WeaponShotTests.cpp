@@ -13,6 +13,7 @@
 #include "api/transforms/RectTransform.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/ActorLife.h"
+#include "game/actors/Projectile.h"
 #include "game/flow/LevelManager.h"
 #include "game/level/ExplosiveObject.h"
 #include "game/level/PressurePlatform.h"
@@ -82,6 +83,23 @@ std::vector<float> ShotVolumesAfterFiring()
     return volumes;
 }
 } // namespace
+
+// A hazard carrying the component leaves the shot alone without its blocksShots and blocks it,
+// dealing nothing, with it.
+template<class Hazard>
+void ExpectBlockedOnlyByTheFlag(WeaponShotTest& w, Ref<WeaponShot> shot)
+{
+    for (const bool blocks : {false, true})
+    {
+        Ref<Hazard> hazard = w.NewTarget<Hazard>("Spikes", "Hazard", [&](Hazard& h) { h.blocksShots = blocks; });
+        shot->OnTriggerEnter2D(hazard->template GetComponent<TolvaEngine::BoxCollider2D>());
+        EXPECT_EQ(shot->isLive, !blocks);
+        EXPECT_EQ(shot->hasHit, blocks);
+        EXPECT_EQ(WeaponShotTest::StatesOf(shot->animator), blocks ? std::vector<int32_t>{WeaponShotTest::Hash("ShotDeflected")} : std::vector<int32_t>{});
+        EXPECT_EQ(ShotVolumesAfterFiring(), blocks ? std::vector<float>{0.5f} : std::vector<float>{});
+        EXPECT_TRUE(WeaponShotTest::ColliderEnabled(shot));
+    }
+}
 
 TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
 {
@@ -410,16 +428,14 @@ TEST_F(WeaponShotTest, LaunchFlightAndHitsByTheTable)
         {"a Hazard without blocksShots changes nothing, with it the shot is blocked without damage",
          [](WeaponShot& s) { s.damage = 1; },
          [](WeaponShotTest& w, Ref<WeaponShot> shot) {
-             for (const bool blocks : {false, true})
-             {
-                 Ref<Game::ActorLife> hazard = w.NewTarget<Game::ActorLife>("Spikes", "Hazard", [&](Game::ActorLife& a) { a.blocksShots = blocks; });
-                 shot->OnTriggerEnter2D(hazard->GetComponent<TolvaEngine::BoxCollider2D>());
-                 EXPECT_EQ(shot->isLive, !blocks);
-                 EXPECT_EQ(shot->hasHit, blocks);
-                 EXPECT_EQ(StatesOf(shot->animator), blocks ? std::vector<int32_t>{Hash("ShotDeflected")} : std::vector<int32_t>{});
-                 EXPECT_EQ(ShotVolumesAfterFiring(), blocks ? std::vector<float>{0.5f} : std::vector<float>{});
-                 EXPECT_TRUE(ColliderEnabled(shot));
-             }
+             ExpectBlockedOnlyByTheFlag<Game::ActorLife>(w, shot);
+             // No deflect effect on a hazard.
+             EXPECT_EQ(Clones("Deflect"), 0);
+         }},
+        {"a thrown Hazard blocks the shot by its projectile's blocksShots",
+         [](WeaponShot& s) { s.damage = 1; },
+         [](WeaponShotTest& w, Ref<WeaponShot> shot) {
+             ExpectBlockedOnlyByTheFlag<Game::Projectile>(w, shot);
              // No deflect effect on a hazard.
              EXPECT_EQ(Clones("Deflect"), 0);
          }},
