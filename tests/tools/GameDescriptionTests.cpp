@@ -345,3 +345,45 @@ TEST(GameDescription, TheCartHasAPartToStepOnAndTheSpikesRiseWithAGroupSound)
     ASSERT_FALSE(sound.empty()) << "the spikes rise without a group sound";
     EXPECT_NE(AssetNamed(game, "AudioClip", sound), nullptr) << sound;
 }
+
+// The value-changed handlers that the hub's and a level's scripts are written for are wired in
+// the data: a handler that nothing calls leaves its control doing nothing in play (the meter's
+// fill would keep one colour whatever the item's stat).
+TEST(GameDescription, TheControlsCallTheHandlersTheScriptsAreWrittenFor)
+{
+    const struct
+    {
+        const char* scene;
+        const char* object;
+        const char* control;
+        const char* handler;
+        const char* target;
+    } rows[] = {
+        {"Hub", "Meter", "TolvaEngine.UI.Slider", "UpdateMeterColour", "HubController"},
+        {"Hub", "SliderA", "TolvaEngine.UI.Slider", "OnLevelAChanged", "HubController"},
+        {"Hub", "SliderB", "TolvaEngine.UI.Slider", "OnLevelBChanged", "HubController"},
+        {"Hub", "MuteA", "TolvaEngine.UI.Toggle", "OnMuteAChanged", "HubController"},
+        {"Hub", "MuteB", "TolvaEngine.UI.Toggle", "OnMuteBChanged", "HubController"},
+        {"Level1", "OptSliderA", "TolvaEngine.UI.Slider", "OnLevelAChanged", "OptionsPanel"},
+        {"Level1", "OptSliderB", "TolvaEngine.UI.Slider", "OnLevelBChanged", "OptionsPanel"},
+        {"Level1", "OptMuteA", "TolvaEngine.UI.Toggle", "OnMuteAChanged", "OptionsPanel"},
+        {"Level1", "OptMuteB", "TolvaEngine.UI.Toggle", "OnMuteBChanged", "OptionsPanel"},
+    };
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.scene) + " " + row.object);
+        const rapidjson::Value* scene = SceneNamed(game, row.scene);
+        ASSERT_NE(scene, nullptr);
+        const rapidjson::Value* control = ScriptFields(Named(*scene, row.object), row.control);
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->HasMember("m_OnValueChanged")) << "the control tells nobody of its changes";
+        bool calls = false;
+        for (const rapidjson::Value& call : (*control)["m_OnValueChanged"]["m_SavedCalls"]["m_Calls"].GetArray())
+            calls = calls || (std::string(call["m_MethodName"].GetString()) == row.handler &&
+                              std::string(call["m_TargetObject"]["component"].GetString()) == row.target);
+        EXPECT_TRUE(calls) << "it does not call " << row.target << "." << row.handler;
+    }
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/imgui/GUI.h"
+#include "api/math/Quaternion.h"
 #include "api/math/Random.h"
 #include "api/math/Rect.h"
 #include "api/objects/Object.h"
@@ -63,8 +64,10 @@ void SavedSpawner::LoadOne(int32_t index)
 
 void SavedSpawner::Spawn()
 {
-    Ref<GameObject> copy = TolvaEngine::Object::Instantiate(prefab, TolvaEngine::Random::get_insideUnitSphere() * kSpawnRadius,
-                                                            TolvaEngine::Random::get_rotation());
+    // The place is drawn before the rotation: a seeded run puts each copy where it did before.
+    const TolvaEngine::Vector3 at = TolvaEngine::Random::get_insideUnitSphere() * kSpawnRadius;
+    const TolvaEngine::Quaternion turn = TolvaEngine::Random::get_rotation();
+    Ref<GameObject> copy = TolvaEngine::Object::Instantiate(prefab, at, turn);
     GAME_RETURN_IF_GONE();
     instances->Add(copy);
 }

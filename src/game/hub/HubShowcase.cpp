@@ -41,7 +41,9 @@ constexpr int32_t kShowcaseSortingDrop = 2;
 constexpr float kShowcaseTypeVolume = 0.125f;
 constexpr float kShowcaseBlinkPeriod = 0.5f;
 constexpr float kShowcaseBubbleTime = 0.5f;
-const Vector3 kShowcaseBubbleOffset(6.0f, 14.0f, 0.0f);
+// The bubble sits this far right of and above the rack, in the plane z = 0.
+constexpr float kShowcaseBubbleRight = 6.0f;
+constexpr float kShowcaseBubbleUp = 14.0f;
 // More unchanged frames than this and the meter has settled.
 constexpr int32_t kShowcaseStillFrames = 2;
 
@@ -265,7 +267,8 @@ void HubController::UpdateMeterColour()
 
 Ref<IEnumerator> HubController::MoveBubble()
 {
-    const Vector3 target = rack->get_transform()->get_position() + kShowcaseBubbleOffset;
+    const Vector3 rackAt = rack->get_transform()->get_position();
+    const Vector3 target(rackAt.x + kShowcaseBubbleRight, rackAt.y + kShowcaseBubbleUp, 0.0f);
     Ref<TolvaEngine::Transform> moved = bubble->get_transform();
     if (!bubble->get_activeSelf())
     {

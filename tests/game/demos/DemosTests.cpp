@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/input/Input.h"
+#include "api/math/Random.h"
 #include "api/objects/Object.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/CharacterController2D.h"
@@ -15,6 +16,7 @@
 #include "game/demos/KeyboardCharacter.h"
 #include "game/demos/SavedSpawner.h"
 #include "game/demos/SpriteSheetWalker.h"
+#include "core/math/Random.h"
 #include "input/InputTestNatives.h"
 #include "api/rendering/Material.h"
 #include "objects/gameobject/GameObject.h"
@@ -419,9 +421,27 @@ TEST_F(SavedSpawnerTest, WithoutASaveStartMakesNothing)
 TEST_F(SavedSpawnerTest, PausingSavesTheCopiesAndTheNextStartBringsThemBackInOrder)
 {
     Ref<Game::SavedSpawner> first = NewSpawner();
+    // Each copy's place is drawn first, then its rotation.
+    const RandomState saved = GetGlobalRandomState();
+    GetGlobalRandomState().SetSeed(7);
+    std::vector<Vector3> drawnPlaces;
+    std::vector<TolvaEngine::Quaternion> drawnTurns;
+    for (int i = 0; i < 3; ++i)
+    {
+        drawnPlaces.push_back(TolvaEngine::Random::get_insideUnitSphere() * 5.0f);
+        drawnTurns.push_back(TolvaEngine::Random::get_rotation());
+    }
+    GetGlobalRandomState().SetSeed(7);
     for (int i = 0; i < 3; ++i)
         first->Spawn();
+    GetGlobalRandomState() = saved;
     ASSERT_EQ(first->instances->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        Ref<TolvaEngine::Transform> t = (*first->instances)[i]->get_transform();
+        EXPECT_NEAR((t->get_position() - drawnPlaces[size_t(i)]).get_magnitude(), 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(std::fabs(TolvaEngine::Quaternion::Dot(t->get_rotation(), drawnTurns[size_t(i)])), 1.0f, 1e-5f) << i;
+    }
     std::vector<Vector3> positions;
     std::vector<TolvaEngine::Quaternion> rotations;
     for (int i = 0; i < 3; ++i)

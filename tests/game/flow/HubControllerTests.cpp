@@ -394,4 +394,23 @@ TEST_F(HubFlowTest, TheNewGameButtonAsksFirstAndStartsOnTheSecondPress)
     EXPECT_EQ(SceneLoads().back().scene, "NewGame");
     EXPECT_EQ(m_Flow->coins, 0);
 }
+// While a level's load waits for its transition, the guide greets unless it is idle.
+TEST_F(HubFlowTest, TheGuideGreetsTheWaitUnlessItIsIdleTable)
+{
+    const struct
+    {
+        const char* name;
+        const char* current;
+        bool greets;
+    } rows[] = {{"idle", "Idle", false}, {"entering", "Enter", true}, {"greeting already", "Greet", true}};
+    ForEachCase(rows, [&](const auto& row) {
+        Ref<HubController> hub = NewHubScene();
+        StartHub(hub);
+        Ref<TolvaEngine::Animator> guide = hub->guide->GetComponent<TolvaEngine::Animator>();
+        AnimatorRecordOf(guide.Get()).state = Hash(row.current);
+        const size_t played = PlayedStates().size();
+        hub->PlayGuideIdle();
+        EXPECT_EQ(StatesOf(guide, played), row.greets ? std::vector<int32_t>{Hash("Greet")} : std::vector<int32_t>{});
+    });
+}
 } // namespace GameTests

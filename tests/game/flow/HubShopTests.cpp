@@ -237,6 +237,72 @@ TEST_F(ShopTest, RefusalsFlashOnceAndASecondPressOnlySounds)
     EXPECT_TRUE(m_Hub->flashing);
 }
 
+// A tab press refreshes the shop and clicks, tells the strip its tab and switches it, closes the
+// stage when the stage's tab (2) was the open one, leaves only the pressed tab unpressable and
+// opens the stage on tab 2. The fourth tab's toggle opens the stage while its button is
+// pressable and closes it otherwise.
+TEST_F(ShopTest, TheTabsSwitchTheStripAndOpenOrCloseTheStageTable)
+{
+    const struct
+    {
+        const char* name;
+        int32_t openFirst; // a tab selected before the press, or -1
+        int32_t press;     // the tab selected, or -1 for the fourth tab's toggle
+        bool tabThreeOn;   // whether the fourth tab's button is pressable before the press
+        std::vector<const char*> stage;
+        std::vector<bool> pressable;
+        int32_t stripTab;  // the strip's tab parameter after the press
+        bool tabThreeFlag;
+    } rows[] = {
+        {"tab 2 opens the stage", -1, 2, true, {"Open"}, {true, true, false, true}, 2, false},
+        {"tab 1 after tab 2 closes it", 2, 1, true, {"Close"}, {true, false, true, true}, 1, false},
+        {"tab 3 from the start leaves it", -1, 3, true, {}, {true, true, true, false}, 3, false},
+        {"the toggle on a pressable tab opens it", -1, -1, true, {"Open"}, {true, true, true, true}, 0, true},
+        {"the toggle on an unpressable tab closes it", -1, -1, false, {"Close"}, {true, true, true, false}, 0, false},
+    };
+    ForEachCase(rows, [&](const auto& row) {
+        if (row.openFirst >= 0)
+            m_Hub->SelectTab(row.openFirst);
+        (*m_Hub->tabButtons)[3]->set_interactable(row.tabThreeOn);
+        const size_t sounds = OneShots().size();
+        const size_t played = PlayedStates().size();
+        Ref<TolvaEngine::Animator> strip = m_Hub->tabAnimatorObject->GetComponent<TolvaEngine::Animator>();
+        Ref<TolvaEngine::Animator> stage = m_Hub->stage->GetComponent<TolvaEngine::Animator>();
+        if (row.press >= 0)
+            m_Hub->SelectTab(row.press);
+        else
+            m_Hub->ToggleTab3();
+        std::vector<int32_t> stageStates;
+        for (const char* state : row.stage)
+            stageStates.push_back(Hash(state));
+        EXPECT_EQ(StatesOf(stage, played), stageStates);
+        EXPECT_EQ(StatesOf(strip, played), (std::vector<int32_t>{Hash("Switch")}));
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ((*m_Hub->tabButtons)[i]->get_interactable(), row.pressable[size_t(i)]) << "tab " << i;
+        if (row.press >= 0)
+        {
+            EXPECT_EQ(AnimatorRecordOf(strip.Get()).integers["Tab"], row.stripTab);
+        }
+        else
+        {
+            EXPECT_EQ(AnimatorRecordOf(strip.Get()).bools["Tab3"], row.tabThreeFlag);
+        }
+        // The shop refreshes (its selection clicks) on every tab press and on the toggle that opens.
+        const bool refreshes = row.press >= 0 || row.tabThreeOn;
+        std::vector<System::Object*> clips;
+        for (const auto& sound : SoundsSince(sounds))
+            clips.push_back(sound.first);
+        std::vector<System::Object*> expected;
+        if (row.press >= 0)
+            expected = {m_Hub->selectClip.Get(), m_Hub->tabClip.Get()};
+        else if (refreshes)
+            expected = {m_Hub->tabClip.Get(), m_Hub->selectClip.Get()};
+        else
+            expected = {m_Hub->tabClip.Get()};
+        EXPECT_EQ(clips, expected);
+    });
+}
+
 TEST_F(ShopTest, ANullWeaponSlotIsRefusedAndKeepsThePreview)
 {
     m_Flow->weapons->Add(nullptr);

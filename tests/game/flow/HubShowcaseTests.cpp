@@ -427,11 +427,14 @@ TEST_F(ShowcaseTest, TheBubbleMovesNextToTheRackTable)
         bool active;
         Vector3 start;
         float firstX;   // after the first frame
+        float rackZ;
     } rows[] = {
-        {"hidden: placed at once", false, Vector3(0, 0, 0), 16.0f},
-        {"shown at the origin", true, Vector3(0, 0, 0), 16.0f * 0.04f},
+        {"hidden: placed at once", false, Vector3(0, 0, 0), 16.0f, 0.0f},
+        {"shown at the origin", true, Vector3(0, 0, 0), 16.0f * 0.04f, 0.0f},
+        {"a rack in front of the stage: the bubble stays at depth 0", false, Vector3(0, 0, 0), 16.0f, -5.0f},
     };
     TraceEachCase(rows, [&](const auto& row) {
+        m_Hub->rack->get_transform()->set_position(Vector3(10.0f, 20.0f, row.rackZ));
         m_Hub->bubble->SetActive(row.active);
         m_Hub->bubble->get_transform()->set_position(row.start);
         Show(NewShowcaseItem(row.name, 1));

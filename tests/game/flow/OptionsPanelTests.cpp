@@ -164,6 +164,38 @@ TEST_F(OptionsPanelTest, PagesFlipAndCloseResetsThemTable)
     EXPECT_FALSE(panel->pageToggle->get_isOn());
 }
 
+// ShowMainPage shows the main page and hides the second, each only when set, without a click;
+// the third page stays as it is.
+TEST_F(OptionsPanelTest, ShowMainPageTouchesOnlyTheFirstTwoPagesThatAreSetTable)
+{
+    using Pages = std::vector<bool>;
+    const struct
+    {
+        const char* name;
+        bool mainSet, secondSet;
+        Pages shown; // main, second, third, of the pages set
+    } rows[] = {{"both set", true, true, {true, false, true}}, {"no main page", false, true, {false, false, true}},
+                {"no second page", true, false, {true, true, true}}};
+    ForEachCase(rows, [&](const auto& row) {
+        Ref<OptionsPanel> panel = NewPanel();
+        panel->mainPage->SetActive(false);
+        panel->secondPage->SetActive(true);
+        panel->thirdPage->SetActive(true);
+        const Pages before = ShownPages(panel);
+        const Ref<TolvaEngine::GameObject> main = panel->mainPage, second = panel->secondPage;
+        if (!row.mainSet)
+            panel->mainPage = nullptr;
+        if (!row.secondSet)
+            panel->secondPage = nullptr;
+        const size_t sounds = OneShots().size();
+        panel->ShowMainPage();
+        EXPECT_EQ((Pages{main->get_activeSelf(), second->get_activeSelf(), panel->thirdPage->get_activeSelf()}),
+                  (Pages{row.mainSet ? row.shown[0] : before[0], row.secondSet ? row.shown[1] : before[1], row.shown[2]}));
+        EXPECT_EQ(OneShots().size(), sounds);
+        EXPECT_TRUE(Errors().empty());
+    });
+}
+
 TEST_F(OptionsPanelTest, TheSnapshotsSwitchWhateverTheScene)
 {
     Ref<OptionsPanel> panel = NewPanel();

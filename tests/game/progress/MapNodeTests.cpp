@@ -11,6 +11,8 @@
 
 #include "api/audio/AudioSource.h"
 #include "api/input/Input.h"
+#include "api/math/Quaternion.h"
+#include "api/math/Random.h"
 #include "api/rendering/Renderer.h"
 #include "api/rendering/Sprite.h"
 #include "api/rendering/Texture.h"
@@ -25,6 +27,7 @@
 #include "game/progress/StageNode.h"
 #include "game/progress/StageUnlockIndicator.h"
 #include "game/progress/TapToContinue.h"
+#include "core/math/Random.h"
 #include "ui/controls/Button.h"
 
 namespace GameTests
@@ -395,6 +398,70 @@ TEST_F(MapNodeTest, HatchShowsTheCompletedLookAndShrinksTheTapArea)
     EXPECT_FALSE(node->unlockedMarker->get_activeSelf());
     EXPECT_EQ(node->nodeCollider->get_size(), Vector2(16, 16));
     EXPECT_EQ(node->nodeCollider->get_offset(), Vector2(0, 8));
+}
+
+// The sparkle, the hatch's burst and the ambient effect each stand at their own random offset:
+// whole units drawn x first, the upper bound left out; the sparkle and the burst from the node
+// (the burst around its centre, 8 above its origin) turned as the node is, the ambient around
+// its centre object without a turn.
+TEST_F(MapNodeTest, TheEffectsStandAtTheirDrawnOffsetsTable)
+{
+    enum class Effect { Sparkle, Burst, Ambient };
+    const struct
+    {
+        const char* name;
+        Effect effect;
+        int32_t xLow, xHigh, yLow, yHigh;
+        Vector3 base;
+        bool turned;
+    } rows[] = {
+        {"sparkle", Effect::Sparkle, -8, 8, 0, 16, Vector3(100, 50, 0), true},
+        {"hatch burst", Effect::Burst, -8, 8, -8, 8, Vector3(100, 58, 0), true},
+        {"ambient", Effect::Ambient, -88, 88, -64, 64, Vector3(10, 20, 0), false},
+    };
+    ForEachCase(rows, [&](const auto& row) {
+        NewCamera();
+        Ref<StageNode> node = NewNode("Node", NewMapScreen(), 1);
+        node->get_transform()->set_rotation(TolvaEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+        node->sparklePrefab = NewGameObject("SparkleFx");
+        node->burstPrefab = NewGameObject("BurstFx");
+        node->ambientPrefab = NewGameObject("AmbientFx");
+        node->sparkleClip = NewClip();
+        node->ambientCentre = NewGameObject("AmbientCentre")->get_transform();
+        node->ambientCentre->set_position(Vector3(10, 20, 5));
+        const RandomState saved = GetGlobalRandomState();
+        GetGlobalRandomState().SetSeed(11);
+        const int32_t dx = TolvaEngine::Random::Range(row.xLow, row.xHigh);
+        const int32_t dy = TolvaEngine::Random::Range(row.yLow, row.yHigh);
+        GetGlobalRandomState().SetSeed(11);
+        const size_t sounds = OneShots().size();
+        const char* clone = "SparkleFx(Clone)";
+        if (row.effect == Effect::Sparkle)
+            node->SpawnSparkle();
+        else if (row.effect == Effect::Burst)
+        {
+            node->Hatch();
+            clone = "BurstFx(Clone)";
+        }
+        else
+        {
+            node->SpawnAmbient();
+            clone = "AmbientFx(Clone)";
+        }
+        GetGlobalRandomState() = saved;
+        Ref<GameObject> made = GameObject::Find(Str(clone));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->get_transform()->get_position(), row.base + Vector3(float(dx), float(dy), 0.0f));
+        const TolvaEngine::Quaternion turn = row.turned ? node->get_transform()->get_rotation() : TolvaEngine::Quaternion::get_identity();
+        EXPECT_NEAR(std::fabs(TolvaEngine::Quaternion::Dot(made->get_transform()->get_rotation(), turn)), 1.0f, 1e-5f);
+        const auto played = SoundsSince(sounds);
+        if (row.effect == Effect::Sparkle)
+        {
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0].first, node->sparkleClip.Get());
+            EXPECT_FLOAT_EQ(played[0].second, 0.5f);
+        }
+    });
 }
 
 TEST_F(MapNodeTest, TheFinalNodeSwitchesTheMusicAndKeepsItsAnimator)
