@@ -2,6 +2,7 @@
 
 #include "api/math/Random.h"
 #include "api/time/YieldInstructions.h"
+#include "api/math/Quaternion.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/Coroutine.h"
 #include "game/progress/SpawnRegistry.h"
@@ -42,7 +43,10 @@ void RandomObjectShuffler::SpawnOrDestroyOnce()
     }
     Ref<SpawnRegistry::Objects> prefabs = SpawnRegistry::Prefabs();
     Ref<TolvaEngine::GameObject> prefab = (*prefabs)[Random::Range(0, prefabs->Length())];
-    SpawnRegistry::Spawn(prefab->get_name(), Random::get_insideUnitSphere() * kShuffleSpawnRadius, Random::get_rotation());
+    // The place is drawn before the rotation: a seeded run shuffles the same way each time.
+    const TolvaEngine::Vector3 at = Random::get_insideUnitSphere() * kShuffleSpawnRadius;
+    const TolvaEngine::Quaternion turn = Random::get_rotation();
+    SpawnRegistry::Spawn(prefab->get_name(), at, turn);
 }
 
 void RandomObjectShuffler::ReparentOnce()

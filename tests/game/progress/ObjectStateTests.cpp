@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "api/math/Random.h"
 #include "api/transforms/Transform.h"
+#include "core/math/Random.h"
 #include "cilnat/System/Exception.h"
 #include "game/progress/ObjectStateSaver.h"
 #include "game/progress/RandomObjectShuffler.h"
@@ -216,6 +218,23 @@ TEST_F(ObjectStateTest, ShufflerPassesTable)
             SpawnRegistry::Spawn(Str("Crate"));
         Game::RandomObjectShuffler::SpawnOrDestroyOnce();
         EXPECT_EQ(SpawnRegistry::SpawnedObjects()->Count(), row.afterSpawnPass) << row.spawned;
+    }
+    // A spawn pass draws the prefab, then the place, then the rotation.
+    {
+        NewRegistry({}, {NewPrefab("Crate"), NewPrefab("Barrel")});
+        const RandomState saved = GetGlobalRandomState();
+        GetGlobalRandomState().SetSeed(7);
+        const int32_t index = TolvaEngine::Random::Range(0, 2);
+        const Vector3 place = TolvaEngine::Random::get_insideUnitSphere() * 10.0f;
+        const TolvaEngine::Quaternion turn = TolvaEngine::Random::get_rotation();
+        GetGlobalRandomState().SetSeed(7);
+        Game::RandomObjectShuffler::SpawnOrDestroyOnce();
+        GetGlobalRandomState() = saved;
+        ASSERT_EQ(SpawnRegistry::SpawnedObjects()->Count(), 1);
+        Ref<GameObject> made = (*SpawnRegistry::SpawnedObjects())[0];
+        EXPECT_EQ(Text(made->get_name()), std::string(index == 0 ? "Crate" : "Barrel") + "(Clone)");
+        EXPECT_NEAR((made->get_transform()->get_position() - place).get_magnitude(), 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(TolvaEngine::Quaternion::Dot(made->get_transform()->get_rotation(), turn)), 1.0f, 1e-5f);
     }
     for (int32_t count : {4, 5})
     {
