@@ -205,4 +205,22 @@ TEST_F(PickerTest, SelectionFingerAndArming)
     EXPECT_FALSE(timed->verticalArmed);
     EXPECT_NEAR(timed->swipeLength, std::sqrt(11.0f * 11.0f + 4.0f), 1e-4f);
 }
+
+TEST_F(PickerTest, WithoutTheTouchCameraATouchFailsTheFrameAndTheNextFrameTriesAgain)
+{
+    Ref<TolvaEngine::GameObject> camera = TolvaEngine::GameObject::Find(System::String::New(Game::Text::kTouchCameraName));
+    ASSERT_NE(camera, nullptr);
+    camera->set_name(System::String::New("Elsewhere"));
+    Ref<TolvaEngine::MonoBehaviour> picker = NewPicker(Picker::Swipe);
+    // A frame without touches looks for nothing.
+    TestInput::touches = {};
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "");
+    // The first touch fails, and the frame's later touches are not processed.
+    TestInput::touches = {T(TouchPhase::Began, 200.0f, 200.0f), T(TouchPhase::Began, 200.0f, 200.0f, 1)};
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "System.NullReferenceException");
+    EXPECT_TRUE(Calls().empty());
+    camera->set_name(System::String::New(Game::Text::kTouchCameraName));
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"TouchTarget.Began", "TouchTarget.Began"}));
+}
 } // namespace GameTests
