@@ -105,7 +105,6 @@ TEST_F(TouchButtonsPlayer, RestsPressSlidesSwapSwipesReleaseAndTheKitFollows)
     const int64_t aReleased = StateHash("FirstReleased");
     const int64_t bPressed = StateHash("SecondPressed");
     const int64_t bReleased = StateHash("SecondReleased");
-    const int64_t pressed = StateHash("Pressed");
     const int64_t released = StateHash("Released");
 
     struct Expect
