@@ -9,10 +9,6 @@ namespace Game
 using System::String;
 using TolvaEngine::Animator;
 
-namespace
-{
-} // namespace
-
 // ---- PairedTouchButton -------------------------------------------------------------------------
 void PairedTouchButton::Awake() { buttonAnimator = GetComponent<Animator>(); }
 
@@ -21,18 +17,28 @@ void PairedTouchButton::OnTouchBegan() { fingerId = TouchPicker::currentFingerId
 void PairedTouchButton::press()
 {
     pressed = true;
-    PlayNamedState(buttonAnimator, Text::kPressedState);
+    PlayState(true);
     Partner()->OnTouchEnded();
 }
 
 void PairedTouchButton::release()
 {
     pressed = false;
-    PlayNamedState(buttonAnimator, Text::kReleasedState);
+    PlayState(false);
 }
 
 Ref<PairedTouchButton> PairedTouchButtonA::Partner() { return partnerButton->GetComponent<PairedTouchButtonB>(); }
 Ref<PairedTouchButton> PairedTouchButtonB::Partner() { return partnerButton->GetComponent<PairedTouchButtonA>(); }
+
+void PairedTouchButtonA::PlayState(bool pressedState)
+{
+    PlayNamedState(buttonAnimator, pressedState ? Text::kFirstPairPressedState : Text::kFirstPairReleasedState);
+}
+
+void PairedTouchButtonB::PlayState(bool pressedState)
+{
+    PlayNamedState(buttonAnimator, pressedState ? Text::kSecondPairPressedState : Text::kSecondPairReleasedState);
+}
 
 // ---- HeldTouchTarget ---------------------------------------------------------------------------
 void HeldTouchTarget::Awake() { animator = GetComponent<Animator>(); }

@@ -10,7 +10,8 @@ namespace Game
 {
 class PairedTouchButtonB;
 
-// The behaviour both paired buttons share; the classes differ in their partner's class.
+// The behaviour both paired buttons share; the classes differ in their states and their
+// partner's class.
 class PairedTouchButton : public TouchPicker, public ITouchTarget
 {
     CIL_CLASS(PairedTouchButton, TouchPicker, ITouchTarget)
@@ -42,6 +43,8 @@ public:
 protected:
     // The partner's button of the partner's class on partnerButton, or null.
     CIL_ABSTRACT_METHOD(protected, Ref<PairedTouchButton>, Partner, ());
+    // Plays the class's pressed or released state on buttonAnimator.
+    CIL_ABSTRACT_METHOD(protected, void, PlayState, (bool pressedState));
 
 private:
     void press();
@@ -56,6 +59,7 @@ public:
 
 protected:
     CIL_OVERRIDE_METHOD(protected, Ref<PairedTouchButton>, Partner, ());
+    CIL_OVERRIDE_METHOD(protected, void, PlayState, (bool pressedState));
 };
 
 class PairedTouchButtonB : public PairedTouchButton
@@ -66,6 +70,7 @@ public:
 
 protected:
     CIL_OVERRIDE_METHOD(protected, Ref<PairedTouchButton>, Partner, ());
+    CIL_OVERRIDE_METHOD(protected, void, PlayState, (bool pressedState));
 };
 
 class HeldTouchTarget : public TouchPicker, public ITouchTarget

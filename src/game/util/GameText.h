@@ -68,9 +68,14 @@ inline constexpr const char* kVerticalMovingSwipePrefix = "Vertical swipe while 
 inline constexpr const char* kHorizontalEndSwipePrefix = "Horizontal swipe at the end: ";
 inline constexpr const char* kVerticalEndSwipePrefix = "Vertical swipe at the end: ";
 
-// Touch buttons' animator states: every button plays "Pressed" and "Released".
+// Touch buttons' animator states: the held target plays "Pressed" and "Released"; each button
+// of the pair has states of its own.
 inline constexpr const char* kPressedState = "Pressed";
 inline constexpr const char* kReleasedState = "Released";
+inline constexpr const char* kFirstPairPressedState = "FirstPressed";
+inline constexpr const char* kFirstPairReleasedState = "FirstReleased";
+inline constexpr const char* kSecondPairPressedState = "SecondPressed";
+inline constexpr const char* kSecondPairReleasedState = "SecondReleased";
 
 // Touch button input bridge.
 inline constexpr const char* kControllerNotFoundPrefix = "The input controller named \"";

@@ -23,6 +23,11 @@ using Game::PairedTouchButtonB;
 
 const int32_t kPressed = TestInput::HashOf(Game::Text::kPressedState);
 const int32_t kReleased = TestInput::HashOf(Game::Text::kReleasedState);
+// Each button of the pair plays states of its own.
+const int32_t kAPressed = TestInput::HashOf(Game::Text::kFirstPairPressedState);
+const int32_t kAReleased = TestInput::HashOf(Game::Text::kFirstPairReleasedState);
+const int32_t kBPressed = TestInput::HashOf(Game::Text::kSecondPairPressedState);
+const int32_t kBReleased = TestInput::HashOf(Game::Text::kSecondPairReleasedState);
 constexpr int32_t kNothing = 0;
 
 class TouchButtonsTest : public GameTest
@@ -99,15 +104,15 @@ TEST_F(TouchButtonsTest, PairedButtonsTable)
     const Op beganOff = [](Game::ITouchTarget& t) { t.OnTouchBeganOff(); };
     const Row rows[] = {
         {"landing and moving presses nothing", {{'A', began}, {'A', moved}, {'A', moved}}, false, false, kNothing, kNothing},
-        {"resting presses and releases the partner", {{'A', began}, {'A', rest}}, true, false, kPressed, kReleased},
-        {"resting on the other swaps them", {{'A', rest}, {'B', rest}}, false, true, kReleased, kPressed},
-        {"a repeated rest changes nothing", {{'A', rest}, {'A', rest}}, true, false, kPressed, kReleased},
-        {"a horizontal swipe releases", {{'A', rest}, {'A', swipeH}}, false, false, kReleased, kReleased},
-        {"a vertical swipe does not", {{'A', rest}, {'A', swipeV}}, true, false, kPressed, kReleased},
-        {"moving off releases", {{'B', rest}, {'B', movedOff}}, false, false, kReleased, kReleased},
-        {"resting off releases", {{'B', rest}, {'B', restOff}}, false, false, kReleased, kReleased},
-        {"ending on it releases", {{'A', rest}, {'A', ended}}, false, false, kReleased, kReleased},
-        {"began-off presses", {{'B', beganOff}}, false, true, kReleased, kPressed},
+        {"resting presses and releases the partner", {{'A', began}, {'A', rest}}, true, false, kAPressed, kBReleased},
+        {"resting on the other swaps them", {{'A', rest}, {'B', rest}}, false, true, kAReleased, kBPressed},
+        {"a repeated rest changes nothing", {{'A', rest}, {'A', rest}}, true, false, kAPressed, kBReleased},
+        {"a horizontal swipe releases", {{'A', rest}, {'A', swipeH}}, false, false, kAReleased, kBReleased},
+        {"a vertical swipe does not", {{'A', rest}, {'A', swipeV}}, true, false, kAPressed, kBReleased},
+        {"moving off releases", {{'B', rest}, {'B', movedOff}}, false, false, kAReleased, kBReleased},
+        {"resting off releases", {{'B', rest}, {'B', restOff}}, false, false, kAReleased, kBReleased},
+        {"ending on it releases", {{'A', rest}, {'A', ended}}, false, false, kAReleased, kBReleased},
+        {"began-off presses", {{'B', beganOff}}, false, true, kAReleased, kBPressed},
     };
     TraceEachCase(rows, [&](const Row& row) {
         a->pressed = b->pressed = false;
@@ -164,6 +169,6 @@ TEST_F(TouchButtonsTest, HeldTargetTableAndAMissingPartner)
     a->partnerButton = nullptr;
     EXPECT_EQ(EngineTests::Catch([&] { a->OnTouchStationary(); }).className, "System.NullReferenceException");
     EXPECT_TRUE(a->pressed);
-    EXPECT_EQ(Played(a), kPressed);
+    EXPECT_EQ(Played(a), kAPressed);
 }
 } // namespace GameTests

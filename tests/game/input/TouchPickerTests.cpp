@@ -205,4 +205,63 @@ TEST_F(PickerTest, SelectionFingerAndArming)
     EXPECT_FALSE(timed->verticalArmed);
     EXPECT_NEAR(timed->swipeLength, std::sqrt(11.0f * 11.0f + 4.0f), 1e-4f);
 }
+
+TEST_F(PickerTest, WithoutTheTouchCameraATouchFailsTheFrameAndTheNextFrameTriesAgain)
+{
+    Ref<TolvaEngine::GameObject> camera = TolvaEngine::GameObject::Find(System::String::New(Game::Text::kTouchCameraName));
+    ASSERT_NE(camera, nullptr);
+    camera->set_name(System::String::New("Elsewhere"));
+    Ref<TolvaEngine::MonoBehaviour> picker = NewPicker(Picker::Swipe);
+    // A frame without touches looks for nothing.
+    TestInput::touches = {};
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "");
+    // The first touch fails, and the frame's later touches are not processed.
+    TestInput::touches = {T(TouchPhase::Began, 200.0f, 200.0f), T(TouchPhase::Began, 200.0f, 200.0f, 1)};
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "System.NullReferenceException");
+    EXPECT_TRUE(Calls().empty());
+    camera->set_name(System::String::New(Game::Text::kTouchCameraName));
+    EXPECT_EQ(CallMessage(picker.Get(), "Update"), "");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"TouchTarget.Began", "TouchTarget.Began"}));
+}
+
+TEST_F(PickerTest, TheSwipePickersLogTheirEvaluationsTable)
+{
+    const Frame began{0.0f, {T(TouchPhase::Began, 200.0f, 200.0f)}};
+    struct Row
+    {
+        const char* name;
+        Picker picker;
+        std::vector<Frame> frames;
+        std::vector<std::string> logs;
+    };
+    const Row rows[] = {
+        {"a move that is no swipe logs the delta and no swipe", Picker::Swipe, {began, {0.1f, {T(TouchPhase::Moved, 210.0f, 200.0f)}}}, {"(10.0, 0.0)40", "No swipe"}},
+        {"a move that swipes logs only the delta", Picker::Swipe, {began, {0.1f, {T(TouchPhase::Moved, 250.0f, 210.0f)}}}, {"(50.0, 10.0)40"}},
+        {"an end that swipes sideways logs the delta and the direction",
+         Picker::Swipe,
+         {began, {0.1f, {T(TouchPhase::Ended, 150.0f, 210.0f)}}},
+         {"(-50.0, 10.0)40", "Swipe direction: -1"}},
+        {"an end that swipes up logs only the delta", Picker::Swipe, {began, {0.1f, {T(TouchPhase::Ended, 210.0f, 250.0f)}}}, {"(10.0, 50.0)40"}},
+        {"an end that is no swipe logs no swipe", Picker::Swipe, {began, {0.1f, {T(TouchPhase::Ended, 210.0f, 200.0f)}}}, {"No swipe"}},
+        {"off the target nothing is logged", Picker::Swipe, {began, {0.1f, {T(TouchPhase::Moved, 900.0f, 900.0f)}}}, {}},
+        {"timed: a sideways move swipes and leaves the other lane",
+         Picker::TimedSwipe,
+         {began, {0.1f, {T(TouchPhase::Moved, 188.0f, 200.0f)}}},
+         {"Horizontal swipe while moving: 12", "Swipe left its lane by more than 5"}},
+        {"timed: a quick end reports both lanes", Picker::TimedSwipe, {began, {0.5f, {T(TouchPhase::Ended, 230.0f, 200.0f)}}},
+         {"Horizontal swipe at the end: 30", "Vertical swipe at the end: 30"}},
+        {"timed: an end off the target after a began on it",
+         Picker::TimedSwipe,
+         {began, {0.5f, {T(TouchPhase::Ended, 200.0f, 900.0f)}}},
+         {"Horizontal swipe at the end: 700", "Vertical swipe at the end: 700"}},
+    };
+    TraceEachCase(rows, [&](const Row& row) {
+        Ref<TolvaEngine::MonoBehaviour> picker = NewPicker(row.picker);
+        const size_t before = Logged(3).size();
+        Run(picker, row.frames, row.name);
+        const std::vector<std::string> all = Logged(3);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()), row.logs);
+        picker->get_gameObject()->SetActive(false);
+    });
+}
 } // namespace GameTests

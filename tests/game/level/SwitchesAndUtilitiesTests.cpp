@@ -1,6 +1,6 @@
 // The small scene switches and utility behaviours in this process: the behaviour swap, the
 // collider-off reskin, the landing freeze, the key log, the ambient sounds and the click
-// scene request.
+// scene request, and the sprite cache.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,8 @@
 #include "api/physics/Colliders.h"
 #include "api/rendering/Material.h"
 #include "api/rendering/Renderer.h"
+#include "api/rendering/Sprite.h"
+#include "api/rendering/Texture.h"
 #include "api/transforms/Transform.h"
 #include "flow/FlowTestWorld.h"
 #include "game/actors/PlayerController.h"
@@ -25,7 +27,9 @@
 #include "objects/transform/Transform.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "shaders/material/Material.h"
+#include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "player/resources/ResourceManager.h"
 #include "physics/colliders/Collider.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
@@ -295,6 +299,54 @@ TEST_F(SwitchesTest, TheSpriteCacheIsOneClassWideInstanceWhoseListsClearTogether
     EXPECT_EQ(sprites->Count(), 0);
     EXPECT_EQ(index->Count(), 0);
     EXPECT_EQ(Ref<Game::SpriteTextureCache::Textures>(Game::SpriteTextureCache::textures)->Count(), 0);
+}
+
+TEST_F(SwitchesTest, LoadingTheSpritesIndexesThemAndCopiesEachIntoATextureOfItsOwn)
+{
+    // A 4 x 4 texture whose pixel (x, y) has red x / 4 and green y / 4, and a sprite over its
+    // 2 x 1 pixels from (1, 2), the only resource under "Sprites".
+    Ref<TolvaEngine::Texture2D> sheet = cilnat::NewObject<TolvaEngine::Texture2D>(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            sheet->SetPixel(x, y, TolvaEngine::Color(float(x) / 4.0f, float(y) / 4.0f, 0.0f, 1.0f));
+    sheet->Apply();
+    Ref<TolvaEngine::Sprite> leaf = TolvaEngine::Sprite::Create(sheet, TolvaEngine::Rect(1.0f, 2.0f, 2.0f, 1.0f), Vector2(0.5f, 0.5f), 100.0f);
+    ASSERT_NE(leaf, nullptr);
+    leaf->set_name(System::String::New("Leaf"));
+    ResourceManager* resources =
+        static_cast<ResourceManager*>(::Object::Produce(TypeOf<ResourceManager>(), TypeOf<ResourceManager>(), 0, kMemTest, kCreateObjectDefault));
+    m_Engine.push_back(resources->GetInstanceID());
+    resources->Reset();
+    resources->AddResource(core::string("sprites/leaf", kMemString), leaf->GetInstanceID());
+    resources->AddResource(core::string("other/sheet", kMemString), sheet->GetInstanceID());
+    SetGameManagerByIndex(kResourceManagerIndex, resources);
+
+    Game::SpriteTextureCache::ClearAll();
+    const EngineTests::Raised raised = EngineTests::Catch([] { Game::SpriteTextureCache::LoadSprites(); });
+    SetGameManagerByIndex(kResourceManagerIndex, nullptr);
+    ASSERT_EQ(raised.className, "") << raised.message;
+    Ref<Game::SpriteTextureCache::Sprites> sprites = Game::SpriteTextureCache::sprites;
+    Ref<Game::SpriteTextureCache::Textures> textures = Game::SpriteTextureCache::textures;
+    Ref<Game::SpriteTextureCache::SpriteIndex> index = Game::SpriteTextureCache::spriteIndex;
+    ASSERT_EQ(sprites->Count(), 1);
+    EXPECT_EQ((*sprites)[0].Get(), leaf.Get());
+    ASSERT_EQ(index->Count(), 1);
+    Ref<TolvaEngine::Sprite> indexed;
+    EXPECT_TRUE(index->TryGetValue(0, indexed));
+    EXPECT_EQ(indexed.Get(), leaf.Get());
+    ASSERT_EQ(textures->Count(), 1);
+    Ref<TolvaEngine::Texture2D> copy = (*textures)[0];
+    EXPECT_EQ(copy->get_width(), 2);
+    EXPECT_EQ(copy->get_height(), 1);
+    EXPECT_EQ(copy->get_name()->ToUtf8(), "Leaf");
+    Ref<cilnat::Array<TolvaEngine::Color>> pixels = copy->GetPixels();
+    ASSERT_EQ(pixels->Length(), 2);
+    EXPECT_NEAR((*pixels)[0].r, 0.25f, 0.01f);
+    EXPECT_NEAR((*pixels)[1].r, 0.5f, 0.01f);
+    EXPECT_NEAR((*pixels)[1].g, 0.5f, 0.01f);
+    Game::SpriteTextureCache::ClearAll();
+    TolvaEngine::Object::DestroyImmediate(leaf);
+    TolvaEngine::Object::DestroyImmediate(sheet);
 }
 
 TEST_F(SwitchesTest, AClickRequestsItsSceneOnlyFromAProgressManager)

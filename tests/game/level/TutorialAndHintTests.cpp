@@ -117,18 +117,24 @@ TEST_F(TutorialTest, EachLineIsTypedACharacterAFrameWithTheCursorFromTheThirdOnT
     {
         const char* line;
         std::vector<std::string> frames;   // the text after each typed character
+        const char* speakerState;          // the speaker's state before the line
+        std::vector<const char*> played;   // the states the line plays on the speaker
     } rows[] = {
         // The prefix is "> ": the first two characters come without the cursor.
-        {"ab", {">", "> ", "> a_", "> ab_"}},
-        {"", {">", "> "}},
+        {"ab", {">", "> ", "> a_", "> ab_"}, "SpeakerRest", {"SpeakerWake", "SpeakerDone"}},
+        {"", {">", "> "}, "SpeakerIdle", {"SpeakerTalk", "SpeakerDone"}},
     };
     for (const auto& row : rows)
     {
         OneShots().clear();
         Ref<TutorialDialogue> dialogue = NewDialogue({row.line});
-        dialogue->speakerAnimator->Play(TutorialHash("SpeakerRest"));
+        dialogue->speakerAnimator->Play(TutorialHash(row.speakerState));
+        PlayedStates().clear();
+        const size_t logs = Logged(3).size();
         // The world starts the dialogue at the end of this frame.
         Step();
+        ASSERT_EQ(Logged(3).size(), logs + 1) << row.line;
+        EXPECT_EQ(Logged(3).back(), "Typing the tutorial line");
         EXPECT_EQ(dialogue->dialogueImage->get_alphaHitTestMinimumThreshold(), 0.25f);
         EXPECT_TRUE(AnimatorRecordOf(dialogue->speakerAnimator.Get()).bools["Talking"]);
         std::vector<std::string> typed{Shown(dialogue)};
@@ -142,6 +148,14 @@ TEST_F(TutorialTest, EachLineIsTypedACharacterAFrameWithTheCursorFromTheThirdOnT
         Step();
         EXPECT_EQ(Shown(dialogue), row.frames.back()) << "the cursor stays last";
         EXPECT_FALSE(AnimatorRecordOf(dialogue->speakerAnimator.Get()).bools["Talking"]);
+        std::vector<int32_t> played;
+        for (const PlayedState& state : PlayedStates())
+            if (state.animator == dialogue->speakerAnimator.Get())
+                played.push_back(state.stateHash);
+        std::vector<int32_t> expected;
+        for (const char* state : row.played)
+            expected.push_back(TutorialHash(state));
+        EXPECT_EQ(played, expected) << row.line;
         EXPECT_EQ(Text(dialogue->currentLine), std::string("> ") + row.line);
         TolvaEngine::Color colour = dialogue->dialogueText->get_color();
         EXPECT_TRUE(colour.r == 0.0f && colour.g == 1.0f && colour.b == 0.0f && colour.a == 1.0f);

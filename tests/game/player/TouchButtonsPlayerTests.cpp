@@ -1,9 +1,10 @@
 // The touch buttons end to end (tests/game/data/touch_buttons.json): an orthographic touch
 // camera showing 100 pixels a unit on the 1334 x 750 screen, the paired buttons "TouchTarget"
 // (A) and "ButtonB" (B) and the held target "Held" (H), 160 pixels wide around the pixels
-// (367, 375), (667, 375) and (967, 375), each with an animator of the "Pressed" and "Released"
-// states; a swipe picker; a bridge feeding A, B and H to the kit controller "Touch", which
-// the kit probe makes ready in its Awake.
+// (367, 375), (667, 375) and (967, 375), with animators of the states "FirstPressed" and
+// "FirstReleased" (A), "SecondPressed" and "SecondReleased" (B), "Pressed" and "Released" (H);
+// a swipe picker; a bridge feeding A, B and H to the kit controller "Touch", which the kit
+// probe makes ready in its Awake.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class TouchButtonsPlayer : public GamePlayerTest
 {
 };
 
-// The CRC-32 name hashes of the two states.
+// The CRC-32 name hash of a state.
 int64_t StateHash(const char* name)
 {
     uint32_t crc = 0xFFFFFFFFu;
@@ -100,7 +101,10 @@ TEST_F(TouchButtonsPlayer, RestsPressSlidesSwapSwipesReleaseAndTheKitFollows)
     std::vector<Buttons> at(1);
     for (const rapidjson::Document& frame : r.frames)
         at.push_back(At(frame));
-    const int64_t pressed = StateHash("Pressed");
+    const int64_t aPressed = StateHash("FirstPressed");
+    const int64_t aReleased = StateHash("FirstReleased");
+    const int64_t bPressed = StateHash("SecondPressed");
+    const int64_t bReleased = StateHash("SecondReleased");
     const int64_t released = StateHash("Released");
 
     struct Expect
@@ -111,22 +115,22 @@ TEST_F(TouchButtonsPlayer, RestsPressSlidesSwapSwipesReleaseAndTheKitFollows)
         int64_t aState, bState, hState;
     };
     const Expect expects[] = {
-        {"at rest, released", 1, 4, false, false, false, released, released, released},
-        {"landing on A and moving presses nothing", 5, 19, false, false, false, released, released, released},
-        {"the touch began on A: not pressed yet", 20, 20, false, false, false, released, released, released},
-        {"resting on A presses it; B stays released", 21, 30, true, false, false, pressed, released, released},
-        {"sliding to B and resting swaps them", 31, 35, false, true, false, released, pressed, released},
-        {"ending on B releases it", 36, 39, false, false, false, released, released, released},
-        {"resting on A again", 41, 44, true, false, false, pressed, released, released},
-        {"a horizontal swipe of 60 over the pressed A releases it", 45, 49, false, false, false, released, released, released},
-        {"resting on A with the second finger", 51, 54, true, false, false, pressed, released, released},
+        {"at rest, released", 1, 4, false, false, false, aReleased, bReleased, released},
+        {"landing on A and moving presses nothing", 5, 19, false, false, false, aReleased, bReleased, released},
+        {"the touch began on A: not pressed yet", 20, 20, false, false, false, aReleased, bReleased, released},
+        {"resting on A presses it; B stays released", 21, 30, true, false, false, aPressed, bReleased, released},
+        {"sliding to B and resting swaps them", 31, 35, false, true, false, aReleased, bPressed, released},
+        {"ending on B releases it", 36, 39, false, false, false, aReleased, bReleased, released},
+        {"resting on A again", 41, 44, true, false, false, aPressed, bReleased, released},
+        {"a horizontal swipe of 60 over the pressed A releases it", 45, 49, false, false, false, aReleased, bReleased, released},
+        {"resting on A with the second finger", 51, 54, true, false, false, aPressed, bReleased, released},
         // The swipe picker ends every evaluation with the target's touch end, which releases
         // the button whatever the swipe's direction.
-        {"a vertical swipe of 60 ends with the picker's touch end", 55, 69, false, false, false, released, released, released},
-        {"a touch beginning on H holds it", 70, 70, false, false, true, released, released, released},
-        {"the tap's end releases H", 71, 79, false, false, false, released, released, released},
-        {"resting on H keeps it held, playing nothing new", 80, 94, false, false, true, released, released, released},
-        {"ending on H releases it", 95, 120, false, false, false, released, released, released},
+        {"a vertical swipe of 60 ends with the picker's touch end", 55, 69, false, false, false, aReleased, bReleased, released},
+        {"a touch beginning on H holds it", 70, 70, false, false, true, aReleased, bReleased, released},
+        {"the tap's end releases H", 71, 79, false, false, false, aReleased, bReleased, released},
+        {"resting on H keeps it held, playing nothing new", 80, 94, false, false, true, aReleased, bReleased, released},
+        {"ending on H releases it", 95, 120, false, false, false, aReleased, bReleased, released},
     };
     for (const Expect& e : expects)
         for (int f = e.first; f <= e.last; ++f)
