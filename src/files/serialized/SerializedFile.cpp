@@ -10,6 +10,7 @@
 #include "core/memory/MemoryManager.h"
 #include "core/text/StringUtilities.h"
 #include "files/cache/FileCacherRead.h"
+#include "files/persistent/PersistentManager.h"
 #include "objects/base/Object.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
@@ -792,6 +793,9 @@ void SetLoadedScriptNameFunction(LoadedScriptNameFunction function) { gLoadedScr
 
 void SerializedFile::ReportSizeMismatch(Object& object, const SerializedType& type, uint64_t read, uint64_t expected)
 {
+    // An object that does not read back as it was written is damaged data: a run that met it
+    // ends with a failure status, as one that met an unreadable file does.
+    NoteUnreadableDataFile();
     const RuntimeTypeInfo* rtti = type.m_Type;
     if (object.IsScriptBehaviour())
     {

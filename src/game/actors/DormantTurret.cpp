@@ -94,10 +94,11 @@ void BouncingBall::OnCollisionEnter2D(Ref<TolvaEngine::Collision2D> collision)
     Ref<System::String> tag = collision->get_gameObject()->get_tag();
     if (tag != Named(Text::kGroundTag) && tag != Named(Text::kPlayerTag))
         return;
+    damageable->audioSource->PlayOneShot(bounceSound, kBallBounceVolume);
+    // A touch without contact points sounds but tells no side to bounce off.
     Ref<cilnat::Array<TolvaEngine::ContactPoint2D>> contacts = collision->get_contacts();
     if (contacts == nullptr || contacts->Length() == 0)
         return;
-    damageable->audioSource->PlayOneShot(bounceSound, kBallBounceVolume);
     const Vector2 normal = (*contacts)[0].get_normal();
     const char* state = normal.y != 0.0f ? Text::kBallVerticalBounceState : Text::kBallSideBounceState;
     PlayNamedState(damageable->animator, state);

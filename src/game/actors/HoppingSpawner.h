@@ -69,6 +69,8 @@ public:
     CIL_METHOD(public, void, Flip, ());
     CIL_METHOD(public, void, PlaySound, (cilnat::Ref<TolvaEngine::AudioClip> clip));
     CIL_METHOD(public, void, Die, ());
+    // The health component's defeat message: a beaten hopper stops, and its parent may spawn again.
+    CIL_METHOD(public, void, OnDefeated, ()) { Die(); }
     CIL_METHOD(public, void, FindTargetThroughHud, ());
 
 private:

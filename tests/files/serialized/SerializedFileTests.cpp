@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
+#include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/type/TypeManager.h"
@@ -401,6 +402,7 @@ TEST_F(SerializedFileTest, SizeMismatchReports)
         SetLoadedScriptNameFunction(nullptr);
         EXPECT_EQ(1u, log.Count(c.message)) << log.Text();
         EXPECT_EQ(5, target->m_A);  // the object keeps what was read
+        EXPECT_TRUE(WasDataFileUnreadable());  // the run counts as one that met damaged data
     }
 }
 

@@ -166,8 +166,11 @@ TEST_F(HoppingSpawnerTest, HopsWhenTheJumpTimerRunsOutAndFallsOnTheWayDown)
 TEST_F(HoppingSpawnerTest, AChildLeavesWithTwoToThreeTimesItsJumpSpeedAndReportsItsDeath)
 {
     // The child prefab is live, as the scene's own copy would be: its clones wake at once.
-    Ref<HoppingSpawner> prefab = NewEnemy<HoppingSpawner>("HopperChild", Vector3(500.0f, 0.0f, 0.0f),
-                                                          [&](HoppingSpawner& h) { h.jumpEffectPrefab = NewPrefab("ChildDust"); });
+    // It carries a health component, whose defeat message is how the game beats a child.
+    Ref<HoppingSpawner> prefab = NewEnemy<HoppingSpawner>("HopperChild", Vector3(500.0f, 0.0f, 0.0f), [&](HoppingSpawner& h) {
+        h.jumpEffectPrefab = NewPrefab("ChildDust");
+        h.get_gameObject()->AddComponent<Game::Damageable>()->health = 1.0f;
+    });
     std::vector<float> speeds;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u})
     {
@@ -195,7 +198,14 @@ TEST_F(HoppingSpawnerTest, AChildLeavesWithTwoToThreeTimesItsJumpSpeedAndReports
         EXPECT_TRUE(child->airborne);
         EXPECT_EQ(VolumesOf(spawn), std::vector<float>{0.5f});
         // The child's defeat gives the parent room for another.
-        child->Die();
+        Ref<Game::Damageable> childHealth = child->GetComponent<Game::Damageable>();
+        childHealth->Start();
+        ClearMessages();
+        childHealth->TakeDamage(nullptr, nullptr, 1.0f);
+        ASSERT_TRUE(childHealth->isDead);
+        // The health component tells its own scripts by name; the hopper answers that name.
+        ASSERT_EQ(Messages(), (std::vector<std::string>{Game::Text::kHitMessage, Game::Text::kDefeatMessage}));
+        child->OnDefeated();
         EXPECT_EQ(parent->childCount, 0);
         EXPECT_TRUE(child->dead);
         EXPECT_EQ(child->body->get_gravityScale(), 0.0f);

@@ -213,17 +213,18 @@ TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
         const char* tag;
         std::vector<Vector2> normals;
         const char* state;  // null: no bounce
+        bool sounds;
     } cases[] = {
-        {"wall from the left", "Ground", {Vector2(1.0f, 0.0f)}, Game::Text::kBallSideBounceState},
-        {"wall from the right", "Ground", {Vector2(-1.0f, 0.0f)}, Game::Text::kBallSideBounceState},
-        {"floor", "Ground", {Vector2(0.0f, 1.0f)}, Game::Text::kBallVerticalBounceState},
-        {"ceiling", "Ground", {Vector2(0.0f, -1.0f)}, Game::Text::kBallVerticalBounceState},
-        {"slope", "Ground", {Vector2(0.8f, 0.6f)}, Game::Text::kBallVerticalBounceState},
-        {"almost a wall", "Ground", {Vector2(1.0f, 0.001f)}, Game::Text::kBallVerticalBounceState},
-        {"the first contact decides", "Ground", {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f)}, Game::Text::kBallSideBounceState},
-        {"the player", "Player", {Vector2(0.0f, 1.0f)}, Game::Text::kBallVerticalBounceState},
-        {"another tag", "Enemy", {Vector2(0.0f, 1.0f)}, nullptr},
-        {"no contacts", "Ground", {}, nullptr},
+        {"wall from the left", "Ground", {Vector2(1.0f, 0.0f)}, Game::Text::kBallSideBounceState, true},
+        {"wall from the right", "Ground", {Vector2(-1.0f, 0.0f)}, Game::Text::kBallSideBounceState, true},
+        {"floor", "Ground", {Vector2(0.0f, 1.0f)}, Game::Text::kBallVerticalBounceState, true},
+        {"ceiling", "Ground", {Vector2(0.0f, -1.0f)}, Game::Text::kBallVerticalBounceState, true},
+        {"slope", "Ground", {Vector2(0.8f, 0.6f)}, Game::Text::kBallVerticalBounceState, true},
+        {"almost a wall", "Ground", {Vector2(1.0f, 0.001f)}, Game::Text::kBallVerticalBounceState, true},
+        {"the first contact decides", "Ground", {Vector2(1.0f, 0.0f), Vector2(0.0f, 1.0f)}, Game::Text::kBallSideBounceState, true},
+        {"the player", "Player", {Vector2(0.0f, 1.0f)}, Game::Text::kBallVerticalBounceState, true},
+        {"another tag", "Enemy", {Vector2(0.0f, 1.0f)}, nullptr, false},
+        {"no contacts", "Ground", {}, nullptr, true},
     };
     ForEachCase(cases, [&](const auto& c) {
         Ref<GameObject> go = NewBody("Ball");
@@ -238,8 +239,8 @@ TEST_F(TurretTest, TheBallBouncesByTheContactsNormal)
         OneShots().clear();
         EXPECT_EQ(EngineTests::Catch([&] { ball->OnCollisionEnter2D(collision); }).className, "");
         EXPECT_EQ(StatesOf(health->animator), c.state != nullptr ? std::vector<int32_t>{Hash(c.state)} : std::vector<int32_t>{});
-        ASSERT_EQ(OneShots().size(), c.state != nullptr ? 1u : 0u);
-        if (c.state != nullptr)
+        ASSERT_EQ(OneShots().size(), c.sounds ? 1u : 0u);
+        if (c.sounds)
         {
             EXPECT_EQ(OneShots()[0].volumeScale, 0.5f);
         }
