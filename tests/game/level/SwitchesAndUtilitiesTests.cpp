@@ -345,6 +345,7 @@ TEST_F(SwitchesTest, LoadingTheSpritesIndexesThemAndCopiesEachIntoATextureOfItsO
     EXPECT_NEAR((*pixels)[1].r, 0.5f, 0.01f);
     EXPECT_NEAR((*pixels)[1].g, 0.5f, 0.01f);
     Game::SpriteTextureCache::ClearAll();
+    TolvaEngine::Object::DestroyImmediate(copy);
     TolvaEngine::Object::DestroyImmediate(leaf);
     TolvaEngine::Object::DestroyImmediate(sheet);
 }
