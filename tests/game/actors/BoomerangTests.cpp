@@ -180,6 +180,8 @@ TEST_F(BoomerangTest, AfterTheBurstNoFurtherThrows)
     EXPECT_EQ(debris[0].y, 60.0f);
     Step();
     EXPECT_EQ(thrower->boomerang, nullptr);
+    // A throw state that was already playing when the defeat came throws nothing.
+    EXPECT_EQ(CallMessage(thrower.Get(), "ThrowBoomerang"), "");
     for (int frame = 0; frame < 100; ++frame)
         thrower->Update();
     EXPECT_FALSE(thrower->throwing);
