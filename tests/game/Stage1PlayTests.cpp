@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -337,6 +338,14 @@ protected:
         DrawingPlayerTest::TearDown();
     }
 };
+
+rapidjson::Document ReadGameData(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    rapidjson::Document document;
+    document.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).c_str());
+    return document;
+}
 } // namespace
 
 // Level3 from the hub: the charger rushes along its long floor and falls to the shots; the
@@ -367,16 +376,10 @@ TEST(Stage1Data, EveryCameraPullZoneKeepsItsLevelsFloorInView)
 {
     constexpr double kFloorShown = 16.0;
     const std::filesystem::path game = std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path();
-    auto read = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        rapidjson::Document document;
-        document.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).c_str());
-        return document;
-    };
     std::set<std::string> pullKinds;
     for (const auto& file : std::filesystem::directory_iterator(game / "kinds"))
     {
-        const rapidjson::Document kinds = read(file.path());
+        const rapidjson::Document kinds = ReadGameData(file.path());
         ASSERT_TRUE(!kinds.HasParseError() && kinds.IsArray()) << file.path();
         for (const rapidjson::Value& kind : kinds.GetArray())
             for (const rapidjson::Value& component : kind["components"].GetArray())
@@ -386,7 +389,7 @@ TEST(Stage1Data, EveryCameraPullZoneKeepsItsLevelsFloorInView)
     int zones = 0;
     for (const auto& file : std::filesystem::directory_iterator(game / "scenes"))
     {
-        const rapidjson::Document scene = read(file.path());
+        const rapidjson::Document scene = ReadGameData(file.path());
         ASSERT_FALSE(scene.HasParseError()) << file.path();
         double floorTop = NAN;
         std::vector<double> zoneHeights;
@@ -408,6 +411,42 @@ TEST(Stage1Data, EveryCameraPullZoneKeepsItsLevelsFloorInView)
         }
     }
     EXPECT_GT(zones, 0) << "no level places a camera pull zone";
+}
+
+// The player's shots hurt a target tagged Foe or Foe2 through its EnemyHealth. Every kind and prefab
+// that carries such a tag, or takes it as it lands (the landing activator's MakeHittable), has an
+// EnemyHealth: without one, the first shot to meet it raises a null reference.
+TEST(Stage1Data, EverythingShotUnderTheFoeTagsHasEnemyHealth)
+{
+    const std::filesystem::path game = std::filesystem::path(TOLVA_GAME_DESCRIPTION).parent_path();
+    int checked = 0;
+    std::function<void(const rapidjson::Value&, const std::string&)> check = [&](const rapidjson::Value& object, const std::string& file) {
+        if (!object.HasMember("components"))
+            return;
+        std::set<std::string> scripts;
+        for (const rapidjson::Value& component : object["components"].GetArray())
+            if (component.HasMember("script"))
+                scripts.insert(component["script"].GetString());
+        const std::string tag = object.HasMember("tag") ? object["tag"].GetString() : "";
+        if (tag == "Foe" || tag == "Foe2" || scripts.count("LandingActivator Script") != 0)
+        {
+            const char* name = object.HasMember("kind") ? object["kind"].GetString() : object["name"].GetString();
+            EXPECT_EQ(scripts.count("EnemyHealth Script"), 1u) << file << ": " << name;
+            ++checked;
+        }
+        if (object.HasMember("children"))
+            for (const rapidjson::Value& child : object["children"].GetArray())
+                check(child, file);
+    };
+    for (const char* folder : {"kinds", "prefabs"})
+        for (const auto& file : std::filesystem::directory_iterator(game / folder))
+        {
+            const rapidjson::Document objects = ReadGameData(file.path());
+            ASSERT_TRUE(!objects.HasParseError() && objects.IsArray()) << file.path();
+            for (const rapidjson::Value& object : objects.GetArray())
+                check(object, file.path().filename().string());
+        }
+    EXPECT_GT(checked, 0) << "nothing in the game data is shot under the Foe tags";
 }
 
 // Level4's icicles and boulders hang until the player comes near: a player who waits at the

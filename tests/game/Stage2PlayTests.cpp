@@ -355,6 +355,24 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     ExpectStartPicture(r.build, "Level5", kLevel5Golden);
 }
 
+// Level5, tests/game/data/stomp_level5.json: Right held from the level's frame 4 to 106 (just past
+// the wire that drops the stomper in), then the fire key held from 108 to 200. The stomper lands,
+// takes the tag the player's shots hurt through its hit points while its landing state plays, walks
+// at the player and falls to the shots, with no problem reported and no hit taken.
+TEST_F(Stage2Play, RailYardsStomperFallsToShotsOnceItHasLanded)
+{
+    constexpr int kFrames = kLevelStart + 160, kLanded = 120, kShotDown = 150;
+    const TracedRun r = Win("Level5", "stomp_level5.json", kFrames, "Player,Stomper");
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.problems, std::vector<std::string>{});
+    const int begin = LevelStartIn(r, "Level5");
+    ASSERT_NE(begin, 0) << "the route never came to the level";
+    EXPECT_TRUE(Watch(r, "Stomper", begin, begin + kLanded).Played("PacerLand"));
+    EXPECT_TRUE(ActiveIn(r.frames[size_t(begin + kLanded - 1)], "Stomper")) << "the stomper was gone before it landed";
+    EXPECT_FALSE(ActiveIn(r.frames[size_t(begin + kShotDown - 1)], "Stomper")) << "the shots never beat the stomper";
+    EXPECT_EQ(HealthAt(r.frames[size_t(begin + kShotDown - 1)]), 16.0);
+}
+
 // Level5, tests/game/data/pit_level5.json: Right held from the level's frame 4, Space held from
 // 29 to 35 (over the cart's shed, into the sludge pit) and from 76 to 82 (out of it at its far
 // end). The pit is walled at both ends: a player who misses the cart walks the pit floor to its

@@ -45,8 +45,9 @@ public:
     CIL_METHOD(public, void, Awake, ());
     CIL_METHOD(public, void, Update, ());
     CIL_METHOD(public, void, OnCollisionEnter2D, (cilnat::Ref<TolvaEngine::Collision2D> collision));
-    // Reached by name (the health component's death message fits it).
+    // Reached by name: the health component's defeat message stops a dying walker.
     CIL_METHOD(public, void, Halt, ());
+    CIL_METHOD(public, void, OnDefeated, ()) { Halt(); }
     CIL_METHOD(public, void, Flip, ());
 
 private:

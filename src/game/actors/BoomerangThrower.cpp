@@ -69,6 +69,9 @@ void BoomerangThrower::Update()
 
 void BoomerangThrower::ThrowBoomerang()
 {
+    // A defeat during the throw state burst the boomerang: its event throws nothing.
+    if (dead)
+        return;
     Ref<TolvaEngine::Transform> transform = get_transform();
     const float s = ScaleX(transform);
     const Vector3 p = transform->get_position();

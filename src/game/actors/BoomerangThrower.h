@@ -67,5 +67,9 @@ public:
     CIL_METHOD(public, void, PlaySound, (cilnat::Ref<TolvaEngine::AudioClip> clip));
     CIL_METHOD(public, void, SoundsOn, ()) { soundsEnabled = true; }
     CIL_METHOD(public, void, SoundsOff, ()) { soundsEnabled = false; }
+    // Heard only while seen; the health component's defeat bursts a boomerang in flight.
+    CIL_METHOD(public, void, OnBecameVisible, ()) { SoundsOn(); }
+    CIL_METHOD(public, void, OnBecameInvisible, ()) { SoundsOff(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { BurstBoomerang(); }
 };
 } // namespace Game

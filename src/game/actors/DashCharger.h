@@ -49,6 +49,9 @@ public:
     CIL_METHOD(public, void, Activate, ());
     CIL_METHOD(public, void, Deactivate, ());
     CIL_METHOD(public, void, MarkDead, ()) { dead = true; }
+    // Its watch clip's event activates it; leaving the view and the defeat reach these.
+    CIL_METHOD(public, void, OnBecameInvisible, ()) { Deactivate(); }
+    CIL_METHOD(public, void, OnDefeated, ()) { MarkDead(); }
     CIL_METHOD(public, void, Burst, ());
     CIL_METHOD(public, void, PlayAlertSound, ());
 

@@ -63,6 +63,8 @@ public:
     CIL_METHOD(public, void, ThrowAtPlayer, ());
     CIL_METHOD(public, void, SplitUp, ());
     CIL_METHOD(public, void, HaltAndLower, ());
+    // The health component's defeat halts it.
+    CIL_METHOD(public, void, OnDefeated, ()) { HaltAndLower(); }
 
     // The throw's horizontal speed for the thrower's facing and the horizontal distance to the
     // player.

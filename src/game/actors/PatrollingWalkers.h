@@ -47,6 +47,9 @@ public:
     // Reached by name: the health component's defeat and hit messages fit them.
     CIL_METHOD(public, void, Halt, ());
     CIL_METHOD(public, void, CheckHealthPhase, ());
+    CIL_METHOD(public, void, OnDefeated, ()) { Halt(); }
+    // Sent before the hit's damage is taken off: the thresholds apply to the health before it.
+    CIL_METHOD(public, void, OnHit, ()) { CheckHealthPhase(); }
     CIL_METHOD(public, void, Flip, ());
 };
 
@@ -86,6 +89,8 @@ public:
     CIL_METHOD(public, void, CheckPlayerBehind, ());
     CIL_METHOD(public, void, PlayStep, ());
     CIL_METHOD(public, void, Halt, ());
+    // The health component's defeat message.
+    CIL_METHOD(public, void, OnDefeated, ()) { Halt(); }
     CIL_METHOD(public, void, Attack, ());
 };
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "EnemyTestWorld.h"
 
 #include "game/actors/AmbushWalker.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -178,7 +179,8 @@ TEST_F(AmbushWalkerTest, HopsOnceWaitsForTheGroundAndHalts)
     EXPECT_FALSE(walker->waitForGround);
     walker->Update();
     EXPECT_EQ(walker->speed, 1.0f);
-    walker->Halt();
+    // Its health's defeat message halts it.
+    EXPECT_EQ(CallMessage(walker.Get(), "OnDefeated"), "");
     EXPECT_EQ(walker->body->get_gravityScale(), 0.0f);
     const float x = Position(walker).x;
     walker->Update();

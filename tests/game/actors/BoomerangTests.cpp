@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/actors/BoomerangThrower.h"
+#include "input/InputTestNatives.h"
 #include "physics2d/world/PhysicsManager2D.h"
 
 namespace GameTests
@@ -159,13 +160,19 @@ TEST_F(BoomerangTest, SoundsPlayOnlyWhileEnabled)
     thrower->SoundsOff();
     thrower->PlaySound(clip);
     EXPECT_EQ(VolumesOf(clip), std::vector<float>{0.5f});
+    // Coming into view and leaving it switch them.
+    EXPECT_EQ(CallMessage(thrower.Get(), "OnBecameVisible"), "");
+    EXPECT_TRUE(thrower->soundsEnabled);
+    EXPECT_EQ(CallMessage(thrower.Get(), "OnBecameInvisible"), "");
+    EXPECT_FALSE(thrower->soundsEnabled);
 }
 
 TEST_F(BoomerangTest, AfterTheBurstNoFurtherThrows)
 {
     Ref<BoomerangThrower> thrower = NewThrower(1.0f);
     thrower->boomerang->get_transform()->set_position(Vector3(70.0f, 60.0f, 0.0f));
-    thrower->BurstBoomerang();
+    // Its health's defeat message bursts the boomerang.
+    EXPECT_EQ(CallMessage(thrower.Get(), "OnDefeated"), "");
     EXPECT_TRUE(thrower->dead);
     const std::vector<Vector3> debris = ClonePositions("Splinter");
     ASSERT_EQ(debris.size(), 1u);
@@ -173,6 +180,8 @@ TEST_F(BoomerangTest, AfterTheBurstNoFurtherThrows)
     EXPECT_EQ(debris[0].y, 60.0f);
     Step();
     EXPECT_EQ(thrower->boomerang, nullptr);
+    // A throw state that was already playing when the defeat came throws nothing.
+    EXPECT_EQ(CallMessage(thrower.Get(), "ThrowBoomerang"), "");
     for (int frame = 0; frame < 100; ++frame)
         thrower->Update();
     EXPECT_FALSE(thrower->throwing);

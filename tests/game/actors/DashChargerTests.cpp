@@ -6,6 +6,7 @@
 #include "game/actors/Damageable.h"
 #include "game/flow/LevelManager.h"
 #include "game/progress/PersistentSaveManager.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -58,7 +59,9 @@ TEST_F(DashChargerTest, ThePlayerInsideTheBoxWindsItUpEveryFrame)
         if (!c.active)
             dasher->Deactivate();
         if (c.dead)
-            dasher->MarkDead();
+        {
+            EXPECT_EQ(CallMessage(dasher.Get(), "OnDefeated"), "");
+        }
         dasher->Update();
         dasher->Update();
         EXPECT_EQ(States(dasher), c.inside ? (std::vector<std::string>{"ChargerWindUp", "ChargerWindUp"}) : std::vector<std::string>{});
@@ -151,7 +154,8 @@ TEST_F(DashChargerTest, ActivationFindsThePlayerThroughItsHudAndLeavingTheViewHi
     EXPECT_TRUE(dasher->get_gameObject()->get_activeSelf());
     dasher->Activate();
     dasher->StartCharge();
-    dasher->Deactivate();
+    EXPECT_EQ(CallMessage(dasher.Get(), "OnBecameInvisible"), "");
+    EXPECT_FALSE(dasher->active);
     EXPECT_FALSE(dasher->get_gameObject()->get_activeSelf());
 }
 

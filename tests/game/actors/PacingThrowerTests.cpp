@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "game/actors/PacingThrower.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -235,7 +236,8 @@ TEST_F(PacingThrowerTest, SplitAndHalt)
     EXPECT_EQ(speeds, (std::vector<float>{-20.0f, 20.0f}));
 
     pacer->body->set_gravityScale(2.0f);
-    pacer->HaltAndLower();
+    // Its health's defeat message halts and lowers.
+    EXPECT_EQ(CallMessage(pacer.Get(), "OnDefeated"), "");
     EXPECT_TRUE(pacer->stopped);
     EXPECT_EQ(pacer->body->get_gravityScale(), 0.0f);
     EXPECT_EQ(attached->get_transform()->get_position(), Vector3(4.0f, 20.0f, 0.0f));

@@ -4,6 +4,7 @@
 #include "EnemyTestWorld.h"
 
 #include "game/actors/PatrollingWalkers.h"
+#include "input/InputTestNatives.h"
 
 namespace GameTests
 {
@@ -155,7 +156,8 @@ TEST_F(PatrollingWalkerTest, AHaltedWalkerStaysHaltedWithItsDropTimer)
     dropping->Update();
     const float timer = dropping->dropTimer;
     EXPECT_FLOAT_EQ(timer, 1.98f);
-    dropping->Halt();
+    // The defeat message of the health halts either walker.
+    EXPECT_EQ(CallMessage(dropping.Get(), "OnDefeated"), "");
     EXPECT_EQ(dropping->body->get_gravityScale(), 0.0f);
     dropping->OnBecameInvisible();
     dropping->OnBecameVisible();
@@ -167,7 +169,7 @@ TEST_F(PatrollingWalkerTest, AHaltedWalkerStaysHaltedWithItsDropTimer)
 
     Ref<ShootingWalker> shooting = NewWalker<ShootingWalker>(1.0f);
     shooting->body->set_gravityScale(3.0f);
-    shooting->Halt();
+    EXPECT_EQ(CallMessage(shooting.Get(), "OnDefeated"), "");
     shooting->Update();
     EXPECT_EQ(Position(shooting).x, 0.0f);
     EXPECT_EQ(shooting->body->get_gravityScale(), 0.0f);
@@ -200,7 +202,8 @@ TEST_F(PatrollingWalkerTest, HealthThresholdsCountOnlyAtTheirExactValues)
         for (float h : c.healths)
         {
             health->health = h;
-            walker->CheckHealthPhase();
+            // The hit message of the health reaches the check.
+            EXPECT_EQ(CallMessage(walker.Get(), "OnHit"), "");
         }
         EXPECT_EQ(walker->speed, c.speedAfter) << c.healths.size();
         EXPECT_EQ(StatesOf(walker, kWalkerStates), c.played);
