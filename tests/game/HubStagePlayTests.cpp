@@ -255,7 +255,9 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
             m_NullDevice = false;
             options.insert(options.end(), {"-capture-frames", P("frames"), "-capture-frame-list", std::to_string(kFrames)});
         }
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel", options);
+        const std::string ownItem = std::string("Item") + c.ownPick;
+        const TracedRun r =
+            BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel," + ownItem, options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
         ASSERT_NE(hub, 0);
@@ -280,6 +282,17 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick) << "the hub took no pick after a Go with nothing picked";
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "Value"), c.ownLimit);
+        // The pick plays the item's select state, which settles back to the item's rest.
+        const auto stateAt = [&](int f) {
+            const rapidjson::Value* state = TracedMember(At(r, f), ownItem.c_str(), "state");
+            return state == nullptr ? 0 : state->GetInt();
+        };
+        int selected = 0;
+        for (int f = kOwnTap; f <= kOwnTap + 8 && selected == 0; ++f)
+            selected = stateAt(f) == TracedStateHash("Select") ? f : 0;
+        EXPECT_NE(selected, 0) << "the pick played no select state on " << ownItem;
+        EXPECT_NE(stateAt(kOwnTap - 1), TracedStateHash("Select"));
+        EXPECT_EQ(stateAt(kFrames), TracedStateHash("Idle")) << ownItem << " did not come back to rest";
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
         if (drawn)
         {
