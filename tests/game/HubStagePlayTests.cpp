@@ -255,7 +255,9 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
             m_NullDevice = false;
             options.insert(options.end(), {"-capture-frames", P("frames"), "-capture-frame-list", std::to_string(kFrames)});
         }
-        const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel", options);
+        const std::string ownItem = std::string("Item") + c.ownPick;
+        const TracedRun r =
+            BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Area0,Area1,Stage2Lock,Stage3Lock,ItemName,ItemTag,Value,NewGameLabel,Guide," + ownItem, options);
         ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
         const int hub = FirstFrameIn(r, "Hub", 1);
         ASSERT_NE(hub, 0);
@@ -280,6 +282,17 @@ TEST_F(HubStagePlay, EachStageOpensItsAreaAndLevelsAndKeepsTheNextLocked)
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemName"), c.ownPick) << "the hub took no pick after a Go with nothing picked";
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "ItemTag"), c.ownTag);
         EXPECT_EQ(TextAt(r, kOwnTap + 8, "Value"), c.ownLimit);
+        // Left alone the guide dozes off; the pick's line wakes it and it types.
+        const auto stateAt = [&](int f, const char* object) {
+            const rapidjson::Value* state = TracedMember(At(r, f), object, "state");
+            return state == nullptr ? 0 : state->GetInt();
+        };
+        EXPECT_EQ(stateAt(kOwnTap - 1, "Guide"), TracedStateHash("Rest"));
+        int typing = 0;
+        for (int f = kOwnTap; f <= kOwnTap + 8 && typing == 0; ++f)
+            typing = stateAt(f, "Guide") == TracedStateHash("Typing") ? f : 0;
+        EXPECT_NE(typing, 0) << "the guide did not type the picked level's line";
+        EXPECT_EQ(stateAt(kFrames, ownItem.c_str()), TracedStateHash("Idle")) << ownItem << " is not at rest";
         EXPECT_EQ(TextAt(r, kFrames, "NewGameLabel"), "Sure?") << "the hub's buttons did not come back";
         if (drawn)
         {

@@ -387,3 +387,106 @@ TEST(GameDescription, TheControlsCallTheHandlersTheScriptsAreWrittenFor)
         EXPECT_TRUE(calls) << "it does not call " << row.target << "." << row.handler;
     }
 }
+
+namespace
+{
+// The object of that name among the hub's objects and the game's prefabs, or null.
+const rapidjson::Value* HubObjectOrPrefab(const rapidjson::Value& game, const rapidjson::Value& hub, const std::string& name)
+{
+    if (const rapidjson::Value* object = Named(hub, name))
+        return object;
+    for (const rapidjson::Value& prefab : game["prefabs"].GetArray())
+        if (prefab.IsObject() && prefab.HasMember("name") && name == prefab["name"].GetString())
+            return &prefab;
+    return nullptr;
+}
+
+// The names a crc32 member of a controller was written with, gathered from `list`.
+std::set<std::string> WrittenNames(const rapidjson::Value& list, const char* wrapper, const char* member)
+{
+    std::set<std::string> names;
+    for (const rapidjson::Value& entry : list.GetArray())
+    {
+        const rapidjson::Value& data = wrapper != nullptr ? entry[wrapper] : entry;
+        if (data.HasMember(member) && data[member].IsObject() && data[member].HasMember("crc32"))
+            names.insert(data[member]["crc32"].GetString());
+    }
+    return names;
+}
+
+// The scale (x) the object stands at when no clip moves it.
+double RestScale(const rapidjson::Value& object)
+{
+    for (const char* transform : {"transform", "rectTransform"})
+        if (object.HasMember(transform) && object[transform].IsObject() && object[transform].HasMember("m_LocalScale"))
+            return object[transform]["m_LocalScale"][0].GetDouble();
+    return 1.0;
+}
+} // namespace
+
+// Each animator of the hub has a controller with every state the hub's scripts play on it and
+// every parameter they set: a missing state plays nothing. Each of its clips moves the object's
+// scale alone and starts and ends at the scale it stands at, so the hub at rest looks as before.
+TEST(GameDescription, TheHubsAnimatorsHaveTheStatesAndParametersTheScriptsUse)
+{
+    const struct
+    {
+        const char* object; // in the hub, else a prefab
+        std::vector<std::string> states;
+        std::vector<std::string> parameters;
+    } rows[] = {
+        {"ItemLevel1", {"Select", "Deselect", "Done", "Finished"}, {}},
+        {"ItemEnding", {"Select", "Deselect", "Done", "Finished"}, {}},
+        {"Gate1", {"Finished"}, {}},
+        {"Guide", {"Idle", "Greet", "Enter", "Rest", "FromRest", "Typing", "Wake", "TypingEnd"}, {"Talking"}},
+        {"TabStrip", {"Switch", "Bump"}, {"Tab", "Tab3"}},
+        {"Stage", {"Open", "Close"}, {}},
+        {"Popup", {"Confirm"}, {}},
+        {"Piece", {"Drop"}, {}},
+    };
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    const rapidjson::Value* hub = SceneNamed(game, "Hub");
+    ASSERT_NE(hub, nullptr);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.object);
+        const rapidjson::Value* object = HubObjectOrPrefab(game, *hub, row.object);
+        ASSERT_NE(object, nullptr);
+        const rapidjson::Value* animator = ComponentFields(*object, "Animator");
+        ASSERT_NE(animator, nullptr);
+        ASSERT_TRUE(animator->HasMember("m_Controller") && (*animator)["m_Controller"].IsString()) << "the animator has no controller";
+        const std::string name = (*animator)["m_Controller"].GetString();
+        const rapidjson::Value* controller = AssetNamed(game, "AnimatorController", name);
+        ASSERT_NE(controller, nullptr) << name;
+        const rapidjson::Value& constant = (*controller)["fields"]["m_Controller"];
+        const rapidjson::Value& machine = constant["m_StateMachineArray"][0]["data"];
+        const std::set<std::string> states = WrittenNames(machine["m_StateConstantArray"], "data", "m_NameID");
+        for (const std::string& state : row.states)
+            EXPECT_TRUE(states.count(state)) << name << " has no state " << state;
+        std::set<std::string> parameters;
+        if (constant.HasMember("m_Values"))
+            parameters = WrittenNames(constant["m_Values"]["data"]["m_ValueArray"], nullptr, "m_ID");
+        for (const std::string& parameter : row.parameters)
+            EXPECT_TRUE(parameters.count(parameter)) << name << " has no parameter " << parameter;
+        const double rest = RestScale(*object);
+        for (const rapidjson::Value& clipName : (*controller)["fields"]["m_AnimationClips"].GetArray())
+        {
+            const rapidjson::Value* clip = AssetNamed(game, "AnimationClip", clipName.GetString());
+            ASSERT_NE(clip, nullptr) << clipName.GetString();
+            const rapidjson::Value& fields = (*clip)["fields"];
+            const rapidjson::Value& bindings = fields["m_ClipBindingConstant"]["genericBindings"];
+            ASSERT_EQ(bindings.Size(), 1u);
+            EXPECT_EQ(bindings[0]["attribute"].GetInt(), 3) << clipName.GetString() << " moves more than the scale";
+            const rapidjson::Value& samples = fields["m_MuscleClip"]["m_Clip"]["data"]["m_DenseClip"]["m_SampleArray"];
+            ASSERT_GE(samples.Size(), 6u);
+            const rapidjson::SizeType last = samples.Size() - 3;
+            for (rapidjson::SizeType at : {rapidjson::SizeType(0), last})
+            {
+                EXPECT_DOUBLE_EQ(samples[at].GetDouble(), rest) << clipName.GetString() << " leaves the rest scale at sample " << at;
+                EXPECT_DOUBLE_EQ(samples[at + 1].GetDouble(), rest) << clipName.GetString();
+            }
+        }
+    }
+}
