@@ -113,7 +113,12 @@ void Animator::MainThreadCleanup()
     {
         ClearPlayable();
         if (AnimationPlayableOutput* output = GetOwnOutput())
+        {
             output->SetSourcePlayable(nullptr);
+            // The graph goes at the next command pass; until then its output must not
+            // reach this animator through its phase callbacks.
+            output->OnTargetDestroyed(this);
+        }
         if (PlayableGraphManager* manager = GetPlayableGraphManager())
             manager->QueueDestroyPlayableGraph(m_Graph);
         m_Graph = kNullPlayableGraphHandle;

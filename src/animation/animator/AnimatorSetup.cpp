@@ -321,9 +321,12 @@ void Animator::SetupControllerBindings()
             if (std::find(linked.begin(), linked.end(), id) != linked.end())
                 continue;
             linked.push_back(id);
+            // Clips and the controllers of controller playables: a change of either rebinds.
             Object* object = InstanceIDToLoadedObject(id);
             if (object != nullptr && object->Is<Motion>())
                 BackReferenceList::Link(static_cast<Motion*>(object)->GetUsers(), m_ClipUsers);
+            else if (object != nullptr && object->Is<RuntimeAnimatorController>())
+                BackReferenceList::Link(static_cast<RuntimeAnimatorController*>(object)->GetUsers(), m_ClipUsers);
         }
     }
     if (set == nullptr)

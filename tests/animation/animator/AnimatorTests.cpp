@@ -490,6 +490,7 @@ TEST_F(AnimatorTest, BoundOutputs)
     EXPECT_EQ(animator.GetCollectedClips().size(), 2u);
     EXPECT_EQ(other.clip->GetUsers().size(), 1u) << "linked once";
     EXPECT_EQ(rig.bodyClip.clip->GetUsers().size(), 1u);
+    EXPECT_EQ(rig.controller->GetUsers().size(), 2u) << "the controller link and the controller playable's users link";
 
     // Removing the output that plays the own controller playable drops the pointer.
     own->SetSourcePlayable(nullptr);
@@ -497,9 +498,11 @@ TEST_F(AnimatorTest, BoundOutputs)
     EXPECT_EQ(animator.GetBoundOutputs().size(), 1u);
     EXPECT_TRUE(animator.GetControllerPlayables().empty());
 
-    // Destroying the animator leaves the script output without a target.
+    // Destroying the animator leaves the script output and its own output (whose graph goes
+    // at the next command pass) without a target.
     DestroyObjectChecked(&animator, true);
     EXPECT_EQ(scriptOutput->GetTarget(), nullptr);
+    EXPECT_EQ(own->GetTarget(), nullptr);
     GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
     GetPlayableGraphManager()->ProcessPlayableGraphCommands();
 }
