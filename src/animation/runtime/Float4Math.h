@@ -77,7 +77,8 @@ inline float4 QuatNormalize(const float4& q)
 }
 // q flipped into r's hemisphere.
 inline float4 QuatAlign(const float4& q, const float4& r) { return Dot4(q, r) < 0 ? -q : q; }
-// The rotation scaled toward the identity by w: normalize(w·x, w·y, w·z, w).
+// The rotation scaled toward the identity: its vector part times w, its scalar part kept, then
+// renormalised (not a spherical interpolation).
 inline float4 QuatWeight(const float4& q, float w) { return QuatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w}); }
 
 // v rotated by the unit quaternion q (x, y, z; the result's w is v's).

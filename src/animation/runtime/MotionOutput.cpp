@@ -206,7 +206,8 @@ xform VelocitiesToXform(const MotionOutput& output)
 
 void TranslationToVelocity(MotionOutput& output, const float4& translation)
 {
-    output.m_Velocity = output.m_DeltaTime != 0 ? SlotCast<float3>(translation * (1.0f / output.m_DeltaTime)) : float3{};
+    const float dt = output.m_DeltaTime;
+    output.m_Velocity = dt != 0 ? float3{translation.x / dt, translation.y / dt, translation.z / dt, 0} : float3{};
 }
 
 void RotationToAngularVelocity(MotionOutput& output, const float4& rotation)

@@ -179,6 +179,14 @@ TEST(MotionOutputKernels, VelocitiesAndTransforms)
     x.q = q;
     XformToVelocities(m, x);
     EXPECT_TRUE(Near(m.m_Velocity, float3{2, 4, 6, 0}));
+    // The translation is divided by the delta time (a reciprocal would round 5 / 3 and 10 / 3
+    // one step off).
+    MotionOutput thirds;
+    thirds.m_DeltaTime = 3;
+    TranslationToVelocity(thirds, float4{5, 10, 0.3f, 0});
+    EXPECT_EQ(thirds.m_Velocity.x, 5.0f / 3.0f);
+    EXPECT_EQ(thirds.m_Velocity.y, 10.0f / 3.0f);
+    EXPECT_EQ(thirds.m_Velocity.z, 0.3f / 3.0f);
     const xform back = VelocitiesToXform(m);
     EXPECT_TRUE(Near(back.t, x.t));
     EXPECT_TRUE(Near(back.q, q));
