@@ -495,15 +495,11 @@ void Animator::OnOverrideClipsChanged()
         playable->BindStateClips();
     ClearBindings();
     SetupControllerBindings();
-    if (m_AvatarData.controllerBindings.bindingSet == nullptr)
-        return;
-    const EvaluationContext& context = m_EvaluationContext;
-    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
-    {
-        auto allocate = [&context](AnimationPlayable& node) { node.AllocateBindings(context); };
-        ForEachAnimationNode(*playable, allocate);
-        playable->CapturePoses(context, nullptr);
-    }
+    // Every node of every bound source binds again, not only the controllers' own trees: with
+    // a script graph bound too the set was the animator's own, and its nodes still point into
+    // the freed one.
+    if (m_AvatarData.controllerBindings.bindingSet != nullptr)
+        BindPlayables();
 }
 
 // ---- Bound outputs --------------------------------------------------------------------------

@@ -75,8 +75,8 @@ public:
     // The type of the bound value, null when it cannot bind; may fill the value pointer and
     // the binding's own 32-bit value.
     virtual const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const = 0;
-    virtual core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return core::string(); }
-    virtual core::string CurveAttributeToSerializedPath(const GenericBinding&) const { return core::string(); }
+    virtual core::string GetCurveAttributePath(const char*) const { return core::string(); }
+    virtual core::string GetBoundPropertyPath() const { return core::string(); }
     // Whether SetObjectReferenceValue(bind, instanceID) would do nothing at all. Animator jobs
     // ask it while the main thread waits, so an answer may only read the target; false (the
     // default) has the write made on the main thread every time.

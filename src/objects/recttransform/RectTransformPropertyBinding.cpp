@@ -52,14 +52,14 @@ const RuntimeTypeInfo* RectTransformPropertyBinding::BindValue(Object&, const Ge
     return inputBinding.attribute == GetAttributeHash() ? TypeOf<float>() : nullptr;
 }
 
-core::string RectTransformPropertyBinding::SerializedPropertyPathToCurveAttribute(Object&, const char* path) const
+core::string RectTransformPropertyBinding::GetCurveAttributePath(const char* attribute) const
 {
-    if (path != nullptr && std::strcmp(path, kRectTransformBoundAttribute) == 0)
+    if (attribute != nullptr && std::strcmp(attribute, kRectTransformBoundAttribute) == 0)
         return core::string();
     return core::string(kRectTransformBoundAttribute);
 }
 
-core::string RectTransformPropertyBinding::CurveAttributeToSerializedPath(const GenericBinding&) const
+core::string RectTransformPropertyBinding::GetBoundPropertyPath() const
 {
     return core::string(kRectTransformBoundAttribute);
 }

@@ -24,9 +24,9 @@ public:
     // Slot 5: the float type for the bound attribute, else null.
     const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const override;
     // Slot 6: empty for "m_LocalPosition.z", else "m_LocalPosition.z".
-    core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
+    core::string GetCurveAttributePath(const char* attribute) const override;
     // Slot 7: "m_LocalPosition.z".
-    core::string CurveAttributeToSerializedPath(const GenericBinding& binding) const override;
+    core::string GetBoundPropertyPath() const override;
 
     static uint32_t GetAttributeHash();
 };

@@ -579,6 +579,41 @@ TEST_F(AnimatorTest, AnOverrideClipChangeRebindsInPlace)
     EXPECT_FLOAT_EQ(rig.animator->GetAvatarData().avatarResult->m_Values->m_FloatValues.Get()[0], 0.25f);
     EXPECT_EQ(rig.animator->GetOwnControllerPlayable(), playable) << "the playable stays";
     EXPECT_TRUE(playable->BindingsAllocated());
+
+    // With a script graph bound too, the set is the animator's own: the script's nodes let go
+    // of the freed set and bind to the new one, like the controller's.
+    struct CountingMixer final : AnimationMixerPlayable
+    {
+        int deallocations = 0;
+        void DeallocateBindings() override
+        {
+            ++deallocations;
+            AnimationMixerPlayable::DeallocateBindings();
+        }
+    };
+    SpeedClip other("Body");
+    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+    CountingMixer* mixer = NewInGraph<CountingMixer>(graph);
+    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+    clipPlayable->SetClip(other.clip);
+    mixer->SetInputCount(1);
+    ASSERT_TRUE(ConnectPlayables(clipPlayable, mixer, 0, 0));
+    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+    scriptOutput->SetTarget(rig.animator);
+    scriptOutput->SetSourcePlayable(mixer);
+    ASSERT_TRUE(rig.animator->Prepare());
+    ASSERT_NE(rig.Bindings().destroyAnimationSet, nullptr) << "the animator's own set";
+    const int before = mixer->deallocations;
+    rig.animator->SendMessageAny(kDidModifyOverrideClip, data);
+    EXPECT_TRUE(rig.animator->IsInitialized());
+    EXPECT_EQ(mixer->deallocations, before + 1);
+    EXPECT_TRUE(mixer->BindingsAllocated());
+    EXPECT_TRUE(clipPlayable->BindingsAllocated());
+    EXPECT_GE(clipPlayable->GetMemory().m_Bindings, rig.animator->GetEvaluationContext().m_ClipBindings);
+    EXPECT_LT(clipPlayable->GetMemory().m_Bindings,
+              rig.animator->GetEvaluationContext().m_ClipBindings + rig.animator->GetEvaluationContext().m_ClipBindingCount);
+    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
 }
 
 TEST_F(AnimatorTest, ScriptsUnloadingBindsEveryAnimatorAgain)

@@ -54,8 +54,8 @@ TEST_F(GenericPropertyBindingTest, ReceiveShadowsBindsAndReadsAndWritesThroughTh
     binding.SetFloatValue(bound, 1.0f);
     EXPECT_TRUE(gReceiveShadows[renderer]);
     EXPECT_EQ(binding.GetObjectReferenceValue(bound), 0);
-    EXPECT_TRUE(binding.SerializedPropertyPathToCurveAttribute(*renderer, "x").empty());
-    EXPECT_TRUE(binding.CurveAttributeToSerializedPath(generic).empty());
+    EXPECT_TRUE(binding.GetCurveAttributePath("x").empty());
+    EXPECT_TRUE(binding.GetBoundPropertyPath().empty());
 }
 
 TEST_F(GenericPropertyBindingTest, OtherNamesAndObjectReferenceCurvesDoNotBind)

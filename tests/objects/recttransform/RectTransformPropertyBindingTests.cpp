@@ -45,9 +45,9 @@ TEST_F(RectBindingTest, BindsOnlyTheLocalZOnFloatCurves)
     GenericBinding other;
     other.attribute = 5;
     EXPECT_EQ(binding.BindValue(*ui, other, bound), nullptr);
-    EXPECT_STREQ(binding.CurveAttributeToSerializedPath(g).c_str(), "m_LocalPosition.z");
-    EXPECT_TRUE(binding.SerializedPropertyPathToCurveAttribute(*ui, "m_LocalPosition.z").empty());
-    EXPECT_STREQ(binding.SerializedPropertyPathToCurveAttribute(*ui, "m_Other").c_str(), "m_LocalPosition.z");
+    EXPECT_STREQ(binding.GetBoundPropertyPath().c_str(), "m_LocalPosition.z");
+    EXPECT_TRUE(binding.GetCurveAttributePath("m_LocalPosition.z").empty());
+    EXPECT_STREQ(binding.GetCurveAttributePath("m_Other").c_str(), "m_LocalPosition.z");
     EXPECT_EQ(binding.GetObjectReferenceValue(bound), 0);
 }
 
@@ -132,6 +132,5 @@ TEST(RectTransformBindingRegistration, ThePostInitialisationRegistersTheBindingO
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0].number, kRectTransformBindingNumber);
     ASSERT_NE(ours[0].binding, nullptr);
-    GenericBinding g;
-    EXPECT_STREQ(ours[0].binding->CurveAttributeToSerializedPath(g).c_str(), "m_LocalPosition.z");
+    EXPECT_STREQ(ours[0].binding->GetBoundPropertyPath().c_str(), "m_LocalPosition.z");
 }
