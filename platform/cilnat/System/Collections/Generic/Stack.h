@@ -89,13 +89,8 @@ public:
     template<class F>
     void ForEach(F f)
     {
-        int32_t version = _version;
-        for (int32_t i = 0; i < _size; ++i)
-        {
-            f(At(i));
-            if (version != _version)
-                cilnat::RaiseCollectionModified();
-        }
+        for (T& item : *this)
+            f(item);
     }
 
     // Range-for from the top down; changing the stack during the loop raises
