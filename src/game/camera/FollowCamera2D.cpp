@@ -87,7 +87,7 @@ float FollowCamera2D::verticalValue(Vector3 v) { return activePlane == FollowPla
 // ---- Targets -----------------------------------------------------------------------------------
 Vector3 FollowCamera2D::TargetCentre()
 {
-    if (targetStack->Count() == 0)
+    if (EnumerableUtility::IsEmpty(targetStack))
         return Vector3(0.0f, 0.0f, 0.0f);
     Ref<TargetSet> set = targetStack->Peek();
     int32_t count = 0;
@@ -213,7 +213,7 @@ void FollowCamera2D::PanToTargets(Ref<TargetArray> targets, Ref<Callback> callba
 
 void FollowCamera2D::PopTargets()
 {
-    if (targetStack->Count() == 0)
+    if (EnumerableUtility::IsEmpty(targetStack))
         return;
     targetStack->Pop();
     StartTransition(followSpeed);
@@ -229,13 +229,13 @@ Ref<System::Collections::IEnumerator> FollowCamera2D::HoldThenReturn(float hold,
 {
     co_yield cilnat::NewObject<TolvaEngine::WaitForSeconds>(hold);
     StartTransition(returnAt);
-    if (targetStack->Count() != 0)
+    if (!EnumerableUtility::IsEmpty(targetStack))
         targetStack->Pop();
 }
 
 Ref<FollowCamera2D::TargetSet> FollowCamera2D::get_CurrentTargets()
 {
-    return targetStack->Count() != 0 ? targetStack->Peek() : Ref<TargetSet>();
+    return !EnumerableUtility::IsEmpty(targetStack) ? targetStack->Peek() : Ref<TargetSet>();
 }
 
 void FollowCamera2D::set_CurrentTargets(Ref<TargetSet> value)

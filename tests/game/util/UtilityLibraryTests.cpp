@@ -9,6 +9,7 @@
 #include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Reflection.h"
 #include "game/util/DictionaryUtility.h"
@@ -227,6 +228,14 @@ TEST_F(UtilityTest, EachOperationGivesItsResult)
              return std::string(EnumerableUtility::IsEmpty(ListOf({})) ? "empty" : "not") + " " +
                     (EnumerableUtility::IsEmpty(ArrayOf({1})) ? "empty" : "not");
          }, "empty not"},
+        {"IsEmpty of a stack, as the follow camera tests its targets", [] {
+             auto stack = System::Collections::Generic::Stack<int32_t>::New();
+             std::string seen = EnumerableUtility::IsEmpty(stack) ? "empty" : "not";
+             stack->Push(4);
+             seen += EnumerableUtility::IsEmpty(stack) ? " empty" : " not";
+             stack->Pop();
+             return seen + (EnumerableUtility::IsEmpty(stack) ? " empty" : " not");
+         }, "empty not empty"},
         {"IndexOf", [] {
              Ref<StringList> words = StringList::New();
              words->Add(Str("a"));

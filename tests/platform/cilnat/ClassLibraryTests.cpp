@@ -192,6 +192,12 @@ TEST(ClassLibraryCollections, QueueStackAndNonGeneric)
     auto s = Stack<int32_t>::New();
     s->Push(1);
     s->Push(2);
+    s->Push(3);
+    std::string topDown;
+    for (int32_t v : *s)
+        topDown += std::to_string(v);
+    EXPECT_EQ(topDown, "321") << "range-for runs from the top down";
+    EXPECT_EQ(s->Pop(), 3);
     EXPECT_EQ(s->Pop(), 2);
     EXPECT_EQ(s->Pop(), 1);
     EXPECT_EQ(Raised([&] { s->Pop(); }), "Stack empty.");
@@ -245,6 +251,7 @@ TEST(ClassLibraryCollections, ChangingACollectionWhileEnumeratingItRaises)
         {"HashSet", [&] { for (int32_t v : *set) set->Add(v + 10); }},
         {"Queue", [&] { queue->ForEach([&](int32_t v) { queue->Enqueue(v); }); }},
         {"Stack", [&] { stack->ForEach([&](int32_t v) { stack->Push(v); }); }},
+        {"Stack range-for", [&] { for (int32_t v : *stack) stack->Push(v); }},
         {"Hashtable", [&] { table->ForEach([&](Ref<System::Object>, Ref<System::Object>) { table->Add(cilnat::Box<int32_t>(99), nullptr); }); }},
     };
     for (const Case& c : cases)

@@ -89,14 +89,38 @@ public:
     template<class F>
     void ForEach(F f)
     {
-        int32_t version = _version;
-        for (int32_t i = 0; i < _size; ++i)
-        {
-            f(At(i));
-            if (version != _version)
-                cilnat::RaiseCollectionModified();
-        }
+        for (T& item : *this)
+            f(item);
     }
+
+    // Range-for from the top down; changing the stack during the loop raises
+    // InvalidOperationException as the class library's enumerator does.
+    class Iterator
+    {
+    public:
+        Iterator(Stack* stack, int32_t index) : m_Stack(stack), m_Index(index), m_Version(stack->_version) {}
+        T& operator*() const { return m_Stack->At(m_Index); }
+        Iterator& operator++()
+        {
+            if (m_Version != m_Stack->_version)
+                cilnat::RaiseCollectionModified();
+            ++m_Index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const
+        {
+            if (m_Version != m_Stack->_version)
+                cilnat::RaiseCollectionModified();
+            return m_Index < m_Stack->_size && m_Index != other.m_Index;
+        }
+
+    private:
+        Stack* m_Stack;
+        int32_t m_Index;
+        int32_t m_Version;
+    };
+    Iterator begin() { return Iterator(this, 0); }
+    Iterator end() { return Iterator(this, INT32_MAX); }
 
 private:
     T* Items() { return static_cast<T*>(_array); }
