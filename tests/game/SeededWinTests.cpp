@@ -63,7 +63,7 @@ const WinPlay kWins[] = {
     {"Level3", "win_level3.json", WinFrames::FromSceneStart, false, {"Level1", "Level2"}, 2, 5, kAfterLevel2, 540},
     {"Level4", "win_level4.json", WinFrames::FromSceneStart, false, LevelsBefore("Level4"), 2, 5, kAfterLevel2, 560},
     {"Level21", "win_level21.json", WinFrames::FromSceneStart, false, {"Level1", "Level2", "Level3", "Level4"}, 4, 10, kStartSet, 1250},
-    {"Level5", "win_level5.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 455},
+    {"Level5", "win_level5.json", WinFrames::FromSceneStart, false, kStageOne, 2, 12, kStartSet, 485},
     {"Level6", "win_level6.json", WinFrames::FromSceneStart, false, LevelsBefore("Level6"), 2, 12, kStartSet, 425},
     {"Level20", "win_level20.json", WinFrames::FromLevelFrameOne, false, {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level21"}, 7, 0,
      kStartSet, 760},

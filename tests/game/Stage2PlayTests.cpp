@@ -277,17 +277,19 @@ protected:
     }
 };
 
-// Level5, tests/game/data/win_level5.json: Right held from the level's frame 4 to 124, the
-// results' continue tapped on 174. The player runs under the hover charger (it wakes, winds up
-// and charges), passes under the crusher (its block drops to the ground behind the player),
-// steps into the cart's shed: the cart comes, takes the player in and runs over the sludge pit,
-// pulling the lever on its way (the lever's and the gate's states, the crate thrown), and halts
-// at its stop, where the player is put out; then the dash charger's dive, the stomper that drops
-// in and lands as the player reaches the goal, with 30-odd of the 45 seconds left, and stomps
-// while the results come up.
+// Level5, tests/game/data/win_level5.json: Right held from the level's frame 4 to 95; after the
+// ride, Left from 100 to 110 with Space from 106 to 109 (back onto the stopped cart); Right again
+// from 120 to 151 with Space from 140 to 143; the results' continue tapped on 201. The player runs
+// under the hover charger (it wakes, winds up and charges), passes under the crusher (its block
+// drops to the ground behind the player), steps into the cart's shed: the cart comes, takes the
+// player in and runs over the sludge pit, pulling the lever on its way (the lever's and the gate's
+// states, the crate thrown), and halts at its stop, where the player is put out. The player walks
+// back into the stopped cart's side, which stops it at the pit's edge, jumps onto the cart and
+// stands on its top, the cart holding still, and walks off it onto the far ground; then the dash charger's dive, the stomper that drops in and lands as the player
+// reaches the goal, with 30-odd of the 45 seconds left, and stomps while the results come up.
 TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomper)
 {
-    constexpr int kFrames = 455, kContinue = 174;
+    constexpr int kFrames = 485, kContinue = 201;
     const TracedRun r = Win("Level5", "win_level5.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,HoverCharger,Crusher,CrusherBlock,Cart,YardLever,YardGate,YardCrate,"
                             "DashCharger,Stomper");
@@ -339,6 +341,19 @@ TEST_F(Stage2Play, RailYardWonRidingTheCartOverThePitPastCrusherChargersAndStomp
     EXPECT_NEAR(CoordOf(r.frames[size_t(stopped - 1)], "Cart", "x"), 1760.0, 20.0);
     EXPECT_NEAR(CoordOf(r.frames[size_t(stopped - 1)], "Cart", "y"), -110.0, 1.0) << "the cart left its rail";
     EXPECT_NEAR(CoordOf(r.frames[size_t(out - 1)], "Player", "x"), 1870.0, 1.0);
+    // Back at the stopped cart: its side (its right edge, 1790, plus half the player's width,
+    // 14.4) stops the player on the ground at the pit's edge; then the player stands on its top
+    // (the cart's centre, -110, plus half its height, 14, and half the player's, 14.4) over the
+    // pit, and the cart holds still.
+    constexpr double kAtCartSideX = 1790.0 + 14.4, kOnGroundY = -128.0 + 14.4, kOnCartY = -110.0 + 14.0 + 14.4;
+    const int blocked = begin + 106, standing = begin + 117;
+    EXPECT_NEAR(CoordOf(r.frames[size_t(blocked - 1)], "Player", "x"), kAtCartSideX, 1.0) << "the cart's side did not stop the player";
+    EXPECT_NEAR(CoordOf(r.frames[size_t(blocked - 1)], "Player", "y"), kOnGroundY, 1.0);
+    EXPECT_NEAR(CoordOf(r.frames[size_t(standing - 1)], "Player", "y"), kOnCartY, 1.0) << "the player is not on the cart";
+    EXPECT_NEAR(CoordOf(r.frames[size_t(standing - 1)], "Player", "x"), 1760.0, 30.0);
+    const Seen parked = Watch(r, "Cart", stopped, finished);
+    EXPECT_NEAR(parked.minX, 1760.0, 0.5) << "the player pushed the stopped cart";
+    EXPECT_NEAR(parked.maxX, 1760.0, 0.5);
     EXPECT_TRUE(Watch(r, "YardLever", begin, finished).Played("LeverPull"));
     EXPECT_TRUE(Watch(r, "YardGate", begin, finished).Played("LeverGate"));
     EXPECT_GT(Watch(r, "YardCrate", begin, finished).Travel(), 50.0) << "the lever threw no crate";
