@@ -1,6 +1,7 @@
 // The static entry points over the test's persistent folder: typed saves and loads, every
 // collection form, raw data, untyped loads and the tag index a cached file keeps.
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "SaveKitTestWorld.h"
@@ -84,11 +85,23 @@ TEST_F(SaveKitApiTest, ValueWithoutSerializerKeepsTheEarlierRecord)
 {
     SaveKit::Save<int32_t>(9, S("s.sav?tag=v"));
     const std::vector<uint8_t> before = ReadFile(P() + "/s.sav");
-    // The kit has no serializer for its own settings objects.
-    SaveKit::Save(cilnat::NewObject<SaveKitSettings>(), S("s.sav?tag=v"));
-    EXPECT_TRUE(ErrorMentions("SaveKitSettings"));
-    EXPECT_EQ(ReadFile(P() + "/s.sav"), before);
-    EXPECT_EQ(SaveKit::Load<int32_t>(S("s.sav?tag=v")), 9);
+    // The kit has no serializer for its own settings objects; a value is looked up, and
+    // named in the error, by its run-time type, however it is declared.
+    Ref<SaveKitSettings> unsaveable = cilnat::NewObject<SaveKitSettings>();
+    const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+        {"declared as itself", [&] { SaveKit::Save(unsaveable, S("s.sav?tag=v")); }},
+        {"declared as an object", [&] { SaveKit::Save(Ref<System::Object>(unsaveable), S("s.sav?tag=v")); }},
+    };
+    for (const auto& [name, save] : saves)
+    {
+        SCOPED_TRACE(name);
+        TheWorld().errors.clear();
+        save();
+        EXPECT_TRUE(ErrorMentions("SaveKitSettings"));
+        EXPECT_FALSE(ErrorMentions("System.Object"));
+        EXPECT_EQ(ReadFile(P() + "/s.sav"), before);
+        EXPECT_EQ(SaveKit::Load<int32_t>(S("s.sav?tag=v")), 9);
+    }
 }
 
 TEST_F(SaveKitApiTest, RaisingWriteLeavesTheFileAndDisposesTheWriter)

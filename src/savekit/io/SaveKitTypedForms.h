@@ -98,33 +98,25 @@ Ref<SaveKitTypeSerializer> DeclaredSerializer()
     return SaveKitTypeRegistry::GetType(DeclaredType<T>());
 }
 
-// The serializer of a value's run-time type; a null reference raises NullReferenceException.
+// The element type a form looks its serializer up by: single values and arrays by run-time
+// type, the other collections by the declared argument. A null value or array raises
+// NullReferenceException.
 template<class T>
-Ref<SaveKitTypeSerializer> RuntimeSerializer(const T& value)
+Ref<System::Type> ElementType(const T& value)
 {
-    if constexpr (cilnat::kIsRef<T>)
-        return SaveKitTypeRegistry::GetType(System::TypeOps::Of(value->GetClass()));
+    using E = typename Form<T>::Element;
+    if constexpr (Form<T>::code == format::kSingle && cilnat::kIsRef<T>)
+        return System::TypeOps::Of(value->GetClass());
+    else if constexpr (Form<T>::code == format::kArray && cilnat::kIsRef<E>)
+        return System::TypeOps::Of(value->ElementClass());
     else
-        return SaveKitTypeRegistry::GetType(System::TypeOps::Of<T>());
+        return DeclaredType<E>();
 }
 
-// The element serializer a form looks up: single values and arrays by run-time type, the
-// other collections by the declared argument.
 template<class T>
 Ref<SaveKitTypeSerializer> ElementSerializer(const T& value)
 {
-    if constexpr (Form<T>::code == format::kSingle)
-        return RuntimeSerializer(value);
-    else if constexpr (Form<T>::code == format::kArray)
-    {
-        using E = typename Form<T>::Element;
-        if constexpr (cilnat::kIsRef<E>)
-            return SaveKitTypeRegistry::GetType(System::TypeOps::Of(value->ElementClass()));
-        else
-            return DeclaredSerializer<E>();
-    }
-    else
-        return DeclaredSerializer<typename Form<T>::Element>();
+    return SaveKitTypeRegistry::GetType(ElementType(value));
 }
 // The built-in serializer whose body is exactly the binary writer's own write of E; an
 // element handed to it is written straight, without the boxed copy (same bytes).

@@ -174,10 +174,11 @@ void SaveKitWriter::Write(const T& value, Ref<System::String> tag)
     }
     else
     {
-        Ref<SaveKitTypeSerializer> serializer = typed::ElementSerializer(value);
+        Ref<System::Type> elementType = typed::ElementType(value);
+        Ref<SaveKitTypeSerializer> serializer = SaveKitTypeRegistry::GetType(elementType);
         if (serializer.Get() == nullptr)
         {
-            ReportMissingSerializer(text::kNoSerializerOpen, typed::DeclaredType<typename Form::Element>(), text::kNoSerializerClose);
+            ReportMissingSerializer(text::kNoSerializerOpen, elementType, text::kNoSerializerClose);
             recordFailed = false;
             return;
         }
