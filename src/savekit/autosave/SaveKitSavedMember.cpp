@@ -38,8 +38,16 @@ SaveKitSavedMember::SaveKitSavedMember(Ref<String> memberName, Ref<System::Type>
 
 Ref<SaveKitSavedMember> SaveKitSavedMember::AddChild(Ref<String> childName, Ref<System::Type> type, bool property)
 {
-    Ref<SaveKitSavedObject> childOwner = GetOwner();
-    Ref<SaveKitSavedMember> child = cilnat::NewObject<SaveKitSavedMember>(childName, type, property, childOwner, Ref<SaveKitSavedMember>(this));
+    return AddChild(childName, type, property, nullptr, nullptr);
+}
+
+Ref<SaveKitSavedMember> SaveKitSavedMember::AddChild(Ref<String> childName, Ref<System::Type> type, bool property,
+                                                     Ref<SaveKitSavedObject> givenOwner, Ref<SaveKitSavedMember> parent)
+{
+    Ref<SaveKitSavedObject> childOwner = givenOwner.Get() != nullptr ? givenOwner : GetOwner();
+    if (parent.Get() == nullptr)
+        parent = Ref<SaveKitSavedMember>(this);
+    Ref<SaveKitSavedMember> child = cilnat::NewObject<SaveKitSavedMember>(childName, type, property, childOwner, parent);
     if (childOwner.Get() != nullptr)
         childOwner->AddMember(child);
     children->Add(child->id);

@@ -23,8 +23,11 @@ public:
     CIL_CONSTRUCTOR(public, SaveKitSavedMember, ());
     CIL_CONSTRUCTOR(public, SaveKitSavedMember, (Ref<System::String> name, Ref<System::Type> type, bool isProperty, Ref<SaveKitSavedObject> owner, Ref<SaveKitSavedMember> parent));
 
-    // Owner and parent default to this member's owner and this member.
+    // A new description listed among this member's children and kept in the owner's members;
+    // a null owner or parent stands for this member's owner and this member.
     CIL_METHOD(public, Ref<SaveKitSavedMember>, AddChild, (Ref<System::String> name, Ref<System::Type> type, bool isProperty));
+    CIL_METHOD(public, Ref<SaveKitSavedMember>, AddChild,
+               (Ref<System::String> name, Ref<System::Type> type, bool isProperty, Ref<SaveKitSavedObject> owner, Ref<SaveKitSavedMember> parent));
     CIL_METHOD(public, void, RemoveChild, (Ref<System::String> id));
     CIL_METHOD(public, Ref<SaveKitSavedMember>, FindChild, (Ref<System::String> name));
     CIL_METHOD(public, bool, AnyChildSaved, ());

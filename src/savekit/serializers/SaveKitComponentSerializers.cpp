@@ -165,10 +165,10 @@ void SaveKitSphereColliderSerializer::ReadInto(Ref<SaveKitReader> reader, Ref<Ob
 void SaveKitMeshColliderSerializer::Write(Ref<Object> value, Ref<SaveKitWriter> writer)
 {
     Ref<MeshCollider> collider = ExactlyOf<MeshCollider>(value);
+    writer->settings->saveTangents = false;   // stays off for whatever this writer writes next
     Ref<Mesh> mesh = collider->get_sharedMesh();
     if (mesh.Get() == nullptr)   // the typed write needs a value to find its type
         cilnat::RaiseNullReferenceException();
-    writer->settings->saveTangents = false;
     writer->binaryWriter->Write(uint8_t(4));
     writer->Write<Ref<Mesh>>(mesh);
     writer->binaryWriter->Write(collider->get_convex());

@@ -245,8 +245,15 @@ TEST_F(ColliderSerializerTest, AMeshColliderRoundTripsWithoutTangentsAndItsSetti
     EXPECT_EQ(plain->get_vertices()->Length(), 4);
     EXPECT_EQ(plain->get_tangents()->Length(), 0);
 
+    // Without a shared mesh the write fails, after it has turned tangents off all the same.
     Ref<TolvaEngine::MeshCollider> empty = Added<TolvaEngine::MeshCollider>("no mesh");
     EXPECT_EQ(Catch([&] { Written(empty); }).className, "System.NullReferenceException");
+    Ref<SaveKitSettings> fresh = Memory();
+    Ref<SaveKitWriter> failed = SaveKitWriter::Create(fresh);
+    EXPECT_EQ(Catch([&] { SaveKitTypeRegistry::GetType(System::TypeOps::Of<TolvaEngine::MeshCollider>())->Write(Ref<System::Object>(empty), failed); })
+                  .className,
+              "System.NullReferenceException");
+    EXPECT_FALSE(fresh->saveTangents);
 }
 
 TEST_F(ColliderSerializerTest, LoadingIntoABoxFillsItInPlaceAndMakesNoObject)

@@ -298,6 +298,12 @@ TEST_F(SceneSaverTest, AMemberBlockWithAnUnknownIdIsSkippedAndTheNextReads)
     Ref<SaveKitSavedMember> position = info->AddChild(Str("localPosition"), System::TypeOps::Of<Vector3>(), true);
     scale->set_save(true);
     position->set_save(true);
+    EXPECT_EQ(Text(scale->parentId), Text(info->id));
+    // A child given its parent hangs under that one, yet is listed here; unsaved, it is not written.
+    Ref<SaveKitSavedMember> nested = info->AddChild(Str("x"), System::TypeOps::Of<float>(), false, m_B, scale);
+    EXPECT_EQ(Text(nested->parentId), Text(scale->id));
+    EXPECT_TRUE(info->children->Contains(nested->id));
+    EXPECT_EQ(m_B->FindMember(nested->id).Get(), nested.Get());
     t->set_localScale(Vector3(2, 2, 2));
     t->set_localPosition(Vector3(7, 8, 9));
     m_Saver->Save();
