@@ -140,6 +140,7 @@ TEST_F(SaveKitApiTest, NullSettingsRaiseBeforeAnythingOpens)
         [&] { SaveKit::LoadList<int32_t>(S("n.sav?tag=a"), none); },
         [&] { SaveKit::SaveRaw(S("x"), S("n.sav"), none); },
         [&] { SaveKit::Delete(S("n.sav"), none); },
+        [&] { SaveKit::LoadRaw(S("n.sav"), none); },
     };
     for (const auto& call : calls)
         EXPECT_EQ(RaisedBy(call), "System.NullReferenceException");

@@ -36,6 +36,12 @@ Ref<String> ApiLowerExtension(const SaveKitSettings& settings)
 }
 
 bool MatchesText(Ref<String> text, const char* literal) { return text.Get() != nullptr && text->ToUtf8() == literal; }
+
+// The whole stored data from its start.
+Ref<SaveKit::Bytes> ReadAllOf(Ref<SaveKitSettings> settings)
+{
+    return SaveKit::Reading(settings, [](Ref<SaveKitReader> reader) { return reader->ReadAllBytes(); });
+}
 } // namespace
 
 Ref<SaveKitSettings> SaveKit::SettingsFor(Ref<String> identifier) { return cilnat::NewObject<SaveKitSettings>(identifier); }
@@ -95,12 +101,11 @@ void SaveKit::SaveImage(Ref<TolvaEngine::Texture2D> texture, Ref<String> identif
     Writing(settings, false, [&](Ref<SaveKitWriter> writer) { writer->WriteRaw(TolvaEngine::ImageConversion::EncodeToPNG(texture)); });
 }
 
-Ref<SaveKit::Bytes> SaveKit::LoadRaw(Ref<String> identifier) { return LoadRaw(identifier, nullptr); }
+Ref<SaveKit::Bytes> SaveKit::LoadRaw(Ref<String> identifier) { return ReadAllOf(SettingsFor(identifier)); }
 
 Ref<SaveKit::Bytes> SaveKit::LoadRaw(Ref<String> identifier, Ref<SaveKitSettings> settings)
 {
-    Ref<SaveKitSettings> s = settings.Get() != nullptr ? SettingsFor(identifier, settings) : SettingsFor(identifier);
-    return Reading(s, [](Ref<SaveKitReader> reader) { return reader->ReadAllBytes(); });
+    return ReadAllOf(SettingsFor(identifier, settings));
 }
 
 Ref<System::Object> SaveKit::LoadObject(Ref<String> identifier)
@@ -132,7 +137,7 @@ Ref<TolvaEngine::Texture2D> SaveKit::LoadImage(Ref<String> identifier)
     Ref<SaveKitSettings> settings = SettingsFor(identifier);
     if (!settings->IsImagePath())
         ApiLogError(text::kNoImagePathMessage);
-    return LoadImage(Reading(settings, [](Ref<SaveKitReader> reader) { return reader->ReadAllBytes(); }));
+    return LoadImage(ReadAllOf(settings));
 }
 
 Ref<TolvaEngine::Texture2D> SaveKit::LoadImage(Ref<Bytes> bytes)
