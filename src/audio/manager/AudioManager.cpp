@@ -546,18 +546,27 @@ void AudioManager::RerouteReverb()
         return;
     int numInputs = 0;
     SOUND_CHECK(__FILE__, dspMasterParent->getNumInputs(&numInputs));
-    for (int n = 0; n < numInputs; ++n)
+    // A moved unit leaves the parent's inputs, and those after it move up one place: the same
+    // index is read again, so neighbouring reverbs all move and no index past the end is asked.
+    for (int n = 0; n < numInputs;)
     {
         sound::DSP* dspToBeRerouted = nullptr;
         SOUND_CHECK(__FILE__, dspMasterParent->getInput(n, &dspToBeRerouted, NULL));
-        if (dspToBeRerouted == nullptr)
-            continue;
         char namebuf[256] = {};
-        SOUND_CHECK(__FILE__, dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
-        if (std::strcmp(namebuf, "SFX Reverb") != 0)
+        if (dspToBeRerouted != nullptr)
+            SOUND_CHECK(__FILE__, dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
+        if (dspToBeRerouted == nullptr || std::strcmp(namebuf, "SFX Reverb") != 0)
+        {
+            ++n;
             continue;
+        }
         SOUND_CHECK(__FILE__, dspToBeRerouted->disconnectAll(false, true));
         SOUND_CHECK(__FILE__, dspTarget->addInput(dspToBeRerouted, NULL));
+        int remaining = 0;
+        SOUND_CHECK(__FILE__, dspMasterParent->getNumInputs(&remaining));
+        if (remaining >= numInputs)
+            ++n;  // the unit did not leave: go on past it
+        numInputs = remaining;
     }
 }
 
