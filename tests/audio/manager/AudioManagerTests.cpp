@@ -111,9 +111,14 @@ sound::ChannelGroup* ParentOf(sound::ChannelGroup* group)
 
 TEST_F(ManagerFixture, DefaultsStartTheSystemWithTheDevicesFormatTheGroupTreeAndTheMasterClock)
 {
+    ASSERT_EQ(sound::Debug_SetLevel(0), sound::kOK);
     manager->AwakeAfterLoad(kDidLoadFromDisk);
     sound::System* system = manager->GetFMODSystem();
     ASSERT_NE(system, nullptr);
+    // The start asks the kit for its debug output level.
+    unsigned int level = 0;
+    ASSERT_EQ(sound::Debug_GetLevel(&level), sound::kOK);
+    EXPECT_EQ(level, 0x09000000u);
     EXPECT_EQ(manager->GetAppliedSpeakerMode(), 2);
     int rate = 0;
     unsigned int length = 0;
