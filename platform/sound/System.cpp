@@ -271,6 +271,14 @@ Result System::setSpeakerMode(SpeakerMode mode)
     return kOK;
 }
 
+Result System::getSpeakerMode(SpeakerMode* mode)
+{
+    if (mode == nullptr)
+        return kErrInvalidParam;
+    *mode = m_SpeakerMode;
+    return kOK;
+}
+
 Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int numOutputChannels, int maxInputChannels, int)
 {
     TOLVA_SOUND_BEFORE_INIT();

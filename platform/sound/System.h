@@ -42,6 +42,7 @@ public:
     Result setDriver(int driver);
     Result getDriver(int* driver);
     Result setSpeakerMode(SpeakerMode mode);
+    Result getSpeakerMode(SpeakerMode* mode);
     Result setSoftwareFormat(int sampleRate, SoundFormat format, int numOutputChannels, int maxInputChannels,
                              int resampler);
     Result getSoftwareFormat(int* sampleRate, SoundFormat* format, int* numOutputChannels, int* maxInputChannels,

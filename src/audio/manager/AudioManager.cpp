@@ -12,6 +12,7 @@
 #include "audio/listener/AudioCustomFilter.h"
 #include "audio/listener/AudioListener.h"
 #include "audio/sources/AudioSource.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/archive/ArchiveFormat.h"
@@ -42,6 +43,13 @@ AudioOutputChoice gOutputChoice;
 SharedDSPState gSharedDSPState;
 
 const char* const kSetupChannelGroupsMessage = "FMOD failed to setup channel groups ... ";
+
+template<class T>
+void UnlinkAll(IntrusiveList<T>& list)
+{
+    while (!list.empty())
+        list.begin()->RemoveFromList();
+}
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
 {
@@ -227,6 +235,24 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     , m_DisableAudio(false)
     , m_VirtualizeEffects(true)
 {
+    // A configuration change (restart, new device) may change the block length and channel
+    // counts the script arrays are sized for.
+    GlobalCallbacks::Get().audioConfigurationReset.Register(&AudioManager::ReallocateScriptBuffers, this);
+}
+
+// Cleanup has normally unregistered already; a manager destroyed without it must not stay listed.
+AudioManager::~AudioManager()
+{
+    GlobalCallbacks::Get().audioConfigurationReset.Unregister(&AudioManager::ReallocateScriptBuffers, this);
+}
+
+void AudioManager::ReallocateScriptBuffers(const void* userData)
+{
+    AudioManager* manager = const_cast<AudioManager*>(static_cast<const AudioManager*>(userData));
+    if (manager->m_ScriptBufferCache == nullptr)
+        manager->m_ScriptBufferCache = TOLVA_NEW(ScriptBufferCache, kMemAudio)();
+    if (!manager->m_DisableAudio)
+        manager->m_ScriptBufferCache->Allocate(manager->m_FMODSystem);
 }
 
 void AudioManager::Reset()
@@ -263,6 +289,10 @@ void AudioManager::CheckConsistency()
 
 void AudioManager::MainThreadCleanup()
 {
+    UnlinkAll(m_Sources);
+    UnlinkAll(m_ScheduledSources);
+    UnlinkAll(m_Listeners);
+    UnlinkAll(m_Mixers);
     if (m_FMODSystem != nullptr)
     {
         CloseFMOD();
@@ -272,6 +302,7 @@ void AudioManager::MainThreadCleanup()
     if (m_ScriptBufferCache != nullptr)
         TOLVA_DELETE(m_ScriptBufferCache, kMemAudio);
     m_EffectRegistry.Clear();
+    GlobalCallbacks::Get().audioConfigurationReset.Unregister(&AudioManager::ReallocateScriptBuffers, this);
     Super::MainThreadCleanup();
 }
 
@@ -515,18 +546,27 @@ void AudioManager::RerouteReverb()
         return;
     int numInputs = 0;
     SOUND_CHECK(__FILE__, dspMasterParent->getNumInputs(&numInputs));
-    for (int n = 0; n < numInputs; ++n)
+    // A moved unit leaves the parent's inputs, and those after it move up one place: the same
+    // index is read again, so neighbouring reverbs all move and no index past the end is asked.
+    for (int n = 0; n < numInputs;)
     {
         sound::DSP* dspToBeRerouted = nullptr;
         SOUND_CHECK(__FILE__, dspMasterParent->getInput(n, &dspToBeRerouted, NULL));
-        if (dspToBeRerouted == nullptr)
-            continue;
         char namebuf[256] = {};
-        SOUND_CHECK(__FILE__, dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
-        if (std::strcmp(namebuf, "SFX Reverb") != 0)
+        if (dspToBeRerouted != nullptr)
+            SOUND_CHECK(__FILE__, dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL));
+        if (dspToBeRerouted == nullptr || std::strcmp(namebuf, "SFX Reverb") != 0)
+        {
+            ++n;
             continue;
+        }
         SOUND_CHECK(__FILE__, dspToBeRerouted->disconnectAll(false, true));
         SOUND_CHECK(__FILE__, dspTarget->addInput(dspToBeRerouted, NULL));
+        int remaining = 0;
+        SOUND_CHECK(__FILE__, dspMasterParent->getNumInputs(&remaining));
+        if (remaining >= numInputs)
+            ++n;  // the unit did not leave: go on past it
+        numInputs = remaining;
     }
 }
 
@@ -583,8 +623,6 @@ void AudioManager::RestartSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
-    if (m_ScriptBufferCache != nullptr && !m_DisableAudio)
-        m_ScriptBufferCache->Allocate(m_FMODSystem);
     // Clips that had their sound open it again on the new system.
     if (m_SoundManager != nullptr)
         ForEachLiveClip([](AudioClip& clip) {

@@ -43,11 +43,9 @@ class SoundManager;
 // force-speakers flag and the mix-with-others flag.
 void BuildPlatformOutputData(const PlayerSettings* settings, uint8_t (&data)[8]);
 
-// What the audio update calls outside this library: the engine-wide configuration-change
-// list and the script side's two hooks. Unset entries are skipped.
+// What the audio update calls on the script side. Unset entries are skipped.
 struct AudioManagerHooks
 {
-    void (*configurationChangedCallbacks)() = nullptr;
     void (*invokeOnAudioConfigurationChanged)(bool deviceWasChanged) = nullptr;
     void (*invokeOnAudioManagerUpdate)() = nullptr;
     // A source started playing (its script object hears of it).
@@ -61,6 +59,7 @@ class AudioManager : public GlobalGameManager
     TOLVA_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
 public:
     AudioManager(MemLabelId label, ObjectCreationMode mode);
+    ~AudioManager() override;
 
     // Applies the settings: starts the system when none runs, restarts it when a setting it
     // was started with changed, then sets volume and the 3D settings.
@@ -187,6 +186,9 @@ public:
     const core::string& GetCachedSpatializerName() const { return m_CachedSpatializerName; }
 
 private:
+    // On the engine-wide configuration-change list from construction to cleanup: makes the
+    // script buffer cache when missing and sizes its arrays for the running system.
+    static void ReallocateScriptBuffers(const void* userData);
     // The start sequence's check: logs "<message><kit text>" and keeps the error.
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();

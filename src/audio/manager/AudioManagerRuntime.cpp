@@ -6,6 +6,7 @@
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/mixer/AudioMixer.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "objects/application/ApplicationPause.h"
 #include "player/platform/PlatformClock.h"
@@ -319,8 +320,7 @@ void AudioManager::DeliverConfigurationChange()
     const int32_t depth = m_NotificationDepth++;
     if (depth < 2)
     {
-        if (gHooks.configurationChangedCallbacks != nullptr)
-            gHooks.configurationChangedCallbacks();
+        GlobalCallbacks::Get().audioConfigurationReset.Invoke();
         if (gHooks.invokeOnAudioConfigurationChanged != nullptr)
             gHooks.invokeOnAudioConfigurationChanged(deviceWasChanged);
     }

@@ -42,7 +42,8 @@ int SampleWidth(sound::SoundFormat format)
     }
 }
 
-// A float scaled to a signed integer of the format, saturating at its limits.
+// A float scaled to a signed integer of the format, saturating at its limits: keeping only
+// the low bits would turn a full-scale 1.0 into the most negative value, a loud click.
 int32_t Saturate(float value, double scale, int32_t low, int32_t high)
 {
     const double scaled = double(value) * scale;

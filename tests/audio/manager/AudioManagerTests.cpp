@@ -3,6 +3,7 @@
 // restart, and the kit's file callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -110,9 +111,14 @@ sound::ChannelGroup* ParentOf(sound::ChannelGroup* group)
 
 TEST_F(ManagerFixture, DefaultsStartTheSystemWithTheDevicesFormatTheGroupTreeAndTheMasterClock)
 {
+    ASSERT_EQ(sound::Debug_SetLevel(0), sound::kOK);
     manager->AwakeAfterLoad(kDidLoadFromDisk);
     sound::System* system = manager->GetFMODSystem();
     ASSERT_NE(system, nullptr);
+    // The start asks the kit for its debug output level.
+    unsigned int level = 0;
+    ASSERT_EQ(sound::Debug_GetLevel(&level), sound::kOK);
+    EXPECT_EQ(level, 0x09000000u);
     EXPECT_EQ(manager->GetAppliedSpeakerMode(), 2);
     int rate = 0;
     unsigned int length = 0;
@@ -371,4 +377,100 @@ TEST(AudioModuleClasses, EveryRegisteredAudioClassReportsTheAudioModule)
         ASSERT_NE(type->module, nullptr);
         EXPECT_STREQ(type->module, "Audio");
     }
+}
+
+// The driver's own speaker mode (stereo on this kit) caps the mode the kit is given, except
+// mode 7; the applied setting then records the configured one, so applying the same settings
+// again does not restart the system.
+TEST(AudioManagerSpeakerMode, AModeAboveTheDriversIsLoweredToItExceptSeven)
+{
+    AudioOutputChoice choice;
+    choice.initFlags = sound::kInitMixBlocks;
+    SetAudioOutputChoice(choice);
+    struct Row
+    {
+        int32_t configured;
+        int32_t kitMode;
+    };
+    for (const Row& row : {Row{1, 1}, Row{2, 2}, Row{3, 2}, Row{5, 2}, Row{6, 2}, Row{7, 7}})
+    {
+        AudioManager* manager = static_cast<AudioManager*>(
+            Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetSpeakerMode(row.configured);
+        manager->AwakeAfterLoad(kDidLoadFromDisk);
+        ASSERT_NE(manager->GetFMODSystem(), nullptr) << row.configured;
+        EXPECT_EQ(manager->GetControlPanelSpeakerMode(), 2) << row.configured;
+        sound::SpeakerMode kitMode = sound::kSpeakerModeRaw;
+        ASSERT_EQ(manager->GetFMODSystem()->getSpeakerMode(&kitMode), sound::kOK);
+        EXPECT_EQ(int32_t(kitMode), row.kitMode) << row.configured;
+        EXPECT_EQ(manager->GetAppliedSpeakerMode(), row.configured) << row.configured;
+        manager->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(manager->GetStartCount(), 1u) << row.configured;
+        DestroySingleObject(manager);
+    }
+    SetAudioOutputChoice(AudioOutputChoice());
+}
+
+// The reroute moves the inputs of the master head's output that are named exactly "SFX Reverb"
+// to the unit two inputs below the head, and leaves every other input where it is; two such
+// units side by side both move, and nothing is logged.
+TEST_F(ManagerFixture, TheReverbRerouteMovesOnlyUnitsNamedExactlySFXReverb)
+{
+    manager->AwakeAfterLoad(kDidLoadFromDisk);
+    sound::System* system = manager->GetFMODSystem();
+    ASSERT_NE(system, nullptr);
+    sound::DSP* head = nullptr;
+    ASSERT_EQ(manager->GetChannelGroup_FMODMaster()->getDSPHead(&head), sound::kOK);
+    sound::DSP* parent = nullptr;
+    ASSERT_EQ(head->getOutput(0, &parent, nullptr), sound::kOK);
+    sound::DSP* target = nullptr;
+    ASSERT_EQ(head->getInput(0, &target, nullptr), sound::kOK);
+    ASSERT_EQ(target->getInput(0, &target, nullptr), sound::kOK);
+
+    auto makeUnit = [system](const char* name) {
+        sound::DSPDescription description{};
+        std::strncpy(description.name, name, sizeof(description.name) - 1);
+        sound::DSP* unit = nullptr;
+        EXPECT_EQ(system->createDSP(&description, &unit), sound::kOK);
+        return unit;
+    };
+    sound::DSP* reverb = makeUnit("SFX Reverb");
+    sound::DSP* second = makeUnit("SFX Reverb");
+    sound::DSP* nearly = makeUnit("SFX Reverb 2");
+    for (sound::DSP* unit : {reverb, second, nearly})
+        ASSERT_EQ(parent->addInput(unit, nullptr), sound::kOK);
+    int parentInputs = 0, targetInputs = 0;
+    parent->getNumInputs(&parentInputs);
+    target->getNumInputs(&targetInputs);
+
+    LogCapture capture;
+    manager->RerouteReverb();
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Text();
+
+    auto inputsOf = [](sound::DSP* unit) {
+        std::vector<sound::DSP*> inputs;
+        int count = 0;
+        unit->getNumInputs(&count);
+        for (int n = 0; n < count; ++n)
+        {
+            sound::DSP* input = nullptr;
+            unit->getInput(n, &input, nullptr);
+            inputs.push_back(input);
+        }
+        return inputs;
+    };
+    const std::vector<sound::DSP*> underParent = inputsOf(parent);
+    const std::vector<sound::DSP*> underTarget = inputsOf(target);
+    EXPECT_EQ(int(underParent.size()), parentInputs - 2);
+    EXPECT_EQ(int(underTarget.size()), targetInputs + 2);
+    for (sound::DSP* moved : {reverb, second})
+    {
+        EXPECT_EQ(std::count(underParent.begin(), underParent.end(), moved), 0);
+        EXPECT_EQ(std::count(underTarget.begin(), underTarget.end(), moved), 1);
+    }
+    EXPECT_EQ(std::count(underParent.begin(), underParent.end(), nearly), 1);
+    EXPECT_EQ(std::count(underTarget.begin(), underTarget.end(), nearly), 0);
+    for (sound::DSP* unit : {reverb, second, nearly})
+        unit->release();
 }

@@ -3,6 +3,7 @@
 // and its recursion guard, and the audio module's interface and player-loop steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include "audio/mixer/AudioMixer.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "audio/module/AudioModule.h"
+#include "audio/sources/AudioComponentTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "objects/base/ObjectModel.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -243,8 +246,13 @@ TEST_F(RunningManager, ANotificationRaisedFromItsHandlerIsDeliveredOnceMoreThenR
     LogCapture capture;
     gCalls.clear();
     gNestedRaises = 0;
+    // The engine-wide list runs first, then the script side.
+    struct Listed
+    {
+        static void Call() { gCalls.push_back("callbacks"); }
+    };
+    GlobalCallbacks::Get().audioConfigurationReset.Register(&Listed::Call);
     AudioManagerHooks hooks;
-    hooks.configurationChangedCallbacks = [] { gCalls.push_back("callbacks"); };
     hooks.invokeOnAudioConfigurationChanged = [](bool deviceWasChanged) {
         gCalls.push_back(deviceWasChanged ? "changed device" : "changed");
         if (gNestedRaises++ < 3)
@@ -262,6 +270,37 @@ TEST_F(RunningManager, ANotificationRaisedFromItsHandlerIsDeliveredOnceMoreThenR
     gNestedRaises = 10;
     manager->RaiseConfigurationChanged(false);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"callbacks", "changed"}));
+    GlobalCallbacks::Get().audioConfigurationReset.Unregister(&Listed::Call);
+}
+
+// The manager is on the engine-wide configuration-change list from construction to cleanup;
+// each change makes the script buffer cache when missing and sizes its arrays for the system
+// then running.
+TEST_F(RunningManager, AConfigurationChangeSizesTheScriptArraysForTheRunningSystem)
+{
+    ScriptStandIns standIns;
+    ASSERT_EQ(manager->FindScriptBufferCache(), nullptr);
+    int outputChannels = 0, maxInputChannels = 0;
+    manager->GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    const int32_t channels = std::max(outputChannels, maxInputChannels);
+    ASSERT_GT(channels, 0);
+
+    manager->RaiseConfigurationChanged(true);
+    ASSERT_NE(manager->FindScriptBufferCache(), nullptr);
+    EXPECT_EQ(manager->FindScriptBufferCache()->GetFilterBufferLength(), 480 * channels);
+
+    // A restart delivers the change at once: the arrays follow the new block length.
+    manager->SetDSPBufferSize(1024);
+    manager->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(manager->GetStartCount(), 2u);
+    EXPECT_EQ(manager->FindScriptBufferCache()->GetFilterBufferLength(), 1024 * channels);
+
+    const uint32_t listed = GlobalCallbacks::Get().audioConfigurationReset.GetNumRegistered();
+    AudioManager* other = static_cast<AudioManager*>(
+        Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
+    EXPECT_EQ(GlobalCallbacks::Get().audioConfigurationReset.GetNumRegistered(), listed + 1);
+    DestroySingleObject(other);
+    EXPECT_EQ(GlobalCallbacks::Get().audioConfigurationReset.GetNumRegistered(), listed);
 }
 
 TEST_F(RunningManager, UpdatePumpsTheKitThenNotifiesThenCallsTheScriptUpdate)
