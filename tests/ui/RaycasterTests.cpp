@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "api/rendering/Renderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "support/LogCapture.h"
@@ -55,10 +56,18 @@ struct FakeQueries
             (*hits)[int32_t(i)] = Hits()[i];
         return hits;
     }
+    static std::vector<RaycastHit2D>& Hits2D()
+    {
+        static std::vector<RaycastHit2D> hits;
+        return hits;
+    }
     static Ref<PhysicsQueryCache::Hits2D> All2D(TolvaEngine::Ray, float, int32_t)
     {
         ++Calls2D();
-        return PhysicsQueryCache::Hits2D::New(0);
+        Ref<PhysicsQueryCache::Hits2D> hits = PhysicsQueryCache::Hits2D::New(int32_t(Hits2D().size()));
+        for (size_t i = 0; i < Hits2D().size(); ++i)
+            (*hits)[int32_t(i)] = Hits2D()[i];
+        return hits;
     }
 };
 
@@ -78,6 +87,7 @@ protected:
         FakeQueries::Calls3D() = 0;
         FakeQueries::Calls2D() = 0;
         FakeQueries::Hits().clear();
+        FakeQueries::Hits2D().clear();
         system = NewSystem();
         record = PointerEventInfo::New(system);
         results = EventSystem::ResultList::New();
@@ -92,6 +102,7 @@ protected:
         cache->m_AllHitsInto2D = m_SavedInto2D;
         cache->m_AllHitsInto3D = m_SavedInto3D;
         FakeQueries::Hits().clear();
+        FakeQueries::Hits2D().clear();
         EventTest::TearDown();
     }
     void UseFakeQueries()
@@ -254,6 +265,76 @@ TEST_F(RaycasterTest, OutsideThePixelRectOnlyThe2DRaycasterQueries)
     raycaster3D->Raycast(record, results);
     EXPECT_EQ(FakeQueries::Calls3D(), 1);
     EXPECT_NEAR(FakeQueries::LastDistance(), 1000.0f - 0.3f, 1e-2f) << "straight ahead: the clip range";
+}
+
+TEST_F(RaycasterTest, TwoDHitsKeepTheQueryOrderAndCarryTheSpriteRenderersSorting)
+{
+    UseFakeQueries();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<Physics2DRaycaster> raycaster = Add<Physics2DRaycaster>(camera->get_transform());
+    struct Case
+    {
+        const char* name;
+        bool sprite;
+        Vector2 point;
+    };
+    const Case cases[] = {{"Far", false, Vector2(3.0f, 4.0f)}, {"Sprite", true, Vector2(0.0f, 0.0f)}};
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> classes = {"Transform", "BoxCollider2D"};
+        if (c.sprite)
+            classes.push_back("SpriteRenderer");
+        Ref<TolvaEngine::GameObject> go =
+            Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(NewObject(c.name, classes))));
+        if (c.sprite)
+            go->GetComponent<TolvaEngine::SpriteRenderer>()->set_sortingOrder(3);
+        RaycastHit2D hit;
+        hit.m_Point = c.point;
+        hit.m_Normal = Vector2(0.0f, 1.0f);
+        hit.m_Collider = go->GetComponent<TolvaEngine::Collider2D>();
+        FakeQueries::Hits2D().push_back(hit);
+    }
+    record->position = Vector2(400.0f, 300.0f);
+    results->Add(RaycastResult());
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(results->Count(), 3);
+    EXPECT_EQ(Text((*results)[1].get_gameObject()->get_name()), "Far") << "not sorted: the event system sorts";
+    EXPECT_EQ(Text((*results)[2].get_gameObject()->get_name()), "Sprite");
+    const Vector3 eye = camera->get_transform()->get_position();
+    for (int32_t i = 1; i < 3; ++i)
+    {
+        const RaycastResult& r = (*results)[i];
+        const Case& c = cases[i - 1];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.sortingOrder, c.sprite ? 3 : 0);
+        EXPECT_EQ(r.sortingLayer, 0);
+        EXPECT_EQ(r.index, float(i));
+        EXPECT_EQ(r.depth, 0);
+        EXPECT_FLOAT_EQ(r.distance, Vector3::Distance(eye, Vector3(c.point.x, c.point.y, 0.0f)));
+        EXPECT_FLOAT_EQ(r.worldPosition.x, c.point.x);
+        EXPECT_FLOAT_EQ(r.worldNormal.y, 1.0f);
+        EXPECT_FLOAT_EQ(r.screenPosition.x, 400.0f);
+        EXPECT_TRUE(r.raycaster == raycaster);
+    }
+}
+
+TEST_F(RaycasterTest, TheRegistryHoldsEachEnabledRaycasterOnce)
+{
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
+    auto entries = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < RaycasterRegistry::All()->Count(); ++i)
+            n += (*RaycasterRegistry::All())[i] == raycaster ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(entries(), 1);
+    RaycasterRegistry::Add(raycaster);
+    EXPECT_EQ(entries(), 1) << "a second add keeps one entry";
+    raycaster->set_enabled(false);
+    EXPECT_EQ(entries(), 0);
+    raycaster->set_enabled(true);
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(RaycasterTest, RaysReachTheFarPlaneAlongTheViewAxis)

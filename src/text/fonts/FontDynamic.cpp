@@ -166,7 +166,8 @@ void* FontImpl::LoadSystemFace(const core::string& name, uint32_t style)
     return m_Faces->Find(StdName(name), style);
 }
 
-void* FontImpl::FindFaceInNames(const dynamic_array<core::string>& names, uint32_t style, uint32_t character)
+void* FontImpl::FindFaceInNames(const dynamic_array<core::string>& names, uint32_t style, uint32_t character,
+                                bool tryStyleSuffixes)
 {
     auto tryKey = [&](const core::string& name, uint32_t keyStyle) -> void* {
         void* face = GetFace(name, keyStyle);
@@ -184,6 +185,8 @@ void* FontImpl::FindFaceInNames(const dynamic_array<core::string>& names, uint32
     {
         if (void* face = tryKey(name, style))
             return face;
+        if (!tryStyleSuffixes)
+            continue;
         // "DejaVu Sans Bold" unknown as a family is "DejaVu Sans" with the bold bit.
         std::string changed = StdName(name);
         uint32_t changedStyle = style;
@@ -208,12 +211,13 @@ void* FontImpl::FindFaceInNames(const dynamic_array<core::string>& names, uint32
 
 void* FontImpl::FindFaceForCharacter(uint32_t style, uint32_t character)
 {
-    if (void* face = FindFaceInNames(m_FontNames, style, character))
+    if (void* face = FindFaceInNames(m_FontNames, style, character, true))
         return face;
     const std::vector<core::string>& fallback = GetSystemFallbackFontNames();
     dynamic_array<core::string> names(kMemTempAlloc);
     names.assign(fallback.data(), fallback.data() + fallback.size());
-    return FindFaceInNames(names, style, character);
+    // The system fallback names are family names as they are: no style words to strip.
+    return FindFaceInNames(names, style, character, false);
 }
 
 RenderedGlyph FontImpl::RenderGlyph(uint32_t character, int32_t size, uint32_t style, float scale)

@@ -144,7 +144,9 @@ private:
     void ResetPacking();
     // Face search (FontDynamic.cpp).
     void* FindFaceForCharacter(uint32_t style, uint32_t character);
-    void* FindFaceInNames(const dynamic_array<core::string>& names, uint32_t style, uint32_t character);
+    // Tries each name with the style, then plain; with tryStyleSuffixes a name holding " Bold"
+    // or " Italic" is tried again without that text and with the style bit.
+    void* FindFaceInNames(const dynamic_array<core::string>& names, uint32_t style, uint32_t character, bool tryStyleSuffixes);
     void* LoadSystemFace(const core::string& name, uint32_t style);
     void ComputeMetricsFromFaces();
 

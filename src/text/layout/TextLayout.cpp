@@ -199,7 +199,7 @@ inline __attribute__((always_inline)) void TextLayout::AddIndices(int32_t index,
     out[5] = i;
 }
 
-void TextLayout::ApplyFormats(int32_t& index, int32_t& errorFlags)
+bool TextLayout::ApplyFormats(int32_t& index, int32_t& errorFlags)
 {
     (void)errorFlags;
     while (m_FormatCursor < m_Formats.size() && m_Formats[m_FormatCursor].start <= index)
@@ -219,11 +219,14 @@ void TextLayout::ApplyFormats(int32_t& index, int32_t& errorFlags)
                 top.color = format.color;
             if (format.flags & kRichTextSize)
                 top.size = format.size;
-            if (format.flags & (kRichTextMaterial | kRichTextQuad))
+            // A quad without its own material draws with the one around it.
+            if (format.flags & kRichTextMaterial)
                 top.material = format.material;
             m_FormatStack.push_back(top);
-            if ((format.flags & kRichTextQuad) && index < m_CharacterCount)
-                EmitQuad(index, format);
+            // A quad that cannot wrap ends the generation as a character would: the line it
+            // would have left has been dropped from the outputs.
+            if ((format.flags & kRichTextQuad) && index < m_CharacterCount && !EmitQuad(index, format))
+                return false;
         }
         const int32_t end = int32_t(std::min<int64_t>(int64_t(appliedAt) + format.length, m_CharacterCount));
         for (; index < end; ++index)
@@ -231,9 +234,10 @@ void TextLayout::ApplyFormats(int32_t& index, int32_t& errorFlags)
     }
     if (index <= m_CharacterCount)
         m_Sizes[index] = float(m_FormatStack.back().size);
+    return true;
 }
 
-void TextLayout::EmitQuad(int32_t& index, const RichTextFormat& format)
+bool TextLayout::EmitQuad(int32_t& index, const RichTextFormat& format)
 {
     const TextFormat& top = m_FormatStack.back();
     float height = Snap(float(top.size));
@@ -257,12 +261,13 @@ void TextLayout::EmitQuad(int32_t& index, const RichTextFormat& format)
         m_WordStartX = m_PenX;
     }
     if (m_ExtentsWidth > 0.0f && m_ExtentsWidth < m_PenX + width && !WrapLine(index))
-        m_Success = false;
+        return false;
     m_WordWidth += width;
     m_LineWidth += width;
     m_PenX += width;
     m_PreviousCharacter = 0;
     ++index;
+    return true;
 }
 
 bool TextLayout::Generate(int32_t& errorFlags)
@@ -270,7 +275,10 @@ bool TextLayout::Generate(int32_t& errorFlags)
     for (int32_t n = 0; n <= m_CharacterCount; ++n)
     {
         if (m_FormatCursor < m_Formats.size())
-            ApplyFormats(n, errorFlags);
+        {
+            if (!ApplyFormats(n, errorFlags))
+                return false;
+        }
         else
             m_Sizes[n] = float(m_FormatStack.back().size);
         if (n > m_CharacterCount)

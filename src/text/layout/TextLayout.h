@@ -89,12 +89,13 @@ private:
     // The font's glyph for a character at a size and style, remembered for the generation
     // (the glyph table does not change once the characters are requested).
     const TextRendering::CharacterInfo* LookupGlyph(uint16_t character, int32_t size, uint32_t style, int32_t& errorFlags);
-    void ApplyFormats(int32_t& index, int32_t& errorFlags);
+    // False when an opening quad failed its wrap (the generation stops).
+    bool ApplyFormats(int32_t& index, int32_t& errorFlags);
     bool AddCharacter(int32_t index, uint16_t character, int32_t& errorFlags);
     void AddSpace(int32_t index);
     bool AddTab(int32_t index);
     bool NewLine(int32_t index);
-    void EmitQuad(int32_t& index, const RichTextFormat& format);
+    bool EmitQuad(int32_t& index, const RichTextFormat& format);
     bool WrapLine(int32_t index);
     void AlignLine(int32_t first, int32_t last, int32_t end);
     bool FinishLine(int32_t first, int32_t end);

@@ -84,6 +84,9 @@ bool NativeTextGenerator::Populate(const TextPopulateSettings& settings, uint32_
     layoutSettings.keepOutOfBoundsLines = settings.keepOutOfBoundsLines;
     layoutSettings.alignByGeometry = settings.alignByGeometry;
 
+    // Every layout of a best-fit search adds its overrides: a static font was asked for
+    // sizes it does not have even when the search ends at its own size.
+    int32_t flags = 0;
     int32_t current = first;
     for (;;)
     {
@@ -92,7 +95,6 @@ bool NativeTextGenerator::Populate(const TextPopulateSettings& settings, uint32_
         layoutSettings.sizeFactor = first == 0 ? 1.0f : float(current) / float(first);
         TextLayout layout(text, length, impl, layoutSettings, m_Vertices);
         layout.Prepare();
-        int32_t flags = 0;
         const bool fitted = layout.Generate(flags);
         if (bestFit && minimum < maximum)
         {

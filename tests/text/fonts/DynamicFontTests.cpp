@@ -138,6 +138,17 @@ TEST_F(DynamicFontFixture, ABoldNameUnknownAsAFamilyIsTriedWithoutItWithTheBoldB
     EXPECT_STREQ(path.c_str(), kDejaVuSansBold);
 }
 
+TEST_F(DynamicFontFixture, TheSystemFallbackNamesAreTriedAsTheyAreWithoutStrippingStyleWords)
+{
+    // Only the font's own names lose " Bold" or " Italic"; a fallback name is a family name.
+    platform.fonts["DejaVu Sans|bold"] = {kDejaVuSansBold, "DejaVu Sans", true};
+    platform.fallback = {"DejaVu Sans Bold", nullptr};
+    Font* font = MakeMonoFont({});
+    AdvanceOf(*font, kGeorgianAn);
+    EXPECT_TRUE(Asked(platform, "DejaVu Sans Bold"));
+    EXPECT_FALSE(Asked(platform, "DejaVu Sans"));
+}
+
 TEST_F(DynamicFontFixture, AFaceFoundUnderAnotherFamilyNameIsIndexedUnderBoth)
 {
     platform.fonts["Body Text"] = {kDejaVuSans, "DejaVu Sans"};

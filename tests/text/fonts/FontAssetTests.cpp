@@ -2,6 +2,7 @@
 // loading (names, older versions, grid fonts, kerning order) and the values files drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "text/TextTestSupport.h"
+#include "serialize/transfer/TypeTreeListing.h"
 
 using namespace TextRendering;
 
@@ -301,4 +303,39 @@ TEST_F(TextFixture, ValuesFilesDriveAreChecked)
     grid->GetImpl().m_PixelScale = -4.0f;
     grid->AwakeAfterLoad(kDidLoadFromDisk);
     EXPECT_FLOAT_EQ(grid->GetImpl().m_PixelScale, 1.0f);
+}
+
+TEST_F(TextFixture, TheStoredLayoutHasItsFieldsTypesAndFlagsInOrder)
+{
+    Font* font = MakeStaticFont(16, "ab");
+    TypeTree tree;
+    GenerateObjectTypeTree(*font, tree, 0);
+    EXPECT_EQ(tree.m_Nodes[0].m_Version, 5);
+    // Level, type, name and the hide flag (bit 0) of each field node past the name.
+    std::vector<std::string> fields;
+    for (const TypeTreeNode& n : tree.m_Nodes)
+        if (n.m_Level == 1 && std::string(tree.GetString(n.m_NameStrOffset)) != "m_Name")
+            fields.push_back(std::string(tree.GetString(n.m_TypeStrOffset)) + " " + tree.GetString(n.m_NameStrOffset) + " " +
+                             std::to_string(n.m_MetaFlag & 1u) + ((n.m_MetaFlag & kMetaAlignAfter) != 0 ? " A" : ""));
+    const std::vector<std::string> expected = {
+        "float m_LineSpacing 0", "PPtr<Material> m_DefaultMaterial 0", "float m_FontSize 1", "PPtr<Texture> m_Texture 1 A",
+        "int m_AsciiStartOffset 0", "float m_Tracking 0", "int m_CharacterSpacing 0", "int m_CharacterPadding 0",
+        "int m_ConvertCase 0", "vector m_CharacterRects 0", "map m_KerningValues 1", "float m_PixelScale 1 A",
+        "vector m_FontData 1 A", "float m_Ascent 1", "float m_Descent 1", "unsigned int m_DefaultStyle 1",
+        "vector m_FontNames 1", "vector m_FallbackFonts 1 A", "int m_FontRenderingMode 0",
+        "bool m_UseLegacyBoundsCalculation 1"};
+    EXPECT_EQ(fields, expected);
+
+    // The records and the kerning pairs inside.
+    const std::vector<std::string> listing = FlattenTree(tree);
+    auto has = [&](const std::vector<std::string>& run) {
+        return std::search(listing.begin(), listing.end(), run.begin(), run.end()) != listing.end();
+    };
+    EXPECT_TRUE(has({"2 Array Array A", "3 int size", "3 CharacterInfo data", "4 unsigned int index", "4 Rectf uv", "5 float x",
+                     "5 float y", "5 float width", "5 float height", "4 Rectf vert", "5 float x", "5 float y", "5 float width",
+                     "5 float height", "4 float advance", "4 bool flipped A"}));
+    EXPECT_TRUE(has({"1 map m_KerningValues", "2 Array Array", "3 int size", "3 pair data", "4 pair first", "5 UInt16 first",
+                     "5 UInt16 second", "4 float second"}));
+    EXPECT_TRUE(has({"1 vector m_FontNames", "2 Array Array A", "3 int size", "3 string data"}));
+    EXPECT_TRUE(has({"1 vector m_FallbackFonts A", "2 Array Array A", "3 int size", "3 PPtr<Font> data"}));
 }

@@ -156,6 +156,14 @@ TEST_F(TextLayoutFixture, AQuadTagDrawsOneQuadOnItsMaterial)
     EXPECT_TRUE(std::isfinite(flat.Vertex(0, 1).position.x));
 }
 
+TEST_F(TextLayoutFixture, AQuadWithoutAMaterialDrawsWithTheMaterialAroundIt)
+{
+    LayoutRun run(*font, "<material=2>a<quad size=10 width=1 height=1>b</material>", Settings());
+    ASSERT_EQ(run.layout->GetFormats().size(), 4u);
+    EXPECT_EQ(run.layout->GetIndices(2).size(), 18u) << "a, the quad and b";
+    EXPECT_EQ(run.layout->GetIndices(0).size(), 0u);
+}
+
 TEST_F(TextLayoutFixture, LinesWrappingAndTheCutAtTheBottom)
 {
     // An empty text: one line, one position, four vertices (the final line feed).

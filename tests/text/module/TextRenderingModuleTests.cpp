@@ -225,6 +225,34 @@ TEST_F(PopulateFixture, ErrorFlagsForOverridesOnAStaticFontAndForNoFont)
     EXPECT_EQ(generator.GetLineCount(), 0);
 }
 
+TEST_F(PopulateFixture, ABestFitSearchOnAStaticFontReportsTheSizesItAskedFor)
+{
+    // The search ends at the font's own size 16, after layouts at other sizes.
+    ASSERT_EQ(font->GetFontSize(), 16);
+    const std::u16string text = U16("ab");
+    auto heightAt = [&](int32_t size) {
+        TextPopulateSettings s = Settings(text, font);
+        s.fontSize = size;
+        s.verticalMode = 1;
+        s.horizontalMode = 1;
+        s.updateBounds = true;
+        EXPECT_TRUE(generator.Populate(s, flags));
+        return generator.GetRectExtents().height;
+    };
+    const float h16 = heightAt(16), h17 = heightAt(17);
+    ASSERT_LT(h16, h17);
+    TextPopulateSettings s = Settings(text, font);
+    s.extentsHeight = (h16 + h17) / 2.0f;
+    s.horizontalMode = 1;
+    s.resizeForBestFit = true;
+    s.bestFitMinSize = 10;
+    s.bestFitMaxSize = 40;
+    s.fontSize = 40;
+    ASSERT_TRUE(generator.Populate(s, flags));
+    EXPECT_EQ(generator.GetFontSizeUsed(), 16);
+    EXPECT_EQ(flags, 1u);
+}
+
 TEST_F(PopulateFixture, LongTextsAreCutAtTheVertexLimit)
 {
     LogCapture log;
