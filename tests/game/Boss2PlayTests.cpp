@@ -542,5 +542,50 @@ TEST_F(Boss2Play, TheStompCompanionRainsAgainOnceItsThirtyBouldersHaveFallen)
     EXPECT_GE(drops.size() - second, 8u) << "the second run";
     EXPECT_GT(PlayerHealth(r, kFrames), 0);
 }
+// Level19's boss summons while it taunts: a diving minion comes out at its spawn point above
+// the arena, the relay wakes it at once and it dives toward the player's height, where the
+// player's held shots beat it. A summon ends with the summon end before the boss charges; the
+// fight stays clean and is won.
+TEST_F(Boss2Play, TheStompBossSummonsADiverThatItsRelayWakesAndTheShotsBeat)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level21", "Level20"}));
+    m_NullDevice = true;
+    constexpr int kFrames = 1110;
+    WriteFile("play.json", "{\"events\": [" + RouteToLevelEvents("Level19", false) + SceneEvents(TOLVA_TEST_DATA_DIR "/win_level19.json") + "]}");
+    const TracedRun r = BuildAndRun(TOLVA_GAME_DESCRIPTION, kFrames, "Player,Boss,StompMinion(Clone)",
+                                    {"-fixed-frame-time", "0.1", "-random-seed", "1", "-input-script", P("play.json")});
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(r, kFrames));
+    const int awake = FirstFrame(r, 1, [&](int f) { return Active(r, f, "Boss"); });
+    ASSERT_NE(awake, 0) << "the perch's post never woke the boss";
+    const int summoned = FirstFrame(r, awake, [&](int f) { return Clones(r, f, "StompMinion") > 0; });
+    ASSERT_NE(summoned, 0) << "the boss summoned no minion";
+    EXPECT_EQ(Member(r, summoned, "Boss", "state")->GetInt(), TracedStateHash("StompTaunt")) << "the minion came out of no taunt";
+    ASSERT_TRUE(Present(r, summoned, "StompMinion(Clone)"));
+    // Woken by the relay, it leaves the spawn point (760, 40) downward at once.
+    const double spawnY = (*Member(r, summoned, "StompMinion(Clone)", "position"))["y"].GetDouble();
+    EXPECT_NEAR(spawnY, 40.0, 10.0);
+    double lowest = spawnY;
+    int gone = 0;
+    for (int f = summoned; f <= kFrames && gone == 0; ++f)
+    {
+        if (!Present(r, f, "StompMinion(Clone)"))
+            gone = f;
+        else
+            lowest = std::min(lowest, (*Member(r, f, "StompMinion(Clone)", "position"))["y"].GetDouble());
+    }
+    EXPECT_LT(lowest, spawnY - 60.0) << "the minion never dove";
+    ASSERT_NE(gone, 0) << "the held shots never beat the minion";
+    // The summon ends in its own state, and the charge follows it.
+    const int ended = FirstFrame(r, summoned, [&](int f) { return Member(r, f, "Boss", "state")->GetInt() == TracedStateHash("StompSummonEnd"); });
+    ASSERT_NE(ended, 0) << "the summon never ended";
+    const int charge = FirstFrame(r, ended, [&](int f) { return Member(r, f, "Boss", "state")->GetInt() == TracedStateHash("StompCharge"); });
+    ASSERT_NE(charge, 0);
+    EXPECT_LT(charge - ended, 10);
+    // A few live minions at most, and the level is won.
+    for (int f = summoned; f <= kFrames; ++f)
+        ASSERT_LE(Clones(r, f, "StompMinion"), 2) << "frame " << f;
+    const int won = FirstFrame(r, awake, [&](int f) { return Flow(r, f)["progressLevel"].GetInt() == 11; });
+    EXPECT_NE(won, 0) << "the level was not won";
+}
 } // namespace
 } // namespace GameTests::Boss2Play

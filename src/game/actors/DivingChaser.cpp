@@ -95,6 +95,14 @@ void DivingChaser::TryDive()
         Dive();
 }
 
+void DivingChaser::OnRelay()
+{
+    if (player == nullptr)
+        player = GameObject::FindGameObjectWithTag(Named(Text::kPlayerTag));
+    if (player != nullptr)
+        TryDive();
+}
+
 void DivingChaser::PlayExtraState() { PlayNamedState(animator, Text::kDiverExtraState); }
 
 void DivingChaser::PlayAccentSound()

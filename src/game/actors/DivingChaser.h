@@ -42,6 +42,9 @@ public:
 
     // Reached by animation events and messages.
     CIL_METHOD(public, void, TryDive, ());
+    // A summoner's relay wakes a summoned diver: it dives at once, wherever the player is. The
+    // relay comes in the frame the diver is copied, before its Start has found the player.
+    CIL_METHOD(public, void, OnRelay, ());
     CIL_METHOD(public, void, StopChasing, ()) { stopped = true; }
     CIL_METHOD(public, void, PlayExtraState, ());
     CIL_METHOD(public, void, PlayAccentSound, ());

@@ -274,7 +274,7 @@ void StompBoss::StartCharge()
 
 void StompBoss::SummonMinion()
 {
-    if (summonCount == summonsPerCycle)
+    if (vulnerable || summonCount == summonsPerCycle)
         return;
     summonCount += 1;
     Ref<TolvaEngine::Transform> transform = get_transform();
@@ -301,14 +301,21 @@ void StompBoss::SummonMinion()
 
 void StompBoss::FinishSummon()
 {
-    if (summonCount == summonsPerCycle)
+    const bool cycleDone = summonCount == summonsPerCycle;
+    if (cycleDone)
     {
         summoned = nullptr;
         summonCount = 0;
-        PlayPhaseState(Text::kStompSummonEndState, Text::kStompSummonEndTwoState);
     }
+    // In a stunned window the stunned state stays; the cycle's count is kept (or closed, above),
+    // so that the next taunt summons on instead of finding its cycle full and standing for good.
+    if (vulnerable)
+        return;
+    if (cycleDone)
+        PlayPhaseState(Text::kStompSummonEndState, Text::kStompSummonEndTwoState);
     else
-        PlayPhaseState(Text::kStompTauntState, Text::kStompTauntTwoState);
+        // The taunt that summoned still shows: it plays again from its start, to summon again.
+        RestartNamedState(animator, phase == 1 ? Text::kStompTauntTwoState : Text::kStompTauntState);
 }
 
 void StompBoss::PauseFor(float seconds)

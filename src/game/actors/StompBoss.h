@@ -149,8 +149,9 @@ public:
 
     // Reached by name: animation events, invokes and the Damageable's defeat message. A stun
     // replaces the state that was playing; an event of that state that still comes in the stun's
-    // own frame (StartCharge, SummonBombPair, SpitFire, Leap) is let go, so the stunned boss
-    // stays down and in its window.
+    // own frame (StartCharge, SummonBombPair, SpitFire, Leap), and a summon's step that comes in
+    // the window (SummonMinion, FinishSummon), is let go, so the stunned boss stays down and in
+    // its window; the summon goes on at its next taunt.
     CIL_METHOD(public, void, JumpToNextTarget, ());
     CIL_METHOD(public, void, FinishSummon, ());
     CIL_METHOD(public, void, SummonMinion, ());

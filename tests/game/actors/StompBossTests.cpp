@@ -6,6 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "datatools/DescriptionIncludes.h"
+#include "datatools/DescriptionKinds.h"
+#include "datatools/DescriptionParser.h"
+#include "game/GameImage.h"
+#include "scripting/lookup/ScriptingLookup.h"
 
 #include "api/math/Quaternion.h"
 #include "api/math/Random.h"
@@ -14,6 +27,8 @@
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
 #include "game/actors/BossBomb.h"
+#include "game/actors/DivingChaser.h"
+#include "game/level/ResultSign.h"
 #include "game/flow/LevelManager.h"
 #include "ui/core/Image.h"
 #include "game/actors/StompBoss.h"
@@ -853,6 +868,77 @@ TEST_F(StompBossTest, StopSlideEndsTheSlideOnce)
     EXPECT_EQ(OneShots().size(), 1u);
 }
 
+// A summon cycle copies one minion and relays to it on every summon: the relay wakes the
+// copy's diver. Each summon but the cycle's last is followed by the taunt again, the last by
+// the summon end, which starts the next cycle with a new copy. A stun lets the summon's late
+// steps go (the stunned state stays), but not the cycle's count: a full cycle still closes.
+TEST_F(StompBossTest, ASummonCycleRelaysToOneCopyTauntsBetweenAndEndsWithTheSummonEnd)
+{
+    ForEachCase({0, 1}, [&](int32_t phase) {
+        Ref<Game::StompBoss> boss = NewBoss([](Game::StompBoss& b) {
+            b.summonsPerCycle = 2;
+            b.summonEffect = b.rubblePrefabA;
+            b.summonEffectFlipped = b.rubblePrefabA;
+        });
+        Ref<GameObject> minion = NewBody("Minion");
+        minion->get_transform()->set_position(Vector3(0.0f, -1000.0f, 0.0f));
+        minion->AddComponent<Game::MessageRelay>();
+        minion->AddComponent<Game::DivingChaser>()->perchPrefab = NewPrefab("Perch");
+        minion->SetActive(true);
+        auto prefabs = cilnat::Array<Ref<GameObject>>::New(1);
+        (*prefabs)[0] = minion;
+        boss->summonPrefabs = prefabs;
+        boss->phase = phase;
+        const char* taunt = phase == 1 ? Game::Text::kStompTauntTwoState : Game::Text::kStompTauntState;
+        const char* end = phase == 1 ? Game::Text::kStompSummonEndTwoState : Game::Text::kStompSummonEndState;
+
+        // The world records the relay's message, which the player would deliver to the diver.
+        const auto relays = [] {
+            return std::count_if(EngineTests::Record().messages.begin(), EngineTests::Record().messages.end(),
+                                 [](const auto& m) { return m.first == Game::Text::kRelayMessage; });
+        };
+        const auto before = relays();
+        boss->SummonMinion();
+        ASSERT_EQ(Clones("Minion"), 1);
+        EXPECT_EQ(At(boss->summoned->get_transform()), Vector3(300.0f, 0.0f, 0.0f));
+        EXPECT_EQ(relays(), before + 1);
+        EXPECT_EQ(boss->summonCount, 1);
+        Ref<Game::DivingChaser> diver = boss->summoned->GetComponent<Game::DivingChaser>();
+        diver->OnRelay();
+        EXPECT_TRUE(diver->diving) << "the relay did not wake the copy before its Start";
+        RunUntil(CameraTestTime::Now() + 0.76f);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(taunt));
+        boss->SummonMinion();
+        EXPECT_EQ(Clones("Minion"), 1) << "the cycle's second summon relays to the same copy";
+        EXPECT_EQ(relays(), before + 2);
+        EXPECT_EQ(boss->summonCount, 2);
+        RunUntil(CameraTestTime::Now() + 0.76f);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(end));
+        EXPECT_EQ(boss->summonCount, 0);
+        EXPECT_TRUE(boss->summoned == nullptr);
+
+        boss->SummonMinion();
+        EXPECT_EQ(Clones("Minion"), 2) << "the next cycle copies a new minion";
+        boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+        ASSERT_TRUE(boss->vulnerable);
+        RunUntil(CameraTestTime::Now() + 0.76f);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(Game::Text::kStompStunnedState)) << "the summon's taunt replaced the stun";
+        boss->SummonMinion();
+        EXPECT_EQ(boss->summonCount, 1) << "a summon in the stunned window";
+        // A stun after the cycle's last summon still closes the cycle: the next taunt summons.
+        boss->vulnerable = false;
+        boss->SummonMinion();
+        EXPECT_EQ(boss->summonCount, 2);
+        boss->OnCollisionEnter2D(CollisionWith(NewDebris(), {}));
+        ASSERT_TRUE(boss->vulnerable);
+        RunUntil(CameraTestTime::Now() + 0.76f);
+        EXPECT_EQ(StatesOf(boss->animator).back(), Hash(Game::Text::kStompStunnedState));
+        EXPECT_EQ(boss->summonCount, 0) << "the cycle stayed full";
+        EXPECT_TRUE(boss->summoned == nullptr);
+        EXPECT_TRUE(Logged(0).empty());
+    });
+}
+
 namespace
 {
 class BossBombTest : public BossTest
@@ -1012,5 +1098,107 @@ TEST_F(BossBombTest, TheBurstStopsTheBombRemovesItsPartsAndLowersTheBossCount)
     EXPECT_EQ(partA, nullptr);
     EXPECT_EQ(partB, nullptr);
     EXPECT_NE(bomb, nullptr) << "the bomb itself stays";
+}
+
+namespace
+{
+std::string ReadDescriptionFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The named entry of a list of objects, or null.
+const rapidjson::Value* EntryNamed(const rapidjson::Value& list, const std::string& name)
+{
+    for (const rapidjson::Value& entry : list.GetArray())
+        if (entry.IsObject() && entry.HasMember("name") && name == entry["name"].GetString())
+            return &entry;
+    return nullptr;
+}
+
+// The classes of the object's script components, by their MonoScript assets.
+std::vector<std::string> ScriptClassesOf(const rapidjson::Value& game, const rapidjson::Value& object)
+{
+    std::vector<std::string> classes;
+    if (!object.HasMember("components"))
+        return classes;
+    for (const rapidjson::Value& component : object["components"].GetArray())
+    {
+        if (!component.HasMember("script"))
+            continue;
+        const rapidjson::Value* script = EntryNamed(game["assets"], component["script"].GetString());
+        if (script != nullptr)
+            classes.push_back((*script)["fields"]["m_ClassName"].GetString());
+    }
+    return classes;
+}
+} // namespace
+
+// Each boss that summons by relay copies only prefabs that carry a MessageRelay and a script
+// with a receiver of the relay's message, on the prefab or a child: an empty list, a prefab
+// without the relay or a relay nobody hears fails the summon in play.
+TEST_F(StompBossTest, TheGamesSummonListsHoldPrefabsWithARelayAndItsReceiver)
+{
+    const struct
+    {
+        const char* scene;
+        const char* boss;
+        const char* script;
+        const char* list;
+    } rows[] = {{"Level19", "Boss", "StompBoss Script", "summonPrefabs"}};
+    const std::filesystem::path description = TOLVA_GAME_DESCRIPTION;
+    const std::string text = ReadDescriptionFile(description);
+    rapidjson::Document game;
+    std::string error;
+    DescriptionIncludes includes;
+    DescriptionKinds kinds;
+    ASSERT_TRUE(ParseDescription(text.data(), text.size(), game, error) && includes.Expand(game, description.parent_path().string(), error) &&
+                kinds.Expand(game, error))
+        << error;
+    const rapidjson::Value* scenes = nullptr;
+    for (const rapidjson::Value& manager : game["managers"].GetArray())
+        if (std::string(manager["class"].GetString()) == "BuildSettings")
+            scenes = &manager["fields"]["scenes"];
+    ASSERT_NE(scenes, nullptr);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.scene) + " " + row.boss);
+        const rapidjson::Value* scene = nullptr;
+        for (rapidjson::SizeType i = 0; i < scenes->Size(); ++i)
+            if ((*scenes)[i].GetString() == "Assets/Scenes/" + std::string(row.scene) + ".tolva")
+                scene = &game["scenes"][i];
+        ASSERT_NE(scene, nullptr);
+        const rapidjson::Value* boss = EntryNamed((*scene)["objects"], row.boss);
+        ASSERT_NE(boss, nullptr);
+        const rapidjson::Value* fields = nullptr;
+        for (const rapidjson::Value& component : (*boss)["components"].GetArray())
+            if (component.HasMember("script") && std::string(component["script"].GetString()) == row.script)
+                fields = &component["fields"];
+        ASSERT_NE(fields, nullptr);
+        ASSERT_TRUE(fields->HasMember(row.list) && (*fields)[row.list].IsArray());
+        const rapidjson::Value& list = (*fields)[row.list];
+        EXPECT_FALSE(list.Empty()) << "the boss summons nothing";
+        for (const rapidjson::Value& name : list.GetArray())
+        {
+            SCOPED_TRACE(name.GetString());
+            const rapidjson::Value* prefab = EntryNamed(game["prefabs"], name.GetString());
+            ASSERT_NE(prefab, nullptr) << "no prefab of that name";
+            std::vector<std::string> classes = ScriptClassesOf(game, *prefab);
+            EXPECT_NE(std::find(classes.begin(), classes.end(), "MessageRelay"), classes.end()) << "the prefab carries no MessageRelay";
+            for (const rapidjson::Value& child : game["prefabs"].GetArray())
+                if (child.IsObject() && child.HasMember("parent") && std::string(child["parent"].GetString()) == name.GetString())
+                    for (const std::string& more : ScriptClassesOf(game, child))
+                        classes.push_back(more);
+            bool heard = false;
+            for (const std::string& className : classes)
+            {
+                ScriptingClassPtr klass = FindClassInAssembly(Game::kGameScriptsImageName, "", className.c_str());
+                EXPECT_NE(klass, nullptr) << className;
+                heard = heard || (klass != nullptr && ScriptingFindMethodByName(klass, Game::Text::kRelayMessage, 0) != nullptr);
+            }
+            EXPECT_TRUE(heard) << "no script of the prefab receives " << Game::Text::kRelayMessage;
+        }
+    }
 }
 } // namespace GameTests
