@@ -2,6 +2,7 @@
 // queue, culling by renderer visibility, and the manager's update lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -242,4 +243,75 @@ TEST(AnimationManagerUpdate, ComponentsUpdateInJoiningOrderWhileOthersLeaveAndJo
     // of the new one both fire its event.
     EXPECT_EQ(order(), "ADDCB");
 }
+// A clip of the given length looping the root's x from 0 to 2 (a length of 0 gives one key).
+AnimationClip& LoopingClipOfLength(LegacyWorld& world, const char* name, float length)
+{
+    AnimationClip& clip = world.Clip(name, kWrapLoop);
+    if (length > 0.0f)
+        LegacyWorld::AddPositionCurve(clip, "", {{0.0f, Vector3f(0, 0, 0)}, {length, Vector3f(2, 0, 0)}});
+    else
+        LegacyWorld::AddPositionCurve(clip, "", {{0.0f, Vector3f(1, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    return clip;
+}
+
+TEST(AnimationComponent, SyncedLayersShareTheWeightedNormalisedSpeedAndTime)
+{
+    struct Row
+    {
+        const char* what;
+        float weightA, weightB;
+        bool withSinglePose; // a third state whose clip is one instant long
+        float speedA, timeA, speedB, timeB;
+    };
+    // A: 1 s clip at 0.25 s, B: 2 s clip at 1 s, both at speed 1. Weighted by 1 and 3:
+    // speed fraction (1 + 3/2) / 4 = 0.625 and time fraction (0.25 + 3 × 0.5) / 4 = 0.4375,
+    // each scaled back by its own clip length.
+    const Row rows[] = {
+        {"weighted", 1.0f, 3.0f, false, 0.625f, 0.4375f, 1.25f, 0.875f},
+        {"an instant-long clip takes no part", 1.0f, 3.0f, true, 0.625f, 0.4375f, 1.25f, 0.875f},
+        {"no weight: nothing changes", 0.0f, 0.0f, false, 1.0f, 0.25f, 1.0f, 1.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LegacyWorld world;
+        Transform& root = world.Make("Root");
+        AnimationClip& a = LoopingClipOfLength(world, "A", 1.0f);
+        AnimationClip& b = LoopingClipOfLength(world, "B", 2.0f);
+        AnimationClip& pose = LoopingClipOfLength(world, "Pose", 0.0f);
+        AnimationClip& other = LoopingClipOfLength(world, "Other", 1.0f);
+        Animation& animation = world.AddAnimation(root, {&a, &b, &pose, &other});
+        animation.AddSyncLayer(0);
+        AnimationState& stateA = *animation.FindStateByName("A");
+        AnimationState& stateB = *animation.FindStateByName("B");
+        AnimationState& statePose = *animation.FindStateByName("Pose");
+        AnimationState& stateOther = *animation.FindStateByName("Other");
+        ASSERT_EQ(statePose.GetClipStop(), 0.0f);
+        const std::pair<AnimationState*, float> setup[] = {{&stateA, row.weightA}, {&stateB, row.weightB}, {&statePose, 1.0f}};
+        for (const auto& [state, weight] : setup)
+        {
+            state->SetEnabled(state != &statePose || row.withSinglePose);
+            state->SetWeight(weight);
+        }
+        stateA.SetTime(0.25f);
+        stateB.SetTime(1.0f);
+        // A state of another layer is not synchronised.
+        stateOther.SetLayer(1);
+        stateOther.SetEnabled(true);
+        stateOther.SetWeight(1.0f);
+        stateOther.SetTime(0.5f);
+
+        // No time passes: what the states show is the synchronisation alone.
+        animation.UpdateAnimation(world.Now());
+        EXPECT_FLOAT_EQ(stateA.GetSyncedSpeed(), row.speedA);
+        EXPECT_FLOAT_EQ(float(stateA.GetTime()), row.timeA);
+        EXPECT_FLOAT_EQ(stateB.GetSyncedSpeed(), row.speedB);
+        EXPECT_FLOAT_EQ(float(stateB.GetTime()), row.timeB);
+        EXPECT_FLOAT_EQ(stateOther.GetSyncedSpeed(), 1.0f);
+        EXPECT_FLOAT_EQ(float(stateOther.GetTime()), 0.5f);
+        EXPECT_FALSE(std::isnan(statePose.GetTime()));
+    }
+}
+
 } // namespace legacy_component_test
