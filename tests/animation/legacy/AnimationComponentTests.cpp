@@ -314,4 +314,27 @@ TEST(AnimationComponent, SyncedLayersShareTheWeightedNormalisedSpeedAndTime)
     }
 }
 
+TEST(AnimationComponent, DestroyingTheComponentTakesItsStatesAndOwnedClipsButNotTheOthers)
+{
+    LegacyWorld world;
+    Transform& root = world.Make("Root");
+    AnimationClip& walk = MovingClip(world, "Walk", kWrapLoop);
+    // Made here, not by the world: the component destroys it.
+    AnimationClip* owned = ProduceAnimationObject<AnimationClip>();
+    owned->SetLegacy(true);
+    const int32_t ownedID = owned->GetInstanceID();
+    Animation& animation = world.AddAnimation(root, {&walk});
+    animation.AddOwnedClip(*owned);
+    animation.Play(*animation.FindStateByName("Walk"), Animation::kStopSameLayer);
+    ASSERT_NE(walk.GetStateUsers().next, &walk.GetStateUsers()) << "the state uses the clip";
+
+    DestroyObjectChecked(&animation, true);
+    EXPECT_EQ(InstanceIDToLoadedObject(ownedID), nullptr);
+    EXPECT_EQ(InstanceIDToLoadedObject(walk.GetInstanceID()), &walk);
+    EXPECT_EQ(walk.GetStateUsers().next, &walk.GetStateUsers()) << "no state is left using the clip";
+    // Nothing of the component is left in the update lists.
+    UpdateAnimationManager();
+    EXPECT_TRUE(GetAnimationManager()->m_Animations.empty());
+}
+
 } // namespace legacy_component_test

@@ -1118,4 +1118,7 @@ TEST_F(PlayablesTest, DestroyingASubgraphTakesItsTreeInputsFirstAndLeavesTheRest
     EXPECT_EQ(graph->GetPlayableCount(), before - 4);
     EXPECT_EQ(output->GetSourcePlayable(), parent);
     EXPECT_FALSE(subHandle.IsValid());
+    // The rest goes now, while the list it notes into exists.
+    manager->QueueDestroyPlayableGraph(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
 }
