@@ -337,4 +337,50 @@ TEST(AnimationComponent, DestroyingTheComponentTakesItsStatesAndOwnedClipsButNot
     EXPECT_TRUE(GetAnimationManager()->m_Animations.empty());
 }
 
+TEST(AnimationComponent, StatesFollowTheirClipsReloadAndLoseThemWhenTheClipGoes)
+{
+    LegacyWorld world;
+    Transform& root = world.Make("Root");
+    // Made here, not by the world: the test destroys it.
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    clip->SetName("Walk");
+    clip->SetLegacy(true);
+    LegacyWorld::AddPositionCurve(*clip, "", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+    LegacyWorld::Finish(*clip);
+    // A second state on another layer, driving a child, keeps the component sampling.
+    Transform& child = world.Make("Child", &root);
+    AnimationClip& idle = world.Clip("Idle", kWrapLoop);
+    LegacyWorld::AddPositionCurve(idle, "Child", {{0.0f, Vector3f(0, 5, 0)}, {1.0f, Vector3f(0, 5, 0)}});
+    LegacyWorld::Finish(idle);
+    Animation& animation = world.AddAnimation(root, {clip, &idle});
+    AnimationState& state = *animation.FindStateByName("Walk");
+    animation.Play(state, Animation::kStopSameLayer);
+    AnimationState& idleState = *animation.FindStateByName("Idle");
+    idleState.SetLayer(1);
+    animation.Play(idleState, Animation::kStopSameLayer);
+    animation.UpdateAnimation(world.Now());
+    ASSERT_EQ(state.GetClipStop(), 1.0f);
+    ASSERT_FALSE(state.HasEvents());
+    ASSERT_EQ(animation.GetBoundCurves().size(), 2u);
+
+    // A reload that lengthens the clip and gives it an event reaches the state.
+    clip->GetPositionCurves()[0].curve.AddKey(KeyframeTpl<Vector3f>(2.0f, Vector3f(4, 0, 0)));
+    LegacyWorld::AddEvent(*clip, 0.5f, "Step");
+    state.ClearDirtyMask();
+    LegacyWorld::Finish(*clip);
+    EXPECT_EQ(state.GetClipStop(), 2.0f);
+    EXPECT_TRUE(state.HasEvents());
+    EXPECT_NE(state.GetDirtyMask() & AnimationState::kRebuildBindings, 0);
+
+    // The clip goes: the state keeps playing nothing, and the bindings are made again
+    // without its curves.
+    DestroySingleObject(clip);
+    EXPECT_EQ(state.GetClip(), nullptr);
+    EXPECT_FALSE(state.HasEvents());
+    world.AdvanceFrame(0.1);
+    animation.UpdateAnimation(world.Now());
+    EXPECT_EQ(animation.GetBoundCurves().size(), 1u);
+    EXPECT_EQ(child.GetLocalPosition().y, 5.0f);
+}
+
 } // namespace legacy_component_test
