@@ -399,10 +399,14 @@ void Animation::UpdateQueue(bool& needsSample)
 
 void Animation::SyncLayer(int32_t layer)
 {
+    // Speeds and times are shared as fractions of each clip's stop time. A clip whose stop
+    // is 0 (a single pose at 0) has no fraction to share: dividing by it would make every
+    // state of the layer's time and speed not a number.
+    auto synchronised = [layer](const AnimationState* s) { return s->GetEnabled() && s->GetLayer() == layer && s->GetClipStop() != 0.0f; };
     float total = 0.0f, speedSum = 0.0f, timeSum = 0.0f;
     for (const AnimationState* s : m_AnimationStates)
     {
-        if (!s->GetEnabled() || s->GetLayer() != layer)
+        if (!synchronised(s))
             continue;
         const float w = std::max(s->GetWeight(), 0.0f);
         total += w;
@@ -413,7 +417,7 @@ void Animation::SyncLayer(int32_t layer)
         return;
     for (AnimationState* s : m_AnimationStates)
     {
-        if (!s->GetEnabled() || s->GetLayer() != layer)
+        if (!synchronised(s))
             continue;
         s->SetSyncedSpeed(speedSum / total * s->GetClipStop());
         s->SetTime(timeSum / total * s->GetClipStop());

@@ -14,6 +14,7 @@
 #include "animation/AnimationTestSupport.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/AnimationState.h"
 #include "animation/runtime/GenericBindingNames.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -266,7 +267,8 @@ TEST(AnimationClip, RenamingAndDeletionReachUsersAndLegacyStates)
     EXPECT_EQ(user->m_LinkedWhenNotified.size(), 2u);
 
     DestroySingleObject(clip);
-    AnimationClip::SetUsersChangedCallback(nullptr);
+    // The legacy module's hook goes back, for the tests of its states that follow.
+    AnimationClip::SetUsersChangedCallback(&AnimationState::OnClipUsersChanged);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], std::make_pair(static_cast<AnimationClip*>(nullptr), size_t(1)));
     EXPECT_FALSE(state.IsInList());

@@ -2,6 +2,7 @@
 // queue, culling by renderer visibility, and the manager's update lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -242,4 +243,144 @@ TEST(AnimationManagerUpdate, ComponentsUpdateInJoiningOrderWhileOthersLeaveAndJo
     // of the new one both fire its event.
     EXPECT_EQ(order(), "ADDCB");
 }
+// A clip of the given length looping the root's x from 0 to 2 (a length of 0 gives one key).
+AnimationClip& LoopingClipOfLength(LegacyWorld& world, const char* name, float length)
+{
+    AnimationClip& clip = world.Clip(name, kWrapLoop);
+    if (length > 0.0f)
+        LegacyWorld::AddPositionCurve(clip, "", {{0.0f, Vector3f(0, 0, 0)}, {length, Vector3f(2, 0, 0)}});
+    else
+        LegacyWorld::AddPositionCurve(clip, "", {{0.0f, Vector3f(1, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    return clip;
+}
+
+TEST(AnimationComponent, SyncedLayersShareTheWeightedNormalisedSpeedAndTime)
+{
+    struct Row
+    {
+        const char* what;
+        float weightA, weightB;
+        bool withSinglePose; // a third state whose clip is one instant long
+        float speedA, timeA, speedB, timeB;
+    };
+    // A: 1 s clip at 0.25 s, B: 2 s clip at 1 s, both at speed 1. Weighted by 1 and 3:
+    // speed fraction (1 + 3/2) / 4 = 0.625 and time fraction (0.25 + 3 × 0.5) / 4 = 0.4375,
+    // each scaled back by its own clip length.
+    const Row rows[] = {
+        {"weighted", 1.0f, 3.0f, false, 0.625f, 0.4375f, 1.25f, 0.875f},
+        {"an instant-long clip takes no part", 1.0f, 3.0f, true, 0.625f, 0.4375f, 1.25f, 0.875f},
+        {"no weight: nothing changes", 0.0f, 0.0f, false, 1.0f, 0.25f, 1.0f, 1.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LegacyWorld world;
+        Transform& root = world.Make("Root");
+        AnimationClip& a = LoopingClipOfLength(world, "A", 1.0f);
+        AnimationClip& b = LoopingClipOfLength(world, "B", 2.0f);
+        AnimationClip& pose = LoopingClipOfLength(world, "Pose", 0.0f);
+        AnimationClip& other = LoopingClipOfLength(world, "Other", 1.0f);
+        Animation& animation = world.AddAnimation(root, {&a, &b, &pose, &other});
+        animation.AddSyncLayer(0);
+        AnimationState& stateA = *animation.FindStateByName("A");
+        AnimationState& stateB = *animation.FindStateByName("B");
+        AnimationState& statePose = *animation.FindStateByName("Pose");
+        AnimationState& stateOther = *animation.FindStateByName("Other");
+        ASSERT_EQ(statePose.GetClipStop(), 0.0f);
+        const std::pair<AnimationState*, float> setup[] = {{&stateA, row.weightA}, {&stateB, row.weightB}, {&statePose, 1.0f}};
+        for (const auto& [state, weight] : setup)
+        {
+            state->SetEnabled(state != &statePose || row.withSinglePose);
+            state->SetWeight(weight);
+        }
+        stateA.SetTime(0.25f);
+        stateB.SetTime(1.0f);
+        // A state of another layer is not synchronised.
+        stateOther.SetLayer(1);
+        stateOther.SetEnabled(true);
+        stateOther.SetWeight(1.0f);
+        stateOther.SetTime(0.5f);
+
+        // No time passes: what the states show is the synchronisation alone.
+        animation.UpdateAnimation(world.Now());
+        EXPECT_FLOAT_EQ(stateA.GetSyncedSpeed(), row.speedA);
+        EXPECT_FLOAT_EQ(float(stateA.GetTime()), row.timeA);
+        EXPECT_FLOAT_EQ(stateB.GetSyncedSpeed(), row.speedB);
+        EXPECT_FLOAT_EQ(float(stateB.GetTime()), row.timeB);
+        EXPECT_FLOAT_EQ(stateOther.GetSyncedSpeed(), 1.0f);
+        EXPECT_FLOAT_EQ(float(stateOther.GetTime()), 0.5f);
+        EXPECT_FALSE(std::isnan(statePose.GetTime()));
+    }
+}
+
+TEST(AnimationComponent, DestroyingTheComponentTakesItsStatesAndOwnedClipsButNotTheOthers)
+{
+    LegacyWorld world;
+    Transform& root = world.Make("Root");
+    AnimationClip& walk = MovingClip(world, "Walk", kWrapLoop);
+    // Made here, not by the world: the component destroys it.
+    AnimationClip* owned = ProduceAnimationObject<AnimationClip>();
+    owned->SetLegacy(true);
+    const int32_t ownedID = owned->GetInstanceID();
+    Animation& animation = world.AddAnimation(root, {&walk});
+    animation.AddOwnedClip(*owned);
+    animation.Play(*animation.FindStateByName("Walk"), Animation::kStopSameLayer);
+    ASSERT_NE(walk.GetStateUsers().next, &walk.GetStateUsers()) << "the state uses the clip";
+
+    DestroyObjectChecked(&animation, true);
+    EXPECT_EQ(InstanceIDToLoadedObject(ownedID), nullptr);
+    EXPECT_EQ(InstanceIDToLoadedObject(walk.GetInstanceID()), &walk);
+    EXPECT_EQ(walk.GetStateUsers().next, &walk.GetStateUsers()) << "no state is left using the clip";
+    // Nothing of the component is left in the update lists.
+    UpdateAnimationManager();
+    EXPECT_TRUE(GetAnimationManager()->m_Animations.empty());
+}
+
+TEST(AnimationComponent, StatesFollowTheirClipsReloadAndLoseThemWhenTheClipGoes)
+{
+    LegacyWorld world;
+    Transform& root = world.Make("Root");
+    // Made here, not by the world: the test destroys it.
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    clip->SetName("Walk");
+    clip->SetLegacy(true);
+    LegacyWorld::AddPositionCurve(*clip, "", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+    LegacyWorld::Finish(*clip);
+    // A second state on another layer, driving a child, keeps the component sampling.
+    Transform& child = world.Make("Child", &root);
+    AnimationClip& idle = world.Clip("Idle", kWrapLoop);
+    LegacyWorld::AddPositionCurve(idle, "Child", {{0.0f, Vector3f(0, 5, 0)}, {1.0f, Vector3f(0, 5, 0)}});
+    LegacyWorld::Finish(idle);
+    Animation& animation = world.AddAnimation(root, {clip, &idle});
+    AnimationState& state = *animation.FindStateByName("Walk");
+    animation.Play(state, Animation::kStopSameLayer);
+    AnimationState& idleState = *animation.FindStateByName("Idle");
+    idleState.SetLayer(1);
+    animation.Play(idleState, Animation::kStopSameLayer);
+    animation.UpdateAnimation(world.Now());
+    ASSERT_EQ(state.GetClipStop(), 1.0f);
+    ASSERT_FALSE(state.HasEvents());
+    ASSERT_EQ(animation.GetBoundCurves().size(), 2u);
+
+    // A reload that lengthens the clip and gives it an event reaches the state.
+    clip->GetPositionCurves()[0].curve.AddKey(KeyframeTpl<Vector3f>(2.0f, Vector3f(4, 0, 0)));
+    LegacyWorld::AddEvent(*clip, 0.5f, "Step");
+    state.ClearDirtyMask();
+    LegacyWorld::Finish(*clip);
+    EXPECT_EQ(state.GetClipStop(), 2.0f);
+    EXPECT_TRUE(state.HasEvents());
+    EXPECT_NE(state.GetDirtyMask() & AnimationState::kRebuildBindings, 0);
+
+    // The clip goes: the state keeps playing nothing, and the bindings are made again
+    // without its curves.
+    DestroySingleObject(clip);
+    EXPECT_EQ(state.GetClip(), nullptr);
+    EXPECT_FALSE(state.HasEvents());
+    world.AdvanceFrame(0.1);
+    animation.UpdateAnimation(world.Now());
+    EXPECT_EQ(animation.GetBoundCurves().size(), 1u);
+    EXPECT_EQ(child.GetLocalPosition().y, 5.0f);
+}
+
 } // namespace legacy_component_test

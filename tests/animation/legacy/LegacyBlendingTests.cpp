@@ -473,4 +473,48 @@ TEST(LegacyBlending, MaterialCurvesWithoutARendererStayUnbound)
     EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kUnboundCurve);
     EXPECT_NEAR(scene.child.GetLocalPosition().x, 2.0f, 1e-5f);
 }
+TEST(LegacyBlending, MixingTransformsLimitWhichTransformsAStateDrives)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> mixing; // transform name, recursive
+        bool arm, hand, leg;                              // driven
+    };
+    const Row rows[] = {
+        {"no mixing transforms: all", {}, true, true, true},
+        {"arm with its children", {{"Arm", true}}, true, true, false},
+        {"the arm alone", {{"Arm", false}}, true, false, false},
+        {"the hand below, and the leg", {{"Hand", true}, {"Leg", false}}, false, true, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LegacyWorld world;
+        Transform& root = world.Make("Root");
+        Transform& arm = world.Make("Arm", &root);
+        Transform& hand = world.Make("Hand", &arm);
+        Transform& leg = world.Make("Leg", &root);
+        AnimationClip& clip = world.Clip("Pose", kWrapLoop);
+        LegacyWorld::AddPositionCurve(clip, "Arm", {{0.0f, Vector3f(1, 0, 0)}, {1.0f, Vector3f(1, 0, 0)}});
+        LegacyWorld::AddPositionCurve(clip, "Arm/Hand", {{0.0f, Vector3f(2, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+        LegacyWorld::AddPositionCurve(clip, "Leg", {{0.0f, Vector3f(3, 0, 0)}, {1.0f, Vector3f(3, 0, 0)}});
+        LegacyWorld::Finish(clip);
+        Animation& animation = world.AddAnimation(root, {&clip});
+        AnimationState& state = *animation.FindStateByName("Pose");
+        // Bound once without limits: a later limit must take effect through a rebinding.
+        state.SetEnabled(true);
+        state.SetWeightImmediate(false, 1.0f);
+        animation.UpdateAnimation(world.Now());
+        for (Transform* t : {&arm, &hand, &leg})
+            t->SetLocalPosition(Vector3f(0, 0, 0));
+        for (const auto& [name, recursive] : row.mixing)
+            state.AddMixingTransform(std::string(name) == "Arm" ? arm : std::string(name) == "Hand" ? hand : leg, recursive);
+        animation.UpdateAnimation(world.Now());
+        EXPECT_EQ(arm.GetLocalPosition().x, row.arm ? 1.0f : 0.0f);
+        EXPECT_EQ(hand.GetLocalPosition().x, row.hand ? 2.0f : 0.0f);
+        EXPECT_EQ(leg.GetLocalPosition().x, row.leg ? 3.0f : 0.0f);
+    }
+}
+
 } // namespace legacy_blending_test

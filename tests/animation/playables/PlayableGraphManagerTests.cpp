@@ -695,3 +695,31 @@ TEST_F(PlayablesTest, GraphAndOutputManagedReferencesAreHeldUntilTheirRelease)
         manager = GetPlayableGraphManager();
     }
 }
+
+namespace
+{
+class PauseRecordingPlayable : public RecordingPlayable
+{
+public:
+    void OnPausedChanged(bool paused) override { pauses.push_back(paused); }
+    std::vector<bool> pauses;
+};
+} // namespace
+
+TEST_F(PlayablesTest, PauseReachesEveryPlayableOfThePlayingGraphsOnly)
+{
+    PlayableGraph* playing = manager->CreatePlayableGraph();
+    PauseRecordingPlayable* a = NewInGraph<PauseRecordingPlayable>(playing);
+    PauseRecordingPlayable* b = NewInGraph<PauseRecordingPlayable>(playing);
+    NewInGraph<TestOutput>(playing, playing, std::vector<PhaseCallback>{})->SetSourcePlayable(a);
+    PlayableGraph* stopped = manager->CreatePlayableGraph();
+    PauseRecordingPlayable* c = NewInGraph<PauseRecordingPlayable>(stopped);
+    playing->Play();
+    manager->ProcessPlayableGraphCommands();
+
+    manager->SetPaused(true);
+    manager->SetPaused(false);
+    EXPECT_EQ(a->pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(b->pauses, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(c->pauses.empty()) << "a stopped graph is not told";
+}

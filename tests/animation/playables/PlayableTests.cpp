@@ -1054,3 +1054,71 @@ TEST_F(PlayablesTest, ReleasingAPlayableHandsItsAnimationBindingToTheAnimationMo
         SetIAnimation(nullptr);
     }
 }
+
+namespace
+{
+// Notes, in a shared list, the order in which the flush releases the playables.
+class ReleaseOrderPlayable : public RecordingPlayable
+{
+public:
+    ReleaseOrderPlayable(std::vector<const Playable*>& order) : m_Order(order) {}
+    void ReleaseResources() override
+    {
+        m_Order.push_back(this);
+        RecordingPlayable::ReleaseResources();
+    }
+
+private:
+    std::vector<const Playable*>& m_Order;
+};
+} // namespace
+
+TEST_F(PlayablesTest, DestroyingASubgraphTakesItsTreeInputsFirstAndLeavesTheRest)
+{
+    // parent <- [sub, keep]; sub <- [leaf, inner]; inner <- [deep]; leaf also feeds keep.
+    std::vector<const Playable*> released;
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    auto make = [&] { return NewInGraph<ReleaseOrderPlayable>(graph, released); };
+    ReleaseOrderPlayable* parent = make();
+    ReleaseOrderPlayable* sub = make();
+    ReleaseOrderPlayable* keep = make();
+    ReleaseOrderPlayable* leaf = make();
+    ReleaseOrderPlayable* inner = make();
+    ReleaseOrderPlayable* deep = make();
+    leaf->SetOutputCount(2);
+    ASSERT_TRUE(ConnectPlayables(sub, parent, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(keep, parent, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(leaf, sub, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(inner, sub, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(deep, inner, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(leaf, keep, 1, -1));
+    TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    output->SetSourcePlayable(parent);
+    const int32_t before = graph->GetPlayableCount();
+    graph->SetFlag(kGraphTopologyChanged, false);
+
+    graph->DestroySubgraph(sub->Handle());
+    EXPECT_TRUE(graph->HasFlag(kGraphTopologyChanged));
+    for (Playable* gone : std::initializer_list<Playable*>{sub, leaf, inner, deep})
+        EXPECT_TRUE(gone->HasFlag(kPlayableDestroyPending));
+    for (Playable* kept : std::initializer_list<Playable*>{parent, keep})
+        EXPECT_FALSE(kept->HasFlag(kPlayableDestroyPending));
+    // The consumer's port to the subgraph and the kept playable's port to the shared leaf are
+    // let go; the kept playable stays connected.
+    EXPECT_EQ(parent->GetInput(0).peer, nullptr);
+    EXPECT_EQ(parent->GetInput(1).peer, keep);
+    EXPECT_EQ(keep->GetInput(0).peer, nullptr);
+    // A pending playable and a stale handle are left alone.
+    const PlayableHandle subHandle = sub->Handle();
+    graph->DestroySubgraph(subHandle);
+    graph->DestroySubgraph(PlayableHandle{subHandle.node, subHandle.version + 1});
+
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(released, (std::vector<const Playable*>{leaf, deep, inner, sub}));
+    EXPECT_EQ(graph->GetPlayableCount(), before - 4);
+    EXPECT_EQ(output->GetSourcePlayable(), parent);
+    EXPECT_FALSE(subHandle.IsValid());
+    // The rest goes now, while the list it notes into exists.
+    manager->QueueDestroyPlayableGraph(graph->Handle());
+    manager->ProcessPlayableGraphCommands();
+}
