@@ -95,6 +95,8 @@ TEST_F(ClipTest, ARectMaskMovedUnderAnotherClipsToBothFromTheNextPass)
 {
     // Beside the outer mask, on the canvas: (0, 0, 100, 100) in canvas space, as the outer.
     Ref<RectMask2D> loose = NewRectMask("Loose", canvas->get_transform(), 100.0f);
+    // The passes run from the rebuild registry, which a graphic would have brought up.
+    CanvasRebuildRegistry::get_instance();
     Ref<RecordingClipTarget> target = cilnat::NewObject<RecordingClipTarget>();
     loose->AddClipTarget(target);
     RunRebuild();
