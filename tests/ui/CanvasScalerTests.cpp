@@ -6,6 +6,8 @@
 
 #include "EngineObjectSettings.h"
 #include "UITestWorld.h"
+#include "api/display/Display.h"
+#include "player/platform/PlayerShell.h"
 #include "player/platform/ScreenManager.h"
 #include "ui/core/CanvasScaler.h"
 
@@ -22,6 +24,21 @@ public:
     int32_t GetWidth() override { return width; }
     int32_t GetHeight() override { return height; }
     float GetDPI() override { return dpi; }
+};
+
+// A second display of 1000 x 500 rendering pixels behind the handle 2.
+class TwoDisplayShell : public NullPlayerShell
+{
+public:
+    int32_t GetDisplayCount() override { return 2; }
+    void ActivateDisplay(const void* display, int32_t* width, int32_t* height) override
+    {
+        if (display == reinterpret_cast<const void*>(uintptr_t(2)))
+        {
+            *width = 1000;
+            *height = 500;
+        }
+    }
 };
 
 // The scaler with its frame step reachable from the tests.
@@ -92,6 +109,37 @@ TEST_F(CanvasScalerTest, ScaleWithScreenFollowsTheMatchModeAndWeight)
         EXPECT_NEAR(m_Canvas->get_scaleFactor(), c.factor, 1e-5f);
         EXPECT_FLOAT_EQ(m_Canvas->get_referencePixelsPerUnit(), 100.0f);
     }
+}
+
+// A canvas on a further display scales by that display's rendering size; a target display
+// outside the list falls back to the screen.
+TEST_F(CanvasScalerTest, ScaleWithScreenUsesTheTargetDisplaysRenderingSize)
+{
+    TwoDisplayShell shell;
+    SetPlayerShell(&shell);
+    Ref<cilnat::Array<Ref<Display>>> saved = Display::displayList.Get();
+    Ref<cilnat::Array<Ref<Display>>> displays = cilnat::Array<Ref<Display>>::New(2);
+    (*displays)[0] = cilnat::NewObject<Display>(reinterpret_cast<void*>(uintptr_t(1)));
+    (*displays)[1] = cilnat::NewObject<Display>(reinterpret_cast<void*>(uintptr_t(2)));
+    Display::displayList = displays;
+
+    struct Case
+    {
+        int32_t targetDisplay;
+        float factor;
+    };
+    const Case cases[] = {{1, 1000.0f / 800.0f}, {0, 2.0f}, {2, 2.0f}, {7, 2.0f}};
+    Ref<SteppedScaler> scaler = NewScaler(m_Canvas);
+    scaler->set_uiScaleMode(CanvasScaleMode::ScaleWithScreen);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.targetDisplay);
+        EngineTests::SetCanvasTargetDisplay(m_Canvas, c.targetDisplay);
+        scaler->Step();
+        EXPECT_NEAR(m_Canvas->get_scaleFactor(), c.factor, 1e-5f);
+    }
+    Display::displayList = saved;
+    SetPlayerShell(nullptr);
 }
 
 TEST_F(CanvasScalerTest, FixedPhysicalSizeUsesTheScreenDpiOrTheFallback)

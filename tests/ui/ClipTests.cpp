@@ -10,6 +10,29 @@ namespace UITests
 {
 namespace
 {
+// A clip target that is no graphic: it keeps the last rectangle it was given.
+class RecordingClipTarget : public System::Object, public IClipTarget
+{
+    CIL_CLASS(RecordingClipTarget, System::Object, IClipTarget)
+public:
+    RecordingClipTarget() {}
+    CIL_FIELD(public, Rect, lastRect);
+    CIL_FIELD(public, bool, lastValid);
+    CIL_OVERRIDE_METHOD(public, Ref<TolvaEngine::GameObject>, GetTargetObject, ()) { return nullptr; }
+    CIL_OVERRIDE_METHOD(public, void, RefreshClipParent, ()) {}
+    CIL_OVERRIDE_METHOD(public, Ref<RectTransform>, GetTargetRect, ()) { return nullptr; }
+    CIL_OVERRIDE_METHOD(public, void, CullTo, (Rect, bool)) {}
+    CIL_OVERRIDE_METHOD(public, void, ApplyClipRect, (Rect clipRect, bool validRect))
+    {
+        lastRect = clipRect;
+        lastValid = validRect;
+    }
+};
+
+const EngineTests::TestScripts gClipScripts([](cilnat::ImageBuilder& image) {
+    image.Class<RecordingClipTarget>("UITests", "RecordingClipTarget");
+});
+
 // A canvas with a rect mask of 100 x 100 at its origin (canvas space (0, 0, 100, 100));
 // children sit at their parent's centre.
 class ClipTest : public ImageTest
@@ -64,6 +87,29 @@ TEST_F(ClipTest, NestedRectMasksClipToTheirIntersection)
     EXPECT_EQ(inner->LastClipRect(), Rect(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_FALSE(Renderer(image).clipping);
     EXPECT_TRUE(Renderer(image).cull);
+}
+
+// A rect mask moved under another one collects its clippers anew at the next pass, even when no
+// target re-registers: its targets are clipped to both rectangles from then on.
+TEST_F(ClipTest, ARectMaskMovedUnderAnotherClipsToBothFromTheNextPass)
+{
+    // Beside the outer mask, on the canvas: (0, 0, 100, 100) in canvas space, as the outer.
+    Ref<RectMask2D> loose = NewRectMask("Loose", canvas->get_transform(), 100.0f);
+    // The passes run from the rebuild registry, which a graphic would have brought up.
+    CanvasRebuildRegistry::get_instance();
+    Ref<RecordingClipTarget> target = cilnat::NewObject<RecordingClipTarget>();
+    loose->AddClipTarget(target);
+    RunRebuild();
+    EXPECT_EQ(loose->Clippers()->Count(), 1);
+    EXPECT_EQ(target->lastRect, Rect(0.0f, 0.0f, 100.0f, 100.0f));
+
+    // Under the outer mask, centred on the outer's centre: the two overlap in a quarter of each.
+    loose->get_transform()->SetParent(outer->get_transform(), false);
+    RunRebuild();
+    EXPECT_EQ(loose->Clippers()->Count(), 2);
+    EXPECT_EQ(target->lastRect, Rect(50.0f, 50.0f, 50.0f, 50.0f));
+    EXPECT_TRUE(target->lastValid);
+    loose->RemoveClipTarget(target);
 }
 
 TEST_F(ClipTest, AGraphicOutsideIsCulledOnceAndUnculledWhenBack)

@@ -139,6 +139,7 @@ const ObsoleteCase kObsolete[] = {
     {"Graphic", "OnFillVertexBuffer", 1, "Use OnPopulateMesh instead.", true},
     {"Graphic", "OnPopulateMesh", 1, "Use OnPopulateMesh(VertexHelper vh) instead.", false, "Mesh"},
     {"Mask", "OnGraphicStateChanged", 0, "Not used anymore.", false},
+    {"MaskableGraphic", "OnMaskStateChanged", 0, "Not used anymore.", false},
     {"Selectable", "IsPressed", 1, "Is Pressed no longer requires eventData", false, "BaseEventInfo"},
 };
 

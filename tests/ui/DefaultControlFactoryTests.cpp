@@ -20,6 +20,7 @@
 #include "ui/controls/Toggle.h"
 #include "ui/core/Image.h"
 #include "ui/core/Mask.h"
+#include "ui/core/RawImage.h"
 #include "ui/events/GraphicRaycaster.h"
 
 namespace UITests
@@ -104,7 +105,7 @@ TEST_F(FactoryTest, ChildrenTakeTheLayerOfWhatTheyAreAttachedToAllTheWayDown)
 
 TEST_F(FactoryTest, TextDefaultsAndTheInputFieldsPrompt)
 {
-    Ref<TolvaEngine::GameObject> textRoot = Keep(Factory::MakeText(m_Resources));
+    Ref<TolvaEngine::GameObject> textRoot = Keep(Factory::MakeText());
     Ref<UIText> text = textRoot->GetComponent<UIText>();
     ASSERT_TRUE(TolvaEngine::Object::op_Implicit(text));
     EXPECT_EQ(EngineTests::Text(text->get_text()), "New text");
@@ -114,6 +115,14 @@ TEST_F(FactoryTest, TextDefaultsAndTheInputFieldsPrompt)
     EXPECT_FLOAT_EQ(text->get_color().a, 1.0f);
     EXPECT_EQ(gBuiltinRequests, std::vector<std::string>({"TolvaEngine.Font Arial.ttf"}));
     EXPECT_TRUE(Vector2::op_Equality(Child(textRoot, "")->get_sizeDelta(), Vector2(160.0f, 30.0f)));
+
+    // The image and raw image need no sprites: a square root with its graphic.
+    Ref<TolvaEngine::GameObject> imageRoot = Keep(Factory::MakeImage());
+    Ref<TolvaEngine::GameObject> rawRoot = Keep(Factory::MakeRawImage());
+    EXPECT_TRUE(TolvaEngine::Object::op_Implicit(imageRoot->GetComponent<Image>()));
+    EXPECT_TRUE(TolvaEngine::Object::op_Implicit(rawRoot->GetComponent<RawImage>()));
+    EXPECT_TRUE(Vector2::op_Equality(Child(imageRoot, "")->get_sizeDelta(), Vector2(100.0f, 100.0f)));
+    EXPECT_TRUE(Vector2::op_Equality(Child(rawRoot, "")->get_sizeDelta(), Vector2(100.0f, 100.0f)));
 
     gBuiltinRequests.clear();
     Ref<TolvaEngine::GameObject> fieldRoot = Keep(Factory::MakeInputField(m_Resources));

@@ -17,6 +17,13 @@ std::vector<std::function<void()>>& TriggerWork()
     return work;
 }
 
+// What the table's responses saw: the kind value and the record.
+std::vector<std::pair<int32_t, BaseEventInfo*>>& TriggerRan()
+{
+    static std::vector<std::pair<int32_t, BaseEventInfo*>> ran;
+    return ran;
+}
+
 class TriggerTest : public EventTest
 {
 protected:
@@ -60,6 +67,69 @@ TEST_F(TriggerTest, EntriesOfTheDeliveredKindRunInOrder)
     trigger->set_enabled(false);
     EXPECT_FALSE(EventDispatch::Send(go, record, EventDispatch::pointerClickCall));
     EXPECT_TRUE(ran.empty());
+}
+
+// Each kind's delivery runs the entries of that kind only, all of them, with the delivered record.
+TEST_F(TriggerTest, EveryKindRunsOnlyItsOwnEntries)
+{
+    struct Row
+    {
+        TriggerKind kind;
+        const ReceiverCall* call;
+        int recordType; // 0 base, 1 pointer, 2 axis
+    };
+    const Row rows[] = {
+        {TriggerKind::PointerEnter, &EventDispatch::pointerEnterCall, 1},
+        {TriggerKind::PointerExit, &EventDispatch::pointerExitCall, 1},
+        {TriggerKind::PointerDown, &EventDispatch::pointerDownCall, 1},
+        {TriggerKind::PointerUp, &EventDispatch::pointerUpCall, 1},
+        {TriggerKind::PointerClick, &EventDispatch::pointerClickCall, 1},
+        {TriggerKind::InitializeDrag, &EventDispatch::initializeDragCall, 1},
+        {TriggerKind::BeginDrag, &EventDispatch::beginDragCall, 1},
+        {TriggerKind::Drag, &EventDispatch::dragCall, 1},
+        {TriggerKind::EndDrag, &EventDispatch::endDragCall, 1},
+        {TriggerKind::Drop, &EventDispatch::dropCall, 1},
+        {TriggerKind::Scroll, &EventDispatch::scrollCall, 1},
+        {TriggerKind::UpdateSelected, &EventDispatch::updateSelectedCall, 0},
+        {TriggerKind::Select, &EventDispatch::selectCall, 0},
+        {TriggerKind::Deselect, &EventDispatch::deselectCall, 0},
+        {TriggerKind::Move, &EventDispatch::moveCall, 2},
+        {TriggerKind::Submit, &EventDispatch::submitCall, 0},
+        {TriggerKind::Cancel, &EventDispatch::cancelCall, 0},
+    };
+    Ref<TolvaEngine::GameObject> go = NewPlain("T");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(go->get_transform());
+    std::vector<std::pair<int32_t, BaseEventInfo*>> ran;
+    for (const Row& row : rows)
+    {
+        // Two entries per kind, so both of a kind must run.
+        for (int copy = 0; copy < 2; ++copy)
+        {
+            Ref<TriggerEntry> entry = cilnat::NewObject<TriggerEntry>();
+            entry->kind = row.kind;
+            const int32_t value = static_cast<int32_t>(row.kind);
+            entry->response->AddListener(
+                TriggerResponse::Callback::New([value](Ref<BaseEventInfo> e) { TriggerRan().push_back({value, e.Get()}); }));
+            trigger->get_triggers()->Add(entry);
+        }
+    }
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int32_t>(row.kind));
+        Ref<BaseEventInfo> record;
+        if (row.recordType == 1)
+            record = PointerEventInfo::New(NewSystem());
+        else if (row.recordType == 2)
+            record = AxisEventInfo::New(NewSystem());
+        else
+            record = BaseEventInfo::New(NewSystem());
+        TriggerRan().clear();
+        EXPECT_TRUE(EventDispatch::Send(go, record, *row.call));
+        const std::vector<std::pair<int32_t, BaseEventInfo*>> expected(2, {static_cast<int32_t>(row.kind), record.Get()});
+        EXPECT_EQ(TriggerRan(), expected);
+    }
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+    TriggerRan().clear();
 }
 
 TEST_F(TriggerTest, ResponsesThatAddOrRemoveEntries)

@@ -291,6 +291,39 @@ TEST_F(InPlaceFieldTest, KeysMoveTheCaretAndEditTheText)
     EXPECT_EQ(events, std::vector<std::string>({"changed:hell world", "changed:hellworld"}));
 }
 
+// Up and down in a field of several lines go to the character at or right of the caret on the
+// line above or below; on the first line up goes to the start, on the last down to the end.
+TEST_F(InPlaceFieldTest, UpAndDownMoveBetweenLinesOfAFieldOfSeveralLines)
+{
+    Ref<TestInputField> field = NewField(200.0f, 90.0f);
+    field->set_lineMode(LineMode::ReturnBreaks);
+    field->set_text(Str("aaa\naaa\naaa"));
+    Focus(field);
+    struct Case
+    {
+        const char* name;
+        int32_t from;
+        int32_t key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {"up from the second line", 5, 273, 1},
+        {"up from the third line", 10, 273, 6},
+        {"down from the first line", 1, 274, 5},
+        {"down from the second line", 6, 274, 10},
+        {"up on the first line", 2, 273, 0},
+        {"down on the last line", 9, 274, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        field->SetRaw(c.from, c.from);
+        Key(field, c.key);
+        EXPECT_EQ(field->get_focusPosition(), c.to);
+        EXPECT_EQ(field->get_anchorPosition(), c.to);
+    }
+}
+
 TEST_F(InPlaceFieldTest, ClipboardKeysAndAMaskedFieldCopiesNothing)
 {
     Ref<TestInputField> field = NewField(200.0f, 30.0f);

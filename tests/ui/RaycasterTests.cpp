@@ -415,6 +415,30 @@ TEST_F(RaycasterTest, PhysicsObjectsInFrontOfACameraCanvasBlockItsGraphics)
     EXPECT_EQ(FakeQueries::Calls2D(), 0);
 }
 
+// A camera-mode canvas whose camera is missing renders as an overlay (the canvas reports its
+// effective mode), so it raycasts as one in full: no camera, the overlay priorities, no blocking.
+TEST_F(RaycasterTest, ACameraCanvasWithoutItsCameraRaycastsAsAnOverlay)
+{
+    UseFakeQueries();
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    SetCanvasRenderMode(canvas, 1);
+    canvas->set_sortingOrder(4);
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    NewGraphic("G", canvas->get_transform());
+    DrawCanvases();
+    EXPECT_TRUE(raycaster->get_raycastCamera() == nullptr);
+    EXPECT_EQ(raycaster->get_sortOrderPriority(), 4);
+    EXPECT_EQ(raycaster->get_renderOrderPriority(), canvas->get_rootCanvas()->get_renderOrder());
+
+    raycaster->set_blockingObjects(BlockingObjects::All);
+    record->position = Vector2(10.0f, 10.0f);
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(FakeQueries::Calls3D(), 0);
+    EXPECT_EQ(FakeQueries::Calls2D(), 0);
+    ASSERT_EQ(results->Count(), 1);
+    EXPECT_EQ((*results)[0].distance, 0.0f);
+}
+
 TEST_F(RaycasterTest, OverlayHitsHaveNoDistanceAndFollowDrawingDepth)
 {
     Ref<Canvas> canvas = NewOverlayCanvas("Canvas");

@@ -86,6 +86,48 @@ TEST_F(RebuildRegistryTest, UnregisteringAndDestroyedElementsStillGetTheirDoneNo
     EXPECT_EQ(Calls(), Names{});
 }
 
+// Unregistering from inside a run is refused, logged, on the side whose stages run; the other
+// side still lets the element go with its done notice.
+TEST_F(RebuildRegistryTest, UnregisteringFromInsideARunIsRefusedOnTheRunningSide)
+{
+    struct Row
+    {
+        int32_t stage;
+        Names expected;
+    };
+    const Row rows[] = {
+        // From a layout stage: the layout side keeps it; the graphic side drops it with its notice.
+        {1, {"caller:0", "target:0", "caller:1", "unregister target", "target:graphic done", "target:1", "caller:2", "target:2",
+             "caller:layout done", "target:layout done", "caller:3", "caller:4", "caller:graphic done"}},
+        // From a render stage: the (idle) layout side sends its notice; the graphic side keeps it.
+        {3, {"caller:0", "target:0", "caller:1", "target:1", "caller:2", "target:2", "caller:layout done", "target:layout done",
+             "caller:3", "unregister target", "target:layout done", "target:3", "caller:4", "target:4", "caller:graphic done",
+             "target:graphic done"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.stage);
+        Calls().clear();
+        Record().Clear();
+        Ref<RecordingElement> caller = RecordingElement::Make("caller");
+        Ref<RecordingElement> target = RecordingElement::Make("target");
+        caller->unregisterInStage = row.stage;
+        caller->toUnregister = target;
+        for (const Ref<RecordingElement>& element : {caller, target})
+        {
+            Registry::RegisterForLayoutRebuild(element);
+            Registry::RegisterForGraphicRebuild(element);
+        }
+        RunRebuild();
+        EXPECT_EQ(Calls(), row.expected);
+        ASSERT_EQ(ErrorLogs().size(), 1u);
+        EXPECT_NE(ErrorLogs()[0].find("from the rebuild list"), std::string::npos) << ErrorLogs()[0];
+        EXPECT_NE(ErrorLogs()[0].find("not supported"), std::string::npos) << ErrorLogs()[0];
+        EXPECT_EQ(Registry::get_instance()->LayoutQueue()->Count(), 0);
+        EXPECT_EQ(Registry::get_instance()->GraphicQueue()->Count(), 0);
+    }
+}
+
 TEST_F(RebuildRegistryTest, ThrowingRebuildsAndDoneNoticesLeaveTheNextRunWorking)
 {
     Ref<RecordingElement> thrower = RecordingElement::Make("thrower");

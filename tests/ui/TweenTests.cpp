@@ -22,7 +22,7 @@ ColorTween Tween(Color from, Color to, ColorTweenMode mode, float duration, bool
     ColorTween tween{};
     tween.set_startColor(from);
     tween.set_endColor(to);
-    tween.set_tweenMode(mode);
+    tween.set_mode(mode);
     tween.set_duration(duration);
     tween.set_ignoreTimeScale(ignoreTimeScale);
     if (into.Get() != nullptr)

@@ -41,6 +41,11 @@ void RecordingElement::Rebuild(CanvasUpdateStage executing)
     if (int32_t(executing) == registerInStage && toRegister.Get() != nullptr)
         Calls().push_back(std::string("register ") +
                           (CanvasRebuildRegistry::TryRegisterForGraphicRebuild(toRegister) ? "accepted" : "refused"));
+    if (int32_t(executing) == unregisterInStage && toUnregister.Get() != nullptr)
+    {
+        Calls().push_back("unregister " + Name(toUnregister->name));
+        CanvasRebuildRegistry::UnregisterForRebuild(toUnregister);
+    }
     if (int32_t(executing) == throwInStage)
         cilnat::RaiseNew<System::InvalidOperationException>("rebuild failed");
 }

@@ -44,6 +44,9 @@ public:
     // Registered for graphic rebuild from this stage (-1: never); the result is recorded.
     CIL_FIELD(public, int32_t, registerInStage) = -1;
     CIL_FIELD(public, Ref<RecordingElement>, toRegister);
+    // Unregistered from the rebuild lists in this stage (-1: never).
+    CIL_FIELD(public, int32_t, unregisterInStage) = -1;
+    CIL_FIELD(public, Ref<RecordingElement>, toUnregister);
 
 public:
     CIL_OVERRIDE_METHOD(public, void, Rebuild, (CanvasUpdateStage executing));

@@ -173,7 +173,7 @@ Ref<GameObject> DefaultControlFactory::MakeButton(Resources resources)
     return root;
 }
 
-Ref<GameObject> DefaultControlFactory::MakeText(Resources)
+Ref<GameObject> DefaultControlFactory::MakeText()
 {
     Ref<GameObject> root = MakeRoot(S(kTextName), s_ThickSize);
     Ref<Text> text = root->AddComponent<Text>();
@@ -182,14 +182,14 @@ Ref<GameObject> DefaultControlFactory::MakeText(Resources)
     return root;
 }
 
-Ref<GameObject> DefaultControlFactory::MakeImage(Resources)
+Ref<GameObject> DefaultControlFactory::MakeImage()
 {
     Ref<GameObject> root = MakeRoot(S(kImageName), s_ImageSize);
     root->AddComponent<Image>();
     return root;
 }
 
-Ref<GameObject> DefaultControlFactory::MakeRawImage(Resources)
+Ref<GameObject> DefaultControlFactory::MakeRawImage()
 {
     Ref<GameObject> root = MakeRoot(S(kRawImageName), s_ImageSize);
     root->AddComponent<RawImage>();

@@ -53,9 +53,9 @@ public:
 
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakePanel, (Resources resources));
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeButton, (Resources resources));
-    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeText, (Resources resources));
-    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeImage, (Resources resources));
-    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeRawImage, (Resources resources));
+    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeText, ());
+    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeImage, ());
+    CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeRawImage, ());
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeSlider, (Resources resources));
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeScrollbar, (Resources resources));
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, MakeToggle, (Resources resources));

@@ -257,11 +257,12 @@ int32_t InputField::CharIndexAt(Vector2 localPoint)
 
 int32_t InputField::CharAbove(int32_t index, bool toFirst)
 {
+    // A generator not made yet holds no characters.
     Ref<TextGenerator> g = m_EditGenerator;
-    if (g.Get() == nullptr || g->get_lineCount() == 0)
-        return toFirst ? 0 : index;
-    if (index >= g->get_characterCount())
+    if (g.Get() == nullptr || index >= g->get_characterCount())
         return 0;
+    if (g->get_lineCount() == 0)
+        return toFirst ? 0 : index;
     const int32_t l = LineOf(index, g);
     if (l <= 0)
         return toFirst ? 0 : index;
@@ -279,10 +280,10 @@ int32_t InputField::CharBelow(int32_t index, bool toLast)
 {
     Ref<TextGenerator> g = m_EditGenerator;
     const int32_t length = Length(m_TextValue);
-    if (g.Get() == nullptr || g->get_lineCount() == 0)
-        return toLast ? length : index;
-    if (index >= g->get_visibleCharacterCount())
+    if (g.Get() == nullptr || index >= g->get_visibleCharacterCount())
         return length;
+    if (g->get_lineCount() == 0)
+        return toLast ? length : index;
     const int32_t l = LineOf(index, g);
     if (l + 1 >= g->get_lineCount())
         return toLast ? length : index;

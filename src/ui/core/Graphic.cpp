@@ -392,7 +392,7 @@ void Graphic::FadeColor(Color targetColor, float duration, bool ignoreTimeScale,
         return;
     }
     ColorTween tween{};
-    tween.set_tweenMode(useRGB && useAlpha ? ColorTweenMode::All : (useRGB ? ColorTweenMode::ColorOnly : ColorTweenMode::AlphaOnly));
+    tween.set_mode(useRGB && useAlpha ? ColorTweenMode::All : (useRGB ? ColorTweenMode::ColorOnly : ColorTweenMode::AlphaOnly));
     tween.set_duration(duration);
     tween.set_startColor(renderer->GetColor());
     tween.set_endColor(targetColor);

@@ -377,7 +377,7 @@ constexpr const char* kUnreadableHitTestSuffix = " Make the texture readable, or
 bool IsUnreadableTextureError(System::Exception* raised)
 {
     Ref<System::Exception> exception = Ref<System::Exception>::FromObject(raised);
-    return cilnat::Is<TolvaException>(exception) || cilnat::Is<System::InvalidOperationException>(exception);
+    return cilnat::Is<TolvaException>(exception);
 }
 } // namespace
 

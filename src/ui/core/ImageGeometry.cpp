@@ -28,9 +28,6 @@ int64_t TileCount(float extent, float tileSize)
     return int64_t(std::min(count, kMaxTileCount));
 }
 
-// The tile counts a rescaled tiling keeps: columns and rows in the tiling's own proportion
-// (columns from tw × ratio, rows from tw), at least one each, and the larger one capped when
-// that minimum pushed the estimate past the budget.
 // The floor of a rescaled count, at least 1 (also for a count that came out NaN).
 int64_t AtLeastOne(double count) { return count >= 2.0 ? int64_t(std::floor(std::min(count, kMaxTileCount))) : 1; }
 
@@ -40,6 +37,10 @@ struct TileGrid
     int64_t rows;
 };
 
+// The tile counts a rescaled tiling keeps: columns and rows in the tiling's own proportion
+// (columns from tw × ratio, rows from tw; taking columns from tw would turn a wide tiling's
+// tiles into tall slivers), at least one each, and the larger one capped when that minimum
+// pushed the estimate past the budget.
 TileGrid RescaleCentre(int64_t columns, int64_t rows, bool border)
 {
     const double ratio = border ? double(columns + 2) / double(rows + 2) : double(columns) / double(rows);

@@ -6,6 +6,7 @@
 #include "api/attributes/RuntimeField.h"
 #include "api/attributes/SerializeField.h"
 #include "api/events/PersistentEvent.h"
+#include "cilnat/System/ObsoleteAttribute.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/MaskTargets.h"
 #include "ui/core/RectMask2D.h"
@@ -46,7 +47,10 @@ public:
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Material>, FilterMaterial, (cilnat::Ref<Material> baseMaterial));
     CIL_OVERRIDE_METHOD(public, void, RefreshStencil, ());
     // Kept for older callers; does nothing.
-    CIL_VIRTUAL_METHOD(public, void, OnMaskStateChanged, ()) {}
+    CIL_VIRTUAL_METHOD(public, void, OnMaskStateChanged, (),
+                       cilnat::Attr<System::ObsoleteAttribute, cilnat::Literal("Not used anymore.")>)
+    {
+    }
 
     // ---- clipping ----
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<GameObject>, GetTargetObject, ()) { return get_gameObject(); }

@@ -59,8 +59,8 @@ public:
     void set_startColor(Color value) { m_StartColor = value; }
     Color get_endColor() const { return m_EndColor; }
     void set_endColor(Color value) { m_EndColor = value; }
-    ColorTweenMode get_tweenMode() const { return m_Mode; }
-    void set_tweenMode(ColorTweenMode value) { m_Mode = value; }
+    ColorTweenMode get_mode() const { return m_Mode; }
+    void set_mode(ColorTweenMode value) { m_Mode = value; }
     float duration() const { return m_Duration; }
     void set_duration(float value) { m_Duration = value; }
     bool ignoreTimeScale() const { return m_IgnoreTimeScale; }
