@@ -388,6 +388,90 @@ TEST(GameDescription, TheControlsCallTheHandlersTheScriptsAreWrittenFor)
     }
 }
 
+// Every button of the hub calls the operation written for it: a level's pick button picks its
+// item in the room (the item's own pick plays its select state and the previous item's
+// deselect), the tabs switch the tab strip (the fourth toggles it), and the shop, go and
+// new-game buttons reach their handlers. Each tab is on show, and each picked item stands in the
+// room and can be picked.
+TEST(GameDescription, EachHubButtonCallsItsOperationTable)
+{
+    const struct
+    {
+        const char* button;
+        const char* target; // the object whose component is called
+        const char* component;
+        const char* method;
+        int argument; // the int argument, or -1 for none
+    } rows[] = {
+        {"PickLevel1", "ItemLevel1", "HubItem", "Pick", -1},
+        {"PickLevel2", "ItemLevel2", "HubItem", "Pick", -1},
+        {"PickLevel3", "ItemLevel3", "HubItem", "Pick", -1},
+        {"PickLevel4", "ItemLevel4", "HubItem", "Pick", -1},
+        {"PickLevel21", "ItemLevel21", "HubItem", "Pick", -1},
+        {"PickLevel5", "ItemLevel5", "HubItem", "Pick", -1},
+        {"PickLevel6", "ItemLevel6", "HubItem", "Pick", -1},
+        {"PickLevel20", "ItemLevel20", "HubItem", "Pick", -1},
+        {"PickLevel7", "ItemLevel7", "HubItem", "Pick", -1},
+        {"PickLevel8", "ItemLevel8", "HubItem", "Pick", -1},
+        {"PickLevel19", "ItemLevel19", "HubItem", "Pick", -1},
+        {"PickLevel18", "ItemLevel18", "HubItem", "Pick", -1},
+        {"PickEnding", "ItemEnding", "HubItem", "Pick", -1},
+        {"Tab0", "HubScreen", "HubController", "SelectTab", 0},
+        {"Tab1", "HubScreen", "HubController", "SelectTab", 1},
+        {"Tab2", "HubScreen", "HubController", "SelectTab", 2},
+        {"Tab3", "HubScreen", "HubController", "ToggleTab3", -1},
+        {"Slot0", "HubScreen", "HubController", "SelectSlot", 0},
+        {"Slot1", "HubScreen", "HubController", "SelectSlot", 1},
+        {"Slot4", "HubScreen", "HubController", "SelectSlot", 4},
+        {"Slot5", "HubScreen", "HubController", "SelectSlot", 5},
+        {"Buy", "HubScreen", "HubController", "OnBuyPressed", -1},
+        {"GoButton", "HubScreen", "HubController", "OnGoPressed", -1},
+        {"NewGameButton", "HubScreen", "HubController", "OnNewGamePressed", -1},
+    };
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    const rapidjson::Value* hub = SceneNamed(game, "Hub");
+    ASSERT_NE(hub, nullptr);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.button);
+        const rapidjson::Value* object = Named(*hub, row.button);
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->HasMember("active") && !(*object)["active"].GetBool()) << "the button is not on show";
+        const rapidjson::Value* button = ScriptFields(object, "TolvaEngine.UI.Button");
+        ASSERT_NE(button, nullptr);
+        const rapidjson::Value& calls = (*button)["m_OnClick"]["m_SavedCalls"]["m_Calls"];
+        ASSERT_TRUE(calls.IsArray() && !calls.Empty()) << "the button calls nothing";
+        const rapidjson::Value& call = calls[0];
+        const rapidjson::Value& target = call["m_TargetObject"];
+        ASSERT_TRUE(target.IsObject());
+        EXPECT_EQ(std::string(target["of"].GetString()), row.target);
+        EXPECT_EQ(std::string(target["component"].GetString()), row.component);
+        EXPECT_EQ(std::string(call["m_MethodName"].GetString()), row.method);
+        if (row.argument >= 0)
+        {
+            EXPECT_EQ(call["m_ArgumentMode"].GetInt(), 3) << "the call takes no int";
+            EXPECT_EQ(call["m_Arguments"]["m_IntArg"].GetInt(), row.argument);
+        }
+        else if (std::string(row.method) != "OnNewGamePressed")
+        {
+            EXPECT_EQ(call["m_ArgumentMode"].GetInt(), 1) << "the call passes an argument";
+        }
+        if (std::string(row.component) != "HubItem")
+            continue;
+        // The pick asks for its item's selectable mark and its parent in the room, which is not
+        // the showcase's rack (that would show the rack's own pick in place of the item).
+        const rapidjson::Value* item = Named(*hub, row.target);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->HasMember("parent")) << "the item has no parent in the room";
+        EXPECT_NE(std::string((*item)["parent"].GetString()), "Rack");
+        const rapidjson::Value* fields = ScriptFields(item, "HubItem Script");
+        ASSERT_NE(fields, nullptr);
+        EXPECT_TRUE(fields->HasMember("selectable")) << "the item can never be picked";
+    }
+}
+
 namespace
 {
 // The object of that name among the hub's objects and the game's prefabs, or null.

@@ -9,6 +9,7 @@
 #include "files/cache/FileCacherRead.h"
 #include "files/preload/PreloadData.h"
 #include "files/vfs/DirectoryUtility.h"
+#include "objects/base/ContextLog.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"
 #include "objects/managers/GameManager.h"
@@ -199,6 +200,20 @@ void SortByExecutionOrder(std::vector<LoadedObjectQueues::Item>& queue)
 }
 } // namespace
 
+namespace
+{
+// The file a loaded object came from, for the errors its load-time repairs log.
+bool LoadedFileNameOf(int32_t instanceID, core::string& fileName)
+{
+    PathNamePersistentManager* manager = GetPersistentManagerPtr();
+    SerializedObjectIdentifier identifier;
+    if (manager == nullptr || !manager->InstanceIDToIdentifier(instanceID, identifier))
+        return false;
+    fileName = manager->IndexToPathName(identifier.fileIndex);
+    return true;
+}
+} // namespace
+
 void SetAfterLoadExecutionOrderFunction(AfterLoadExecutionOrderFunction function) { gAfterLoadExecutionOrder = function; }
 
 void LoadedObjectQueues::AwakeAll()
@@ -218,7 +233,11 @@ void LoadedObjectQueues::AwakeAll()
     for (const std::vector<Item>& queue : m_Queues)
         for (const Item& item : queue)
             batch.push_back(item.object);
-    m_UnresolvedComponents += RepairLoadedObjects(batch.data(), batch.size());
+    {
+        // A repair means the file was damaged: its errors name the file.
+        const ScopedContextFileNamer naming(&LoadedFileNameOf);
+        m_UnresolvedComponents += RepairLoadedObjects(batch.data(), batch.size());
+    }
 
     for (int q = 0; q < kQueueCount; ++q)
     {

@@ -9,6 +9,7 @@
 #include "files/preload/PreloadData.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "files/vfs/DirectoryUtility.h"
+#include "objects/base/ContextLog.h"
 #include "objects/managers/GameManager.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
@@ -220,7 +221,11 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 void LoadSceneOperation::IntegrateMainThread()
 {
     TakeHandedOverObjects();
-    GetRuntimeSceneManager().IntegrateSceneLoad(m_Scene, m_AwakeQueue, m_Mode);
+    {
+        // The repairs of a damaged scene name the scene's file.
+        const ScopedContextFileNamer naming(m_SceneFileName);
+        GetRuntimeSceneManager().IntegrateSceneLoad(m_Scene, m_AwakeQueue, m_Mode);
+    }
     // The repairs named each game object; the scene counts as damaged.
     if (m_AwakeQueue.GetUnresolvedComponentCount() > 0 && m_Scene->GetLoadError().empty())
         m_Scene->SetLoadError(core::string("Failed to load '") + m_SceneFileName +

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "objects/base/ContextLog.h"
 #include "objects/behaviour/LifecycleTestClasses.h"
 #include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
@@ -435,6 +437,66 @@ TEST_F(GameObjectTest, ComponentEntriesThatResolvedToNothingAreDroppedBeforeAnyC
     LogCapture quiet;
     EXPECT_EQ(RepairLoadedObjects(loaded, 3), 0u);
     EXPECT_FALSE(quiet.Contains("Removing them!")) << quiet.Text();
+    factory.DestroyTree(*go);
+}
+
+namespace
+{
+bool NamesEveryObjectFromTheAssets(int32_t, core::string& fileName)
+{
+    fileName = "sharedassets0.assets";
+    return true;
+}
+bool KnowsNoObject(int32_t, core::string&) { return false; }
+} // namespace
+
+// A load's repairs report by object; while a load names its files, each line starts with the
+// file the damaged object came from, so a reader can tell which file is damaged.
+TEST_F(GameObjectTest, TheRepairsOfALoadNameTheDamagedFileTable)
+{
+    const struct
+    {
+        const char* name;
+        const char* batchFile;   // the file a scene's load names its batch by, or null
+        ContextFileNamer namer;  // the load's own namer by object, or null
+        const char* expected;
+    } rows[] = {
+        {"no load naming", nullptr, nullptr, "The game object 'Damaged' lists 1 component(s)"},
+        {"a scene's file", "level2", nullptr, "level2: The game object 'Damaged' lists 1 component(s)"},
+        {"the object's own file first", "level2", &NamesEveryObjectFromTheAssets,
+         "sharedassets0.assets: The game object 'Damaged' lists 1 component(s)"},
+        {"an object the namer does not know", "level2", &KnowsNoObject, "level2: The game object 'Damaged' lists 1 component(s)"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject* go = ProduceBareGameObject("Damaged");
+        Transform* transform = ProduceComponent<Transform>();
+        go->AddComponentNoNotify(*transform);
+        go->GetComponentContainerInternal().push_back(ComponentPair{0x80000000u, nullptr});
+        Object* loaded[] = {go, transform};
+        LogCapture log;
+        {
+            const core::string batchFile = row.batchFile != nullptr ? row.batchFile : "";
+            std::optional<ScopedContextFileNamer> byScene, byObject;
+            if (row.batchFile != nullptr)
+                byScene.emplace(batchFile);
+            if (row.namer != nullptr)
+                byObject.emplace(row.namer);
+            EXPECT_EQ(RepairLoadedObjects(loaded, 2), 1u);
+        }
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u) << log.Text();
+        EXPECT_EQ(lines[0].rfind(row.expected, 0), 0u) << lines[0];
+        factory.DestroyTree(*go);
+    }
+    // Once the load is over the lines name no file again.
+    GameObject* go = ProduceBareGameObject("Later");
+    go->GetComponentContainerInternal().push_back(ComponentPair{0x80000000u, nullptr});
+    LogCapture log;
+    go->RemoveUnresolvedComponents();
+    EXPECT_TRUE(log.Contains("The game object 'Later' lists 1 component(s)")) << log.Text();
+    EXPECT_FALSE(log.Contains("level2")) << log.Text();
     factory.DestroyTree(*go);
 }
 
