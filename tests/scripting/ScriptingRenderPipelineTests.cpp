@@ -8,6 +8,7 @@
 #include "camera/pipeline/ScriptableRenderContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 #include "scripting/ScriptingTestSupport.h"
@@ -63,6 +64,19 @@ TEST_F(ScriptingRenderPipelineTest, AnEmptyCameraArrayStillCallsTheManagedLoop)
     LogCapture log;
     ScriptableRenderContext::RenderCameras(nullptr, 0, nullptr);
     EXPECT_EQ(RenderPipelineManager::cameraCounts, std::vector<int32_t>{0});
+}
+
+TEST_F(ScriptingRenderPipelineTest, QuittingCleansUpTheManagedPipelineOnce)
+{
+    RenderPipelineManager::cleanups = 0;
+    // Installing twice still registers one cleanup.
+    InstallScriptingCameraEvents();
+    GlobalCallbacks::Get().playerQuitting.Invoke();
+    EXPECT_EQ(RenderPipelineManager::cleanups, 1);
+    RemoveScriptingCameraEvents();
+    GlobalCallbacks::Get().playerQuitting.Invoke();
+    EXPECT_EQ(RenderPipelineManager::cleanups, 1) << "no cleanup once the bridge's camera calls are removed";
+    InstallScriptingCameraEvents();
 }
 
 TEST_F(ScriptingRenderPipelineTest, BuffersGivenToAContextAreReleasedWhenTheLoopRaises)

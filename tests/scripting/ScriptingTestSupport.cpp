@@ -145,6 +145,7 @@ void RenderPipelineManager::DoRenderLoop_Internal(Ref<System::Object>, Ref<Syste
     if (raise)
         cilnat::RaiseNew<System::InvalidOperationException>("pipeline failed");
 }
+void RenderPipelineManager::CleanupRenderPipeline() { ++cleanups; }
 Ref<System::Object> PipelineAssetScript::GetDefault2DMaterial()
 {
     return Ref<System::Object>(reinterpret_cast<System::Object*>(material2D));

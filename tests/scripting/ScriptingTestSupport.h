@@ -181,7 +181,8 @@ public:
 
 // The managed render pipeline manager of the pipeline entry's tests
 // ("TolvaEngine.Experimental.Rendering.RenderPipelineManager" in the core module): its loop
-// notes the camera count, runs onRenderLoop with the native context, and raises when asked.
+// notes the camera count, runs onRenderLoop with the native context, and raises when asked;
+// its cleanup counts its calls.
 class RenderPipelineManager : public System::Object
 {
     CIL_CLASS(RenderPipelineManager, System::Object)
@@ -189,7 +190,9 @@ public:
     RenderPipelineManager() {}
     CIL_STATIC_METHOD(internal, void, DoRenderLoop_Internal,
                       (Ref<System::Object> asset, Ref<System::Array> cameras, void* context));
+    CIL_STATIC_METHOD(internal, void, CleanupRenderPipeline, ());
     static inline std::vector<int32_t> cameraCounts;
+    static inline int32_t cleanups = 0;
     static inline bool raise = false;
     static inline void (*onRenderLoop)(void* context) = nullptr;
 };

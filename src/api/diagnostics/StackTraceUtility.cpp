@@ -227,9 +227,10 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
             continue;
         if (stripEngineInternalInformation && StartsWith(line, kStopPrefix))
             break;
-        if (i + 1 < lines.size() && IsSystemFrame(line))
+        if (stripEngineInternalInformation && i + 1 < lines.size() && IsSystemFrame(line))
         {
-            // A run of system frames shows as its last one, cut before its address.
+            // Stripped, a run of system frames shows as its last one, cut before its address;
+            // unstripped the frames stay as they came.
             if (IsSystemFrame(lines[i + 1]))
                 continue;
             const size_t cut = line.find(kSystemFrameCut);

@@ -4,6 +4,7 @@
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "lighting/culling/CullingGroup.h"
 #include "objects/gameobject/GameObject.h"
@@ -64,6 +65,21 @@ void CallDoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void
     call.arguments.AddObject(GetScriptingWrapper(&asset));
     call.arguments.AddArray(array);
     call.arguments.AddIntPtr(context);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+// At quit, while the managed runtime still runs: the pipeline manager lets its asset release
+// the pipelines it created (their GPU resources) and forgets both. A managed exception is
+// caught and logged by the call.
+void CallCleanupRenderPipeline()
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    ScriptingMethodPtr method =
+        core != nullptr ? core->GetMethod(CoreModuleClass::kExperimental_Rendering_RenderPipelineManager_CleanupRenderPipeline) : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingMethodCall call(method);
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
 }
@@ -148,6 +164,9 @@ void InstallScriptingCameraEvents()
     SetCameraScriptEvents(&gEvents);
     SetScriptRenderServices(&gRenderServices);
     SetCullingGroupEventSender(&SendCullingGroupEvents);
+    CallbackArray& quitting = GlobalCallbacks::Get().playerQuitting;
+    if (!quitting.IsRegistered(&CallCleanupRenderPipeline))
+        quitting.Register(&CallCleanupRenderPipeline);
 }
 
 void RemoveScriptingCameraEvents()
@@ -157,4 +176,5 @@ void RemoveScriptingCameraEvents()
     if (&GetScriptRenderServices() == &gRenderServices)
         SetScriptRenderServices(nullptr);
     SetCullingGroupEventSender(nullptr);
+    GlobalCallbacks::Get().playerQuitting.Unregister(&CallCleanupRenderPipeline);
 }

@@ -16,7 +16,8 @@ public:
     // wrapper; nothing for a font scripts never saw or without the module.
     void InvokeFontTextureRebuilt(TextRendering::Font& font) override
     {
-        ScriptingObjectPtr wrapper = GetScriptingWrapper(&font);
+        // The wrapper it already has: a rebuild must not make one for a font no script holds.
+        ScriptingObjectPtr wrapper = font.GetScriptingHandle().Resolve();
         if (wrapper == nullptr)
             return;
         const ModuleClassTable* table = GetTextRenderingModuleClassTable();

@@ -173,6 +173,7 @@ TEST_F(DiagnosticsTest, PostprocessingTable)
          "Game.A (Int32)\nTolvaEngine.SetupCoroutine.InvokeMoveNext ()\n"},
         // A run of system frames shows as its last one, cut before its address.
         {"at System.A ()\nat System.B () [0x0001]\nat Game.C ()", true, "System.B ()\nGame.C ()\n"},
+        {"at System.A ()\nat System.B () [0x0001]\nat Game.C ()", false, "System.A ()\nSystem.B ()\nGame.C ()\n"},
         {"at Game.D () (wrapper managed-to-native)\nat Game.E ()", false, "Game.E ()\n"},
         {"at Game.Player:Jump () in: C:\\proj\\Assets\\Player.cs:12", false, "Game.Player:Jump () (at Assets/Player.cs:12)\n"},
         {"at Game.F () [0x00012] <filename unknown>", false, "Game.F () \n"},

@@ -112,6 +112,24 @@ TEST_F(TextEngineTest, FontQueries)
     EXPECT_EQ(Catch([&] { managed->get_fontSize(); }).className, "System.NullReferenceException");
 }
 
+TEST_F(TextEngineTest, ARebuiltTextureReachesScriptsOnlyForAFontTheyHold)
+{
+    TextRendering::Font* font = MakeFont();
+    std::vector<ScriptingObjectPtr> seen;
+    auto subscriber = TolvaEngine::Font::RebuiltHandler::New(
+        [&seen](Ref<TolvaEngine::Font> f) { seen.push_back(reinterpret_cast<ScriptingObjectPtr>(f.Get())); });
+    TolvaEngine::Font::add_textureRebuilt(subscriber);
+
+    font->GetImpl().NotifyTextureRebuilt();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(font->GetScriptingHandle().Resolve(), nullptr) << "no wrapper was made for the notice";
+
+    Ref<TolvaEngine::Font> managed = Wrap(font);
+    font->GetImpl().NotifyTextureRebuilt();
+    TolvaEngine::Font::remove_textureRebuilt(subscriber);
+    EXPECT_EQ(seen, std::vector<ScriptingObjectPtr>{reinterpret_cast<ScriptingObjectPtr>(managed.Get())});
+}
+
 TEST_F(TextEngineTest, GeneratorPopulatesAndFillsTheResultLists)
 {
     Ref<TolvaEngine::Font> font = Wrap(MakeFont());
