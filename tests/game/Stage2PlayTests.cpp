@@ -461,6 +461,23 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
             seeds = std::max(seeds, it->second);
     }
     EXPECT_GT(seeds, 0) << "the dropper dropped nothing";
+    // It hangs above the player's head, so each seed starts above the player and falls where it
+    // can be seen and stepped from (one that starts inside the player hurts it before anyone can
+    // move, again and again once the player slows down). Half heights: player 14.4, seed 5.
+    int fresh = 0;
+    for (int f = begin + 1; f <= tap; ++f)
+    {
+        const TracedFrame<TracedPosition> before = TracedPositions(r.frames[size_t(f - 2)], {"Player"});
+        const TracedFrame<TracedPosition> at = TracedPositions(r.frames[size_t(f - 1)], {"DropperSeed(Clone)", "Player"});
+        if (before.Clones("DropperSeed") != 0 || at.Clones("DropperSeed") != 1)
+            continue;
+        const TracedPosition seed = at["DropperSeed(Clone)"], player = at["Player"];
+        if (!seed.present || std::abs(seed.x - player.x) > 40.0)
+            continue;
+        EXPECT_GT(seed.y - player.y, 14.4 + 5.0) << "a seed started on the player, frame " << f;
+        ++fresh;
+    }
+    EXPECT_GT(fresh, 0) << "no seed was dropped over the player";
     // Its seeds land on the ground (its top at y -128, from x -260 to 1100) and lie there, their
     // middles 5 units up; none falls through it.
     constexpr double kSeedOnGround = -123.0, kGroundLeft = -260.0, kGroundRight = 1100.0;
