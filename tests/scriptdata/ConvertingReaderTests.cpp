@@ -117,6 +117,12 @@ struct OuterSource
     static const char* GetTypeString() { return "Outer"; }
     template<class T> void Transfer(T& t) { t.Transfer(tag, "tag"); t.Transfer(inner, "inner"); }
 };
+struct OnlyANumber
+{
+    int32_t intValue = 12;
+    static const char* GetTypeString() { return "Old"; }
+    template<class T> void Transfer(T& t) { t.Transfer(intValue, "intValue"); }
+};
 struct OutersSource
 {
     std::vector<OuterSource> outers;
@@ -180,6 +186,26 @@ TEST(ConvertingRead, MembersAreFoundByNameUnderAnyTypeNameAndMissingOnesKeepThei
     EXPECT_EQ(read.top, 0);
     EXPECT_EQ(read.bottom, 4);
     DestroySingleObject(b);
+}
+
+// Fields the stored data lacks keep what they hold: no new string, no new wrapper, the same
+// reference.
+TEST(ConvertingRead, AbsentFieldsKeepTheirStringsWrappersAndReferences)
+{
+    MonoBehaviour* b = NewScriptComponent("Everything");
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    const ScriptingStringPtr words = ScriptingStringNew("words");
+    InstanceField<ScriptingStringPtr>(*b, "text") = words;
+    InstanceField<ScriptingObjectPtr>(*b, "enemy") = enemy->GetInstance();
+    InstanceField<ScriptingObjectPtr>(*b, "curve") = nullptr;
+    OnlyANumber source;
+    ASSERT_TRUE(ConvertScriptFields(*b, source));
+    EXPECT_EQ(InstanceField<int32_t>(*b, "intValue"), 12) << "the stored field is read";
+    EXPECT_EQ(InstanceField<ScriptingStringPtr>(*b, "text"), words) << "no new string";
+    EXPECT_EQ(InstanceField<ScriptingObjectPtr>(*b, "curve"), nullptr) << "no new curve";
+    EXPECT_EQ(InstanceField<ScriptingObjectPtr>(*b, "enemy"), enemy->GetInstance());
+    DestroySingleObject(b);
+    DestroySingleObject(enemy);
 }
 
 TEST(ConvertingRead, ArraysAreReusedForEqualCountsAndReplacedOtherwise)

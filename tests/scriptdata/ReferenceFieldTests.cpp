@@ -260,13 +260,22 @@ TEST(ReferenceRemap, ANestedFieldsMetaFlagsAreOrEdIntoItsReferences)
     ScriptingObjectPtr holder = NewConstructedObject(FieldTestClass("Holder"));
     reinterpret_cast<Holder*>(holder)->target = Ref<Enemy>(reinterpret_cast<Enemy*>(enemy->GetInstance()));
     InstanceField<ScriptingObjectPtr>(*b, "holder") = holder;
+    // An array of nested objects pushes its own flags once around all its elements.
+    MonoBehaviour* second = NewScriptComponent("Enemy");
+    ScriptingObjectPtr element = NewConstructedObject(FieldTestClass("Holder"));
+    reinterpret_cast<Holder*>(element)->target = Ref<Enemy>(reinterpret_cast<Enemy*>(second->GetInstance()));
+    InstanceField<ScriptingArrayPtr>(*b, "holders") = ArrayOf("Holder", {element});
     std::unique_ptr<SerializationCommandList> list(BuildTemporarySerializationCommands(b->GetClass(), kScriptTransferReferenceRemap));
     ASSERT_NE(list, nullptr);
-    bool marked = false;
+    int marked = 0;
     for (SerializationCommand& command : list->commands)
+    {
         if (strcmp(command.data.fieldName, "holder") == 0)
-            marked = (command.data.metaFlags = 0x40, true);
-    ASSERT_TRUE(marked);
+            command.data.metaFlags = 0x40, ++marked;
+        if (strcmp(command.data.fieldName, "holders") == 0)
+            command.data.metaFlags = 0x100, ++marked;
+    }
+    ASSERT_EQ(marked, 2);
     RecordingFunctor functor;
     TransferPPtrRemapper remapper(0, functor, false);
     remapper.PushMetaFlag(0x2);
@@ -277,9 +286,13 @@ TEST(ReferenceRemap, ANestedFieldsMetaFlagsAreOrEdIntoItsReferences)
     RunSubCommands(list->commands.begin(), int32_t(list->commands.size()), state);
     const std::pair<int32_t, uint32_t> target{enemy->GetInstanceID(), 0x42u};
     EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), target), functor.seen.end());
+    const std::pair<int32_t, uint32_t> elementTarget{second->GetInstanceID(), 0x102u};
+    EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), elementTarget), functor.seen.end())
+        << "an element's reference carries the array field's flags";
     EXPECT_EQ(functor.seen.front(), (std::pair<int32_t, uint32_t>{0, 0x2u})) << "outside the nested field: the outer flags only";
     DestroySingleObject(b);
     DestroySingleObject(enemy);
+    DestroySingleObject(second);
 }
 
 TEST(SerializationCallbacks, EachBackEndCallsWhatItsRulesAllow)

@@ -62,6 +62,7 @@ TEST(MonoManager, AwakeAfterLoadRunsItsNineStepsInOrder)
     GetFileSystem()->SetCurrentDirectory(previous.c_str());
     const std::vector<std::string> expected = {
         "synchronization context images 4",          // 1 the images, 2 the context
+        "console",                                   // the class library's console
         "catcher",                                   // 3
         "tables rebuilt, common empty",              // 4 the tables, then the common classes
         "project folder /tmp/project/ common set",   // 5
@@ -107,7 +108,7 @@ TEST(MonoManager, AManagerWokenFromDataRegistersItselfBeforeItsSetUp)
     }
     EXPECT_EQ(GetMonoManager(), nullptr) << "a destroyed manager leaves its slot";
     // Every step of the set-up reached the test world's managed classes.
-    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"synchronization context images 4", "catcher", "project folder  common set",
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"synchronization context images 4", "console", "catcher", "project folder  common set",
                                                       "transfer tables: registered yes, engine Object found",
                                                       "transfer tables released"}));
     SetRegisterScriptTransferFunctionTables(nullptr);
@@ -119,6 +120,7 @@ TEST(MonoManager, ExceptionsInTheStartUpCallsDoNotStopTheSequence)
 {
     AwakeHooks hooks;
     Switches().synchronizationContext = true;
+    Switches().console = true;
     Switches().catcher = true;
     Switches().projectFolder = true;
     LogEntryCapture entries;
@@ -129,6 +131,7 @@ TEST(MonoManager, ExceptionsInTheStartUpCallsDoNotStopTheSequence)
         if (e.mode == 0x20100)
             exceptions.push_back(e.message);
     EXPECT_EQ(exceptions, (std::vector<std::string>{"InvalidOperationException: no context",
+                                                    "InvalidOperationException: no console",
                                                     "InvalidOperationException: no catcher",
                                                     "InvalidOperationException: folder refused"}));
 }

@@ -112,6 +112,13 @@ void TolvaSynchronizationContext::InitializeSynchronizationContext()
 
 void TolvaSynchronizationContext::ExecuteTasks() { ManagedLog().push_back("tasks"); }
 
+void ClassLibraryInitializer::Init()
+{
+    ManagedLog().push_back("console");
+    if (Switches().console)
+        cilnat::RaiseNew<System::InvalidOperationException>("no console");
+}
+
 void UnhandledExceptionHandler::RegisterUECatcher()
 {
     ManagedLog().push_back("catcher");
@@ -207,6 +214,7 @@ void RegisterTestImages()
         image.Class<TolvaEngine::TestPlainNative>("TolvaEngine", "TestPlainNative");
         image.Class<TolvaEngine::StackTraceUtility>("TolvaEngine", "StackTraceUtility");
         image.Class<TolvaEngine::TolvaSynchronizationContext>("TolvaEngine", "TolvaSynchronizationContext");
+        image.Class<TolvaEngine::ClassLibraryInitializer>("TolvaEngine", "ClassLibraryInitializer");
         image.Class<TolvaEngine::TolvaException>("TolvaEngine", "TolvaException");
         image.Class<ScriptingTests::CallTargets>("TolvaEngine", "CallTargets");
         image.Class<ScriptingTests::AtlasRequests>("TolvaEngine.U2D", "SpriteAtlasManager");

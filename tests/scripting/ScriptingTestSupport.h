@@ -109,6 +109,14 @@ public:
     CIL_STATIC_METHOD(public, void, ExecuteTasks, ());
 };
 
+class ClassLibraryInitializer : public System::Object
+{
+    CIL_CLASS(ClassLibraryInitializer, System::Object)
+public:
+    ClassLibraryInitializer() {}
+    CIL_STATIC_METHOD(public, void, Init, ());
+};
+
 class UnhandledExceptionHandler : public System::Object
 {
     CIL_CLASS(UnhandledExceptionHandler, System::Object)
@@ -267,6 +275,7 @@ struct FixtureSwitches
 {
     bool recordStackTraces = false;
     bool synchronizationContext = false;
+    bool console = false;
     bool catcher = false;
     bool projectFolder = false;
     bool extractString = false;

@@ -139,5 +139,19 @@ TEST_F(LayoutTest, QueriesCombineSourcesByPriorityThenSize)
     EXPECT_FLOAT_EQ(LayoutQuery::MinWidth(rect), 10.0f);
     EXPECT_FLOAT_EQ(LayoutQuery::MinWidth(nullptr), 0.0f);
 }
+
+TEST_F(LayoutTest, TheEnginesDrivenPropertiesNoticeQueuesTheRectsLayoutRoot)
+{
+    Ref<RectTransform> root = NewRect("Root");
+    Add<TestGroupDriver>(root);
+    Ref<RectTransform> driven = NewRect("Driven", root);
+    // Any use of the task class subscribes it to the notice.
+    LayoutRebuildTask::RebuildNow(root);
+    Calls().clear();
+    RectTransform::SendReapplyDrivenProperties(driven);
+    EXPECT_EQ(QueuedRoots(), Names{"Root"});
+    RunRebuild();
+    EXPECT_EQ(Calls(), (Names{"Root:group x", "Root:group y"}));
+}
 } // namespace
 } // namespace UITests

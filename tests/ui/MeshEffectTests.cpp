@@ -117,5 +117,22 @@ TEST_F(MeshEffectTests, PositionsBecomeTheSecondUvSet)
     EXPECT_EQ(v.uv0, Vector2(0.5f, 0.5f));
     EXPECT_EQ(v.position.x, 10.0f);
 }
+
+TEST_F(MeshEffectTests, AGraphicReplacedOnTheObjectIsFoundAgain)
+{
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<TestImage> first = NewUI<TestImage>("Shadowed", canvas->get_transform());
+    Ref<Shadow> shadow = Add<Shadow>(Ref<Component>(first));
+    // The setter finds and keeps the first graphic.
+    shadow->set_useGraphicAlpha(true);
+    RunRebuild();
+    TolvaEngine::Object::DestroyImmediate(Ref<TolvaEngine::Object>(first));
+    Ref<TestImage> second = Add<TestImage>(Ref<Component>(shadow));
+    RunRebuild();
+    ASSERT_FALSE(second->VerticesDirty());
+    shadow->set_useGraphicAlpha(false);
+    EXPECT_TRUE(second->VerticesDirty());
+    EXPECT_TRUE(ErrorLogs().empty());
+}
 } // namespace
 } // namespace UITests

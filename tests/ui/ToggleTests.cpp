@@ -223,6 +223,16 @@ TEST_F(ToggleTest, MembershipFollowsEnablingAndMovingBetweenGroups)
     EXPECT_NE(message.find("Group"), std::string::npos) << message;
     EXPECT_TRUE(mover->get_isOn());
     EXPECT_TRUE(m_Events.empty());
+
+    // Enabling an on toggle back into its own group leaves the other members as they are.
+    mover->set_enabled(false);
+    resident->set_isOn(true);
+    m_Events.clear();
+    mover->set_enabled(true);
+    EXPECT_EQ(second->get_members()->Count(), 3);
+    EXPECT_TRUE(mover->get_isOn());
+    EXPECT_TRUE(resident->get_isOn());
+    EXPECT_TRUE(m_Events.empty());
 }
 
 TEST_F(ToggleTest, CheckGraphicJumpsOrFadesOverUnscaledTime)

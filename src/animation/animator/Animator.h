@@ -308,7 +308,7 @@ public:
     void ApplyBoundValues(AnimatorJob& job, float graphDelta, float unscaledDelta);
     // After the write-back on the pose job of an animator alone in its hierarchy: what
     // ApplyBoundValues will have to do (only reads outside the job's records).
-    void PlanBoundValues(AnimatorJob& job, float graphDelta) const;
+    void PlanBoundValues(AnimatorJob& job) const;
     uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
     // The first phase's per-animator set-up before its root-motion pass, run by its job: the
     // delta and velocity blending of its input, the skeleton pose not ready yet.

@@ -646,7 +646,7 @@ void Animator::ApplyBuiltinRootMotion(AnimatorJob& job)
     transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
 }
 
-void Animator::PlanBoundValues(AnimatorJob& job, float graphDelta) const
+void Animator::PlanBoundValues(AnimatorJob& job) const
 {
     AnimatorBoundValuesPlan& plan = job.boundValues;
     const GameObject* go = GetGameObjectPtr();
@@ -658,7 +658,6 @@ void Animator::PlanBoundValues(AnimatorJob& job, float graphDelta) const
     // its hierarchy the listed one.
     const TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
     plan.queuesHierarchy = job.root.hierarchy != nullptr && dispatch != nullptr && dispatch->WouldQueueHierarchyChange(job.root.hierarchy);
-    plan.endsFirstEvaluation = graphDelta != 0 && m_AvatarData.avatarMemory->m_FirstEval;
     plan.planned = true;
 }
 
@@ -686,6 +685,5 @@ void Animator::ApplyBoundValues(AnimatorJob& job, float graphDelta, float)
         return;
     if (Transform* transform = FindTransform())
         QueueTransformHierarchyChanges(transform);
-    if (graphDelta != 0)
-        m_AvatarData.avatarMemory->m_FirstEval = false;
+    UpdateFirstEvaluationFlag(*m_AvatarData.avatarMemory, graphDelta);
 }

@@ -119,8 +119,6 @@ struct AnimatorBoundValuesPlan
     bool active = false;
     // Queueing the transform's hierarchy would change the change dispatch.
     bool queuesHierarchy = false;
-    // The first evaluation is still marked and this frame's delta is not zero.
-    bool endsFirstEvaluation = false;
 };
 
 struct AnimatorJob

@@ -17,6 +17,7 @@
 #include "animation/playables/AnimationPlayableOutput.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "core/jobs/JobSystem.h"
@@ -238,11 +239,10 @@ void AnimationJob(void* data, unsigned index)
     animator.EvaluatePose(job);
 }
 
-// The pose batch of animators each alone in its hierarchy: the jobs and the frame's delta.
+// The pose batch of animators each alone in its hierarchy.
 struct PoseAndWriteBackBatch
 {
     AnimatorJob* jobs;
-    float graphDelta;
 };
 
 // The pose pass and the write-back of an animator alone in its hierarchy, when nothing runs
@@ -256,7 +256,7 @@ void AnimationAndWriteBackJob(void* data, unsigned index)
     if (job.animator != nullptr && job.animator->IsInitialized())
     {
         job.animator->WriteBackPose(job.extraChangeSystems);
-        job.animator->PlanBoundValues(job, batch.graphDelta);
+        job.animator->PlanBoundValues(job);
     }
 }
 
@@ -570,8 +570,8 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             // Nothing has run since the list was built: the hierarchy is still the listed one.
             if (plan.queuesHierarchy)
                 QueueTransformHierarchyChanges(jobs[i].root);
-            if (!plan.visible && graphDelta != 0)
-                animator.m_AvatarData.avatarMemory->m_FirstEval = false;
+            if (!plan.visible)
+                UpdateFirstEvaluationFlag(*animator.m_AvatarData.avatarMemory, graphDelta);
             continue;
         }
         calledOut = true;
@@ -585,8 +585,8 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
             continue;
         animator->ApplyRootMotion(jobs[i]);
         animator = alive(i);
-        if (animator != nullptr && animator->IsInitialized() && !animator->m_Visible && graphDelta != 0)
-            animator->m_AvatarData.avatarMemory->m_FirstEval = false;
+        if (animator != nullptr && animator->IsInitialized() && !animator->m_Visible)
+            UpdateFirstEvaluationFlag(*animator->m_AvatarData.avatarMemory, graphDelta);
     }
 }
 
@@ -604,7 +604,7 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     // animator also has its hierarchy to itself, its job writes it back right after its pass.
     if (s_UpdateShortcuts && humans.empty() && EveryJobHasItsOwnHierarchy(jobs))
     {
-        PoseAndWriteBackBatch batch{jobs.data(), graphDelta};
+        PoseAndWriteBackBatch batch{jobs.data()};
         RunAnimatorJobs(&AnimationAndWriteBackJob, &batch, jobs.size());
         ApplyBoundValuesOfJobs(jobs, graphDelta, unscaledDelta);
         return;
@@ -678,8 +678,8 @@ void Animator::ApplyBoundValuesOfJobs(AnimatorJobList& jobs, float graphDelta, f
         {
             if (plan.active && plan.queuesHierarchy)
                 QueueTransformHierarchyChanges(jobs[i].root);
-            if (plan.active && plan.endsFirstEvaluation)
-                jobs[i].animator->m_AvatarData.avatarMemory->m_FirstEval = false;
+            if (plan.active)
+                UpdateFirstEvaluationFlag(*jobs[i].animator->m_AvatarData.avatarMemory, graphDelta);
             continue;
         }
         calledOut = true;

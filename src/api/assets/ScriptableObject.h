@@ -3,7 +3,6 @@
 // native object and binds this handle to it; assets made from a type go through the
 // engine's CreateInstanceFromType, which binds before any constructor runs (the create
 // binding then leaves the bound handle alone).
-#include "api/bindings/Marshalling.h"
 #include "api/objects/Object.h"
 
 namespace TolvaEngine
@@ -28,13 +27,5 @@ public:
 
     CIL_STATIC_METHOD(private, void, Internal_CreateScriptableObject, (cilnat::Ref<ScriptableObject> self));
     CIL_STATIC_METHOD(private, cilnat::Ref<ScriptableObject>, CreateInstanceFromType, (cilnat::Ref<System::Type> type));
-
-public:
-    // Platform invoke of a handle whose only field is the native pointer.
-    struct Record
-    {
-        void* cachedPtr;
-    };
-    using Marshal = api::FieldMarshalling<&Object::cachedPtr, &Record::cachedPtr>;
 };
 } // namespace TolvaEngine

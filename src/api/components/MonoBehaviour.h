@@ -24,6 +24,13 @@ public:
 public:
     // ReleaseCoroutine, then the base finalizer, which runs also when the release raises.
     void Finalize() override;
+
+    // Platform invoke of the handle: the native coroutine pointer crosses alone.
+    struct Record
+    {
+        void* nativeCoroutinePtr;
+    };
+    using Marshal = api::FieldMarshalling<&Coroutine::nativeCoroutinePtr, &Record::nativeCoroutinePtr>;
 };
 
 class MonoBehaviour : public Behaviour

@@ -5,6 +5,7 @@
 // engine object compares equal to null, in managed comparisons and in Ref<T> comparisons alike.
 #include <cstdint>
 
+#include "api/bindings/Marshalling.h"
 #include "api/math/Quaternion.h"
 #include "api/math/Vector3.h"
 #include "cilnat/Class.h"
@@ -68,6 +69,14 @@ public:
     // Null raises NullReferenceException.
     CIL_STATIC_METHOD(private, bool, IsNativeObjectAlive, (cilnat::Ref<Object> o));
     CIL_METHOD(private, void*, GetCachedPtr, ()) { return cachedPtr; }
+
+public:
+    // Platform invoke of a handle: its only field, the native pointer, crosses alone.
+    struct Record
+    {
+        void* cachedPtr;
+    };
+    using Marshal = api::FieldMarshalling<&Object::cachedPtr, &Record::cachedPtr>;
     // 0 for a handle without an engine object; else read in place from the engine object.
     CIL_METHOD(public, int32_t, GetInstanceID, ());
     CIL_STATIC_METHOD(private, int32_t, GetOffsetOfInstanceIDInCPlusPlusObject, ());

@@ -339,6 +339,9 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
     LoadAssemblyImages();
     // 2. The managed synchronization context.
     InvokeCoreTableMethod(CoreModuleClass::kTolvaSynchronizationContext_InitializeSynchronizationContext);
+    // The class library's console writes into the engine's log from here on, so what
+    // scripts print is not lost.
+    InvokeCoreTableMethod(CoreModuleClass::kClassLibraryInitializer_Init);
     // 3. Unhandled managed exceptions reach the engine's log.
     if (ScriptingClassPtr handler = FindClassInAssembly("TolvaEngine.dll", "TolvaEngine", "UnhandledExceptionHandler"))
     {

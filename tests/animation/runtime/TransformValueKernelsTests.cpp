@@ -118,6 +118,38 @@ TEST(TransformValueKernels, EulerOrdersComposeDifferently)
     ExpectQuaternion(EulerDegreesToQuaternion(0, 0, 90, 0), 0, 0, 0.70710677f, 0.70710677f);
 }
 
+// Each rotation order composes the three axis rotations in its own sequence (the last
+// factor applied first).
+TEST(TransformValueKernels, EulerOrdersComposeTheirAxesInTheirSequence)
+{
+    auto mul = [](const math::float4& a, const math::float4& b) {
+        return math::float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    };
+    const float x = 30, y = 40, z = 50;
+    auto axis = [](int which, float degrees) {
+        const float h = degrees * 0.017453292f * 0.5f;
+        math::float4 q{0, 0, 0, std::cos(h)};
+        (which == 0 ? q.x : which == 1 ? q.y : q.z) = std::sin(h);
+        return q;
+    };
+    const math::float4 qx = axis(0, x), qy = axis(1, y), qz = axis(2, z);
+    const struct
+    {
+        int32_t order;
+        math::float4 expected;
+    } rows[] = {
+        {0, mul(qz, mul(qy, qx))}, {1, mul(qy, mul(qz, qx))}, {2, mul(qx, mul(qz, qy))},
+        {3, mul(qz, mul(qx, qy))}, {4, mul(qy, mul(qx, qz))}, {5, mul(qx, mul(qy, qz))},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.order);
+        const math::float4 q = EulerDegreesToQuaternion(x, y, z, row.order);
+        ExpectQuaternion(q, row.expected.x, row.expected.y, row.expected.z, row.expected.w);
+    }
+}
+
 TEST(TransformValueKernels, RootDeltaTransforms)
 {
     ClipConstantBuilder builder;

@@ -344,6 +344,37 @@ TEST_F(BehaviourTest, WaitForSecondsKeepsWhatItIsGiven)
     }
 }
 
+// Handles whose only field is a native pointer cross a platform invoke as that pointer alone,
+// both ways.
+TEST_F(BehaviourTest, PointerHandlesMarshalTheirNativePointer)
+{
+    char first = 0;
+    char second = 0;
+    Ref<Coroutine> coroutine = cilnat::NewObject<Coroutine>();
+    coroutine->nativeCoroutinePtr = &first;
+    Coroutine::Record record{nullptr};
+    Coroutine::Marshal::ToNative(*coroutine.Get(), record);
+    EXPECT_EQ(record.nativeCoroutinePtr, &first);
+    record.nativeCoroutinePtr = &second;
+    Coroutine::Marshal::FromNative(record, *coroutine.Get());
+    EXPECT_EQ(coroutine->nativeCoroutinePtr, &second);
+    Coroutine::Marshal::Cleanup(record);
+    EXPECT_EQ(record.nativeCoroutinePtr, &second) << "cleanup leaves the record alone";
+    // The record is not a real one: the finalizer must find none.
+    coroutine->nativeCoroutinePtr = nullptr;
+
+    Ref<CoroutineScript> script = NewScript("Marshalled");
+    TolvaEngine::Object::Record handle{nullptr};
+    TolvaEngine::Object::Marshal::ToNative(*script.Get(), handle);
+    EXPECT_EQ(handle.cachedPtr, script->cachedPtr);
+    ASSERT_NE(handle.cachedPtr, nullptr);
+    void* const bound = script->cachedPtr;
+    handle.cachedPtr = &first;
+    TolvaEngine::Object::Marshal::FromNative(handle, *script.Get());
+    EXPECT_EQ(script->cachedPtr, static_cast<void*>(&first));
+    script->cachedPtr = bound;
+}
+
 TEST_F(BehaviourTest, InvokeMoveNextWritesOneByte)
 {
     Ref<HeldWait> wait = cilnat::NewObject<HeldWait>();

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "api/components/Component.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 
 namespace EngineTests
 {
@@ -24,6 +25,23 @@ using Query = Recorded::Query;
 class GameObjectTest : public EngineTest
 {
 };
+
+// The include-inactive value of every lookup of one component in the children, then the
+// engine's own lookup.
+std::vector<bool> gChildLookups;
+using ChildLookup = ScriptingObjectPtr (*)(ScriptingObjectPtr, ScriptingObjectPtr, bool);
+ChildLookup gRealChildLookup = nullptr;
+ScriptingObjectPtr RecordingChildLookup(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
+{
+    gChildLookups.push_back(includeInactive);
+    return gRealChildLookup(self, type, includeInactive);
+}
+
+const TestNatives gChildLookupNatives([] {
+    gRealChildLookup = reinterpret_cast<ChildLookup>(RuntimeResolveInternalCall("TolvaEngine.GameObject::GetComponentInChildren"));
+    ASSERT_NE(gRealChildLookup, nullptr);
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::GetComponentInChildren", reinterpret_cast<void*>(&RecordingChildLookup));
+});
 
 TEST_F(GameObjectTest, FastLookupMakesOneBindingCallAndAllocatesNothing)
 {
@@ -78,6 +96,33 @@ TEST_F(GameObjectTest, QueryMembersPassTheirFlags)
     transform->GetComponentsInParent<Component>(true, list);
     ASSERT_EQ(Record().queries.size(), 1u);
     EXPECT_TRUE(Record().queries[0] == (Query{true, true, true, true, true}));
+}
+
+// The single-result lookups in the children leave inactive game objects out unless asked.
+TEST_F(GameObjectTest, ChildLookupsPassTheirIncludeInactiveValue)
+{
+    Ref<GameObject> go = NewGameObject("Parent");
+    Ref<Component> transform = go->GetComponent<Component>();
+    Ref<System::Type> type = TypeOps::Of<Component>();
+    struct Case
+    {
+        const char* member;
+        std::function<Ref<Component>()> call;
+        bool includeInactive;
+    };
+    const Case cases[] = {
+        {"GameObject::GetComponentInChildren<T>()", [&] { return go->GetComponentInChildren<Component>(); }, false},
+        {"GameObject::GetComponentInChildren<T>(true)", [&] { return go->GetComponentInChildren<Component>(true); }, true},
+        {"Component::GetComponentInChildren<T>()", [&] { return transform->GetComponentInChildren<Component>(); }, false},
+        {"Component::GetComponentInChildren<T>(true)", [&] { return transform->GetComponentInChildren<Component>(true); }, true},
+        {"Component::GetComponentInChildren(Type,false)", [&] { return transform->GetComponentInChildren(type, false); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        gChildLookups.clear();
+        EXPECT_EQ(c.call().Object(), transform.Object()) << c.member << ": the object's own component comes first";
+        EXPECT_EQ(gChildLookups, std::vector<bool>{c.includeInactive}) << c.member;
+    }
 }
 
 TEST_F(GameObjectTest, QueriesReturnWhatTheEngineHolds)

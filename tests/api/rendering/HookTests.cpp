@@ -99,6 +99,23 @@ TEST_F(HookTest, CullingEventsReachEveryDelegateOfTheChainInOrder)
     EXPECT_EQ(raised.className, "System.NullReferenceException");
 }
 
+// The callback field is read for every record: one that clears it ends the delivery at the
+// next record with a NullReferenceException.
+TEST_F(HookTest, ACallbackThatClearsItselfStopsTheDelivery)
+{
+    Ref<CullingGroup> group = cilnat::NewObject<CullingGroup>();
+    CullingGroup* held = group.Get();
+    uint8_t records[2 * 8] = {};
+    records[8] = 1;
+    group->onStateChanged = CullingGroup::StateChanged::New([held](CullingGroupEvent e) {
+        Calls().push_back(Format("cleared at %d", e.index()));
+        held->onStateChanged = nullptr;
+    });
+    const testsupport::Raised raised = testsupport::Catch([&] { CullingGroup::SendEvents(group, records, 2); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"cleared at 0"}));
+}
+
 TEST_F(HookTest, AGroupCrossesToNativeCodeWithItsCallbackAsAFunctionAndBack)
 {
     // To native: the pointer copied, the callback a function native code calls with a record.

@@ -218,6 +218,34 @@ TEST_F(JSONScriptFields, EveryFieldKindReadsBackEqual)
     DestroySingleObject(copy);
 }
 
+// A member that is absent stores nothing: the field keeps its string, its number and its
+// (missing) wrapper object; a member that is present replaces them.
+TEST_F(JSONScriptFields, AbsentMembersLeaveTheirFieldsAsTheyWere)
+{
+    MonoBehaviour* behaviour = NewScriptComponent("Everything");
+    ScriptingStringPtr& text = InstanceField<ScriptingStringPtr>(*behaviour, "text");
+    ScriptingObjectPtr& curve = InstanceField<ScriptingObjectPtr>(*behaviour, "curve");
+    ScriptingObjectPtr& offset = InstanceField<ScriptingObjectPtr>(*behaviour, "offset");
+    const ScriptingStringPtr words = ScriptingStringNew("words");
+    text = words;
+    InstanceField<int32_t>(*behaviour, "intValue") = 41;
+    curve = nullptr;
+    offset = nullptr;
+    ReadJSON(*behaviour, R"({"unrelated":1})");
+    EXPECT_EQ(text, words) << "no new string";
+    EXPECT_EQ(InstanceField<int32_t>(*behaviour, "intValue"), 41);
+    EXPECT_EQ(curve, nullptr) << "no new curve";
+    EXPECT_EQ(offset, nullptr) << "no new rect offset";
+
+    ReadJSON(*behaviour, R"({"text":"other","intValue":7,"offset":{"m_Left":3}})");
+    ASSERT_NE(text, words);
+    EXPECT_EQ(ScriptingStringToUtf8(text), "other");
+    EXPECT_EQ(InstanceField<int32_t>(*behaviour, "intValue"), 7);
+    EXPECT_NE(offset, nullptr) << "a present member makes the wrapper";
+    EXPECT_EQ(curve, nullptr);
+    DestroySingleObject(behaviour);
+}
+
 TEST_F(JSONScriptFields, ReferencesOfAnotherClassStoreNull)
 {
     MonoBehaviour* shapes = NewScriptComponent("ShapesScript");
