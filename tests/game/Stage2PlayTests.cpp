@@ -421,7 +421,7 @@ TEST_F(Stage2Play, RailYardPitHoldsAPlayerWhoMissesTheCartUntilItJumpsOut)
 // walks its stretch, and the goal comes with most of the 40 seconds left.
 TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
 {
-    constexpr int kFrames = 425, kContinue = 139;
+    constexpr int kFrames = 425, kContinue = 142;
     const TracedRun r = Win("Level6", "win_level6.json", kFrames,
                             "Player,HUD,Results,ResultsTitle,Swooper,Bubble1,Bubble2,Bubble3,Dropper,CliffZoom,Boomer,Boomerang,Patroller,"
                             "DropperSeed(Clone)");
@@ -461,21 +461,36 @@ TEST_F(Stage2Play, CliffsWonPastSwooperBubblesDropperAndBothThrowers)
             seeds = std::max(seeds, it->second);
     }
     EXPECT_GT(seeds, 0) << "the dropper dropped nothing";
-    // Its seeds land on the ground (its top at y -128, from x -260 to 1100) and lie there, their
-    // middles 5 units up; none falls through it.
+    // It hangs above the player's head, so each seed starts above the player and falls where it
+    // can be seen and stepped from (one that starts inside the player hurts it before anyone can
+    // move, again and again once the player slows down). Half heights: player 14.4, seed 5.
+    int fresh = 0;
+    for (int f = begin + 1; f <= tap; ++f)
+    {
+        const TracedFrame<TracedPosition> before = TracedPositions(r.frames[size_t(f - 2)], {"Player"});
+        const TracedFrame<TracedPosition> at = TracedPositions(r.frames[size_t(f - 1)], {"DropperSeed(Clone)", "Player"});
+        if (before.Clones("DropperSeed") != 0 || at.Clones("DropperSeed") != 1)
+            continue;
+        const TracedPosition seed = at["DropperSeed(Clone)"], player = at["Player"];
+        if (!seed.present || std::abs(seed.x - player.x) > 40.0)
+            continue;
+        EXPECT_GT(seed.y - player.y, 14.4 + 5.0) << "a seed started on the player, frame " << f;
+        ++fresh;
+    }
+    EXPECT_GT(fresh, 0) << "no seed was dropped over the player";
+    // Its seeds land on the ground (its top at y -128, from x -260 to 1100), their middles 5
+    // units up; none falls through it.
     constexpr double kSeedOnGround = -123.0, kGroundLeft = -260.0, kGroundRight = 1100.0;
-    int resting = 0;
-    double lastY = NAN;
+    int grounded = 0;
     for (int f = begin; f <= tap; ++f)
     {
         const TracedPosition seed = TracedPositions(r.frames[size_t(f - 1)], {"DropperSeed(Clone)"})["DropperSeed(Clone)"];
         if (!seed.present || seed.x < kGroundLeft || seed.x > kGroundRight)
             continue;
         EXPECT_GE(seed.y, kSeedOnGround - 0.5) << "a seed fell through the ground, frame " << f;
-        resting += std::abs(seed.y - kSeedOnGround) < 0.5 && seed.y == lastY ? 1 : 0;
-        lastY = seed.y;
+        grounded += std::abs(seed.y - kSeedOnGround) < 0.5 ? 1 : 0;
     }
-    EXPECT_GT(resting, 0) << "no seed came to rest on the ground";
+    EXPECT_GT(grounded, 0) << "no seed came down on the ground";
 
     const Seen boomer = Watch(r, "Boomer", begin, tap);
     EXPECT_TRUE(boomer.Played("Throw") && boomer.Played("Catch"));

@@ -13,8 +13,6 @@ using TolvaEngine::Vector3;
 
 namespace
 {
-// The flyer aims this far above the player.
-constexpr float kDropperHoverHeight = 6.0f;
 constexpr float kDropperResumeDelay = 4.0f;
 // Each resume sets the flyer this far lower.
 constexpr float kDropperResumeDrop = -8.0f;
@@ -44,7 +42,7 @@ void HoveringDropper::FixedUpdate()
     const Vector3 own = transform->get_position();
     transform->set_localScale(player.x < own.x ? Vector3(-1.0f, 1.0f, 1.0f) : Vector3(1.0f, 1.0f, 1.0f));
     // At the aim point the heading is zero, and so is the force.
-    const Vector3 aim(player.x, player.y + kDropperHoverHeight, 0.0f);
+    const Vector3 aim(player.x, player.y + hoverHeight, 0.0f);
     heading = (aim - own).get_normalized();
     body->AddForce(Vector2(heading.x, heading.y) * thrust);
 }

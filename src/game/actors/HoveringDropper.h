@@ -1,6 +1,6 @@
 #pragma once
 // A flying enemy that hangs above the player: every physics step it pushes its body toward a
-// point 6 above the player, faces the player and drops an object at a fixed interval (a push
+// point hoverHeight above the player, faces the player and drops an object at a fixed interval (a push
 // per drawn frame would grow with the frame rate). A halt stops it
 // in place and calls the resume 4 s later; each hit its health takes halts it, so a shot flyer
 // lets go of the player for a while. The player is looked up when it starts, so that the
@@ -25,6 +25,10 @@ public:
     CIL_FIELD(public, float, dropInterval) = 0.0f;
     // The force toward the aim point.
     CIL_FIELD(public, float, thrust) = 0.0f;
+    // How far above the player's position it aims. The default suits a player about a unit
+    // tall; where the player is many units tall the flyer must aim above its head, or it sits
+    // on the player and every drop starts inside it, faster than anyone can step away.
+    CIL_FIELD(public, float, hoverHeight) = 6.0f;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Rigidbody2D>, body);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::GameObject>, resumeEffectPrefab);
     // Where a halt invokes the resume; normally this component.
