@@ -277,6 +277,11 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
          "managers[0].fields.xboxSpeechDB: expected a non-negative integer or {\"crc32\": \"<text>\"} for the \"unsigned int\" field\n"},
         {R"({"managers": [{"class": "PlayerSettings", "fields": {"defaultScreenOrientation": {"crc32": "a"}}}]})",
          "managers[0].fields.defaultScreenOrientation: expected an integer for the \"int\" field\n"},
+        // A clip's events fire in their listed order up to the first one past a step: a list
+        // out of time order would leave the later-listed earlier event unfired.
+        {R"({"assets": [{"class": "AnimationClip", "name": "C", "fields": {"m_Events": [{"time": 0.1, "functionName": "A"},
+            {"time": 0.3, "functionName": "B"}, {"time": 0.2, "functionName": "C"}]}}]})",
+         "assets[0].fields.m_Events[2]: the event at 0.2 s is listed after one at 0.3 s; a clip's events are listed in ascending time order\n"},
     };
     for (const Case& c : cases)
     {

@@ -32,6 +32,7 @@
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "datatools/SpriteDescription.h"
+#include "animation/clips/AnimationClip.h"
 #include "audio/mixer/AudioMixer.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
@@ -545,6 +546,23 @@ int AddObject(MadeFile& file, Object* object, const std::string& name)
         file.names.emplace(name, index);
     return index;
 }
+// A clip fires its events walking them in stored order and stops at the first one past the
+// step, so an event listed after a later one would never fire: the list must rise in time.
+bool CheckClipEventOrder(const AnimationClip& clip, const std::string& fieldsPath, std::string& error)
+{
+    const AnimationClip::Events& events = clip.GetEvents();
+    for (size_t i = 1; i < events.size(); ++i)
+        if (events[i].time < events[i - 1].time)
+        {
+            std::ostringstream text;
+            text << fieldsPath << ".m_Events[" << i << "]: the event at " << events[i].time << " s is listed after one at "
+                 << events[i - 1].time << " s; a clip's events are listed in ascending time order";
+            error = text.str();
+            return false;
+        }
+    return true;
+}
+
 // An asset's "image" (a Texture2D) or "sprite" (a Sprite) description, when it has one.
 bool ApplyImageOrSprite(Object& object, const rapidjson::Value& entry, const std::string& ep, std::string& error)
 {
@@ -1165,6 +1183,8 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 NameScriptClassInError(*made.object, error);
                 return false;
             }
+            if (made.object->Is<AnimationClip>() && !CheckClipEventOrder(static_cast<AnimationClip&>(*made.object), fieldsPath, error))
+                return false;
             // Cooked from the mesh as described, fields included.
             if (const rapidjson::Value* kinds = made.entry != nullptr ? DescriptionMember(*made.entry, "bakedCollision") : nullptr;
                 kinds != nullptr &&
