@@ -61,7 +61,8 @@ TEST(MonoManager, AwakeAfterLoadRunsItsNineStepsInOrder)
     ScopedMonoManager manager(DefaultAssemblyNames(), true);
     GetFileSystem()->SetCurrentDirectory(previous.c_str());
     const std::vector<std::string> expected = {
-        "synchronization context images 4",          // 1 the images, 2 the context
+        "console writer",                            // 1 the images, then the console writer
+        "synchronization context images 4",          // 2 the context
         "catcher",                                   // 3
         "tables rebuilt, common empty",              // 4 the tables, then the common classes
         "project folder /tmp/project/ common set",   // 5
@@ -107,7 +108,7 @@ TEST(MonoManager, AManagerWokenFromDataRegistersItselfBeforeItsSetUp)
     }
     EXPECT_EQ(GetMonoManager(), nullptr) << "a destroyed manager leaves its slot";
     // Every step of the set-up reached the test world's managed classes.
-    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"synchronization context images 4", "catcher", "project folder  common set",
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"console writer", "synchronization context images 4", "catcher", "project folder  common set",
                                                       "transfer tables: registered yes, engine Object found",
                                                       "transfer tables released"}));
     SetRegisterScriptTransferFunctionTables(nullptr);

@@ -99,6 +99,8 @@ void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
         cilnat::RaiseNew<System::InvalidOperationException>("folder refused");
 }
 
+void ClassLibraryInitializer::Init() { ManagedLog().push_back("console writer"); }
+
 void TolvaSynchronizationContext::InitializeSynchronizationContext()
 {
     size_t loaded = 0;
@@ -206,6 +208,7 @@ void RegisterTestImages()
         image.Class<TolvaEngine::TestWidget>("TolvaEngine", "TestWidget");
         image.Class<TolvaEngine::TestPlainNative>("TolvaEngine", "TestPlainNative");
         image.Class<TolvaEngine::StackTraceUtility>("TolvaEngine", "StackTraceUtility");
+        image.Class<TolvaEngine::ClassLibraryInitializer>("TolvaEngine", "ClassLibraryInitializer");
         image.Class<TolvaEngine::TolvaSynchronizationContext>("TolvaEngine", "TolvaSynchronizationContext");
         image.Class<TolvaEngine::TolvaException>("TolvaEngine", "TolvaException");
         image.Class<ScriptingTests::CallTargets>("TolvaEngine", "CallTargets");

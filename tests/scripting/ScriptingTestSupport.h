@@ -100,6 +100,14 @@ public:
     CIL_STATIC_METHOD(public, void, SetProjectFolder, (Ref<System::String> folder));
 };
 
+class ClassLibraryInitializer : public System::Object
+{
+    CIL_CLASS(ClassLibraryInitializer, System::Object)
+public:
+    ClassLibraryInitializer() {}
+    CIL_STATIC_METHOD(public, void, Init, ());
+};
+
 class TolvaSynchronizationContext : public System::Object
 {
     CIL_CLASS(TolvaSynchronizationContext, System::Object)

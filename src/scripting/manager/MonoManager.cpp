@@ -337,6 +337,10 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
         SetGameManagerByIndex(kScriptManagerIndex, this);
     // 1. The images of the script assemblies.
     LoadAssemblyImages();
+    // The class library's console output becomes the engine's console: the core module's
+    // initializer is the one start-up call that installs the log writer, and the images it
+    // lives in are loaded from here on.
+    InvokeCoreTableMethod(CoreModuleClass::kClassLibraryInitializer_Init);
     // 2. The managed synchronization context.
     InvokeCoreTableMethod(CoreModuleClass::kTolvaSynchronizationContext_InitializeSynchronizationContext);
     // 3. Unhandled managed exceptions reach the engine's log.
