@@ -97,6 +97,8 @@ TEST(ApiAttributes, ConstructorsStoreTheirArguments)
     using TolvaEngineInternal::TypeInferenceRules;
     EXPECT_EQ(Utf8(cilnat::NewObject<TypeInferenceRuleAttribute>(TypeInferenceRules(0))->ToString()), "TypeNamedByFirstArgument");
     EXPECT_EQ(Utf8(cilnat::NewObject<TypeInferenceRuleAttribute>(System::String::New("custom"))->ToString()), "custom");
+    // The text is the attribute's one field, "rule".
+    EXPECT_NE(FieldOf(TypeInferenceRuleAttribute::StaticClass(), "rule").Get(), nullptr);
 }
 
 TEST(ApiAttributes, ReflectionBuildsFieldAttributesFromTheirArguments)

@@ -18,9 +18,9 @@ HeaderFileAttribute::HeaderFileAttribute(cilnat::Ref<System::String> header)
 
 namespace TolvaEngineInternal
 {
-TypeInferenceRuleAttribute::TypeInferenceRuleAttribute(TypeInferenceRules rule)
+TypeInferenceRuleAttribute::TypeInferenceRuleAttribute(TypeInferenceRules value)
 {
     // The member's name, as the boxed value's ToString gives it.
-    _rule = cilnat::Ref<System::Object>(rule)->ToString();
+    rule = cilnat::Ref<System::Object>(value)->ToString();
 }
 } // namespace TolvaEngineInternal

@@ -19,12 +19,12 @@ class TypeInferenceRuleAttribute : public System::Attribute
 {
     CIL_CLASS(TypeInferenceRuleAttribute, System::Attribute)
 public:
-    CIL_FIELD(private, cilnat::Ref<System::String>, _rule);
+    CIL_FIELD(private, cilnat::Ref<System::String>, rule);
 
 public:
     TypeInferenceRuleAttribute() {}
-    CIL_CONSTRUCTOR(public, TypeInferenceRuleAttribute, (TypeInferenceRules rule));
-    CIL_CONSTRUCTOR(public, TypeInferenceRuleAttribute, (cilnat::Ref<System::String> rule)) : _rule(rule) {}
-    CIL_OVERRIDE_METHOD(public, cilnat::Ref<System::String>, ToString, ()) { return _rule; }
+    CIL_CONSTRUCTOR(public, TypeInferenceRuleAttribute, (TypeInferenceRules value));
+    CIL_CONSTRUCTOR(public, TypeInferenceRuleAttribute, (cilnat::Ref<System::String> rule)) : rule(rule) {}
+    CIL_OVERRIDE_METHOD(public, cilnat::Ref<System::String>, ToString, ()) { return rule; }
 };
 } // namespace TolvaEngineInternal

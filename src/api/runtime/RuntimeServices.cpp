@@ -67,7 +67,7 @@ void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(Ref<System::Stri
 }
 
 // ---- Engine exception ---------------------------------------------------------------------
-TolvaException::TolvaException() : System::Exception(System::String::New("A engine exception occurred.")) { _HResult = kResult; }
+TolvaException::TolvaException() : System::Exception(System::String::New("An engine exception occurred.")) { _HResult = kResult; }
 
 TolvaException::TolvaException(Ref<System::String> message) : System::Exception(message) { _HResult = kResult; }
 

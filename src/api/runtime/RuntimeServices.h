@@ -86,6 +86,9 @@ public:
 
     TolvaSynchronizationContext();
 
+    // Posting and sending are this context's own: the class library's default route runs
+    // posted work on a pool thread, where a continuation of script work could not touch the
+    // engine API, and would leave the queue the engine drains every frame forever empty.
     // Queued for the next Exec on the main thread.
     CIL_OVERRIDE_METHOD(public, void, Post, (cilnat::Ref<System::Threading::SendOrPostCallback> callback, cilnat::Ref<System::Object> state));
     // At once on the main thread; from any other thread queued, and the caller waits until

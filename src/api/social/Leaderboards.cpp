@@ -18,6 +18,12 @@ constexpr const char* kPlaceholderLeaderboard = "Invalid";
 
 std::string Text(const Ref<String>& s) { return s.Get() != nullptr ? s->ToUtf8() : std::string(); }
 std::string Number(int64_t value) { return System::Int64::ToString(value)->ToUtf8(); }
+// An enumeration's default text form is its member's name, as the boxed value gives it.
+template<class E>
+std::string Name(E value)
+{
+    return Ref<System::Object>(value)->ToString()->ToUtf8();
+}
 } // namespace
 
 SocialLeaderboard::SocialLeaderboard()
@@ -41,7 +47,7 @@ Ref<String> SocialLeaderboard::ToString()
                              System::Boolean::ToString(m_Loading)->ToUtf8() + "' Range: [" + Number(m_Range.from) + "," +
                              Number(m_Range.count) + "] MaxRange: '" + Number(m_MaxRange) + "' Scores: '" +
                              Number(m_Scores.Get() != nullptr ? m_Scores->Length() : 0) + "' UserScope: '" +
-                             Number(int32_t(m_UserScope)) + "' TimeScope: '" + Number(int32_t(m_TimeScope)) +
+                             Name(m_UserScope) + "' TimeScope: '" + Name(m_TimeScope) +
                              "' UserFilter: '" + Number(m_UserIDs.Get() != nullptr ? m_UserIDs->Length() : 0) + "'";
     return String::New(text);
 }

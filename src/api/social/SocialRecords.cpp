@@ -25,6 +25,8 @@ std::string RecordText(int32_t value) { return System::Int32::ToString(value)->T
 std::string RecordText(int64_t value) { return System::Int64::ToString(value)->ToUtf8(); }
 std::string RecordText(double value) { return System::Double::ToString(value)->ToUtf8(); }
 std::string RecordText(const System::DateTime& date) { return date.ToString()->ToUtf8(); }
+// An enumeration's default text form is its member's name, as the boxed value gives it.
+std::string RecordText(UserState state) { return Ref<System::Object>(state)->ToString()->ToUtf8(); }
 
 // A profile's default image: a new 32 x 32 texture once the engine has textures. Until the
 // texture binding is registered a profile has no image rather than failing to exist.
@@ -57,7 +59,7 @@ SocialUserProfile::SocialUserProfile(Ref<String> name, Ref<String> id, bool isFr
 Ref<String> SocialUserProfile::ToString()
 {
     return String::New(RecordText(m_ID) + kSeparator + RecordText(m_UserName) + kSeparator + RecordText(m_IsFriend) + kSeparator +
-                       RecordText(int32_t(m_State)));
+                       RecordText(m_State));
 }
 
 SocialLocalUser::SocialLocalUser() { m_Friends = cilnat::Array<Ref<IUserProfile>>::New(0); }

@@ -86,6 +86,9 @@ void WebForm::AddTextField(Ref<String> fieldName, Ref<String> value)
 
 void WebForm::AddTextField(Ref<String> fieldName, Ref<String> value, Ref<Encoding> e)
 {
+    // The value is encoded before anything is appended: a null value then raises with the
+    // four lists still in step, instead of leaving a name without its value that would pair
+    // every later name with the wrong value.
     Ref<Bytes> bytes = BytesOf(e, value);
     fieldNames->Add(fieldName);
     fileNames->Add(nullptr);

@@ -45,6 +45,14 @@ std::string CallEntry(const char* className, const char* method)
 }
 void CallStatic(const char* className, const char* method) { EXPECT_EQ(CallEntry(className, method), "") << method; }
 
+// The script manager's wake installs the writer: nothing here calls the initializer first.
+TEST_F(RuntimeServicesTest, TheWokenScriptManagerMadeTheLogWriterTheConsoleOutput)
+{
+    Ref<System::IO::TextWriter> out = System::Console::Out();
+    ASSERT_NE(out.Get(), nullptr);
+    EXPECT_EQ(std::string(out->GetClass()->fullName), "TolvaEngine.TolvaLogWriter");
+}
+
 TEST_F(RuntimeServicesTest, ConsoleWritesReachTheEngineLogWriterUnchanged)
 {
     CallStatic("ClassLibraryInitializer", "Init");

@@ -136,7 +136,12 @@ TEST_F(LeaderboardTest, TheTextFormNamesEveryPart)
 {
     Ref<SocialLeaderboard> board = cilnat::NewObject<SocialLeaderboard>();
     EXPECT_EQ(ApiTests::Utf8(board->ToString()),
-              "ID: 'Invalid' Title: 'Invalid' Loading: 'False' Range: [1,10] MaxRange: '0' Scores: '0' UserScope: '0' "
-              "TimeScope: '2' UserFilter: '0'");
+              "ID: 'Invalid' Title: 'Invalid' Loading: 'False' Range: [1,10] MaxRange: '0' Scores: '0' UserScope: 'Global' "
+              "TimeScope: 'AllTime' UserFilter: '0'");
+    // The scopes are named by their members.
+    board->set_userScope(UserScope::FriendsOnly);
+    board->set_timeScope(TimeScope::Week);
+    const std::string text = ApiTests::Utf8(board->ToString());
+    EXPECT_NE(text.find("UserScope: 'FriendsOnly' TimeScope: 'Week'"), std::string::npos) << text;
 }
 } // namespace

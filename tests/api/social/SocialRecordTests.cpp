@@ -54,6 +54,15 @@ TEST(SocialRecords, OnlyIsFriendOneMakesAFriendAndEveryProfileIsOffline)
     }
 }
 
+TEST(SocialRecords, AProfilesTextNamesItsStateByTheMember)
+{
+    GcUserProfileData data{};
+    data.userName = String::New("Ada");
+    data.userID = String::New("G:7");
+    data.isFriend = 1;
+    EXPECT_EQ(ApiTests::Utf8(data.ToSocialUserProfile()->ToString()), "G:7 - Ada - True - Offline");
+}
+
 TEST(SocialRecords, DatesCountFrom1970AndANewAchievementReportsTheMinimumDate)
 {
     GcAchievementData data{};
