@@ -11,7 +11,9 @@
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "shaders/material/Material.h"
+#include "shaders/programs/ProgramVariant.h"
 #include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderPass.h"
 #include "shaders/shader/Shader.h"
 #include "support/LogCapture.h"
 
@@ -290,6 +292,25 @@ TEST_F(MaterialTest, SetPassAppliesAFreshPrivateRecordAndRestoresTheCallersKeywo
     EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u);
     held->Release();
     EXPECT_EQ(material->GetPassCount(), 1);
+}
+
+TEST_F(MaterialTest, AnAcquiredRecordAppliesAPassAndReportsTheVariantsItApplied)
+{
+    Material* material = Make(m_Shader);
+    material->EnableKeyword(core::string("MAT_KEY"));
+    SharedMaterialData* record = material->AcquireSharedMaterialData();
+    ShaderPassContext context;
+    context.keywords = MakeKeywordSet({"GLOBAL_KEY"});
+    const ShaderKeywordSet callers = context.keywords;
+    ProgramVariant* variants[kShaderStageCount] = {};
+    ShaderPass& pass = m_Shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const int32_t channels = SharedMaterialData::ApplyPass(*record, context, m_Shader, pass, 0, nullptr, variants);
+    EXPECT_EQ(context.keywords, callers);
+    ASSERT_NE(variants[kShaderVertex], nullptr);
+    EXPECT_NE(variants[kShaderFragment], nullptr);
+    EXPECT_EQ(channels, variants[kShaderVertex]->GetChannelMask());
+    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u);
+    record->Release();
 }
 
 TEST_F(MaterialTest, StreamLayoutOfVersionSixInBothByteOrders)

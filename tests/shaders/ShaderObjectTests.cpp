@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ShaderObjectTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
@@ -193,6 +194,25 @@ TEST_F(ShaderObjectTest, SubShaderTagSearchAndDefaultSheet)
     ASSERT_GE(index, 0);
     EXPECT_FLOAT_EQ(sheet->GetFloat(index), 0.5f);
     DeleteLabelled(sheet, kMemTempAlloc);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 2147483647);
+}
+
+namespace
+{
+class ShaderObjectNullDeviceTest : public ShaderObjectTest
+{
+protected:
+    ShaderObjectNullDeviceTest() : ShaderObjectTest(kGfxRendererNull) {}
+};
+} // namespace
+
+TEST_F(ShaderObjectNullDeviceTest, GraphicsStartSetsTheGlobalMaximumLODWithoutAnyShader)
+{
+    // A new graphics start: the latch is clear and no shader has been built since.
+    Shader::CleanupDefaultShaders();
+    SetGlobalMaximumShaderLOD(300);
+    GlobalCallbacks::Get().engineGraphicsInitialized.Invoke();
+    EXPECT_EQ(Shader::GetErrorShaderIfLoaded(), nullptr);
     EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 2147483647);
 }
 
