@@ -6,6 +6,7 @@
 
 #include "ShaderObjectTestSupport.h"
 #include "ShadersTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -311,6 +312,23 @@ TEST_F(MaterialTest, AnAcquiredRecordAppliesAPassAndReportsTheVariantsItApplied)
     EXPECT_EQ(channels, variants[kShaderVertex]->GetChannelMask());
     EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u);
     record->Release();
+}
+
+TEST_F(MaterialTest, MaterialsLeftAfterTheShutdownsObjectPassesLetGoOfTheirBuiltValues)
+{
+    Material* material = Make(m_Shader);
+    material->SetFloat(GetPropertyID("_Glossiness"), 0.25f);
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    ASSERT_TRUE(material->GetSharedMaterialData()->HasFlag(SharedMaterialData::kPropertiesBuilt));
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Invoke();
+    const SharedMaterialData* own = material->GetSharedMaterialData();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->HasFlag(SharedMaterialData::kPropertiesBuilt));
+    EXPECT_FALSE(own->properties.HasProperty(GetPropertyID("_Glossiness")));
+    // The record a renderer still holds is left as it was.
+    EXPECT_NE(own, held);
+    EXPECT_FLOAT_EQ(SheetFloat(*held, "_Glossiness"), 0.25f);
+    held->Release();
 }
 
 TEST_F(MaterialTest, StreamLayoutOfVersionSixInBothByteOrders)
