@@ -148,18 +148,21 @@ void GfxDeviceGLES::InstallGlslPrograms()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    const GfxShellHooks& shell = GetGfxShellHooks();
+    // The main context is current before anyone hears of the shutdown: plug-ins free their
+    // GL objects in that event, and everything below deletes GL names too.
     if (m_Started)
+    {
+        shell.AcquireContextGLES();
         NotifyPluginsOfDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
+    }
     if (m_Started && GetGpuProgramCreationHooks().createGlsl == CreateGlslGpuProgramGLES)
     {
         GpuProgramCreationHooks hooks = GetGpuProgramCreationHooks();
         hooks.createGlsl = nullptr;
         SetGpuProgramCreationHooks(&hooks);
     }
-    const GfxShellHooks& shell = GetGfxShellHooks();
     CompleteGeometryJobs();
-    if (m_Started)
-        shell.AcquireContextGLES();
     DestroyDeviceResources();
     ReleaseDeviceDynamicVBO();
     m_Stereo.SetSinglePassStereoImpl(nullptr);

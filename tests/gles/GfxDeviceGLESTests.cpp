@@ -1,5 +1,6 @@
 // The OpenGL ES device over the recording GL fakes: start-up, state filtering, plug-in hooks
 // and the start without a context.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -269,6 +270,39 @@ TEST_F(GfxDeviceGLESTest, PluginsHearOfTheDeviceStartingAndGoing)
     std::make_unique<GfxDeviceGLES>(kMemGfxDevice).reset();
     EXPECT_TRUE(gPluginDeviceEvents.empty());
     ClearNativePlugins();
+}
+
+namespace
+{
+std::vector<std::string> gShutdownSteps;
+bool RecordContextAcquired()
+{
+    gShutdownSteps.push_back("context");
+    return true;
+}
+void RecordShutdownEvent(void*, int32_t, int32_t eventType)
+{
+    if (eventType == kGfxDeviceEventShutdown)
+        gShutdownSteps.push_back("shutdown");
+}
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, TheMainContextIsCurrentBeforePluginsHearOfTheShutdown)
+{
+    device.reset();
+    GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, &RecordContextAcquired, nullptr, &FakeCurrentContext, nullptr, nullptr, nullptr};
+    SetGfxShellHooks(&hooks);
+    NativePlugin plugin;
+    plugin.deviceEvent = &RecordShutdownEvent;
+    RegisterNativePlugin(plugin);
+    auto second = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
+    ASSERT_TRUE(second->Init(2, ResolveAllFakeGLEntryPoints));
+    gShutdownSteps.clear();
+    second.reset();
+    ClearNativePlugins();
+    ASSERT_FALSE(gShutdownSteps.empty());
+    EXPECT_EQ(gShutdownSteps.front(), "context");
+    EXPECT_EQ(std::count(gShutdownSteps.begin(), gShutdownSteps.end(), "shutdown"), 1);
 }
 
 TEST_F(GfxDeviceGLESTest, BlendBarrierOnlyWhereBlendingIsNotCoherent)

@@ -6,12 +6,15 @@
 
 #include "ShaderObjectTestSupport.h"
 #include "ShadersTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "shaders/material/Material.h"
+#include "shaders/programs/ProgramVariant.h"
 #include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderPass.h"
 #include "shaders/shader/Shader.h"
 #include "support/LogCapture.h"
 
@@ -290,6 +293,42 @@ TEST_F(MaterialTest, SetPassAppliesAFreshPrivateRecordAndRestoresTheCallersKeywo
     EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u);
     held->Release();
     EXPECT_EQ(material->GetPassCount(), 1);
+}
+
+TEST_F(MaterialTest, AnAcquiredRecordAppliesAPassAndReportsTheVariantsItApplied)
+{
+    Material* material = Make(m_Shader);
+    material->EnableKeyword(core::string("MAT_KEY"));
+    SharedMaterialData* record = material->AcquireSharedMaterialData();
+    ShaderPassContext context;
+    context.keywords = MakeKeywordSet({"GLOBAL_KEY"});
+    const ShaderKeywordSet callers = context.keywords;
+    ProgramVariant* variants[kShaderStageCount] = {};
+    ShaderPass& pass = m_Shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const int32_t channels = SharedMaterialData::ApplyPass(*record, context, m_Shader, pass, 0, nullptr, variants);
+    EXPECT_EQ(context.keywords, callers);
+    ASSERT_NE(variants[kShaderVertex], nullptr);
+    EXPECT_NE(variants[kShaderFragment], nullptr);
+    EXPECT_EQ(channels, variants[kShaderVertex]->GetChannelMask());
+    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u);
+    record->Release();
+}
+
+TEST_F(MaterialTest, MaterialsLeftAfterTheShutdownsObjectPassesLetGoOfTheirBuiltValues)
+{
+    Material* material = Make(m_Shader);
+    material->SetFloat(GetPropertyID("_Glossiness"), 0.25f);
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    ASSERT_TRUE(material->GetSharedMaterialData()->HasFlag(SharedMaterialData::kPropertiesBuilt));
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Invoke();
+    const SharedMaterialData* own = material->GetSharedMaterialData();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->HasFlag(SharedMaterialData::kPropertiesBuilt));
+    EXPECT_FALSE(own->properties.HasProperty(GetPropertyID("_Glossiness")));
+    // The record a renderer still holds is left as it was.
+    EXPECT_NE(own, held);
+    EXPECT_FLOAT_EQ(SheetFloat(*held, "_Glossiness"), 0.25f);
+    held->Release();
 }
 
 TEST_F(MaterialTest, StreamLayoutOfVersionSixInBothByteOrders)

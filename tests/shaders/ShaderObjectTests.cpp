@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ShaderObjectTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
@@ -179,6 +180,38 @@ TEST_F(ShaderObjectTest, RecheckedShaderThatLosesEverySubShaderIsReleasedInTheSa
     EXPECT_EQ(Shader::GetPendingRevalidationCount(), 0u);
 }
 
+TEST_F(ShaderObjectTest, ShadowCastersDrawWithTheSubShadersPassOrTheShaderWideOne)
+{
+    // Sub-shader 0 has no caster pass of its own, sub-shader 1 has one, sub-shader 2 has one
+    // but is marked as casting no shadows.
+    SerializedShader source = MakeOneSubShaderSource("", {MakeTestPass("Base", "vs", "fs")});
+    source.m_SubShaders.push_back(MakeOneSubShaderSource("", {MakeTestPass("Base", "vs", "fs"), MakeTestPass("Caster", "vs", "fs", "ShadowCaster")})
+                                      .m_SubShaders[0]);
+    source.m_SubShaders.push_back(source.m_SubShaders[1]);
+    source.m_SubShaders[2].m_Tags.tags[kShaderTagForceNoShadowCasting] = kShaderTagTrue;
+    Shader* shader = MakeShader("Casters", source);
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 3);
+    // The render loops ask through the shader object interface.
+    const ShaderObject* object = shader;
+    struct Case
+    {
+        int32_t subShader;
+        bool casts;
+        int32_t passIndex;
+    };
+    for (const Case& c : {Case{0, true, 1}, Case{1, true, 1}, Case{2, false, 0}})
+    {
+        int32_t passIndex = -1;
+        ShaderPass* pass = object->GetShadowCasterPassToUse(c.subShader, passIndex);
+        EXPECT_EQ(pass != nullptr, c.casts) << c.subShader;
+        EXPECT_EQ(passIndex, c.passIndex) << c.subShader;
+        if (c.casts)
+        {
+            EXPECT_EQ(pass->GetTag(kShaderTagLightMode), kShaderTagShadowCaster) << c.subShader;
+        }
+    }
+}
+
 TEST_F(ShaderObjectTest, SubShaderTagSearchAndDefaultSheet)
 {
     SerializedShader source = MakeOneSubShaderSource("", {MakeTestPass("P", "vs", "fs")});
@@ -193,6 +226,25 @@ TEST_F(ShaderObjectTest, SubShaderTagSearchAndDefaultSheet)
     ASSERT_GE(index, 0);
     EXPECT_FLOAT_EQ(sheet->GetFloat(index), 0.5f);
     DeleteLabelled(sheet, kMemTempAlloc);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 2147483647);
+}
+
+namespace
+{
+class ShaderObjectNullDeviceTest : public ShaderObjectTest
+{
+protected:
+    ShaderObjectNullDeviceTest() : ShaderObjectTest(kGfxRendererNull) {}
+};
+} // namespace
+
+TEST_F(ShaderObjectNullDeviceTest, GraphicsStartSetsTheGlobalMaximumLODWithoutAnyShader)
+{
+    // A new graphics start: the latch is clear and no shader has been built since.
+    Shader::CleanupDefaultShaders();
+    SetGlobalMaximumShaderLOD(300);
+    GlobalCallbacks::Get().engineGraphicsInitialized.Invoke();
+    EXPECT_EQ(Shader::GetErrorShaderIfLoaded(), nullptr);
     EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 2147483647);
 }
 

@@ -48,7 +48,8 @@ bool HasShadowCasterPass(const RenderObjectData& object)
     const int32_t index = object.subShaderIndex >= 0 ? object.subShaderIndex : runtime->GetActiveSubShaderIndex();
     if (index < 0 || index >= runtime->GetSubShaderCount())
         return false;
-    return const_cast<RuntimeShader*>(runtime)->GetSubShader(index).GetShadowCasterPass() >= 0;
+    int32_t casterIndex = 0;
+    return object.shader->GetShadowCasterPassToUse(index, casterIndex) != nullptr;
 }
 
 Material* GetCombineDepthNormalsMaterial()

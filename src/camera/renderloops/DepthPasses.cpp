@@ -247,7 +247,8 @@ void DepthPass::AddNode(int32_t nodeIndex, int32_t materialIndex, const ShaderOb
         return;
     const ShaderObject* shader = replacement.shader != nullptr ? replacement.shader : objectShader;
     const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr || subShader >= runtime->GetSubShaderCount() || runtime->GetSubShader(subShader).GetShadowCasterPass() < 0)
+    int32_t casterIndex = 0;
+    if (runtime == nullptr || shader->GetShadowCasterPassToUse(subShader, casterIndex) == nullptr)
         return;
     DepthPassRecord record;
     record.key = MakeDepthDrawKey(subShader, node, MaterialKey(slot.sharedData), viewDepth);
@@ -285,12 +286,14 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
         const SharedMaterialData* material = node.materials[record.materialIndex].sharedData;
         if (material == nullptr)
             continue;
-        SubShader& subShader = record.shader->GetRuntimeShader()->GetSubShader(record.subShader);
-        const int32_t passIndex = subShader.GetShadowCasterPass();
+        int32_t passIndex = 0;
+        ShaderPass* caster = record.shader->GetShadowCasterPassToUse(record.subShader, passIndex);
+        if (caster == nullptr)
+            continue;
         RenderNodeBatchKey key;
         key.material = material;
         key.shader = record.shader;
-        key.pass = &subShader.GetPass(passIndex);
+        key.pass = caster;
         key.keyWord = uint32_t(record.subShader) & kBatchKeySubShaderMask;
         if (node.HasOddNegativeScale())
             key.keyWord |= kBatchKeyOddNegativeScale;
@@ -307,7 +310,7 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
                                                  : (key.keyWord & kBatchKeyLODFadeNegative) != 0 ? -1
                                                                                                   : 1);
             RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), (key.keyWord & kBatchKeyOddNegativeScale) != 0);
-            batcher.ApplyShaderPass(context, *material, record.shader, subShader.GetPass(passIndex), passIndex, 0, false);
+            batcher.ApplyShaderPass(context, *material, record.shader, *caster, passIndex, 0, false);
         }
         batcher.Add(RenderNodeReference{uint32_t(record.nodeIndex), NodeSubMesh(node, record.materialIndex)});
     }

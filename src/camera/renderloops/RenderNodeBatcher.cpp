@@ -53,12 +53,6 @@ void CopyLayout(InstancingLayout& to, const InstancingLayout& from)
     to.properties.assign(from.properties.begin(), from.properties.end());
 }
 
-struct KeywordRestore
-{
-    ShaderPassContext& context;
-    ShaderKeywordSet saved;
-    ~KeywordRestore() { context.keywords = saved; }
-};
 } // namespace
 
 int32_t CompareBatchKeys(const RenderNodeBatchKey& key, const RenderNodeBatchKey& lastKey)
@@ -92,14 +86,7 @@ int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassCo
                                 const GrabTextureTable* grabTextures)
 {
     ProgramVariant* variants[kShaderStageCount] = {};
-    int32_t channels;
-    {
-        // The material's keywords join the context's for this pass only.
-        KeywordRestore restore{context, context.keywords};
-        context.keywords.Or(material.keywords);
-        channels = pass.ApplyPass(int32_t(material.stateHash), &material.properties, context, shader, passIndex, grabTextures,
-                                  variants, nullptr);
-    }
+    const int32_t channels = SharedMaterialData::ApplyPass(material, context, shader, pass, passIndex, grabTextures, variants);
     if (outLayout != nullptr)
     {
         const GpuProgramParamSet* stages[kShaderTypeCount] = {};

@@ -735,8 +735,8 @@ void BuildShadowCasterLists(ShadowMapJobHeader& header)
             const int32_t subShader = CasterSubShader(cull, objectShader, material);
             const ShaderObject* shader = cull.replacementShader != nullptr ? static_cast<const ShaderObject*>(cull.replacementShader) : objectShader;
             const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-            if (subShader < 0 || runtime == nullptr || subShader >= runtime->GetSubShaderCount() ||
-                runtime->GetSubShader(subShader).GetShadowCasterPass() < 0)
+            int32_t casterIndex = 0;
+            if (subShader < 0 || runtime == nullptr || shader->GetShadowCasterPassToUse(subShader, casterIndex) == nullptr)
                 continue;
             ShadowCasterPart part;
             int32_t slot = j;

@@ -328,12 +328,12 @@ void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& header, ShaderPa
             RuntimeShader* runtime = part.shader != nullptr ? part.shader->GetRuntimeShader() : nullptr;
             if (runtime == nullptr || part.material == nullptr || part.subShaderIndex >= runtime->GetSubShaderCount())
                 continue;
-            SubShader& subShader = runtime->GetSubShader(part.subShaderIndex);
-            const int32_t passIndex = subShader.GetShadowCasterPass();
-            if (passIndex < 0)
+            int32_t passIndex = 0;
+            ShaderPass* casterPass = part.shader->GetShadowCasterPassToUse(part.subShaderIndex, passIndex);
+            if (casterPass == nullptr)
                 continue;
             RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
-            batcher.ApplyShaderPass(context, *part.material, part.shader, subShader.GetPass(passIndex), passIndex, 0, false);
+            batcher.ApplyShaderPass(context, *part.material, part.shader, *casterPass, passIndex, 0, false);
             batcher.Add(RenderNodeReference{uint32_t(caster.nodeIndex), uint32_t(part.subMeshIndex)});
         }
         batcher.Flush();

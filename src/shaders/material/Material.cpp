@@ -65,6 +65,16 @@ void CreatePlaceholderMaterial()
     gPlaceholderMaterial = material;
 }
 
+// Shutdown: whatever material outlives the object passes lets go of its built values (and the
+// textures they name) before the device and the built-in resources go.
+void ClearMaterialsLeftAtShutdown()
+{
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(TypeOf<Material>(), materials, false);
+    for (Object* object : materials)
+        static_cast<Material*>(object)->ClearBuiltProperties();
+}
+
 void ForgetMaterialIfDestroyed(Material* material)
 {
     if (gPlaceholderMaterial == material)
@@ -877,6 +887,9 @@ void Material::InitializeClass()
     CallbackArray& graphics = GlobalCallbacks::Get().engineGraphicsInitialized;
     if (!graphics.IsRegistered(&CreatePlaceholderMaterial))
         graphics.Register(&CreatePlaceholderMaterial);
+    CallbackArray& shutdown = GlobalCallbacks::Get().afterShutdownObjectsDestroyed;
+    if (!shutdown.IsRegistered(&ClearMaterialsLeftAtShutdown))
+        shutdown.Register(&ClearMaterialsLeftAtShutdown);
 }
 
 void Material::DestroyCachedMaterials()
@@ -890,6 +903,7 @@ void Material::DestroyCachedMaterials()
 void Material::CleanupClass()
 {
     GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&CreatePlaceholderMaterial);
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Unregister(&ClearMaterialsLeftAtShutdown);
     gPlaceholderMaterial = nullptr;
     gDefaultStandardMaterial = nullptr;
     gStencilWriteMaterial = nullptr;

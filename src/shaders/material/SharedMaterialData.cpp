@@ -85,11 +85,12 @@ struct KeywordRestore
 };
 } // namespace
 
-int32_t SharedMaterialData::ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, Shader* shader,
-                                   ShaderPass& pass, int32_t passIndex)
+int32_t SharedMaterialData::ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, const ShaderObject* shader,
+                                      ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures,
+                                      ProgramVariant** outResolved)
 {
     KeywordRestore restore{context, context.keywords};
     context.keywords.Or(record.keywords);
-    return pass.ApplyPass(int32_t(record.stateHash), &record.properties, context, shader, passIndex, nullptr, nullptr,
-                          nullptr);
+    return pass.ApplyPass(int32_t(record.stateHash), &record.properties, context, shader, passIndex, grabTextures,
+                          outResolved, nullptr);
 }

@@ -13,8 +13,11 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "shaders/tags/ShaderTags.h"
 
+class ProgramVariant;
 class Shader;
+class ShaderObject;
 class ShaderPass;
+struct GrabTextureTable;
 struct ShaderPassContext;
 
 class SharedMaterialData
@@ -46,10 +49,13 @@ public:
     void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
     // Applies one pass with this record's sheet and state hash; the material's keywords join
-    // the context's for the call and the context's words are restored afterwards.
+    // the context's for the call and the context's words are restored afterwards. The grab
+    // textures go to the pass run time as they are; when outResolved is given it receives the
+    // program variants the pass applied, one per stage.
     // Returns the pass run time's result (the vertex channel mask, -1 without a program).
-    static int32_t ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, Shader* shader, ShaderPass& pass,
-                          int32_t passIndex);
+    static int32_t ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, const ShaderObject* shader,
+                             ShaderPass& pass, int32_t passIndex, const GrabTextureTable* grabTextures = nullptr,
+                             ProgramVariant** outResolved = nullptr);
 
     // Tag overrides: sorted by tag, unique keys.
     ShaderTagID GetTag(ShaderTagID tag) const;

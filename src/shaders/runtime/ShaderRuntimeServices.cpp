@@ -1,5 +1,8 @@
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/SubShader.h"
+
 namespace
 {
 ShaderRuntimeServices gDefaultServices;
@@ -9,6 +12,20 @@ ShaderRuntimeServices* gServices = nullptr;
 const char* GetShaderObjectName(const ShaderObject* shader)
 {
     return shader != nullptr ? shader->GetShaderName() : "<unknown shader>";
+}
+
+ShaderPass* ShaderObject::GetShadowCasterPassToUse(int32_t subShaderIndex, int32_t& outPassIndex) const
+{
+    outPassIndex = 0;
+    RuntimeShader* runtime = GetRuntimeShader();
+    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
+        return nullptr;
+    SubShader& subShader = runtime->GetSubShader(subShaderIndex);
+    const int32_t own = subShader.GetShadowCasterPass();
+    if (!subShader.CastsShadows() || own < 0 || own >= subShader.GetPassCount())
+        return nullptr;
+    outPassIndex = own;
+    return &subShader.GetPass(own);
 }
 
 int32_t GetShaderObjectInstanceID(const ShaderObject* shader)

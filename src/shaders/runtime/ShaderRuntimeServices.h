@@ -28,6 +28,10 @@ public:
     // A shader found for a use-pass or fallback that still needs parsing is parsed first.
     virtual bool NeedsParsing() const { return false; }
     virtual void ParseShader() {}
+    // The pass a sub-shader's shadow casters draw with and its index: the sub-shader's own
+    // shadow-caster pass; a shader object that knows a shader-wide caster pass gives that one
+    // when the sub-shader has none. Null (index 0) when the sub-shader casts no shadows.
+    virtual ShaderPass* GetShadowCasterPassToUse(int32_t subShaderIndex, int32_t& outPassIndex) const;
 
 protected:
     ~ShaderObject() = default;

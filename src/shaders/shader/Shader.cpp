@@ -527,6 +527,8 @@ bool gServicesInstalled = false;
 // or broken built-in file shows at start-up rather than at the first clear.
 void LoadErrorShaderAfterGraphics()
 {
+    // Graphics start sets the level once even when no shader is built (the null device).
+    InitializeGlobalMaximumLOD();
     Shader::GetErrorShader();
     Shader::GetClearShader();
 }

@@ -58,7 +58,7 @@ public:
     int32_t GetActiveSubShaderIndex() const;
     ShaderPass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     int32_t GetShadowCasterPassIndex() const { return m_ShadowCasterPassIndex; }
-    ShaderPass* GetShadowCasterPassToUse(int32_t subShaderIndex, int32_t& outPassIndex) const;
+    ShaderPass* GetShadowCasterPassToUse(int32_t subShaderIndex, int32_t& outPassIndex) const override;
     // The first sub-shader whose tags hold tag = value; -1 when none.
     int32_t GetSubShaderIndexWithTag(ShaderTagID tag, ShaderTagID value) const;
     // One record of the program data. False (null, 0) when the data is empty, the index is not
