@@ -11,6 +11,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/geometry/BillboardParams.h"
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "lighting/LightTestSupport.h"
@@ -33,6 +34,8 @@ struct CasterDraw
     Vector4f bias;
     Vector4f lightPosition;
     Vector4f billboardParams;
+    Vector4f billboardNormal;
+    Vector4f billboardTangent;
     int32_t stereoMode = 0;
 };
 
@@ -53,6 +56,8 @@ void RecordDraw(uint32_t node)
     draw.bias = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_LightShadowBias")];
     draw.lightPosition = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("_WorldSpaceLightPos0")];
     draw.billboardParams = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_BillboardCameraParams")];
+    draw.billboardNormal = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_BillboardNormal")];
+    draw.billboardTangent = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_BillboardTangent")];
     draw.stereoMode = device.GetRenderState().singlePassStereo;
     CasterDraws().push_back(draw);
 }
@@ -371,6 +376,72 @@ TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheLightBillboar
     EXPECT_EQ(slope, 0.0f);
     GiveBack(map);
 }
+
+// One row per light kind: the view the caster is drawn with and where billboards are seen
+// from (a point light's faces look out from the light itself).
+struct BillboardViewRow
+{
+    const char* name;
+    int32_t type;
+    Vector3f position, direction;
+};
+
+void PrintTo(const BillboardViewRow& row, std::ostream* os) { *os << row.name; }
+
+class ShadowMapBillboardTest : public ShadowMapRenderingTest, public testing::WithParamInterface<BillboardViewRow>
+{
+};
+
+TEST_P(ShadowMapBillboardTest, BillboardsTurnTowardsEachShadowViewByTheCamerasRule)
+{
+    const BillboardViewRow& row = GetParam();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int32_t normalIndex = GetBuiltinVectorIndex("tolva_BillboardNormal");
+    const int32_t tangentIndex = GetBuiltinVectorIndex("tolva_BillboardTangent");
+    const int32_t paramsIndex = GetBuiltinVectorIndex("tolva_BillboardCameraParams");
+    const int32_t keyword = InitializeBillboardKeyword();
+    SharedLightData& light = lights.Make(row.type, row.position, Normalize(row.direction), 8.0f);
+    light.spotAngle = 90.0f;
+    AddCasters(1, 10.0f);
+    nodes[0].worldBounds = AABB(Vector3f(0, -1, 10), Vector3f(0.2f, 0.2f, 0.2f));
+    ShadowMapJobHeader& header = MakeHeader(light, 1, 64);
+    WriteBuiltinVector(values, normalIndex, Vector4f(1, 2, 3, 4));
+    WriteBuiltinVector(values, tangentIndex, Vector4f(5, 6, 7, 8));
+    WriteBuiltinVector(values, paramsIndex, Vector4f(9, 9, 9, 9));
+    passContext.keywords.Disable(keyword);
+    RenderTexture* map = RenderShadowMap(header, passContext, 0);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(CasterDraws().size(), 1u);
+    const CasterDraw& draw = CasterDraws()[0];
+    const Matrix4x4f& view = row.type == kLightDirectional ? header.splits[0].worldToView
+                             : row.type == kLightSpot      ? header.spotView
+                                                           : header.cubeViews[3]; // the -y face
+    Vector3f tangent, normal;
+    float angle = 0.0f;
+    ComputeBillboardVectors(view, tangent, normal, angle);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(draw.billboardTangent[k], tangent[k], 1e-4f) << k;
+        EXPECT_NEAR(draw.billboardNormal[k], normal[k], 1e-4f) << k;
+    }
+    EXPECT_NEAR(draw.billboardParams.w, angle, 1e-4f);
+    if (row.type == kLightPoint)
+    {
+        EXPECT_EQ(Vector3f(draw.billboardParams.x, draw.billboardParams.y, draw.billboardParams.z), row.position);
+    }
+    // The camera's values and keyword come back after the views.
+    EXPECT_EQ(values.vectors[normalIndex], Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(values.vectors[tangentIndex], Vector4f(5, 6, 7, 8));
+    EXPECT_EQ(values.vectors[paramsIndex], Vector4f(9, 9, 9, 9));
+    EXPECT_FALSE(passContext.keywords.IsEnabled(keyword));
+    GiveBack(map);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightKinds, ShadowMapBillboardTest,
+                         testing::Values(BillboardViewRow{"directional", kLightDirectional, Vector3f(0, 10, 0), Vector3f(0.3f, -1, 0.2f)},
+                                         BillboardViewRow{"spot", kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0.5f)},
+                                         BillboardViewRow{"point", kLightPoint, Vector3f(0, 2, 10), Vector3f(0, 0, 1)}),
+                         [](const testing::TestParamInfo<BillboardViewRow>& info) { return std::string(info.param.name); });
 
 TEST(ShadowMapSoftNormalBias, EveryConditionOfTheSoftFactorIsNeeded)
 {

@@ -15,6 +15,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
+#include "graphics/geometry/BillboardParams.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureDesc.h"
@@ -80,53 +81,13 @@ void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
         WriteBuiltinVector(device.GetBuiltinParamValues(), index, value);
 }
 
-// The camera-facing state billboards draw with: saved before the splits, derived from each
-// split's view (or, for cube faces, facing the light's position), restored afterwards.
-struct BillboardCameraState
+// Where a shadow view's billboards are seen from: the eye of its world-to-view matrix.
+Vector3f ViewEyePosition(const Matrix4x4f& worldToView)
 {
-    Vector4f normal;
-    Vector4f tangent;
-    Vector4f params;
-    bool facePosition = false;
-
-    static int32_t Keyword() { return ShaderKeywordMap::GetOrCreateKeyword("BILLBOARD_FACE_CAMERA_POS"); }
-
-    void Save(const GfxDevice& device, const ShaderPassContext& context)
-    {
-        const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-        normal = values.vectors[GetBuiltinVectorIndex("tolva_BillboardNormal")];
-        tangent = values.vectors[GetBuiltinVectorIndex("tolva_BillboardTangent")];
-        params = values.vectors[GetBuiltinVectorIndex("tolva_BillboardCameraParams")];
-        facePosition = context.keywords.IsEnabled(Keyword());
-    }
-    void Apply(GfxDevice& device, ShaderPassContext& context) const
-    {
-        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardNormal"), normal);
-        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardTangent"), tangent);
-        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardCameraParams"), params);
-        if (facePosition)
-            context.keywords.Enable(Keyword());
-        else
-            context.keywords.Disable(Keyword());
-    }
-    // From a world-to-view matrix: billboards face back along its view axis, their tangent its
-    // right axis, the camera at its eye.
-    static BillboardCameraState FromView(const Matrix4x4f& worldToView, bool facePosition, const Vector3f* position = nullptr)
-    {
-        BillboardCameraState state;
-        Matrix4x4f viewToWorld;
-        InvertMatrix4x4Affine(worldToView, viewToWorld);
-        const Vector3f back = Normalize(viewToWorld.GetAxisZ());
-        const Vector3f right = Normalize(viewToWorld.GetAxisX());
-        const Vector3f eye = position != nullptr ? *position : viewToWorld.GetPosition();
-        state.normal = Vector4f(back.x, back.y, back.z, 0.0f);
-        state.tangent = Vector4f(right.x, right.y, right.z, 0.0f);
-        state.params = Vector4f(eye.x, eye.y, eye.z, 0.0f);
-        state.facePosition = facePosition;
-        return state;
-    }
-};
+    Matrix4x4f viewToWorld;
+    InvertMatrix4x4Affine(worldToView, viewToWorld);
+    return viewToWorld.GetPosition();
+}
 
 void RunCommandBuffers(ShadowMapCommandBuffers* buffers, ShadowMapEvent event, uint32_t mask)
 {
@@ -442,8 +403,10 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         device.SetSinglePassStereo(0);
         context.keywords.Disable(stereoKeyword);
     }
-    BillboardCameraState savedBillboard;
-    savedBillboard.Save(device, context);
+    // Billboards turn towards each shadow view by the camera's own rule; the camera's values
+    // are put back after the views.
+    BillboardParamsScope billboards;
+    billboards.Begin(context.keywords, values);
 
     const bool savedInvert = device.GetInvertProjectionMatrix();
     device.SetInvertProjectionMatrix(header.lightType == kLightPoint);
@@ -465,7 +428,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
                     continue;
                 device.SetProjectionMatrix(split.projection);
                 device.SetViewMatrix(split.worldToView);
-                BillboardCameraState::FromView(split.worldToView, false).Apply(device, context);
+                billboards.Set(false, split.worldToView, ViewEyePosition(split.worldToView));
                 const float p22 = device.GetDeviceProjectionMatrix().Get(2, 2);
                 const float normalBias = header.shadowNormalBias * (softBias ? 3.65f : 1.0f);
                 SetVector(device, "tolva_LightShadowBias",
@@ -479,7 +442,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
                 RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, ShadowPassCascadeMask(m));
                 device.DisableScissor();
             }
-        savedBillboard.Apply(device, context);
+        billboards.End();
     }
     else if (header.lightType == kLightPoint)
     {
@@ -490,14 +453,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
             ClearShadowTarget(device);
             if (face == 0)
                 RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMap, kShadowPassAllCubeFaces);
-            BillboardCameraState::FromView(header.cubeViews[face], true, &header.lightPosition).Apply(device, context);
+            billboards.Set(true, header.cubeViews[face], header.lightPosition);
             device.SetProjectionMatrix(header.cubeProjections[face]);
             device.SetViewMatrix(header.cubeViews[face]);
             RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMapPass, ShadowPassFaceMask(face));
             if (scratches.size() >= 6)
                 RunSplitJobs(header, scratches, face, context, device);
             RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, ShadowPassFaceMask(face));
-            savedBillboard.Apply(device, context);
+            billboards.End();
         }
     }
     else
@@ -507,13 +470,13 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMap, kShadowPassSpot);
         device.SetProjectionMatrix(header.spotProjection);
         device.SetViewMatrix(header.spotView);
-        BillboardCameraState::FromView(header.spotView, false).Apply(device, context);
+        billboards.Set(false, header.spotView, ViewEyePosition(header.spotView));
         const float bias = LocalLightShadowBias(header);
         SetVector(device, "tolva_LightShadowBias", Vector4f(header.reversedDepth ? -bias : bias, 0.0f, 0.0f, 0.0f));
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMapPass, kShadowPassSpot);
         RunSplitJobs(header, scratches, 0, context, device);
         RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, kShadowPassSpot);
-        savedBillboard.Apply(device, context);
+        billboards.End();
     }
 
     device.SetInvertProjectionMatrix(savedInvert);
