@@ -535,17 +535,85 @@ TEST_F(IMGUIEngineTest, SkinLookupsIgnoreCaseAndCustomStylesWinInLookupsOnly)
     EXPECT_EQ(Record().logs[0].type, 0);
 }
 
+TEST_F(IMGUIEngineTest, AStyleNamedByTextComesFromTheCurrentSkinOrIsTheErrorStyle)
+{
+    Ref<GUISkin> skin = ScriptableObject::CreateInstance<GUISkin>();
+    Ref<GUISkin> destroyed = ScriptableObject::CreateInstance<GUISkin>();
+    TolvaEngine::Object::DestroyImmediate(destroyed, false);
+    struct Case
+    {
+        const char* name;
+        Ref<GUISkin> current;
+        bool found;
+        int32_t logType; // -1: nothing logged
+    };
+    const Case cases[] = {
+        {"no current skin", nullptr, false, 0},
+        {"a destroyed current skin", destroyed, false, 0},
+        {"a live current skin", skin, true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        Record().Clear();
+        GUISkin::current = c.current;
+        Ref<TolvaEngine::GUIStyle> style = TolvaEngine::GUIStyle::op_Implicit(Str("Button"));
+        if (c.found)
+        {
+            EXPECT_EQ(style.Get(), skin->get_button().Get()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(style.Get(), GUISkin::get_errorStyle().Get()) << c.name;
+        }
+        if (c.logType < 0)
+        {
+            EXPECT_TRUE(Record().logs.empty()) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ(Record().logs.size(), 1u) << c.name;
+            EXPECT_EQ(Record().logs[0].type, c.logType) << c.name;
+        }
+    }
+    GUISkin::current = nullptr;
+}
+
+TEST_F(IMGUIEngineTest, AStandaloneStyleStateOwnsItsRecordAndAStylesStateDoesNot)
+{
+    Ref<TolvaEngine::GUIStyleState> standalone = cilnat::NewObject<TolvaEngine::GUIStyleState>();
+    ASSERT_NE(standalone->m_NativeState, nullptr);
+    const ::GUIStyleState& record = *static_cast<::GUIStyleState*>(standalone->m_NativeState);
+    EXPECT_EQ(record.background, 0);
+    EXPECT_EQ(record.textColor.r, 0.0f);
+    EXPECT_EQ(record.textColor.a, 1.0f);
+    standalone->set_textColor(Color(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(record.textColor.g, 0.5f);
+
+    Ref<TolvaEngine::GUIStyle> style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+    Ref<TolvaEngine::GUIStyleState> normal = style->get_normal();
+    EXPECT_EQ(normal.Get(), style->get_normal().Get());
+    EXPECT_EQ(normal->m_NativeState, &static_cast<::GUIStyle*>(style->m_NativeStyle)->states[0]);
+    // A state of a style leaves the style's record alone when it is finalised; a standalone
+    // one frees its own.
+    normal->Finalize();
+    EXPECT_EQ(normal->m_NativeState, &static_cast<::GUIStyle*>(style->m_NativeStyle)->states[0]);
+    standalone->Finalize();
+    EXPECT_EQ(standalone->m_NativeState, nullptr);
+}
+
 // ---- GUI utility -----------------------------------------------------------------------------
 TEST_F(IMGUIEngineTest, PassEntryPointsOpenAndCloseTheOwnerLayout)
 {
     GUIUtility::BeginGUI(0, 42, 0);
     EXPECT_EQ(GUIUtility::ownerInstanceID.Get(), 42);
-    GUIContent::TempText(Str("kept"));
+    Ref<GUIContent> temp = GUIContent::TempText(Str("kept"));
     Event::Internal_MakeMasterEventCurrent(0);
     Native(Event::get_current()).type = kEventLayout;
     GUIUtility::EndGUI(0);
     EXPECT_EQ(m_Layout.calls, (std::vector<std::string>{"Select 42"}));
-    EXPECT_EQ(GUIContent::TempText(Str("x")).Get(), GUIContent::TempText(Str("x")).Get());
+    // Without a layout the pass end still lets go of the shared content's text.
+    EXPECT_EQ(temp->m_Caption.Get(), nullptr);
+    EXPECT_EQ(Text(temp->m_TooltipText), "");
 
     m_Layout.calls.clear();
     Native(Event::get_current()).type = kEventRepaint;
