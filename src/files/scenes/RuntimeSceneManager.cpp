@@ -69,6 +69,15 @@ const RuntimeTypeInfo* GetLevelManagerClass(int index)
 SceneServices& GetSceneServices() { return *gSceneServicesImpl; }
 void SetSceneServices(SceneServices* services) { gSceneServicesImpl = services != nullptr ? services : &gDefaultSceneServices; }
 
+core::string SceneServices::GetLevelPathName(int32_t index)
+{
+    if (index < 0 || index >= GetSceneCount())
+        return core::string();
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "level%d", index);
+    return core::string(buffer);
+}
+
 int32_t SceneServices::GetSceneIndex(const char* name)
 {
     const int32_t count = GetSceneCount();
@@ -277,8 +286,7 @@ bool RuntimeSceneManager::ResolveScene(const char* name, int32_t buildIndex, cor
         {
             outBuildIndex = index;
             path = services.GetScenePath(index);
-            std::snprintf(buffer, sizeof(buffer), "level%d", index);
-            fileName = buffer;
+            fileName = services.GetLevelPathName(index);
         }
     }
     else
@@ -287,8 +295,7 @@ bool RuntimeSceneManager::ResolveScene(const char* name, int32_t buildIndex, cor
             return false;
         outBuildIndex = buildIndex;
         path = services.GetScenePath(buildIndex);
-        std::snprintf(buffer, sizeof(buffer), "level%d", buildIndex);
-        fileName = buffer;
+        fileName = services.GetLevelPathName(buildIndex);
     }
     if (path.empty() && fileName.empty())
         return false;

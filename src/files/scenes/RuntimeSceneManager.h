@@ -34,6 +34,8 @@ public:
     // The build settings' scene list.
     virtual int32_t GetSceneCount() { return int32_t(m_Scenes.size()); }
     virtual core::string GetScenePath(int32_t index) { return core::string(m_Scenes[size_t(index)].c_str()); }
+    // The level file name of a build index ("level%d" of the index); empty outside the list.
+    virtual core::string GetLevelPathName(int32_t index);
     // The index of a scene by path or by name (the path's last component without extension);
     // -1 when absent.
     virtual int32_t GetSceneIndex(const char* name);

@@ -27,6 +27,12 @@ core::string PlayerSceneServices::GetScenePath(int32_t index)
     return settings->GetScenes()[size_t(index)];
 }
 
+core::string PlayerSceneServices::GetLevelPathName(int32_t index)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr ? settings->GetLevelPathName(index) : core::string();
+}
+
 int32_t PlayerSceneServices::GetSceneIndex(const char* name)
 {
     const BuildSettings* settings = GetBuildSettings();

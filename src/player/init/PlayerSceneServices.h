@@ -12,6 +12,8 @@ class PlayerSceneServices : public SceneServices
 public:
     int32_t GetSceneCount() override;
     core::string GetScenePath(int32_t index) override;
+    // The build settings' level names, rebuilt from the scene list at each load.
+    core::string GetLevelPathName(int32_t index) override;
     // The build index of a name or path; a path not in the list as given is tried again as
     // a full project path (CompleteScenePath).
     int32_t GetSceneIndex(const char* name) override;

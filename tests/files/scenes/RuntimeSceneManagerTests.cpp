@@ -295,3 +295,39 @@ TEST_F(SceneTest, OnlyASingleLoadRunsTheAudioModulesLevelLoadStep)
         op->Release();
     }
 }
+
+namespace
+{
+// Scene services whose level files are named otherwise than by the default rule.
+class RenamedLevelSceneServices : public RecordingSceneServices
+{
+public:
+    core::string GetLevelPathName(int32_t index) override { return core::string(("stage" + std::to_string(index)).c_str()); }
+};
+} // namespace
+
+// The level file a scene loads from is the scene services' name for its build index.
+TEST_F(SceneTest, TheLevelFileNameComesFromTheSceneServices)
+{
+    EXPECT_EQ(core::string("level1"), m_Services.GetLevelPathName(1));
+    EXPECT_EQ(core::string(""), m_Services.GetLevelPathName(2));
+    EXPECT_EQ(core::string(""), m_Services.GetLevelPathName(-1));
+
+    RenamedLevelSceneServices renamed;
+    renamed.m_Scenes = m_Services.m_Scenes;
+    SetSceneServices(&renamed);
+    const struct
+    {
+        const char* name;
+        int32_t index;
+        const char* file;
+    } cases[] = {{"Level", -1, "stage1"}, {"", 0, "stage0"}};
+    for (const auto& c : cases)
+    {
+        core::string path, file, shared;
+        int32_t index = -5;
+        EXPECT_TRUE(GetRuntimeSceneManager().ResolveScene(c.name, c.index, path, file, shared, index)) << c.name;
+        EXPECT_EQ(core::string(c.file), file) << c.name;
+    }
+    SetSceneServices(&m_Services);
+}

@@ -44,6 +44,23 @@ TEST(BuildSettings, LevelsFollowTheScenesAndOutOfRangeIndicesGiveEmptyNames)
     EXPECT_EQ(core::string(""), sample.manager->GetLevelPathName(-1));
 }
 
+// The scene loader names the level files by the build settings' level list.
+TEST(BuildSettings, TheSceneLoaderTakesTheLevelNamesOfTheBuildSettings)
+{
+    ManagerSample<BuildSettings> sample;
+    sample.manager->SetScenes(Strings({"Assets/A.tolva", "Assets/B.tolva"}));
+    PlayerSceneServices services;
+    SetGameManagerByIndex(kBuildSettingsIndex, sample.manager);
+    // Before the load's awake the list is still empty.
+    EXPECT_EQ(core::string(""), services.GetLevelPathName(0));
+    sample.manager->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(core::string("level0"), services.GetLevelPathName(0));
+    EXPECT_EQ(core::string("level1"), services.GetLevelPathName(1));
+    EXPECT_EQ(core::string(""), services.GetLevelPathName(2));
+    SetGameManagerByIndex(kBuildSettingsIndex, nullptr);
+    EXPECT_EQ(core::string(""), services.GetLevelPathName(0));
+}
+
 TEST(BuildSettings, SceneBuildIndexByNameShortPathAndFullPath)
 {
     ManagerSample<BuildSettings> sample;
