@@ -75,14 +75,20 @@ bool gSharedPoolRegistered = false;
 
 void CreateSharedPool(void*)
 {
-    if (gSharedPool == nullptr)
-        gSharedPool = TOLVA_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", 64, 32768, 16, kMemPoolAlloc);
+    if (gSharedPool != nullptr)
+        return;
+    gSharedPool = TOLVA_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", 64, 32768, 16, kMemPoolAlloc);
+    // Listed with the process's other pools so that the pool list sees every live pool.
+    RegisterMemoryPool(gSharedPool);
 }
 
 void DestroySharedPool(void*)
 {
-    if (gSharedPool != nullptr)
-        TOLVA_DELETE(gSharedPool, kMemPoolAlloc);
+    if (gSharedPool == nullptr)
+        return;
+    // Off the list before it goes, so the list never holds a dangling pool.
+    UnregisterMemoryPool(gSharedPool);
+    TOLVA_DELETE(gSharedPool, kMemPoolAlloc);
 }
 
 // Two units ask for the shared pool; only the first request registers it.

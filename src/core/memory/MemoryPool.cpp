@@ -157,3 +157,9 @@ size_t GetRegisteredMemoryPoolCount()
     std::lock_guard<std::mutex> lock(gPoolListMutex);
     return gPools ? gPools->size() : 0;
 }
+
+bool IsMemoryPoolRegistered(const MemoryPool* pool)
+{
+    std::lock_guard<std::mutex> lock(gPoolListMutex);
+    return gPools != nullptr && std::find(gPools->begin(), gPools->end(), pool) != gPools->end();
+}

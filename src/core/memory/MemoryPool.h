@@ -48,4 +48,5 @@ void CleanupMemoryPoolRegistry();
 void RegisterMemoryPool(MemoryPool* pool);
 void UnregisterMemoryPool(MemoryPool* pool);
 size_t GetRegisteredMemoryPoolCount();
+bool IsMemoryPoolRegistered(const MemoryPool* pool);
 bool IsMemoryPoolRegistryCreated();

@@ -23,6 +23,10 @@ ChunkedTextBuilder::Window ChunkedTextBuilder::GetWindow()
         if (!m_Chunks.empty())
             m_LengthBeforeLast += m_Chunks.back().used;
         char* memory = static_cast<char*>(TOLVA_MALLOC(m_Label, m_ChunkSize));
+        // The memory manager has reported the failure; an empty window tells the writer
+        // that nothing more fits, and no chunk without memory is kept.
+        if (memory == nullptr)
+            return Window{nullptr, nullptr};
         m_Chunks.push_back(Chunk{memory, 0, m_ChunkSize});
     }
     Chunk& last = m_Chunks.back();
@@ -47,6 +51,8 @@ void ChunkedTextBuilder::Append(const char* bytes, size_t n)
     {
         Window w = GetWindow();
         size_t room = size_t(w.end - w.begin);
+        if (room == 0)
+            break; // out of memory: the rest of the text is dropped
         size_t take = n < room ? n : room;
         std::memcpy(w.begin, bytes, take);
         bytes += take;
@@ -55,7 +61,8 @@ void ChunkedTextBuilder::Append(const char* bytes, size_t n)
         if (n > 0)
             ReleaseWindow(cursor);
     }
-    ReleaseWindow(cursor);
+    if (cursor != nullptr)
+        ReleaseWindow(cursor);
 }
 
 void ChunkedTextBuilder::Append(const char* text) { Append(text, std::strlen(text)); }

@@ -23,7 +23,8 @@ public:
     ChunkedTextBuilder(const ChunkedTextBuilder&) = delete;
     ChunkedTextBuilder& operator=(const ChunkedTextBuilder&) = delete;
 
-    // The free part of the last chunk; a new chunk when it is full or there is none.
+    // The free part of the last chunk; a new chunk when it is full or there is none. An
+    // empty window (begin == end) when no chunk could be allocated.
     Window GetWindow();
     // Records how far the last window was written.
     void ReleaseWindow(char* cursor);

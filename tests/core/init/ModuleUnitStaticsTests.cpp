@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/init/ModuleUnitStatics.h"
+#include "core/init/RuntimeStaticInitialize.h"
+#include "core/memory/MemoryPool.h"
+#include "support/ChildProcessCheck.h"
 
 namespace
 {
@@ -80,4 +83,26 @@ TEST(ModuleUnitStatics, SharedPoolCallbacksAreRegisteredOnce)
 {
     // Both units asked at static initialisation; asking again registers nothing.
     EXPECT_FALSE(RegisterSharedMemPoolAllocCallbacks());
+}
+
+// The shared pool joins the process-wide pool list when the runtime initialisation makes it
+// and leaves it before the clean-up frees it. The clean-up tears down the memory manager, so
+// the check runs in a child process.
+TEST(ModuleUnitStaticsDeathTest, SharedPoolIsListedWhileItLives)
+{
+    ExpectChildProcessDescription(
+        [] {
+            std::string out;
+            RuntimeStaticInitialize();
+            MemoryPool* pool = GetSharedMemPoolAlloc();
+            out += std::string("made=") + (pool != nullptr ? "1" : "0");
+            out += std::string(" listed=") + (IsMemoryPoolRegistered(pool) ? "1" : "0");
+            const size_t listedBefore = GetRegisteredMemoryPoolCount();
+            RuntimeStaticCleanup();
+            out += std::string(" gone=") + (GetSharedMemPoolAlloc() == nullptr ? "1" : "0");
+            out += std::string(" still-listed=") + (IsMemoryPoolRegistered(pool) ? "1" : "0");
+            out += std::string(" count-dropped=") + (GetRegisteredMemoryPoolCount() < listedBefore ? "1" : "0");
+            return out;
+        },
+        "made=1 listed=1 gone=1 still-listed=0 count-dropped=1");
 }

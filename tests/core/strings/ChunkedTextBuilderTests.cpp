@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/strings/ChunkedTextBuilder.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -36,5 +37,21 @@ TEST(ChunkedTextBuilder, WindowProtocol)
     builder.Append("cdef");
     EXPECT_EQ(builder.ToString().to_std(), "abcdef");
     EXPECT_EQ(builder.GetChunkCount(), 2u);
+}
+
+// A chunk the memory manager cannot give (here a size it refuses as an overflow) leaves the
+// builder empty and usable: no chunk without memory, no write through a null window.
+TEST(ChunkedTextBuilder, ChunkThatCannotBeAllocatedDropsTheText)
+{
+    ChunkedTextBuilder builder(SIZE_MAX - 8, kMemTest);
+    LogCapture capture;
+    builder.Append("abc");
+    builder.AppendInt(7);
+    EXPECT_EQ(capture.Count("Overflow in memory allocator."), 2u);
+    EXPECT_EQ(builder.GetChunkCount(), 0u);
+    EXPECT_EQ(builder.GetLength(), 0u);
+    EXPECT_EQ(builder.ToString().to_std(), "");
+    ChunkedTextBuilder::Window w = builder.GetWindow();
+    EXPECT_EQ(w.begin, w.end);
 }
 }
