@@ -221,8 +221,11 @@ void TolvaAppController::WillResignActive()
             engine.Pause(true);
             RunLoop::GetMain().DispatchAsync([] {
                 TolvaAppController* controller = GetAppController();
-                if (controller != nullptr && GetShellState().resignedActive && !controller->m_HasSnapshotView)
-                    controller->m_HasSnapshotView = controller->CreateSnapshotView();
+                if (controller == nullptr || !GetShellState().resignedActive || controller->m_SnapshotView)
+                    return;
+                controller->m_SnapshotView = controller->CreateSnapshotView();
+                if (controller->m_SnapshotView && controller->m_RootView)
+                    controller->m_RootView->AddSubview(controller->m_SnapshotView.Get());
             });
         }
     }
@@ -280,8 +283,11 @@ bool TolvaAppController::OpenURL(const char* url, const char* sourceApplication,
 void TolvaAppController::RemoveSnapshotView()
 {
     RunLoop::GetMain().DispatchAsync([] {
-        if (TolvaAppController* controller = GetAppController())
-            controller->m_HasSnapshotView = false;
+        TolvaAppController* controller = GetAppController();
+        if (controller == nullptr || !controller->m_SnapshotView)
+            return;
+        controller->m_SnapshotView->RemoveFromSuperview();
+        controller->m_SnapshotView = Retained<UIView>();
     });
 }
 

@@ -78,8 +78,9 @@ public:
     virtual UIViewController* CreateRootViewController();
     virtual void WillStartWithViewController(UIViewController* controller);
     virtual void WillTransitionToViewController(UIViewController* /*to*/, UIViewController* /*from*/) {}
-    // True when a snapshot view was made (of the root view, from system 8.0).
-    virtual bool CreateSnapshotView();
+    // A snapshot of the root view (from system 8.0; null before), shown over the root view
+    // while the application is inactive.
+    virtual Retained<UIView> CreateSnapshotView();
     // The controller cached for the code, made when missing; a code outside 1 to 4 is
     // reported and gives null.
     UIViewController* CreateRootViewControllerForOrientation(int32_t orientation);
@@ -118,7 +119,8 @@ public:
     virtual void DidRunEngineFrame() {}
     // On the main queue: the snapshot goes.
     void RemoveSnapshotView();
-    bool HasSnapshotView() const { return m_HasSnapshotView; }
+    bool HasSnapshotView() const { return bool(m_SnapshotView); }
+    UIView* GetSnapshotView() const { return m_SnapshotView.Get(); }
 
     // Rendering API selection: once, at launch.
     void SelectRenderingAPI();
@@ -167,7 +169,7 @@ private:
     std::unique_ptr<EAGLContext> m_MainContext;
     Retained<RenderPluginDelegate> m_RenderDelegate;
     QuitHandler m_QuitHandler;
-    bool m_HasSnapshotView = false;
+    Retained<UIView> m_SnapshotView;
     bool m_MetalBundleLoaded = false;
     bool m_InputDateTaken = false;
     double m_InputDate = 0;

@@ -101,10 +101,13 @@ void TolvaAppController::WillStartWithViewController(UIViewController* controlle
         controller->SetView(m_RootView.Get());
 }
 
-bool TolvaAppController::CreateSnapshotView()
+Retained<UIView> TolvaAppController::CreateSnapshotView()
 {
-    // The snapshot is the root view as it was last shown (nothing is drawn here).
-    return GetShellState().systemAtLeast8_0 && m_RootView;
+    // The snapshot is the root view as it was last shown, taken after its screen updates
+    // (nothing is drawn here, so it is a view of the root view's size).
+    if (!GetShellState().systemAtLeast8_0 || !m_RootView)
+        return Retained<UIView>();
+    return MakeRetained<UIView>(m_RootView->GetBounds());
 }
 
 void TolvaAppController::CreateUI()

@@ -43,23 +43,6 @@ RemoteNotificationRecord* NewRemoteNotificationRecord(const core::string& first,
     return new (memory) RemoteNotificationRecord{first, second, retainedPlatformObject};
 }
 
-void FreeLocalNotificationRecord(LocalNotificationRecord* record)
-{
-    if (record == nullptr)
-        return;
-    DestroyLocalNotificationRecord(record);
-    TOLVA_FREE(kMemDefault, record);
-}
-
-void FreeRemoteNotificationRecord(RemoteNotificationRecord* record)
-{
-    if (record == nullptr)
-        return;
-    DestroyRemoteNotificationRecord(record);
-    record->~RemoteNotificationRecord();
-    TOLVA_FREE(kMemDefault, record);
-}
-
 uint32_t GetReceivedLocalNotificationCount()
 {
     return uint32_t(ReceivedNotifications().size());

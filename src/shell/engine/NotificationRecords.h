@@ -35,15 +35,13 @@ LocalNotificationRecord* GetReceivedLocalNotification(uint32_t index);
 void DestroyLocalNotificationRecord(LocalNotificationRecord* record);
 void DestroyRemoteNotificationRecord(RemoteNotificationRecord* record);
 
-// Records that a script's notification handle owns until its finalizer hands them back
-// (label Default). The remote record takes over the reference it is given.
+// Records behind the scripts' notification handles (label Default, 16-byte aligned). They
+// live for the process: a handle's finalizer only empties its record (Destroy...Record), so
+// any other holder of the same record finds it cleared. The remote record takes over the
+// reference it is given.
 LocalNotificationRecord* NewLocalNotificationRecord(const LocalNotification& notification);
 RemoteNotificationRecord* NewRemoteNotificationRecord(const core::string& first, const core::string& second,
                                                       const RefCounted* retainedPlatformObject);
-// What the scripts' NotificationHelper does with a handed-back record: releases what it
-// holds, then frees it. Null does nothing.
-void FreeLocalNotificationRecord(LocalNotificationRecord* record);
-void FreeRemoteNotificationRecord(RemoteNotificationRecord* record);
 
 // The notification API's calendar codes: 0 "NSGregorianCalendar" ... 10 "NSISO8601Calendar".
 // Null / -1 for anything else.

@@ -71,23 +71,23 @@ bool gTouchesResetAfterSplash = false;
     std::_Exit(1);
 }
 
-// The screen's enabled orientations and the first requested one, from the player settings.
+} // namespace
+
 void SetUpScreenOrientation()
 {
     ScreenManagerIPhone* screen = GetScreenManagerIPhone();
     const PlayerSettings* settings = GetPlayerSettings();
     if (screen == nullptr || settings == nullptr)
         return;
-    screen->SetAllowedOrientation(1, settings->allowedAutorotateToPortrait);
-    screen->SetAllowedOrientation(2, settings->allowedAutorotateToPortraitUpsideDown);
-    screen->SetAllowedOrientation(8, settings->allowedAutorotateToLandscapeRight);
-    screen->SetAllowedOrientation(4, settings->allowedAutorotateToLandscapeLeft);
-    static const int32_t kRequestForSetting[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
-    const int32_t setting = settings->defaultScreenOrientation;
-    if (setting >= 0 && setting <= 4)
-        screen->SetRequestedOrientation(kRequestForSetting[setting]);
+    screen->SetAllowedOrientationsFromPlayerSettings();
+    if (settings->defaultScreenOrientation == 4)
+        screen->SetRequestedOrientation(kAutoRotation);
+    else
+        screen->ApplyDefaultOrientation(settings->defaultScreenOrientation);
 }
 
+namespace
+{
 // The device a failed graphics start-up tried, by the rendering API the shell selected.
 const char* TriedGraphicsDeviceName()
 {

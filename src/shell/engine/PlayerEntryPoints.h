@@ -33,6 +33,10 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv);
 // Data folder (GetShellDataPath when the program named one, else "<bundlePath>/Data"); then
 // the screen's enabled and requested orientations from the player settings.
 void PlayerLaunchInit(const char* bundlePath);
+// The launch's orientation set-up: the four autorotation settings give the enabled mask
+// (bits 1, 2, 8, 4), and "defaultScreenOrientation" the first request (4 auto-rotation,
+// 0 to 3 the orientations 1, 2, 4, 3, others none).
+void SetUpScreenOrientation();
 // The graphics device and the engine's graphics; touch input reset; the splash begins.
 void PlayerGraphicsStartup();
 // The first scene: at once without a splash (or with a VR device), else behind the splash.

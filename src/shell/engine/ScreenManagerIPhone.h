@@ -101,6 +101,8 @@ public:
     void SetSleepTimeout(int32_t timeout) override;
     void GetSafeArea(float out[4]);
     void SetRequestedOrientation(int32_t orientation);
+    // The engine's own requests (the default-orientation table) go the same way.
+    void RequestOrientation(int32_t orientation) override { SetRequestedOrientation(orientation); }
     // The view alone sets the orientation: a call only prints a reminder.
     void SetScreenOrientation(int32_t orientation) override;
     // Enables or disables one orientation bit (1, 2, 4, 8) for automatic rotation, then

@@ -30,10 +30,13 @@ public:
     void SavePreferences() override { PlayerPrefs::Sync(); }
     core::string GetDeviceName() override { return DeviceTextOrEmpty(TolvaDeviceName()); }
     core::string GetDeviceModel() override { return DeviceTextOrEmpty(TolvaDeviceModel()); }
-    void DestroyLocalNotification(void* record) override { FreeLocalNotificationRecord(static_cast<LocalNotificationRecord*>(record)); }
+    // A handle's finalizer releases what the record holds and clears it; the record itself
+    // stays (a received one is still in the received list, and a second handle of the same
+    // record finds it cleared instead of freed memory).
+    void DestroyLocalNotification(void* record) override { DestroyLocalNotificationRecord(static_cast<LocalNotificationRecord*>(record)); }
     void DestroyRemoteNotification(void* record) override
     {
-        FreeRemoteNotificationRecord(static_cast<RemoteNotificationRecord*>(record));
+        DestroyRemoteNotificationRecord(static_cast<RemoteNotificationRecord*>(record));
     }
 };
 

@@ -17,9 +17,10 @@ namespace
 int gStatusBarHidden = -1;
 int gStatusBarStyle = -1;
 
+// Observers learn which controller hosts the game from the notice: the current root one.
 void Post(const char* notice)
 {
-    NotificationCenter::GetDefault().Post(notice);
+    NotificationCenter::GetDefault().Post(notice, TolvaGetRootViewController());
 }
 } // namespace
 

@@ -97,6 +97,12 @@ TEST_F(AppControllerTest, ResignPausesAfterOneFrameByTheBackgroundBehaviour)
         RunLoop::GetMain().RunOnce();
         EXPECT_EQ(c.pauses, controller->HasSnapshotView()) << "the snapshot follows on the main queue";
         EXPECT_EQ(c.pauses ? 1 : 0, controller->snapshots);
+        Retained<UIView> snapshot = Retained<UIView>::Retain(controller->GetSnapshotView());
+        if (c.pauses)
+        {
+            ASSERT_TRUE(snapshot);
+            EXPECT_EQ(controller->GetRootView(), snapshot->GetSuperview()) << "shown over the root view";
+        }
 
         // No frames while inactive.
         RecordedEvents().clear();
@@ -109,6 +115,10 @@ TEST_F(AppControllerTest, ResignPausesAfterOneFrameByTheBackgroundBehaviour)
         EXPECT_FALSE(GetShellState().resignedActive);
         RunLoop::GetMain().RunOnce();
         EXPECT_FALSE(controller->HasSnapshotView());
+        if (snapshot)
+        {
+            EXPECT_EQ(nullptr, snapshot->GetSuperview()) << "taken off the root view";
+        }
         controller->RepaintDisplayLink();
         if (c.pauses)
         {

@@ -91,7 +91,7 @@ public:
 class SnapshotController : public TolvaAppController
 {
 public:
-    bool CreateSnapshotView() override { return ++snapshots, true; }
+    Retained<UIView> CreateSnapshotView() override { return ++snapshots, MakeRetained<UIView>(); }
     int snapshots = 0;
 };
 

@@ -1,6 +1,8 @@
 // The application controller's view side: the hierarchy launch builds, the root controller
 // swaps that the engine's orientation requests cause, and the bad orientation codes.
 #include "apple/Application.h"
+#include "apple/NotificationCenter.h"
+#include "shell/view/TolvaViewControllers.h"
 #include "shell/app/AppControllerTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -61,6 +63,40 @@ TEST_F(ViewHandling, LaunchBuildsTheHierarchyAndShowingTheGameInstallsTheRenderi
     EXPECT_EQ(window->GetSubviews().back().Get(), controller->GetRootView());
     EXPECT_TRUE(UIView::AreAnimationsEnabled());
     EXPECT_EQ(GetDisplayCount(), 1u) << "the display list was published at start";
+}
+
+TEST_F(ViewHandling, TheViewAndRotationNoticesCarryTheRootViewController)
+{
+    controller->DidFinishLaunching(PropertyList::MakeDictionary());
+    UIViewController* root = controller->GetRootViewController();
+    ASSERT_NE(root, nullptr);
+    auto* base = dynamic_cast<TolvaViewControllerBase*>(root);
+    ASSERT_NE(base, nullptr);
+    const char* const notices[] = {kViewWillLayoutSubviewsNotice, kViewDidLayoutSubviewsNotice,
+                                   kViewWillAppearNotice,         kViewDidAppearNotice,
+                                   kViewWillDisappearNotice,      kViewDidDisappearNotice,
+                                   kInterfaceWillChangeOrientationNotice, kInterfaceDidChangeOrientationNotice};
+    std::vector<std::pair<std::string, const void*>> posted;
+    for (const char* notice : notices)
+        NotificationCenter::GetDefault().AddObserver(&posted, notice,
+                                                     [&posted](const Notification& n) { posted.emplace_back(n.name, n.object); });
+    base->ViewWillLayoutSubviews();
+    base->ViewDidLayoutSubviews();
+    base->ViewWillAppear(false);
+    base->ViewDidAppear(false);
+    base->ViewWillDisappear(false);
+    base->ViewDidDisappear(false);
+    // The rotation notices come from the older systems' rotation methods.
+    FillSystemVersionFlags("7.1");
+    base->WillRotateToInterfaceOrientation(1, 0);
+    base->DidRotateFromInterfaceOrientation(1);
+    NotificationCenter::GetDefault().RemoveObserver(&posted);
+    ASSERT_EQ(posted.size(), std::size(notices));
+    for (size_t i = 0; i < posted.size(); ++i)
+    {
+        EXPECT_EQ(posted[i].first, notices[i]);
+        EXPECT_EQ(posted[i].second, static_cast<const void*>(root)) << notices[i];
+    }
 }
 
 TEST_F(ViewHandling, ARequestForTheOrientationShownIsDoneWithoutAViewChange)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "apple/LocalNotification.h"
+#include "player/platform/ShellScriptServices.h"
 #include "shell/engine/NotificationRecords.h"
+#include "shell/engine/ScriptFacingServices.h"
 
 TEST(NotificationRecords, ReceivedLocalNotificationsAreKeptAsCopies)
 {
@@ -61,4 +63,36 @@ TEST(NotificationRecords, CalendarCodes)
         EXPECT_EQ(CalendarCodeForIdentifier(CalendarIdentifierForCode(code)), code);
     EXPECT_EQ(CalendarCodeForIdentifier("NSMartianCalendar"), -1);
     EXPECT_EQ(CalendarCodeForIdentifier(nullptr), -1);
+}
+
+TEST(NotificationRecords, AScriptHandleFinalizerEmptiesAReceivedRecordAndLeavesItListed)
+{
+    ClearReceivedLocalNotificationsForTests();
+    InstallScriptFacingServices();
+    Retained<LocalNotification> notification = MakeRetained<LocalNotification>();
+    AddReceivedLocalNotification(*notification);
+    LocalNotificationRecord* record = GetReceivedLocalNotification(0);
+    ASSERT_NE(record, nullptr);
+    LocalNotification* held = record->notification;
+    ASSERT_NE(held, nullptr);
+    held->Retain(); // watch the count
+    // Two handles of the same record are finalized: the notification is released once.
+    GetShellScriptServices().DestroyLocalNotification(record);
+    GetShellScriptServices().DestroyLocalNotification(record);
+    ASSERT_EQ(GetReceivedLocalNotificationCount(), 1u);
+    EXPECT_EQ(GetReceivedLocalNotification(0), record) << "the record stays in the received list";
+    EXPECT_EQ(record->notification, nullptr);
+    EXPECT_EQ(held->GetRetainCount(), 1);
+    held->Release();
+
+    Retained<LocalNotification> object = MakeRetained<LocalNotification>();
+    object->Retain(); // the record's reference
+    RemoteNotificationRecord* remote = NewRemoteNotificationRecord("alert", "payload", object.Get());
+    GetShellScriptServices().DestroyRemoteNotification(remote);
+    GetShellScriptServices().DestroyRemoteNotification(remote);
+    EXPECT_EQ(object->GetRetainCount(), 1);
+    EXPECT_TRUE(remote->first.empty());
+    EXPECT_EQ(remote->platformObject, nullptr);
+    RemoveScriptFacingServices();
+    ClearReceivedLocalNotificationsForTests();
 }

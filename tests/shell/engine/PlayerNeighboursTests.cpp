@@ -11,6 +11,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "player/settings/PlayerSettings.h"
+#include "shell/engine/PlayerEntryPoints.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellDevices.h"
 #include "shell/engine/ShellNeighbours.h"
@@ -130,6 +131,44 @@ TEST_F(PlayerNeighboursTest, TheScreensSettingsAreThePlayerSettings)
     SetGameManagerByIndex(kPlayerSettingsIndex, settings);
     EXPECT_TRUE(GetHideHomeIndicator());
     EXPECT_EQ(GetDeferredSystemGestureEdges(), 5);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST_F(PlayerNeighboursTest, LaunchTakesTheEnabledAndFirstRequestedOrientationsFromThePlayerSettings)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManagerByIndex(kPlayerSettingsIndex, settings);
+    const struct
+    {
+        bool portrait, upsideDown, landscapeRight, landscapeLeft;
+        int32_t defaultOrientation;
+        uint32_t mask;
+        int32_t requested;
+    } cases[] = {
+        {true, false, false, false, 0, 1u, kPortrait},
+        {false, true, false, false, 1, 2u, kPortraitUpsideDown},
+        {false, false, true, false, 2, 8u, 4},
+        {false, false, false, true, 3, 4u, 3},
+        {true, true, true, true, 4, 15u, kAutoRotation},
+        {true, false, true, false, 7, 9u, kOrientationUnknown},
+        {false, false, false, false, -1, 0u, kOrientationUnknown},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.defaultOrientation);
+        ResetScreenStateForTests();
+        settings->allowedAutorotateToPortrait = c.portrait;
+        settings->allowedAutorotateToPortraitUpsideDown = c.upsideDown;
+        settings->allowedAutorotateToLandscapeRight = c.landscapeRight;
+        settings->allowedAutorotateToLandscapeLeft = c.landscapeLeft;
+        settings->defaultScreenOrientation = c.defaultOrientation;
+        SetUpScreenOrientation();
+        EXPECT_EQ(c.mask, GetScreenManagerIPhone()->GetAllowedOrientationMask());
+        EXPECT_EQ(c.requested, GetScreenState().requestedOrientation);
+        EXPECT_EQ(c.requested == kAutoRotation, GetScreenState().autoRotation);
+    }
     SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
     DestroySingleObject(settings);
 }

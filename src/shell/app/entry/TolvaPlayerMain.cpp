@@ -47,6 +47,7 @@
 #include "shell/app/ShellMain.h"
 #include "shell/app/entry/PlayerScriptImages.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/plugins/TouchFix.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/testdriver/PlayerTestDriver.h"
 #include "shell/windowed/WindowedMode.h"
@@ -107,8 +108,10 @@ size_t CountGameObjects(const RuntimeScene* scene)
 
 // The program's controller: reports the first scene (or that it could not be loaded) once it
 // is in, which behind the splash is some frames after the start, and the frames it ran, and
-// ends the run after the frame count.
-class PlayerProgramController : public TolvaAppController
+// ends the run after the frame count. The game ships the touch-fix plug-in, so the program's
+// controller is the plug-in's: its rendering view takes force-touch devices' touches on older
+// systems as well.
+class PlayerProgramController : public TouchFixAppController
 {
 public:
     void StartTolva() override
@@ -208,6 +211,8 @@ extern "C" const char* __tsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // The plug-ins' load steps run before anything else of the program.
+    LoadTouchFixPlugin();
     PlayerOptions options;
     std::string message;
     switch (ParsePlayerOptions(argc, argv, options, message))
