@@ -114,6 +114,29 @@ protected:
         settings.pivotY = 1.0f;
         return settings;
     }
+    // The height the text takes at a size, measured without limits.
+    float HeightAt(const std::u16string& text, Font* withFont, int32_t size)
+    {
+        TextPopulateSettings s = Settings(text, withFont);
+        s.fontSize = size;
+        s.verticalMode = 1;
+        s.horizontalMode = 1;
+        s.updateBounds = true;
+        EXPECT_TRUE(generator.Populate(s, flags));
+        return generator.GetRectExtents().height;
+    }
+    // A best-fit search from 40 down to 10 in a box the given height.
+    TextPopulateSettings BestFitIn(const std::u16string& text, Font* withFont, float height)
+    {
+        TextPopulateSettings s = Settings(text, withFont);
+        s.extentsHeight = height;
+        s.horizontalMode = 1;
+        s.resizeForBestFit = true;
+        s.bestFitMinSize = 10;
+        s.bestFitMaxSize = 40;
+        s.fontSize = 40;
+        return s;
+    }
     NativeTextGenerator generator;
     uint32_t flags = 0;
 };
@@ -122,25 +145,10 @@ TEST_F(PopulateFixture, BestFitSettlesOnTheLargestSizeThatFits)
 {
     Font* dynamicFont = MakeDynamicFont(kDejaVuSans, 16);
     const std::u16string text = U16("Fit\nlines");
-    // The height two lines take at a size, measured without limits.
-    auto heightAt = [&](int32_t size) {
-        TextPopulateSettings s = Settings(text, dynamicFont);
-        s.fontSize = size;
-        s.verticalMode = 1;
-        s.horizontalMode = 1;
-        s.updateBounds = true;
-        EXPECT_TRUE(generator.Populate(s, flags));
-        return generator.GetRectExtents().height;
-    };
-    const float h25 = heightAt(25), h26 = heightAt(26);
+    // Between the heights two lines take at sizes 25 and 26.
+    const float h25 = HeightAt(text, dynamicFont, 25), h26 = HeightAt(text, dynamicFont, 26);
     ASSERT_LT(h25, h26);
-    TextPopulateSettings s = Settings(text, dynamicFont);
-    s.extentsHeight = (h25 + h26) / 2.0f;
-    s.horizontalMode = 1;
-    s.resizeForBestFit = true;
-    s.bestFitMinSize = 10;
-    s.bestFitMaxSize = 40;
-    s.fontSize = 40;
+    TextPopulateSettings s = BestFitIn(text, dynamicFont, (h25 + h26) / 2.0f);
     ASSERT_TRUE(generator.Populate(s, flags));
     EXPECT_EQ(generator.GetFontSizeUsed(), 25);
     EXPECT_EQ(generator.GetLineCount(), 2);
@@ -230,24 +238,9 @@ TEST_F(PopulateFixture, ABestFitSearchOnAStaticFontReportsTheSizesItAskedFor)
     // The search ends at the font's own size 16, after layouts at other sizes.
     ASSERT_EQ(font->GetFontSize(), 16);
     const std::u16string text = U16("ab");
-    auto heightAt = [&](int32_t size) {
-        TextPopulateSettings s = Settings(text, font);
-        s.fontSize = size;
-        s.verticalMode = 1;
-        s.horizontalMode = 1;
-        s.updateBounds = true;
-        EXPECT_TRUE(generator.Populate(s, flags));
-        return generator.GetRectExtents().height;
-    };
-    const float h16 = heightAt(16), h17 = heightAt(17);
+    const float h16 = HeightAt(text, font, 16), h17 = HeightAt(text, font, 17);
     ASSERT_LT(h16, h17);
-    TextPopulateSettings s = Settings(text, font);
-    s.extentsHeight = (h16 + h17) / 2.0f;
-    s.horizontalMode = 1;
-    s.resizeForBestFit = true;
-    s.bestFitMinSize = 10;
-    s.bestFitMaxSize = 40;
-    s.fontSize = 40;
+    const TextPopulateSettings s = BestFitIn(text, font, (h16 + h17) / 2.0f);
     ASSERT_TRUE(generator.Populate(s, flags));
     EXPECT_EQ(generator.GetFontSizeUsed(), 16);
     EXPECT_EQ(flags, 1u);
