@@ -93,6 +93,9 @@ TEST(NotificationRecords, AScriptHandleFinalizerEmptiesAReceivedRecordAndLeavesI
     EXPECT_EQ(object->GetRetainCount(), 1);
     EXPECT_TRUE(remote->first.empty());
     EXPECT_EQ(remote->platformObject, nullptr);
+    // The finalizers leave the record's memory to its maker; this test made it.
+    remote->~RemoteNotificationRecord();
+    TOLVA_FREE(kMemDefault, remote);
     RemoveScriptFacingServices();
     ClearReceivedLocalNotificationsForTests();
 }
