@@ -91,16 +91,25 @@ public:
         size_t total = size + size_t(align) + 7;
         if (total < size)
             return nullptr;
+        // Once the system has moved the block the old address is gone, so recording the new
+        // one must not fail for want of a tree node: the nodes are had before the move.
+        NodeReserve reserve;
+        if (!TakeReserve(reserve))
+            return nullptr;
         uint64_t oldHeader;
         if (!Forget(p, oldHeader))
+        {
+            ReturnReserve(reserve);
             return nullptr;
+        }
         size_t oldSize = size_t(oldHeader >> 1);
         size_t oldPadding = heapblock::Padding(p);
         void* raw = static_cast<char*>(p) - 8 - oldPadding;
         void* newRaw = LLAlloc::Realloc(raw, SystemRequest(total));
         if (newRaw == nullptr)
         {
-            Record(p, oldSize);
+            Record(p, oldSize, &reserve);
+            ReturnReserve(reserve);
             return nullptr;
         }
         uintptr_t r = reinterpret_cast<uintptr_t>(newRaw);
@@ -109,8 +118,12 @@ public:
             memmove(static_cast<char*>(newRaw) + 8 + newPadding, static_cast<char*>(newRaw) + 8 + oldPadding,
                     oldSize < size ? oldSize : size);
         void* user = heapblock::Place(newRaw, size, size_t(align));
-        if (!Record(user, size))
+        bool recorded = Record(user, size, &reserve);
+        ReturnReserve(reserve);
+        if (!recorded)
         {
+            // Only a block in the side table can still fail here (the table could not grow);
+            // the contents are lost either way, so the block is given back.
             LLAlloc::Free(newRaw);
             return nullptr;
         }
@@ -240,14 +253,82 @@ private:
     Level3*& Spare(Level3*) { return m_SpareLevel3; }
     Leaf*& Spare(Leaf*) { return m_SpareLeaf; }
 
+    // Nodes one reallocation holds, one of each level, so that it can record its moved block
+    // whatever the system heap says by then.
+    struct NodeReserve
+    {
+        Level1* level1 = nullptr;
+        Level2* level2 = nullptr;
+        Level3* level3 = nullptr;
+        Leaf* leaf = nullptr;
+        Level1*& Slot(Level1*) { return level1; }
+        Level2*& Slot(Level2*) { return level2; }
+        Level3*& Slot(Level3*) { return level3; }
+        Leaf*& Slot(Leaf*) { return leaf; }
+    };
+    template<class T>
+    bool FillReserveSlot(NodeReserve& reserve)
+    {
+        T*& slot = reserve.Slot(static_cast<T*>(nullptr));
+        if (!slot && (slot = static_cast<T*>(LLAlloc::Malloc(sizeof(T)))) != nullptr)
+            memset(slot, 0, sizeof(T));
+        return slot != nullptr;
+    }
+    // Takes the spares and asks the system for the levels that have none; false (holding
+    // nothing) when the system has no memory for them.
+    bool TakeReserve(NodeReserve& reserve)
+    {
+        {
+            std::lock_guard<SpinLock> lock(m_Mutex);
+            std::swap(reserve.level1, m_SpareLevel1);
+            std::swap(reserve.level2, m_SpareLevel2);
+            std::swap(reserve.level3, m_SpareLevel3);
+            std::swap(reserve.leaf, m_SpareLeaf);
+        }
+        if (FillReserveSlot<Level1>(reserve) && FillReserveSlot<Level2>(reserve) && FillReserveSlot<Level3>(reserve) &&
+            FillReserveSlot<Leaf>(reserve))
+            return true;
+        ReturnReserve(reserve);
+        return false;
+    }
+    template<class T>
+    void ReturnReserveSlot(NodeReserve& reserve, NodeReserve& toFree)
+    {
+        T*& slot = reserve.Slot(static_cast<T*>(nullptr));
+        T*& spare = Spare(static_cast<T*>(nullptr));
+        if (spare == nullptr)
+            spare = slot;
+        else
+            toFree.Slot(static_cast<T*>(nullptr)) = slot;
+        slot = nullptr;
+    }
+    // Unused reserve nodes become the spares (a reserve node is all zeros, as a spare is).
+    void ReturnReserve(NodeReserve& reserve)
+    {
+        NodeReserve toFree;
+        {
+            std::lock_guard<SpinLock> lock(m_Mutex);
+            ReturnReserveSlot<Level1>(reserve, toFree);
+            ReturnReserveSlot<Level2>(reserve, toFree);
+            ReturnReserveSlot<Level3>(reserve, toFree);
+            ReturnReserveSlot<Leaf>(reserve, toFree);
+        }
+        LLAlloc::Free(toFree.level1);
+        LLAlloc::Free(toFree.level2);
+        LLAlloc::Free(toFree.level3);
+        LLAlloc::Free(toFree.leaf);
+    }
+
     // m_OverheadBytes counts the live nodes (a spare is not counted) and the side table.
     template<class T>
-    T* NewNode()
+    T* NewNode(NodeReserve* reserve)
     {
         T*& spare = Spare(static_cast<T*>(nullptr));
         T* node = spare;
         if (node)
             spare = nullptr;
+        else if (reserve && (node = reserve->Slot(static_cast<T*>(nullptr))) != nullptr)
+            reserve->Slot(static_cast<T*>(nullptr)) = nullptr;
         else if ((node = static_cast<T*>(LLAlloc::Malloc(sizeof(T)))) != nullptr)
             memset(node, 0, sizeof(T));
         else
@@ -381,7 +462,7 @@ private:
     }
 
     // Records a block in the tree and the statistics. False when a node could not be had.
-    __attribute__((always_inline)) bool Record(void* user, size_t size)
+    __attribute__((always_inline)) bool Record(void* user, size_t size, NodeReserve* reserve = nullptr)
     {
         uintptr_t a = reinterpret_cast<uintptr_t>(user);
         bool firstHighWindow = false;
@@ -396,7 +477,7 @@ private:
                 ++leaf->count;
             }
         }
-        else if (!Insert(a, firstHighWindow))
+        else if (!Insert(a, firstHighWindow, reserve))
         {
             m_Mutex.unlock();
             return false;
@@ -410,7 +491,7 @@ private:
         return true;
     }
 
-    __attribute__((noinline)) bool Insert(uintptr_t a, bool& firstHighWindow)
+    __attribute__((noinline)) bool Insert(uintptr_t a, bool& firstHighWindow, NodeReserve* reserve)
     {
         uint32_t high = uint32_t(a >> 32);
         Root* root = FindRoot(high);
@@ -433,7 +514,7 @@ private:
                 }
                 return OverflowInsert(a);
             }
-            root->node = NewNode<Level1>();
+            root->node = NewNode<Level1>(reserve);
             if (!root->node)
                 return false;
             root->high = high;
@@ -442,21 +523,21 @@ private:
         Level2*& l2 = l1->children[(a >> 25) & 127];
         if (!l2)
         {
-            if (!(l2 = NewNode<Level2>()))
+            if (!(l2 = NewNode<Level2>(reserve)))
                 return false;
             ++l1->count;
         }
         Level3*& l3 = l2->children[(a >> 18) & 127];
         if (!l3)
         {
-            if (!(l3 = NewNode<Level3>()))
+            if (!(l3 = NewNode<Level3>(reserve)))
                 return false;
             ++l2->count;
         }
         Leaf*& leaf = l3->children[(a >> 13) & 31];
         if (!leaf)
         {
-            if (!(leaf = NewNode<Leaf>()))
+            if (!(leaf = NewNode<Leaf>(reserve)))
                 return false;
             ++l3->count;
         }

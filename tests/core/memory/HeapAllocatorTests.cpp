@@ -97,6 +97,52 @@ struct FailingLowLevel
     static void Free(void*) {}
     static void* Realloc(void*, size_t) { return nullptr; }
 };
+
+// Places the heap's 64-byte blocks in a fixed arena and moves a reallocated block half an
+// arena further on, where its address needs tree nodes of its own; the system's other
+// requests (the tree's nodes) fail once `failMalloc` is set, or from the move on with
+// `failAfterMove`.
+struct MovingLowLevel
+{
+    static constexpr size_t kArenaSize = 1024 * 1024;
+    static inline unsigned char* arena = nullptr;
+    static inline size_t nextBlock = 0;
+    // The size the heap asks of the system for a 64-byte block at alignment 16.
+    static constexpr size_t kBlockRequest = 64 + 16 + 7;
+    static inline bool failMalloc = false;
+    static inline bool failAfterMove = false;
+    static inline int reallocs = 0;
+    static bool InArena(const void* p)
+    {
+        auto a = static_cast<const unsigned char*>(p);
+        return a >= arena && a < arena + kArenaSize;
+    }
+    static void* Malloc(size_t size)
+    {
+        if (size == kBlockRequest)
+        {
+            void* p = arena + nextBlock;
+            nextBlock += 256;
+            return p;
+        }
+        return failMalloc ? nullptr : malloc(size);
+    }
+    static void Free(void* p)
+    {
+        if (!InArena(p))
+            free(p);
+    }
+    static void* Realloc(void* p, size_t size)
+    {
+        ++reallocs;
+        unsigned char* moved = arena + kArenaSize / 2;
+        memcpy(moved, p, size < 256 ? size : 256);
+        memset(p, 0xDD, 256); // the old place is the system's again
+        if (failAfterMove)
+            failMalloc = true;
+        return moved;
+    }
+};
 } // namespace
 
 TEST(TolvaDefaultAllocator, PaddedHeaderForLargeAlignment)
@@ -175,6 +221,73 @@ TEST(TolvaDefaultAllocator, ReallocateWithChangedPaddingKeepsContents)
     EXPECT_TRUE(heap.Contains(q));
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 4000u);
     heap.Deallocate(q);
+}
+
+// Once the system has moved a block, recording its new address may need tree nodes the
+// system can no longer give; the nodes are had before the move, so the block is never lost.
+TEST(TolvaDefaultAllocator, AReallocationThatTheSystemMovesNeverLosesTheBlockTable)
+{
+    struct Row
+    {
+        const char* name;
+        bool failBeforeTheMove;
+        bool failAfterTheMove;
+    };
+    const Row rows[] = {
+        {"the system has no memory for nodes after moving the block", false, true},
+        {"the system has no memory for nodes before the move", true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MovingLowLevel::arena = static_cast<unsigned char*>(aligned_alloc(MovingLowLevel::kArenaSize, MovingLowLevel::kArenaSize));
+        ASSERT_NE(MovingLowLevel::arena, nullptr);
+        MovingLowLevel::nextBlock = 0;
+        MovingLowLevel::failMalloc = false;
+        MovingLowLevel::failAfterMove = row.failAfterTheMove;
+        MovingLowLevel::reallocs = 0;
+        {
+            TolvaDefaultAllocator<MovingLowLevel> heap("test");
+            // A neighbour keeps the first block's nodes alive when the block is taken out.
+            auto* p = static_cast<unsigned char*>(heap.Allocate(64, 16));
+            void* neighbour = heap.Allocate(64, 16);
+            ASSERT_NE(p, nullptr);
+            ASSERT_NE(neighbour, nullptr);
+            for (int i = 0; i < 64; ++i)
+                p[i] = static_cast<unsigned char>(i + 1);
+            MovingLowLevel::failMalloc = row.failBeforeTheMove;
+
+            auto* q = static_cast<unsigned char*>(heap.Reallocate(p, 128, 16));
+            unsigned char* kept = q;
+            if (row.failBeforeTheMove)
+            {
+                EXPECT_EQ(q, nullptr);
+                EXPECT_EQ(MovingLowLevel::reallocs, 0);
+                EXPECT_TRUE(heap.Contains(p));
+                EXPECT_EQ(heap.GetPtrSize(p), 64u);
+                kept = p;
+            }
+            else
+            {
+                ASSERT_NE(q, nullptr);
+                EXPECT_TRUE(MovingLowLevel::InArena(q));
+                EXPECT_NE(q, p);
+                EXPECT_TRUE(heap.Contains(q));
+                EXPECT_FALSE(heap.Contains(p));
+                EXPECT_EQ(heap.GetPtrSize(q), 128u);
+            }
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(kept[i], static_cast<unsigned char>(i + 1)) << i;
+            EXPECT_TRUE(heap.Contains(neighbour));
+            EXPECT_EQ(heap.GetNumberOfAllocations(), 2);
+            MovingLowLevel::failMalloc = false;
+            EXPECT_TRUE(heap.TryDeallocate(kept));
+            EXPECT_TRUE(heap.TryDeallocate(neighbour));
+            EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+        }
+        free(MovingLowLevel::arena);
+        MovingLowLevel::arena = nullptr;
+    }
 }
 
 TEST(TolvaDefaultAllocator, BlocksBeyondFiveAddressWindowsAreKeptAndFreed)
