@@ -1,5 +1,6 @@
 #include "gfx/dynamicvbo/GenericDynamicVBO.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/logging/Log.h"
@@ -202,18 +203,28 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& handle, uin
                                         const DrawBuffersRange* ranges, int count, uint32_t stride, uint32_t indexStride)
 {
     const DynamicVBOChunkInfo* info = GetChunkInfo(handle, false);
-    if (info == nullptr || stride == 0)
+    if (info == nullptr || stride == 0 || ranges == nullptr || count <= 0)
         return;
     VertexStreamSource streams[kMaxVertexStreams];
     int32_t streamCount = 1;
     streams[0] = VertexStreamSource{info->vertexBuffer, stride};
     const bool indexed = info->indexBuffer != nullptr;
     const uint32_t indexSize = indexStride != 0 ? indexStride : 2;
-    dynamic_array<DrawBuffersRange> converted(kMemTempAlloc);
-    converted.assign(ranges, ranges + count);
-    uint64_t vertexEnd = 0;
-    for (DrawBuffersRange& r : converted)
+    // Converted on the stack for the usual few ranges: a draw allocates nothing.
+    constexpr int kStackRanges = 62;
+    DrawBuffersRange stackRanges[kStackRanges];
+    dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
+    DrawBuffersRange* converted = stackRanges;
+    if (count > kStackRanges)
     {
+        heapRanges.resize_initialized(size_t(count));
+        converted = heapRanges.data();
+    }
+    std::copy(ranges, ranges + count, converted);
+    uint64_t vertexEnd = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        DrawBuffersRange& r = converted[i];
         // Byte offsets within the chunk become numbers within the buffer.
         if (indexed)
         {
@@ -229,6 +240,5 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& handle, uin
     if (!AddDefaultVertexStreams(m_Device, streams, streamCount, uint32_t(vertexEnd), shaderChannels, formatChannels))
         return;
     const uint32_t indexFormat = !indexed ? kGfxIndexFormatNone : indexSize == 4 ? kGfxIndexFormat32 : kGfxIndexFormat16;
-    m_Device.DrawBuffers(indexed ? info->indexBuffer : nullptr, indexFormat, streams, streamCount, converted.data(), count,
-                         declaration);
+    m_Device.DrawBuffers(indexed ? info->indexBuffer : nullptr, indexFormat, streams, streamCount, converted, count, declaration);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/recording/GfxDeviceRecording.h"
@@ -237,6 +238,23 @@ TEST_F(GenericDynamicVBOTest, DrawRangesBecomeVertexAndIndexNumbers)
     ASSERT_EQ(device.drawnStreams.size(), 2u);
     EXPECT_EQ(device.drawnStreams[1].stride, 16u);
     EXPECT_EQ(device.drawnRanges[0].indexCount, 12u);
+}
+
+TEST_F(GenericDynamicVBOTest, DrawingAFewRangesAllocatesNoTemporaryMemory)
+{
+    CapturingDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBO::kBufferModePacked, 4096, 1024);
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.GetChunk(24, 8, 12, kPrimitiveTriangles, &handle));
+    vbo.ReleaseChunk(handle, 8, 12);
+    const ChunkDrawRange ranges[2] = {{24, 0, 4, 2, 0, 6}, {24, 96, 4, 2, 12, 6}};
+    vbo.DrawChunk(handle, kShaderChannelMaskVertex, kShaderChannelMaskVertex, nullptr, ranges, 2);
+    const uint64_t before = GetMemoryManager().GetLabelAllocationCount(kMemTempAlloc);
+    vbo.DrawChunk(handle, kShaderChannelMaskVertex, kShaderChannelMaskVertex, nullptr, ranges, 2);
+    EXPECT_EQ(GetMemoryManager().GetLabelAllocationCount(kMemTempAlloc), before);
+    EXPECT_EQ(device.draws, 2);
+    ASSERT_EQ(device.drawnRanges.size(), 2u);
+    EXPECT_EQ(device.drawnRanges[1].baseVertex, 4u);
 }
 
 TEST_F(GenericDynamicVBOTest, ChunksWithNothingToDrawDrawNothing)

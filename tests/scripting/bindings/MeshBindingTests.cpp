@@ -40,6 +40,13 @@ TEST(MeshBindings, IndicesGoInAsInt32ArraysAndTrianglesComeBackSo)
     // An array size past the array is cut to its length.
     EXPECT_TRUE(setIndices(self, -1, 0, indices, 100, true, 0));
     EXPECT_EQ(mesh->GetIndexCount(), 6u);
+    {
+        // A null array with a count is refused and the indices stay.
+        LogCapture nullLog;
+        EXPECT_FALSE(setIndices(self, 0, 0, nullptr, 6, true, 0));
+        EXPECT_TRUE(nullLog.Contains("failed setting triangles. triangles is NULL"));
+        EXPECT_EQ(mesh->GetIndexCount(), 6u);
+    }
     auto getTriangles = Binding<Ptr(Ptr, int32_t, bool)>("TolvaEngine.Mesh::GetTrianglesImpl(System.Int32,System.Boolean)");
     Ptr triangles = getTriangles(self, 0, true);
     ASSERT_EQ(ScriptingArrayLength(triangles), 6u);

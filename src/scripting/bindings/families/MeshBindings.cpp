@@ -70,6 +70,10 @@ bool MeshSetIndices(ScriptingObjectPtr self, int32_t subMesh, int32_t topology, 
                     bool calculateBounds, int32_t baseVertex)
 {
     Mesh& mesh = NativeMesh(self);
+    // A null array with a count is refused by the mesh ("triangles is NULL"); cutting the
+    // count to the missing array's length would empty the submesh and report success.
+    if (indices == nullptr)
+        return MeshScripting::SetIndices(mesh, subMesh, topology, nullptr, size, calculateBounds, baseVertex);
     const int32_t* values = static_cast<const int32_t*>(Elements(indices, 4, size));
     return MeshScripting::SetIndices(mesh, subMesh, topology, values, size, calculateBounds, baseVertex);
 }
