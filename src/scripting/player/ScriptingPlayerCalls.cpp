@@ -94,6 +94,9 @@ bool ScriptingPlayerManagedCalls::CallStaticMethod(const char* assembly, const c
     ScriptingClassPtr klass = FindClassInAssembly(assembly, namespaze, className);
     if (klass == nullptr)
         return false;
+    // The call has neither a target nor arguments, so only a static method without parameters
+    // can be called safely; an instance method or an overload taking parameters of the same
+    // name is passed over rather than called with nothing (the base classes are still searched).
     ScriptingMethodPtr method = ScriptingFindMethodByName(klass, methodName, kScriptingAnyParameterCount,
                                                           kScriptingMethodStaticOnly | kScriptingMethodNoParameters);
     if (method == nullptr)

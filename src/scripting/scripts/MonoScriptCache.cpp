@@ -9,10 +9,10 @@
 #include "core/text/StringUtilities.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/type/TypeManager.h"
-#include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/services/ManagedAttributeManager.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 namespace
@@ -255,15 +255,8 @@ void FillEngineMessageSlots(MonoScriptCache& cache, const MethodsByName& methods
 
 int32_t DefaultExecutionOrderOf(ScriptingClassPtr klass)
 {
-    const ModuleClassTable* core = GetCoreModuleClassTable();
-    ScriptingMethodPtr method =
-        core != nullptr ? core->GetMethod(CoreModuleClass::kAttributeHelperEngine_GetDefaultExecutionOrderFor) : nullptr;
-    if (method == nullptr)
-        return 0;
-    ScriptingMethodCall call(method);
-    call.arguments.AddObject(ScriptingClassGetSystemType(klass));
-    ScriptingExceptionPtr exception = nullptr;
-    return call.InvokeInt(&exception);
+    // The attribute helper answers 0 when the class names no order or its call raised.
+    return ManagedAttributeManager().GetDefaultExecutionOrderFor(klass);
 }
 } // namespace
 
