@@ -29,7 +29,7 @@ CIL_ASSERT_OFFSET(BindingBench::TransformWrapper, m_CachedPtr, 16)
 bool StartRuntime()
 {
     static const bool started = [] {
-        RegisterAllNativeBindings();
+        RegisterBuildInternalCalls();
         return bench::StartManagedRuntime([] {
             cilnat::ImageBuilder image("BindingBench.dll");
             image.Class<TransformWrapper>("BindingBench", "TransformWrapper");

@@ -22,7 +22,7 @@ constexpr int kButtons = 100;
 bool StartRuntime()
 {
     static const bool started = [] {
-        RegisterAllNativeBindings();
+        RegisterBuildInternalCalls();
         return bench::StartManagedRuntime(&api::RegisterScriptApiImages);
     }();
     return started;

@@ -24,7 +24,7 @@ constexpr float kHeight = 600.0f;
 bool StartRuntime()
 {
     static const bool started = [] {
-        RegisterAllNativeBindings();
+        RegisterBuildInternalCalls();
         return bench::StartManagedRuntime(&api::RegisterScriptApiImages);
     }();
     return started;

@@ -2,7 +2,12 @@
 // query type, array and list results, and the fast path.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ServiceTestWorld.h"
+#include "bindings/BindingTestSupport.h"
 #include "cilnat/Runtime.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -231,4 +236,74 @@ TEST_F(ComponentQueryTest, ScriptAndInterfaceTypes)
     EXPECT_EQ(GetComponentFastPath(*go, TypeOfClass(ScriptClass("DerivedPlain"))), derived->GetInstance());
     EXPECT_EQ(GetComponentFastPath(*go, TypeOfClass(ScriptClass("Marked"))), marked->GetInstance());
     EXPECT_EQ(GetComponentFastPath(*root, TypeOfClass(ScriptClass("Plain"))), nullptr);
+}
+
+// The game object's query bindings each set the options of their lookup: the single-result
+// ones look once, typed, and differ in how far and over which objects they search.
+TEST_F(ComponentQueryTest, GameObjectQueryBindingsSetTheirLookupOptions)
+{
+    using Ptr = ScriptingObjectPtr;
+    const Ptr probe = TypeOfClass(EngineClass("TestProbe"));
+    // Two more trees whose only probe sits on a child: an active one and an inactive one.
+    GameObject* bare = NewGameObject("bare");
+    AddComponentUnchecked(*Child("shown", *bare, true), TypeOf<TestProbe>());
+    GameObject* covering = NewGameObject("covering");
+    AddComponentUnchecked(*Child("hidden", *covering, false), TypeOf<TestProbe>());
+    auto getComponent = BindingTests::Binding<Ptr(Ptr, Ptr)>("TolvaEngine.GameObject::GetComponent(System.Type)");
+    auto inChildren = BindingTests::Binding<Ptr(Ptr, Ptr, bool)>("TolvaEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
+    auto inParent = BindingTests::Binding<Ptr(Ptr, Ptr)>("TolvaEngine.GameObject::GetComponentInParent(System.Type)");
+    auto all = BindingTests::Binding<Ptr(Ptr, Ptr, bool, bool, bool, bool, Ptr)>(
+        "TolvaEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)");
+    auto nameOf = [](Ptr component) -> std::string {
+        Object* native = component != nullptr ? static_cast<Object*>(ScriptingObjectGetCachedPtr(component)) : nullptr;
+        return native != nullptr ? static_cast<Tolva::Component*>(native)->GetGameObject().GetName() : std::string();
+    };
+    auto namesOf = [&](Ptr array) {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < ScriptingArrayLength(array); ++i)
+            names.push_back(nameOf(*ScriptingArrayRefElementPtr(array, i)));
+        return names;
+    };
+    struct Single
+    {
+        const char* name;
+        std::function<Ptr()> call;
+        std::string expected; // empty for no match
+    };
+    const Single singles[] = {
+        {"GetComponent counts an object inactive in the hierarchy", [&] { return getComponent(GetScriptingWrapper(b1), probe); }, "b1"},
+        {"GetComponent looks at the object alone", [&] { return getComponent(GetScriptingWrapper(bare), probe); }, ""},
+        {"GetComponentInChildren searches the children", [&] { return inChildren(GetScriptingWrapper(bare), probe, false); }, "shown"},
+        {"GetComponentInChildren skips inactive children", [&] { return inChildren(GetScriptingWrapper(covering), probe, false); }, ""},
+        {"GetComponentInChildren with inactive ones", [&] { return inChildren(GetScriptingWrapper(covering), probe, true); }, "hidden"},
+        {"GetComponentInParent climbs over active objects only", [&] { return inParent(GetScriptingWrapper(b1), probe); }, "root"},
+        {"GetComponentInParent starts at the object", [&] { return inParent(GetScriptingWrapper(a1), probe); }, "a1"},
+    };
+    for (const Single& row : singles)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(nameOf(row.call()), row.expected);
+    }
+    struct Many
+    {
+        const char* name;
+        GameObject* start;
+        bool recursive, includeInactive, towardsParents;
+        std::vector<std::string> expected;
+    };
+    const Many many[] = {
+        {"object alone", b, false, true, false, {"b"}},
+        {"children, active only", root, true, false, false, {"root", "a", "a1"}},
+        {"children with inactive ones", root, true, true, false, {"root", "a", "a1", "b", "b1"}},
+        {"parents with inactive ones", b1, true, true, true, {"b1", "b", "root"}},
+    };
+    for (const Many& row : many)
+    {
+        SCOPED_TRACE(row.name);
+        const Ptr array = all(GetScriptingWrapper(row.start), probe, true, row.recursive, row.includeInactive,
+                              row.towardsParents, nullptr);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(ScriptingObjectGetClass(array), ScriptingArrayClassGet(EngineClass("TestProbe"), 1));
+        EXPECT_EQ(namesOf(array), row.expected);
+    }
 }

@@ -20,7 +20,7 @@ std::vector<std::string> FindUnlistedBindings()
     return unlisted;
 }
 
-void RegisterAllNativeBindings()
+void RegisterBuildInternalCalls()
 {
     BindingRegistrar registrar;
     RegisterBindingFamilies(registrar);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-void RegisterAllNativeBindings();
+void RegisterBuildInternalCalls();
 
 // Names some family implements that the build's name list does not hold (a typo or a
 // binding of another build). They are never registered; start-up checks there are none.

@@ -39,7 +39,7 @@ namespace
 {
 RegisterScriptTransferTablesFunction gRegisterTransferTables = nullptr;
 ReleaseScriptTransferTablesFunction gReleaseTransferTables = nullptr;
-RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterAllNativeBindings;
+RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterBuildInternalCalls;
 CommonScriptingClasses gNoCommonClasses{};
 
 // The namespaces a native type's managed class is looked for in, in this order.

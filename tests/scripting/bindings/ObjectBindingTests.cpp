@@ -198,8 +198,8 @@ TEST_F(ObjectBindings, FindByTag)
     for (uint32_t i = 0; i < 2; ++i)
         found.insert(static_cast<Object*>(ScriptingObjectGetCachedPtr(*ScriptingArrayRefElementPtr(all, i))));
     EXPECT_EQ(found, (std::set<Object*>{first, second}));
-    Ptr one = findOne(NewString("Enemy"));
-    EXPECT_TRUE(one == GetScriptingWrapper(first) || one == GetScriptingWrapper(second));
+    // Both walk the same tagged-objects list: the single find gives the list's first match.
+    EXPECT_EQ(findOne(NewString("Enemy")), *ScriptingArrayRefElementPtr(all, 0));
 
     LogEntryCapture log;
     Ptr none = findAll(NewString("Ghost"));
