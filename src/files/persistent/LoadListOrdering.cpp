@@ -46,7 +46,7 @@ void PrepareLoadList(PersistentManager& manager, std::vector<int32_t>& ids)
         ids[i] = records[i].instanceID;
 }
 
-bool AssetBundleManager::ResolveSceneInBundle(const char*) const
+bool AssetBundleManager::ResolveSceneInBundle(const char*, core::string&, core::string&) const
 {
     return false;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/strings/String.h"
+
 class PersistentManager;
 
 // Distinct IDs; scripts first, then by file index and local identifier, so every file is
@@ -14,8 +16,9 @@ void PrepareLoadList(PersistentManager& manager, std::vector<int32_t>& ids);
 class AssetBundleManager
 {
 public:
-    // Whether a scene lives in a loaded bundle: never, here.
-    bool ResolveSceneInBundle(const char* scenePath) const;
+    // Whether a scene lives in a loaded bundle, and then its path and level file name inside
+    // it: never here (no bundle is registered), so the outputs are left as they are.
+    bool ResolveSceneInBundle(const char* sceneName, core::string& scenePath, core::string& fileName) const;
     // Adds the objects loaded bundles hold to the roots of unused-asset collection: none.
     void CollectBundleObjects(std::vector<int32_t>& ids) const;
     size_t GetBundleCount() const { return 0; }

@@ -8,6 +8,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "files/persistent/LoadListOrdering.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
 #include "files/scenes/LoadSceneOperation.h"
@@ -281,7 +282,11 @@ bool RuntimeSceneManager::ResolveScene(const char* name, int32_t buildIndex, cor
     {
         if (name == nullptr || name[0] == '\0')
             return false;
-        const int32_t index = services.GetSceneIndex(name);
+        // A scene of a loaded bundle is taken from the bundle; any other name is looked up in
+        // the build settings (no bundle is ever registered here, so it always is).
+        const AssetBundleManager* bundles = GetAssetBundleManager();
+        const bool inBundle = bundles != nullptr && bundles->ResolveSceneInBundle(name, path, fileName);
+        const int32_t index = inBundle ? -1 : services.GetSceneIndex(name);
         if (index >= 0 && index < services.GetSceneCount())
         {
             outBuildIndex = index;
