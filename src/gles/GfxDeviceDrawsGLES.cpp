@@ -4,7 +4,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "gles/BufferGLES.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/DataBufferGLES.h"

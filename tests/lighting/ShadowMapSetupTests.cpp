@@ -10,6 +10,7 @@
 #include "ShaderObjectTestSupport.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/math/AABB.h"
+#include "core/math/FrustumGeometry.h"
 #include "gfx/instancing/RenderNode.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/shader/Shader.h"
@@ -296,6 +297,76 @@ TEST(ShadowMapSetup, StableFitSpheresAndCascadesBeyondTheCount)
         }
         // A caster in the near cascade is drawn into it.
         EXPECT_NE(header->casters[0].cascadeMask & 1u, 0u);
+        header->Release();
+    }
+}
+
+// The first cascade's sphere is the bounding sphere of its slice of the camera frustum, and
+// a close fit bounds the slice clipped to the casters and extruded back toward the light.
+TEST(ShadowMapSetup, SplitSpheresAndCloseFitsFollowTheSliceGeometry)
+{
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    const ShadowCullData cull = MakeCullData();
+    for (int32_t projection : {kShadowProjectionStableFit, kShadowProjectionCloseFit})
+    {
+        SCOPED_TRACE(projection == kShadowProjectionStableFit ? "stable fit" : "close fit");
+        ShadowSetupState state = FullState();
+        state.shadowCascades = 2;
+        state.shadowProjection = projection;
+        PreparedLight prepared(sun);
+        ShadowMapJobHeader* header = PrepareShadowMapJob(cull, prepared.input, state);
+        ASSERT_NE(header, nullptr);
+        WaitForJobCompletion(header->fence);
+        // Casters close to the camera and off to one side, where the frustum is far narrower
+        // than its slice's box.
+        const AABB box(Vector3f(5, 0, 1.5f), Vector3f(5, 1, 0.5f));
+        AddHandMadeCaster(*header, box);
+        ComputeShadowMatrices(*header);
+        ASSERT_TRUE(header->splits[0].valid);
+
+        // The first slice runs from the near plane to where the second begins.
+        const float distances[2] = {header->splits[0].splitNear, header->splits[1].splitNear};
+        const float halfSize = std::tan(30.0f * 3.14159265f / 180.0f);
+        Vector3f corners[8];
+        for (int d = 0; d < 2; ++d)
+        {
+            const float z = distances[d], h = z * halfSize;
+            corners[d * 4 + 0] = Vector3f(-h, -h, z);
+            corners[d * 4 + 1] = Vector3f(h, -h, z);
+            corners[d * 4 + 2] = Vector3f(h, h, z);
+            corners[d * 4 + 3] = Vector3f(-h, h, z);
+        }
+        if (projection == kShadowProjectionStableFit)
+        {
+            Vector3f centre;
+            float radius = 0.0f;
+            CalculateFrustumBoundingSphere(corners, centre, radius);
+            const Vector4f& sphere = header->splitSpheres[0];
+            EXPECT_NEAR(sphere.x, centre.x, 1e-3f);
+            EXPECT_NEAR(sphere.y, centre.y, 1e-3f);
+            EXPECT_NEAR(sphere.z, centre.z, 1e-3f);
+            EXPECT_NEAR(sphere.w, radius * radius, 1e-2f);
+        }
+        else
+        {
+            // The light looks down -y: across it the fit spans the slice cut to the casters' box
+            // in x and z (the two-cascade fit adds a ten-texel margin on each axis).
+            dynamic_array<Vector3f> points(kMemTempAlloc);
+            GetFrustumCasterPoints(corners, Vector3f(0, -1, 0), header->casterBounds, points);
+            ASSERT_FALSE(points.empty());
+            MinMaxAABB expected;
+            for (const Vector3f& p : points)
+                expected.Encapsulate(p);
+            const ShadowSplitData& split = header->splits[0];
+            const float w = split.texelSizeX * float(header->splitWidth) / (1.0f + 10.0f / float(header->splitWidth));
+            const float h = split.texelSizeY * float(header->splitHeight) / (1.0f + 10.0f / float(header->splitHeight));
+            const float dx = expected.max.x - expected.min.x, dz = expected.max.z - expected.min.z;
+            EXPECT_NEAR(std::min(w, h), std::min(dx, dz), 1e-3f);
+            EXPECT_NEAR(std::max(w, h), std::max(dx, dz), 1e-3f);
+            // The extruded points reach the top of the casters' box.
+            EXPECT_NEAR(expected.max.y, header->casterBounds.max.y, 1e-4f);
+        }
         header->Release();
     }
 }

@@ -57,6 +57,9 @@ GfxDevice::GfxDevice(MemLabelId label)
     m_Immediate.ResetCurrentVertex();
     for (int i = 0; i < kMaxFramebufferInputs; ++i)
         m_FramebufferInputIDs[i] = GetPropertyID(GetFramebufferInputName(i));
+    // Every device starts with the eye scale-offsets written and outside single-pass mode; a
+    // back end initialises the stereo state again once its own implementation exists.
+    m_Stereo.Initialize(nullptr);
 }
 
 GfxDevice::~GfxDevice()

@@ -32,7 +32,7 @@
 #include "gfx/device/ImmediateMode.h"
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/device/RenderSurface.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "objects/transform/TransformType.h"
 
 class DynamicVBO;
@@ -693,7 +693,7 @@ public:
     bool IsStereoEyeEnabled(int32_t eye, int32_t eyeMask, bool swapEyes) const;
     void SetStereoEnabled(bool enabled) { m_Stereo.SetEnabled(enabled); }
     RectInt GetStereoViewport(int32_t eye) const { return m_Stereo.GetStereoViewport(eye); }
-    DefaultGfxDeviceImpl& GetStereoImpl() { return m_Stereo; }
+    SinglePassStereoState& GetStereoImpl() { return m_Stereo; }
     bool GetInvertProjectionMatrix() const { return m_RenderState.invertProjection; }
     bool GetReverseCullingFlag() const { return m_RenderState.reverseCulling; }
     int32_t GetForceCullMode() const { return m_RenderState.forceCullMode; }
@@ -776,7 +776,7 @@ protected:
 
     MemLabelId m_MemoryLabel;
     uint64_t m_CreationSerial;
-    DefaultGfxDeviceImpl m_Stereo;
+    SinglePassStereoState m_Stereo;
     BuiltinShaderParamValues m_BuiltinParamValues;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_RequestedProjection;

@@ -8,7 +8,7 @@
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderPass.h"
 #include "shaders/runtime/SubShader.h"
@@ -59,7 +59,7 @@ void GraphicsHelper::ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color,
     ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
     device.SetProjectionMatrix(ortho);
     device.SetViewMatrix(Matrix4x4f());
-    DefaultGfxDeviceImpl& stereo = device.GetStereoImpl();
+    SinglePassStereoState& stereo = device.GetStereoImpl();
     const bool stereoOn = stereo.IsEnabled();
     Matrix4x4f eyeProjection[2];
     Matrix4x4f eyeView[2];

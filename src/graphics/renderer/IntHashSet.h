@@ -6,7 +6,7 @@
 //
 // An entry's tag is its key's hash with the two low bits cleared; 0xFFFFFFFF marks an empty
 // slot and 0xFFFFFFFE an erased one, which no live tag can equal. Erasing is done by the
-// caller: it sets the found entry's tag to kErasedTag and calls NoteErased. Erased slots are
+// caller, through Erase on the entry Find gave (the tag becomes kErasedTag). Erased slots are
 // reused by later inserts or dropped at the next growth; they never return to the budget.
 // Not thread-safe.
 #include <cstdint>

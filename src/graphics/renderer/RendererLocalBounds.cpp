@@ -1,6 +1,7 @@
 #include "graphics/renderer/RendererLocalBounds.h"
 
 #include "graphics/renderer/Renderer.h"
+#include "graphics/renderer/RendererBounds.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "objects/base/ObjectModel.h"
@@ -20,13 +21,8 @@ bool EngineRendererLocalBounds(const GameObject& go, bool spriteFirst, AABB& bou
                 return true;
             }
         }
-    Renderer* renderer = static_cast<Renderer*>(go.QueryComponentByType(TypeOf<Renderer>()));
-    if (renderer == nullptr)
-        return false;
-    // The transform data may be stale until the next frame's update.
-    renderer->UpdateTransformDataNow();
-    bounds = renderer->GetTransformInfo().localBounds;
-    return !(bounds.extent == Vector3f(0.0f, 0.0f, 0.0f));
+    // The collider sits on the renderer's transform: its bounds in that transform's space.
+    return GetRendererBoundsInTransformSpace(go, bounds);
 }
 
 RendererLocalBoundsFunction gRendererBounds = &EngineRendererLocalBounds;

@@ -10,7 +10,7 @@
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"

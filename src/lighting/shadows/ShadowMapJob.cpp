@@ -9,6 +9,7 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/AABB.h"
+#include "core/math/FrustumGeometry.h"
 #include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -160,22 +161,20 @@ float StableFitScale(const ShadowMapJobHeader& header)
     return (q + std::sqrt(root)) / D;
 }
 
-// Clips the slice to the casters along the light: in light space, the slice's box across the
-// light cut to the casters' box, reaching from the casters' nearest depth to the slice's far
-// one. Empty when they do not overlap across the light.
-bool ClipSliceToCasters(const Vector3f corners[8], const MinMaxAABB& casters, const Matrix4x4f& worldToLight, MinMaxAABB& out)
+// Clips the slice to the casters' box and extrudes what is left back toward the light: the
+// light-space bounds of those points hold every caster that can shade the slice. Empty when
+// the slice misses the casters' box.
+bool ClipSliceToCasters(const Vector3f corners[8], const MinMaxAABB& casters, const Vector3f& lightDirection,
+                        const Matrix4x4f& worldToLight, MinMaxAABB& out)
 {
-    MinMaxAABB slice;
-    for (int i = 0; i < 8; ++i)
-        slice.Encapsulate(worldToLight.MultiplyPoint3(corners[i]));
-    MinMaxAABB caster;
-    const Vector3f& mn = casters.min;
-    const Vector3f& mx = casters.max;
-    for (int i = 0; i < 8; ++i)
-        caster.Encapsulate(worldToLight.MultiplyPoint3(Vector3f(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z)));
-    out.min = Vector3f(std::max(slice.min.x, caster.min.x), std::max(slice.min.y, caster.min.y), std::min(slice.min.z, caster.min.z));
-    out.max = Vector3f(std::min(slice.max.x, caster.max.x), std::min(slice.max.y, caster.max.y), slice.max.z);
-    return out.min.x <= out.max.x && out.min.y <= out.max.y && out.min.z <= out.max.z;
+    dynamic_array<Vector3f> points(kMemTempJobAlloc);
+    GetFrustumCasterPoints(corners, lightDirection, casters, points);
+    if (points.empty())
+        return false;
+    out = MinMaxAABB();
+    for (const Vector3f& p : points)
+        out.Encapsulate(worldToLight.MultiplyPoint3(p));
+    return true;
 }
 
 void ComputeDirectionalSplit(ShadowMapJobHeader& header, int32_t m, ShadowSplitData& split)
@@ -214,13 +213,9 @@ void ComputeDirectionalSplit(ShadowMapJobHeader& header, int32_t m, ShadowSplitD
     MinMaxAABB bounds;
     if (header.shadowProjection == kShadowProjectionStableFit)
     {
-        Vector3f centre(0.0f, 0.0f, 0.0f);
-        for (int i = 0; i < 8; ++i)
-            centre += corners[i];
-        centre *= 1.0f / 8.0f;
+        Vector3f centre;
         float radius = 0.0f;
-        for (int i = 0; i < 8; ++i)
-            radius = std::max(radius, Magnitude(corners[i] - centre));
+        CalculateFrustumBoundingSphere(corners, centre, radius);
         const float viewZ = std::fabs(Dot(centre - cull.cameraToWorld.GetPosition(), cull.viewDirection));
         split.splitFar = std::min(cull.shadowDistance, radius + viewZ);
         split.sphereCenter = centre;
@@ -228,7 +223,7 @@ void ComputeDirectionalSplit(ShadowMapJobHeader& header, int32_t m, ShadowSplitD
         const Vector3f local = worldToLight.MultiplyPoint3(centre);
         bounds = MinMaxAABB(local - Vector3f(radius, radius, radius), local + Vector3f(radius, radius, radius));
     }
-    else if (!ClipSliceToCasters(corners, header.casterBounds, worldToLight, bounds))
+    else if (!ClipSliceToCasters(corners, header.casterBounds, forward, worldToLight, bounds))
     {
         MarkSplitInvalid(split);
         return;

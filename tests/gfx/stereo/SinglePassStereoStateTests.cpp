@@ -9,7 +9,7 @@
 
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shaderprops/FastPropertyName.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "gfx/stereo/ISinglePassStereoImpl.h"
 
 namespace
@@ -53,7 +53,7 @@ protected:
     void TearDown() override { stereo.SetSinglePassStereoImpl(nullptr); }
 
     GfxDeviceRecording device;
-    DefaultGfxDeviceImpl& stereo = device.GetStereoImpl();
+    SinglePassStereoState& stereo = device.GetStereoImpl();
     ForwardRecordingStereoImpl impl;
 };
 
@@ -156,7 +156,7 @@ TEST_F(SinglePassStereoStateTest, InitialisationWritesScaleOffsetsAndUploadsTheS
         SCOPED_TRACE(testing::Message() << (c.paired ? "paired" : "per eye") << (c.ownImpl ? "" : ", default"));
         GfxDeviceRecording fresh;
         ForwardRecordingStereoImpl own(c.paired);
-        DefaultGfxDeviceImpl& state = fresh.GetStereoImpl();
+        SinglePassStereoState& state = fresh.GetStereoImpl();
         fresh.SetSinglePassStereo(kSinglePassStereoSideBySide);
         fresh.ClearCalls();
         state.Initialize(c.ownImpl ? &own : nullptr);
@@ -235,5 +235,31 @@ TEST_F(SinglePassStereoStateTest, InitialisationWritesScaleOffsetsAndUploadsTheS
         EXPECT_EQ(state.GetSinglePassStereo(), kSinglePassStereoNone);
         EXPECT_EQ(fresh.GetStereoActiveEye(), kStereoActiveEyeBoth);
         state.SetSinglePassStereoImpl(nullptr);
+    }
+}
+
+// Before any back end hands over its implementation, a device's stereo state already holds the
+// eye scale-offsets and stands outside single-pass mode.
+TEST(SinglePassStereoStateConstruction, EveryDeviceStartsInitialised)
+{
+    GfxDeviceRecording device;
+    const SinglePassStereoState& stereo = device.GetStereoImpl();
+    EXPECT_EQ(stereo.GetActiveEye(), kStereoscopicEyeMono);
+    EXPECT_FALSE(stereo.IsEnabled());
+    EXPECT_EQ(device.GetRenderState().stereoActiveEye, kStereoActiveEyeBoth);
+    struct Row
+    {
+        int32_t block, eye;
+        float scaleOffset[4];
+    };
+    const Row rows[] = {{0, 0, {1, 1, 0, 0}}, {0, 1, {1, 1, 0, 0}}, {1, 0, {0.5f, 1, 0, 0}}, {1, 1, {0.5f, 1, 0.5f, 0}}};
+    for (const Row& row : rows)
+    {
+        float stored[4];
+        std::memcpy(stored, stereo.GetStereoConstantBlock(row.block) + kStereoBlockEyeScaleOffset + 16 * row.eye, sizeof(stored));
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(stored[k], row.scaleOffset[k]) << "block " << row.block << " eye " << row.eye << " lane " << k;
+        }
     }
 }

@@ -9,7 +9,7 @@
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxBuffer.h"
 #include "gfx/recording/GfxDeviceRecording.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "gfx/stereo/ISinglePassStereoImpl.h"
 #include "support/LogCapture.h"
 
@@ -79,13 +79,14 @@ protected:
     {
         store.SetSinglePassStereo(mode);
         device.SetStereoActiveEye(activeEye);
-        if (store.GetActiveEye() != startEye)
+        // A device starts outside single-pass mode (eye 2): the first switch lands on eye 1.
+        while (store.GetActiveEye() != startEye)
             store.SwitchStereoEye();
         impl.calls.clear();
     }
 
     GfxDeviceRecording device;
-    DefaultGfxDeviceImpl& store = device.GetStereoImpl();
+    SinglePassStereoState& store = device.GetStereoImpl();
     HookRecordingStereoImpl impl;
 };
 } // namespace
@@ -298,7 +299,7 @@ TEST(StereoBackEndHooks, TheSharedImplementationDropsEveryForward)
 {
     // The hooks keep the store's own state with nothing behind them.
     GfxDeviceRecording device;
-    DefaultGfxDeviceImpl& store = device.GetStereoImpl();
+    SinglePassStereoState& store = device.GetStereoImpl();
     store.SetSinglePassStereo(kSinglePassStereoSideBySide);
     device.SetStereoActiveEye(kStereoActiveEyeBoth);
     store.DrawStereo(StereoDrawArgs());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/recording/GfxDeviceRecording.h"
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 #include "gfx/stereo/ISinglePassStereoImpl.h"
 #include "support/LogCapture.h"
 
@@ -52,7 +52,7 @@ Matrix4x4f View(float x)
     return m;
 }
 
-Matrix4x4f BlockMatrix(DefaultGfxDeviceImpl& store, int32_t block, uint32_t offset)
+Matrix4x4f BlockMatrix(SinglePassStereoState& store, int32_t block, uint32_t offset)
 {
     Matrix4x4f m;
     std::memcpy(m.m_Data, store.GetStereoConstantBlock(block) + offset, 64);
@@ -66,7 +66,7 @@ protected:
     void TearDown() override { store.SetSinglePassStereoImpl(nullptr); }
 
     GfxDeviceRecording device;
-    DefaultGfxDeviceImpl& store = device.GetStereoImpl();
+    SinglePassStereoState& store = device.GetStereoImpl();
     RecordingStereoImpl impl;
 };
 } // namespace
@@ -146,7 +146,7 @@ TEST(StereoMatrixStore, TheSharedImplementationDropsEveryUpload)
 {
     // Without a back end's implementation the store is kept and nothing reaches a GPU.
     GfxDeviceRecording device;
-    DefaultGfxDeviceImpl& store = device.GetStereoImpl();
+    SinglePassStereoState& store = device.GetStereoImpl();
     store.SetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixView, View(1.0f));
     store.SaveStereoConstants();
     store.RestoreStereoConstants();

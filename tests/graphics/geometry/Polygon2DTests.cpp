@@ -133,3 +133,35 @@ TEST(Polygon2D, StreamRoundTripOfUnevenPaths)
     ASSERT_TRUE(ReadFromBytesConverting(converted, tree, bytes));
     EXPECT_EQ(converted.paths, polygon.paths);
 }
+
+TEST(Polygon2D, TypeTreeLayout)
+{
+    Polygon2D polygon;
+    TypeTree tree;
+    GenerateTypeTree(polygon, tree);
+    struct Row
+    {
+        int level;
+        const char* type;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, "Polygon2D", nullptr}, {1, "vector", "m_Paths"}, {2, "Array", "Array"}, {3, "int", "size"},
+        {3, "vector", "data"},     {4, "Array", "Array"},    {5, "int", "size"},    {5, "Vector2f", "data"},
+        {6, "float", "x"},         {6, "float", "y"},
+    };
+    ASSERT_EQ(tree.m_Nodes.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(i);
+        const TypeTreeNode& node = tree.m_Nodes[i];
+        EXPECT_EQ(int(node.m_Level), rows[i].level);
+        EXPECT_STREQ(tree.GetString(node.m_TypeStrOffset), rows[i].type);
+        if (rows[i].name != nullptr)
+        {
+            EXPECT_STREQ(tree.GetString(node.m_NameStrOffset), rows[i].name);
+        }
+        // The point record is marked as a vector value (its fields inherit the mark).
+        EXPECT_EQ((node.m_MetaFlag & kMetaVectorValue) != 0, i >= 7);
+    }
+}

@@ -62,12 +62,12 @@ enum MonoStereoEntry : uint32_t
     kMonoStereoAll = kMonoStereoProjection | kMonoStereoView | kMonoStereoViewProjection,
 };
 
-class DefaultGfxDeviceImpl
+class SinglePassStereoState
 {
 public:
-    explicit DefaultGfxDeviceImpl(GfxDevice& device);
-    DefaultGfxDeviceImpl(const DefaultGfxDeviceImpl&) = delete;
-    DefaultGfxDeviceImpl& operator=(const DefaultGfxDeviceImpl&) = delete;
+    explicit SinglePassStereoState(GfxDevice& device);
+    SinglePassStereoState(const SinglePassStereoState&) = delete;
+    SinglePassStereoState& operator=(const SinglePassStereoState&) = delete;
 
     // Null restores the shared implementation that does nothing.
     void SetSinglePassStereoImpl(ISinglePassStereoImpl* impl);

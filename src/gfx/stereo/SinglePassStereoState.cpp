@@ -1,4 +1,4 @@
-#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "gfx/stereo/SinglePassStereoState.h"
 
 #include <cstring>
 
@@ -12,7 +12,7 @@ namespace
 {
 // The implementation every stereo part uses until its back end passes itself: nothing reaches
 // a GPU.
-class NullSinglePassStereoImpl final : public ISinglePassStereoImpl
+class DefaultGfxDeviceImpl final : public ISinglePassStereoImpl
 {
 public:
     void SetStereoViewport(const RectInt&) override {}
@@ -23,14 +23,14 @@ public:
     void UploadConstantBlock(int32_t, const void*) override {}
 };
 
-NullSinglePassStereoImpl gNullSinglePassStereoImpl;
+DefaultGfxDeviceImpl gDefaultGfxDeviceImpl;
 }
 
-DefaultGfxDeviceImpl::DefaultGfxDeviceImpl(GfxDevice& device) : m_Device(device), m_Impl(&gNullSinglePassStereoImpl) {}
+SinglePassStereoState::SinglePassStereoState(GfxDevice& device) : m_Device(device), m_Impl(&gDefaultGfxDeviceImpl) {}
 
-void DefaultGfxDeviceImpl::SetSinglePassStereoImpl(ISinglePassStereoImpl* impl)
+void SinglePassStereoState::SetSinglePassStereoImpl(ISinglePassStereoImpl* impl)
 {
-    m_Impl = impl != nullptr ? impl : &gNullSinglePassStereoImpl;
+    m_Impl = impl != nullptr ? impl : &gDefaultGfxDeviceImpl;
 }
 
 namespace
@@ -80,7 +80,7 @@ void MapStereoBuffers(GfxDevice& device, StereoBufferName left, StereoBufferName
 }
 }
 
-void DefaultGfxDeviceImpl::Initialize(ISinglePassStereoImpl* impl)
+void SinglePassStereoState::Initialize(ISinglePassStereoImpl* impl)
 {
     if (impl != nullptr)
         m_Impl = impl;
@@ -122,7 +122,7 @@ void DefaultGfxDeviceImpl::Initialize(ISinglePassStereoImpl* impl)
     m_Device.SetStereoActiveEye(kStereoActiveEyeBoth);
 }
 
-bool DefaultGfxDeviceImpl::CheckEye(int32_t eye)
+bool SinglePassStereoState::CheckEye(int32_t eye)
 {
     if (eye >= kStereoscopicEyeLeft && eye <= kStereoscopicEyeMono)
         return true;
@@ -130,7 +130,7 @@ bool DefaultGfxDeviceImpl::CheckEye(int32_t eye)
     return false;
 }
 
-Matrix4x4f DefaultGfxDeviceImpl::GetStereoMatrix(int32_t eye, int32_t kind) const
+Matrix4x4f SinglePassStereoState::GetStereoMatrix(int32_t eye, int32_t kind) const
 {
     if (!CheckEye(eye))
         return Matrix4x4f();
@@ -150,7 +150,7 @@ Matrix4x4f DefaultGfxDeviceImpl::GetStereoMatrix(int32_t eye, int32_t kind) cons
     return Matrix4x4f();
 }
 
-void DefaultGfxDeviceImpl::StoreMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+void SinglePassStereoState::StoreMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
 {
     EyeRecord& record = m_Eyes[EyeIndex(eye)];
     switch (kind)
@@ -170,13 +170,13 @@ void DefaultGfxDeviceImpl::StoreMatrix(int32_t eye, int32_t kind, const Matrix4x
     }
 }
 
-void DefaultGfxDeviceImpl::PutMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix)
+void SinglePassStereoState::PutMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix)
 {
     std::memcpy(m_Blocks[block] + offset, matrix.m_Data, sizeof(matrix.m_Data));
     m_Impl->UploadMatrix(block, offset, matrix);
 }
 
-void DefaultGfxDeviceImpl::WriteConstants(int32_t eye, int32_t kind)
+void SinglePassStereoState::WriteConstants(int32_t eye, int32_t kind)
 {
     const EyeRecord& record = m_Eyes[EyeIndex(eye)];
     const int32_t block = eye == kStereoscopicEyeMono ? 0 : 1;
@@ -211,7 +211,7 @@ void DefaultGfxDeviceImpl::WriteConstants(int32_t eye, int32_t kind)
     }
 }
 
-void DefaultGfxDeviceImpl::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+void SinglePassStereoState::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
 {
     if (!CheckEye(eye))
         return;
@@ -240,7 +240,7 @@ void DefaultGfxDeviceImpl::SetStereoMatrix(int32_t eye, int32_t kind, const Matr
     }
 }
 
-void DefaultGfxDeviceImpl::UpdateStereoViewProjection(int32_t eye)
+void SinglePassStereoState::UpdateStereoViewProjection(int32_t eye)
 {
     if (!CheckEye(eye))
         return;
@@ -250,20 +250,20 @@ void DefaultGfxDeviceImpl::UpdateStereoViewProjection(int32_t eye)
     PutMatrix(block, kStereoBlockViewProjection + (eye == kStereoscopicEyeRight ? 64u : 0u), record.viewProjection);
 }
 
-void DefaultGfxDeviceImpl::SaveStereoConstants()
+void SinglePassStereoState::SaveStereoConstants()
 {
     std::memcpy(m_Blocks[2], m_Blocks[1], kStereoBlockBytes);
     m_Saved = true;
 }
 
-void DefaultGfxDeviceImpl::RestoreStereoConstants()
+void SinglePassStereoState::RestoreStereoConstants()
 {
     std::memcpy(m_Blocks[1], m_Blocks[2], kStereoBlockBytes);
     m_Impl->UploadConstantBlock(1, m_Blocks[1]);
     m_Saved = false;
 }
 
-void DefaultGfxDeviceImpl::UploadMonoStereoMatrices(uint32_t entries)
+void SinglePassStereoState::UploadMonoStereoMatrices(uint32_t entries)
 {
     const Matrix4x4f* matrices = m_Device.GetBuiltinParamValues().matrices;
     if ((entries & kMonoStereoProjection) != 0)
@@ -277,7 +277,7 @@ void DefaultGfxDeviceImpl::UploadMonoStereoMatrices(uint32_t entries)
         PutMatrix(0, kStereoBlockViewProjection, matrices[kShaderMatViewProj]);
 }
 
-const uint8_t* DefaultGfxDeviceImpl::GetStereoConstantBlock(int32_t block) const
+const uint8_t* SinglePassStereoState::GetStereoConstantBlock(int32_t block) const
 {
     if (block < 0 || block > 2)
     {
@@ -287,7 +287,7 @@ const uint8_t* DefaultGfxDeviceImpl::GetStereoConstantBlock(int32_t block) const
     return m_Blocks[block];
 }
 
-void DefaultGfxDeviceImpl::SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range)
+void SinglePassStereoState::SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range)
 {
     if (eye == kStereoscopicEyeLeft || eye == kStereoscopicEyeRight)
         m_EyeIndexRanges[eye] = range;
@@ -295,20 +295,20 @@ void DefaultGfxDeviceImpl::SetEyeIndexConstantRange(int32_t eye, const StereoCon
         ErrorStringMsg("Invalid stereo eye %d for an eye-index range: only 0 (left) and 1 (right) have one.", eye);
 }
 
-bool DefaultGfxDeviceImpl::InSinglePassPass() const
+bool SinglePassStereoState::InSinglePassPass() const
 {
     return (m_SinglePassStereo == kSinglePassStereoInstancing || m_SinglePassStereo == kSinglePassStereoMultiview) &&
            m_Device.GetStereoActiveEye() != kStereoActiveEyeBoth;
 }
 
-void DefaultGfxDeviceImpl::BindEyeIndex()
+void SinglePassStereoState::BindEyeIndex()
 {
     m_Impl->BindConstantBufferRange(ActiveEyeIndex(), m_EyeIndexRanges[ActiveEyeIndex()]);
     if (m_EyeIndexNeedsConstants)
         m_Impl->SetEyeIndexConstants(ActiveEyeIndex());
 }
 
-void DefaultGfxDeviceImpl::BeginSinglePassStereo()
+void SinglePassStereoState::BeginSinglePassStereo()
 {
     if (!InSinglePassPass())
         return;
@@ -326,7 +326,7 @@ void DefaultGfxDeviceImpl::BeginSinglePassStereo()
     m_Impl->SelectEye(ActiveEyeIndex(), false);
 }
 
-void DefaultGfxDeviceImpl::BeginSinglePassStereoKeepingMatrices()
+void SinglePassStereoState::BeginSinglePassStereoKeepingMatrices()
 {
     if (!InSinglePassPass())
         return;
@@ -343,14 +343,14 @@ void DefaultGfxDeviceImpl::BeginSinglePassStereoKeepingMatrices()
         BindEyeIndex();
 }
 
-void DefaultGfxDeviceImpl::SwitchStereoEye()
+void SinglePassStereoState::SwitchStereoEye()
 {
     m_ActiveEye = ActiveEyeIndex() ^ 1;
     BindEyeIndex();
     m_Impl->SelectEye(m_ActiveEye, true);
 }
 
-void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
+void SinglePassStereoState::DrawStereo(const StereoDrawArgs& draw)
 {
     const int32_t activeEye = m_Device.GetStereoActiveEye();
     if (m_SinglePassStereo == kSinglePassStereoSideBySide && !(activeEye == kStereoActiveEyeBoth && m_DrawsBothEyesAtOnce))
@@ -368,7 +368,7 @@ void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
     m_Impl->DrawSinglePass(draw, m_SinglePassStereo == kSinglePassStereoInstancing && m_SinglePassActive);
 }
 
-void DefaultGfxDeviceImpl::SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags)
+void SinglePassStereoState::SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags)
 {
     RectInt& stored = m_Eyes[EyeIndex(eye)].viewport;
     stored = rect;
@@ -376,12 +376,12 @@ void DefaultGfxDeviceImpl::SetEyeViewport(int32_t eye, const RectInt& rect, uint
         m_Impl->SetStereoViewport(stored);
 }
 
-RectInt DefaultGfxDeviceImpl::GetStereoViewport(int32_t eye) const
+RectInt SinglePassStereoState::GetStereoViewport(int32_t eye) const
 {
     return m_Eyes[EyeIndex(eye)].viewport;
 }
 
-void DefaultGfxDeviceImpl::SetEyeScissorRects(const RectInt rects[2], bool enableScissor)
+void SinglePassStereoState::SetEyeScissorRects(const RectInt rects[2], bool enableScissor)
 {
     m_Impl->EnableStereoScissor(enableScissor);
     m_Eyes[0].scissor = rects[0];
@@ -391,7 +391,7 @@ void DefaultGfxDeviceImpl::SetEyeScissorRects(const RectInt rects[2], bool enabl
         m_Impl->SetStereoScissorRect(m_Eyes[m_ActiveEye].scissor);
 }
 
-void DefaultGfxDeviceImpl::SetSinglePassMode(int32_t mode)
+void SinglePassStereoState::SetSinglePassMode(int32_t mode)
 {
     if (mode == kSinglePassStereoSideBySide)
     {
@@ -411,18 +411,18 @@ void DefaultGfxDeviceImpl::SetSinglePassMode(int32_t mode)
     m_SinglePassStereo = mode;
 }
 
-RectInt DefaultGfxDeviceImpl::GetStereoScissorRect(int32_t eye) const
+RectInt SinglePassStereoState::GetStereoScissorRect(int32_t eye) const
 {
     return m_Eyes[EyeIndex(eye)].scissor;
 }
 
-void DefaultGfxDeviceImpl::UpdateStereoState()
+void SinglePassStereoState::UpdateStereoState()
 {
     UpdateStereoViewProjection(kStereoscopicEyeLeft);
     UpdateStereoViewProjection(kStereoscopicEyeRight);
 }
 
-void DefaultGfxDeviceImpl::ApplyStereoState()
+void SinglePassStereoState::ApplyStereoState()
 {
     if (m_SinglePassStereo == kSinglePassStereoNone)
         return;
