@@ -6,6 +6,9 @@ GrowableBuffer::GrowableBuffer(const GrowableBuffer& other)
     if (other.m_capacity)
     {
         m_data = static_cast<uint8_t*>(TOLVA_MALLOC_ALIGNED(m_label, other.m_capacity, 64));
+        // The memory manager has reported a refused block: the copy stays empty.
+        if (m_data == nullptr)
+            return;
         m_capacity = other.m_capacity;
         std::memcpy(m_data, other.m_data, other.m_size);
         m_size = other.m_size;
@@ -39,7 +42,12 @@ void GrowableBuffer::Reserve(size_t n)
 {
     if (n <= m_capacity)
         return;
-    m_data = static_cast<uint8_t*>(TOLVA_REALLOC_ALIGNED(m_label, m_data, n, 64));
+    uint8_t* grown = static_cast<uint8_t*>(TOLVA_REALLOC_ALIGNED(m_label, m_data, n, 64));
+    // A refused block leaves the old one in place: the written bytes stay and the
+    // capacity stays what it was, so no later write goes past it.
+    if (grown == nullptr)
+        return;
+    m_data = grown;
     m_capacity = n;
 }
 
@@ -52,6 +60,8 @@ void GrowableBuffer::Write(const void* bytes, size_t n)
         return; // would wrap around: nothing sensible to write
     if (need > m_capacity)
         Reserve(need > m_capacity * 2 ? need : m_capacity * 2);
+    if (need > m_capacity)
+        return; // no room could be had: the bytes are dropped, the buffer stays whole
     std::memcpy(m_data + m_size, bytes, n);
     m_size = need;
 }

@@ -39,13 +39,15 @@ public:
     }
     dynamic_array(const dynamic_array& other) : dynamic_array(other.m_label)
     {
-        reserve(other.m_size);
+        if (!reserve(other.m_size))
+            return;
         copy_construct(m_data, other.m_data, other.m_size);
         m_size = other.m_size;
     }
     dynamic_array(const dynamic_array& other, MemLabelId label) : dynamic_array(label)
     {
-        reserve(other.m_size);
+        if (!reserve(other.m_size))
+            return;
         copy_construct(m_data, other.m_data, other.m_size);
         m_size = other.m_size;
     }
@@ -64,8 +66,8 @@ public:
             return *this;
         destroy_range(0, m_size);
         m_size = 0;
-        if (capacity() < other.m_size)
-            reserve(other.m_size);
+        if (capacity() < other.m_size && !reserve(other.m_size))
+            return *this;
         copy_construct(m_data, other.m_data, other.m_size);
         m_size = other.m_size;
         return *this;
@@ -112,11 +114,13 @@ public:
     const_iterator end() const { return m_data + m_size; }
 
     // Capacity becomes exactly n when it is below n.
-    void reserve(size_t n)
+    // False when the memory manager refused the storage (it has logged why); the array then
+    // keeps its elements and capacity.
+    bool reserve(size_t n)
     {
         if (capacity() >= n)
-            return;
-        grow_to(n);
+            return true;
+        return grow_to(n);
     }
 
     void push_back(const T& value)
@@ -178,7 +182,8 @@ public:
         if (n > capacity())
         {
             size_t twice = capacity() * 2;
-            reserve(exact || n >= twice ? n : twice);
+            if (!reserve(exact || n >= twice ? n : twice))
+                return;
         }
         if (n > m_size)
             construct_default(m_data + m_size, n - m_size, false);
@@ -190,8 +195,8 @@ public:
     // Reserves exactly n when needed; new elements are zero-filled (or default constructed).
     void resize_initialized(size_t n)
     {
-        if (n > capacity())
-            reserve(n);
+        if (n > capacity() && !reserve(n))
+            return;
         if (n > m_size)
             construct_default(m_data + m_size, n - m_size, true);
         else
@@ -203,7 +208,8 @@ public:
         if (n > capacity())
         {
             T copy(value);
-            reserve(n);
+            if (!reserve(n))
+                return;
             for (size_t i = m_size; i < n; ++i)
                 new (m_data + i) T(copy);
         }
@@ -240,8 +246,8 @@ public:
     {
         clear();
         size_t n = size_t(last - first);
-        if (n > capacity())
-            reserve(n);
+        if (n > capacity() && !reserve(n))
+            return;
         for (size_t i = 0; first != last; ++first, ++i)
             new (m_data + i) T(*first);
         m_size = n;
@@ -304,16 +310,23 @@ private:
     void grow_for_push() { reserve(capacity() == 0 ? 1 : capacity() * 2); }
 
     // Moves the elements to storage of exactly n elements (n >= size).
-    void grow_to(size_t n) { relocate(n); }
-    void relocate(size_t n)
+    bool grow_to(size_t n) { return relocate(n); }
+    // A refused block leaves the old storage in place: nothing is lost and no later write
+    // goes through a null pointer.
+    bool relocate(size_t n)
     {
         if (owns_data() && m_data != nullptr && kTrivial)
         {
-            m_data = static_cast<T*>(ContainerReallocate(m_data, bytes_for(n), Align, m_label, __FILE__, __LINE__));
+            T* moved = static_cast<T*>(ContainerReallocate(m_data, bytes_for(n), Align, m_label, __FILE__, __LINE__));
+            if (moved == nullptr && n != 0)
+                return false;
+            m_data = moved;
             m_capacity = n;
-            return;
+            return true;
         }
         T* fresh = static_cast<T*>(ContainerAllocate(bytes_for(n), Align, m_label, __FILE__, __LINE__));
+        if (fresh == nullptr && n != 0)
+            return false;
         if (m_data)
         {
             if (owns_data())
@@ -335,6 +348,7 @@ private:
         }
         m_data = fresh;
         m_capacity = n;
+        return true;
     }
     static void copy_construct(T* dst, const T* src, size_t n)
     {

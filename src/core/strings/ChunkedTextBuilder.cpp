@@ -20,13 +20,14 @@ ChunkedTextBuilder::Window ChunkedTextBuilder::GetWindow()
 {
     if (m_Chunks.empty() || m_Chunks.back().used == m_Chunks.back().capacity)
     {
-        if (!m_Chunks.empty())
-            m_LengthBeforeLast += m_Chunks.back().used;
         char* memory = static_cast<char*>(TOLVA_MALLOC(m_Label, m_ChunkSize));
         // The memory manager has reported the failure; an empty window tells the writer
-        // that nothing more fits, and no chunk without memory is kept.
+        // that nothing more fits, and no chunk without memory is kept. The full chunk stays
+        // the last one, so its length is counted only once a new chunk follows it.
         if (memory == nullptr)
             return Window{nullptr, nullptr};
+        if (!m_Chunks.empty())
+            m_LengthBeforeLast += m_Chunks.back().used;
         m_Chunks.push_back(Chunk{memory, 0, m_ChunkSize});
     }
     Chunk& last = m_Chunks.back();

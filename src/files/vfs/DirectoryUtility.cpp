@@ -181,8 +181,9 @@ bool ReadTextFile(PathString& out, const PathString& path)
     PathString text;
     text.resize(size_t(size));
     uint64_t total = 0;
-    bool ok = true;
-    while (total < size)
+    // A size the memory manager refused leaves the string short: nothing may be read into it.
+    bool ok = text.size() == size;
+    while (ok && total < size)
     {
         uint64_t n = 0;
         if (!accessor.Read(size - total, text.mutable_data() + total, &n) || n == 0)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/math/AABB.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics/colliders/Collider.h"
@@ -23,17 +24,32 @@ constexpr float kSmallestLength = 0.000001f;
 constexpr float kSkinFactor = 0.151f;
 constexpr float kSphereVolume = 4.1887903f;
 
-struct Bounds
+typedef AABB Bounds;
+
+bool Overlaps(const Bounds& a, const Bounds& b)
 {
-    Vector3f center;
-    Vector3f extent;
-    bool Overlaps(const Bounds& other) const
+    return std::fabs(a.center.x - b.center.x) <= a.extent.x + b.extent.x &&
+           std::fabs(a.center.y - b.center.y) <= a.extent.y + b.extent.y &&
+           std::fabs(a.center.z - b.center.z) <= a.extent.z + b.extent.z;
+}
+
+// The group test of a packet: its four swept boxes side by side against every candidate's
+// bounds, so that the particles are swept one by one only when one of them can hit.
+bool AnyLaneOverlaps(const Bounds (&swept)[4], const std::vector<Bounds>& candidates)
+{
+    float centerX[4], centerY[4], centerZ[4], extentX[4], extentY[4], extentZ[4];
+    for (int i = 0; i < 4; ++i)
     {
-        return std::fabs(center.x - other.center.x) <= extent.x + other.extent.x &&
-               std::fabs(center.y - other.center.y) <= extent.y + other.extent.y &&
-               std::fabs(center.z - other.center.z) <= extent.z + other.extent.z;
+        centerX[i] = swept[i].center.x;
+        centerY[i] = swept[i].center.y;
+        centerZ[i] = swept[i].center.z;
+        extentX[i] = swept[i].extent.x;
+        extentY[i] = swept[i].extent.y;
+        extentZ[i] = swept[i].extent.z;
     }
-};
+    return IntersectAABBsWithFourAABBs(centerX, centerY, centerZ, extentX, extentY, extentZ, candidates.data(),
+                                       int(candidates.size()));
+}
 
 struct Lane
 {
@@ -170,14 +186,9 @@ void WorldCollision(const float* time, const ParticlePacketList& packets, int32_
     {
         const float* packet = packets.packets + size_t(p) * kWorldPacketFloats;
         Bounds swept[4];
-        bool any = false;
         for (int i = 0; i < 4; ++i)
-        {
             swept[i] = Lane{packet, i}.Swept();
-            for (const Bounds& b : bounds)
-                any = any || swept[i].Overlaps(b);
-        }
-        if (!any)
+        if (!AnyLaneOverlaps(swept, bounds))
             continue;
         for (int i = 0; i < 4; ++i)
         {
@@ -201,7 +212,7 @@ void WorldCollision(const float* time, const ParticlePacketList& packets, int32_
             physics3d::SweepHit hit;
             for (size_t s = 0; s < shapes.size(); ++s)
             {
-                if (!swept[i].Overlaps(bounds[s]))
+                if (!Overlaps(swept[i], bounds[s]))
                     continue;
                 if (!scene->sweepSphere(*shapes[s], sphere, Kit(previous), Kit(direction), length + skin, hit))
                     continue;
@@ -288,7 +299,7 @@ void TriggerTest(const ParticlePacketList& packets, Tolva::Component* const* col
             collider->GetShape() == nullptr)
             continue;
         const Bounds b = ShapeBounds(*collider->GetShape());
-        if (!b.Overlaps(all))
+        if (!Overlaps(b, all))
             continue;
         kept.push_back(collider->GetShape());
         bounds.push_back(b);
@@ -299,14 +310,9 @@ void TriggerTest(const ParticlePacketList& packets, Tolva::Component* const* col
     {
         float* packet = packets.packets + size_t(p) * kTriggerPacketFloats;
         Bounds swept[4];
-        bool any = false;
         for (int i = 0; i < 4; ++i)
-        {
             swept[i] = Lane{packet, i}.Swept();
-            for (const Bounds& b : bounds)
-                any = any || swept[i].Overlaps(b);
-        }
-        if (!any)
+        if (!AnyLaneOverlaps(swept, bounds))
             continue;
         for (int i = 0; i < 4; ++i)
         {
@@ -318,7 +324,7 @@ void TriggerTest(const ParticlePacketList& packets, Tolva::Component* const* col
             int32_t result = 0;
             physics3d::SweepHit hit;
             for (size_t s = 0; s < kept.size() && result == 0; ++s)
-                if (swept[i].Overlaps(bounds[s]) &&
+                if (Overlaps(swept[i], bounds[s]) &&
                     scene->sweepSphere(*kept[s], std::max(lane.Radius(), 0.000001f), Kit(previous), Kit(direction), length, hit))
                     result = 1;
             std::memcpy(&packet[8 * 4 + i], &result, sizeof(result));

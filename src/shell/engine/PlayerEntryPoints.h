@@ -13,7 +13,6 @@ inline constexpr char kScriptingInitFailedMessage[] = "CILNAT intialization fail
 inline constexpr char kEngineInitFailedMessage[] = "engine intialization failed";
 inline constexpr char kGfxDeviceInitFailedMessage[] = "gfx device intialization failed";
 inline constexpr char kGfxInitFailedMessage[] = "gfx intialization failed";
-inline constexpr char kNoBootConfigMessage[] = "no boot config - using default values";
 inline constexpr char kPauseOffMainThreadMessage[] = "Warning: Calling TolvaPause functions should be done on the main thread!";
 
 // The folder holding "Data": the executable's folder unless the program chose another

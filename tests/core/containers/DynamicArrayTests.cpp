@@ -7,6 +7,7 @@
 #include "core/containers/AllocationCounter.h"
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -186,5 +187,56 @@ TEST(DynamicArray, AssignmentShrinkAndErase)
     b.clear_dealloc();
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_EQ(b.capacity(), 0u);
+}
+
+// Storage the memory manager refuses (here a count too large for memory, which it reports
+// as an overflow) leaves the array whole: its elements, size and capacity stay, and it can
+// still grow afterwards. A row per growing operation.
+TEST(DynamicArrayRefusedStorage, KeepsTheElements)
+{
+    const size_t kHuge = SIZE_MAX / sizeof(int) - 8;
+    struct Row
+    {
+        const char* name;
+        void (*grow)(dynamic_array<int>&, size_t);
+    };
+    const Row rows[] = {
+        {"reserve", [](dynamic_array<int>& a, size_t n) { EXPECT_FALSE(a.reserve(n)); }},
+        {"resize", [](dynamic_array<int>& a, size_t n) { a.resize(n); }},
+        {"resize exact", [](dynamic_array<int>& a, size_t n) { a.resize(n, true); }},
+        {"resize_initialized", [](dynamic_array<int>& a, size_t n) { a.resize_initialized(n); }},
+        {"resize_initialized with a value", [](dynamic_array<int>& a, size_t n) { a.resize_initialized(n, 5); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        dynamic_array<int> a(kMemTest);
+        a.push_back(1);
+        a.push_back(2);
+        a.push_back(3);
+        LogCapture capture;
+        row.grow(a, kHuge);
+        EXPECT_EQ(capture.Count("Overflow in memory allocator."), 1u);
+        ASSERT_NE(a.data(), nullptr);
+        EXPECT_EQ(a.size(), 3u);
+        EXPECT_EQ(a.capacity(), 4u);
+        EXPECT_EQ((std::vector<int>(a.begin(), a.end())), (std::vector<int>{1, 2, 3}));
+        a.push_back(4);
+        a.push_back(5);
+        EXPECT_EQ((std::vector<int>(a.begin(), a.end())), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+}
+
+TEST(DynamicArrayRefusedStorage, StringElementsStayOnTheirStorage)
+{
+    dynamic_array<core::string> a(kMemTest);
+    a.push_back(core::string("first"));
+    a.push_back(core::string("a second string longer than inline"));
+    LogCapture capture;
+    EXPECT_FALSE(a.reserve(SIZE_MAX / sizeof(core::string) - 8));
+    EXPECT_EQ(capture.Count("Overflow in memory allocator."), 1u);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].to_std(), "first");
+    EXPECT_EQ(a[1].to_std(), "a second string longer than inline");
 }
 }
