@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "core/assetrefs/AssetReference.h"
 #include "core/memory/MemLabel.h"
 
 namespace
@@ -55,15 +54,7 @@ void AnimationPlayable::SetInputFlag(bool flag)
 
 void AnimationPlayable::SetAssetReference(int32_t instanceID)
 {
-    if (instanceID == m_AssetReference)
-        return;
-    if (AssetReferenceStorage* storage = GetAssetReferenceStorage())
-    {
-        storage->Retain(instanceID);
-        if (m_AssetReference != 0)
-            storage->Release(m_AssetReference);
-    }
-    m_AssetReference = instanceID;
+    m_AssetReference.Set(instanceID);
 }
 
 void AnimationPlayable::ReleaseResources()

@@ -10,6 +10,7 @@
 #include "animation/playables/ClipEventInfo.h"
 #include "animation/playables/EvaluationBuffers.h"
 #include "animation/playables/Playable.h"
+#include "core/assetrefs/AssetReference.h"
 #include "core/containers/dynamic_array.h"
 
 class AnimationClip;
@@ -96,7 +97,7 @@ public:
     // Holds one count on the asset in the asset reference storage (0 holds nothing); the
     // previous one is released.
     void SetAssetReference(int32_t instanceID);
-    int32_t GetAssetReference() const { return m_AssetReference; }
+    int32_t GetAssetReference() const { return m_AssetReference.GetInstanceID(); }
 
     kinetor::memory::KinetorAllocator& GetAllocator() { return m_Allocator; }
 
@@ -132,7 +133,7 @@ private:
     bool m_NoInputPorts = false;
     uint32_t m_SoleInputVersion = 0;
     AnimationPlayable* m_SoleInput = nullptr;
-    int32_t m_AssetReference = 0;
+    AssetReference m_AssetReference;
 };
 
 // How many animation playables have their own input flag set now.

@@ -33,10 +33,14 @@ public:
 WindManagerZones gWindManagerZones;
 WindZones* gWindZones = &gWindManagerZones;
 
+SpeedTreeWindManager* gTreeWindManager = nullptr;
+
 void SpeedTreeWindStep()
 {
+    if (gTreeWindManager == nullptr)
+        return;
     const TimeManager* time = GetTimeManager();
-    GetSpeedTreeWindManager().Update(time != nullptr ? time->GetCurTime() : 0.0);
+    gTreeWindManager->Update(time != nullptr ? time->GetCurTime() : 0.0);
 }
 MemoryPool* gLocalWindPool = nullptr;
 TreeWindPropertyHashes gPropertyHashes;
@@ -129,10 +133,18 @@ void SpeedTreeWindManager::Update(double time)
     }
 }
 
-SpeedTreeWindManager& GetSpeedTreeWindManager()
+SpeedTreeWindManager* GetSpeedTreeWindManager() { return gTreeWindManager; }
+
+void CreateSpeedTreeWindManager()
 {
-    static SpeedTreeWindManager manager;
-    return manager;
+    if (gTreeWindManager == nullptr)
+        gTreeWindManager = TOLVA_NEW(SpeedTreeWindManager, kMemTerrain)();
+}
+
+void DestroySpeedTreeWindManager()
+{
+    if (gTreeWindManager != nullptr)
+        TOLVA_DELETE(gTreeWindManager, kMemTerrain);
 }
 
 void InstallSpeedTreeWindStep() { GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] = &SpeedTreeWindStep; }

@@ -53,7 +53,12 @@ private:
     bool m_HasGlobalWind = false;
 };
 
-SpeedTreeWindManager& GetSpeedTreeWindManager();
+// The tree-wind unit's manager (label Terrain), made and destroyed with the unit's pool by the
+// runtime statics (RegisterWindRuntimeInitializers); null outside that time, when the wind step
+// does nothing.
+SpeedTreeWindManager* GetSpeedTreeWindManager();
+void CreateSpeedTreeWindManager();
+void DestroySpeedTreeWindManager();
 
 // The hashes of the two property sets a tree's wind may hand its renderer with no wind
 // ("_WindEnabled" 0 and zero vectors): the full set has the fifteen vectors from

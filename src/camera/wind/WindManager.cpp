@@ -84,10 +84,15 @@ void RegisterWindRuntimeInitializers(RuntimeInitializationRegistry* registry)
     static const RuntimeInitializeAndCleanupEntry kEntries[] = {
         {&CreateWindManager, &DestroyWindManager, 0},
         {[](void*) {
+             CreateSpeedTreeWindManager();
              CreateSpeedTreeLocalWindPool();
              ComputeTreeWindPropertyHashes();
          },
-         [](void*) { DestroySpeedTreeLocalWindPool(); }, 1},
+         [](void*) {
+             DestroySpeedTreeLocalWindPool();
+             DestroySpeedTreeWindManager();
+         },
+         1},
     };
     RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, gProcessRegistryDone);
 }

@@ -45,6 +45,6 @@ private:
 // Wind, alignment 16); null outside that time.
 WindManager* GetWindManager();
 // Registers the manager's creation and destruction (order 0) and the tree-wind unit's start
-// (order 1: its local-wind pool and its property-set hashes) into the registry, or once into
+// (order 1: the tree-wind manager, its local-wind pool and its property-set hashes) into the registry, or once into
 // the process registry for null.
 void RegisterWindRuntimeInitializers(RuntimeInitializationRegistry* registry = nullptr);

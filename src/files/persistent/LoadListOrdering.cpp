@@ -55,7 +55,8 @@ void AssetBundleManager::CollectBundleObjects(std::vector<int32_t>&) const {}
 
 namespace
 {
-RuntimeStatic<AssetBundleManager> gAssetBundleManager(kMemManager, "AssetBundleManager", "AssetBundle");
+RuntimeStatic<AssetBundleManager> gAssetBundleManager(kMemManager, "AssetBundleManager", "AssetBundle",
+                                                    kRuntimeStaticCreateOnInitialize, 0, 16);
 }
 
 AssetBundleManager* GetAssetBundleManager() { return gAssetBundleManager.Get(); }

@@ -293,30 +293,26 @@ void TransformChangeDispatch::IterateChangedTransforms(uint64_t mask, TransformC
     }
 
     // Compaction: close the gap behind each range's kept entries with entries taken from the
-    // end of the last non-empty later range.
-    const uint32_t jobs = pass->jobCount;
-    uint32_t* starts = pass->rangeStarts;
-    uint32_t* kept = pass->rangeCounts;
-    int32_t lastRange = int32_t(jobs) - 1;
-    auto findLastNonEmpty = [&](int32_t from) {
-        while (from >= 0 && kept[from] == 0)
-            --from;
-        return from;
-    };
-    lastRange = findLastNonEmpty(lastRange);
-    for (int32_t r = 0; r < lastRange; ++r)
+    // end of the last non-empty later range. Each range is a block whose kept entries are its
+    // ranges, so the balanced-block helpers do the taking and find the new end.
+    const int64_t jobs = int64_t(pass->jobCount);
+    BalancedBlock blocks[kMaxParallelJobs];
+    for (int64_t r = 0; r < jobs; ++r)
+        blocks[r] = BalancedBlock{int64_t(pass->rangeStarts[r]), int64_t(pass->rangeCounts[r]), 0};
+    for (int64_t r = 0; r + 1 < jobs; ++r)
     {
-        uint32_t gapAt = starts[r] + kept[r];
-        const uint32_t gapEnd = starts[r + 1];
-        while (gapAt < gapEnd && r < lastRange)
+        int64_t gapAt = blocks[r].firstRange + blocks[r].rangeCount;
+        const int64_t gapEnd = blocks[r + 1].firstRange;
+        while (gapAt < gapEnd)
         {
-            m_Queue[gapAt++] = m_Queue[starts[lastRange] + kept[lastRange] - 1];
-            ++kept[r];
-            if (--kept[lastRange] == 0)
-                lastRange = findLastNonEmpty(lastRange - 1);
+            const int64_t from = BalancedBlockRanges::TakeLastRange(blocks, jobs, r);
+            if (from < 0)
+                break;
+            m_Queue[size_t(gapAt++)] = m_Queue[size_t(from)];
+            ++blocks[r].rangeCount;
         }
     }
-    const uint32_t newSize = lastRange >= 0 ? starts[lastRange] + kept[lastRange] : 0;
+    const uint32_t newSize = uint32_t(BalancedBlockRanges::LastBlockEnd(blocks, jobs));
     m_Queue.resize(newSize);
     for (uint32_t i = 0; i < newSize; ++i)
         m_Queue[i]->queueIndex = int32_t(i);

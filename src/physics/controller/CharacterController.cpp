@@ -452,7 +452,7 @@ int CharacterController::Move(const Vector3f& motion)
 
     // Hits reach scripts with immediate destruction refused.
     const uint32_t previous = GetExecutionRestrictions();
-    SetExecutionRestrictions(previous | 1u);
+    SetExecutionRestrictions(previous | kDisableImmediateDestruction);
     // Taken over: a handler's own move fills the list again.
     std::vector<ControllerHitRecord> records;
     records.swap(g_HitRecords);

@@ -267,7 +267,7 @@ void* MeshCollider::PrepareKitMesh(Vector3f& scale, bool& shared)
 
     void* kitMesh = nullptr;
     CollisionMeshData& holder = mesh->GetCollisionMeshData();
-    if (m_CookingOptions != kDefaultCookingOptions || NeedsBakedScale(m, transformType) || holder.HasChanged())
+    if (!holder.CanShare(m_CookingOptions, NeedsBakedScale(m, transformType)))
     {
         if (!mesh->IsReadable())
         {

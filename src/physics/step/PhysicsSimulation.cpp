@@ -566,7 +566,7 @@ void PhysicsManager::ClearPhysicsTransformChanges()
 
 void PhysicsManager::DeliverMessages()
 {
-    const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | 1u);
+    const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
     struct Restore
     {
         uint32_t previous;

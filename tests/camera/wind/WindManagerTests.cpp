@@ -114,6 +114,7 @@ TEST_F(WindManagerTest, TreeWindsBlowWithTheManagersZones)
     registry.ExecuteInitializations();
     WindManager* manager = GetWindManager();
     ASSERT_NE(manager, nullptr);
+    ASSERT_NE(GetSpeedTreeWindManager(), nullptr) << "the tree-wind unit's start makes its manager";
     MemoryPool* pool = GetSpeedTreeLocalWindPool();
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->GetBlockSize(), 1904);
@@ -150,4 +151,5 @@ TEST_F(WindManagerTest, TreeWindsBlowWithTheManagersZones)
     registry.ExecuteCleanup();
     EXPECT_EQ(GetWindManager(), nullptr);
     EXPECT_EQ(GetSpeedTreeLocalWindPool(), nullptr);
+    EXPECT_EQ(GetSpeedTreeWindManager(), nullptr);
 }
