@@ -81,6 +81,9 @@ bool ArchiveReadFile::Read(uint64_t count, void* buffer, uint64_t* bytesRead)
     return ReadAt(m_Position, count, buffer, bytesRead);
 }
 
+// The same seek rule as a file on disk (the end plus the offset; any position from 0 on,
+// the end and beyond included): a file that moves from the device into the archive must
+// not start reading other bytes, or failing where it succeeded before.
 bool ArchiveReadFile::Seek(int64_t offset, FileOrigin origin)
 {
     return SeekTarget(m_Position, m_Size, offset, origin, m_Position);

@@ -96,6 +96,9 @@ MonoObject* NativeSendMessageQueue::ConvertToManaged(NativeSendMessageServices& 
 
 void NativeSendMessageQueue::DeliverQueued()
 {
+    // The pass takes the whole batch under the mutex and delivers without it: a receiver (or
+    // another thread) that queues a request then neither deadlocks on the mutex nor changes
+    // the batch being delivered; its request waits for the next frame.
     std::vector<Request> requests;
     {
         Mutex::AutoLock lock(m_Mutex);

@@ -16,6 +16,7 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 #include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/coroutines/Coroutine.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/services/ManagedAttributeManager.h"
 #include "scripting/services/ScriptComponents.h"
@@ -61,6 +62,14 @@ public:
             return;
         if (ScriptingObjectPtr root = scriptBehaviour->GetScriptingHandle().Resolve())
             ScriptingLivenessFromRoot(root, m_State);
+        // A running coroutine's enumerator (its frame's locals and parameters) is held only
+        // by the native record's handle, which the statics do not reach.
+        if (!scriptBehaviour->Is<MonoBehaviour>())
+            return;
+        IntrusiveList<Coroutine>& coroutines = static_cast<MonoBehaviour*>(scriptBehaviour)->GetCoroutines();
+        for (auto* node = coroutines.begin(); node != coroutines.end(); node = node->next)
+            if (ScriptingObjectPtr enumerator = node->owner->enumerator.Resolve())
+                ScriptingLivenessFromRoot(enumerator, m_State);
     }
     // The statics; script roots keep arriving while the collector scans native objects.
     void Finish() override

@@ -12,11 +12,14 @@
 #include "api/diagnostics/SetupCoroutine.h"
 #include "api/time/Time.h"
 #include "cilnat/Coroutine.h"
+#include "files/unload/UnloadUnusedAssets.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/coroutines/Coroutine.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
 #include "support/FrameClock.h"
 #include "support/LogCapture.h"
@@ -224,6 +227,29 @@ TEST_F(BehaviourTest, StartingCoroutinesByEnumeratorAndByName)
     }
     script->StopAllCoroutines();
     EXPECT_EQ(Running(script), 0u);
+}
+
+// A prefab that only a running coroutine's parameter refers to survives the collection with
+// scripts included; once the coroutine is stopped nothing holds it and it is collected.
+TEST_F(BehaviourTest, AnAssetHeldOnlyByARunningCoroutineSurvivesTheCollection)
+{
+    Ref<CoroutineScript> script = NewScript("Holder");
+    ASSERT_TRUE(bool(script));
+    ::GameObject* prefab = CreateGameObjectWithComponents("HeldPrefab", false, {"Transform"});
+    ASSERT_TRUE(prefab != nullptr && prefab->QueryTransform() != nullptr);
+    prefab->SetIsPersistent(true);
+    prefab->QueryTransform()->SetIsPersistent(true);
+    const int32_t prefabID = prefab->GetInstanceID();
+    ASSERT_TRUE(script->StartCoroutine(script->TakesValue(Ref<System::Object>::FromObject(
+                                           reinterpret_cast<System::Object*>(GetScriptingWrapper(prefab)))))
+                    .Get() != nullptr);
+
+    UnloadUnusedAssets(true);
+    EXPECT_NE(PPtrToObject(prefabID), nullptr);
+
+    script->StopAllCoroutines();
+    UnloadUnusedAssets(true);
+    EXPECT_EQ(PPtrToObject(prefabID), nullptr);
 }
 
 TEST_F(BehaviourTest, AnInactiveGameObjectStartsNothing)

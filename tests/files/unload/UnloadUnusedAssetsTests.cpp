@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
@@ -222,4 +224,105 @@ TEST_F(UnloadUnusedAssetsTest, UnloadedAssetsCanBeReadAgainDestroyedOnesCannot)
             EXPECT_EQ(40 + r.local, static_cast<SerTestNode*>(second)->m_Value);
         }
     }
+}
+
+namespace
+{
+// Stands in for the scripting layer's heap walk: it reports one object as reached from the
+// managed heap when the statics are walked, and records the order of its steps.
+class RecordingHeapWalk : public ManagedHeapLivenessWalk
+{
+public:
+    void Begin(void (*report)(int32_t, void*), void* collector) override
+    {
+        m_Report = report;
+        m_Collector = collector;
+        steps += "B";
+    }
+    void AddRoot(Object*) override {}
+    void Finish() override
+    {
+        steps += "F";
+        m_Report(reported, m_Collector);
+    }
+    void Release() override { steps += "X"; }
+
+    int32_t reported = 0;
+    std::string steps;
+
+private:
+    void (*m_Report)(int32_t, void*) = nullptr;
+    void* m_Collector = nullptr;
+};
+
+RecordingHeapWalk* gWalkForRoots = nullptr;
+void NoteRootCallback(UnusedAssetCollector&) { gWalkForRoots->steps += "C"; }
+
+SerTestNode* gCreatedDuringMark = nullptr;
+void CreateObjectWhileMarking(UnusedAssetCollector&) { gCreatedDuringMark = MakeTestObject<SerTestNode>(); }
+} // namespace
+
+// An asset reached only from the managed heap survives when scripts are included, and so does
+// what it references; without scripts (or without a walk) the same assets are collected.
+TEST_F(UnloadUnusedAssetsTest, ManagedHeapReachabilityKeepsAssetsOnlyWithScripts)
+{
+    struct Row
+    {
+        bool installWalk;
+        bool includeScripts;
+        bool survives;
+        const char* steps;
+    } rows[] = {{true, true, true, "BCFX"}, {true, false, false, ""}, {false, true, false, ""}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "walk " << r.installWalk << " scripts " << r.includeScripts);
+        SerTestNode* fromHeap = MakeAsset(1);
+        SerTestNode* referenced = MakeAsset(2);
+        fromHeap->m_Children.push_back(ObjectReference{referenced->GetInstanceID()});
+        const int32_t heapID = fromHeap->GetInstanceID();
+        const int32_t referencedID = referenced->GetInstanceID();
+        RecordingHeapWalk walk;
+        walk.reported = heapID;
+        gWalkForRoots = &walk;
+        GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&NoteRootCallback);
+        if (r.installWalk)
+            SetManagedHeapLivenessWalk(&walk);
+        UnloadUnusedAssets(r.includeScripts);
+        SetManagedHeapLivenessWalk(nullptr);
+        GlobalCallbacks::Get().collectUnusedAssetRoots.Unregister(&NoteRootCallback);
+        gWalkForRoots = nullptr;
+        EXPECT_EQ(r.survives, Alive(heapID));
+        EXPECT_EQ(r.survives, Alive(referencedID));
+        // The root providers run between the start and the end of the managed walk.
+        if (r.includeScripts && r.installWalk)
+        {
+            EXPECT_EQ(r.steps, walk.steps);
+        }
+        for (int32_t id : {heapID, referencedID})
+            if (Object* o = PPtrToObject(id))
+            {
+                o->SetIsPersistent(false);
+                DestroySingleObject(o);
+            }
+    }
+}
+
+// Marking must not load anything: an object that appears while the marks are made is reported.
+TEST_F(UnloadUnusedAssetsTest, ObjectsAppearingWhileMarkingAreReported)
+{
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&CreateObjectWhileMarking);
+    LogCapture log;
+    UnloadUnusedAssets(false);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Unregister(&CreateObjectWhileMarking);
+    EXPECT_TRUE(log.Contains("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
+                             "crashes."))
+        << log.Text();
+    ASSERT_NE(nullptr, gCreatedDuringMark);
+    if (Object* o = PPtrToObject(gCreatedDuringMark->GetInstanceID()))
+        DestroySingleObject(o);
+    gCreatedDuringMark = nullptr;
+
+    LogCapture quiet;
+    UnloadUnusedAssets(false);
+    EXPECT_FALSE(quiet.Contains("incorrect caused")) << quiet.Text();
 }
