@@ -10,6 +10,7 @@
 #include "player/platform/PlatformInfo.h"
 #include "player/platform/ScreenManager.h"
 #include "shell/device/DeviceInformation.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/PlayerPrefs.h"
 #include "shell/engine/SystemInformation.h"
@@ -76,7 +77,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.model = Text(TolvaDeviceModel());
     facts.deviceName = Text(TolvaDeviceName());
     facts.cpu = Text(GetArchitectureName());
-    facts.cpuCount = uint32_t(TolvaCPUCount());
+    facts.cpuCount = uint32_t(GetDeviceProcessorCount());
     facts.ramMB = uint32_t(GetPhysicalMemoryMB());
     ScreenManager& screen = GetScreenManager();
     facts.screenWidth = uint32_t(screen.GetWidth());
