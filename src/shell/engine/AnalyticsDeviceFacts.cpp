@@ -92,6 +92,9 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     FillGraphics(facts);
 }
 ShellSessionRecord gSessionRecord;
+std::string gGraphicsDeviceName;
+
+void KeepGraphicsDeviceName() { gGraphicsDeviceName = Text(GetGraphicsCaps().deviceName); }
 
 void KeepSessionRecord(int32_t, uint64_t sessionId, uint64_t)
 {
@@ -107,6 +110,7 @@ void KeepSessionRecord(int32_t, uint64_t sessionId, uint64_t)
 } // namespace
 
 const ShellSessionRecord& GetShellSessionRecord() { return gSessionRecord; }
+const char* GetShellGraphicsDeviceName() { return gGraphicsDeviceName.c_str(); }
 
 void InstallAnalyticsDeviceFacts()
 {
@@ -118,6 +122,9 @@ void InstallAnalyticsDeviceFacts()
     auto& sessionStates = GlobalCallbacks::Get().analyticsSessionStateChanged;
     if (!sessionStates.IsRegistered(&KeepSessionRecord))
         sessionStates.Register(&KeepSessionRecord);
+    CallbackArray& capsReady = GlobalCallbacks::Get().graphicsCapsInitialized;
+    if (!capsReady.IsRegistered(&KeepGraphicsDeviceName))
+        capsReady.Register(&KeepGraphicsDeviceName);
 }
 
 void RemoveAnalyticsDeviceFacts()
@@ -126,5 +133,7 @@ void RemoveAnalyticsDeviceFacts()
     RemoveFetchAdvertisingIdentifier();
     PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
     GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&KeepSessionRecord);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(&KeepGraphicsDeviceName);
     gSessionRecord = ShellSessionRecord();
+    gGraphicsDeviceName.clear();
 }
