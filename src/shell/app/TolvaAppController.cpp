@@ -75,7 +75,7 @@ public:
 };
 ControllerPlayerShell gPlayerShell;
 
-const GfxShellHooks kShellGfxHooks = {&TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell,
+const GfxShellHooks kShellGfxHooks = {&PlatformRenderingAPI,      &TolvaNotifyGfxInited, &PresentFrameToShell,
                                        &CreateMasterContextGLES,   &AcquireContextGLES,    &ReleaseContextGLES,
                                        &CurrentContextGLES,        &CheckDeviceResetGLES,  &IsDeviceStateValidGLES,
                                        &GetPhysicalMemoryMB};
@@ -388,7 +388,10 @@ void TolvaAppController::RunEngineFrame()
     if (m_LastFrameStart != 0)
         m_FrameInterval.store(start - m_LastFrameStart, std::memory_order_relaxed);
     m_LastFrameStart = start;
+    // Every display's frame starts before the engine renders and ends after its present.
+    TolvaStartFrameRendering();
     GetShellEngine().RunFrame();
+    TolvaEndFrameRendering();
     m_PlayerCpuTime.store(MachAbsoluteTime() - start, std::memory_order_relaxed);
     ++m_EngineFrames;
     DidRunEngineFrame();

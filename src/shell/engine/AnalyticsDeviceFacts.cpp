@@ -10,6 +10,7 @@
 #include "player/platform/PlatformInfo.h"
 #include "player/platform/ScreenManager.h"
 #include "shell/device/DeviceInformation.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/PlayerPrefs.h"
 #include "shell/engine/SystemInformation.h"
@@ -76,7 +77,7 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.model = Text(TolvaDeviceModel());
     facts.deviceName = Text(TolvaDeviceName());
     facts.cpu = Text(GetArchitectureName());
-    facts.cpuCount = uint32_t(TolvaCPUCount());
+    facts.cpuCount = uint32_t(GetDeviceProcessorCount());
     facts.ramMB = uint32_t(GetPhysicalMemoryMB());
     ScreenManager& screen = GetScreenManager();
     facts.screenWidth = uint32_t(screen.GetWidth());
@@ -91,6 +92,9 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     FillGraphics(facts);
 }
 ShellSessionRecord gSessionRecord;
+std::string gGraphicsDeviceName;
+
+void KeepGraphicsDeviceName() { gGraphicsDeviceName = Text(GetGraphicsCaps().deviceName); }
 
 void KeepSessionRecord(int32_t, uint64_t sessionId, uint64_t)
 {
@@ -106,6 +110,7 @@ void KeepSessionRecord(int32_t, uint64_t sessionId, uint64_t)
 } // namespace
 
 const ShellSessionRecord& GetShellSessionRecord() { return gSessionRecord; }
+const char* GetShellGraphicsDeviceName() { return gGraphicsDeviceName.c_str(); }
 
 void InstallAnalyticsDeviceFacts()
 {
@@ -117,6 +122,9 @@ void InstallAnalyticsDeviceFacts()
     auto& sessionStates = GlobalCallbacks::Get().analyticsSessionStateChanged;
     if (!sessionStates.IsRegistered(&KeepSessionRecord))
         sessionStates.Register(&KeepSessionRecord);
+    CallbackArray& capsReady = GlobalCallbacks::Get().graphicsCapsInitialized;
+    if (!capsReady.IsRegistered(&KeepGraphicsDeviceName))
+        capsReady.Register(&KeepGraphicsDeviceName);
 }
 
 void RemoveAnalyticsDeviceFacts()
@@ -125,5 +133,7 @@ void RemoveAnalyticsDeviceFacts()
     RemoveFetchAdvertisingIdentifier();
     PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
     GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&KeepSessionRecord);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(&KeepGraphicsDeviceName);
     gSessionRecord = ShellSessionRecord();
+    gGraphicsDeviceName.clear();
 }

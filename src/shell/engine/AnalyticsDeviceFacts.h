@@ -3,7 +3,7 @@
 // the GPU's capability record, installed as the connect client's device-facts provider; the
 // platform read of the advertising-identifier state; the preferences' delete-all hook
 // that keeps the session service's keys; and the platform layer's own record of the last
-// session-state notice, for the app shell.
+// session-state notice and of the graphics device's name, for the app shell.
 #include <cstdint>
 #include <string>
 
@@ -18,3 +18,7 @@ struct ShellSessionRecord
     uint64_t sessionId = 0;
 };
 const ShellSessionRecord& GetShellSessionRecord();
+
+// The graphics device's name as the capabilities gave it when they were last initialised
+// (empty before that, or while the layer is not installed); kept for the life of the process.
+const char* GetShellGraphicsDeviceName();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "files/local/PlatformFolders.h"
+#include "apple/PropertyList.h"
+#include "core/math/Vector3f.h"
 #include "player/input/KeyNames.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/settings/PlayerSettings.h"
@@ -13,8 +14,10 @@
 #include "shell/app/TolvaAppController.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/engine/DeferredNotices.h"
+#include "shell/engine/PlatformServices.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
+#include "shell/engine/TouchPool.h"
 
 namespace
 {
@@ -185,6 +188,16 @@ void ResetDisplayListForTests()
     gActivator = nullptr;
 }
 
+void TolvaSetJoystickPosition(int32_t joystick, int32_t axis, float value) { SetJoystickAxisValue(joystick, axis, value); }
+void TolvaSetJoystickButton(int32_t keyCode, bool pressed) { SetJoystickButtonState(keyCode, pressed); }
+
+void TolvaQueueAcceleration(float x, float y, float z, double timestamp)
+{
+    PushAccelerationEvent(Vector3f(x, y, z), timestamp);
+}
+
+void TolvaSetViewTouchProcessing(const UIView* view, int32_t mode) { SetViewTouchProcessing(view, mode); }
+
 int32_t TolvaKeyCodeForName(const char* name)
 {
     if (name == nullptr || name[0] == '\0')
@@ -194,6 +207,12 @@ int32_t TolvaKeyCodeForName(const char* name)
 }
 
 int32_t GetDeviceProcessorCount() { return TolvaCPUCount(); }
-core::string GetDocumentsPathString() { return core::string(GetDocumentsFolder().c_str()); }
-core::string GetCachesPathString() { return core::string(TolvaCachesPath().c_str()); }
 int32_t PlatformRenderingAPI() { return TolvaSelectedRenderingAPI(); }
+
+// The dictionary is an ordered map: there is nothing to reserve for the capacity.
+PropertyList NewMutableDictionary(size_t) { return PropertyList::MakeDictionary(); }
+
+void SetDictionaryStringPair(PropertyList& dictionary, std::string_view key, std::string_view value)
+{
+    dictionary.Set(std::string(key), PropertyList::String(std::string(value)));
+}

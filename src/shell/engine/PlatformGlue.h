@@ -3,9 +3,14 @@
 // the engine's copy of the shell's display list, screen-scale override for fixed-density
 // resolution scaling, and one-line forwarders for screen, input and device questions.
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/strings/String.h"
+
+class PropertyList;
+class UIView;
 
 // Player settings and run-time values.
 bool TolvaUseOSAutorotation();
@@ -64,12 +69,24 @@ void SetDisplayActivator(DisplayActivator activator);
 // The table back to its start-up state (tests).
 void ResetDisplayListForTests();
 
-// Input (joystick values go through SetJoystickAxisValue and SetJoystickButtonState).
+// Input from the shell's views, controllers and sensors.
+// A controller axis (joystick numbers from 1) and a controller button by its key code, for
+// the input manager.
+void TolvaSetJoystickPosition(int32_t joystick, int32_t axis, float value);
+void TolvaSetJoystickButton(int32_t keyCode, bool pressed);
 // 0 for an empty or unknown name.
 int32_t TolvaKeyCodeForName(const char* name);
+// An accelerometer sample (time stamp in seconds) for the engine's acceleration events; safe
+// on the motion queue's thread.
+void TolvaQueueAcceleration(float x, float y, float z, double timestamp);
+// Mode 0: touches on that view are ignored; 1: they are measured in the main view.
+void TolvaSetViewTouchProcessing(const UIView* view, int32_t mode);
 
 // Device information.
 int32_t GetDeviceProcessorCount();
-core::string GetDocumentsPathString();
-core::string GetCachesPathString();
+// The rendering API the shell chose at launch; the graphics device is created for it.
 int32_t PlatformRenderingAPI();
+
+// A string-to-string dictionary, as the shell's web requests take their header fields.
+PropertyList NewMutableDictionary(size_t capacity);
+void SetDictionaryStringPair(PropertyList& dictionary, std::string_view key, std::string_view value);

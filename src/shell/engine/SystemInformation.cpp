@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
-#include "apple/Device.h"
 #include "core/text/StringUtilities.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/engine/PlatformServices.h"
@@ -33,8 +33,11 @@ int32_t GetOperatingSystemVersionNumber()
 
 core::string GetArchitectureName()
 {
-    const std::string machine = Device::GetMachineModel();
-    return core::string(machine.empty() ? "UNKNOWN" : machine.c_str());
+    // The host's own architecture: the device model (which may name another device) is not it.
+    struct utsname names;
+    if (uname(&names) != 0 || names.machine[0] == '\0')
+        return core::string("UNKNOWN");
+    return core::string(names.machine);
 }
 
 int32_t GetPhysicalMemoryMB()

@@ -6,7 +6,7 @@
 #include "shell/app/ShellAssert.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/device/DeviceInformation.h"
-#include "shell/engine/TouchPool.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/keyboard/KeyboardText.h"
 
 namespace
@@ -120,7 +120,7 @@ Retained<UIToolbar> KeyboardDelegate::CreateToolbarWithView(UIView* view)
 {
     Retained<UIToolbar> toolbar = Retained<UIToolbar>::Adopt(new UIToolbar(geom::Rect{{0, 160}, {320, kToolbarHeight}}));
     // The engine takes no touches from the bar: they are the keyboard's.
-    SetViewTouchProcessing(toolbar.Get(), 0);
+    TolvaSetViewTouchProcessing(toolbar.Get(), 0);
     toolbar->SetHidden(false);
     if (view != nullptr)
         toolbar->items.push_back(UIToolbar::Item{UIToolbar::Item::kCustomView, Retained<UIView>::Retain(view), nullptr});

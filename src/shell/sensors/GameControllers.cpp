@@ -68,7 +68,7 @@ void InstallPauseHandler(GCController& controller)
 void ReportButton(int32_t joystick, int32_t button, const GCControllerButton& element)
 {
     ReportAggregatedJoystickButton(joystick, button, element.pressed);
-    SetJoystickAxisValue(joystick, button, element.value);
+    TolvaSetJoystickPosition(joystick, button, element.value);
 }
 
 void ReportDpad(int32_t joystick, const GCDirectionPad& dpad)
@@ -91,10 +91,10 @@ void ReportFaceAndShoulders(int32_t joystick, const GCGamepad& pad)
 
 void ReportExtended(int32_t j, const GCGamepad& pad)
 {
-    SetJoystickAxisValue(j, 0, pad.leftThumbstick.x);
-    SetJoystickAxisValue(j, 1, -pad.leftThumbstick.y);
-    SetJoystickAxisValue(j, 2, pad.rightThumbstick.x);
-    SetJoystickAxisValue(j, 3, -pad.rightThumbstick.y);
+    TolvaSetJoystickPosition(j, 0, pad.leftThumbstick.x);
+    TolvaSetJoystickPosition(j, 1, -pad.leftThumbstick.y);
+    TolvaSetJoystickPosition(j, 2, pad.rightThumbstick.x);
+    TolvaSetJoystickPosition(j, 3, -pad.rightThumbstick.y);
     ReportDpad(j, pad.dpad);
     ReportFaceAndShoulders(j, pad);
     ReportButton(j, 10, pad.leftTrigger);
@@ -103,8 +103,8 @@ void ReportExtended(int32_t j, const GCGamepad& pad)
 
 void ReportStandard(int32_t j, const GCGamepad& pad)
 {
-    SetJoystickAxisValue(j, 0, pad.dpad.x);
-    SetJoystickAxisValue(j, 1, -pad.dpad.y);
+    TolvaSetJoystickPosition(j, 0, pad.dpad.x);
+    TolvaSetJoystickPosition(j, 1, -pad.dpad.y);
     ReportDpad(j, pad.dpad);
     ReportFaceAndShoulders(j, pad);
 }
@@ -164,7 +164,7 @@ void ReportMotion(int32_t j, const GCMotion& motion)
                             float(attitude.x),                float(attitude.y),                float(attitude.z),
                             float(attitude.w)};
     for (int32_t i = 0; i < 13; ++i)
-        SetJoystickAxisValue(j, 15 + i, values[i]);
+        TolvaSetJoystickPosition(j, 15 + i, values[i]);
 }
 } // namespace
 
@@ -175,7 +175,7 @@ void ReportAggregatedJoystickButton(int32_t joystick, int32_t button, bool press
         ErrorString("buttonNum < BTN_COUNT");
         return;
     }
-    SetJoystickButtonState(KeyCode("joystick %d button %d", joystick, button), pressed);
+    TolvaSetJoystickButton(KeyCode("joystick %d button %d", joystick, button), pressed);
     gAggregated[button].pressed |= pressed;
 }
 
@@ -204,7 +204,7 @@ void TolvaUpdateJoystickData()
             gPauseFlags[p] = false;
     }
     for (const AggregatedButton& entry : gAggregated)
-        SetJoystickButtonState(entry.keyCode, entry.pressed);
+        TolvaSetJoystickButton(entry.keyCode, entry.pressed);
 }
 
 int32_t TolvaGetJoystickCount()

@@ -3,11 +3,9 @@
 #include <atomic>
 #include <memory>
 
-#include "core/math/Vector3f.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlatformServices.h"
-#include "shell/engine/TouchPool.h"
 #include "shell/sensors/SensorOrientation.h"
 #include "shell/view/TolvaView.h"
 
@@ -77,7 +75,7 @@ void TolvaStartMotionUpdates()
         const int32_t o = gOrientationOverride.load();
         const SensorVector3 turned =
             CompensateVector({float(a.x), float(a.y), float(a.z)}, o != 0 ? o : gSampleOrientation.load(std::memory_order_relaxed));
-        PushAccelerationEvent(Vector3f(turned.x, turned.y, turned.z), timestamp);
+        TolvaQueueAcceleration(turned.x, turned.y, turned.z, timestamp);
     });
     gMotionManager->SetAccelerometerUpdateInterval(1.0f / float(frequency));
 }

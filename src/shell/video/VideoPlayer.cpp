@@ -95,10 +95,14 @@ void VideoPlayer::PrepareAsset(AVURLAsset* asset, const std::vector<std::string>
         std::lock_guard<std::recursive_mutex> delivery(GetMediaDeliveryMutex());
         NotificationCenter::GetDefault().RemoveObserver(this, AVPlayerItemDidPlayToEndTimeNotification);
         m_PlayerItem = nullptr;
+        // The new item is not ready yet: its own readiness makes the player ready again and
+        // tells the delegate once, with the new clip's size and duration.
+        m_AssetReady = false;
+        m_PlayerReady = false;
     }
     m_PlayerItem = AVPlayerItem::Create(asset);
-    m_PlayerItem->AddStatusObserver(this, [this](AVPlayerItem::Status status) { ObserveStatus(status); }, true);
     AVPlayerItem* item = m_PlayerItem.Get();
+    m_PlayerItem->AddStatusObserver(this, [this, item](AVPlayerItem::Status status) { ObserveStatus(item, status); }, true);
     NotificationCenter::GetDefault().AddObserver(this, AVPlayerItemDidPlayToEndTimeNotification, [this, item](const Notification& n) {
         if (n.object == item)
             OnMain([](VideoPlayer& player) { player.PlayerItemDidReachEnd(); });
@@ -130,10 +134,11 @@ void VideoPlayer::ObserveCurrentItem(bool hasItem)
     });
 }
 
-void VideoPlayer::ObserveStatus(AVPlayerItem::Status status)
+void VideoPlayer::ObserveStatus(AVPlayerItem* item, AVPlayerItem::Status status)
 {
-    OnMain([status](VideoPlayer& player) {
-        if (!player.m_PlayerItem)
+    OnMain([item, status](VideoPlayer& player) {
+        // A status of an item a later load replaced is not the current clip's.
+        if (!player.m_PlayerItem || player.m_PlayerItem.Get() != item)
             return;
         if (status == AVPlayerItem::kStatusReadyToPlay)
         {

@@ -102,7 +102,7 @@ public:
 private:
     VideoPlayer() = default;
     ~VideoPlayer() override;
-    void ObserveStatus(AVPlayerItem::Status status);
+    void ObserveStatus(AVPlayerItem* item, AVPlayerItem::Status status);
     void ObserveCurrentItem(bool hasItem);
     void BecomeReady();
     void OnMain(std::function<void(VideoPlayer&)> block);

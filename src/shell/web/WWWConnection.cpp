@@ -10,6 +10,7 @@
 #include "apple/PlatformLog.h"
 #include "apple/PropertyList.h"
 #include "shell/app/ShellAssert.h"
+#include "shell/engine/PlatformGlue.h"
 
 namespace
 {
@@ -320,9 +321,9 @@ class ShellWWWConnectionProvider : public WWWConnectionProvider
 public:
     void* Create(WWWTransport* transport, const char* method, const WWWHeaderList& headers, const char* url) override
     {
-        PropertyList dictionary = PropertyList::MakeDictionary();
+        PropertyList dictionary = NewMutableDictionary(headers.size());
         for (const auto& [name, value] : headers)
-            dictionary.Set(name, PropertyList::String(value));
+            SetDictionaryStringPair(dictionary, name, value);
         return TolvaCreateWWWConnection(transport, method, &dictionary, url);
     }
     void SetBody(void* connection, const void* body, uint32_t length, uint64_t timeoutSeconds) override

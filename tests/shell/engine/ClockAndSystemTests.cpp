@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <thread>
+#include <sys/utsname.h>
+
+#include "apple/Device.h"
 
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ShellPlatformServices.h"
@@ -61,6 +64,12 @@ TEST(SystemInformation, VersionNumbersAndMemoryEstimates)
     EXPECT_GT(GetPhysicalMemoryMB(), 0);
     EXPECT_EQ(GetVideoMemoryEstimateMB(), VideoMemoryEstimateFromPhysicalMB(GetPhysicalMemoryMB()));
     EXPECT_STRNE(GetArchitectureName().c_str(), "");
+    // The architecture is the host's, whatever device model the device answers.
+    struct utsname host;
+    ASSERT_EQ(uname(&host), 0);
+    Device::SetMachineModel("iPhone9,1");
+    EXPECT_STREQ(GetArchitectureName().c_str(), host.machine);
+    Device::SetMachineModel(nullptr);
     EXPECT_FALSE(IsIPhone());
     EXPECT_FALSE(IsARKitLoaded());
     EXPECT_EQ(GetDeviceConstantQueryZero(), 0);

@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "apple/PropertyList.h"
+#include "objects/managers/GameManager.h"
+#include "player/input/InputManager.h"
 #include "shell/engine/PlatformGlue.h"
+#include "shell/engine/TouchPool.h"
 
 namespace
 {
@@ -118,4 +122,54 @@ TEST(PlatformGlue, KeyCodesOfEmptyAndUnknownNamesAreZero)
     EXPECT_EQ(0, TolvaKeyCodeForName(nullptr));
     EXPECT_EQ(0, TolvaKeyCodeForName(""));
     EXPECT_EQ(0, TolvaKeyCodeForName("no such key"));
+}
+
+TEST(PlatformGlue, ControllerAndSensorInputFromTheShellReachesTheEngine)
+{
+    InputManager* input = static_cast<InputManager*>(
+        Object::Produce(TypeOf<InputManager>(), TypeOf<InputManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManagerByIndex(kInputManagerIndex, input);
+    const int32_t button = TolvaKeyCodeForName("joystick 2 button 3");
+    ASSERT_GT(button, 0);
+
+    const struct
+    {
+        int32_t joystick;
+        int32_t axis;
+        float value;
+    } axes[] = {{1, 0, 0.5f}, {2, 1, -1.0f}, {1, 15, 0.25f}};
+    for (const auto& a : axes)
+    {
+        TolvaSetJoystickPosition(a.joystick, a.axis, a.value);
+        EXPECT_EQ(a.value, input->GetJoystickAxisValue(a.joystick, a.axis)) << a.joystick << " " << a.axis;
+    }
+    TolvaSetJoystickButton(button, true);
+    EXPECT_TRUE(input->GetKey(button));
+    TolvaSetJoystickButton(button, false);
+    EXPECT_FALSE(input->GetKey(button));
+    SetGameManagerByIndex(kInputManagerIndex, nullptr);
+    DestroySingleObject(input);
+
+    ClearAccelerationEvents();
+    TolvaQueueAcceleration(0.5f, -0.25f, -1.0f, 3.0);
+    const std::vector<AccelerationEvent> events = GetAccelerationEvents();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_FLOAT_EQ(0.5f, events[0].x);
+    EXPECT_FLOAT_EQ(-0.25f, events[0].y);
+    EXPECT_FLOAT_EQ(-1.0f, events[0].z);
+    EXPECT_FLOAT_EQ(-1.0f, GetLastAcceleration().z);
+    ClearAccelerationEvents();
+}
+
+TEST(PlatformGlue, HeaderDictionariesHoldEachFieldAsAString)
+{
+    PropertyList headers = NewMutableDictionary(2);
+    SetDictionaryStringPair(headers, "Content-Type", "text/plain");
+    SetDictionaryStringPair(headers, "X-Count", "1");
+    SetDictionaryStringPair(headers, "X-Count", "2"); // a second value replaces the first
+    ASSERT_TRUE(headers.Is(PropertyList::kDictionary));
+    const PropertyList::Dictionary& fields = headers.AsDictionary();
+    ASSERT_EQ(2u, fields.size());
+    EXPECT_EQ("text/plain", fields.at("Content-Type").AsString());
+    EXPECT_EQ("2", fields.at("X-Count").AsString());
 }

@@ -1,8 +1,10 @@
 // The platform layer's record of the session-state notices: what the connect client says of
-// the user, device and build at each notice, with the notice's session ID.
+// the user, device and build at each notice, with the notice's session ID; and the graphics
+// device's name each time the capabilities are initialised.
 #include <gtest/gtest.h>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "online/analytics/TolvaConnectClient.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "shell/engine/AnalyticsDeviceFacts.h"
@@ -62,4 +64,24 @@ TEST(ShellSessionRecord, EachNoticeKeepsTheClientsIdentifiersAndTheSession)
     SetTolvaConnectClient(nullptr);
     EXPECT_EQ(GetShellSessionRecord().sessionId, 0u);
     EXPECT_EQ(GetShellSessionRecord().userId, "");
+}
+
+TEST(ShellSessionRecord, TheGraphicsDeviceNameIsKeptEachTimeTheCapabilitiesAreReady)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const core::string saved = caps.deviceName;
+    InstallAnalyticsDeviceFacts();
+    EXPECT_STREQ(GetShellGraphicsDeviceName(), "");
+    for (const char* name : {"First GPU", "A renderer name longer than any inline buffer"})
+    {
+        caps.deviceName = name;
+        GlobalCallbacks::Get().graphicsCapsInitialized.Invoke();
+        EXPECT_STREQ(GetShellGraphicsDeviceName(), name);
+    }
+    RemoveAnalyticsDeviceFacts();
+    EXPECT_STREQ(GetShellGraphicsDeviceName(), "");
+    caps.deviceName = "Unheard";
+    GlobalCallbacks::Get().graphicsCapsInitialized.Invoke();
+    EXPECT_STREQ(GetShellGraphicsDeviceName(), "") << "removed, the layer hears no more";
+    caps.deviceName = saved;
 }

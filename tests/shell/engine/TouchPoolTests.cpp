@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apple/Device.h"
+#include "apple/UIScreen.h"
 #include "apple/UIView.h"
 #include "shell/device/DeviceInformation.h"
 #include "support/LogCapture.h"
@@ -206,6 +207,61 @@ TEST_F(TouchPool, StylusAnglesArePublishedOnlyWithTheOptionOnAStylusTabletForSty
     }
     Device::SetMachineModel(nullptr);
     ResetDeviceInformationForTests();
+}
+
+TEST_F(TouchPool, AnEndAfterAMoveIsPublishedInItsFrameAndATouchThatReturnsTakesANewSlot)
+{
+    Retained<UITouch> touch = Begin(10, 10, 1.0);
+    UpdateTouchFrame();
+    Next(touch, UITouch::kMoved, 20, 10, 1.1);
+    Next(touch, UITouch::kEnded, 20, 10, 1.2);
+    // The same platform touch begins again in this frame: the ended slot is not reused.
+    Next(touch, UITouch::kBegan, 30, 10, 1.3);
+    UpdateTouchFrame();
+    ASSERT_EQ(GetTouchCount(), 2u);
+    const Touch ended = Published(0), again = Published(1);
+    EXPECT_EQ(ended.phase, Touch::kEnded);
+    EXPECT_FLOAT_EQ(ended.deltaPosition.x, 20.0f);
+    EXPECT_EQ(again.touchId, 1u);
+    EXPECT_EQ(again.phase, Touch::kBegan);
+    EXPECT_FLOAT_EQ(again.position.x, 60.0f);
+    UpdateTouchFrame();
+    ASSERT_EQ(GetTouchCount(), 1u) << "the ended slot is free after its frame";
+    EXPECT_EQ(Published(0).touchId, 1u);
+    EXPECT_EQ(Published(0).phase, Touch::kStationary);
+}
+
+TEST_F(TouchPool, PressureIsMeasuredForStylusTouchesAndOnForceTouchScreensOnly)
+{
+    const struct
+    {
+        int capability;
+        int type;
+        float pressure;
+        float maximum;
+    } cases[] = {
+        {kForceTouchUnavailable, UITouch::kDirect, 1.0f, 1.0f},
+        {kForceTouchUnavailable, UITouch::kStylus, 2.0f, 4.0f},
+        {kForceTouchAvailable, UITouch::kDirect, 2.0f, 4.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "capability " << c.capability << " type " << c.type);
+        UIScreen::SetForceTouchCapability(c.capability);
+        ResetTouchInputForTests();
+        InitTouchInput();
+        Retained<UITouch> touch = MakeRetained<UITouch>(view.Get());
+        touch->SetType(c.type);
+        touch->SetForce(2.0, 4.0);
+        touch->Update(UITouch::kBegan, geom::Point{10, 20}, 1.0);
+        down.assign(1, touch);
+        Send(touch);
+        UpdateTouchFrame();
+        const Touch t = Published(0);
+        EXPECT_FLOAT_EQ(t.pressure, c.pressure);
+        EXPECT_FLOAT_EQ(t.maximumPossiblePressure, c.maximum);
+    }
+    UIScreen::SetForceTouchCapability(kForceTouchUnknown);
 }
 
 TEST_F(TouchPool, AccelerationEventsFromAnotherThreadAreCappedPerFrame)

@@ -63,6 +63,27 @@ TEST_F(Keyboard, LaunchMakesTheDelegateWhichPlacesNothingBeforeItsFirstParameter
     EXPECT_FALSE(TolvaKeyboardIsFinished());
 }
 
+TEST_F(Keyboard, TouchesOnTheToolbarsAreTheKeyboardsAndNotTheEngines)
+{
+    KeyboardDelegate& keyboard = Open("text");
+    InitTouchInput();
+    TouchSet all;
+    for (UIView* bar : {static_cast<UIView*>(keyboard.GetViewToolbar()), static_cast<UIView*>(keyboard.GetFieldToolbar()), main})
+    {
+        ASSERT_NE(bar, nullptr);
+        Retained<UITouch> touch = MakeRetained<UITouch>(bar);
+        touch->Update(UITouch::kBegan, geom::Point{10, 10}, 1.0);
+        all.push_back(touch);
+        ProcessTouchSet(TouchSet{touch}, &all);
+    }
+    UpdateTouchFrame();
+    ASSERT_EQ(GetTouchCount(), 1u) << "only the main view's touch";
+    Touch taken;
+    ASSERT_TRUE(GetTouch(0, taken));
+    EXPECT_EQ(taken.rawPosition.x, 10.0f);
+    ShutdownTouchInput();
+}
+
 TEST_F(Keyboard, EntryPointsAnswerNothingWithoutTheDelegate)
 {
     KeyboardDelegate::DestroyForTests();

@@ -212,6 +212,13 @@ TEST_F(VideoTextureTest, PlaysAClipIntoTextures)
     WaitForMediaQueues();
     RunLoop::GetMain().RunOnce();
     EXPECT_EQ(player->GetPlayer(), first);
+    // The new clip's readiness is told once more.
+    ASSERT_TRUE(PumpMainUntil([&] { return delegate.ready == 2; }));
+    WaitForMediaQueues();
+    RunLoop::GetMain().RunOnce();
+    EXPECT_EQ(delegate.ready, 2);
+    EXPECT_TRUE(player->ReadyToPlay());
+    EXPECT_NEAR(player->DurationSeconds(), 2.5, 0.01);
 
     // The end of the clip reaches the delegate.
     player->PlayVideoPlayer();
