@@ -15,7 +15,6 @@
 #include "online/analytics/TolvaConnectService.h"
 #include "online/analytics/TolvaConnectSettings.h"
 #include "player/loop/PlayerLoopSlots.h"
-#include "player/platform/PlatformClock.h"
 #include "player/platform/ShellScriptServices.h"
 #include "serialize/transfer/TypeTree.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -475,8 +474,7 @@ TEST_F(ConnectClientTest, ThePeriodicAppRunningFollowsTheScheduleOnlyWhileSwitch
     const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/config") << R"({"connect": {"app_running_timeout_in_sec": [10, 20]}})";
-    ManualPlatformClock clock(100.0);
-    SetPlatformClock(&clock);
+    ManualPlatformClock& clock = m_Clock; // the fixture's platform clock
     Service().SetSessionState(kSessionStarted);
     ASSERT_TRUE(ReachState(kConnectRunning));
     EXPECT_EQ(Client().GetCurrentInterval(), 10);
@@ -524,7 +522,6 @@ TEST_F(ConnectClientTest, ThePeriodicAppRunningFollowsTheScheduleOnlyWhileSwitch
     clock.Set(9000.0);
     step();
     EXPECT_EQ(Client().GetPendingCount(), pendingBefore);
-    SetPlatformClock(nullptr);
 }
 
 TEST(ConnectSettings, SerializedFieldsAndReset)
