@@ -129,6 +129,22 @@ uint32_t JSONToUInt(const rapidjson::Value& value)
     return 0;
 }
 
+uint64_t JSONToUInt64(const rapidjson::Value& value)
+{
+    if (value.IsUint64())
+        return value.GetUint64();
+    if (value.IsInt64())
+        return uint64_t(value.GetInt64());
+    if (value.IsNumber())
+    {
+        const double d = value.GetDouble();
+        return (d > -1.0 && d < 18446744073709551616.0) ? uint64_t(d) : 0u;
+    }
+    if (value.IsString())
+        return std::strtoull(value.GetString(), nullptr, 10);
+    return 0;
+}
+
 bool JSONToIntList(const rapidjson::Value& value, std::vector<int32_t>& list)
 {
     if (value.IsNull())

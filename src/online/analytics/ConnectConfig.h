@@ -58,6 +58,7 @@ bool JSONToBool(const rapidjson::Value& value);
 std::string JSONToString(const rapidjson::Value& value);
 int32_t JSONToInt(const rapidjson::Value& value);
 uint32_t JSONToUInt(const rapidjson::Value& value);
+uint64_t JSONToUInt64(const rapidjson::Value& value);
 // Null gives an empty list; a value that is not an array logs "Unexpected node type." and
 // answers false (the list is left alone).
 bool JSONToIntList(const rapidjson::Value& value, std::vector<int32_t>& list);

@@ -4,6 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "online/analytics/ConnectConfig.h"
+
 const char* const kPrefAnalyticsValues = "tolva.analytics_values";
 
 namespace TolvaEngine
@@ -12,32 +14,15 @@ namespace Connect
 {
 namespace
 {
-void ReadString(const rapidjson::Value& object, const char* key, std::string& field)
+// A present key takes its value converted as the engine's JSON reader converts it (a number
+// for a string field becomes its text, "true" or a non-zero number a set flag); an absent
+// key leaves the field alone.
+template<class Field, class Convert>
+void ReadStoredValue(const rapidjson::Value& object, const char* key, Field& field, Convert convert)
 {
     auto member = object.FindMember(key);
-    if (member != object.MemberEnd() && member->value.IsString())
-        field.assign(member->value.GetString(), member->value.GetStringLength());
-}
-
-void ReadBool(const rapidjson::Value& object, const char* key, bool& field)
-{
-    auto member = object.FindMember(key);
-    if (member != object.MemberEnd() && member->value.IsBool())
-        field = member->value.GetBool();
-}
-
-void ReadUint(const rapidjson::Value& object, const char* key, uint32_t& field)
-{
-    auto member = object.FindMember(key);
-    if (member != object.MemberEnd() && member->value.IsUint())
-        field = member->value.GetUint();
-}
-
-void ReadUint64(const rapidjson::Value& object, const char* key, uint64_t& field)
-{
-    auto member = object.FindMember(key);
-    if (member != object.MemberEnd() && member->value.IsUint64())
-        field = member->value.GetUint64();
+    if (member != object.MemberEnd())
+        field = convert(member->value);
 }
 
 void WriteString(JSONWriter& writer, const char* key, const std::string& value)
@@ -56,11 +41,11 @@ void BasePersistentValues::Clear()
 
 void BasePersistentValues::Read(const rapidjson::Value& object)
 {
-    ReadString(object, "config_etag", configETag);
-    ReadUint(object, "app_info_hash", appInfoHash);
-    ReadBool(object, "app_installed", appInstalled);
-    ReadString(object, "engine_ver", engineVersion);
-    ReadString(object, "app_ver", appVersion);
+    ReadStoredValue(object, "config_etag", configETag, JSONToString);
+    ReadStoredValue(object, "app_info_hash", appInfoHash, JSONToUInt);
+    ReadStoredValue(object, "app_installed", appInstalled, JSONToBool);
+    ReadStoredValue(object, "engine_ver", engineVersion, JSONToString);
+    ReadStoredValue(object, "app_ver", appVersion, JSONToString);
 }
 
 void BasePersistentValues::Write(JSONWriter& writer) const
@@ -106,8 +91,8 @@ void PersistentValues::Clear()
 void PersistentValues::Read(const rapidjson::Value& object)
 {
     BasePersistentValues::Read(object);
-    ReadUint64(object, "custom_event_time", customEventTime);
-    ReadUint(object, "custom_event_count", customEventCount);
+    ReadStoredValue(object, "custom_event_time", customEventTime, JSONToUInt64);
+    ReadStoredValue(object, "custom_event_count", customEventCount, JSONToUInt);
 }
 
 void PersistentValues::Write(JSONWriter& writer) const

@@ -25,8 +25,8 @@ public:
     virtual ~BasePersistentValues() = default;
     // Hash 0, not installed, no ETag.
     virtual void Clear();
-    // Takes each known key the object holds with the right kind of value; every other field
-    // keeps its value.
+    // Takes each known key the object holds, converted as the engine's JSON reader converts;
+    // a field whose key is absent keeps its value.
     virtual void Read(const rapidjson::Value& object);
     virtual void Write(JSONWriter& writer) const;
 

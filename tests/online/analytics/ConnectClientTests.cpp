@@ -57,11 +57,23 @@ public:
 };
 
 std::string gAppVersion = "1.0";
+// The build's VR device list and the active device; empty: none.
+std::vector<std::string> gVRDevices;
+std::string gActiveVRDevice;
 void TestFacts(ConnectDeviceFacts& facts)
 {
     facts.osVersion = "TestOS 1.2";
     facts.appVersion = gAppVersion;
-    facts.vrDevices.clear();
+    facts.vrDevices = gVRDevices;
+    facts.hasVRDevice = !gActiveVRDevice.empty();
+    facts.vrDevice = ConnectVRDevice();
+    if (facts.hasVRDevice)
+    {
+        facts.vrDevice.name = gActiveVRDevice;
+        facts.vrDevice.model = "Model " + gActiveVRDevice;
+        facts.vrDevice.aspectRatio = 1.5f;
+        facts.vrDevice.mirrorMode = 1;
+    }
 }
 
 // The "type" of an envelope text, without the "analytics." prefix and version suffix.
@@ -87,6 +99,8 @@ protected:
         SetConnectSessionManagedCalls(&m_Managed);
         SetConnectDeviceFactsProvider(&TestFacts);
         gAppVersion = "1.0";
+        gVRDevices.clear();
+        gActiveVRDevice.clear();
         MakeSettings();
         InitializeTolvaConnectModule();
     }
@@ -209,6 +223,59 @@ TEST_F(ConnectClientTest, FirstRunSecondRunAndAVersionChange)
     EXPECT_EQ(Line("appUpdate").find("tolva_ver"), std::string::npos);
     EXPECT_NE(Line("appUpdate").find(R"("app_ver":"1.1")"), std::string::npos);
     EXPECT_EQ(Client().GetValues().appVersion, "1.1");
+}
+
+TEST_F(ConnectClientTest, TheVRDeviceEntersTheHashButOnlyANewRunReportsItsChange)
+{
+    gVRDevices = {"visor"};
+    gActiveVRDevice = "VisorA";
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "xrDeviceInfo"}));
+    EXPECT_NE(Line("deviceInfo").find(R"("vr_device_name":"VisorA","vr_device_model":"Model VisorA","vr_devices":["visor"])"),
+              std::string::npos)
+        << Line("deviceInfo");
+    EXPECT_NE(Line("xrDeviceInfo").find(R"("xr_device_name":"VisorA","xr_device_model":"Model VisorA","vr_aspectratio":1.5,)"
+                                        R"("vr_device_mirror_mode":1)"),
+              std::string::npos)
+        << Line("xrDeviceInfo");
+    const uint32_t firstHash = Client().GetValues().appInfoHash;
+    EXPECT_EQ(firstHash, ComputeDeviceInfoHash("TestOS 1.2", "1.0", kConnectEngineVersion, false, "VisorA", "Model VisorA"));
+
+    // Within the run the check looks at the versions and the debug flag only: another VR
+    // device sends nothing on the way back to Running.
+    gActiveVRDevice = "VisorB";
+    m_SessionClock.wall += 5000;
+    Service().SetSessionState(kSessionPaused);
+    m_SessionClock.wall += 1000;
+    Service().SetSessionState(kSessionResumed);
+    ASSERT_EQ(Client().GetState(), kConnectRunning);
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "xrDeviceInfo", "appRunning"}));
+    EXPECT_EQ(Client().GetValues().appInfoHash, firstHash);
+
+    // A new run: the new device changes the hash, so deviceInfo and xrDeviceInfo go out, but
+    // no appUpdate (the versions are the stored ones).
+    Restart();
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    Names names = Archived();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(Names(names.end() - 3, names.end()), (Names{"appStart", "deviceInfo", "xrDeviceInfo"}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("appUpdate")), 0);
+    EXPECT_NE(Client().GetValues().appInfoHash, firstHash);
+
+    // Listed but not active: xrDeviceInfo holds nothing beyond its time stamp.
+    gActiveVRDevice.clear();
+    Restart();
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    names = Archived();
+    EXPECT_EQ(Names(names.end() - 3, names.end()), (Names{"appStart", "deviceInfo", "xrDeviceInfo"}));
+    const std::string xr = m_Lines.back();
+    EXPECT_EQ(xr.find("xr_device_name"), std::string::npos) << xr;
+    EXPECT_EQ(xr.find("vr_aspectratio"), std::string::npos) << xr;
+    EXPECT_EQ(xr.find("vr_device_mirror_mode"), std::string::npos) << xr;
+    EXPECT_NE(xr.find(R"("msg":{"ts":)"), std::string::npos) << xr;
 }
 
 TEST_F(ConnectClientTest, EventsSentBeforeRunningFollowTheStartEventsInOrder)
@@ -400,6 +467,61 @@ TEST_F(ConnectClientTest, AnalyticsSwitchedOffParksTheClientAndDropsPendingEvent
     for (int i = 0; i < 3; ++i)
         GetBackgroundWorker()->RunMainThreadCallbacks();
     EXPECT_EQ(m_Managed.remoteSettingsUpdates, 0);
+}
+
+TEST_F(ConnectClientTest, ThePeriodicAppRunningFollowsTheScheduleOnlyWhileSwitchedOnAndRunning)
+{
+    const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/config") << R"({"connect": {"app_running_timeout_in_sec": [10, 20]}})";
+    ManualPlatformClock& clock = m_Clock; // the fixture's platform clock
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Client().GetCurrentInterval(), 10);
+    const size_t before = Archived().size();
+    auto countRunning = [&] {
+        const Names names = Archived();
+        return std::count(names.begin() + std::ptrdiff_t(before), names.end(), std::string("appRunning"));
+    };
+    // The per-frame step the player loop runs.
+    void (*step)() = GetPlayerLoopSlots().steps[kPlayerLoopSlotConnectClientUpdate];
+    ASSERT_NE(step, nullptr);
+
+    // Switched off (the default): nothing, however long the wait.
+    clock.Set(5000.0);
+    step();
+    EXPECT_EQ(countRunning(), 0);
+
+    Client().SetPeriodicReport(true);
+    struct Row
+    {
+        double now;
+        long sentSoFar;
+        int32_t interval;
+    };
+    const Row rows[] = {
+        {5000.0, 0, 10},  // the first look only takes the time
+        {5009.0, 0, 10},  // not yet
+        {5010.0, 1, 20},  // the schedule moves to its second entry
+        {5029.0, 1, 20},
+        {5030.0, 2, 20},  // the last entry repeats
+        {5050.0, 3, 20},
+    };
+    for (const Row& row : rows)
+    {
+        clock.Set(row.now);
+        step();
+        EXPECT_EQ(countRunning(), row.sentSoFar) << row.now;
+        EXPECT_EQ(Client().GetCurrentInterval(), row.interval) << row.now;
+    }
+
+    // Paused: the step sends nothing of its own (the pause sends its one appRunning).
+    Service().SetSessionState(kSessionPaused);
+    ASSERT_EQ(Client().GetState(), kConnectPaused);
+    const size_t pendingBefore = Client().GetPendingCount();
+    clock.Set(9000.0);
+    step();
+    EXPECT_EQ(Client().GetPendingCount(), pendingBefore);
 }
 
 TEST(ConnectSettings, SerializedFieldsAndReset)

@@ -2,6 +2,8 @@
 // the listener map, the remote settings of "prefs", and the event and header texts.
 #include <gtest/gtest.h>
 
+#include <xxhash.h>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -204,6 +206,10 @@ TEST(ConnectEvents, GfxVersionLosesTheDriverTextOnlyFromPositionTwo)
 
     const uint32_t hash = ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", false, "", "");
     EXPECT_EQ(hash, ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", false, "", ""));
+    // The six values run together without separators, the flag as one digit.
+    const std::string joined = "Linux 61.02017.3.1f11VisorModel X";
+    EXPECT_EQ(ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", true, "Visor", "Model X"),
+              XXH32(joined.data(), joined.size(), 0x8F37154Bu));
     EXPECT_NE(hash, ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", true, "", ""));
     EXPECT_NE(hash, ComputeDeviceInfoHash("Linux 6", "1.0", "2017.3.1f1", false, "Visor", ""));
 }

@@ -32,34 +32,42 @@ TEST(PersistentValues, WritesTheKeysInOrderAndReadsThemBack)
     EXPECT_EQ(loaded.WriteText(), text); // the custom values survive a load and save
 }
 
-// Absent keys, wrongly typed values and text that does not parse leave the fields as they are.
-TEST(PersistentValues, ReadsOnlyWhatIsThereWithTheRightKind)
+// Absent keys and text that does not parse leave the fields as they are; a present key takes
+// its value converted as the engine's JSON reader converts it.
+TEST(PersistentValues, PresentKeysConvertAsTheJSONReaderDoesAndAbsentOnesStay)
 {
+    const PersistentValues before = Filled();
     struct Case
     {
         const char* text;
         bool parsed;
-        const char* changed; // the one field expected to change, or ""
+        bool installed;
+        uint32_t hash;
+        const char* appVersion;
+        uint64_t customTime;
     } cases[] = {
-        {"{\"app_installed\": true}", true, "installed"},
-        {"{\"app_installed\": 1, \"app_info_hash\": \"9\", \"app_ver\": 2, \"custom_event_time\": -1}", true, ""},
-        {"{\"app_info_hash\": 4294967296}", true, ""},
-        {"{\"app_ver\": \"2.0\"}", true, "app_ver"},
-        {"", false, ""},
-        {"{\"app_installed\": tr", false, ""},
-        {"[true]", false, ""},
+        {"{\"app_installed\": true}", true, true, before.appInfoHash, "1.0", before.customEventTime},
+        {"{\"app_ver\": \"2.0\"}", true, false, before.appInfoHash, "2.0", before.customEventTime},
+        // Other kinds convert: a non-zero number sets the flag, a numeric string is a number,
+        // a number in a string field is its text.
+        {"{\"app_installed\": 1, \"app_info_hash\": \"9\", \"app_ver\": 2, \"custom_event_time\": \"12\"}", true, true, 9u, "2", 12u},
+        {"{\"app_installed\": \"TRUE\", \"app_info_hash\": 7.9}", true, true, 7u, "1.0", before.customEventTime},
+        {"{\"app_installed\": null, \"app_info_hash\": [1], \"app_ver\": {}}", true, false, 0u, "", before.customEventTime},
+        {"", false, false, before.appInfoHash, "1.0", before.customEventTime},
+        {"{\"app_installed\": tr", false, false, before.appInfoHash, "1.0", before.customEventTime},
+        {"[true]", false, false, before.appInfoHash, "1.0", before.customEventTime},
     };
-    const PersistentValues before = Filled();
     for (const Case& c : cases)
     {
         PersistentValues values = Filled();
         EXPECT_EQ(values.ReadText(c.text), c.parsed) << c.text;
-        EXPECT_EQ(values.appInstalled, std::string(c.changed) == "installed") << c.text;
-        EXPECT_EQ(values.appVersion, std::string(c.changed) == "app_ver" ? "2.0" : before.appVersion) << c.text;
-        EXPECT_EQ(values.appInfoHash, before.appInfoHash) << c.text;
+        EXPECT_EQ(values.appInstalled, c.installed) << c.text;
+        EXPECT_EQ(values.appInfoHash, c.hash) << c.text;
+        EXPECT_EQ(values.appVersion, c.appVersion) << c.text;
+        EXPECT_EQ(values.customEventTime, c.customTime) << c.text;
         EXPECT_EQ(values.engineVersion, before.engineVersion) << c.text;
         EXPECT_EQ(values.configETag, before.configETag) << c.text;
-        EXPECT_EQ(values.customEventTime, before.customEventTime) << c.text;
+        EXPECT_EQ(values.customEventCount, before.customEventCount) << c.text;
     }
 }
 

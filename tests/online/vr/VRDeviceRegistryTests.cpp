@@ -5,6 +5,9 @@
 
 #include "objects/base/Object.h"
 #include "objects/managers/GameManager.h"
+#include "core/init/RuntimeInitializeAndCleanup.h"
+#include "online/transport/QnetTransport.h"
+#include "online/transport/QnetTransportManager.h"
 #include "online/vr/VRDeviceRegistry.h"
 #include "player/settings/BuildSettings.h"
 
@@ -55,4 +58,56 @@ TEST_F(VRRegistryTest, OnlyEnabledDevicesAreKeptAndALaterSameNameReplacesTheEarl
     EXPECT_EQ(GetRegisteredVRDevice(1)[kVRDeviceDescriptorSize - 1], 4);
     EXPECT_EQ(table.GetVRDeviceInterface(), nullptr);
     EXPECT_EQ(GetRegisteredVRDevice(2), nullptr);
+}
+
+namespace
+{
+struct Published
+{
+    uint64_t high = 0;
+    uint64_t low = 0;
+    void* table = nullptr;
+    int calls = 0;
+};
+Published gPublished;
+void RecordPublish(uint64_t high, uint64_t low, void* table)
+{
+    gPublished = Published{high, low, table, gPublished.calls + 1};
+}
+} // namespace
+
+// The start-up entries: at order 0 the interface goes into the plug-in registry under its
+// identifier and the device list is made; the clean-ups free the list and shut the transport
+// down.
+TEST_F(VRRegistryTest, StartUpPublishesTheInterfaceAndCleanUpEndsTheListAndTheTransport)
+{
+    CleanupVRDeviceRegistry();
+    gPublished = Published();
+    RuntimeInitializationRegistry* registry = new RuntimeInitializationRegistry();
+    RegisterOnlineRuntimeInitializers(&RecordPublish, registry);
+    ASSERT_EQ(registry->GetCount(), 2);
+    for (int32_t i = 0; i < registry->GetCount(); ++i)
+    {
+        EXPECT_EQ(registry->GetEntry(i).order, 0) << i;
+        EXPECT_NE(registry->GetEntry(i).cleanup, nullptr) << i;
+    }
+    EXPECT_EQ((registry->GetEntry(0).initialize == nullptr) + (registry->GetEntry(1).initialize == nullptr), 1)
+        << "the transport registers a clean-up only";
+
+    registry->ExecuteInitializations();
+    EXPECT_EQ(gPublished.calls, 1);
+    EXPECT_EQ(gPublished.high, 0x3C1FEEFF22F14E65ull);
+    EXPECT_EQ(gPublished.low, 0x80CCBA4F19682DF3ull);
+    EXPECT_EQ(gPublished.table, &GetVRDevicePluginInterface());
+    m_Build->GetEnabledVRDevices() = {"visor"};
+    GetVRDevicePluginInterface().RegisterVRDevice(Descriptor("Visor", 1).data());
+    EXPECT_EQ(GetRegisteredVRDeviceCount(), 1u);
+
+    ASSERT_NE(QnetTransportManager::Create(1), nullptr);
+    registry->ExecuteCleanup();
+    EXPECT_EQ(GetQnetTransportManager(), nullptr);
+    EXPECT_EQ(GetRegisteredVRDeviceCount(), 0u);
+    GetVRDevicePluginInterface().RegisterVRDevice(Descriptor("Visor", 1).data());
+    EXPECT_EQ(GetRegisteredVRDeviceCount(), 0u) << "no list after the clean-up";
+    delete registry;
 }

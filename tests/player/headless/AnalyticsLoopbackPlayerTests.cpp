@@ -189,6 +189,8 @@ TEST_F(AnalyticsLoopbackPlayer, AppStartInstallAndDeviceInfoReachTheServerOnce)
     EXPECT_EQ(firstRequests[0].method, "POST");
     EXPECT_EQ(firstRequests[0].target, "/config");
     EXPECT_EQ(*firstRequests[0].Header("Content-Type"), "application/json");
+    ASSERT_NE(firstRequests[0].Header("Accept"), nullptr);
+    EXPECT_EQ(*firstRequests[0].Header("Accept"), "*/*");
     const std::string sessionId = StoredSessionId();
     ASSERT_FALSE(sessionId.empty());
     EXPECT_EQ(firstRequests[0].body.rfind(R"({"common":{"appid":")", 0), 0u) << firstRequests[0].body;
