@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apple/RunLoop.h"
+#include "apple/media/MediaQueues.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -33,12 +34,13 @@ struct PoolClass
 PoolClass gClasses[VideoBufferPool::kClassCount];
 std::atomic<int32_t> gFreeCount{0};
 SimpleLock gTimerLock;
-// The timer is a chain of delayed performs on the main run loop; a new generation cancels
-// the chain that is waiting.
+// The timer is a chain of delayed performs on the main run loop's clock; a new generation
+// cancels the chain that is waiting. Each tick hands the trim to the low-priority queue, so
+// freeing large blocks never holds up a frame.
 bool gTimerRunning = false;
 uint64_t gTimerGeneration = 0;
 
-void ScheduleTick(uint64_t generation)
+void ScheduleTick(uint64_t generation, double delay)
 {
     RunLoop::GetMain().PerformAfterDelay([generation] {
         {
@@ -46,11 +48,9 @@ void ScheduleTick(uint64_t generation)
             if (!gTimerRunning || generation != gTimerGeneration)
                 return;
         }
-        VideoBufferPool::Trim();
-        SimpleLockGuard guard(gTimerLock);
-        if (gTimerRunning && generation == gTimerGeneration)
-            ScheduleTick(generation);
-    }, kTrimInterval);
+        GetGlobalDispatchQueue(DispatchQueuePriority::kLow).AddOperation([] { VideoBufferPool::Trim(); });
+        ScheduleTick(generation, kTrimInterval);
+    }, delay);
 }
 
 void CleanupPool(void*)
@@ -161,7 +161,8 @@ void VideoBufferPool::UpdateTimer()
     else if (!gTimerRunning)
     {
         gTimerRunning = true;
-        ScheduleTick(++gTimerGeneration);
+        // The first tick is due at once, then one a second.
+        ScheduleTick(++gTimerGeneration, 0);
     }
 }
 
