@@ -59,6 +59,11 @@ TEST_F(WebRequestTest, SecondBeginAnswersAlreadySentAndChangesNothing)
     EXPECT_EQ(request->Begin(), kWebErrorAlreadySent);
     EXPECT_EQ(request->GetState(), kWebRequestDone);
     EXPECT_EQ(server.Requests().size(), 1u);
+    // The operation keeps the defaults of every asynchronous operation it does not queue with.
+    operation->SetPriority(7);
+    EXPECT_EQ(operation->GetPriority(), 0);
+    operation->SetAllowSceneActivation(false);
+    EXPECT_TRUE(operation->GetAllowSceneActivation());
     operation->Release();
     request->Release();
 }

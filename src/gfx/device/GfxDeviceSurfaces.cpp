@@ -7,6 +7,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -204,6 +205,12 @@ RectInt GfxDevice::FlipRectForSurface(const RenderSurfaceBase* surface, const Re
 
 bool GfxDevice::ViewportCoversRenderTarget(const RectInt& viewport) const
 {
+    if (IVRDevice* vrDevice = GetIVRDevice())
+    {
+        bool covers = false;
+        if (vrDevice->AnswersViewportClear(viewport.x, viewport.y, viewport.width, viewport.height, covers))
+            return covers;
+    }
     if (viewport.x != 0 || viewport.y != 0)
         return false;
     const int32_t mip = m_RenderState.mipLevel;

@@ -363,6 +363,14 @@ public:
     // True when the device paces the frames itself this frame: the threaded graphics device
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
+    // A device that clears its eye targets itself decides whether a device clear may stand
+    // for a clear of this viewport (x, y, width, height): true with its answer in `covers`;
+    // false leaves the decision to the graphics device.
+    virtual bool AnswersViewportClear(int32_t x, int32_t y, int32_t width, int32_t height, bool& covers)
+    {
+        (void)x, (void)y, (void)width, (void)height, (void)covers;
+        return false;
+    }
     // The player's pause: the device may refuse a change of the pause state (current, new;
     // 0 running, 1 paused, 2 paused and suspended), and is told when the player runs again
     // (false) or is suspended (true).

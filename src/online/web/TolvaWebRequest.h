@@ -153,6 +153,9 @@ public:
     ~TolvaWebRequestAsyncOperation() override;
     bool IsDone() const override { return m_Request->IsDone(); }
     float GetProgress() const override;
+    // A request is not queued behind loads: it has no priority to read or change.
+    int32_t GetPriority() const override { return 0; }
+    void SetPriority(int32_t) override {}
     void Perform() override {}
     bool IntegrateTimeSliced(int32_t) override { return true; }
     void IntegrateMainThread() override {}

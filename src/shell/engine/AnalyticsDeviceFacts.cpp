@@ -14,6 +14,8 @@
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/PlayerPrefs.h"
 #include "shell/engine/SystemInformation.h"
+#include "shell/engine/TouchPool.h"
+#include "shell/sensors/MotionSensors.h"
 
 using namespace TolvaEngine::Connect;
 
@@ -85,6 +87,12 @@ void FillShellFacts(ConnectDeviceFacts& facts)
     facts.dpi = uint32_t(screen.GetDPI());
     facts.language = Text(SystemLanguageToCode(int32_t(GetSystemLanguage())));
     facts.sensors = (1u << 1) | (1u << 2) | (1u << 7);
+    if (TolvaIsGyroAvailable())
+        facts.sensors |= 1u << 0;
+    if (TolvaLocationHeadingAvailable())
+        facts.sensors |= 1u << 3;
+    if (IsMultipleTouchEnabled())
+        facts.sensors |= 1u << 4;
     if (IsIPhone())
         facts.sensors |= 1u << 5;
     if (GetDeviceConstantQueryTrue())

@@ -613,7 +613,7 @@ void GameCenterBridge::Dispose(GcLeaderboardRecord*& record)
 
 void GameCenterBridge::ShowAchievementsUI() { ShowGameCenterView(1, std::nullopt, std::nullopt); }
 
-// No particular board: the view opens on the all-time scope.
+// No particular board: the all-time scope is asked for, and not applied without a board.
 void GameCenterBridge::ShowLeaderboardUI() { ShowGameCenterView(0, std::nullopt, kTimeScopeAllTime); }
 
 void GameCenterBridge::ShowSpecificLeaderboardUI(const std::string& leaderboardID, int32_t timeScope)
@@ -627,6 +627,8 @@ void GameCenterBridge::ShowGameCenterView(int32_t viewState, const std::optional
     gk::Framework* views = Class("GKGameCenterViewController");
     if (views == nullptr)
         return;
-    views->PresentGameCenterView(viewState, leaderboard, timeScope, [] { SendApplicationFocus(true); });
+    // A time scope belongs to a chosen leaderboard: without one the view keeps its own.
+    const std::optional<int32_t> scope = leaderboard ? timeScope : std::nullopt;
+    views->PresentGameCenterView(viewState, leaderboard, scope, [] { SendApplicationFocus(true); });
     SendApplicationFocus(false);
 }

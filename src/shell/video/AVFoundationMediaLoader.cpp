@@ -126,8 +126,9 @@ bool AVFoundationMediaLoader::OpenWithFile(const core::string& path, uint64_t of
         opened = Open(AddPercentEscapes(std::string(kVideoScheme) + "://" + std::string(path.c_str(), path.size())));
     if (!opened)
     {
-        m_Status = 2;
+        // Close clears the status: the failure is recorded after it, so the engine sees it.
         Close();
+        m_Status = 2;
     }
     return opened;
 }
@@ -139,8 +140,8 @@ bool AVFoundationMediaLoader::Open(const std::string& url)
     m_Asset = AVURLAsset::Create(url, true);
     if (!m_Asset)
     {
-        m_Status = 2;
         Close();
+        m_Status = 2;
         return false;
     }
     if (m_DataProvider != nullptr)

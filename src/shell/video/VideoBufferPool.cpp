@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apple/RunLoop.h"
+#include "apple/media/MediaQueues.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -30,27 +31,38 @@ struct PoolClass
     SpinLockWord lock{0};
 };
 
-PoolClass gClasses[VideoBufferPool::kClassCount];
+struct PoolState
+{
+    PoolClass classes[VideoBufferPool::kClassCount];
+    SimpleLock timerLock;
+};
+
+// Never destroyed: a trim handed to the low-priority queue may still run while the process
+// exits.
+PoolState& Pool()
+{
+    static PoolState* state = new PoolState();
+    return *state;
+}
+
 std::atomic<int32_t> gFreeCount{0};
-SimpleLock gTimerLock;
-// The timer is a chain of delayed performs on the main run loop; a new generation cancels
-// the chain that is waiting.
+// The timer is a chain of delayed performs on the main run loop's clock; a new generation
+// cancels the chain that is waiting. Each tick hands the trim to the low-priority queue, so
+// freeing large blocks never holds up a frame.
 bool gTimerRunning = false;
 uint64_t gTimerGeneration = 0;
 
-void ScheduleTick(uint64_t generation)
+void ScheduleTick(uint64_t generation, double delay)
 {
     RunLoop::GetMain().PerformAfterDelay([generation] {
         {
-            SimpleLockGuard guard(gTimerLock);
+            SimpleLockGuard guard(Pool().timerLock);
             if (!gTimerRunning || generation != gTimerGeneration)
                 return;
         }
-        VideoBufferPool::Trim();
-        SimpleLockGuard guard(gTimerLock);
-        if (gTimerRunning && generation == gTimerGeneration)
-            ScheduleTick(generation);
-    }, kTrimInterval);
+        GetGlobalDispatchQueue(DispatchQueuePriority::kLow).AddOperation([] { VideoBufferPool::Trim(); });
+        ScheduleTick(generation, kTrimInterval);
+    }, delay);
 }
 
 void CleanupPool(void*)
@@ -82,11 +94,12 @@ void* VideoBufferPool::Allocate(uint64_t bytes)
         return nullptr;
     void* block = nullptr;
     {
-        SpinLockGuard guard(gClasses[c].lock);
-        if (!gClasses[c].blocks.empty())
+        PoolClass& pool = Pool().classes[c];
+        SpinLockGuard guard(pool.lock);
+        if (!pool.blocks.empty())
         {
-            block = gClasses[c].blocks.back().block;
-            gClasses[c].blocks.pop_back();
+            block = pool.blocks.back().block;
+            pool.blocks.pop_back();
             gFreeCount.fetch_sub(1);
         }
     }
@@ -107,8 +120,9 @@ void VideoBufferPool::Release(void* block, uint64_t bytes)
         return;
     }
     {
-        SpinLockGuard guard(gClasses[c].lock);
-        gClasses[c].blocks.push_back(FreeBlock{block, 0});
+        PoolClass& pool = Pool().classes[c];
+        SpinLockGuard guard(pool.lock);
+        pool.blocks.push_back(FreeBlock{block, 0});
     }
     if (gFreeCount.fetch_add(1) + 1 == 1)
         UpdateTimer();
@@ -117,7 +131,7 @@ void VideoBufferPool::Release(void* block, uint64_t bytes)
 void VideoBufferPool::Trim()
 {
     std::vector<void*> freed;
-    for (PoolClass& pool : gClasses)
+    for (PoolClass& pool : Pool().classes)
     {
         {
             SpinLockGuard guard(pool.lock);
@@ -149,7 +163,7 @@ void VideoBufferPool::Trim()
 
 void VideoBufferPool::UpdateTimer()
 {
-    SimpleLockGuard guard(gTimerLock);
+    SimpleLockGuard guard(Pool().timerLock);
     if (gFreeCount.load() <= 0)
     {
         if (gTimerRunning)
@@ -161,7 +175,8 @@ void VideoBufferPool::UpdateTimer()
     else if (!gTimerRunning)
     {
         gTimerRunning = true;
-        ScheduleTick(++gTimerGeneration);
+        // The first tick is due at once, then one a second.
+        ScheduleTick(++gTimerGeneration, 0);
     }
 }
 
@@ -174,19 +189,20 @@ int32_t VideoBufferPool::GetFreeCountInClass(int sizeClass)
 {
     if (sizeClass < 0 || sizeClass >= kClassCount)
         return 0;
-    SpinLockGuard guard(gClasses[sizeClass].lock);
-    return int32_t(gClasses[sizeClass].blocks.size());
+    PoolClass& pool = Pool().classes[sizeClass];
+    SpinLockGuard guard(pool.lock);
+    return int32_t(pool.blocks.size());
 }
 
 bool VideoBufferPool::IsTimerRunning()
 {
-    SimpleLockGuard guard(gTimerLock);
+    SimpleLockGuard guard(Pool().timerLock);
     return gTimerRunning;
 }
 
 void VideoBufferPool::FreeAll()
 {
-    for (PoolClass& pool : gClasses)
+    for (PoolClass& pool : Pool().classes)
     {
         std::deque<FreeBlock> blocks;
         {

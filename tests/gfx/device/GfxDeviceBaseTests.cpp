@@ -7,6 +7,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
 #include "gfx/recording/GfxDeviceRecording.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "player/endofframe/EndOfFrameCallbacks.h"
 #include "player/platform/PlatformClock.h"
 #include "support/LogCapture.h"
@@ -352,6 +353,49 @@ TEST_F(GfxDeviceBaseTest, ViewportCoversTheTargetAtItsMipLevel)
     setup.mipLevel = 8;
     device.SetRenderTargets(setup);
     EXPECT_TRUE(device.ViewportCoversRenderTarget(RectInt(0, 0, 1, 1)));
+}
+
+TEST_F(GfxDeviceBaseTest, AVRDeviceThatAnswersTheClearDecidesForTheViewport)
+{
+    // Answers only for viewports at the origin, and then the opposite of the target rule.
+    class ClearingVRDevice : public IVRDevice
+    {
+    public:
+        bool AnswersViewportClear(int32_t x, int32_t y, int32_t width, int32_t, bool& covers) override
+        {
+            ++asked;
+            if (x != 0 || y != 0)
+                return false;
+            covers = width != 256;
+            return true;
+        }
+        int asked = 0;
+    };
+    GfxDeviceRecording device;
+    RenderSurfaceBase color;
+    color.width = 256;
+    color.height = 128;
+    RenderTargetSetup setup;
+    setup.color[0] = &color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    ClearingVRDevice vr;
+    SetIVRDevice(&vr);
+    struct Case
+    {
+        RectInt viewport;
+        bool covers;
+    };
+    const Case cases[] = {
+        {RectInt(0, 0, 256, 128), false}, // the device's answer
+        {RectInt(0, 0, 100, 50), true},   // the device's answer
+        {RectInt(1, 0, 256, 128), false}, // not answered: the target rule
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(device.ViewportCoversRenderTarget(c.viewport), c.covers) << c.viewport.x << " " << c.viewport.width;
+    EXPECT_EQ(vr.asked, 3);
+    SetIVRDevice(nullptr);
+    EXPECT_TRUE(device.ViewportCoversRenderTarget(RectInt(0, 0, 256, 128)));
 }
 
 TEST_F(GfxDeviceBaseTest, StateSnapshotsCarryTheBuiltinsTransformsAndRenderState)

@@ -611,7 +611,7 @@ TEST_F(GameCenter, ALeaderboardRecordDisposedBeforeTheAnswerLeavesTheAnswerSafe)
     EXPECT_EQ(calls[0].method, "LeaderboardCallbackWrapper");
 }
 
-TEST_F(GameCenter, TheLeaderboardsViewWithoutABoardOpensOnTheAllTimeScope)
+TEST_F(GameCenter, TheLeaderboardsViewWithoutABoardIgnoresTheTimeScope)
 {
     GameCenterBridge& bridge = WithFramework();
     bridge.ShowLeaderboardUI();
@@ -620,8 +620,10 @@ TEST_F(GameCenter, TheLeaderboardsViewWithoutABoardOpensOnTheAllTimeScope)
     ASSERT_EQ(kit.views.size(), 3u);
     EXPECT_EQ(kit.views[0].state, 0);
     EXPECT_EQ(kit.views[0].id, std::nullopt);
-    EXPECT_EQ(kit.views[0].scope, 2);
+    EXPECT_EQ(kit.views[0].scope, std::nullopt);
+    EXPECT_EQ(kit.views[1].state, 0);
     EXPECT_EQ(kit.views[1].id, "board");
     EXPECT_EQ(kit.views[1].scope, 1);
     EXPECT_EQ(kit.views[2].state, 1);
+    EXPECT_EQ(kit.views[2].scope, std::nullopt);
 }

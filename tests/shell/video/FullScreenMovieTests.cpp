@@ -211,3 +211,76 @@ TEST_F(FullScreenMovieTest, PlayerViewControllerEndsByTouchAndByErrors)
     ASSERT_TRUE(PumpMainUntil([&] { return !IsFullScreenMovieActive(); }));
     EXPECT_FALSE(TolvaIsPaused());
 }
+
+TEST_F(FullScreenMovieTest, MoviePlayerFollowsLayoutAndAudioRouteUntilFinished)
+{
+    Retained<MPVideoPlayback> movie = MPVideoPlayback::InitAndPlay(P("clip.mp4"), MediaColour{}, 0,
+                                                                   MPMoviePlayerController::kScalingModeAspectFit, false);
+    ASSERT_TRUE(PumpMainUntil([&] { return movie->GetMoviePlayer() != nullptr && movie->GetMoviePlayer()->GetPlayer() != nullptr; }));
+    Retained<MPMoviePlayerController> player = Retained<MPMoviePlayerController>::Retain(movie->GetMoviePlayer());
+    Retained<UIView> view = Retained<UIView>::Retain(player->GetView());
+
+    // A layout pass of the game's view gives the movie view the new bounds.
+    const geom::Rect turned{{0, 0}, {1080, 1920}};
+    host.root->GetView()->SetBounds(turned);
+    NotificationCenter::GetDefault().Post(kTolvaViewDidLayoutSubviews);
+    EXPECT_EQ(view->GetFrame().size.width, 1080);
+    EXPECT_EQ(view->GetFrame().size.height, 1920);
+
+    // A new audio route plays a paused movie again.
+    player->Pause();
+    EXPECT_EQ(player->GetPlayer()->GetRate(), 0.0f);
+    NotificationCenter::GetDefault().Post(AVAudioSessionRouteChangeNotification);
+    EXPECT_EQ(player->GetPlayer()->GetRate(), 1.0f);
+
+    // A finished movie hears neither notice any more.
+    movie->Finish();
+    EXPECT_FALSE(TolvaIsPaused());
+    host.root->GetView()->SetBounds(geom::Rect{{0, 0}, {640, 480}});
+    NotificationCenter::GetDefault().Post(kTolvaViewDidLayoutSubviews);
+    EXPECT_EQ(view->GetFrame().size.width, 1080);
+    player->GetPlayer()->Pause();
+    NotificationCenter::GetDefault().Post(AVAudioSessionRouteChangeNotification);
+    EXPECT_EQ(player->GetPlayer()->GetRate(), 0.0f);
+}
+
+TEST_F(FullScreenMovieTest, MoviePlayerThatCannotBeMadeKeepsTheEnginePausedUntilFinish)
+{
+    Retained<MPVideoPlayback> movie = MPVideoPlayback::InitAndPlay("", MediaColour{}, 0, 1, true);
+    RunLoop::GetMain().AdvanceVirtualTime(1.0);
+    PumpMainUntil([] { return false; }, 0.2);
+    EXPECT_EQ(movie->GetMoviePlayer(), nullptr);
+    EXPECT_TRUE(IsFullScreenMovieActive());
+    EXPECT_TRUE(TolvaIsPaused());
+    movie->Finish();
+    EXPECT_FALSE(IsFullScreenMovieActive());
+    EXPECT_FALSE(TolvaIsPaused());
+    // Finishing again finds nothing to release and leaves a running engine running.
+    movie->Finish();
+    EXPECT_FALSE(TolvaIsPaused());
+}
+
+TEST_F(FullScreenMovieTest, PlayerViewControllerFillsOnlyAnAspectScreenOfTheClipsShape)
+{
+    struct Case
+    {
+        geom::Size root;
+        const char* gravity;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, AVLayerVideoGravityResizeAspect, AVLayerVideoGravityResizeAspectFill},
+        {{1024, 768}, AVLayerVideoGravityResizeAspect, AVLayerVideoGravityResizeAspect},
+        {{1920, 1080}, AVLayerVideoGravityResize, AVLayerVideoGravityResize},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.root.width << "x" << c.root.height << " " << c.gravity);
+        host.root->GetView()->SetBounds(geom::Rect{{0, 0}, c.root});
+        Retained<AVKitVideoPlayback> movie = AVKitVideoPlayback::InitAndPlay(P("clip.mp4"), MediaColour{}, true, c.gravity, false);
+        ASSERT_TRUE(PumpMainUntil([&] { return host.TopMostController() != host.root.Get(); }));
+        EXPECT_EQ(movie->GetViewController()->GetVideoGravity(), c.expected);
+        movie->Finish();
+        EXPECT_FALSE(TolvaIsPaused());
+    }
+}

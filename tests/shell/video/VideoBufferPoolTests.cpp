@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apple/RunLoop.h"
+#include "apple/media/MediaQueues.h"
 #include "shell/video/VideoBufferPool.h"
 #include "support/LogCapture.h"
 
@@ -17,8 +18,21 @@ protected:
     }
     void TearDown() override
     {
+        GetGlobalDispatchQueue(DispatchQueuePriority::kLow).WaitUntilAllOperationsAreFinished();
         VideoBufferPool::FreeAll();
         RunLoop::GetMain().ResetForTests();
+    }
+
+    // Ticks run their trim on the low-priority queue: each step waits for it.
+    static void FirstTick()
+    {
+        RunLoop::GetMain().RunOnce();
+        GetGlobalDispatchQueue(DispatchQueuePriority::kLow).WaitUntilAllOperationsAreFinished();
+    }
+    static void NextTick()
+    {
+        RunLoop::GetMain().AdvanceVirtualTime(1.0);
+        GetGlobalDispatchQueue(DispatchQueuePriority::kLow).WaitUntilAllOperationsAreFinished();
     }
 };
 }
@@ -61,12 +75,15 @@ TEST_F(VideoBufferPoolTest, LoneBlockIsFreedByTheEleventhTickAndTheTimerStops)
     EXPECT_FALSE(VideoBufferPool::IsTimerRunning());
     VideoBufferPool::Release(VideoBufferPool::Allocate(262144), 262144);
     EXPECT_TRUE(VideoBufferPool::IsTimerRunning());
-    for (int tick = 1; tick <= 10; tick++)
+    // The timer starts with a tick at once.
+    FirstTick();
+    EXPECT_EQ(VideoBufferPool::GetFreeCountInClass(1), 1);
+    for (int tick = 2; tick <= 10; tick++)
     {
-        RunLoop::GetMain().AdvanceVirtualTime(1.0);
+        NextTick();
         EXPECT_EQ(VideoBufferPool::GetFreeCountInClass(1), 1) << tick;
     }
-    RunLoop::GetMain().AdvanceVirtualTime(1.0);
+    NextTick();
     EXPECT_EQ(VideoBufferPool::GetFreeCount(), 0);
     EXPECT_FALSE(VideoBufferPool::IsTimerRunning());
 }
@@ -79,9 +96,9 @@ TEST_F(VideoBufferPoolTest, ManyFreeBlocksAgeOutFaster)
     for (void* block : blocks)
         VideoBufferPool::Release(block, 131072);
     // Nine free blocks: the oldest goes once its age passes max(10 - 9, 1) = 1.
-    RunLoop::GetMain().AdvanceVirtualTime(1.0);
-    RunLoop::GetMain().AdvanceVirtualTime(1.0);
+    FirstTick();
+    NextTick();
     EXPECT_EQ(VideoBufferPool::GetFreeCountInClass(0), 9);
-    RunLoop::GetMain().AdvanceVirtualTime(1.0);
+    NextTick();
     EXPECT_LT(VideoBufferPool::GetFreeCountInClass(0), 9);
 }

@@ -377,6 +377,51 @@ TEST_F(VideoLoaderTest, LongRequestsAreAnsweredUpToEightChunks)
     EXPECT_EQ(info->GetContentInformation().contentLength, int64_t(big.size()));
 }
 
+TEST_F(VideoLoaderTest, RangeRequestsPastTheClipOrCancelledAndFailedOpens)
+{
+    std::string big(3 * 262144, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = char(i * 7 + 3);
+    WriteFile("range.bin", std::string(100, 'h') + big);
+    MakeLoader();
+    ASSERT_TRUE(loader->OpenWithFile(core::string(P("range.bin")), 100, 0));
+    loader->SetReadChunkSize(262144);
+    // A second file for the same loader is refused; the first stays served.
+    EXPECT_FALSE(loader->OpenWithFile(core::string(P("range.bin")), 0, 0));
+
+    // Nothing to read at the clip's end: the call answers NO and leaves the request open.
+    Retained<AVAssetResourceLoadingRequest> past =
+        AVAssetResourceLoadingRequest::Create("tolvavideo://r", false, {int64_t(big.size()), 10}, true);
+    EXPECT_FALSE(loader->ShouldWaitForLoadingOfRequestedResource(nullptr, past.Get()));
+    EXPECT_FALSE(past->IsFinished());
+    EXPECT_TRUE(past->TakeResponses().empty());
+
+    // A cancelled request gets the chunk in hand and is still finished.
+    Retained<AVAssetResourceLoadingRequest> cancelled =
+        AVAssetResourceLoadingRequest::Create("tolvavideo://r", false, {10, int64_t(big.size() - 10)}, true);
+    cancelled->Cancel();
+    EXPECT_TRUE(loader->ShouldWaitForLoadingOfRequestedResource(nullptr, cancelled.Get()));
+    EXPECT_TRUE(cancelled->IsFinished());
+    std::vector<Retained<DataBlock>> blocks = cancelled->TakeResponses();
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks[0]->GetLength(), 262144u);
+    EXPECT_EQ(std::memcmp(blocks[0]->GetBytes(), big.data() + 10, 262144), 0);
+
+    // A zero-length request is finished at once without data.
+    Retained<AVAssetResourceLoadingRequest> empty = AVAssetResourceLoadingRequest::Create("tolvavideo://r", false, {0, 0}, true);
+    EXPECT_TRUE(loader->ShouldWaitForLoadingOfRequestedResource(nullptr, empty.Get()));
+    EXPECT_TRUE(empty->IsFinished());
+    EXPECT_TRUE(empty->TakeResponses().empty());
+
+    // A file that does not open fails the open with status 2.
+    loader->StopOutput();
+    loader = nullptr;
+    MakeLoader();
+    EXPECT_FALSE(loader->OpenWithFile(core::string(P("missing.bin")), 0, 0));
+    EXPECT_EQ(loader->GetStatus(), 2);
+    EXPECT_FALSE(loader->OpenWithFile(core::string(), 0, 0));
+}
+
 TEST_F(VideoLoaderTest, ProviderReadsNeverPassTheClipsEnd)
 {
     WriteFile("data.bin", "0123456789abcdefghij");
