@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -8,10 +9,12 @@
 
 #include "../GfxTestSupport.h"
 #include "GfxClientTestSupport.h"
+#include "RenderWorkerTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/platform/PlatformClock.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -645,4 +648,56 @@ TEST(GfxDeviceClientTest, StatsHookTakesTheStatisticsOfWhoeverDrew)
     for (const GfxDecodedCommand& command : threaded.SubmitAndDrain())
         ids.push_back(command.id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{kGfxCmdStatsHook}));
+}
+
+namespace
+{
+// Passes the client's ring-wait hook through and tells the test when the writer sleeps.
+ThreadedStreamBuffer::IdleHook gClientWaitHook = nullptr;
+std::atomic<bool> gWriterSleeps{false};
+void ObservedWaitHook(int sleeping)
+{
+    gClientWaitHook(sleeping);
+    if (sleeping)
+        gWriterSleeps.store(true, std::memory_order_release);
+}
+}
+
+TEST(GfxDeviceClientTest, TheFrameTimeLeavesOutTheMainThreadsWaitsForRingSpace)
+{
+    ManualPlatformClock clock;
+    SetPlatformClock(&clock);
+    SteppedClient stepped(4096);
+    GfxDeviceClient& client = *stepped.device.client;
+    ThreadedStreamBuffer& queue = stepped.device.Queue();
+    gClientWaitHook = queue.GetWriterIdleHook();
+    ASSERT_NE(gClientWaitHook, nullptr);
+    gWriterSleeps.store(false);
+    queue.SetWriterIdleHook(&ObservedWaitHook);
+
+    // Far more clears than the ring holds: the writer sleeps until the worker reads, and the
+    // worker starts only once five seconds have passed with the writer asleep.
+    constexpr int kClears = 400;
+    std::thread worker([&] {
+        for (int i = 0; i < 2000 && !gWriterSleeps.load(std::memory_order_acquire); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.Advance(5.0);
+        for (int i = 0; i < 1 + kClears; ++i)
+        {
+            stepped.worker.RunCommand(queue);
+            queue.ReadReleaseData();
+        }
+    });
+    client.BeginFrameStats();
+    for (int i = 0; i < kClears; ++i)
+        client.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    worker.join();
+    client.EndFrameStats();
+
+    EXPECT_TRUE(gWriterSleeps.load());
+    EXPECT_DOUBLE_EQ(GfxDeviceClient::GetMainThreadWaitTime(), 5.0);
+    EXPECT_FLOAT_EQ(client.GetFrameStats().draw.frameTime, 0.0f) << "five seconds passed, all of them waiting";
+    EXPECT_EQ(stepped.device.real->CountCalls("Clear"), size_t(kClears));
+    queue.SetWriterIdleHook(gClientWaitHook);
+    SetPlatformClock(nullptr);
 }
