@@ -16,6 +16,7 @@
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/plugins/GfxExtensionHooks.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/quality/QualitySettings.h"
@@ -371,6 +372,8 @@ int32_t Camera::GetSinglePassStereoTargetKind() const
         return 0;
     IVRDevice* device = GetIVRDevice();
     if (device == nullptr || !device->SupportsSinglePassStereo())
+        return 0;
+    if (QueryRenderHooks(kRenderHookQuerySinglePassOverride, kRenderHookQueryAnyAgrees))
         return 0;
     const PlayerSettings* settings = GetPlayerSettings();
     const int32_t path = settings != nullptr ? settings->m_StereoRenderingPath : 0;

@@ -58,6 +58,7 @@ public:
 
     void SetReaderIdleHook(IdleHook hook) { m_ReaderIdleHook = hook; }
     void SetWriterIdleHook(IdleHook hook) { m_WriterIdleHook = hook; }
+    IdleHook GetWriterIdleHook() const { return m_WriterIdleHook; }
     void SetReaderSpinHook(SpinHook hook) { m_ReaderSpinHook = hook; }
 
     // Overflow handlers: make [position, requiredEnd) available, wrapping position to 0 when

@@ -57,7 +57,7 @@ void RunRenderHooks(int32_t phase, int32_t eye)
 bool QueryRenderHooks(int32_t value, int32_t mode)
 {
     const dynamic_array<RenderHookEntry>& hooks = Hooks().renderHooks;
-    if (hooks.empty() || mode < 0 || mode > 2)
+    if (hooks.empty() || mode < kRenderHookQueryNoneAgrees || mode > kRenderHookQueryAskOnly)
         return false;
     bool anyTrue = false;
     for (const RenderHookEntry& entry : hooks)
@@ -65,9 +65,9 @@ bool QueryRenderHooks(int32_t value, int32_t mode)
         if (entry.query != nullptr && entry.query(value, mode))
             anyTrue = true;
     }
-    if (mode == 0)
+    if (mode == kRenderHookQueryNoneAgrees)
         return !anyTrue;
-    return mode == 1 ? anyTrue : false;
+    return mode == kRenderHookQueryAnyAgrees ? anyTrue : false;
 }
 
 void AddProgramClaim(const ProgramClaimEntry& entry)

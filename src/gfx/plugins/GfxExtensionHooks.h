@@ -62,6 +62,17 @@ void AddRenderHook(const RenderHookEntry& entry);
 // Calls every entry's render hook with (phase, eye); the camera code calls it with phase 1
 // before and 0 after each stereo eye.
 void RunRenderHooks(int32_t phase, int32_t eye);
+// How QueryRenderHooks folds the answers of the entries' query functions.
+enum RenderHookQueryMode
+{
+    kRenderHookQueryNoneAgrees = 0,
+    kRenderHookQueryAnyAgrees = 1,
+    kRenderHookQueryAskOnly = 2,
+};
+// The question the camera asks before rendering both eyes in one pass: a hook that answers
+// true wants to see every eye on its own, around its own RunRenderHooks calls.
+inline constexpr int32_t kRenderHookQuerySinglePassOverride = 8;
+
 // Empty list: false. Mode 0: true when no query answered true; mode 1: true when one did;
 // mode 2: false after asking; other modes: false without asking.
 bool QueryRenderHooks(int32_t value, int32_t mode);

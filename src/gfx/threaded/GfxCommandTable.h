@@ -185,7 +185,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
 
 // X(id, operation, gate, after, items...). Gates: S serializing, Q command queue, E either.
 // Ids without a row are never written: 10047, 10122, 10130-10137, 10143-10151, 10178, 10188
-// have no meaning and 10094 is read by the worker only.
+// have no meaning. 10094 has a row for its reader only: the client recovers an invalid device
+// itself while it holds it, so nothing writes it.
 #define TOLVA_GFX_COMMANDS(X)                                                                                          \
     X(10001, InvalidateState, S, kGfxAfterNothing)                                                                     \
     X(10002, SetDeviceValue, S, kGfxAfterNothing, I32)                                                                 \
@@ -290,6 +291,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10091, BeginFrame, S, kGfxAfterNothing)                                                                          \
     X(10092, EndFrame, S, kGfxAfterNothing)                                                                            \
     X(10093, PresentFrameForEye, S, kGfxAfterSubmit, Of<GfxCmdPresent>())                                             \
+    X(10094, HandleInvalidState, S, kGfxAfterWait, Ptr)                                                                \
     X(10095, Flush, S, kGfxAfterSubmit)                                                                                \
     X(10096, FinishRendering, S, kGfxAfterWait)                                                                        \
     X(10097, InsertCPUFence, Q, kGfxAfterSubmit)                                                                       \

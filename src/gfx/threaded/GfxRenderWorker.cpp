@@ -965,6 +965,15 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         case kGfxCmdImmediateEnd: real.ImmediateEnd(); break;
 
         // ---- Read-back: the client waits for the answer
+        case kGfxCmdHandleInvalidState:
+        {
+            bool* result = HandleOf<bool>(reader);
+            const bool handled = real.HandleInvalidState();
+            if (result != nullptr)
+                *result = handled;
+            SignalReply();
+            break;
+        }
         case kGfxCmdCaptureScreenshot:
         {
             const GfxCmdScreenshot shot = reader.Read<GfxCmdScreenshot>();

@@ -10,6 +10,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/plugins/GfxExtensionHooks.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/settings/PlayerSettings.h"
 #include "objects/managers/GameManager.h"
@@ -950,6 +951,54 @@ TEST_F(CameraRendering, RenderTexturesSeeTheRenderedCameraAndItsTargets)
     ASSERT_EQ(camera->GetTargetTexture(), texture);
     DestroySingleObject(texture);
     EXPECT_EQ(camera->GetTargetTextureInstanceID(), 0) << "the destroyed target is forgotten";
+}
+
+void LogRenderHook(int32_t phase, int32_t eye)
+{
+    CameraEventLog().push_back("Hook:" + std::to_string(phase) + ":" + std::to_string(eye));
+}
+bool OverridesSinglePass(int32_t value, int32_t mode)
+{
+    return value == kRenderHookQuerySinglePassOverride && mode == kRenderHookQueryAnyAgrees;
+}
+
+TEST_F(CameraRendering, ARenderHookThatOverridesSinglePassSeesEachEyeOnItsOwn)
+{
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    player->m_StereoRenderingPath = 2;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedInstancing = caps.hasStereoInstancing;
+    caps.hasStereoInstancing = true;
+    SinglePassStereoDevice device;
+    device.ready = true;
+    device.singlePass = true;
+    Camera* camera = MakeEventCamera("Cam");
+    ASSERT_EQ(camera->GetSinglePassStereoTargetKind(), 2);
+
+    // A hook that only listens leaves the single pass alone and is not called around it.
+    RenderHookEntry listener;
+    listener.hook = &LogRenderHook;
+    AddRenderHook(listener);
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:2"}));
+    EXPECT_TRUE(Events("Hook:").empty());
+
+    // One that answers the single-pass question: each eye on its own, inside the hooks.
+    RenderHookEntry overriding;
+    overriding.query = &OverridesSinglePass;
+    AddRenderHook(overriding);
+    EXPECT_EQ(camera->GetSinglePassStereoTargetKind(), 0);
+    CameraEventLog().clear();
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:0", "BeginEye:1:0"}));
+    EXPECT_EQ(Events("Hook:"), (std::vector<std::string>{"Hook:1:0", "Hook:0:0", "Hook:1:1", "Hook:0:1"}));
+
+    DestroyGfxExtensionHooks();
+    caps.hasStereoInstancing = savedInstancing;
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(player);
 }
 } // namespace
 

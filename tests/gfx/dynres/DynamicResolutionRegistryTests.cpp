@@ -66,3 +66,57 @@ TEST(DynamicResolutionRegistryTest, SurfacesAreASetAndFactorsOfOneNeverNotifyThe
     DestroyGfxDevice();
     SetGfxDeviceCreateOverride(nullptr);
 }
+
+TEST(DynamicResolutionRegistryTest, ScaledFactorsTellTheDeviceOfEachRegistrationAndOfANotifiedRemoval)
+{
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    GetGfxThreadingModeFromArguments();
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateRecording);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetRealGfxDevice());
+    ASSERT_EQ(&device, &GetGfxDevice()) << "the direct mode has no client in between";
+    {
+        DynamicResolutionRegistry registry;
+        registry.SetScaleFactors(0.5f, 0.25f);
+        device.ClearCalls();
+        RenderSurfaceBase surface;
+        struct Step
+        {
+            bool reg;
+            int32_t notify;
+            const char* expectedTail; // of the one SurfaceResetHook call, or null for none
+        };
+        const Step steps[] = {
+            {true, 0, ", 0, 0.5, 0.25)"},   // registration hands over the factors
+            {false, 0, nullptr},            // a quiet removal tells nothing
+            {true, 0, ", 0, 0.5, 0.25)"},
+            {false, 3, ", 3, 1, 1)"},       // a notified removal goes back to full size
+        };
+        for (const Step& step : steps)
+        {
+            device.ClearCalls();
+            if (step.reg)
+                registry.RegisterSurface(&surface);
+            else
+                registry.UnregisterSurface(&surface, step.notify);
+            EXPECT_EQ(registry.IsRegistered(&surface), step.reg);
+            const std::vector<std::string> calls = device.GetCallTexts();
+            if (step.expectedTail == nullptr)
+            {
+                EXPECT_TRUE(calls.empty()) << calls.size();
+            }
+            else
+            {
+                ASSERT_EQ(calls.size(), 1u);
+                const std::string tail(step.expectedTail);
+                EXPECT_EQ(calls[0].rfind("SurfaceResetHook(", 0), 0u) << calls[0];
+                EXPECT_EQ(calls[0].substr(calls[0].size() - tail.size()), tail) << calls[0];
+            }
+        }
+    }
+    DestroyGfxDevice();
+    SetGfxDeviceCreateOverride(nullptr);
+    ScopedCommandLine plain({"p"});
+    GetGfxThreadingModeFromArguments();
+}

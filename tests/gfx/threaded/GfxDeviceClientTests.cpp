@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -8,10 +9,12 @@
 
 #include "../GfxTestSupport.h"
 #include "GfxClientTestSupport.h"
+#include "RenderWorkerTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "player/platform/PlatformClock.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -501,4 +504,200 @@ TEST(GfxDeviceClientTest, DirectDrawsOfMoreThanSixteenVertexStreamsAreRefused)
     EXPECT_EQ(device.real->CountCalls("DrawBuffers"), 1u);
     EXPECT_EQ(device.real->CountCalls("DrawBuffersIndirect"), 1u);
     device.client->DeleteBuffer(buffer);
+}
+
+namespace
+{
+// A real device whose state the test decides, and whether handling it succeeds.
+class InvalidStateDevice : public GfxDeviceRecording
+{
+public:
+    bool IsValidState() override
+    {
+        GfxDeviceRecording::IsValidState();
+        return valid;
+    }
+    bool HandleInvalidState() override
+    {
+        GfxDeviceRecording::HandleInvalidState();
+        return handled;
+    }
+    bool valid = true;
+    bool handled = true;
+};
+}
+
+TEST(GfxDeviceClientTest, AnInvalidStateIsHandledOnTheRealDeviceOutsideTheFrameAndTheFrameResumesOnSuccess)
+{
+    struct Case
+    {
+        bool valid;
+        bool insideFrame;
+        bool handled;
+        bool expectedResult;
+        std::vector<std::string> expectedCalls;
+    };
+    const Case cases[] = {
+        {true, true, true, true, {}},
+        {false, false, true, true, {"HandleInvalidState"}},
+        {false, true, true, true, {"EndFrame", "HandleInvalidState", "BeginFrame"}},
+        {false, true, false, false, {"EndFrame", "HandleInvalidState"}},
+    };
+    ScopedTestWorkers workers;
+    for (const Case& c : cases)
+    {
+        GfxDeviceClient* client = TOLVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, false, 0);
+        InvalidStateDevice* real = TOLVA_NEW(InvalidStateDevice, kMemGfxDevice)();
+        client->SetRealDevice(real);
+        if (c.insideFrame)
+            client->BeginFrame();
+        real->valid = c.valid;
+        real->handled = c.handled;
+        real->ClearCalls();
+        EXPECT_EQ(client->HandleInvalidState(), c.expectedResult) << c.valid << c.insideFrame << c.handled;
+        std::vector<std::string> calls;
+        for (const std::string& name : real->GetCallNames())
+        {
+            if (name == "EndFrame" || name == "HandleInvalidState" || name == "BeginFrame")
+                calls.push_back(name);
+        }
+        EXPECT_EQ(calls, c.expectedCalls) << c.valid << c.insideFrame << c.handled;
+        EXPECT_EQ(client->IsInsideFrame(), c.insideFrame && (c.valid || c.handled));
+        DeleteLabelled(client, kMemGfxDevice);
+    }
+}
+
+TEST(GfxDeviceClientTest, BoundSurfacesTrackClearsDrawsAndUnbindingOnlyWhileFrameStatsAreCollected)
+{
+    ClientOverRecording device(false);
+    GfxDeviceClient& client = *device.client;
+    RenderSurfaceBase* a = client.CreateRenderColorSurface(TextureID(1), 16, 16, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* b = client.CreateRenderColorSurface(TextureID(2), 16, 16, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceBase* d = client.CreateRenderDepthSurface(TextureID(3), 16, 16, 1, 1, kTexDim2D, 0, 0);
+    auto state = [](RenderSurfaceBase* s) { return AsClientSurface(s)->loadTracking; };
+    auto bind = [&client](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        client.SetRenderTargets(setup);
+    };
+    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 0.0f);
+
+    bind(a, d);
+    client.Clear(kGfxClearAll, black, 1.0f, 0);
+    EXPECT_EQ(state(a), kSurfaceLoadNone) << "no statistics, no tracking";
+    EXPECT_EQ(state(d), kSurfaceLoadNone);
+
+    client.BeginFrameStats();
+    client.Clear(kGfxClearColor, black, 1.0f, 0);
+    EXPECT_EQ(state(a), kSurfaceLoadCleared);
+    EXPECT_EQ(state(d), kSurfaceLoadNone) << "a colour clear leaves the depth surface";
+    client.Clear(kGfxClearStencil, black, 1.0f, 0);
+    EXPECT_EQ(state(d), kSurfaceLoadCleared);
+    client.BeforeDrawCall();
+    EXPECT_EQ(state(a), kSurfaceLoadDrawn);
+    EXPECT_EQ(state(d), kSurfaceLoadDrawn);
+
+    // Unbinding resolves what was used; what stays bound and what was never used keep theirs.
+    bind(b, d);
+    EXPECT_EQ(state(a), kSurfaceLoadResolved);
+    EXPECT_EQ(state(d), kSurfaceLoadDrawn);
+    EXPECT_EQ(state(b), kSurfaceLoadNone);
+    bind(a, nullptr);
+    EXPECT_EQ(state(b), kSurfaceLoadNone);
+    EXPECT_EQ(state(d), kSurfaceLoadResolved);
+
+    client.ImmediateEnd();
+    EXPECT_EQ(state(a), kSurfaceLoadDrawn);
+    client.RenderTargetHook(nullptr);
+    EXPECT_EQ(state(a), kSurfaceLoadNone);
+    client.BeforeDrawCall();
+    client.RenderSurfaceHook(a);
+    EXPECT_EQ(state(a), kSurfaceLoadNone);
+    client.BeforeDrawCall();
+    client.DiscardContents(a);
+    EXPECT_EQ(state(a), kSurfaceLoadNone);
+    EXPECT_EQ(AsClientSurface(a)->discardMarker, ClientRenderSurface::kDiscarded);
+
+    client.EndFrameStats();
+    client.BeforeDrawCall();
+    EXPECT_EQ(state(a), kSurfaceLoadNone) << "tracking ends with the statistics";
+
+    bind(client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
+    client.DestroyRenderSurface(a);
+    client.DestroyRenderSurface(b);
+    client.DestroyRenderSurface(d);
+}
+
+TEST(GfxDeviceClientTest, StatsHookTakesTheStatisticsOfWhoeverDrew)
+{
+    // Without a queue the real device drew: its record is copied.
+    ClientOverRecording forwarding(false);
+    forwarding.real->GetFrameStats().draw.drawCalls = 7;
+    forwarding.client->StatsHook();
+    EXPECT_EQ(forwarding.client->GetFrameStats().draw.drawCalls, 7);
+
+    // With a queue the worker's copy is taken, and the worker is asked to refresh it.
+    ClientOverRecording threaded(true);
+    threaded.real->GetFrameStats().draw.drawCalls = 7;
+    threaded.client->GetFrameStats().draw.drawCalls = 3;
+    threaded.client->StatsHook();
+    EXPECT_EQ(threaded.client->GetFrameStats().draw.drawCalls, 0) << "the worker has published nothing yet";
+    std::vector<uint32_t> ids;
+    for (const GfxDecodedCommand& command : threaded.SubmitAndDrain())
+        ids.push_back(command.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{kGfxCmdStatsHook}));
+}
+
+namespace
+{
+// Passes the client's ring-wait hook through and tells the test when the writer sleeps.
+ThreadedStreamBuffer::IdleHook gClientWaitHook = nullptr;
+std::atomic<bool> gWriterSleeps{false};
+void ObservedWaitHook(int sleeping)
+{
+    gClientWaitHook(sleeping);
+    if (sleeping)
+        gWriterSleeps.store(true, std::memory_order_release);
+}
+}
+
+TEST(GfxDeviceClientTest, TheFrameTimeLeavesOutTheMainThreadsWaitsForRingSpace)
+{
+    ManualPlatformClock clock;
+    SetPlatformClock(&clock);
+    SteppedClient stepped(4096);
+    GfxDeviceClient& client = *stepped.device.client;
+    ThreadedStreamBuffer& queue = stepped.device.Queue();
+    gClientWaitHook = queue.GetWriterIdleHook();
+    ASSERT_NE(gClientWaitHook, nullptr);
+    gWriterSleeps.store(false);
+    queue.SetWriterIdleHook(&ObservedWaitHook);
+
+    // Far more clears than the ring holds: the writer sleeps until the worker reads, and the
+    // worker starts only once five seconds have passed with the writer asleep.
+    constexpr int kClears = 400;
+    std::thread worker([&] {
+        for (int i = 0; i < 2000 && !gWriterSleeps.load(std::memory_order_acquire); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.Advance(5.0);
+        for (int i = 0; i < 1 + kClears; ++i)
+        {
+            stepped.worker.RunCommand(queue);
+            queue.ReadReleaseData();
+        }
+    });
+    client.BeginFrameStats();
+    for (int i = 0; i < kClears; ++i)
+        client.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    worker.join();
+    client.EndFrameStats();
+
+    EXPECT_TRUE(gWriterSleeps.load());
+    EXPECT_DOUBLE_EQ(GfxDeviceClient::GetMainThreadWaitTime(), 5.0);
+    EXPECT_FLOAT_EQ(client.GetFrameStats().draw.frameTime, 0.0f) << "five seconds passed, all of them waiting";
+    EXPECT_EQ(stepped.device.real->CountCalls("Clear"), size_t(kClears));
+    queue.SetWriterIdleHook(gClientWaitHook);
+    SetPlatformClock(nullptr);
 }

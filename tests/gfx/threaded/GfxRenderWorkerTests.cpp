@@ -275,3 +275,18 @@ TEST(GfxRenderWorkerTest, ACopiedPropertySheetIsRebuiltFromItsBytesAndABrokenOne
         EXPECT_EQ(setup.real->CountCalls("SetViewport"), 1u) << c.name;
     }
 }
+
+TEST(GfxRenderWorkerTest, AnInvalidStateCommandIsHandledOnTheDeviceAndAnswered)
+{
+    WorkerOverStream setup;
+    bool handled = false;
+    setup.Begin(kGfxCmdHandleInvalidState).Write(static_cast<const void*>(&handled));
+    setup.Viewport(3);
+    LogCapture capture;
+    setup.RunAll();
+    EXPECT_TRUE(handled) << "the device's answer reaches the result";
+    EXPECT_EQ(setup.real->CountCalls("HandleInvalidState"), 1u);
+    EXPECT_TRUE(setup.worker.GetReplySemaphore().TryWait());
+    EXPECT_EQ(setup.real->CountCalls("SetViewport"), 1u) << "the payload was read whole";
+    EXPECT_FALSE(capture.Contains("Gfx command not handled")) << capture.Text();
+}
