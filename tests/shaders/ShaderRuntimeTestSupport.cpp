@@ -21,6 +21,8 @@ GpuProgram* MakeTestProgram(int32_t type, const uint8_t* code, size_t size, GpuP
     if (size == 7 && std::memcmp(code, "reflect", 7) == 0)
         params.reserved = kTestReflectedChannelMask;
     program->m_BackendKind = 6;
+    program->createdKeywords = params.keywords;
+    std::memcpy(program->createdAttributes, params.vertexAttributes, sizeof(program->createdAttributes));
     gTestPrograms.push_back(program);
     return program;
 }

@@ -21,6 +21,9 @@ class TestGpuProgram : public GpuProgram
 public:
     explicit TestGpuProgram(int32_t type_) : type(type_) {}
     int32_t type;
+    // What the creation record handed the factory.
+    ShaderKeywordSet createdKeywords;
+    int32_t createdAttributes[kGpuProgramVertexAttributeCount] = {};
 };
 
 // The GLSL program type the test device makes.

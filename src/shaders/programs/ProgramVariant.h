@@ -6,13 +6,14 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
+#include "gfx/programs/GpuProgram.h"
 #include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 
 class GfxDevice;
 class GpuProgram;
 
-inline constexpr int32_t kProgramVariantAttributeCount = 8;
+inline constexpr int32_t kProgramVariantAttributeCount = kGpuProgramVertexAttributeCount;
 
 class ProgramVariant
 {
