@@ -299,3 +299,23 @@ TEST_F(GpuProgramLoadingTest, CreatingTheProgramHandsOverTheKeywordsAndTheVertex
         ProgramVariant::Destroy(variant, Device());
     }
 }
+
+TEST_F(GpuProgramLoadingTest, TooManyRandomWriteTexturesAreReportedOncePerShader)
+{
+    GetGraphicsCaps().maxRandomWriteTargets = 1;
+    TestShaderObject shader("Writer", 43);
+    SerializedSubProgram record = MakeTestSubProgram("code");
+    record.AddUAVParam(core::string("_Out0"), 0, 0);
+    EXPECT_TRUE(Loads(record, &shader));
+    record.AddUAVParam(core::string("_Out1"), 1, 1);
+    InitializeLogMessageOnceSet();
+    LogCapture capture;
+    EXPECT_FALSE(Loads(record, &shader));
+    EXPECT_FALSE(Loads(record, &shader));
+    CleanupLogMessageOnceSet();
+    EXPECT_EQ(capture.Count("Shader 'Writer' uses 2 random write textures, more than the 1 supported by the current "
+                            "graphics device."),
+              1u);
+    GetGraphicsCaps().maxRandomWriteTargets = 2;
+    EXPECT_TRUE(Loads(record, &shader));
+}
