@@ -88,7 +88,7 @@ SerializedSubProgram MakeTestSubProgram(const char* code, std::initializer_list<
     return program;
 }
 
-ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
+ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer, GfxThreadingMode mode)
 {
     ResetGraphicsCaps();
     GraphicsCaps& caps = GetGraphicsCaps();
@@ -100,7 +100,7 @@ ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
     hooks.createGlsl = &MakeTestProgram;
     hooks.createMetal = &MakeTestProgram;
     SetGpuProgramCreationHooks(&hooks);
-    m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer);
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer, mode);
 }
 
 ShaderRuntimeTest::~ShaderRuntimeTest()

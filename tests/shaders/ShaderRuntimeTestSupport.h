@@ -106,7 +106,8 @@ ShaderKeywordSet MakeKeywordSet(std::initializer_list<const char*> keywords);
 class ShaderRuntimeTest : public testing::Test
 {
 protected:
-    explicit ShaderRuntimeTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x);
+    explicit ShaderRuntimeTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x,
+                               GfxThreadingMode mode = kGfxThreadingModeDirect);
     ~ShaderRuntimeTest() override;
 
     GfxDeviceRecording& Device() { return m_Device->Get(); }
