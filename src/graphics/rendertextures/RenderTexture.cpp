@@ -511,7 +511,10 @@ bool RenderTexture::Create()
     if (m_DepthBoundAsMS)
         depthFlags |= kSurfaceBindMS;
     m_DepthSurface = device.CreateRenderDepthSurface(depthTexture, d.width, d.height, samples, d.volumeDepth, dim, d.depthFormat, depthFlags);
-    m_TextureIsMultisampled = msaa && m_TexID.IsValid() && (colorTexture == m_TexID || depthTexture == m_TexID);
+    // Only a texture asked to be bound multisampled counts: a device that samples multisampled
+    // surfaces directly keeps serving plain samplers the texture as before.
+    m_TextureIsMultisampled =
+        msaa && d.bindMS != 0 && m_TexID.IsValid() && (colorTexture == m_TexID || depthTexture == m_TexID);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr)
     {

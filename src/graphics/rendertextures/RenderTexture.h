@@ -42,8 +42,8 @@ public:
     void ReloadToGfxDevice() override {}
     bool IsDepthBoundAsMS() const { return m_DepthBoundAsMS; }
 
-    // ShaderTextureSource: a sheet binds the texture's ID as multisampled when that ID lies
-    // on a multisampled surface, so the sampler check can refuse a plain sampler; a texture
+    // ShaderTextureSource: a sheet binds the texture's ID as multisampled when it was bound
+    // multisampled (bind-MS with samples), so the sampler check can refuse a plain sampler; a texture
     // whose colour is memoryless has no pixels to sample and is bound as no texture.
     bool IsShaderTextureMultisampled() const override { return m_TextureIsMultisampled; }
     bool IsShaderTextureUnsampleable() const override { return IsColorMemoryless(); }
@@ -143,7 +143,8 @@ private:
     std::list<RenderTexture*>::iterator m_ListNode;
     bool m_HasSecondaryTexture = false;
     bool m_DepthBoundAsMS = false;
-    // The texture ID was given to a surface of two or more samples at the last Create.
+    // The texture ID was given, bound as multisampled, to a surface of two or more samples at
+    // the last Create.
     bool m_TextureIsMultisampled = false;
 };
 

@@ -373,21 +373,24 @@ TEST_F(RenderTextureFixture, ASheetBindsARenderTextureAsItsSurfacesHoldTheTextur
         const char* name;
         int32_t antiAliasing;
         bool bindMS;
+        bool deviceSamplesMultisampled;
         uint32_t memoryless;
         bool bound;
         int32_t multisampled;
         bool samplerMismatchLogged;
     };
     const Case cases[] = {
-        {"single sample", 1, false, 0, true, 0, false},
-        {"samples resolved into the texture", 4, false, 0, true, 0, false},
-        {"samples bound as the texture", 4, true, 0, true, 1, true},
-        {"bind-MS without samples", 1, true, 0, true, 0, false},
-        {"memoryless colour", 1, false, kRTMemorylessColor, false, 0, false},
+        {"single sample", 1, false, false, 0, true, 0, false},
+        {"samples resolved into the texture", 4, false, false, 0, true, 0, false},
+        {"samples the device reads directly, not asked bound multisampled", 4, false, true, 0, true, 0, false},
+        {"samples bound as the texture", 4, true, false, 0, true, 1, true},
+        {"bind-MS without samples", 1, true, false, 0, true, 0, false},
+        {"memoryless colour", 1, false, false, kRTMemorylessColor, false, 0, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        GetGraphicsCaps().hasMultisampleTextureSampling = c.deviceSamplesMultisampled;
         RenderTexture* texture = MakeRenderTexture(64, 64);
         RenderTextureDesc desc = texture->GetDesc();
         desc.antiAliasing = c.antiAliasing;
