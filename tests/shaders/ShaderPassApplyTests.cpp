@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/caps/GraphicsCaps.h"
@@ -348,3 +349,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, ShaderPassApplyThroughClientTest,
                          [](const testing::TestParamInfo<GfxThreadingMode>& info) {
                              return info.param == kGfxThreadingModeThreaded ? "Threaded" : "NonThreaded";
                          });
+
+TEST_P(ShaderPassApplyThroughClientTest, VariantsAreDestroyedAfterTheBindsRecordedBeforeThem)
+{
+    ShaderPass* pass = MakePass(MakeTestPass("Released", "vs", "fs"));
+    Device().ClearCalls();
+    Apply(*pass, nullptr);
+    // Releasing the pass releases its stage programs and their variants, whose parameters the
+    // bind just recorded still points at.
+    pass->Release();
+    GetGfxDevice().FinishRendering();
+    const std::vector<std::string> calls = Device().GetCallNames();
+    const auto bind = std::find(calls.begin(), calls.end(), "SetShadersThreadable");
+    ASSERT_NE(bind, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroySubProgram"), 2);
+    EXPECT_EQ(std::count(bind, calls.end(), "DestroySubProgram"), 2);
+    const auto firstProgram = std::find(calls.begin(), calls.end(), "DestroyGpuProgram");
+    const auto firstVariant = std::find(calls.begin(), calls.end(), "DestroySubProgram");
+    ASSERT_NE(firstProgram, calls.end());
+    EXPECT_LT(firstProgram, firstVariant);
+}

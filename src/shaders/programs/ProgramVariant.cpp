@@ -62,5 +62,11 @@ void ProgramVariant::Destroy(ProgramVariant* variant, GfxDevice& device)
         return;
     if (variant->m_GpuProgram != nullptr)
         device.DestroyGpuProgram(variant->m_GpuProgram);
-    DeleteLabelled(variant, kMemShader);
+    variant->m_GpuProgram = nullptr;
+    device.DestroySubProgram(variant);
+}
+
+void ProgramVariant::Release()
+{
+    DeleteLabelled(this, kMemShader);
 }
