@@ -134,17 +134,19 @@ private:
 inline std::vector<std::string>* ScopedShellHooks::s_Events = nullptr;
 
 // A recording device of the given renderer made the engine's main device through the device
-// start-up (direct, without a device client), destroyed again with the object.
+// start-up (by default direct, without a device client; another mode puts the device client in
+// front of it), destroyed again with the object.
 class ScopedMainRecordingDevice
 {
 public:
-    explicit ScopedMainRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull)
+    explicit ScopedMainRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull,
+                                       GfxThreadingMode mode = kGfxThreadingModeDirect)
         : m_CommandLine({"p"}), m_Shell(kTolvaRenderingAPIMetal), m_PreviousMode(GetRequestedGfxThreadingMode())
     {
         s_Renderer = renderer;
         SetGfxDeviceCreateOverride(&Create);
-        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        m_Device = static_cast<GfxDeviceRecording*>(InitializeGfxDevice());
+        SetRequestedGfxThreadingMode(mode);
+        m_Device = InitializeGfxDevice() != nullptr ? static_cast<GfxDeviceRecording*>(&GetRealGfxDevice()) : nullptr;
     }
     ~ScopedMainRecordingDevice()
     {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include "core/memory/MemoryManager.h"
 #include "core/text/StringUtilities.h"
@@ -262,4 +264,58 @@ TEST_F(GpuProgramLoadingTest, AStageProgramKeepsTheVariantsThatLoadAndMakesTheFi
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], MakeKeywordSet({"STAGE_A"}));
     program->Release();
+}
+
+TEST_F(GpuProgramLoadingTest, CreatingTheProgramHandsOverTheKeywordsAndTheVertexAttributeTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> bindings;
+        int32_t expected[kGpuProgramVertexAttributeCount];
+    };
+    const Case cases[] = {
+        {"no bindings", {}, {-1, -1, -1, -1, -1, -1, -1, -1}},
+        {"generic attributes", {{0, 12}, {7, 27}, {3, 14}}, {0, -1, -1, 2, -1, -1, -1, 15}},
+        {"targets outside the generic range and sources past 7", {{1, 5}, {9, 13}, {2, 28}}, {-1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedSubProgram record = MakeTestSubProgram("code", {"ATTRIBUTE_TABLE"});
+        for (const std::pair<int32_t, int32_t>& binding : c.bindings)
+            record.m_Channels.Bind(binding.first, binding.second);
+        ProgramVariant* variant = LoadGpuProgramFromShaderData(Device(), record, &referenced, nullptr);
+        ASSERT_NE(variant, nullptr);
+        variant->CreateGpuProgram(Device());
+        const TestGpuProgram* program = static_cast<const TestGpuProgram*>(variant->GetGpuProgram());
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->createdKeywords, MakeKeywordSet({"ATTRIBUTE_TABLE"}));
+        for (int32_t channel = 0; channel < kGpuProgramVertexAttributeCount; ++channel)
+        {
+            EXPECT_EQ(program->createdAttributes[channel], c.expected[channel]) << channel;
+            EXPECT_EQ(program->m_VertexAttributes[channel], c.expected[channel]) << channel;
+        }
+        ProgramVariant::Destroy(variant, Device());
+    }
+}
+
+TEST_F(GpuProgramLoadingTest, TooManyRandomWriteTexturesAreReportedOncePerShader)
+{
+    GetGraphicsCaps().maxRandomWriteTargets = 1;
+    TestShaderObject shader("Writer", 43);
+    SerializedSubProgram record = MakeTestSubProgram("code");
+    record.AddUAVParam(core::string("_Out0"), 0, 0);
+    EXPECT_TRUE(Loads(record, &shader));
+    record.AddUAVParam(core::string("_Out1"), 1, 1);
+    InitializeLogMessageOnceSet();
+    LogCapture capture;
+    EXPECT_FALSE(Loads(record, &shader));
+    EXPECT_FALSE(Loads(record, &shader));
+    CleanupLogMessageOnceSet();
+    EXPECT_EQ(capture.Count("Shader 'Writer' uses 2 random write textures, more than the 1 supported by the current "
+                            "graphics device."),
+              1u);
+    GetGraphicsCaps().maxRandomWriteTargets = 2;
+    EXPECT_TRUE(Loads(record, &shader));
 }

@@ -362,3 +362,52 @@ TEST_F(RuntimeShaderTest, DefaultPropertiesFollowTheDeclarations)
     EXPECT_EQ(slot->declaredDimension, 2);
     EXPECT_EQ(slot->defaultTextureName, GetPropertyID("white"));
 }
+
+TEST_F(RuntimeShaderTest, FallbacksWithoutARuntimeFormAndMissingDependenciesArePrinted)
+{
+    TestShaderObject unparsed("Unparsed", 40);
+    TestShaderObject dependency("Dependency", 41);
+    BuildTestShader(dependency, OneSubShader("Dependency", {MakeTestPass("D", "vs", "fs")}));
+    services.shaders.push_back(&unparsed);
+    services.shaders.push_back(&dependency);
+
+    SerializedShader source = OneSubShader("Main", {MakeTestPass("M", "vs", "fs")});
+    source.m_FallbackName = "Unparsed";
+    SerializedShaderDependency found;
+    found.from = "BaseMapShader";
+    found.to = "Dependency";
+    SerializedShaderDependency missing;
+    missing.from = "DetailShader";
+    missing.to = "Nowhere";
+    source.m_Dependencies = {found, missing};
+
+    TestShaderObject main("Main", 42);
+    LogCapture capture;
+    ShaderDependencyList dependencies(kMemShader);
+    dependencies.push_back(99);
+    RuntimeShader* runtime = BuildRuntimeShader(source, dependencies, false, &main);
+    ASSERT_NE(runtime, nullptr);
+    // A fallback without a runtime form adds nothing; the found dependency joins the list,
+    // which the clear flag emptied first.
+    EXPECT_EQ(runtime->GetSubShaderCount(), 1);
+    EXPECT_EQ(capture.Count("Shader 'Main': failed to set fallback shader 'Unparsed'\n"), 1u);
+    EXPECT_EQ(capture.Count("Shader 'Main': dependency 'DetailShader' shader 'Nowhere' not found\n"), 1u);
+    EXPECT_FALSE(capture.Contains("dependency 'BaseMapShader'"));
+    EXPECT_EQ(std::vector<int32_t>(dependencies.begin(), dependencies.end()), (std::vector<int32_t>{40, 41}));
+    ASSERT_EQ(runtime->GetDependencies().size(), 2u);
+    EXPECT_EQ(runtime->GetDependencies()[1].first, "DetailShader");
+    DeleteLabelled(runtime, kMemShader);
+
+    // With the list complete only its shaders are searched and it stays as it is.
+    capture.Clear();
+    ShaderDependencyList complete(kMemShader);
+    complete.push_back(41);
+    source.m_FallbackName = "Dependency";
+    source.m_Dependencies = {found};
+    runtime = BuildRuntimeShader(source, complete, true, &main);
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(runtime->GetSubShaderCount(), 2);
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(std::vector<int32_t>(complete.begin(), complete.end()), (std::vector<int32_t>{41}));
+    DeleteLabelled(runtime, kMemShader);
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
@@ -32,7 +35,8 @@ private:
 class ShaderPassApplyTest : public ShaderRuntimeTest
 {
 protected:
-    ShaderPassApplyTest() : errorShader("Hidden/Error", 900)
+    explicit ShaderPassApplyTest(GfxThreadingMode mode = kGfxThreadingModeDirect)
+        : ShaderRuntimeTest(kGfxRendererOpenGLES3x, mode), errorShader("Hidden/Error", 900)
     {
         SerializedShader source;
         source.m_Name = "Hidden/Error";
@@ -298,4 +302,70 @@ TEST(ShaderTimeValuesTest, TimeAndDeltaVectorsAreWritten)
     EXPECT_FLOAT_EQ(values.vectors[delta].w, 5.0f);
     EXPECT_FLOAT_EQ(values.vectors[sine].w, std::sin(10.0f));
     EXPECT_TRUE(values.stateDirty);
+}
+
+namespace
+{
+// The same passes applied with the device client in front of the device.
+class ShaderPassApplyThroughClientTest : public ShaderPassApplyTest, public testing::WithParamInterface<GfxThreadingMode>
+{
+protected:
+    ShaderPassApplyThroughClientTest() : ShaderPassApplyTest(GetParam()) {}
+};
+
+bool Holds(const std::vector<uint8_t>& bytes, const Vector4f& value)
+{
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(&value.x);
+    return std::search(bytes.begin(), bytes.end(), begin, begin + sizeof(value)) != bytes.end();
+}
+}
+
+TEST_P(ShaderPassApplyThroughClientTest, TheMaterialsAndTheContextsValuesReachTheDevice)
+{
+    ASSERT_NE(&GetGfxDevice(), &GetRealGfxDevice());
+    SerializedPass source = MakeTestPass("Tinted", "vs", "fs");
+    source.programs[1].m_SubPrograms[0].AddVectorParam(core::string("_ClientTint"), 0, 0, kShaderParamFloat, 4);
+    source.programs[1].m_SubPrograms[0].AddVectorParam(core::string("_ClientGlobal"), 16, 0, kShaderParamFloat, 4);
+    ShaderPass* pass = MakePass(source);
+    const Vector4f tint(0.5f, 0.25f, 0.125f, 1.0f);
+    const Vector4f fromContext(3.5f, 4.5f, 5.5f, 6.5f);
+    ShaderPropertySheet material;
+    material.SetVector(GetPropertyID("_ClientTint"), tint);
+    context.properties.SetVector(GetPropertyID("_ClientGlobal"), fromContext);
+    Apply(*pass, &material);
+    Apply(*pass, nullptr);
+    GetGfxDevice().FinishRendering();
+    const std::vector<GfxDeviceRecording::ShaderBind> binds = Device().GetShaderBinds();
+    ASSERT_EQ(binds.size(), 2u);
+    EXPECT_TRUE(Holds(binds[0].values[kShaderVertex], tint));
+    EXPECT_TRUE(Holds(binds[0].values[kShaderVertex], fromContext));
+    EXPECT_FALSE(Holds(binds[1].values[kShaderVertex], tint));
+    EXPECT_TRUE(Holds(binds[1].values[kShaderVertex], fromContext));
+    pass->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShaderPassApplyThroughClientTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded),
+                         [](const testing::TestParamInfo<GfxThreadingMode>& info) {
+                             return info.param == kGfxThreadingModeThreaded ? "Threaded" : "NonThreaded";
+                         });
+
+TEST_P(ShaderPassApplyThroughClientTest, VariantsAreDestroyedAfterTheBindsRecordedBeforeThem)
+{
+    ShaderPass* pass = MakePass(MakeTestPass("Released", "vs", "fs"));
+    Device().ClearCalls();
+    Apply(*pass, nullptr);
+    // Releasing the pass releases its stage programs and their variants, whose parameters the
+    // bind just recorded still points at.
+    pass->Release();
+    GetGfxDevice().FinishRendering();
+    const std::vector<std::string> calls = Device().GetCallNames();
+    const auto bind = std::find(calls.begin(), calls.end(), "SetShadersThreadable");
+    ASSERT_NE(bind, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroySubProgram"), 2);
+    EXPECT_EQ(std::count(bind, calls.end(), "DestroySubProgram"), 2);
+    const auto firstProgram = std::find(calls.begin(), calls.end(), "DestroyGpuProgram");
+    const auto firstVariant = std::find(calls.begin(), calls.end(), "DestroySubProgram");
+    ASSERT_NE(firstProgram, calls.end());
+    EXPECT_LT(firstProgram, firstVariant);
 }

@@ -21,6 +21,8 @@ GpuProgram* MakeTestProgram(int32_t type, const uint8_t* code, size_t size, GpuP
     if (size == 7 && std::memcmp(code, "reflect", 7) == 0)
         params.reserved = kTestReflectedChannelMask;
     program->m_BackendKind = 6;
+    program->createdKeywords = params.keywords;
+    std::memcpy(program->createdAttributes, params.vertexAttributes, sizeof(program->createdAttributes));
     gTestPrograms.push_back(program);
     return program;
 }
@@ -86,7 +88,7 @@ SerializedSubProgram MakeTestSubProgram(const char* code, std::initializer_list<
     return program;
 }
 
-ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
+ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer, GfxThreadingMode mode)
 {
     ResetGraphicsCaps();
     GraphicsCaps& caps = GetGraphicsCaps();
@@ -98,7 +100,7 @@ ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
     hooks.createGlsl = &MakeTestProgram;
     hooks.createMetal = &MakeTestProgram;
     SetGpuProgramCreationHooks(&hooks);
-    m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer);
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer, mode);
 }
 
 ShaderRuntimeTest::~ShaderRuntimeTest()

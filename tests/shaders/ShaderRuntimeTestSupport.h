@@ -21,6 +21,9 @@ class TestGpuProgram : public GpuProgram
 public:
     explicit TestGpuProgram(int32_t type_) : type(type_) {}
     int32_t type;
+    // What the creation record handed the factory.
+    ShaderKeywordSet createdKeywords;
+    int32_t createdAttributes[kGpuProgramVertexAttributeCount] = {};
 };
 
 // The GLSL program type the test device makes.
@@ -103,7 +106,8 @@ ShaderKeywordSet MakeKeywordSet(std::initializer_list<const char*> keywords);
 class ShaderRuntimeTest : public testing::Test
 {
 protected:
-    explicit ShaderRuntimeTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x);
+    explicit ShaderRuntimeTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x,
+                               GfxThreadingMode mode = kGfxThreadingModeDirect);
     ~ShaderRuntimeTest() override;
 
     GfxDeviceRecording& Device() { return m_Device->Get(); }

@@ -324,8 +324,11 @@ public:
     // none for a type this build or renderer cannot run. An unknown type is logged.
     virtual GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
                                          GpuProgramCreationParams& params);
-    // Programs and parameters per stage (kShaderTypeCount entries each).
-    virtual void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) = 0;
+    // Programs and parameters per stage (kShaderTypeCount entries each), with the sheets their
+    // values come from: the material's (may be null) and the global one (null: the default
+    // pass context's).
+    virtual void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                                      const ShaderPropertySheet* material, const ShaderPropertySheet* global) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     virtual void DestroyGpuProgram(GpuProgram* program) = 0;
     virtual void DestroySubProgram(SubProgramObject* object)

@@ -2,7 +2,8 @@
 
 #include "core/logging/Log.h"
 
-void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*)
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*,
+                                               const ShaderPropertySheet*, const ShaderPropertySheet*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

@@ -10,7 +10,8 @@ public:
 
     // Logs "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"
     // and binds nothing.
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                              const ShaderPropertySheet* material, const ShaderPropertySheet* global) override;
 
     virtual void ThreadableHook() {}
     // Programs per stage, their parameter records and the prepared constant data.

@@ -8,8 +8,12 @@
 #include "core/hash/Hash128.h"
 #include "core/strings/String.h"
 #include "gfx/programs/GpuProgramParamSet.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
 
 // Program type codes as the serialized sub-programs carry them.
+// Vertex source channels 0-7 that a program's attribute table maps to generic attributes.
+inline constexpr int32_t kGpuProgramVertexAttributeCount = 8;
+
 enum GpuProgramType : int32_t
 {
     kGpuProgramUnknown = 0,
@@ -38,6 +42,9 @@ public:
     int32_t m_BackendKind = 1;
     // Two hashes of the sub-program's source, copied in after creation; all bits set until then.
     Hash128 m_SourceHashes[2];
+    // The generic vertex attribute each vertex source channel feeds, -1 for none; copied in
+    // from the variant after creation so that the vertex input set-up finds it on the program.
+    int32_t m_VertexAttributes[kGpuProgramVertexAttributeCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 struct GpuProgramCreationParams
@@ -63,6 +70,9 @@ struct GpuProgramCreationParams
     Hash128 extraHashes[2];
     // Whether a compiler-extension plug-in claims the program's type.
     bool compilerExtensionClaimed = false;
+    // The variant's keywords and its vertex attribute table, for the back end's factory.
+    ShaderKeywordSet keywords;
+    int32_t vertexAttributes[kGpuProgramVertexAttributeCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // A back end's program factory: none when it cannot make the program.

@@ -800,10 +800,11 @@ void GfxDeviceRecording::SetShaderPropertiesShared(const ShaderPropertySheet& pr
     GfxThreadableDevice::SetShaderPropertiesShared(properties);
 }
 
-void GfxDeviceRecording::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params)
+void GfxDeviceRecording::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                                              const ShaderPropertySheet* material, const ShaderPropertySheet* global)
 {
     Record("SetShadersMainThread", programs, params);
-    GfxThreadableDevice::SetShadersMainThread(programs, params);
+    GfxThreadableDevice::SetShadersMainThread(programs, params, material, global);
 }
 
 void GfxDeviceRecording::DestroySubProgram(SubProgramObject* object)

@@ -172,7 +172,8 @@ public:
     void ApplyStereoState() override;
     void SetTexturesHook(ShaderType stage, int32_t count, const uint64_t* samplers) override;
     void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                              const ShaderPropertySheet* material, const ShaderPropertySheet* global) override;
     void DestroySubProgram(SubProgramObject* object) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
     void SetStereoConstantBufferMapping(const char* left, const char* right, const char* target, int32_t size) override;

@@ -124,7 +124,10 @@ public:
     // otherwise by the worker while this thread waits.
     GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
                                  GpuProgramCreationParams& params) override;
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
+    // Binds the programs with values from the material's and the global sheet: prepared for a
+    // threadable real device, or written after the programs into the command stream.
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                              const ShaderPropertySheet* material, const ShaderPropertySheet* global) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(SubProgramObject* object) override;

@@ -343,13 +343,15 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
     RecordCommand(kGfxCmdSetShaderPropertiesShared, static_cast<const void*>(&properties));
 }
 
-void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params)
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                                           const ShaderPropertySheet* material, const ShaderPropertySheet* global)
 {
     m_CurrentContext->shadersSet = true;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         m_CurrentContext->stageActive[stage] = programs != nullptr && programs[stage] != nullptr;
+    if (global == nullptr)
+        global = &GetDefaultPassContext().properties;
     // The client's own built-in values: they are the ones the engine set on this device.
-    const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
     const BuiltinShaderParamValues* builtins = &GetBuiltinParamValues();
     if (!IsGateOpen(kGfxCmdSetShadersMainThread))
     {
@@ -358,12 +360,12 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
         {
             dynamic_array<uint8_t> values(kMemTempAlloc);
             const uint8_t* stageValues[kShaderTypeCount] = {};
-            PrepareStageProgramParameters(values, stageValues, programs, params, nullptr, global, builtins);
+            PrepareStageProgramParameters(values, stageValues, programs, params, material, global, builtins);
             m_RealThreadable->SetShadersThreadable(programs, params, stageValues);
         }
         else
         {
-            m_RealDevice->SetShadersMainThread(programs, params);
+            m_RealDevice->SetShadersMainThread(programs, params, material, global);
         }
         m_RealDevice->ClearMatrixChangedFlags();
         return;
@@ -391,7 +393,7 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
         m_ValueScratch.clear();
         bool usedDefaultTexture = false;
         if (set != nullptr)
-            set->WriteValueStream(nullptr, global, builtins, m_ValueScratch, 0, patches, &usedDefaultTexture);
+            set->WriteValueStream(material, global, builtins, m_ValueScratch, 0, patches, &usedDefaultTexture);
         // The set's value size bounds the stream; the worker reads that many bytes.
         const size_t size = std::max(m_ValueScratch.size(), set != nullptr ? size_t(std::max(set->valuesSize, 0)) : 0);
         writer.Write<uint32_t>(uint32_t(size));

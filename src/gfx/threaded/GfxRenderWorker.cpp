@@ -550,7 +550,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&real))
                 threadable->SetShadersThreadable(shaders.programs, shaders.params, values);
             else
-                real.SetShadersMainThread(shaders.programs, shaders.params);
+                real.SetShadersMainThread(shaders.programs, shaders.params, nullptr, nullptr);
             real.ClearMatrixChangedFlags();
             break;
         }

@@ -511,6 +511,10 @@ bool RenderTexture::Create()
     if (m_DepthBoundAsMS)
         depthFlags |= kSurfaceBindMS;
     m_DepthSurface = device.CreateRenderDepthSurface(depthTexture, d.width, d.height, samples, d.volumeDepth, dim, d.depthFormat, depthFlags);
+    // Only a texture asked to be bound multisampled counts: a device that samples multisampled
+    // surfaces directly keeps serving plain samplers the texture as before.
+    m_TextureIsMultisampled =
+        msaa && d.bindMS != 0 && m_TexID.IsValid() && (colorTexture == m_TexID || depthTexture == m_TexID);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr)
     {
@@ -542,6 +546,7 @@ void RenderTexture::DestroySurfaces()
     UnregisterRenderSurfaceOwner(m_DepthSurface);
     gRenderTextureMemoryBytes -= m_CountedMemory;
     m_CountedMemory = 0;
+    m_TextureIsMultisampled = false;
     GfxDevice& device = GetTextureDevice();
     RenderSurfaceBase** surfaces[] = {&m_ColorSurface, &m_ResolvedColorSurface, &m_DepthSurface};
     for (RenderSurfaceBase** surface : surfaces)

@@ -42,6 +42,12 @@ public:
     void ReloadToGfxDevice() override {}
     bool IsDepthBoundAsMS() const { return m_DepthBoundAsMS; }
 
+    // ShaderTextureSource: a sheet binds the texture's ID as multisampled when it was bound
+    // multisampled (bind-MS with samples), so the sampler check can refuse a plain sampler; a texture
+    // whose colour is memoryless has no pixels to sample and is bound as no texture.
+    bool IsShaderTextureMultisampled() const override { return m_TextureIsMultisampled; }
+    bool IsShaderTextureUnsampleable() const override { return IsColorMemoryless(); }
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -137,6 +143,9 @@ private:
     std::list<RenderTexture*>::iterator m_ListNode;
     bool m_HasSecondaryTexture = false;
     bool m_DepthBoundAsMS = false;
+    // The texture ID was given, bound as multisampled, to a surface of two or more samples at
+    // the last Create.
+    bool m_TextureIsMultisampled = false;
 };
 
 // width x height x colour bytes (0 for a depth-only texture), times the layers or six faces,

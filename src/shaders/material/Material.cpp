@@ -395,7 +395,7 @@ void Material::TransferTagsAndPasses(TransferFunction& transfer)
     }
     TransferAsMap(transfer, tagNames, "stringTagMap");
     const bool readTags = !TransferFunction::kIsConverting || transfer.DidReadLastTransfer();
-    TransferAlignedArray(transfer, passNames, "disabledShaderPasses");
+    TransferStringList(transfer, passNames, "disabledShaderPasses");
     const bool readPasses = !TransferFunction::kIsConverting || transfer.DidReadLastTransfer();
     if constexpr (TransferFunction::kIsReading)
     {

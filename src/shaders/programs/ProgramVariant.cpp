@@ -1,5 +1,7 @@
 #include "shaders/programs/ProgramVariant.h"
 
+#include <cstring>
+
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/programs/GpuProgram.h"
@@ -27,9 +29,13 @@ void ProgramVariant::CreateGpuProgram(GfxDevice& device)
     params.inlineParamSet = m_Params;
     params.referencedNames = m_ReferencedProperties;
     params.shaderName = name.c_str();
+    params.keywords = m_Keywords;
+    std::memcpy(params.vertexAttributes, m_VertexAttributes, sizeof(m_VertexAttributes));
     GpuProgram* program = device.CreateGpuProgram(m_ProgramType, code.data(), code.size(), params);
     if (program != nullptr && program->IsUsable())
         device.SetGpuProgramName(program, name.c_str());
+    if (program != nullptr)
+        std::memcpy(program->m_VertexAttributes, m_VertexAttributes, sizeof(m_VertexAttributes));
     m_GpuProgram = program;
     if (params.paramSet != nullptr)
         m_Params = *params.paramSet;
@@ -56,5 +62,11 @@ void ProgramVariant::Destroy(ProgramVariant* variant, GfxDevice& device)
         return;
     if (variant->m_GpuProgram != nullptr)
         device.DestroyGpuProgram(variant->m_GpuProgram);
-    DeleteLabelled(variant, kMemShader);
+    variant->m_GpuProgram = nullptr;
+    device.DestroySubProgram(variant);
+}
+
+void ProgramVariant::Release()
+{
+    DeleteLabelled(this, kMemShader);
 }

@@ -6,15 +6,18 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/programs/GpuProgram.h"
 #include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 
-class GfxDevice;
-class GpuProgram;
 
-inline constexpr int32_t kProgramVariantAttributeCount = 8;
+inline constexpr int32_t kProgramVariantAttributeCount = kGpuProgramVertexAttributeCount;
 
-class ProgramVariant
+// A variant is a device sub-object: the device destroys it after every command recorded
+// before, since bound programs keep pointing at its parameters until the render thread has
+// used them.
+class ProgramVariant final : public SubProgramObject
 {
 public:
     // referenced is the owning pass's property list (may be null).
@@ -28,8 +31,11 @@ public:
     void CreateGpuProgram(GfxDevice& device);
     // Usable: a GPU program that reports itself supported, or any variant on the null device.
     bool IsUsable(const GfxDevice& device) const;
-    // Hands the GPU program to the device for destruction and deletes the variant.
+    // Hands the GPU program and then the variant itself to the device for destruction.
     static void Destroy(ProgramVariant* variant, GfxDevice& device);
+    // SubProgramObject: the device's destruction of the variant (on the render thread when
+    // rendering is threaded).
+    void Release() override;
 
     GpuProgramParamSet& GetParams() { return m_Params; }
     const GpuProgramParamSet& GetParams() const { return m_Params; }

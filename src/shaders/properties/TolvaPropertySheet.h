@@ -13,6 +13,7 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2f.h"
 #include "objects/transfer/ObjectReferenceField.h"
+#include "serialize/transfer/SerializeTraits.h"
 
 class ShaderPropertySheet;
 
@@ -71,9 +72,10 @@ public:
     void SortedTexEnvs(std::vector<std::pair<int32_t, TolvaTexEnv>>& out) const;
 };
 
-// A list of strings as the material stores its disabled passes: a "vector" of "string".
+// A list of strings as the material stores its disabled passes: a "vector" of "string",
+// aligned to four bytes after the list.
 template<class TransferFunction, class StringList>
 void TransferStringList(TransferFunction& transfer, StringList& list, const char* name)
 {
-    transfer.Transfer(list, name);
+    TransferAlignedArray(transfer, list, name);
 }

@@ -85,7 +85,7 @@ void SetDevicePrograms(GfxDevice& device, ProgramVariant* const* variants, const
     }
     else
     {
-        device.SetShadersMainThread(programs, params);
+        device.SetShadersMainThread(programs, params, material, global);
     }
     device.ClearMatrixChangedFlags();
 }

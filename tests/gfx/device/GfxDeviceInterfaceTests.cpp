@@ -220,7 +220,7 @@ TEST(GfxDeviceInterfaceTest, AThreadableDeviceRefusesToBindProgramsFromTheMainTh
     LogCapture capture;
     const GpuProgram* programs[kShaderTypeCount] = {};
     programs[kShaderVertex] = reinterpret_cast<const GpuProgram*>(&device);
-    device.SetShadersMainThread(programs, nullptr);
+    device.SetShadersMainThread(programs, nullptr, nullptr, nullptr);
     EXPECT_TRUE(capture.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
     EXPECT_EQ(capture.Levels(), (std::vector<int>{0}));
     EXPECT_FALSE(device.IsShaderActive(kShaderVertex));

@@ -37,7 +37,10 @@ public:
     void SetTextures(ShaderType, int32_t, const GfxTextureBinding*) override {}
     void SetTextureParams(TextureID, const GfxTextureParams&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override { ++propertiesCopied; }
-    void SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*) override {}
+    void SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*, const ShaderPropertySheet*,
+                              const ShaderPropertySheet*) override
+    {
+    }
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroyGpuProgram(GpuProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void*) override { return TOLVA_NEW(GfxBuffer, kMemGfxDevice)(desc); }

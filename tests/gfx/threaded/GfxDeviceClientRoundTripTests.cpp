@@ -65,7 +65,7 @@ void BindVertexProgram(GfxDevice& device, bool throughClient)
     const GpuProgram* programs[kShaderTypeCount] = {};
     programs[kShaderVertex] = &MadeProgram();
     if (throughClient)
-        device.SetShadersMainThread(programs, nullptr);
+        device.SetShadersMainThread(programs, nullptr, nullptr, nullptr);
     else
         static_cast<GfxDeviceRecording&>(device).SetShadersThreadable(programs, nullptr, nullptr);
 }
@@ -126,14 +126,14 @@ void RunShaderBinds(GfxDevice& device, const ValueBindPrograms& shaders)
     sheets[1].SetVector(tint, Vector4f(2, 3, 4, 5));
     device.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = Vector4f(1, 2, 3, 4);
     if (client != nullptr)
-        client->SetShadersMainThread(shaders.programs, shaders.params);
+        client->SetShadersMainThread(shaders.programs, shaders.params, nullptr, nullptr);
     else
         BindWithValues(device, shaders, nullptr);
 
     if (client != nullptr)
     {
         client->BeginRecording();
-        client->SetShadersMainThread(shaders.programs, shaders.params);
+        client->SetShadersMainThread(shaders.programs, shaders.params, nullptr, nullptr);
         client->SetViewport(RectInt{1, 2, 30, 40});
         GfxDisplayList* list = nullptr;
         EXPECT_TRUE(client->EndRecording(&list, &sheets[0]));

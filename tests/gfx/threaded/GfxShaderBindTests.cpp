@@ -3,6 +3,7 @@
 // the values taken from the call's sheet and the built-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,7 @@ TEST_P(ShaderBindThroughListTest, ABindRecordedOnceIsReplayedWithEachCallsValues
         sheets[i].SetVector(tint, Vector4f(float(i), 0.5f, 0.25f, 1.0f));
 
     ASSERT_TRUE(client.BeginRecording());
-    client.SetShadersMainThread(programs.programs, programs.params);
+    client.SetShadersMainThread(programs.programs, programs.params, nullptr, nullptr);
     EXPECT_TRUE(client.IsShaderActive(kShaderVertex));
     client.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = times[0];
     GfxDisplayList* list = nullptr;
@@ -72,7 +73,7 @@ TEST(ShaderBindTest, ABindInTheQueueCarriesEachStagesValuesAfterThePrograms)
     const Vector4f time(0.5f, 1, 2, 4);
     device.client->GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = time;
     device.SubmitAndDrain();
-    device.client->SetShadersMainThread(programs.programs, programs.params);
+    device.client->SetShadersMainThread(programs.programs, programs.params, nullptr, nullptr);
     // The bind is submitted at once.
     const std::vector<GfxDecodedCommand> commands = device.Drain();
     ASSERT_EQ(commands.size(), 1u);
@@ -100,10 +101,51 @@ TEST(ShaderBindTest, ARecordedBindOfADefaultTextureMakesTheListUnusable)
     withTexture.SealParameters();
     programs.params[kShaderVertex] = &withTexture;
     ASSERT_TRUE(setup.client->BeginRecording());
-    setup.client->SetShadersMainThread(programs.programs, programs.params);
+    setup.client->SetShadersMainThread(programs.programs, programs.params, nullptr, nullptr);
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(1);
     EXPECT_FALSE(setup.client->EndRecording(&list, nullptr));
     EXPECT_EQ(list, nullptr);
     // It still took effect once.
     EXPECT_EQ(setup.real->GetShaderBinds().size(), 1u);
 }
+
+namespace
+{
+class ShaderBindWithMaterialTest : public testing::TestWithParam<bool>
+{
+};
+}
+
+TEST_P(ShaderBindWithMaterialTest, ABindCarriesTheMaterialsValuesAndTheGivenGlobalSheets)
+{
+    ClientOverRenderWorker setup(GetParam());
+    ASSERT_TRUE(setup.started);
+    GfxDeviceClient& client = *setup.client;
+    ValueBindPrograms programs;
+    const int32_t tint = GetPropertyID("_BindTint");
+    const Vector4f time(1, 2, 3, 4);
+    client.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = time;
+    ShaderPropertySheet material;
+    material.SetVector(tint, Vector4f(0.5f, 0.25f, 0.125f, 1.0f));
+    ShaderPropertySheet global;
+    global.SetVector(tint, Vector4f(7, 8, 9, 10));
+
+    // The material's value wins over the global one; without a material the given global
+    // sheet supplies it.
+    client.SetShadersMainThread(programs.programs, programs.params, &material, &global);
+    client.SetShadersMainThread(programs.programs, programs.params, nullptr, &global);
+    setup.Sync();
+    const std::vector<GfxDeviceRecording::ShaderBind> binds = setup.real->GetShaderBinds();
+    ASSERT_EQ(binds.size(), 2u);
+    std::vector<uint8_t> fromMaterial = ExpectedBindValues(programs.vertexParams, &material, time);
+    std::vector<uint8_t> fromGlobal = ExpectedBindValues(programs.vertexParams, &global, time);
+    ASSERT_NE(fromMaterial, fromGlobal);
+    // The queue carries each stage's bytes up to the set's value size.
+    fromMaterial.resize(std::max(fromMaterial.size(), binds[0].values[kShaderVertex].size()), 0);
+    fromGlobal.resize(std::max(fromGlobal.size(), binds[1].values[kShaderVertex].size()), 0);
+    EXPECT_EQ(binds[0].values[kShaderVertex], fromMaterial);
+    EXPECT_EQ(binds[1].values[kShaderVertex], fromGlobal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShaderBindWithMaterialTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Forwarding"; });

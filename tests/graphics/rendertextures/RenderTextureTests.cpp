@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertyResolve.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/rendertextures/RenderTextureTestSupport.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -361,4 +364,57 @@ TEST_F(RenderTextureFixture, ADepthTargetTheDeviceCannotFilterKeepsPointFilterin
     const TextureTestDevice::Params* applied = device.LastParamsFor(texture->GetTextureID());
     ASSERT_NE(applied, nullptr);
     EXPECT_EQ(applied->params.filterMode, 0);
+}
+
+TEST_F(RenderTextureFixture, ASheetBindsARenderTextureAsItsSurfacesHoldTheTexture)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t antiAliasing;
+        bool bindMS;
+        bool deviceSamplesMultisampled;
+        uint32_t memoryless;
+        bool bound;
+        int32_t multisampled;
+        bool samplerMismatchLogged;
+    };
+    const Case cases[] = {
+        {"single sample", 1, false, false, 0, true, 0, false},
+        {"samples resolved into the texture", 4, false, false, 0, true, 0, false},
+        {"samples the device reads directly, not asked bound multisampled", 4, false, true, 0, true, 0, false},
+        {"samples bound as the texture", 4, true, false, 0, true, 1, true},
+        {"bind-MS without samples", 1, true, false, 0, true, 0, false},
+        {"memoryless colour", 1, false, false, kRTMemorylessColor, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().hasMultisampleTextureSampling = c.deviceSamplesMultisampled;
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        RenderTextureDesc desc = texture->GetDesc();
+        desc.antiAliasing = c.antiAliasing;
+        desc.bindMS = c.bindMS ? 1 : 0;
+        desc.memorylessMode = c.memoryless;
+        texture->SetRenderTextureDesc(desc);
+        ASSERT_TRUE(texture->Create());
+
+        ShaderPropertySheet sheet;
+        ShaderTexturePropertyName name(GetPropertyID("_TargetTex"));
+        sheet.SetTexture(name, texture);
+        const ShaderTextureSlot* slot = sheet.FindTextureSlot(name.name);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->textureID, c.bound ? texture->GetTextureID().m_ID : 0);
+        EXPECT_EQ(slot->dimension, c.bound ? kTexDim2D : 0);
+        EXPECT_EQ(slot->multisampled, c.multisampled);
+
+        // A plain sampler refuses the multisampled binding.
+        ResolvedShaderTexture resolved;
+        resolved.texture = TextureID(slot->textureID);
+        resolved.dimension = slot->dimension;
+        resolved.multisampled = slot->multisampled;
+        LogCapture log;
+        MakeTextureBinding(resolved, 0, 0, false);
+        EXPECT_EQ(log.Contains("A multisampled texture being bound to a non-multisampled sampler"), c.samplerMismatchLogged);
+    }
 }
