@@ -292,8 +292,13 @@ TEST_F(MesaTextureTest, CompressedTexturesReadBackAsTheCPUDecodersOutput)
         SharedTextureData& data = *texture->GetTextureData();
         Fill(data, format);
         {
-            LogCapture quiet; // the decompression warning for PVRTC
+            // The upload of a format the device lacks says so, naming the format; one the
+            // device samples says nothing.
+            LogCapture capture;
             texture->UploadToDevice();
+            const bool decompressed = format == kTexFormatPVRTC_RGB4;
+            EXPECT_EQ(capture.Contains("WARNING: RGB Compressed PVRTC 4BPP"), decompressed);
+            EXPECT_EQ(capture.Contains(" format is not supported, decompressing texture\n"), decompressed);
         }
         std::vector<uint8_t> decoded(16 * 16 * 4);
         ASSERT_TRUE(DecompressTextureImage(format, kTexFormatRGBA32, 16, 16, data.GetData(), size_t(data.GetImageSize()), 16, 16,

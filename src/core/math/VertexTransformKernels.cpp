@@ -18,7 +18,8 @@ struct KernelColumns
         std::memcpy(&c2, m.m_Data + 8, 16);
         std::memcpy(&c3, m.m_Data + 12, 16);
     }
-    KernelFloat4 Point(const float* p) const { return c3 + c0 * p[0] + c1 * p[1] + c2 * p[2]; }
+    // Summed in the order the batching's generic path sums, so every path writes the same bytes.
+    KernelFloat4 Point(const float* p) const { return c0 * p[0] + c1 * p[1] + c2 * p[2] + c3; }
     KernelFloat4 Direction(const float* d) const { return c0 * d[0] + c1 * d[1] + c2 * d[2]; }
 };
 
@@ -69,7 +70,10 @@ template<bool Normal, bool Tangent>
 void SpriteKernel(const uint8_t* source, const uint8_t* sourceEnd, const Matrix4x4f& matrix, uint8_t* destination, uint32_t color)
 {
     const KernelColumns m(matrix);
-    const KernelFloat4 normal = -m.c2;
+    // The transformed (0, 0, -1), computed as any other direction (so zero components keep
+    // the sign the generic path gives them).
+    static constexpr float kTowards[3] = {0.0f, 0.0f, -1.0f};
+    const KernelFloat4 normal = m.Direction(kTowards);
     KernelFloat4 tangent = m.c0;
     tangent[3] = -1.0f;
     float scratch[4];

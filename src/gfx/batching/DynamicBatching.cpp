@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/math/Matrix4x4f.h"
+#include "core/math/VertexTransformKernels.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/mesh/SubMesh.h"
@@ -317,94 +318,34 @@ void RunGeneric(const VertexTransformCall& c)
     }
 }
 
-// The sprite fast path: 20-byte vertices (position and one texture-coordinate pair), colour
-// always, the synthesised normal and tangent when asked.
-template<bool kWriteNormal, bool kWriteTangent>
-void SpriteKernel(const VertexTransformCall& c)
+// The sprite kernels: 20-byte vertices whose UV pair follows the position, colour always,
+// the synthesised normal and tangent when asked. False when the call needs more than they do
+// (a zero pair, UVs elsewhere, or mirrored positions or an inverse transpose together with
+// directions, which the kernels derive from the one matrix they take).
+bool RunSpriteKernel(const VertexTransformCall& c, const Matrix4x4f& matrix)
 {
-    uint8_t* out = c.out;
-    const uint8_t* vertex = c.source;
-    const uint8_t* extra = c.extra;
-    const bool zeros = (c.flags & kVertexTransformWriteZeroPair) != 0;
-    for (uint32_t v = 0; v < c.count; ++v)
+    const uint32_t flags = c.flags;
+    const bool askNormal = (flags & kVertexTransformWriteNormal) != 0;
+    const bool askTangent = (flags & kVertexTransformWriteTangent) != 0;
+    const bool mirrored = (flags & (kVertexTransformMirrorX | kVertexTransformMirrorY)) != 0;
+    if (c.count == 0 || c.extra != c.source + 12 || (flags & kVertexTransformWriteZeroPair) != 0)
+        return false;
+    if ((askNormal || askTangent) && (mirrored || (flags & kVertexTransformInverseTranspose) != 0))
+        return false;
+    const uint8_t* end = c.source + size_t(c.count) * 20;
+    if (askNormal && askTangent)
+        TransformSpriteVerticesWithNormalTangent(c.source, end, matrix, c.out, c.color);
+    else if (askNormal)
+        TransformSpriteVerticesWithNormal(c.source, end, matrix, c.out, c.color);
+    else
     {
-        float in[3], result[3];
-        std::memcpy(in, vertex, 12);
-        Point(c.m, in, result);
-        std::memcpy(out, result, 12);
-        out += 12;
-        if (kWriteNormal)
-        {
-            std::memcpy(out, c.normal, 12);
-            out += 12;
-        }
-        std::memcpy(out, &c.color, 4);
-        if (extra != nullptr)
-        {
-            std::memcpy(out + 4, extra, 8);
-            out += 12;
-            extra += c.extraStride;
-        }
-        else
-            out += 4;
-        if (zeros)
-        {
-            std::memset(out, 0, 8);
-            out += 8;
-        }
-        if (kWriteTangent)
-        {
-            std::memcpy(out, c.tangent, 16);
-            out += 16;
-        }
-        vertex += 20;
+        // Only the positions read the matrix: the mirrored one serves.
+        Matrix4x4f positions;
+        std::memcpy(positions.m_Data, c.m, sizeof(c.m));
+        TransformSpriteVertices(c.source, end, positions, c.out, c.color);
     }
+    return true;
 }
-
-// The plain kernels (no flags): the extra words a compile-time count.
-template<uint32_t kWords, bool kNormal, bool kTangent>
-void PlainKernel(const VertexTransformCall& c)
-{
-    uint8_t* out = c.out;
-    const uint8_t* vertex = c.source;
-    const uint8_t* extra = c.extra;
-    for (uint32_t v = 0; v < c.count; ++v)
-    {
-        float in[4], result[3];
-        std::memcpy(in, vertex, 12);
-        Point(c.m, in, result);
-        std::memcpy(out, result, 12);
-        out += 12;
-        if (kNormal)
-        {
-            std::memcpy(in, vertex + c.normalOffset, 12);
-            Direction(c.n, in, result);
-            std::memcpy(out, result, 12);
-            out += 12;
-        }
-        if (kWords != 0)
-        {
-            std::memcpy(out, extra, kWords * 4);
-            out += kWords * 4;
-            extra += c.extraStride;
-        }
-        if (kTangent)
-        {
-            std::memcpy(in, vertex + c.tangentOffset, 16);
-            Direction(c.n, in, result);
-            std::memcpy(out, result, 12);
-            std::memcpy(out + 12, &in[3], 4);
-            out += 16;
-        }
-        vertex += c.stride;
-    }
-}
-
-typedef void (*PlainKernelFunc)(const VertexTransformCall&);
-template<bool kNormal, bool kTangent>
-constexpr PlainKernelFunc kPlainKernels[6] = {&PlainKernel<0, kNormal, kTangent>, &PlainKernel<1, kNormal, kTangent>,
-                                              &PlainKernel<2, kNormal, kTangent>, &PlainKernel<3, kNormal, kTangent>,
-                                              &PlainKernel<4, kNormal, kTangent>, &PlainKernel<5, kNormal, kTangent>};
 } // namespace
 
 uint32_t TransformedVertexStride(bool sourceHasNormal, bool sourceHasTangent, uint32_t extraSize, uint32_t flags)
@@ -434,25 +375,18 @@ void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, ui
     const bool normal = normalOffset >= 0, tangent = tangentOffset >= 0;
     const bool askNormal = (flags & kVertexTransformWriteNormal) != 0, askTangent = (flags & kVertexTransformWriteTangent) != 0;
     if ((flags & kVertexTransformSprite) != 0 && !normal && !tangent && stride == 20 && extraSize >= 8 && extraSize <= 11 &&
-        sameStride && (flags & kVertexTransformWriteColor) != 0 && !(askTangent && !askNormal))
-    {
-        if (askNormal && askTangent)
-            SpriteKernel<true, true>(c);
-        else if (askNormal)
-            SpriteKernel<true, false>(c);
-        else
-            SpriteKernel<false, false>(c);
+        sameStride && (flags & kVertexTransformWriteColor) != 0 && !(askTangent && !askNormal) && RunSpriteKernel(c, matrix))
         return;
-    }
-    if ((flags & 0xFFu) == 0 && extraSize <= 23 && sameStride && !(tangent && !normal))
+    // No flags, the normal right after the position: a kernel of the table by what a vertex
+    // carries (row) and by the words copied after the transformed channels (column).
+    if ((flags & 0xFFu) == 0 && extraSize <= 23 && sameStride && !(tangent && !normal) && (!normal || normalOffset == 12) &&
+        count > 0)
     {
-        const uint32_t words = c.extraWords;
-        if (normal && tangent)
-            kPlainKernels<true, true>[words](c);
-        else if (normal)
-            kPlainKernels<true, false>[words](c);
-        else
-            kPlainKernels<false, false>[words](c);
+        const int row = tangent ? 2 : normal ? 1 : 0;
+        // Without further words the kernel reads no further bytes; it still steps a pointer.
+        const uint8_t* further = c.extra != nullptr ? c.extra : source;
+        TransformVertexKernels[row][c.extraWords](source, source + size_t(count) * stride, further, matrix, destination, stride,
+                                                  tangent ? source + tangentOffset : nullptr);
         return;
     }
     RunGeneric(c);

@@ -165,7 +165,7 @@ Vector4f GetDynamicLightmapSTInSystem(const Vector4f* rendererScaleOffset, const
     return Vector4f(st.x / own.x, st.y / own.y, st.z - own.z * st.x / own.x, st.w - own.w * st.y / own.y);
 }
 
-void EnlightenSceneMapping::SetSingleSceneRange(int32_t sceneHandle)
+void EnlightenSceneMapping::ResetSceneRanges(int32_t sceneHandle)
 {
     m_SceneRanges.clear();
     if (!m_Systems.empty())
@@ -177,7 +177,7 @@ void EnlightenSceneMapping::SetSingleSceneRange(int32_t sceneHandle)
     }
 }
 
-void EnlightenSceneMapping::AppendScene(int32_t sceneHandle, const EnlightenSceneMapping& other)
+void EnlightenSceneMapping::AddSceneMapping(int32_t sceneHandle, const EnlightenSceneMapping& other)
 {
     const size_t renderers = m_Renderers.size();
     const size_t systems = m_Systems.size();
@@ -213,7 +213,7 @@ void EnlightenSceneMapping::AppendScene(int32_t sceneHandle, const EnlightenScen
     RebuildRendererLookup();
 }
 
-uint64_t EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
+uint64_t EnlightenSceneMapping::RemoveSceneRange(int32_t rangeIndex)
 {
     constexpr uint64_t kLastRange = 0xFFFFFFFFu;
     if (rangeIndex < 0 || size_t(rangeIndex) >= m_SceneRanges.size())

@@ -85,13 +85,13 @@ public:
     int32_t FindSceneRange(int32_t sceneHandle) const;
 
     // Empties the ranges; a mapping with systems gets one range of all of them for the scene.
-    void SetSingleSceneRange(int32_t sceneHandle);
+    void ResetSceneRanges(int32_t sceneHandle);
     // Appends the mapping of a newly loaded scene as one more range (probe sets are not merged).
-    void AppendScene(int32_t sceneHandle, const EnlightenSceneMapping& other);
+    void AddSceneMapping(int32_t sceneHandle, const EnlightenSceneMapping& other);
     // Cuts range `rangeIndex` out. Answers -1 in the low word (high word 0) when it was the last
     // range; otherwise one past the last removed atlas in the low word and minus the number of
     // removed atlases in the high word, for shifting the renderers' dynamic lightmap indices.
-    uint64_t RemoveScene(int32_t rangeIndex);
+    uint64_t RemoveSceneRange(int32_t rangeIndex);
 
     // Rebuilt after every change of the renderer records.
     void RebuildRendererLookup();

@@ -47,17 +47,25 @@ void SortCustomRenderTextures(std::vector<int32_t>& textures, const std::functio
     for (int32_t id : textures)
         (closures[id].empty() ? sorted : remaining).push_back(id);
 
-    // Repeatedly take the first remaining texture none of whose remaining peers it depends
-    // on; with a cycle left, the first remaining one goes next.
+    // The update order is no strict weak ordering (textures of a cycle each come before the
+    // other), so no comparison sort: repeatedly take the first remaining texture that no
+    // remaining peer must precede (a peer of its own cycle does not count); with only a cycle
+    // left, the first remaining one goes next.
     while (!remaining.empty())
     {
         size_t pick = 0;
         for (size_t i = 0; i < remaining.size(); ++i)
         {
-            const std::vector<int32_t>& deps = closures[remaining[i]];
+            const int32_t texture = remaining[i];
+            const std::vector<int32_t>& deps = closures[texture];
             bool ready = true;
             for (size_t j = 0; j < remaining.size() && ready; ++j)
-                ready = j == i || remaining[j] == remaining[i] || !Contains(deps, remaining[j]) || Contains(closures[remaining[j]], remaining[i]);
+            {
+                const int32_t peer = remaining[j];
+                const std::vector<int32_t>& peerDeps = closures[peer];
+                ready = j == i || !CustomRenderTextureUpdateOrder(peer, peerDeps, texture, deps) ||
+                        CustomRenderTextureUpdateOrder(texture, deps, peer, peerDeps);
+            }
             if (ready)
             {
                 pick = i;

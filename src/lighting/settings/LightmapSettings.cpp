@@ -7,6 +7,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/AsyncOperation.h"
+#include "graphics/gi/SceneRenderers.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
@@ -256,7 +257,7 @@ Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 
 void LightmapSettings::AssignSingleSceneRanges(int32_t sceneHandle)
 {
-    m_EnlightenSceneMapping.SetSingleSceneRange(sceneHandle);
+    m_EnlightenSceneMapping.ResetSceneRanges(sceneHandle);
     if (!m_Lightmaps.empty())
     {
         m_LightmapRanges.clear();
@@ -310,7 +311,7 @@ void LightmapSettings::MergeAdditiveScene(int32_t sceneHandle, const LoadedObjec
         if (!otherMapping.m_Systems.empty())
         {
             // The appended copy carries the loaded scene's range from here on.
-            m_EnlightenSceneMapping.AppendScene(sceneHandle, otherMapping);
+            m_EnlightenSceneMapping.AddSceneMapping(sceneHandle, otherMapping);
         }
     }
     // Light probes of the loaded scene replace the active ones when it has any.
@@ -439,7 +440,7 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
     const int32_t range = mapping.FindSceneRange(sceneHandle);
     if (range >= 0)
     {
-        const uint64_t cut = mapping.RemoveScene(range);
+        const uint64_t cut = mapping.RemoveSceneRange(range);
         const int32_t threshold = int32_t(uint32_t(cut));
         const int32_t shift = int32_t(uint32_t(cut >> 32));
         if (shift != 0)
@@ -450,13 +451,10 @@ void LightmapSettingsOnSceneUnloaded(int32_t sceneHandle)
     const IndexShift baked = active->RemoveSceneLightmaps(sceneHandle);
     if (baked.shift == 0 && atlas.shift == 0)
         return;
-    std::vector<Object*> renderers;
-    Object::FindObjectsOfType(TypeOf<Renderer>(), renderers, false);
-    for (Object* o : renderers)
+    std::vector<Renderer*> renderers;
+    CollectSceneRenderers(renderers);
+    for (Renderer* renderer : renderers)
     {
-        if (o->IsPersistent())
-            continue;
-        Renderer* renderer = static_cast<Renderer*>(o);
         int32_t b = renderer->GetLightmapIndex();
         int32_t r = renderer->GetRealtimeLightmapIndex();
         if (baked.shift != 0 && b >= baked.threshold && b <= kMaxLightmapCount)

@@ -12,6 +12,7 @@
 #include "gles/GLTranslationTablesGLES.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureRecordGLES.h"
+#include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/textures/ImmediateDraws.h"
 #include "player/settings/PlayerSettings.h"
@@ -49,18 +50,6 @@ ExternalSurfaceDescGLES ToExternalDesc(const RenderSurfaceDescriptor& desc)
     out.layers = desc.depth;
     out.samples = std::max(desc.samples, 1);
     return out;
-}
-
-RenderTargetSetup DisplaySetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    setup.depth = depth;
-    setup.mipLevel = 0;
-    setup.cubemapFace = -1;
-    setup.depthSlice = 0;
-    return setup;
 }
 
 // The pair and the framebuffer the shell made for it become the back end's back buffer, as
@@ -162,9 +151,11 @@ void BindDisplayRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxDeviceGLES* device = RealDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
-    RenderTargetSetup setup = DisplaySetup(color, depth);
-    setup.flags = 0x10; // bound now, even when it is the active setup already
-    device->SetRenderTargets(setup);
+    // The pending load and store actions the display code left on the surfaces (a discarded
+    // frame's "don't care") go with this bind. Flag 0x10 binds now, even when the pair is the
+    // active setup already.
+    RenderSurfaceBase* const colors[1] = {color};
+    SetRenderTargetsWithActions(*device, 1, colors, depth, 0, -1, 0, 0x10);
 }
 
 bool BlitProgramConvertsToSRGB()

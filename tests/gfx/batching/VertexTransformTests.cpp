@@ -129,6 +129,11 @@ TEST(VertexTransform, FastAndPlainPathsAgreeWithTheGenericVariants)
         {"plain: normal and 2 words", 32, 12, -1, 24, 8, 0},
         {"plain: normal, tangent and 3 words", 52, 12, 24, 40, 12, 0},
         {"generic: tangent without normal", 28, -1, 12, 0, 0, 0},
+        {"generic: normal away from the position", 32, 16, -1, 12, 4, 0},
+        {"generic: sprite with a zero pair", 20, -1, -1, 12, 8,
+         kVertexTransformSprite | kVertexTransformWriteColor | kVertexTransformWriteZeroPair},
+        {"generic: flipped sprite with a normal", 20, -1, -1, 12, 8,
+         kVertexTransformSprite | kVertexTransformWriteColor | kVertexTransformWriteNormal | kVertexTransformMirrorX},
     };
     Matrix4x4f m;
     for (int i = 0; i < 16; ++i)
@@ -153,15 +158,8 @@ TEST(VertexTransform, FastAndPlainPathsAgreeWithTheGenericVariants)
         for (uint32_t v = 0; v < count; ++v)
         {
             const size_t at = size_t(v) * outStride;
-            for (int k = 0; k < 3; ++k)
-            {
-                float a, b;
-                std::memcpy(&a, fast.data() + at + 4 * k, 4);
-                std::memcpy(&b, generic.data() + at + 4 * k, 4);
-                EXPECT_NEAR(a, b, 1e-4f * (1.0f + std::fabs(b))) << c.what << " vertex " << v;
-            }
-            // Everything after the position (directions, colour, copied words) is the same.
-            EXPECT_EQ(std::memcmp(fast.data() + at + 12, generic.data() + at + 12, outStride - 12), 0) << c.what << " " << v;
+            // Every byte is the same, positions included: the kernels sum in the generic order.
+            EXPECT_EQ(std::memcmp(fast.data() + at, generic.data() + at, outStride), 0) << c.what << " " << v;
         }
     }
 }

@@ -12,6 +12,8 @@
 #include "apple/UIScreen.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shell/FrameCaptureHook.h"
+#include "gles/FramebufferGLES.h"
+#include "gles/GfxDeviceGLES.h"
 #include "gles/TextureRecordGLES.h"
 #include "player/services/PlayerGfxDevice.h"
 #include "shell/app/AppControllerTestSupport.h"
@@ -565,5 +567,30 @@ TEST_F(DisplaySurfaceDeviceTest, SupportFunctionsAnswerForTheRunningDevice)
     EXPECT_FALSE(SetCurrentContextGLES(reinterpret_cast<void*>(uintptr_t(0xdeaddeaddeaddeadull))));
     EXPECT_TRUE(SetCurrentContextGLES(surface->context));
     EXPECT_FALSE(BlitProgramConvertsToSRGB()) << "the sample's colour space is not linear";
+}
+TEST_F(DisplaySurfaceDeviceTest, BindingTheMainTargetHandsTheSurfacesPendingActionsToTheDevice)
+{
+    GfxDeviceGLES* device = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+    ASSERT_NE(device, nullptr);
+    RenderSurfaceBase* color = surface->base.engineColorBuffer;
+    RenderSurfaceBase* depth = surface->base.engineDepthBuffer;
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    // A discarded frame leaves "don't care" on the pair; the next bind carries it.
+    color->storeAction = kGfxRTStoreActionDontCare;
+    depth->storeAction = kGfxRTStoreActionDontCare;
+    depth->loadAction = kGfxRTLoadActionDontCare;
+    TolvaBindMainDisplayRenderTarget();
+    const RenderTargetSetup& active = device->CurrentFramebuffers().GetActiveSetup();
+    ASSERT_EQ(active.colorCount, 1);
+    EXPECT_EQ(active.color[0], color);
+    EXPECT_EQ(active.depth, depth);
+    EXPECT_EQ(active.colorStoreAction[0], kGfxRTStoreActionDontCare);
+    EXPECT_EQ(active.depthStoreAction, kGfxRTStoreActionDontCare);
+    EXPECT_EQ(active.depthLoadAction, kGfxRTLoadActionDontCare);
+    EXPECT_EQ(active.mipLevel, 0);
+    EXPECT_EQ(active.cubemapFace, -1);
+    // The forced bind acted on the load action at once.
+    EXPECT_EQ(depth->loadAction, 0);
 }
 } // namespace
