@@ -144,6 +144,30 @@ TEST_F(ControllerFixture, TriggerFlagIsRefused)
     EXPECT_EQ(log.Count("A Character Controller cannot be a trigger."), 1u);
 }
 
+TEST_F(ControllerFixture, BoundsAreTheSizedCapsuleAroundTheScaledCentre)
+{
+    CharacterController* controller = Controller(Vector3f(2, 1, 0));
+    controller->QueryTransform()->SetLocalScale(Vector3f(2, 1, 2));
+    controller->SetCenter(Vector3f(0, 0.5f, 0));
+    controller->Create(nullptr);
+    ASSERT_NE(controller->GetKitController(), nullptr);
+    Collider& collider = *controller;
+    Vector3f centre, extents;
+    collider.GetBounds(centre, extents);
+    // Radius 0.3 by the wider horizontal scale; the cylinder is the height less both caps.
+    EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 1.5f, 1e-5f);
+    EXPECT_NEAR(centre.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(extents.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(extents.y, 0.6f + 0.4f, 1e-5f);
+    EXPECT_NEAR(extents.z, 0.6f, 1e-5f);
+    // Without a kit controller: the Transform's position and no size.
+    controller->Cleanup();
+    collider.GetBounds(centre, extents);
+    EXPECT_EQ(centre, Vector3f(2, 1, 0));
+    EXPECT_EQ(extents, Vector3f(0, 0, 0));
+}
+
 TEST_F(ControllerFixture, MovesAgainstTheWallAndReportsEachHitOnce)
 {
     CharacterController* controller = Controller(Vector3f(0, 1.08f, 0));
