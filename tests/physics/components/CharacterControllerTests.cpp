@@ -135,6 +135,46 @@ TEST_F(ControllerFixture, CreationRefusalsAndTheirMessages)
     }
 }
 
+TEST_F(ControllerFixture, AnInvalidDescriptionNamesEachCauseInOrder)
+{
+    const char* const steep = "Slope Limit must be smaller than 90 degrees.";
+    const char* const negativeSlope = "Slope Limit should be positive or zero, clamping to zero.";
+    const char* const skin = "Skin Width must be positive.";
+    const char* const step = "Step Offset must be positive.";
+    struct Case
+    {
+        float skinWidth;
+        float stepOffset;
+        float slope;
+        std::vector<const char*> messages;
+    };
+    const Case cases[] = {
+        {0.0f, 0.3f, 45.0f, {skin}},
+        {0.08f, -0.1f, 45.0f, {step}},
+        {0.0f, 0.3f, 100.0f, {steep, skin}},
+        {-1.0f, -0.1f, -10.0f, {negativeSlope, skin, step}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = MakeObject(Vector3f(0, 1.08f, 0));
+        auto* controller = static_cast<CharacterController*>(AddComponentUnchecked(*go, TypeOf<CharacterController>()));
+        controller->SetSkinWidth(c.skinWidth);
+        controller->SetStepOffset(c.stepOffset);
+        controller->SetSlopeLimit(c.slope);
+        LogCapture log;
+        controller->Create(nullptr);
+        EXPECT_EQ(controller->GetKitController(), nullptr);
+        // The checks leave the stored values alone.
+        EXPECT_EQ(controller->GetSlopeLimit(), c.slope);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), c.messages.size()) << log.Text();
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find(c.messages[i]), std::string::npos) << lines[i];
+        EXPECT_EQ(log.Count("Uncaught error"), 0u);
+        DestroyObjectChecked(go);
+    }
+}
+
 TEST_F(ControllerFixture, TriggerFlagIsRefused)
 {
     CharacterController* controller = Controller(Vector3f(0, 1.08f, 0));
