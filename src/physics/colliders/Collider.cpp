@@ -15,12 +15,12 @@
 #include "physics/setup/PhysicsSetup.h"
 #include "physics3d/Physics.h"
 
+MessageIdentifier kForceRecreateCollider("ForceRecreateCollider", MessageIdentifier::kDontSendToScripts);
+
 namespace
 {
 uint32_t g_ShapeLimit = kDefaultColliderShapeLimit;
 constexpr uint32_t kEnabledMetaFlags = 0x101u;
-
-MessageIdentifier kForceRecreateCollider("ForceRecreateCollider", MessageIdentifier::kDontSendToScripts);
 
 const char* const kShapeLimitMessage =
     "Could not create Collider. You cannot have more than 262143 Colliders enabled in total, including Tree "

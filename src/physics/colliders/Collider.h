@@ -147,6 +147,8 @@ private:
 // The collider's message handlers ("OnLayersChanged", "ForceRecreateCollider"), registered by
 // the Collider class's initialisation.
 void RegisterColliderMessages();
+// Makes every collider that receives it build its shape again (and find its rigidbody anew).
+extern MessageIdentifier kForceRecreateCollider;
 // The contact-report bits of word0 for a set of handled messages.
 uint32_t ContactReportBits(uint32_t supportedMessages);
 bool HandlesMessage(uint32_t supportedMessages, const MessageIdentifier& message);

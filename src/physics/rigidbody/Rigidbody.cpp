@@ -206,20 +206,14 @@ void Rigidbody::AwakeAfterLoad(AwakeFromLoadMode mode)
         SetPoseFromTransform();
     if (!m_IsKinematic)
         m_KinematicTargetPending = false;
+    // Colliders already in the hierarchy hang on a static actor or another body: they move
+    // onto this one.
     if ((int(mode) & 0x8) != 0)
-    {
-        static MessageIdentifier* recreate = nullptr;
-        if (recreate == nullptr)
-            for (MessageIdentifier* message : MessageIdentifier::GetRegisteredMessages())
-                if (std::string_view(message->messageName) == "ForceRecreateCollider")
-                    recreate = message;
-        if (recreate != nullptr)
-            if (Transform* transform = QueryTransform())
-            {
-                MessageData data;
-                transform->BroadcastMessageAny(*recreate, data);
-            }
-    }
+        if (Transform* transform = QueryTransform())
+        {
+            MessageData data;
+            transform->BroadcastMessageAny(kForceRecreateCollider, data);
+        }
     UpdateDepthOrder();
 }
 

@@ -50,6 +50,15 @@ float CountingCalcHeight(void* style, System::Object* content, float width)
 }
 
 using DrawFn = void (*)(void*, Rect*, System::Object*, int32_t, bool);
+using CalcSizeFn = void (*)(void*, System::Object*, Vector2*, Vector2*);
+CalcSizeFn gRealCalcSize = nullptr;
+Vector2 gLastSizeConstraints(-1.0f, -1.0f);
+void RecordingCalcSize(void* style, System::Object* content, Vector2* constraints, Vector2* result)
+{
+    gLastSizeConstraints = *constraints;
+    gRealCalcSize(style, content, constraints, result);
+}
+
 DrawFn gRealDraw = nullptr;
 int32_t gDrawCalls = 0;
 void CountingDraw(void* style, Rect* position, System::Object* content, int32_t id, bool on)
@@ -63,6 +72,10 @@ const TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Screen::get_height", reinterpret_cast<void*>(&ScreenHeight));
     gRealCalcHeight = reinterpret_cast<CalcHeightFn>(RuntimeResolveInternalCall("TolvaEngine.GUIStyle::Internal_CalcHeight"));
     ScriptingRegisterInternalCall("TolvaEngine.GUIStyle::Internal_CalcHeight", reinterpret_cast<void*>(&CountingCalcHeight));
+    gRealCalcSize = reinterpret_cast<CalcSizeFn>(
+        RuntimeResolveInternalCall("TolvaEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints"));
+    ScriptingRegisterInternalCall("TolvaEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints",
+                                  reinterpret_cast<void*>(&RecordingCalcSize));
     gRealDraw = reinterpret_cast<DrawFn>(RuntimeResolveInternalCall("TolvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2"));
     ScriptingRegisterInternalCall("TolvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", reinterpret_cast<void*>(&CountingDraw));
 });
@@ -625,6 +638,46 @@ TEST_F(IMGUILayoutTest, LastRectRightAfterABoxBeginsLogsAndGivesThePlaceholder)
     GUILayoutUtility::RectForSize(10, 10, Style(0), nullptr);
     ExpectRect(GUILayoutUtility::LastRect(), 0, 0, 10, 10);
     EXPECT_EQ(Record().logs.size(), 1u);
+}
+
+TEST_F(IMGUILayoutTest, AContentRequestMeasuresWithinItsMaximumsOrWrapsAndNeedsAPass)
+{
+    Ref<TolvaEngine::GUIContent> text = cilnat::NewObject<TolvaEngine::GUIContent>(Str("some words"));
+    Ref<TolvaEngine::GUIStyle> plain = Style(0);
+    Ref<TolvaEngine::GUIStyle> wrapping = Style(0);
+    NativeStyle(wrapping).wordWrap = true;
+    Next(kEventLayout);
+    GUILayoutUtility::BeginOwnerLayout(7);
+    // Later maximums win; other parameters do not constrain the measurement.
+    ExpectRect(GUILayoutUtility::RectForContent(text, plain,
+                                                Params(Param(GUILayoutParamKind::MaxWidth, 90.0f),
+                                                       Param(GUILayoutParamKind::MinWidth, 5.0f),
+                                                       Param(GUILayoutParamKind::MaxHeight, 12.0f),
+                                                       Param(GUILayoutParamKind::MaxWidth, 60.0f))),
+               0, 0, 1, 1);
+    EXPECT_EQ(gLastSizeConstraints.x, 60.0f);
+    EXPECT_EQ(gLastSizeConstraints.y, 12.0f);
+    GUILayoutUtility::RectForContent(text, plain, nullptr);
+    EXPECT_EQ(gLastSizeConstraints.x, 0.0f);
+    EXPECT_EQ(gLastSizeConstraints.y, 0.0f);
+    const Vector2 size = plain->CalcSizeWithConstraints(text, Vector2(0.0f, 0.0f));
+    GUILayoutUtility::RectForContent(text, wrapping, nullptr);
+    ASSERT_EQ(Root()->cells->Count(), 3);
+    Ref<GUILayoutCell> measured = (*Root()->cells)[1];
+    EXPECT_EQ(measured->GetClass(), cilnat::ClassOf<GUILayoutCell>());
+    EXPECT_EQ(measured->minWidth, size.x);
+    EXPECT_EQ(measured->maxWidth, size.x);
+    EXPECT_EQ(measured->minHeight, size.y);
+    EXPECT_EQ(measured->maxHeight, size.y);
+    EXPECT_EQ((*Root()->cells)[2]->GetClass(), cilnat::ClassOf<GUIWrappingCell>());
+
+    // Outside a GUI pass only the content form refuses.
+    GetCurrentGUIState().guiDepth = 0;
+    EXPECT_EQ(Catch([&] { GUILayoutUtility::RectForContent(text, plain, nullptr); }).className,
+              "System.ArgumentException");
+    EXPECT_EQ(Catch([&] { GUILayoutUtility::RectForSize(10, 10, plain, nullptr); }).className, "");
+    GetCurrentGUIState().guiDepth = 1;
+    EXPECT_EQ(Root()->cells->Count(), 4);
 }
 
 TEST_F(IMGUILayoutTest, LayoutKindsPlaceTheRootWithinOrAcrossTheScreen)

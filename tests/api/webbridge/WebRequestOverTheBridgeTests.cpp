@@ -26,6 +26,7 @@
 #include "online/web/DownloadHandler.h"
 #include "shell/web/WWWConnection.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/LogCapture.h"
 #include "support/ManagedRaise.h"
 #include "support/ScriptingTestWorld.h"
 #include "support/WebBridgeEnvironment.h"
@@ -132,6 +133,18 @@ TEST(WebRequestOverTheBridge, RedirectsResolveTheLocationThroughTheScripts)
     EXPECT_EQ(request->get_url()->ToUtf8(), server.URL("/dir/next?x=1"));
     EXPECT_EQ(request->get_downloadHandler()->get_text()->ToUtf8(), "at /dir/next?x=1");
     request->Dispose();
+}
+
+// A "Location" the scripts cannot resolve does not fail the request by itself: the error is
+// logged with what it was doing, and the next URL is empty.
+TEST(WebRequestOverTheBridge, ARedirectTheScriptsCannotResolveIsLoggedAndGivesAnEmptyUrl)
+{
+    WebRequestRedirectResolver* resolver = GetWebRequestRedirectResolver();
+    ASSERT_NE(resolver, nullptr);
+    LogCapture log;
+    EXPECT_EQ(resolver->RedirectTo("not a url", "next"), "");
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_EQ(log.Lines()[0].rfind("TolvaWebRequest redirect failed: ", 0), 0u) << log.Text();
 }
 
 // The native handlers hold a weak handle on the managed objects that own them.

@@ -135,6 +135,46 @@ TEST_F(ControllerFixture, CreationRefusalsAndTheirMessages)
     }
 }
 
+TEST_F(ControllerFixture, AnInvalidDescriptionNamesEachCauseInOrder)
+{
+    const char* const steep = "Slope Limit must be smaller than 90 degrees.";
+    const char* const negativeSlope = "Slope Limit should be positive or zero, clamping to zero.";
+    const char* const skin = "Skin Width must be positive.";
+    const char* const step = "Step Offset must be positive.";
+    struct Case
+    {
+        float skinWidth;
+        float stepOffset;
+        float slope;
+        std::vector<const char*> messages;
+    };
+    const Case cases[] = {
+        {0.0f, 0.3f, 45.0f, {skin}},
+        {0.08f, -0.1f, 45.0f, {step}},
+        {0.0f, 0.3f, 100.0f, {steep, skin}},
+        {-1.0f, -0.1f, -10.0f, {negativeSlope, skin, step}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = MakeObject(Vector3f(0, 1.08f, 0));
+        auto* controller = static_cast<CharacterController*>(AddComponentUnchecked(*go, TypeOf<CharacterController>()));
+        controller->SetSkinWidth(c.skinWidth);
+        controller->SetStepOffset(c.stepOffset);
+        controller->SetSlopeLimit(c.slope);
+        LogCapture log;
+        controller->Create(nullptr);
+        EXPECT_EQ(controller->GetKitController(), nullptr);
+        // The checks leave the stored values alone.
+        EXPECT_EQ(controller->GetSlopeLimit(), c.slope);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), c.messages.size()) << log.Text();
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find(c.messages[i]), std::string::npos) << lines[i];
+        EXPECT_EQ(log.Count("Uncaught error"), 0u);
+        DestroyObjectChecked(go);
+    }
+}
+
 TEST_F(ControllerFixture, TriggerFlagIsRefused)
 {
     CharacterController* controller = Controller(Vector3f(0, 1.08f, 0));
@@ -142,6 +182,30 @@ TEST_F(ControllerFixture, TriggerFlagIsRefused)
     controller->SetIsTrigger(true);
     EXPECT_FALSE(controller->GetIsTrigger());
     EXPECT_EQ(log.Count("A Character Controller cannot be a trigger."), 1u);
+}
+
+TEST_F(ControllerFixture, BoundsAreTheSizedCapsuleAroundTheScaledCentre)
+{
+    CharacterController* controller = Controller(Vector3f(2, 1, 0));
+    controller->QueryTransform()->SetLocalScale(Vector3f(2, 1, 2));
+    controller->SetCenter(Vector3f(0, 0.5f, 0));
+    controller->Create(nullptr);
+    ASSERT_NE(controller->GetKitController(), nullptr);
+    Collider& collider = *controller;
+    Vector3f centre, extents;
+    collider.GetBounds(centre, extents);
+    // Radius 0.3 by the wider horizontal scale; the cylinder is the height less both caps.
+    EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 1.5f, 1e-5f);
+    EXPECT_NEAR(centre.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(extents.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(extents.y, 0.6f + 0.4f, 1e-5f);
+    EXPECT_NEAR(extents.z, 0.6f, 1e-5f);
+    // Without a kit controller: the Transform's position and no size.
+    controller->Cleanup();
+    collider.GetBounds(centre, extents);
+    EXPECT_EQ(centre, Vector3f(2, 1, 0));
+    EXPECT_EQ(extents, Vector3f(0, 0, 0));
 }
 
 TEST_F(ControllerFixture, MovesAgainstTheWallAndReportsEachHitOnce)

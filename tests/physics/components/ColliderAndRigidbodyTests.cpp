@@ -116,6 +116,25 @@ TEST_F(ComponentFixture, ShapesLiveOnAStaticActorOrOnTheNearestActiveBody)
     EXPECT_NE(box->GetShape(), nullptr);
 }
 
+TEST_F(ComponentFixture, ABodyAddedAboveExistingCollidersTakesTheirShapes)
+{
+    GameObject* parent = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject* child = MakeObject(Vector3f(0.0f, 1.0f, 0.0f), &parent->GetTransform());
+    BoxCollider* own = Add<BoxCollider>(*parent);
+    BoxCollider* below = Add<BoxCollider>(*child);
+    ASSERT_NE(below->GetShape(), nullptr);
+    EXPECT_FALSE(below->GetShape()->getActor()->isDynamic());
+    // Added to an active GameObject: the colliders of its hierarchy are made again on the body.
+    Rigidbody* body = Add<Rigidbody>(*parent);
+    for (BoxCollider* collider : {own, below})
+    {
+        ASSERT_NE(collider->GetShape(), nullptr);
+        EXPECT_EQ(collider->GetAttachedRigidbody(), body);
+        EXPECT_EQ(collider->GetShape()->getActor(), static_cast<physics3d::RigidActor*>(body->GetActor()));
+    }
+    EXPECT_FLOAT_EQ(below->GetShape()->getLocalPose().p.y, 1.0f);
+}
+
 // No physic-material asset exists in this system: whatever the reference holds (none, an id of
 // nothing, another object), the shape carries the kit's default material, and the reference
 // itself is kept as stored.

@@ -272,6 +272,75 @@ TEST_F(MeshColliderFixture, OptionsZeroCookPrivatelyWithWelding)
               1u);
 }
 
+TEST_F(MeshColliderFixture, ANewSkinWidthRegrowsOnlyAnInflatedConvexHull)
+{
+    struct Case
+    {
+        bool convex;
+        int32_t options;
+        float width;
+        bool grown;
+    };
+    const Case cases[] = {
+        {true, 15, 0.05f, true},   // inflated hull, another skin
+        {true, 15, 0.01f, false},  // inflated hull, the skin it was cooked with
+        {true, 14, 0.05f, false},  // hull not inflated
+        {false, 15, 0.05f, false}, // triangles
+    };
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(x += 5.0f, 0, 0)), cube, c.convex, c.options);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        // An inflated hull is cooked again with the new skin and grows by it: the shape's bounds
+        // show it.
+        physics3d::Vec3 low, high;
+        collider->GetShape()->getWorldBounds(low, high);
+        const float before = high.x - low.x;
+        collider->SetSkinWidth(c.width);
+        EXPECT_FLOAT_EQ(collider->GetSkinWidth(), c.width);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        collider->GetShape()->getWorldBounds(low, high);
+        const bool grown = std::fabs((high.x - low.x) - before) > 1e-4f;
+        EXPECT_EQ(grown, c.grown) << c.convex << " " << c.options << " " << c.width;
+    }
+}
+
+TEST_F(MeshColliderFixture, AScaleChangeSwapsTheKitMeshOrKeepsTheOldGeometryWithAWarning)
+{
+    GameObject* go = MakeObject(Vector3f(0, 0, 0));
+    MeshCollider* collider = AddMeshCollider(*go, cube);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    physics3d::Shape* shape = collider->GetShape();
+
+    // A positive axis-aligned scale stays on the shared mesh, the scale in the geometry.
+    go->GetTransform().SetLocalScale(Vector3f(3, 3, 3));
+    collider->ScaleChanged();
+    EXPECT_EQ(collider->GetShape(), shape);
+    EXPECT_TRUE(collider->UsesSharedKitMesh());
+    EXPECT_EQ(static_cast<void*>(Triangles(*collider)), static_cast<void*>(cube.holder.GetTriangleMesh()));
+    EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.y, 3.0f);
+
+    // A negative axis needs a private mesh with the scale baked in.
+    go->GetTransform().SetLocalScale(Vector3f(-1, 2, 1));
+    collider->ScaleChanged();
+    EXPECT_EQ(collider->GetShape(), shape);
+    EXPECT_FALSE(collider->UsesSharedKitMesh());
+    EXPECT_EQ(collider->GetOwnedKitMesh(), static_cast<void*>(Triangles(*collider)));
+    EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.y, 1.0f);
+
+    // No kit mesh for the new scale: warned, and the shape keeps the geometry it had.
+    cube.readable = false;
+    const physics3d::TriangleMesh* before = Triangles(*collider);
+    go->GetTransform().SetLocalScale(Vector3f(-2, 1, 1));
+    LogCapture log;
+    collider->ScaleChanged();
+    EXPECT_EQ(log.Count("Setting scale failed, ignoring request. Please check all scaling axes are non-zero."), 1u);
+    EXPECT_EQ(collider->GetShape(), shape);
+    EXPECT_EQ(Triangles(*collider), before);
+    cube.readable = true;
+}
+
 TEST_F(MeshColliderFixture, ConcaveTriggersAreRefused)
 {
     MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube, true);

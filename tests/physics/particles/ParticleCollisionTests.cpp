@@ -146,22 +146,29 @@ TEST_F(ParticleFixture, TriggersNeverStopParticlesAndForcesReachDynamicBodies)
     {
         bool bySize;
         bool bySpeed;
+        bool byAngle;
         bool kinematic;
+        Vector3f from, to;
         float expected;
     };
-    // Velocity 6 m/s straight down (3 m in a 0.5 s step).
+    const Vector3f above(20, 3, 0), onTop(20, 0, 0);
+    // Velocity 6 m/s straight down (3 m in a 0.5 s step); the slanted one meets the top face
+    // at 45 degrees, in its middle.
     const Case cases[] = {
-        {false, false, false, 1.0f},
-        {true, false, false, 0.5235988f},
-        {false, true, false, 6.0f},
-        {false, false, true, -1.0f},
+        {false, false, false, false, above, onTop, 1.0f},
+        {true, false, false, false, above, onTop, 0.5235988f},
+        {false, true, false, false, above, onTop, 6.0f},
+        {false, false, true, false, above, onTop, 1.0f},
+        {false, false, true, false, Vector3f(17.5f, 3.5f, 0), Vector3f(20.5f, 0.5f, 0), 0.7071068f},
+        {false, false, false, true, above, onTop, -1.0f},
     };
     for (const Case& c : cases)
     {
         parameters.multiplyBySize = c.bySize;
         parameters.multiplyBySpeed = c.bySpeed;
+        parameters.multiplyByAngle = c.byAngle;
         body->SetIsKinematic(c.kinematic);
-        Collide({{0, Vector3f(20, 3, 0), Vector3f(20, 0, 0), 0.5f}});
+        Collide({{0, c.from, c.to, 0.5f}});
         ASSERT_EQ(collisions.size(), 1u);
         EXPECT_EQ(collisions[0].bodyInstanceID, body->GetInstanceID());
         if (c.expected < 0.0f)
@@ -170,9 +177,14 @@ TEST_F(ParticleFixture, TriggersNeverStopParticlesAndForcesReachDynamicBodies)
             continue;
         }
         ASSERT_EQ(forces.size(), 1u);
-        EXPECT_NEAR(forces[0].force.y, -c.expected, 1e-4f);
+        // Along the particle's travel, scaled by the factors asked for.
+        const Vector3f travel = c.to - c.from;
+        const Vector3f expected = travel / Magnitude(travel) * c.expected;
+        EXPECT_NEAR(forces[0].force.x, expected.x, 1e-3f);
+        EXPECT_NEAR(forces[0].force.y, expected.y, 1e-3f);
         EXPECT_EQ(forces[0].rigidbody, body);
     }
+    parameters.multiplyByAngle = false;
     body->SetIsKinematic(false);
     Collide({{0, Vector3f(20, 3, 0), Vector3f(20, 0, 0), 0.5f}});
     ASSERT_EQ(forces.size(), 1u);
