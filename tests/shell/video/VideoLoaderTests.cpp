@@ -367,7 +367,11 @@ TEST_F(VideoLoaderTest, LongRequestsAreAnsweredUpToEightChunks)
     for (const Retained<DataBlock>& block : blocks)
         EXPECT_EQ(block->GetLength(), 262144u);
     EXPECT_EQ(std::memcmp(blocks[7]->GetBytes(), big.data() + 7 * 262144, 262144), 0);
-    // The blocks go back to the pool when the data is let go.
+    // The blocks go back to the pool when the data is let go. Reads still on the loading
+    // queue hand their blocks back too, and the trims run on the low-priority queue: both
+    // settle first, so only the eight blocks let go here are counted.
+    WaitForMediaQueues();
+    GetGlobalDispatchQueue(DispatchQueuePriority::kLow).WaitUntilAllOperationsAreFinished();
     int32_t freeBefore = VideoBufferPool::GetFreeCountInClass(1);
     blocks.clear();
     EXPECT_EQ(VideoBufferPool::GetFreeCountInClass(1), freeBefore + 8);
