@@ -249,8 +249,9 @@ void GfxDeviceGLES::StereoImpl::DrawSinglePass(const StereoDrawArgs&, bool singl
     const PendingStereoDraw* pending = m_Device.m_PendingStereoDraw;
     if (pending == nullptr)
         return;
-    // The current eye draws into its viewport with its eye's constant buffers.
-    const int32_t eye = m_Device.m_Stereo.GetActiveEye();
+    // The current eye draws into its viewport with its eye's constant buffers; outside a pass
+    // (eye 2) the stereo part draws for the left eye first.
+    const int32_t eye = m_Device.m_Stereo.GetActiveEye() == kStereoscopicEyeRight ? kStereoscopicEyeRight : kStereoscopicEyeLeft;
     SetStereoViewport(m_Device.GetStereoViewport(eye));
     m_Device.m_ConstantBuffers->Commit(eye, true);
     m_Device.DrawBuffersStereo(pending->indices, pending->indexSize, pending->streams, pending->streamCount, pending->ranges,
