@@ -213,16 +213,20 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, co
     const int32_t stereo = m_RenderState.singlePassStereo;
     if (stereo == kSinglePassStereoSideBySide)
     {
-        // One pass per eye of the active-eye mask, each with its viewport and its eye's constant
-        // buffers.
-        for (int32_t eye = 0; eye < 2; ++eye)
-        {
-            if ((GetStereoActiveEye() & (eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight)) == 0)
-                continue;
-            m_StereoImpl.SetStereoViewport(GetStereoViewport(eye));
-            m_ConstantBuffers->Commit(eye, true);
-            DrawBuffersStereo(indices, indexSize, glStreams, streamCount, ranges, rangeCount, layout, channelMask, highestVertex, false);
-        }
+        // The stereo part draws each eye of the active-eye mask, starting with its current eye
+        // and switching to the other (StereoImpl::DrawSinglePass draws one eye).
+        const PendingStereoDraw pending{indices, indexSize, glStreams, streamCount, ranges, rangeCount, &layout, channelMask, highestVertex};
+        m_PendingStereoDraw = &pending;
+        StereoDrawArgs args;
+        args.indexBuffer = indexBuffer;
+        args.indexFormat = indexFormat;
+        args.streams = streams;
+        args.streamCount = streamCount;
+        args.ranges = ranges;
+        args.rangeCount = rangeCount;
+        args.declaration = declaration;
+        m_Stereo.DrawStereo(args);
+        m_PendingStereoDraw = nullptr;
     }
     else
     {
@@ -238,6 +242,20 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, co
         if (buffer != nullptr && buffer->dataBuffer != nullptr)
             buffer->dataBuffer->RecordUse();
     }
+}
+
+void GfxDeviceGLES::StereoImpl::DrawSinglePass(const StereoDrawArgs&, bool singlePass)
+{
+    const PendingStereoDraw* pending = m_Device.m_PendingStereoDraw;
+    if (pending == nullptr)
+        return;
+    // The current eye draws into its viewport with its eye's constant buffers; outside a pass
+    // (eye 2) the stereo part draws for the left eye first.
+    const int32_t eye = m_Device.m_Stereo.GetActiveEye() == kStereoscopicEyeRight ? kStereoscopicEyeRight : kStereoscopicEyeLeft;
+    SetStereoViewport(m_Device.GetStereoViewport(eye));
+    m_Device.m_ConstantBuffers->Commit(eye, true);
+    m_Device.DrawBuffersStereo(pending->indices, pending->indexSize, pending->streams, pending->streamCount, pending->ranges,
+                               pending->rangeCount, *pending->layout, pending->channelMask, pending->highestVertex, singlePass);
 }
 
 void GfxDeviceGLES::DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize, const VertexStreamGLES* streams, int32_t streamCount,

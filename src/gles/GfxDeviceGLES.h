@@ -423,6 +423,8 @@ private:
         {
             m_Device.CreateStereoConstantBuffer(index, int32_t(uint32_t(id)), uint32_t(id >> 32), data);
         }
+        // One eye of a side-by-side draw: the stereo part picks the eyes and switches between them.
+        void DrawSinglePass(const StereoDrawArgs& draw, bool singlePass) override;
 
     private:
         GfxDeviceGLES& m_Device;
@@ -484,6 +486,20 @@ private:
 
     BufferServices m_BufferServices{*this};
     StereoImpl m_StereoImpl{*this};
+    // The draw being handed through the stereo part's draw hook, already in GL terms.
+    struct PendingStereoDraw
+    {
+        BufferGLES* indices;
+        int32_t indexSize;
+        const VertexStreamGLES* streams;
+        int32_t streamCount;
+        const DrawBuffersRange* ranges;
+        int32_t rangeCount;
+        const VertexDeclarationGLES* layout;
+        uint32_t channelMask;
+        uint32_t highestVertex;
+    };
+    const PendingStereoDraw* m_PendingStereoDraw = nullptr;
     std::unique_ptr<ConstantBufferListGLES> m_ConstantBuffers;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     std::unordered_map<uint32_t, BufferGLES*> m_ComputeBuffers;

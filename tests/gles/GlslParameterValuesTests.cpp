@@ -381,7 +381,19 @@ TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 1u) << driver->Log();
     EXPECT_EQ(driver->Log().find(GLCallText("glViewport", {0, 0, 16, 32})), std::string::npos) << driver->Log();
+    // Both eyes again: the stereo part starts with the eye it left current (the right one) and
+    // switches to the left, so no eye change is spent between draws.
     device->SetStereoActiveEye(kStereoActiveEyeBoth);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const std::string again = driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 2u) << again;
+    // The right eye's viewport is still set: the first draw comes before the left one's.
+    const size_t firstDraw = again.find(GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3}));
+    const size_t leftViewport = again.find(GLCallText("glViewport", {0, 0, 16, 32}));
+    ASSERT_NE(leftViewport, std::string::npos) << again;
+    EXPECT_LT(firstDraw, leftViewport) << again;
+    EXPECT_EQ(device->GetStereoImpl().GetActiveEye(), kStereoscopicEyeLeft);
     device->SetSinglePassStereo(kSinglePassStereoNone);
 
     // Procedural geometry draws from no buffers at all.

@@ -32,6 +32,7 @@
 #include "graphics/scene/RendererScene.h"
 #include "graphics/scene/SetupObjectMatrix.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/ImmediateDraws.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureCopy.h"
 #include "graphics/renderer/Renderer.h"
@@ -440,13 +441,13 @@ void CommandBufferExecutor::Draw(int32_t kind, const uint8_t* payload)
     }
     case kRenderCommandDrawProcedural:
     {
-        const auto& r = Read<DrawProcedural>(payload);
+        const auto& r = Read<RenderCommand::DrawProcedural>(payload);
         materialIndex = r.material, pass = r.pass, sheetIndex = r.propertySheet, matrix = &r.matrix;
         break;
     }
     case kRenderCommandDrawProceduralIndirect:
     {
-        const auto& r = Read<DrawProceduralIndirect>(payload);
+        const auto& r = Read<RenderCommand::DrawProceduralIndirect>(payload);
         materialIndex = r.material, pass = r.pass, sheetIndex = r.propertySheet, matrix = &r.matrix;
         break;
     }
@@ -550,7 +551,8 @@ void CommandBufferExecutor::Draw(int32_t kind, const uint8_t* payload)
             const auto& r = Read<RenderCommand::DrawProcedural>(payload);
             if (sheet != nullptr)
                 device.SetShaderPropertiesCopied(*sheet);
-            device.DrawNullGeometry(GfxPrimitiveType(r.topology), int32_t(r.vertexCount), int32_t(r.instanceCount));
+            // The procedural draw's own checks and statistics, as a script's call gets them.
+            ::DrawProcedural(device, GfxPrimitiveType(r.topology), int32_t(r.vertexCount), int32_t(r.instanceCount));
             break;
         }
         case kRenderCommandDrawProceduralIndirect:
@@ -558,8 +560,7 @@ void CommandBufferExecutor::Draw(int32_t kind, const uint8_t* payload)
             const auto& r = Read<RenderCommand::DrawProceduralIndirect>(payload);
             if (sheet != nullptr)
                 device.SetShaderPropertiesCopied(*sheet);
-            device.DrawNullGeometryIndirect(GfxPrimitiveType(r.topology), ComputeBufferID(uint32_t(r.arguments)),
-                                            r.argumentsOffset);
+            ::DrawProceduralIndirect(device, GfxPrimitiveType(r.topology), ComputeBufferID(uint32_t(r.arguments)), r.argumentsOffset);
             break;
         }
         case kRenderCommandDrawMeshInstanced:

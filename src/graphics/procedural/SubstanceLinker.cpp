@@ -319,6 +319,8 @@ void PackSubstances(const std::vector<ProceduralMaterialData*>& list)
         else if (stored == nullptr)
             WarningStringMsg("Failed to save SBSBIN data for material %s", first->prototypeName.c_str());
     }
+    // Only bytes the package keeps are shared: a clone linked together with other materials gets
+    // an owned copy, which must go with the record.
     if (stored != nullptr)
     {
         record->linkedData = stored->bytes;

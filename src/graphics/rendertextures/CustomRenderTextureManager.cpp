@@ -44,9 +44,11 @@ struct CustomRenderTextureProperties
     int32_t mainTex = GetPropertyID("_MainTex");
 };
 
-const CustomRenderTextureProperties& Properties()
+// Looked up again by every new manager: the name registry may have been remade since the last
+// one, and stale IDs would name other properties.
+CustomRenderTextureProperties& Properties()
 {
-    static const CustomRenderTextureProperties properties;
+    static CustomRenderTextureProperties properties;
     return properties;
 }
 
@@ -180,6 +182,7 @@ void DestroyCustomRenderTextureManager()
 
 CustomRenderTextureManager::CustomRenderTextureManager()
 {
+    Properties() = CustomRenderTextureProperties();
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.gfxDeviceEvent.IsRegistered(&CustomRenderTextureDeviceEvent))
         callbacks.gfxDeviceEvent.Register(&CustomRenderTextureDeviceEvent);

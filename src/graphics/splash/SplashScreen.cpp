@@ -179,8 +179,8 @@ ColorRGBAf OverlaidBackground(const SplashScreenSettings& settings)
 void DrawQuad(GfxDevice& device, Material& material, Texture* texture, const Rectf& rect, const Rectf& uvs,
               const ColorRGBAf& color)
 {
-    static const int32_t mainTex = GetPropertyID("_MainTex");
-    material.SetTexture(mainTex, texture);
+    // Looked up per quad: a later start-up in the same process may have remade the name registry.
+    material.SetTexture(GetPropertyID("_MainTex"), texture);
     material.SetPass(0, GetDefaultPassContext(), -1);
     device.ImmediateBegin(kPrimitiveQuads, -1);
     device.ImmediateColor(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f);

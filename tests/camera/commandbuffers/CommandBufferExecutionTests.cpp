@@ -204,6 +204,60 @@ TEST_F(CommandBufferExecutionTest, GlobalValuesGoToThePassContextAndBuiltinsToTh
     EXPECT_TRUE(context.keywords.IsEnabled(keyword));
 }
 
+TEST_F(CommandBufferExecutionTest, ProceduralDrawsGetTheChecksAndStatisticsOfTheScriptCall)
+{
+    Material* material = MakeMaterial("Procedural", 1);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadInstancing = caps.hasInstancing;
+    struct Case
+    {
+        const char* what;
+        bool instancing;
+        uint32_t instances;
+        const char* error;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"one instance needs no instancing", false, 1, nullptr, 1},
+        {"instances without instancing are refused", false, 3, "Can't do instanced Graphics.DrawProcedural", 0},
+        {"instances with instancing", true, 3, nullptr, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        caps.hasInstancing = c.instancing;
+        RenderingCommandBuffer* buffer = MakeBuffer();
+        buffer->DrawProcedural(Matrix4x4f::identity, material, 0, 0, 3, c.instances, nullptr);
+        LogCapture log;
+        Device().ClearCalls();
+        Device().ResetFrameStats();
+        Run(*buffer);
+        EXPECT_EQ(Device().CountCalls("DrawNullGeometry"), c.draws);
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.error));
+        }
+        EXPECT_EQ(Device().GetFrameStats().draw.drawCalls, int32_t(c.draws));
+        EXPECT_EQ(Device().GetFrameStats().draw.vertices, int32_t(c.draws * 3 * c.instances));
+    }
+    caps.hasInstancing = hadInstancing;
+
+    // An indirect draw without an argument buffer is refused where the device could run it.
+    const uint32_t flags = caps.featureFlags;
+    const bool hadIndirect = caps.gles.hasDrawIndirect;
+    caps.featureFlags |= kGfxFeatureCompute;
+    caps.gles.hasDrawIndirect = true;
+    RenderingCommandBuffer* buffer = MakeBuffer();
+    buffer->DrawProceduralIndirect(Matrix4x4f::identity, material, 0, 0, 0, 0, nullptr);
+    LogCapture log;
+    Device().ClearCalls();
+    Run(*buffer);
+    EXPECT_TRUE(log.Contains("Graphics.DrawProceduralIndirect with invalid buffer"));
+    EXPECT_EQ(Device().CountCalls("DrawNullGeometryIndirect"), 0u);
+    caps.featureFlags = flags;
+    caps.gles.hasDrawIndirect = hadIndirect;
+}
+
 // ---- Mended faults ----------------------------------------------------------------------------
 
 TEST_F(CommandBufferExecutionTest, ABufferRunTwiceBeforeCleanupHoldsOneMaterialReference)

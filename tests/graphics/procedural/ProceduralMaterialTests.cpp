@@ -3,6 +3,8 @@
 // materials, and the linking of several materials at once.
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -357,6 +359,31 @@ TEST_F(ProceduralFixture, ImageInputsAreTransparentWithoutTextureAndRedWhenItVan
     EXPECT_EQ(255, out[12 * 4 + 1]);
     EXPECT_EQ(0, out[0 * 4 + 0]);
     EXPECT_EQ(255, out[0 * 4 + 2]);
+}
+
+TEST_F(ProceduralFixture, AnImageInputWithoutPixelsIsRedAndSaysSoAndAPackedNormalMapIsUnpacked)
+{
+    // A texture whose pixels went to the device only: opaque red, and the reason logged.
+    Texture2D* gone = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    gone->SetIsReadable(false);
+    gone->UploadToDevice();
+    ASSERT_EQ(nullptr, gone->GetTextureData());
+    LogCapture log;
+    ProceduralMaterial* notInRam = MakeMaterial({kImageOutput}, kProceduralLoadingGenerate, kSubstanceReadable, {0, 1, 0, 1},
+                                                gone->GetInstanceID());
+    Wait();
+    ExpectSolid(LastPixels(*TextureOf(*notInRam)), 16, 255, 0, 0, 255);
+    EXPECT_EQ(1u, log.Count("ProceduralMaterial(Mat): Unexpected error (Texture input is not in RAM), try a reimport"));
+
+    // A packed normal map (x in alpha, y in green): red takes x, blue is rebuilt, alpha is opaque.
+    Texture2D* normals = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    normals->SetUsageMode(3);
+    const std::vector<ColorRGBA32> packed(16, ColorRGBA32(7, 128, 9, 128));
+    ASSERT_TRUE(normals->SetPixels32(0, packed.data(), int32_t(packed.size())));
+    ProceduralMaterial* unpacked = MakeMaterial({kImageOutput}, kProceduralLoadingGenerate, kSubstanceReadable, {0, 1, 0, 1},
+                                                normals->GetInstanceID());
+    Wait();
+    ExpectSolid(LastPixels(*TextureOf(*unpacked)), 16, 128, 128, 254, 255);
 }
 
 TEST_F(ProceduralFixture, FrozenAndBakeAndDiscardMaterialsRefuse)

@@ -12,6 +12,7 @@
 #include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
+#include "player/plugins/NativePlugins.h"
 #include "player/services/TextureServices.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
@@ -43,6 +44,12 @@ class CustomRenderTextureTest : public ShaderObjectTest
 protected:
     CustomRenderTextureTest()
     {
+        // Property names tell the zone arrays and the update's values apart.
+        if (!IsPropertyNameRegistryCreated())
+        {
+            InitializePropertyNameRegistry();
+            ownsPropertyNames = true;
+        }
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.npotSupport = 2;
         caps.npotRenderTextureSupport = 2;
@@ -75,6 +82,8 @@ protected:
         CreateCustomRenderTextureManager();
         ReleaseRenderSurfaceOwnerMap();
         SetTextureDevice(nullptr);
+        if (ownsPropertyNames)
+            CleanupPropertyNameRegistry();
     }
     CustomRenderTexture* MakeTexture(const char* name, int32_t width = 64, int32_t height = 64)
     {
@@ -114,6 +123,7 @@ protected:
 
     CustomRenderTextureManager* manager = nullptr;
     std::vector<Object*> textures;
+    bool ownsPropertyNames = false;
 };
 } // namespace
 
@@ -425,4 +435,50 @@ TEST_F(CustomRenderTextureTest, AFrameUpdatesEachTextureAfterTheOnesItNeeds)
             updates.push_back(viewport);
     }
     EXPECT_EQ(updates, (std::vector<std::string>{"(0,0,8,8)", "(0,0,16,16)", "(0,0,32,32)"}));
+}
+
+TEST_F(CustomRenderTextureTest, ANewDeviceInitialisesAndUpdatesTheTexturesAgain)
+{
+    CustomRenderTexture* onLoad = MakeTexture("OnLoad", 32, 32);
+    onLoad->SetMaterial(MakeUpdateMaterial());
+    CustomRenderTexture* onDemand = MakeTexture("OnDemand", 32, 32);
+    onDemand->SetInitializationMode(1);
+    CustomRenderTexture* realtime = MakeTexture("Realtime", 32, 32);
+    realtime->SetMaterial(MakeUpdateMaterial());
+    realtime->SetUpdateMode(kCustomRenderTextureRealtime);
+    realtime->SetUpdatePeriod(100.0f);
+    manager->Update(1, 0.0f, false);
+    manager->Update(2, 0.0f, false);
+    const uint32_t onLoadInits = onLoad->GetInitializeCount(), onDemandInits = onDemand->GetInitializeCount();
+    const uint32_t onLoadUpdates = onLoad->GetUpdateCount(), realtimeUpdates = realtime->GetUpdateCount();
+
+    // The device's resources were made again: the plug-in event reaches the manager.
+    NotifyPluginsOfGraphicsDeviceEvent(nullptr, 0, kGfxDeviceEventInitialize);
+    manager->Update(3, 0.0f, false);
+    EXPECT_EQ(onLoad->GetInitializeCount(), onLoadInits + 1);
+    EXPECT_EQ(onDemand->GetInitializeCount(), onDemandInits) << "an on-demand texture waits for its request";
+    EXPECT_EQ(onLoad->GetUpdateCount(), onLoadUpdates + 1);
+    EXPECT_EQ(realtime->GetUpdateCount(), realtimeUpdates) << "a realtime texture keeps its period";
+    // A device event other than the start changes nothing.
+    NotifyPluginsOfGraphicsDeviceEvent(nullptr, 0, kGfxDeviceEventInitialize + 1);
+    manager->Update(4, 0.0f, false);
+    EXPECT_EQ(onLoad->GetInitializeCount(), onLoadInits + 1);
+    EXPECT_EQ(onLoad->GetUpdateCount(), onLoadUpdates + 1);
+}
+
+TEST_F(CustomRenderTextureTest, TheUpdateHandsTheMaterialItsZonesAndTextureInfoByName)
+{
+    CustomRenderTexture* texture = MakeTexture("Named", 32, 16);
+    Material* material = MakeUpdateMaterial();
+    texture->SetMaterial(material);
+    texture->SetUpdateZones({Zone(0.25f, 0.75f, 0.1f, 0.2f)});
+    manager->Update(1, 0.0f, false);
+    ASSERT_EQ(texture->GetUpdateCount(), 1u);
+    const Vector4f center = material->GetColor(GetPropertyID("CustomRenderTextureCenters"));
+    EXPECT_EQ(center, Vector4f(0.25f, 0.75f, 0.5f, 0.0f));
+    const Vector4f size = material->GetColor(GetPropertyID("CustomRenderTextureSizesAndRotations"));
+    EXPECT_EQ(size, Vector4f(0.1f, 0.2f, 1.0f, 0.0f));
+    const Vector4f info = material->GetColor(GetPropertyID("_CustomRenderTextureInfo"));
+    EXPECT_EQ(info.x, 32.0f);
+    EXPECT_EQ(info.y, 16.0f);
 }

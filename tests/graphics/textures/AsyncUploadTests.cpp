@@ -259,6 +259,30 @@ TEST_F(AsyncUploadTest, AnUnfinishedDecrunchJobHoldsLaterRequests)
     CleanupJobSystem();
 }
 
+TEST_F(AsyncUploadTest, AFailedDecrunchCompletesTheRequestWithoutUpload)
+{
+    AsyncUploadManager manager;
+    crn_writer::Blob blob;
+    blob.format = 0;
+    blob.width = blob.height = 8;
+    blob.user0 = 0; // written by an older encoder: refused
+    blob.levels.push_back({Pattern(32, 5)});
+    const std::vector<uint8_t> crn = crn_writer::Write(blob);
+    const std::string crunched = WriteStream("old.resS", crn);
+    const std::string plain = WriteStream("plain.resS", Pattern(64, 2));
+    LogCapture log;
+    const AsyncUploadFence first = Queue(manager, TextureID(21), crunched, 8, 8, 0, kTexFormatDXT1Crunched, crn.size());
+    const AsyncUploadFence second = Queue(manager, TextureID(22), plain, 4, 4);
+    manager.WaitOnAsyncUpload(device, TextureID(22), second, 1);
+    EXPECT_TRUE(AsyncUploadManager::IsDone(first));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(second));
+    EXPECT_EQ(log.Count("DoDeCruncherJob failed."), 1u);
+    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1u);
+    // The crunched bytes never reach the device; the request after it still uploads.
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, TextureID(22));
+}
+
 TEST_F(AsyncUploadTest, LoadersQueueingFromThreadsWhileUploadsRun)
 {
     AsyncUploadManager manager;

@@ -131,3 +131,51 @@ TEST_F(TextureFixture, TheCubemapFormConformsAndRefusesOtherImageCounts)
     EXPECT_EQ(flat->GetTextureData(), nullptr);
     EXPECT_TRUE(log.Contains("has invalid data"));
 }
+
+TEST_F(TextureFixture, RebuildingMipsWorksFaceByFaceAndRefusesCompressedOrMissingFaces)
+{
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitStorage(4, 4, kTexFormatRGBA32, kTextureCreateMipMaps, 1, -1, 0));
+    SharedTextureData* data = cube->GetTextureData();
+    ASSERT_NE(data, nullptr);
+    // Each face's level 0 one flat colour; its smaller levels must come out the same colour.
+    for (int32_t face = 0; face < 6; ++face)
+        std::fill_n(data->GetData() + uint64_t(face) * data->GetImageSize(), 4 * 4 * 4, uint8_t(40 * face + 10));
+    LogCapture log;
+    cube->RebuildMipLevels();
+    data = cube->GetTextureData();
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t mip = 1; mip < 3; ++mip)
+        {
+            const uint8_t* level = data->GetData() + uint64_t(face) * data->GetImageSize() + CalculateMipChainSize(4, 4, kTexFormatRGBA32, mip);
+            EXPECT_EQ(level[0], uint8_t(40 * face + 10)) << "face " << face << " mip " << mip;
+        }
+    EXPECT_TRUE(log.Lines().empty());
+
+    struct Case
+    {
+        const char* what;
+        int32_t format;
+        bool dropData;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"compressed", kTexFormatDXT1, false, "Rebuilding mipmaps of compressed textures is not supported"},
+        {"no faces", kTexFormatRGBA32, true, "Cubemap must have 6 faces"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Cubemap* other = Make<Cubemap>();
+        ASSERT_TRUE(other->InitStorage(8, 8, c.format, kTextureCreateMipMaps, 1, -1, 0));
+        if (c.dropData)
+        {
+            other->SetIsReadable(false);
+            other->UploadToDevice();
+            ASSERT_EQ(other->GetTextureData(), nullptr);
+        }
+        LogCapture refused;
+        other->RebuildMipLevels();
+        EXPECT_TRUE(refused.Contains(c.message));
+    }
+}
