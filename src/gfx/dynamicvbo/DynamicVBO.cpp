@@ -224,15 +224,8 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, uint32_t shaderC
         ranges = &whole;
         rangeCount = 1;
     }
-    constexpr int kStackRanges = 62;
-    DrawBuffersRange stackRanges[kStackRanges];
-    dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
-    DrawBuffersRange* drawRanges = stackRanges;
-    if (rangeCount > kStackRanges)
-    {
-        heapRanges.resize_initialized(size_t(rangeCount));
-        drawRanges = heapRanges.data();
-    }
+    ChunkDrawRangeScratch scratch(rangeCount);
+    DrawBuffersRange* drawRanges = scratch.data();
     for (int i = 0; i < rangeCount; ++i)
     {
         // Byte offsets here; DrawChunkRanges turns them into vertex and index numbers.

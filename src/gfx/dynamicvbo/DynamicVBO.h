@@ -53,6 +53,30 @@ struct ChunkDrawRange
     uint32_t indexCount = 0;
 };
 
+// Room for the device ranges of one chunk draw: on the stack for the usual few ranges, so
+// a draw allocates nothing, and on the heap beyond them.
+class ChunkDrawRangeScratch
+{
+public:
+    explicit ChunkDrawRangeScratch(int count) : m_Heap(kMemTempAlloc)
+    {
+        if (count > kStackRanges)
+        {
+            m_Heap.resize_initialized(size_t(count));
+            m_Ranges = m_Heap.data();
+        }
+    }
+    ChunkDrawRangeScratch(const ChunkDrawRangeScratch&) = delete;
+    ChunkDrawRangeScratch& operator=(const ChunkDrawRangeScratch&) = delete;
+    DrawBuffersRange* data() { return m_Ranges; }
+
+private:
+    static constexpr int kStackRanges = 62;
+    DrawBuffersRange m_Stack[kStackRanges];
+    dynamic_array<DrawBuffersRange> m_Heap;
+    DrawBuffersRange* m_Ranges = m_Stack;
+};
+
 class DynamicVBO
 {
 public:

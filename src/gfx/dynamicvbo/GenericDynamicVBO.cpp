@@ -210,16 +210,8 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& handle, uin
     streams[0] = VertexStreamSource{info->vertexBuffer, stride};
     const bool indexed = info->indexBuffer != nullptr;
     const uint32_t indexSize = indexStride != 0 ? indexStride : 2;
-    // Converted on the stack for the usual few ranges: a draw allocates nothing.
-    constexpr int kStackRanges = 62;
-    DrawBuffersRange stackRanges[kStackRanges];
-    dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
-    DrawBuffersRange* converted = stackRanges;
-    if (count > kStackRanges)
-    {
-        heapRanges.resize_initialized(size_t(count));
-        converted = heapRanges.data();
-    }
+    ChunkDrawRangeScratch scratch(count);
+    DrawBuffersRange* converted = scratch.data();
     std::copy(ranges, ranges + count, converted);
     uint64_t vertexEnd = 0;
     for (int i = 0; i < count; ++i)

@@ -852,15 +852,40 @@ TEST_F(CameraRendering, APassLoadsTheJitteredOrNonJitteredProjectionMonoOrPerEye
     }
 }
 
+namespace
+{
+// While it lives: player settings asking for the single-pass stereo path, on caps that can
+// instance both eyes. It puts the caps' flag back and takes the settings away at its end.
+class SinglePassStereoAsked
+{
+public:
+    SinglePassStereoAsked()
+        : m_Player(static_cast<PlayerSettings*>(
+              Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault))),
+          m_SavedInstancing(GetGraphicsCaps().hasStereoInstancing)
+    {
+        m_Player->m_StereoRenderingPath = 2;
+        SetGameManagerByIndex(kPlayerSettingsIndex, m_Player);
+        GetGraphicsCaps().hasStereoInstancing = true;
+    }
+    ~SinglePassStereoAsked()
+    {
+        GetGraphicsCaps().hasStereoInstancing = m_SavedInstancing;
+        SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+        DestroySingleObject(m_Player);
+    }
+    SinglePassStereoAsked(const SinglePassStereoAsked&) = delete;
+    SinglePassStereoAsked& operator=(const SinglePassStereoAsked&) = delete;
+
+private:
+    PlayerSettings* m_Player;
+    bool m_SavedInstancing;
+};
+} // namespace
+
 TEST_F(CameraRendering, BothEyesCullOnceAndASinglePassDeviceRendersThemInOnePass)
 {
-    PlayerSettings* player = static_cast<PlayerSettings*>(
-        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
-    player->m_StereoRenderingPath = 2;
-    SetGameManagerByIndex(kPlayerSettingsIndex, player);
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const bool savedInstancing = caps.hasStereoInstancing;
-    caps.hasStereoInstancing = true;
+    SinglePassStereoAsked asked;
     SinglePassStereoDevice device;
     device.ready = true;
     Camera* camera = MakeEventCamera("Cam");
@@ -893,9 +918,6 @@ TEST_F(CameraRendering, BothEyesCullOnceAndASinglePassDeviceRendersThemInOnePass
     EXPECT_EQ(camera->GetStereoViewMode(), 2);
     EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0:2"}));
 
-    caps.hasStereoInstancing = savedInstancing;
-    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
-    DestroySingleObject(player);
 }
 } // namespace
 
@@ -964,13 +986,7 @@ bool OverridesSinglePass(int32_t value, int32_t mode)
 
 TEST_F(CameraRendering, ARenderHookThatOverridesSinglePassSeesEachEyeOnItsOwn)
 {
-    PlayerSettings* player = static_cast<PlayerSettings*>(
-        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
-    player->m_StereoRenderingPath = 2;
-    SetGameManagerByIndex(kPlayerSettingsIndex, player);
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const bool savedInstancing = caps.hasStereoInstancing;
-    caps.hasStereoInstancing = true;
+    SinglePassStereoAsked asked;
     SinglePassStereoDevice device;
     device.ready = true;
     device.singlePass = true;
@@ -996,9 +1012,6 @@ TEST_F(CameraRendering, ARenderHookThatOverridesSinglePassSeesEachEyeOnItsOwn)
     EXPECT_EQ(Events("Hook:"), (std::vector<std::string>{"Hook:1:0", "Hook:0:0", "Hook:1:1", "Hook:0:1"}));
 
     DestroyGfxExtensionHooks();
-    caps.hasStereoInstancing = savedInstancing;
-    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
-    DestroySingleObject(player);
 }
 } // namespace
 

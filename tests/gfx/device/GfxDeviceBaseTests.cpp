@@ -25,6 +25,19 @@ protected:
     }
 };
 
+// Makes `color` a surface of the given size and the device's one render target; gives the
+// set-up it bound.
+RenderTargetSetup BindTheOnlyColorTarget(GfxDevice& device, RenderSurfaceBase& color, int width, int height)
+{
+    color.width = width;
+    color.height = height;
+    RenderTargetSetup setup;
+    setup.color[0] = &color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    return setup;
+}
+
 Matrix4x4f Perspective(float zNear, float zFar)
 {
     Matrix4x4f m;
@@ -341,12 +354,7 @@ TEST_F(GfxDeviceBaseTest, ViewportCoversTheTargetAtItsMipLevel)
 {
     GfxDeviceRecording device;
     RenderSurfaceBase color;
-    color.width = 256;
-    color.height = 128;
-    RenderTargetSetup setup;
-    setup.color[0] = &color;
-    setup.colorCount = 1;
-    device.SetRenderTargets(setup);
+    RenderTargetSetup setup = BindTheOnlyColorTarget(device, color, 256, 128);
     EXPECT_TRUE(device.ViewportCoversRenderTarget(RectInt(0, 0, 256, 128)));
     EXPECT_FALSE(device.ViewportCoversRenderTarget(RectInt(1, 0, 256, 128)));
     EXPECT_FALSE(device.ViewportCoversRenderTarget(RectInt(0, 0, 255, 128)));
@@ -373,12 +381,7 @@ TEST_F(GfxDeviceBaseTest, AVRDeviceThatAnswersTheClearDecidesForTheViewport)
     };
     GfxDeviceRecording device;
     RenderSurfaceBase color;
-    color.width = 256;
-    color.height = 128;
-    RenderTargetSetup setup;
-    setup.color[0] = &color;
-    setup.colorCount = 1;
-    device.SetRenderTargets(setup);
+    BindTheOnlyColorTarget(device, color, 256, 128);
     ClearingVRDevice vr;
     SetIVRDevice(&vr);
     struct Case
