@@ -527,7 +527,10 @@ protected:
     }
     const FlareAssetData* FindFlare(int32_t instanceID) override { return instanceID == 77 ? &asset : nullptr; }
     LightRegistry::Entry& LastEntry() { return const_cast<LightRegistry::Entry&>(LightRegistry::Get().GetEntries().back()); }
-    const Halo* FindHalo(const SharedLightData& light) { return light.haloHandle != 0 ? GetHaloManager()->FindHalo(light.haloHandle) : nullptr; }
+    const Halo* FindHalo(const SharedLightData& light)
+    {
+        return light.haloHandle != 0 ? GetHaloManager()->FindHalo(light.haloHandle, light.haloGeneration) : nullptr;
+    }
 
     FlareAssetData asset;
     RenderSettings* settings = nullptr;
@@ -707,6 +710,49 @@ TEST_F(LightHalosAndFlares, AHandleOfAGivenUpFlareNeverReachesTheSlotsNextOwner)
     b.light->flare = 0;
     registry.UpdateFlare(b);
     EXPECT_TRUE(FlareManager::Get().GetFlare(handle).used) << "the third light keeps its flare";
+}
+
+// The same for halos, whose handles come again once the last halo goes: after one of the two
+// lights gives its halo up and a third light is handed the same handle, the other's handle
+// neither moves nor deletes the third light's halo.
+TEST_F(LightHalosAndFlares, AHandleOfAGivenUpHaloNeverReachesItsNextHandOut)
+{
+    const int32_t ownerID = owner->QueryComponent<Camera>()->GetInstanceID();
+    SharedLightData& shared = lights.Make(kLightPoint, Vector3f(1, 0, 0));
+    shared.drawHalo = true;
+    shared.ownerInstanceID = ownerID;
+    SharedLightData& third = lights.Make(kLightPoint, Vector3f(5, 0, 0));
+    third.ownerInstanceID = ownerID;
+    lights.Register(shared);
+    lights.Register(shared);
+    lights.Register(third);
+    LightRegistry& registry = LightRegistry::Get();
+    std::vector<LightRegistry::Entry>& entries = const_cast<std::vector<LightRegistry::Entry>&>(registry.GetEntries());
+    LightRegistry::Entry& a = entries[entries.size() - 3];
+    LightRegistry::Entry& b = entries[entries.size() - 2];
+    LightRegistry::Entry& c = entries[entries.size() - 1];
+    registry.UpdateHalosAndFlares(true, false);
+    RefreshAllLights();
+    ASSERT_NE(a.light, b.light);
+    const int32_t handle = a.light->haloHandle;
+    ASSERT_NE(handle, 0);
+    ASSERT_EQ(b.light->haloHandle, handle);
+    ASSERT_EQ(GetHaloManager()->GetHalos().size(), 1u);
+
+    a.light->drawHalo = false;
+    registry.UpdateHalo(a);
+    c.light->drawHalo = true;
+    registry.UpdateHalo(c);
+    ASSERT_EQ(c.light->haloHandle, handle) << "the handle is handed out again";
+
+    registry.UpdateHalo(b);
+    EXPECT_NE(b.light->haloHandle, handle) << "the stale holder takes a halo of its own";
+    ASSERT_NE(FindHalo(*c.light), nullptr);
+    EXPECT_EQ(FindHalo(*c.light)->worldPosition, Vector3f(5, 0, 0));
+    b.light->drawHalo = false;
+    registry.UpdateHalo(b);
+    EXPECT_NE(FindHalo(*c.light), nullptr) << "the third light keeps its halo";
+    EXPECT_EQ(GetHaloManager()->GetHalos().size(), 1u);
 }
 
 // The halo and flare of a light that follows a transform move with it once the pending change

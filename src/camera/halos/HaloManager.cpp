@@ -21,6 +21,8 @@
 namespace
 {
 HaloManager* gHaloManager = nullptr;
+// One count across managers, as a manager made again hands its handles out again.
+uint32_t gLastHaloGeneration = 0;
 // Position, colour and the first texture coordinate.
 constexpr uint32_t kHaloVertexChannels = 0x1 | 0x4 | 0x8;
 StaticVertexFormat gHaloVertexFormat(kHaloVertexChannels);
@@ -114,6 +116,7 @@ int32_t HaloManager::AddHalo()
 {
     Halo halo;
     halo.handle = m_Halos.empty() ? 1 : m_Halos.back().handle + 1;
+    halo.generation = ++gLastHaloGeneration;
     m_Halos.push_back(halo);
     return halo.handle;
 }
@@ -129,6 +132,12 @@ Halo* HaloManager::FindHalo(int32_t handle)
 {
     auto it = std::find_if(m_Halos.begin(), m_Halos.end(), [handle](const Halo& h) { return h.handle == handle; });
     return it != m_Halos.end() ? &*it : nullptr;
+}
+
+Halo* HaloManager::FindHalo(int32_t handle, uint32_t generation)
+{
+    Halo* halo = FindHalo(handle);
+    return halo != nullptr && halo->generation == generation ? halo : nullptr;
 }
 
 bool HaloManager::HasHalosToRender(const CullResults* results) const

@@ -28,6 +28,10 @@ struct Halo
     // The glow's radius in world units.
     float size = 1.0f;
     int32_t handle = 0;
+    // Which hand-out of the handle this is: handles come again once the last halo goes, so a
+    // holder of the handle from an earlier hand-out (a copy of a light's record) no longer
+    // owns it.
+    uint32_t generation = 0;
     // Drawn only for cameras whose culling mask shares a bit.
     int32_t layerMask = 1;
 };
@@ -56,11 +60,14 @@ struct HaloBatch
 class HaloManager
 {
 public:
-    // 1 for the first halo, else the last halo's handle + 1. The owner fills the rest.
+    // 1 for the first halo, else the last halo's handle + 1, with a generation no halo of any
+    // manager had before. The owner fills the rest.
     int32_t AddHalo();
     // Removes the first halo with the handle; the later ones keep their order.
     void DeleteHalo(int32_t handle);
     Halo* FindHalo(int32_t handle);
+    // The halo of the handle while it is the hand-out of that generation; else null.
+    Halo* FindHalo(int32_t handle, uint32_t generation);
     const std::vector<Halo>& GetHalos() const { return m_Halos; }
 
     // Some halo exists and the camera pass draws with its own shaders.

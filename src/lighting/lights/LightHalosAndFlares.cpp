@@ -74,7 +74,7 @@ FlareEntry* FindFlareEntry(const SharedLightData& light)
 Halo* FindHaloEntry(const SharedLightData& light)
 {
     HaloManager* halos = GetHaloManager();
-    return halos != nullptr && light.haloHandle != 0 ? halos->FindHalo(light.haloHandle) : nullptr;
+    return halos != nullptr && light.haloHandle != 0 ? halos->FindHalo(light.haloHandle, light.haloGeneration) : nullptr;
 }
 } // namespace
 
@@ -92,6 +92,7 @@ void LightRegistry::UpdateHalo(Entry& entry)
     {
         light.haloHandle = halos->AddHalo();
         halo = halos->FindHalo(light.haloHandle);
+        light.haloGeneration = halo->generation;
     }
     const RenderSettings* settings = GetRenderSettings();
     const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
@@ -149,8 +150,9 @@ void LightRegistry::ReleaseHaloAndFlare(SharedLightData& light, bool halo, bool 
 {
     if (halo && light.haloHandle != 0)
     {
-        if (HaloManager* halos = GetHaloManager())
-            halos->DeleteHalo(light.haloHandle);
+        // A stale handle (another hand-out of it holds the halo now) deletes nothing.
+        if (FindHaloEntry(light) != nullptr)
+            GetHaloManager()->DeleteHalo(light.haloHandle);
         light.haloHandle = 0;
     }
     if (flare && light.flareHandle >= 0)

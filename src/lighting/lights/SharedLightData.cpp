@@ -79,6 +79,7 @@ SharedLightData* SharedLightData::Clone() const
     copy->drawHalo = drawHalo;
     copy->flare = flare;
     copy->haloHandle = haloHandle;
+    copy->haloGeneration = haloGeneration;
     copy->flareHandle = flareHandle;
     copy->flareGeneration = flareGeneration;
     copy->gpuData = gpuData;

@@ -143,7 +143,9 @@ struct SharedLightData
     int32_t flare = 0;
     int32_t haloHandle = 0;
     int32_t flareHandle = -1;
-    // The flare slot's generation when the handle was taken (see FlareManager::FindFlare).
+    // The generations of the halo and the flare slot when their handles were taken (see
+    // HaloManager::FindHalo, FlareManager::FindFlare).
+    uint32_t haloGeneration = 0;
     uint32_t flareGeneration = 0;
     LightGpuData gpuData;
     ColorRGBAf finalColor;
