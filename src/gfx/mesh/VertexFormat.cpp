@@ -261,3 +261,11 @@ int StaticVertexFormat::GetRegisteredCount()
 {
     return gStaticFormatCount;
 }
+
+const StaticVertexFormat* StaticVertexFormat::FindRegistered(uint32_t channelMask)
+{
+    for (int i = 0; i < gStaticFormatCount; ++i)
+        if (gStaticFormats[i]->m_ChannelMask == channelMask)
+            return gStaticFormats[i];
+    return nullptr;
+}

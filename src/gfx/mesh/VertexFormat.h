@@ -99,6 +99,8 @@ public:
     static void InitializeAll();
     static void ReleaseAll();
     static int GetRegisteredCount();
+    // The first registered instance of the mask, or null (lets a unit's declaration be checked).
+    static const StaticVertexFormat* FindRegistered(uint32_t channelMask);
 
 private:
     uint32_t m_ChannelMask;

@@ -7,6 +7,7 @@
 #include "core/math/Intersection.h"
 #include "core/memory/PageAllocator.h"
 #include "gfx/instancing/RenderNode.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
 #include "graphics/renderer/MeshRenderNodes.h"
@@ -20,6 +21,10 @@ MessageIdentifier kOnMeshFilterChanged("OnMeshFilterChanged");
 
 namespace
 {
+// The layout of the normal alone, resolved with the other static layouts at graphics start-up
+// so the shared format exists before the first frame asks for it.
+StaticVertexFormat gMeshNormalVertexFormat(kShaderChannelMaskNormal);
+
 void MeshBoundsChanged(Object* receiver, int, MessageData&) { static_cast<MeshRenderer*>(receiver)->UpdateLocalBounds(); }
 void MeshDeleted(Object* receiver, int, MessageData& data)
 {

@@ -17,6 +17,7 @@
 #include "gfx/instancing/InstancingLayout.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/mesh/SharedMeshData.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/mesh/Mesh.h"
@@ -854,4 +855,27 @@ TEST_F(MeshRendererFixture, NodeJobsOnWorkerThreadsPrepareMeshNodes)
     }
     ShutdownJobSystem();
     CleanupJobSystem();
+}
+
+TEST(MeshRendererVertexFormat, TheNormalAloneIsDeclaredAndResolvedWithTheStaticLayouts)
+{
+    const StaticVertexFormat* declared = StaticVertexFormat::FindRegistered(kShaderChannelMaskNormal);
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->GetChannelMask(), 0x02u);
+
+    const bool resolvedBefore = declared->GetVertexFormat() != nullptr;
+    StaticVertexFormat::InitializeAll();
+    const VertexFormat* format = declared->GetVertexFormat();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetChannelMask(), kShaderChannelMaskNormal);
+    VertexChannelLayout expected = {};
+    MakeVertexLayoutFromChannelMask(kShaderChannelMaskNormal, kDefaultChannelFormats, expected);
+    EXPECT_TRUE(format->GetLayout() == expected);
+    // The manager hands the same shared format to a mesh of that layout.
+    EXPECT_EQ(GetMeshVertexFormatManager().GetVertexFormat(expected), format);
+    if (!resolvedBefore)
+    {
+        StaticVertexFormat::ReleaseAll();
+        EXPECT_EQ(declared->GetVertexFormat(), nullptr);
+    }
 }
