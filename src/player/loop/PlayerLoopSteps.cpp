@@ -59,6 +59,9 @@ void TimeUpdateStep()
     GetRenderManagerServices().ResortCamerasIfNeeded();
     if (TimeManager* time = GetTimeManager())
         time->Update();
+    // The shaders' time vectors follow the frame's time even in frames (or draws) no camera
+    // renders; a camera writes them again with its own time.
+    GetShaderServices().SetBuiltinTimeShaderParams(-1.0f);
 }
 
 // Row 2.

@@ -12,8 +12,9 @@ public:
     virtual void ProcessQueuedShaderReloads() = 0;
     // Prepares each shader collection the graphics settings list for preloading, each once.
     virtual void WarmUpPreloadedShaders() = 0;
-    // Writes the built-in time vectors the shaders read for the given time (seconds); the
-    // graphics start-up does it once, before any frame has run.
+    // Writes the built-in time vectors the shaders read for the given time (seconds; negative
+    // means the time manager's current time); the graphics start-up does it once, before any
+    // frame has run, and the time step of every frame after the time update.
     virtual void SetBuiltinTimeShaderParams(float time) = 0;
 };
 

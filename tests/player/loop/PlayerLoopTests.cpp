@@ -20,6 +20,7 @@
 #include "player/services/PlayerGfxDevice.h"
 #include "player/services/PlayerManagedCalls.h"
 #include "player/services/RenderManagerServices.h"
+#include "player/services/ShaderServices.h"
 #include "player/services/TextureServices.h"
 #include "support/LogCapture.h"
 
@@ -621,5 +622,42 @@ TEST_F(PlayerLoopTest, TheRendererScenesEndOfFrameClearsTheSceneWideIntermediate
         PlayerLoop();
         EXPECT_EQ((std::vector<std::string>{"scene end", "scene renderers cleared"}), recorded.events) << renders;
     }
+    SetPlayerLoopRendersFrame(true);
+}
+
+TEST_F(PlayerLoopTest, EveryFrameWritesTheShaderTimeValuesForTheFramesTimeAfterTheTimeUpdate)
+{
+    RegisterPlayerLoopSubsystemSlots();
+    // Each write with the time manager's current time at that moment.
+    struct TimeWrites : NullShaderServices
+    {
+        void SetBuiltinTimeShaderParams(float time) override
+        {
+            writes.push_back({time, GetTimeManager()->GetCurTime()});
+        }
+        std::vector<std::pair<float, double>> writes;
+    };
+    TimeWrites shaders;
+    SetShaderServices(&shaders);
+    struct Row
+    {
+        double advance;
+        bool renders;
+    };
+    // Frames that render and frames that do not: one write per frame either way.
+    const Row rows[] = {{0.0, true}, {0.02, true}, {0.05, false}, {0.1, true}};
+    size_t expected = 0;
+    for (const Row& row : rows)
+    {
+        SetPlayerLoopRendersFrame(row.renders);
+        m_Clock.Advance(row.advance);
+        PlayerLoop();
+        ++expected;
+        ASSERT_EQ(expected, shaders.writes.size());
+        // Negative: the current time, read after this frame's time update.
+        EXPECT_LT(shaders.writes.back().first, 0.0f);
+        EXPECT_DOUBLE_EQ(GetTimeManager()->GetCurTime(), shaders.writes.back().second);
+    }
+    EXPECT_GT(shaders.writes.back().second, shaders.writes.front().second);
     SetPlayerLoopRendersFrame(true);
 }
