@@ -57,8 +57,8 @@ static_assert(sizeof(EventEntry) == 32, "event entries are 32-byte pool blocks")
 // may keep its entries past the runtime clean-up, or be torn down after it, and must still
 // find the pool its entries came from. So that nothing stays allocated between windows, the
 // pool exists only while an entry is out: the first entry makes it, the last one released
-// hands its bubbles back. Entries are taken and released on more than one thread (objects
-// are destroyed on the loading thread too), hence the lock.
+// hands its bubbles back. Every object shares it, whatever thread the object is torn down
+// or its events invoked on, hence the lock.
 struct EventEntryPool
 {
     std::mutex mutex;
