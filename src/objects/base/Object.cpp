@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
+#include <new>
+#include <type_traits>
 
 #include "core/containers/IntToPointerHashMap.h"
 #include "core/containers/dynamic_array.h"
 #include "core/logging/Log.h"
+#include "core/memory/MemoryPool.h"
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/managers/GameManager.h"
@@ -48,17 +52,58 @@ ObjectDestroyedCallback gObjectDestroyedCallback = nullptr;
 
 static_assert(sizeof(EventEntry) == 32, "event entries are 32-byte pool blocks");
 
+// Event entries are blocks of one pool, "EventManager" (32-byte blocks in 4096-byte bubbles,
+// label Manager). The pool belongs to the process rather than to a runtime window: an object
+// may keep its entries past the runtime clean-up, or be torn down after it, and must still
+// find the pool its entries came from. So that nothing stays allocated between windows, the
+// pool exists only while an entry is out: the first entry makes it, the last one released
+// hands its bubbles back. Every object shares it, whatever thread the object is torn down
+// or its events invoked on, hence the lock.
+struct EventEntryPool
+{
+    std::mutex mutex;
+    alignas(MemoryPool) unsigned char storage[sizeof(MemoryPool)] = {};
+    MemoryPool* pool = nullptr;
+    size_t liveEntries = 0;
+};
+// Constant-initialised and never destroyed, so it is there for objects made before the
+// runtime starts and for those released during process exit.
+static_assert(std::is_trivially_destructible<EventEntryPool>::value, "the event-entry pool must outlive every object");
+constinit EventEntryPool gEventEntryPool;
+
+constexpr int kEventEntryBubbleSize = 4096;
+
 EventEntry* AllocateEventEntry()
 {
-    return TOLVA_NEW(EventEntry, kMemManager)();
+    std::lock_guard<std::mutex> lock(gEventEntryPool.mutex);
+    if (gEventEntryPool.pool == nullptr)
+        gEventEntryPool.pool = new (gEventEntryPool.storage)
+            MemoryPool(false, "EventManager", int(sizeof(EventEntry)), kEventEntryBubbleSize, 16, kMemManager);
+    void* block = gEventEntryPool.pool->Allocate();
+    if (block == nullptr)
+    {
+        if (gEventEntryPool.liveEntries == 0)
+        {
+            gEventEntryPool.pool->~MemoryPool();
+            gEventEntryPool.pool = nullptr;
+        }
+        return nullptr;
+    }
+    ++gEventEntryPool.liveEntries;
+    return new (block) EventEntry();
 }
 
 void ReleaseEventEntry(EventEntry* entry)
 {
-    if (entry->referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (entry->referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    entry->~EventEntry();
+    std::lock_guard<std::mutex> lock(gEventEntryPool.mutex);
+    gEventEntryPool.pool->Deallocate(entry);
+    if (--gEventEntryPool.liveEntries == 0)
     {
-        EventEntry* doomed = entry;
-        TOLVA_DELETE(doomed, kMemManager);
+        gEventEntryPool.pool->~MemoryPool();
+        gEventEntryPool.pool = nullptr;
     }
 }
 
@@ -446,6 +491,11 @@ ObjectDestroyedCallback GetObjectDestroyedCallback() { return gObjectDestroyedCa
 void Object::AddEvent(ObjectEventCallback callback, void* userData)
 {
     EventEntry* entry = AllocateEventEntry();
+    if (entry == nullptr)
+    {
+        ErrorString("Object::AddEvent: no memory for the event entry; the callback is not added.");
+        return;
+    }
     entry->userData = userData;
     entry->callback = callback;
     entry->referenceCount.store(1, std::memory_order_relaxed);

@@ -234,6 +234,44 @@ TEST(Object, EventsMayBeRemovedDuringInvocation)
     gEventLog = nullptr;
 }
 
+void CountingCallback(void* userData, Object*, int)
+{
+    ++*static_cast<int*>(userData);
+}
+
+// Event entries are blocks of one pool under the Manager label (32-byte blocks, 128 to a
+// 4096-byte bubble): many entries cost a few bubble allocations, not one allocation each,
+// and every entry still carries its own callback and user data.
+TEST(Object, EventEntriesComeFromAPoolUnderTheManagerLabel)
+{
+    for (int entries : {128, 129, 1000})
+    {
+        std::vector<int> calls(size_t(entries), 0);
+        TestObjectA* o = ProduceTestObject<TestObjectA>();
+        ASSERT_NE(o, nullptr);
+        const uint64_t before = GetMemoryManager().GetLabelAllocationCount(kMemManager);
+        for (int i = 0; i < entries; ++i)
+            o->AddEvent(&CountingCallback, &calls[size_t(i)]);
+        const uint64_t made = GetMemoryManager().GetLabelAllocationCount(kMemManager) - before;
+        // Whole bubbles, plus the pool's list of them growing.
+        EXPECT_LE(made, uint64_t(entries / 128 + 4)) << entries << " entries";
+        if (entries == 1000)
+        {
+            EXPECT_GT(made, 0u) << "the bubbles are Manager memory";
+        }
+
+        o->InvokeEvent(kBecameVisibleEvent);
+        for (int i = 0; i < entries; i += 2)
+            o->RemoveEvent(&CountingCallback, &calls[size_t(i)]);
+        o->InvokeEvent(kBecameInvisibleEvent);
+        for (int i = 0; i < entries; ++i)
+            EXPECT_EQ(calls[size_t(i)], i % 2 == 0 ? 1 : 2) << "entry " << i << " of " << entries;
+        DestroySingleObject(o);
+        for (int i = 1; i < entries; i += 2)
+            EXPECT_EQ(calls[size_t(i)], 3) << "entry " << i << " of " << entries << " sees the destroy";
+    }
+}
+
 struct FakeManagedObject
 {
     void* nativePointer;
