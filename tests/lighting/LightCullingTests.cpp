@@ -532,6 +532,32 @@ protected:
         return light.haloHandle != 0 ? GetHaloManager()->FindHalo(light.haloHandle, light.haloGeneration) : nullptr;
     }
 
+    struct SharingLights
+    {
+        LightRegistry::Entry& a;
+        LightRegistry::Entry& b;
+        LightRegistry::Entry& c;
+    };
+    // Entries a and b of the one record `shared` and c of a third light at (5, 0, 0), all of
+    // the owner. After the halo (or flare) update and the refresh, a and b each hold a copy of
+    // the record, and with it its handle.
+    SharingLights RegisterTwoSharingAndAThird(SharedLightData& shared, bool halos)
+    {
+        const int32_t ownerID = owner->QueryComponent<Camera>()->GetInstanceID();
+        shared.ownerInstanceID = ownerID;
+        SharedLightData& third = lights.Make(kLightPoint, Vector3f(5, 0, 0));
+        third.ownerInstanceID = ownerID;
+        lights.Register(shared);
+        lights.Register(shared);
+        lights.Register(third);
+        LightRegistry& registry = LightRegistry::Get();
+        std::vector<LightRegistry::Entry>& entries = const_cast<std::vector<LightRegistry::Entry>&>(registry.GetEntries());
+        SharingLights made{entries[entries.size() - 3], entries[entries.size() - 2], entries[entries.size() - 1]};
+        registry.UpdateHalosAndFlares(halos, !halos);
+        RefreshAllLights();
+        return made;
+    }
+
     FlareAssetData asset;
     RenderSettings* settings = nullptr;
     GameObject* owner = nullptr;
@@ -677,22 +703,10 @@ TEST_F(LightHalosAndFlares, FlareEntryWhileTheAssetResolvesAndTheOwnerIsActiveAn
 // handle no longer reaches the slot: it neither moves nor frees the third light's flare.
 TEST_F(LightHalosAndFlares, AHandleOfAGivenUpFlareNeverReachesTheSlotsNextOwner)
 {
-    const int32_t ownerID = owner->QueryComponent<Camera>()->GetInstanceID();
     SharedLightData& shared = lights.Make(kLightPoint, Vector3f(1, 0, 0));
     shared.flare = 77;
-    shared.ownerInstanceID = ownerID;
-    SharedLightData& third = lights.Make(kLightPoint, Vector3f(5, 0, 0));
-    third.ownerInstanceID = ownerID;
-    lights.Register(shared);
-    lights.Register(shared);
-    lights.Register(third);
+    auto [a, b, c] = RegisterTwoSharingAndAThird(shared, false);
     LightRegistry& registry = LightRegistry::Get();
-    std::vector<LightRegistry::Entry>& entries = const_cast<std::vector<LightRegistry::Entry>&>(registry.GetEntries());
-    LightRegistry::Entry& a = entries[entries.size() - 3];
-    LightRegistry::Entry& b = entries[entries.size() - 2];
-    LightRegistry::Entry& c = entries[entries.size() - 1];
-    registry.UpdateHalosAndFlares(false, true);
-    RefreshAllLights();
     ASSERT_NE(a.light, b.light);
     const int32_t handle = a.light->flareHandle;
     ASSERT_GE(handle, 0);
@@ -717,22 +731,10 @@ TEST_F(LightHalosAndFlares, AHandleOfAGivenUpFlareNeverReachesTheSlotsNextOwner)
 // neither moves nor deletes the third light's halo.
 TEST_F(LightHalosAndFlares, AHandleOfAGivenUpHaloNeverReachesItsNextHandOut)
 {
-    const int32_t ownerID = owner->QueryComponent<Camera>()->GetInstanceID();
     SharedLightData& shared = lights.Make(kLightPoint, Vector3f(1, 0, 0));
     shared.drawHalo = true;
-    shared.ownerInstanceID = ownerID;
-    SharedLightData& third = lights.Make(kLightPoint, Vector3f(5, 0, 0));
-    third.ownerInstanceID = ownerID;
-    lights.Register(shared);
-    lights.Register(shared);
-    lights.Register(third);
+    auto [a, b, c] = RegisterTwoSharingAndAThird(shared, true);
     LightRegistry& registry = LightRegistry::Get();
-    std::vector<LightRegistry::Entry>& entries = const_cast<std::vector<LightRegistry::Entry>&>(registry.GetEntries());
-    LightRegistry::Entry& a = entries[entries.size() - 3];
-    LightRegistry::Entry& b = entries[entries.size() - 2];
-    LightRegistry::Entry& c = entries[entries.size() - 1];
-    registry.UpdateHalosAndFlares(true, false);
-    RefreshAllLights();
     ASSERT_NE(a.light, b.light);
     const int32_t handle = a.light->haloHandle;
     ASSERT_NE(handle, 0);
