@@ -9,6 +9,7 @@
 
 #include "ShaderRuntimeTestSupport.h"
 #include "camera/lighting/LightingServices.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/services/LightingLibraryServices.h"
@@ -283,6 +284,30 @@ TEST_F(SkyboxServices, CamerasClearWithTheRenderSettingsSkyOnlyWhenItCanDraw)
     EXPECT_EQ(services.GetSkyboxMaterial(camera), nullptr) << "a material without a shader draws nothing";
     settings.SetSkyboxMaterial(0);
     EXPECT_EQ(services.GetSkyboxMaterial(camera), nullptr);
+    DestroyObjectChecked(object, true);
+}
+
+// The sky of a camera keeps its far plane at infinity with the device's depth epsilon: the
+// capability factor scales the 1e-6 base.
+TEST_F(SkyboxServices, CameraSkyViewTakesTheDevicesDepthEpsilon)
+{
+    GameObject* object = CreateGameObjectWithComponents("Sky camera", true, {"Transform", "Camera"});
+    ASSERT_NE(object, nullptr);
+    const Camera& camera = *object->QueryComponent<Camera>();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const float saved = caps.depthEpsilonFactor;
+    for (float factor : {1.0f, 1000.0f})
+    {
+        caps.depthEpsilonFactor = factor;
+        const SkyView view = MakeCameraSkyView(camera);
+        const float epsilon = 1e-6f * factor;
+        const float nearPlane = 0.01f * camera.GetNear();
+        EXPECT_FLOAT_EQ(view.projection.Get(2, 2), epsilon - 1.0f) << factor;
+        EXPECT_FLOAT_EQ(view.projection.Get(2, 3), nearPlane * (epsilon - 2.0f)) << factor;
+        EXPECT_FLOAT_EQ(view.projection.Get(3, 2), -1.0f);
+        EXPECT_EQ(view.farClip, camera.GetFar());
+    }
+    caps.depthEpsilonFactor = saved;
     DestroyObjectChecked(object, true);
 }
 } // namespace

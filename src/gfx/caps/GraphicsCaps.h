@@ -137,6 +137,10 @@ struct GraphicsCaps
     bool needsDepthBiasForDepthDraws = false;
     // Cameras that draw a skybox still clear colour as well (tiled GPUs keep no old contents).
     bool needsFullClearOnSkybox = false;
+    // Times 1e-6, the depth epsilon of projections whose far plane is at infinity (the sky's):
+    // it keeps the sky just in front of the far plane. A device of low depth precision asks for
+    // a larger one; no back end here does.
+    float depthEpsilonFactor = 1.0f;
     bool hasRenderTo3D = false;
     bool hasShadowCompare = false;
     bool hasShadowCompareRT = false;

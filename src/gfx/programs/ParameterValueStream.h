@@ -10,7 +10,10 @@
 //      list, which also gives its class.
 //   2. uint32 texture count and that many 16-byte texture bindings.
 //   3. Buffer entries (int32 index into the buffer-parameter list, uint32 buffer handle from
-//      the buffer property of the parameter's name), ended by -1.
+//      the buffer property of the parameter's name), ended by -1. The buffer list, not the
+//      random-write list, is what a buffer handle binds to: the OpenGL ES reflection puts
+//      storage blocks (and buffer textures) there, while its random-write list holds image
+//      units, which take textures, not buffer handles.
 //   4. uint32 sampler count and that many 8-byte sampler words.
 //
 // Display lists re-resolve some values on each replay: WriteValueStream reports where each

@@ -107,8 +107,10 @@ FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratc
     return kFillMade;
 }
 
-// Instanced runs: the first node of each run sets up the mesh's buffers and submesh range.
-bool SetupInstancedMesh(const RenderNode& node, int32_t subMeshIndex, void* passData, InstancedDrawSetup& out)
+// The instancing path's draw-range callback: the first node of each run sets up the mesh's
+// buffers and submesh range (the mesh's own draw range, as a single draw of it would use).
+bool GetSubMeshDrawRangeForInstancing(const RenderNode& node, int32_t subMeshIndex, void* passData,
+                                      InstancedDrawSetup& out)
 {
     return SetupInstancedMeshNode(node, subMeshIndex, *static_cast<const uint32_t*>(passData), out);
 }
@@ -384,7 +386,7 @@ void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, 
                 items.push_back(InstancedDrawItem{int32_t(batch.references[k].nodeIndex),
                                                   int32_t(batch.references[k].subMesh & 0xFFFFu)});
             DrawInstancedRenderers(*instancing->GetLayout(), nodes, items.data(), int32_t(items.size()), &shaderChannels,
-                                   &SetupInstancedMesh);
+                                   &GetSubMeshDrawRangeForInstancing);
             i = j;
         }
         return;

@@ -121,7 +121,9 @@ FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, Rend
     entry.renderer = &renderer;
     entry.lodFade = lodFade;
     BaseRenderer::FillRenderNode(renderer, entry, node, lodFade);
-    node.DisableProbes();
+    // Batched sprites carry the renderer's probe data as mesh nodes do (the probe queries are
+    // safe in node jobs); only a sprite drawn on its own outside the queue goes without.
+    BaseRenderer::SetupNodeProbes(renderer, node);
     node.customData = nullptr;
     node.drawCallback = nullptr;
     node.customDrawCallback = nullptr;

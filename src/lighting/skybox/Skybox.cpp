@@ -6,6 +6,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "core/vertexdata/VertexData.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxBuffer.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -301,16 +302,23 @@ void DrawSky(const SubShader& sub, SkyPassSetter setPass, void* userData, const 
     device.SetWorldMatrix(savedWorld);
 }
 
+SkyView MakeCameraSkyView(const Camera& camera)
+{
+    SkyView view;
+    view.position = camera.GetPosition();
+    view.farClip = camera.GetFar();
+    view.projection = MakeSkyboxProjection(camera.GetOrthographic(), camera.GetProjectionMatrix(), camera.GetNear(),
+                                           GetGraphicsCaps().depthEpsilonFactor);
+    return view;
+}
+
 void RenderSkybox(Material& material, Camera& camera)
 {
     const Shader* shader = material.GetShader();
     RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
         return;
-    SkyView view;
-    view.position = camera.GetPosition();
-    view.farClip = camera.GetFar();
-    view.projection = MakeSkyboxProjection(camera.GetOrthographic(), camera.GetProjectionMatrix(), camera.GetNear(), 1.0f);
+    const SkyView view = MakeCameraSkyView(camera);
     DrawSky(runtime->GetActiveSubShader(), [](int32_t pass, void* data) {
         return static_cast<Material*>(data)->SetPass(pass, GetDefaultPassContext(), -1);
     }, &material, view);

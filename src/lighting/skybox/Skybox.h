@@ -56,6 +56,10 @@ struct SkyView
     float farClip = 1000.0f;
     Matrix4x4f projection = Matrix4x4f::identity;
 };
+// The camera's sky view: its position and far clip distance, and MakeSkyboxProjection of its
+// projection with the device's depth-epsilon factor.
+SkyView MakeCameraSkyView(const Camera& camera);
+
 class SubShader;
 // Sets a pass of the sky's shader; the pass's channels, negative when it cannot be set.
 typedef int32_t (*SkyPassSetter)(int32_t pass, void* userData);

@@ -677,6 +677,37 @@ TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
     }
 }
 
+// Batched sprite nodes carry their renderer's probe data, as mesh nodes do: the probe usage
+// stays, a fixed light probe hint is taken as the node's probe, and the reflection probe choice
+// (none from the null camera services) is made.
+TEST_F(SpriteRendererTest, BatchedNodesCarryTheRenderersProbeData)
+{
+    Sprite* quad = MakeTexturedSprite(32, 32, 32.0f);
+    quad->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SpriteRenderer& fixed = AddRenderer(MakeObject("Fixed", {}));
+    SpriteRenderer& blended = AddRenderer(MakeObject("Blended", {}));
+    for (SpriteRenderer* renderer : {&fixed, &blended})
+        renderer->SetSprite(quad->GetInstanceID());
+    fixed.SetPackedSettings(fixed.GetPackedSettings() | kRendererFixedLightProbeHint);
+    fixed.SetLightProbeHint(8);
+
+    PreparedSprites prepared({&fixed, &blended});
+    ASSERT_EQ(prepared.references.size(), 2u);
+    for (const RenderNodeReference& reference : prepared.references)
+    {
+        const RenderNode& node = prepared.queue.GetNode(int32_t(reference.nodeIndex));
+        const bool isFixed = node.renderer == &fixed;
+        SCOPED_TRACE(isFixed ? "fixed hint" : "blended");
+        EXPECT_EQ((node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift,
+                  kLightProbeUsageBlendProbes);
+        EXPECT_EQ((node.packedSettings & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift, 1u);
+        EXPECT_EQ(node.lightProbeCoordinates.tetrahedronIndex, isFixed ? 8 : -1);
+        EXPECT_EQ(node.reflectionProbeIndex, -1);
+        EXPECT_EQ(node.reflectionProbeImportance, -1);
+        EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1);
+    }
+}
+
 TEST_F(SpriteRendererTest, PreparationSkipsHandsBackAndAllocatesNothing)
 {
     Sprite* quad = MakeTexturedSprite(32, 32, 32.0f);
