@@ -37,45 +37,6 @@ MemoryPool* GetCanvasBatchRendererPool()
     return gCanvasBatchRendererPool;
 }
 
-// ---- Asset users
-
-void AssetUserLink::Unlink()
-{
-    if (previousNext == nullptr)
-        return;
-    *previousNext = next;
-    if (next != nullptr)
-        next->previousNext = previousNext;
-    next = nullptr;
-    previousNext = nullptr;
-}
-
-void AssetUserList::PushFront(AssetUserLink& link)
-{
-    link.Unlink();
-    link.next = head;
-    if (head != nullptr)
-        head->previousNext = &link.next;
-    head = &link;
-    link.previousNext = &head;
-}
-
-void AssetUserList::ReleaseAll()
-{
-    for (AssetUserLink* link = head; link != nullptr; link = link->next)
-        link->user->OnAssetsReleased();
-    while (head != nullptr)
-        head->Unlink();
-}
-
-size_t AssetUserList::Count() const
-{
-    size_t count = 0;
-    for (const AssetUserLink* link = head; link != nullptr; link = link->next)
-        ++count;
-    return count;
-}
-
 // ---- Geometry
 
 CanvasBatchGeometry* CanvasBatchGeometry::Create(GfxBuffer* vertexBuffer, GfxBuffer* indexBuffer)
@@ -103,13 +64,13 @@ void CanvasBatchGeometry::Release()
 
 CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer() : IntermediateRenderer(kCanvasBatchRendererType)
 {
-    m_CanvasLink.user = this;
+    m_CanvasLink.owner = this;
 }
 
 CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
 {
     ReleaseSubBatches();
-    m_CanvasLink.Unlink();
+    m_CanvasLink.RemoveFromList();
     m_SubBatches.clear_dealloc();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The intermediate renderer of one canvas batch: draws the batch's sub-batches, each after its
 // own property sheet, from the canvas's shared vertex and index buffers. The canvas keeps its
-// renderers in an asset-user list; when the canvas goes first it releases them all
+// renderers in a listener list; when the canvas goes first it releases them all
 // (OnAssetsReleased), and they stay in their renderer list drawing nothing until it is cleared.
 // Renderers come from a block pool; made, listed and cleared on the main thread.
 #include <cstdint>
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/device/GfxBuffer.h"
+#include "graphics/mesh/IndexUtilities.h"
 #include "graphics/scene/IntermediateRenderers.h"
 
 class MemoryPool;
@@ -16,38 +17,11 @@ class VertexDeclaration;
 
 inline constexpr char kUIClipRectKeyword[] = "TOLVA_UI_CLIP_RECT";
 
-// Something that holds on to an owner's assets and lets go when told.
-class AssetUser
-{
-public:
-    virtual void OnAssetsReleased() = 0;
-    virtual void OnAssetUserNotify() {}
-
-protected:
-    ~AssetUser() = default;
-};
-
-// A node of an owner's intrusive list of asset users.
-struct AssetUserLink
-{
-    AssetUserLink* next = nullptr;
-    AssetUserLink** previousNext = nullptr;
-    AssetUser* user = nullptr;
-
-    bool IsLinked() const { return previousNext != nullptr; }
-    void Unlink();
-};
-
-// The owner's side: the list head. ReleaseAll tells every linked user and unlinks them all
-// (the canvas does this in its clean-up before it is destroyed).
-struct AssetUserList
-{
-    AssetUserLink* head = nullptr;
-
-    void PushFront(AssetUserLink& link);
-    void ReleaseAll();
-    size_t Count() const;
-};
+// The canvas's list of its batch renderers. Before the canvas goes it notifies the list with
+// kind 0, which each renderer takes as "let go of the canvas's assets" (OnAssetsReleased), and
+// clears it; kind 1 means nothing to a renderer.
+typedef IntrusiveList<IListNotification> AssetUserList;
+inline constexpr int kAssetsReleasedNotification = 0;
 
 // The vertex and index buffers a canvas shares among its batch renderers. The count is a plain
 // int32 changed on the main thread only; the last release deletes both buffers through the
@@ -82,7 +56,7 @@ struct CanvasBatchDrawData
     ::CanvasSubBatch* subBatches;
 };
 
-class CanvasBatchIntermediateRenderer : public IntermediateRenderer, public AssetUser
+class CanvasBatchIntermediateRenderer : public IntermediateRenderer, public IListNotification
 {
 public:
     // list: the camera's list (from the camera intermediate renderers store), or null for the
@@ -98,7 +72,9 @@ public:
 
     int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEntry& entry) override;
     // Releases the sub-batches and the geometry and frees the sub-batch array.
-    void OnAssetsReleased() override;
+    void OnAssetsReleased();
+    void OnListNotification0() override { OnAssetsReleased(); }
+    void OnListNotification1() override {}
     void Delete() override;
 
     size_t GetSubBatchCount() const { return m_SubBatches.size(); }
@@ -106,7 +82,7 @@ public:
     CanvasBatchGeometry* GetGeometry() const { return m_Geometry; }
     uint16_t GetOrder() const { return m_Order; }
     bool GetClipRect() const { return m_ClipRect; }
-    bool IsLinkedToCanvas() const { return m_CanvasLink.IsLinked(); }
+    bool IsLinkedToCanvas() const { return m_CanvasLink.IsInList(); }
 
     static void RenderNodeDraw(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);
     static void RenderNodeCleanup(RenderNodeQueue& queue, uint32_t nodeIndex);
@@ -119,7 +95,7 @@ private:
                     int32_t materialID, int32_t layer, bool clipRect);
     void ReleaseSubBatches();
 
-    AssetUserLink m_CanvasLink;
+    IntrusiveListNode<IListNotification> m_CanvasLink;
     CanvasBatchGeometry* m_Geometry = nullptr;
     VertexDeclaration* m_VertexDeclaration = nullptr;
     int32_t m_VertexStride = 0;

@@ -625,7 +625,7 @@ void Canvas::MainThreadCleanup()
 
 void Canvas::ReleaseBatchData()
 {
-    m_BatchRenderers.ReleaseAll();
+    NotifyListenersAndClear(m_BatchRenderers, kAssetsReleasedNotification);
     m_BatchData.Release();
     SetDirtyFlags(kCanvasBatchesDirty | kCanvasInstructionsDirty);
 }

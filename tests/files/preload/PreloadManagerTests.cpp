@@ -418,3 +418,18 @@ TEST_F(PreloadManagerTest, SlicedIntegrationNeverWaitsForTheIntegrationLock)
     EXPECT_TRUE(op->GetQueueA().Empty());
     op->Release();
 }
+
+// Only a scene load can be held back: plain loads and the unused-asset collection always read
+// as allowed to activate, and holding them back changes nothing.
+TEST(AsyncOperationDefaults, LoadsAndUnloadsAreAlwaysAllowedToActivate)
+{
+    AsyncOperation* operations[] = {TOLVA_NEW(LoadOperation, kMemTest)(kMemTest),
+                                    TOLVA_NEW(UnloadUnusedAssetsOperation, kMemDefault)(false)};
+    for (AsyncOperation* operation : operations)
+    {
+        EXPECT_TRUE(operation->GetAllowSceneActivation());
+        operation->SetAllowSceneActivation(false);
+        EXPECT_TRUE(operation->GetAllowSceneActivation());
+        operation->Release();
+    }
+}

@@ -34,7 +34,7 @@ public:
     {
         if (geometry == nullptr)
             return;
-        renderers.ReleaseAll();
+        NotifyListenersAndClear(renderers, kAssetsReleasedNotification);
         geometry->Release();
         geometry = nullptr;
     }
@@ -93,7 +93,7 @@ TEST_F(CanvasBatchRendererTest, ABatchDrawsItsSubBatchesInOrderEachAfterItsSheet
     CanvasBatchIntermediateRenderer* renderer = Make(canvas, false, material->GetInstanceID(), 40);
     EXPECT_EQ(renderer->GetRendererType(), kCanvasBatchRendererType);
     EXPECT_EQ(renderer->GetLayer(), 0);
-    EXPECT_EQ(canvas.renderers.Count(), 1u);
+    EXPECT_EQ(canvas.renderers.size_slow(), 1u);
     EXPECT_EQ(canvas.geometry->refCount, 2);
     IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
     ASSERT_EQ(list.GetRendererCount(), 1u);
@@ -131,7 +131,7 @@ TEST_F(CanvasBatchRendererTest, ABatchDrawsItsSubBatchesInOrderEachAfterItsSheet
     EXPECT_EQ(sheets[0]->GetRefCount(), 2);
     list.Clear(0);
     EXPECT_EQ(sheets[2]->GetRefCount(), 1);
-    EXPECT_EQ(canvas.renderers.Count(), 0u);
+    EXPECT_EQ(canvas.renderers.size_slow(), 0u);
     EXPECT_EQ(canvas.geometry->refCount, 1);
 }
 
@@ -206,4 +206,44 @@ TEST_F(CanvasBatchRendererTest, RenderersComeFromTheirPool)
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->GetBlockSize(), int(sizeof(CanvasBatchIntermediateRenderer)));
     EXPECT_EQ(pool->GetBubbleSize(), 65536);
+}
+
+// The canvas tells its renderers through the shared listener notification: only the
+// assets-released kind makes them let go; clearing with any kind unlinks them all.
+TEST_F(CanvasBatchRendererTest, OnlyTheAssetsReleasedKindMakesTheCanvasRenderersLetGo)
+{
+    struct Row
+    {
+        int kind;
+        bool clear;
+        bool released;
+    };
+    const Row rows[] = {
+        {kAssetsReleasedNotification, true, true},
+        {kAssetsReleasedNotification, false, true},
+        {1, false, false},
+        {1, true, false},
+        {2, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        TestCanvas canvas;
+        CanvasBatchIntermediateRenderer* first = Make(canvas, false, material->GetInstanceID());
+        CanvasBatchIntermediateRenderer* second = Make(canvas, false, material->GetInstanceID());
+        first->AddSubBatch(Range(0), Sheet(1.0f));
+        second->AddSubBatch(Range(6), Sheet(2.0f));
+        if (row.clear)
+            NotifyListenersAndClear(canvas.renderers, row.kind);
+        else
+            NotifyListeners(canvas.renderers, row.kind);
+        for (CanvasBatchIntermediateRenderer* renderer : {first, second})
+        {
+            EXPECT_EQ(renderer->GetGeometry() == nullptr, row.released) << "kind " << row.kind;
+            EXPECT_EQ(renderer->GetSubBatchCount(), row.released ? 0u : 1u) << "kind " << row.kind;
+            EXPECT_EQ(renderer->IsLinkedToCanvas(), !row.clear) << "kind " << row.kind;
+        }
+        EXPECT_EQ(canvas.geometry->refCount, row.released ? 1 : 3) << "kind " << row.kind;
+        canvas.Destroy();
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
+    }
 }
