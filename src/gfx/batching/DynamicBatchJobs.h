@@ -59,7 +59,9 @@ void BatchJobCopyGeometry(void* userData, unsigned index);
 // 32000 indices; a strip job after another begins with the join between them), schedules
 // them on the device with BatchJobCopyGeometry, applies the properties (when given), sets an
 // identity world matrix and draws the chunk once. The job records are freed (TempJobAlloc)
-// once the jobs are done. Returns the number of meshes batched.
+// once the jobs are done. Returns the number of meshes batched. transformChannels: the
+// channels of the batch's vertices, those copied from the meshes and those the options write
+// for channels the meshes lack; the chunk's draw feeds no default stream for them.
 uint32_t BuildDynamicBatchJobs(GfxDevice& device, const DynamicBatchMeshEntry* meshes, uint32_t count,
                                uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
                                VertexDeclaration* declaration, uint64_t options, const ShaderPropertySheet* properties,

@@ -434,7 +434,8 @@ uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transform
                                    FindCopiedBlock(layout, transformChannels).size, flags);
 }
 
-bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out)
+bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out,
+                         uint32_t flags)
 {
     out = VertexChannelLayout();
     const ChannelInfo& position = layout.channels[kShaderChannelVertex];
@@ -442,18 +443,36 @@ bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChan
         return false;
     out.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
     uint32_t offset = 12;
-    auto beside = [&](int channel, uint8_t dimension) {
+    // A channel the flag asks the transform to write, in its default format, at the running
+    // offset. When the mesh has the channel too (a colour copied with the block), the mesh's
+    // is the one the shader reads.
+    auto synthesised = [&](int channel, uint32_t flag) {
+        if ((flags & flag) == 0)
+            return;
+        const ChannelInfo info{0, uint8_t(offset), kDefaultChannelFormats[channel].format,
+                               kDefaultChannelFormats[channel].dimension};
+        if (!HasChannel(layout, transformChannels, channel))
+            out.channels[channel] = info;
+        offset += info.CalcSize();
+    };
+    // Normal and tangent: the mesh's own (floats of that dimension in the position's stream),
+    // else the synthesised one when the flag asks.
+    auto beside = [&](int channel, uint8_t dimension, uint32_t flag) {
         const ChannelInfo& info = layout.channels[channel];
         if (!HasChannel(layout, transformChannels, channel))
+        {
+            synthesised(channel, flag);
             return true;
+        }
         if (info.stream != position.stream || info.format != kVertexFormatFloat || info.dimension != dimension)
             return false;
         out.channels[channel] = ChannelInfo{0, uint8_t(offset), kVertexFormatFloat, dimension};
         offset += 4u * dimension;
         return true;
     };
-    if (!beside(kShaderChannelNormal, 3))
+    if (!beside(kShaderChannelNormal, 3, kVertexTransformWriteNormal))
         return false;
+    synthesised(kShaderChannelColor, kVertexTransformWriteColor);
     const CopiedBlock block = FindCopiedBlock(layout, transformChannels);
     uint32_t copied = 0;
     for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
@@ -468,7 +487,16 @@ bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChan
         copied += ChannelByteSize(info);
     }
     offset += copied;
-    return beside(kShaderChannelTangent, 4) && offset <= 255;
+    synthesised(kShaderChannelTexCoord0, kVertexTransformWriteZeroPair);
+    return beside(kShaderChannelTangent, 4, kVertexTransformWriteTangent) && offset <= 255;
+}
+
+uint32_t BatchExtraChannelFlags(uint32_t extraChannels)
+{
+    return ((extraChannels & kShaderChannelMaskNormal) != 0 ? kVertexTransformWriteNormal : 0u) |
+           ((extraChannels & kShaderChannelMaskColor) != 0 ? kVertexTransformWriteColor : 0u) |
+           ((extraChannels & kShaderChannelMaskTexCoord0) != 0 ? kVertexTransformWriteZeroPair : 0u) |
+           ((extraChannels & kShaderChannelMaskTangent) != 0 ? kVertexTransformWriteTangent : 0u);
 }
 
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,

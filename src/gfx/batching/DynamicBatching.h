@@ -108,10 +108,17 @@ uint32_t TransformedVertexStride(bool sourceHasNormal, bool sourceHasTangent, ui
 // flags: the vertex transform's (synthesised normal and tangent, colour, zero pair).
 uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels, uint32_t flags = 0);
 // The layout of one batched vertex as TransformVertices writes it (one stream: position,
-// normal, the copied channels in channel order, tangent). False when the mesh's channels
-// cannot be batched that way: position, normal and tangent not 3, 3 and 4 floats in one
-// stream, or the copied channels not one run of whole words in one stream.
-bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out);
+// normal, colour, the copied channels in channel order, the zero pair, tangent). Channels the
+// flags synthesise (normal, colour, zero pair as the first texture coordinates, tangent) take
+// their default formats. False when the mesh's channels cannot be batched that way: position,
+// normal and tangent not 3, 3 and 4 floats in one stream, or the copied channels not one run of
+// whole words in one stream.
+bool BatchedVertexLayout(const MeshChannelLayout& layout, uint32_t transformChannels, VertexChannelLayout& out,
+                         uint32_t flags = 0);
+// The vertex transform's flags that write the channels a batch adds for its shader
+// (GetExtraBatchChannels): a synthesised normal and tangent, the constant colour, and zero
+// first texture coordinates.
+uint32_t BatchExtraChannelFlags(uint32_t extraChannels);
 // Transforms vertexCount vertices of the mesh from firstVertex into destination with the
 // matrix (the channels of transformChannels that the layout has). Returns the vertex count.
 // options: as TransformVerticesStrided's (flags and colour).

@@ -255,15 +255,24 @@ uint32_t DrawDynamicBatchRun(const RenderNode* nodes, const RenderNodeBatch& bat
         vertices += range->vertexCount;
         indices += nodeIndices;
     }
+    // The channels the shader reads that the meshes lack are written into the batch's own
+    // vertices, each turned by its mesh's matrix like the mesh's channels are. A default stream
+    // would feed them untransformed under the batch's identity world matrix, so a turned mesh
+    // would be lit differently batched than drawn alone.
+    const uint32_t extraChannels = GetExtraBatchChannels(uint32_t(channels), meshChannels);
+    const uint32_t flags = BatchExtraChannelFlags(extraChannels);
     const uint32_t transformChannels = shaderChannels & meshChannels;
     VertexChannelLayout batchedLayout;
-    if (entries.size() < 2 || !BatchedVertexLayout(openingLayout, transformChannels, batchedLayout))
+    if (entries.size() < 2 || !BatchedVertexLayout(openingLayout, transformChannels, batchedLayout, flags))
         return 0;
     VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(batchedLayout);
     VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(uint32_t(channels), nullptr, 0) : nullptr;
+    // The added colour is white, the colour a mesh without one is drawn with alone.
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    const uint32_t stride = BatchedVertexStride(openingLayout, transformChannels, flags);
     return BuildDynamicBatchJobs(GetGfxDevice(), entries.data(), uint32_t(entries.size()), uint32_t(channels),
-                                 transformChannels, BatchedVertexStride(openingLayout, transformChannels), declaration, 0,
-                                 nullptr, topology);
+                                 transformChannels | extraChannels, stride, declaration,
+                                 MakeVertexTransformOptions(flags, kWhite), nullptr, topology);
 }
 } // namespace
 

@@ -594,28 +594,42 @@ TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailab
     gap.channels[kShaderChannelTexCoord0].offset = 32;
     MeshChannelLayout halfPosition = full;
     halfPosition.channels[kShaderChannelVertex].format = kVertexFormatFloat16;
+    // Positions alone: the transform's flags write the other channels in their default formats.
+    MeshChannelLayout positions;
+    positions.channels[kShaderChannelVertex] = full.channels[kShaderChannelVertex];
+    positions.streamStrides[0] = 12;
+    constexpr uint32_t kSynthesised = kVertexTransformWriteNormal | kVertexTransformWriteColor |
+                                      kVertexTransformWriteZeroPair | kVertexTransformWriteTangent;
     struct Case
     {
         const char* name;
         const MeshChannelLayout* layout;
         uint32_t channels;
+        uint32_t flags;
         bool batchable;
         // Offsets of position, normal, colour, first texture coordinates and tangent (-1: absent).
         int32_t offsets[5];
+        uint32_t stride;
     };
     const Case cases[] = {
-        {"every channel", &full, kAll, true, {0, 12, 24, 28, 36}},
-        {"position and coordinates", &full, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, true, {0, -1, -1, 12, -1}},
-        {"normal in another stream", &otherStream, kAll, false, {}},
-        {"a gap between copied channels", &gap, kAll, false, {}},
-        {"half-float positions", &halfPosition, kShaderChannelMaskVertex, false, {}},
+        {"every channel", &full, kAll, 0, true, {0, 12, 24, 28, 36}, 52},
+        {"position and coordinates", &full, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, 0, true,
+         {0, -1, -1, 12, -1}, 20},
+        {"normal in another stream", &otherStream, kAll, 0, false, {}, 0},
+        {"a gap between copied channels", &gap, kAll, 0, false, {}, 0},
+        {"half-float positions", &halfPosition, kShaderChannelMaskVertex, 0, false, {}, 0},
+        {"every channel synthesised", &positions, kAll, kSynthesised, true, {0, 12, 24, 28, 36}, 52},
+        {"zero coordinates after the copied ones", &full, kShaderChannelMaskVertex | kShaderChannelMaskColor,
+         kVertexTransformWriteZeroPair | kVertexTransformWriteTangent, true, {0, -1, 12, 16, 24}, 40},
+        {"the mesh's own colour over the constant", &full, kShaderChannelMaskVertex | kShaderChannelMaskColor,
+         kVertexTransformWriteColor, true, {0, -1, 16, -1, -1}, 20},
     };
     const int channels[5] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelColor, kShaderChannelTexCoord0,
                              kShaderChannelTangent};
     for (const Case& c : cases)
     {
         VertexChannelLayout out;
-        ASSERT_EQ(BatchedVertexLayout(*c.layout, c.channels, out), c.batchable) << c.name;
+        ASSERT_EQ(BatchedVertexLayout(*c.layout, c.channels, out, c.flags), c.batchable) << c.name;
         if (!c.batchable)
             continue;
         for (int i = 0; i < 5; ++i)
@@ -625,9 +639,17 @@ TEST(DynamicBatchingTest, TheBatchedVertexLayoutIsTheTransformsOutputOrUnavailab
             if (info.IsValid())
             {
                 EXPECT_EQ(info.stream, 0) << c.name;
+                // The mesh's format, or the default one for a synthesised channel.
+                const ChannelInfo& own = c.layout->channels[channels[i]];
+                const ChannelFormatPair expected =
+                    own.IsValid() && (c.channels & (1u << channels[i])) != 0
+                        ? ChannelFormatPair{own.format, own.dimension}
+                        : kDefaultChannelFormats[channels[i]];
+                EXPECT_EQ(info.format, expected.format) << c.name << " channel " << channels[i];
+                EXPECT_EQ(info.dimension, expected.dimension) << c.name << " channel " << channels[i];
             }
         }
         // The layout's size is the stride the transform writes.
-        EXPECT_EQ(BatchedVertexStride(*c.layout, c.channels), c.channels == kAll ? 52u : 20u) << c.name;
+        EXPECT_EQ(BatchedVertexStride(*c.layout, c.channels, c.flags), c.stride) << c.name;
     }
 }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "core/jobs/JobSystem.h"
+#include "core/math/Quaternionf.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/VertexDeclaration.h"
 #include "gfx/instancing/InstancingBatchState.h"
 #include "gfx/instancing/InstancingCaps.h"
 #include "gfx/instancing/InstancingLayout.h"
@@ -468,6 +470,18 @@ Mesh& MakeSquare(MeshRendererFixture& fixture)
     return *mesh;
 }
 
+// One triangle of positions alone, small enough to be batched.
+Mesh& MakeSmallTriangle(MeshRendererFixture& fixture)
+{
+    Mesh* mesh = fixture.Keep(Mesh::CreateMesh());
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 0, kPrimitiveTriangles, triangle, 3, true, 0));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    return *mesh;
+}
+
 // Adds a renderer's node to the queue outside culling; its index.
 int32_t AddMeshNode(RenderNodeQueue& queue, MeshRenderer& renderer)
 {
@@ -736,12 +750,7 @@ TEST_F(MeshRendererFixture, SmallMeshesOfARunAreDynamicallyBatchedIntoOneChunkIn
         ScopedMainRecordingDevice device;
         for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
             dimensions = 0xF;
-        Mesh* small = Keep(Mesh::CreateMesh());
-        const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
-        small->SetVertices(positions, 3);
-        const int32_t triangle[3] = {0, 1, 2};
-        ASSERT_TRUE(MeshScripting::SetIndices(*small, 0, kPrimitiveTriangles, triangle, 3, true, 0));
-        small->AwakeAfterLoad(kDidLoadFromDisk);
+        Mesh* small = &MakeSmallTriangle(*this);
 
         struct Case
         {
@@ -796,6 +805,135 @@ TEST_F(MeshRendererFixture, SmallMeshesOfARunAreDynamicallyBatchedIntoOneChunkIn
         }
         GetRendererScene().EndCameraRender();
         DestroySingleObject(small);
+        ResetGraphicsCaps();
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+// A shader that reads channels the batched meshes lack: the batch's vertices carry them in
+// their default formats (the normal +z and tangent +x that a mesh drawn alone reads from the
+// default stream, here turned by each mesh's matrix, the tangent's w +1; white; zero texture
+// coordinates), and the batch's declaration reads every channel from those vertices.
+TEST_F(MeshRendererFixture, ChannelsTheBatchedMeshesLackAreWrittenIntoTheBatchTurnedByEachMesh)
+{
+    CreateMainJobQueue("Mesh batch test", "Worker Thread", 2);
+    {
+        ScopedMainRecordingDevice device;
+        for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+            dimensions = 0xF;
+        Mesh& small = MakeSmallTriangle(*this);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        // The second triangle is turned a quarter about y: its +z faces world +x, its +x world -z.
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+            go.QueryTransform()->SetPosition(Vector3f(0, float(i) * 5.0f, 0));
+            if (i == 1)
+                go.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707963f));
+            go.QueryComponent<MeshFilter>()->SetSharedMesh(small.GetInstanceID());
+            MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+            renderer->SetMaterialCount(0);
+            GetRendererUpdateManager().UpdateAll(GetRendererScene());
+            AddMeshNode(queue, *renderer);
+        }
+        const RenderNodeReference references[2] = {{0, 0}, {1, 0}};
+        RenderNodeBatch batch;
+        batch.references = references;
+        batch.count = 2;
+        batch.flags.dynamicBatching = true;
+
+        constexpr uint32_t kPosition = kShaderChannelMaskVertex;
+        struct Case
+        {
+            const char* name;
+            uint32_t shaderChannels;
+            uint32_t stride;
+            // Offsets in the batched vertex of normal, colour, first texture coordinates and
+            // tangent (-1: not written).
+            int32_t normal, colour, texCoord, tangent;
+        };
+        const Case cases[] = {
+            {"normal", kPosition | kShaderChannelMaskNormal, 24, 12, -1, -1, -1},
+            {"colour", kPosition | kShaderChannelMaskColor, 16, -1, 12, -1, -1},
+            {"tangent", kPosition | kShaderChannelMaskTangent, 28, -1, -1, -1, 12},
+            {"second texture coordinates", kPosition | kShaderChannelMaskTexCoord1, 20, -1, -1, 12, -1},
+            {"all of them", kPosition | kShaderChannelMaskNormal | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0 |
+                                kShaderChannelMaskTangent,
+             52, 12, 24, 28, 36},
+        };
+        for (const Case& c : cases)
+        {
+            GfxDeviceRecording& recording = device.Get();
+            recording.ClearCalls();
+            DrawMeshRenderNodes(queue.GetNodes(), batch, int32_t(c.shaderChannels));
+            recording.CompleteGeometryJobs();
+            ASSERT_EQ(recording.CountCalls("DynamicVBO::DrawChunk"), 1u) << c.name;
+            const std::vector<uint8_t>& bytes = recording.GetLastReleasedChunkVertices();
+            ASSERT_EQ(bytes.size(), 6u * c.stride) << c.name;
+            auto floats = [&](uint32_t vertex, int32_t offset, int count) {
+                std::vector<float> out(static_cast<size_t>(count));
+                std::memcpy(out.data(), bytes.data() + vertex * c.stride + uint32_t(offset), size_t(count) * 4);
+                return out;
+            };
+            auto expectNear = [&](const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+                for (size_t k = 0; k < want.size(); ++k)
+                    EXPECT_NEAR(got[k], want[k], 1e-5f) << c.name << ": " << what << " " << k;
+            };
+            // Vertex 0 is the first triangle's, vertex 3 the turned one's.
+            if (c.normal >= 0)
+            {
+                expectNear(floats(0, c.normal, 3), {0, 0, 1}, "normal");
+                expectNear(floats(3, c.normal, 3), {1, 0, 0}, "turned normal");
+            }
+            if (c.tangent >= 0)
+            {
+                expectNear(floats(0, c.tangent, 4), {1, 0, 0, 1}, "tangent");
+                expectNear(floats(3, c.tangent, 4), {0, 0, -1, 1}, "turned tangent");
+            }
+            if (c.colour >= 0)
+            {
+                uint32_t colour = 0;
+                std::memcpy(&colour, bytes.data() + 3 * c.stride + uint32_t(c.colour), 4);
+                EXPECT_EQ(colour, 0xFFFFFFFFu) << c.name << ": white";
+            }
+            if (c.texCoord >= 0)
+                expectNear(floats(3, c.texCoord, 2), {0, 0}, "texture coordinates");
+
+            // The declaration the chunk is drawn with reads all of it from the one stream.
+            VertexChannelLayout table = {};
+            table.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+            if (c.normal >= 0)
+                table.channels[kShaderChannelNormal] = ChannelInfo{0, uint8_t(c.normal), kVertexFormatFloat, 3};
+            if (c.colour >= 0)
+                table.channels[kShaderChannelColor] = ChannelInfo{0, uint8_t(c.colour), kVertexFormatColor, 4};
+            // A higher texture coordinate set the meshes lack reads the first.
+            for (int t = kShaderChannelTexCoord0; t <= kShaderChannelTexCoord3; ++t)
+                if (c.texCoord >= 0 && (c.shaderChannels & (1u << t)) != 0)
+                    table.channels[t] = ChannelInfo{0, uint8_t(c.texCoord), kVertexFormatFloat, 2};
+            if (c.tangent >= 0)
+                table.channels[kShaderChannelTangent] = ChannelInfo{0, uint8_t(c.tangent), kVertexFormatFloat, 4};
+            VertexChannelsLayout key;
+            std::memcpy(key.words, &table, sizeof(key.words));
+            // The draw's arguments: chunk, shader channels, the batch's channels, declaration, ...
+            std::vector<std::string> drawn;
+            for (const GfxRecordedCall& call : recording.GetCalls())
+                if (call.name == "DynamicVBO::DrawChunk")
+                    for (size_t at = 0; at <= call.arguments.size();)
+                    {
+                        const size_t comma = std::min(call.arguments.find(", ", at), call.arguments.size());
+                        drawn.push_back(call.arguments.substr(at, comma - at));
+                        at = comma + 2;
+                    }
+            ASSERT_GE(drawn.size(), 4u) << c.name;
+            EXPECT_EQ(drawn[3], GfxDeviceRecording::FormatPointer(recording.GetVertexDeclaration(key))) << c.name;
+            // No required channel is left for a default stream to feed.
+            const uint32_t batchChannels = uint32_t(std::stoul(drawn[2]));
+            EXPECT_EQ(c.shaderChannels & ~batchChannels & GetGraphicsCaps().requiredShaderChannels, 0u) << c.name;
+        }
+        queue.Clear();
+        GetRendererScene().EndCameraRender();
+        DestroySingleObject(&small);
         ResetGraphicsCaps();
     }
     ShutdownJobSystem();
