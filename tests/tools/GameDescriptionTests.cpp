@@ -472,6 +472,39 @@ TEST(GameDescription, EachHubButtonCallsItsOperationTable)
     }
 }
 
+// Each tab button carries a caption naming what it opens, in the tab's dark button text, so a
+// player can tell the tabs apart and read them on the button's light face.
+TEST(GameDescription, EachHubTabSaysWhatItOpensTable)
+{
+    const struct
+    {
+        const char* tab;
+        const char* caption;
+    } rows[] = {{"Tab0", "Room"}, {"Tab1", "Levels"}, {"Tab2", "Pieces"}, {"Tab3", "Shop"}};
+    rapidjson::Document game;
+    std::string error;
+    ASSERT_TRUE(ExpandedGame(game, error)) << error;
+    const rapidjson::Value* hub = SceneNamed(game, "Hub");
+    ASSERT_NE(hub, nullptr);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.tab);
+        std::vector<std::string> captions;
+        for (const rapidjson::Value& object : (*hub)["objects"].GetArray())
+        {
+            if (!object.HasMember("parent") || !object["parent"].IsString() || row.tab != std::string(object["parent"].GetString()))
+                continue;
+            const rapidjson::Value* text = ScriptFields(&object, "TolvaEngine.UI.Text");
+            if (text == nullptr || !text->HasMember("m_Text"))
+                continue;
+            captions.push_back((*text)["m_Text"].GetString());
+            EXPECT_LT((*text)["m_Color"]["r"].GetDouble(), 0.5) << "the caption does not stand out on the button";
+            EXPECT_FALSE((*text)["m_RaycastTarget"].GetBool()) << "the caption takes the button's presses";
+        }
+        EXPECT_EQ(captions, std::vector<std::string>{row.caption});
+    }
+}
+
 namespace
 {
 // The object of that name among the hub's objects and the game's prefabs, or null.

@@ -78,6 +78,9 @@ public:
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::Animator>, priceAnimator);
     CIL_FIELD(public, int32_t, selectedSlot) = 0;
     CIL_FIELD(public, bool, flashing) = false;
+    // The fourth tab's toggle has the stage open: its next press closes it. The button stays
+    // pressable while open, or the toggle could never be pressed again to close.
+    CIL_FIELD(private, bool, tabThreeOpen) = false;
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, buyClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, countClip);
     CIL_FIELD(public, cilnat::Ref<TolvaEngine::AudioClip>, boughtClip);

@@ -235,16 +235,20 @@ void HubController::ToggleTab3()
     audioSource->PlayOneShot(tabClip, kShopVolume);
     Ref<Animator> strip = tabAnimatorObject->GetComponent<Animator>();
     Ref<Animator> stageAnimator = stage->GetComponent<Animator>();
-    if ((*tabButtons)[kShopToggledTab]->get_interactable())
+    // An unpressable tab 3 is the open tab; a press on a pressable one that opened the stage
+    // closes it again, so the toggle answers every other press by closing.
+    if ((*tabButtons)[kShopToggledTab]->get_interactable() && !tabThreeOpen)
     {
         RefreshShop();
         strip->SetBool(Named(Text::kTabThreeParameter), true);
         PlayNamedState(stageAnimator, Text::kStageOpenState);
+        tabThreeOpen = true;
     }
     else
     {
         strip->SetBool(Named(Text::kTabThreeParameter), false);
         PlayNamedState(stageAnimator, Text::kStageCloseState);
+        tabThreeOpen = false;
     }
     PlayNamedState(strip, Text::kTabSwitchState);
 }

@@ -1,5 +1,6 @@
 #include "imgui/dispatch/IMGUIModule.h"
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
@@ -25,6 +26,11 @@ void SetSteps(PlayerLoopStep queued, PlayerLoopStep repaint)
 }
 
 void Nothing() {}
+
+// OnGUI is managed code: from the moment the managed classes and methods start to go away
+// until managed code is usable again, no behaviour's GUI may be called.
+void SuspendOnGUI() { GetGUISharedState().onGUISuspended = true; }
+void ResumeOnGUI() { GetGUISharedState().onGUISuspended = false; }
 } // namespace
 
 int32_t IMGUIModule::GetScriptGUIValue(const void* scriptClass)
@@ -100,6 +106,9 @@ void CreateIMGUIModule()
     gModule = TOLVA_NEW(IMGUIModule, kMemManager)();
     SetIIMGUI(gModule);
     SetSteps(&SendQueuedGUIEventsStep, &RepaintCurrentDisplayStep);
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.scriptingDomainUnloading.Register(&SuspendOnGUI);
+    callbacks.scriptingManagersInitialized.Register(&ResumeOnGUI);
 }
 
 void CleanupIMGUIModule()
@@ -107,6 +116,9 @@ void CleanupIMGUIModule()
     if (gModule == nullptr)
         return;
     SetSteps(nullptr, nullptr);
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.scriptingDomainUnloading.Unregister(&SuspendOnGUI);
+    callbacks.scriptingManagersInitialized.Unregister(&ResumeOnGUI);
     DestroyGUIStates();
     TOLVA_DELETE(gDispatcher, kMemManager);
     SetIIMGUI(nullptr);

@@ -303,6 +303,43 @@ TEST_F(ShopTest, TheTabsSwitchTheStripAndOpenOrCloseTheStageTable)
     });
 }
 
+// The fourth tab stays pressable, so its toggle closes on the press after the one that opened
+// the stage, also when another tab was pressed in between; the strip's tab-3 flag follows.
+TEST_F(ShopTest, TheFourthTabsToggleClosesWhatItOpenedTable)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> presses;                // a tab selected, or -1 for the toggle
+        std::vector<const char*> lastStage;          // the stage states of the last press
+        bool tabThreeFlag;                           // the strip's flag after the presses
+    } rows[] = {
+        {"one press opens", {-1}, {"Open"}, true},
+        {"the second press closes", {-1, -1}, {"Close"}, false},
+        {"the third opens again", {-1, -1, -1}, {"Open"}, true},
+        {"a tab between keeps it open for the toggle to close", {-1, 0, -1}, {"Close"}, false},
+    };
+    ForEachCase(rows, [&](const auto& row) {
+        Ref<TolvaEngine::Animator> strip = m_Hub->tabAnimatorObject->GetComponent<TolvaEngine::Animator>();
+        Ref<TolvaEngine::Animator> stage = m_Hub->stage->GetComponent<TolvaEngine::Animator>();
+        size_t played = 0;
+        for (int32_t press : row.presses)
+        {
+            played = PlayedStates().size();
+            if (press >= 0)
+                m_Hub->SelectTab(press);
+            else
+                m_Hub->ToggleTab3();
+        }
+        std::vector<int32_t> stageStates;
+        for (const char* state : row.lastStage)
+            stageStates.push_back(Hash(state));
+        EXPECT_EQ(StatesOf(stage, played), stageStates);
+        EXPECT_EQ(AnimatorRecordOf(strip.Get()).bools["Tab3"], row.tabThreeFlag);
+        EXPECT_TRUE((*m_Hub->tabButtons)[3]->get_interactable()) << "the toggle could not be pressed again";
+    });
+}
+
 TEST_F(ShopTest, ANullWeaponSlotIsRefusedAndKeepsThePreview)
 {
     m_Flow->weapons->Add(nullptr);

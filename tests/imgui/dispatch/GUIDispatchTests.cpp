@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "imgui/GUITestSupport.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/IMGUIModule.h"
@@ -290,7 +291,13 @@ TEST_F(GUIDispatchTest, WithoutBehavioursOnlyTheMasterEventIsMadeCurrent)
 TEST(IMGUIModuleLife, StartAndCleanUpMakeAndFreeEverything)
 {
     EXPECT_EQ(nullptr, GetIIMGUI());
+    // The module joins the two script-domain lists while it lives, and leaves them after.
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    const uint32_t unloading = callbacks.scriptingDomainUnloading.GetNumRegistered();
+    const uint32_t initialized = callbacks.scriptingManagersInitialized.GetNumRegistered();
     CreateIMGUIModule();
+    EXPECT_EQ(unloading + 1, callbacks.scriptingDomainUnloading.GetNumRegistered());
+    EXPECT_EQ(initialized + 1, callbacks.scriptingManagersInitialized.GetNumRegistered());
     EXPECT_EQ(GetIMGUIModule(), GetIIMGUI());
     EXPECT_NE(nullptr, GetGUIEventDispatcher());
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
@@ -308,6 +315,8 @@ TEST(IMGUIModuleLife, StartAndCleanUpMakeAndFreeEverything)
     EXPECT_TRUE(IsLayoutPassPoolCreated());
 
     CleanupIMGUIModule();
+    EXPECT_EQ(unloading, callbacks.scriptingDomainUnloading.GetNumRegistered());
+    EXPECT_EQ(initialized, callbacks.scriptingManagersInitialized.GetNumRegistered());
     EXPECT_EQ(nullptr, GetIIMGUI());
     EXPECT_EQ(nullptr, GetGUIEventDispatcher());
     EXPECT_EQ(nullptr, GetGUIState(0));
@@ -333,6 +342,28 @@ TEST_F(GUIDispatchTest, WhileOnGUIIsSuspendedNoBehaviourRunsAndNothingIsUsed)
 
     GetGUISharedState().onGUISuspended = false;
     GUILog().clear();
+    EXPECT_EQ(kEventUsed, Dispatch(kEventKeyDown));
+    EXPECT_TRUE(ranOnGUI());
+}
+
+TEST_F(GUIDispatchTest, OnGUIRestsFromTheScriptDomainUnloadUntilManagedCodeIsUsableAgain)
+{
+    MakeGUIBehaviour("N", false)->onGUI = &UseEvent;
+    MakeGUIBehaviour("L", true)->onGUI = &UseEvent;
+    const auto ranOnGUI = [] {
+        const std::vector<std::string> runs = Runs();
+        return std::any_of(runs.begin(), runs.end(), [](const std::string& run) { return run[0] == 'N' || run[0] == 'L'; });
+    };
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+
+    callbacks.scriptingDomainUnloading.Invoke();
+    EXPECT_TRUE(GetGUISharedState().onGUISuspended);
+    EXPECT_EQ(kEventKeyDown, Dispatch(kEventKeyDown));
+    EXPECT_FALSE(ranOnGUI());
+
+    GUILog().clear();
+    callbacks.scriptingManagersInitialized.Invoke();
+    EXPECT_FALSE(GetGUISharedState().onGUISuspended);
     EXPECT_EQ(kEventUsed, Dispatch(kEventKeyDown));
     EXPECT_TRUE(ranOnGUI());
 }
