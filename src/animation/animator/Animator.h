@@ -194,6 +194,11 @@ public:
     void AddBoundOutput(AnimationPlayableOutput* output);
     void RemoveBoundOutput(AnimationPlayableOutput* output);
     void OnSourcePlayableChanged(Playable* playable, int32_t port);
+    // Every output whose target is this animator, with a source or not: the animator tells
+    // each of them when it goes, so none keeps pointing at it.
+    void AddTargetingOutput(AnimationPlayableOutput* output);
+    void RemoveTargetingOutput(AnimationPlayableOutput* output);
+    const dynamic_array<PlayableOutputHandle>& GetTargetingOutputs() const { return m_TargetingOutputs; }
     void CollectControllerPlayables();
     const dynamic_array<AnimatorOutputBinding>& GetBoundOutputs() const { return m_BoundOutputs; }
     bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
@@ -422,6 +427,7 @@ private:
     int32_t m_MaxLayerCount = 0;
     dynamic_array<int32_t> m_CullingRenderers{kMemDynamicArray};
     dynamic_array<int32_t> m_BoundRenderers{kMemDynamicArray};
+    dynamic_array<PlayableOutputHandle> m_TargetingOutputs{kMemDynamicArray};
     BackReferenceNode m_AvatarLink;
     BackReferenceList m_ClipUsers;
     BackReferenceList m_ControllerUsers;

@@ -533,6 +533,24 @@ void Animator::RemoveBoundOutput(AnimationPlayableOutput* output)
     CollectControllerPlayables();
 }
 
+void Animator::AddTargetingOutput(AnimationPlayableOutput* output)
+{
+    if (output == nullptr)
+        return;
+    const PlayableOutputHandle handle = output->Handle();
+    if (std::find(m_TargetingOutputs.begin(), m_TargetingOutputs.end(), handle) == m_TargetingOutputs.end())
+        m_TargetingOutputs.push_back(handle);
+}
+
+void Animator::RemoveTargetingOutput(AnimationPlayableOutput* output)
+{
+    if (output == nullptr)
+        return;
+    auto it = std::find(m_TargetingOutputs.begin(), m_TargetingOutputs.end(), output->Handle());
+    if (it != m_TargetingOutputs.end())
+        m_TargetingOutputs.erase(it);
+}
+
 void Animator::OnSourcePlayableChanged(Playable* playable, int32_t port)
 {
     GameObject* go = GetGameObjectPtr();
@@ -599,6 +617,8 @@ namespace
 {
 void AddBoundOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->AddBoundOutput(output); }
 void RemoveBoundOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->RemoveBoundOutput(output); }
+void AddTargetingOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->AddTargetingOutput(output); }
+void RemoveTargetingOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->RemoveTargetingOutput(output); }
 void SourceChangedHook(Animator* animator, Playable* source, int32_t port) { animator->OnSourcePlayableChanged(source, port); }
 int32_t UpdateModeHook(const Animator* animator) { return animator->GetUpdateMode(); }
 bool StateMachineMessageHook(Animator* animator, IStateMachineBehaviourSender& sender, int32_t a, int32_t b, uint32_t bits)
@@ -610,6 +630,8 @@ const AnimatorOutputHooks kAnimatorHooks = [] {
     AnimatorOutputHooks hooks;
     hooks.addBoundOutput = &AddBoundOutputHook;
     hooks.removeBoundOutput = &RemoveBoundOutputHook;
+    hooks.addTargetingOutput = &AddTargetingOutputHook;
+    hooks.removeTargetingOutput = &RemoveTargetingOutputHook;
     hooks.sourcePlayableChanged = &SourceChangedHook;
     hooks.getUpdateMode = &UpdateModeHook;
     hooks.updateFirstPhase = &Animator::UpdateFirstPhase;

@@ -3,6 +3,7 @@
 // that clear it, visibility culling and the script operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -505,6 +506,81 @@ TEST_F(AnimatorTest, BoundOutputs)
     EXPECT_EQ(own->GetTarget(), nullptr);
     GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
     GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+}
+
+// An output aimed at an animator is told when the animator goes, whether or not it has a
+// source (only outputs with one are bound), after its target changed, and for each of two
+// animators it targets in turn; an output destroyed first leaves nothing behind.
+TEST_F(AnimatorTest, DestroyedAnimatorsLeaveEveryOutputAimedAtThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool source;
+        bool retarget;      // aimed at the second animator before the first goes
+        bool graphFirst;    // the output's graph goes before the animators
+    };
+    for (const Case& c : {Case{"target and source", true, false, false}, Case{"target only", false, false, false},
+                          Case{"target changed", true, true, false}, Case{"target changed, no source", false, true, false},
+                          Case{"output destroyed first", false, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        AnimatorRig first;
+        AnimatorRig second;
+        SpeedClip clip("Body");
+        PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+        AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+        clipPlayable->SetClip(clip.clip);
+        AnimationPlayableOutput* output = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+        const PlayableOutputHandle handle = output->Handle();
+        auto aims = [&](const Animator& animator) {
+            const dynamic_array<PlayableOutputHandle>& list = animator.GetTargetingOutputs();
+            return std::count(list.begin(), list.end(), handle);
+        };
+        auto bound = [&](const Animator& animator) {
+            return std::count_if(animator.GetBoundOutputs().begin(), animator.GetBoundOutputs().end(),
+                                 [&](const AnimatorOutputBinding& b) { return b.output == handle; });
+        };
+
+        output->SetTarget(first.animator);
+        output->SetTarget(first.animator);
+        if (c.source)
+            output->SetSourcePlayable(clipPlayable);
+        EXPECT_EQ(aims(*first.animator), 1) << "once, however often it is aimed";
+        EXPECT_EQ(bound(*first.animator), c.source ? 1 : 0);
+        if (c.retarget)
+        {
+            output->SetTarget(second.animator);
+            EXPECT_EQ(aims(*first.animator), 0);
+            EXPECT_EQ(bound(*first.animator), 0);
+            EXPECT_EQ(aims(*second.animator), 1);
+            EXPECT_EQ(bound(*second.animator), c.source ? 1 : 0);
+        }
+        if (c.graphFirst)
+        {
+            GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+            GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+            EXPECT_EQ(aims(*first.animator), 0) << "a destroyed output leaves the list";
+            DestroyObjectChecked(first.animator, true);
+            DestroyObjectChecked(second.animator, true);
+            continue;
+        }
+
+        DestroyObjectChecked(first.animator, true);
+        EXPECT_EQ(output->GetTarget(), c.retarget ? second.animator : nullptr);
+        if (c.retarget)
+        {
+            EXPECT_EQ(aims(*second.animator), 1) << "the first animator's going does not touch the second's list";
+        }
+        // The second animator goes too: the output is left without a target either way.
+        DestroyObjectChecked(second.animator, true);
+        EXPECT_EQ(output->GetTarget(), nullptr);
+        // Setting a source now binds it to nothing.
+        EXPECT_TRUE(output->SetSourcePlayable(clipPlayable));
+        EXPECT_EQ(output->GetTarget(), nullptr);
+        GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    }
 }
 
 TEST_F(AnimatorTest, ChangedConnectionsRebindAtTheNextPreparation)
