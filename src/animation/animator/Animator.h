@@ -70,10 +70,18 @@ inline constexpr int32_t kAnimatorClassID = 95;
 // Sent by an avatar to its users when it changes.
 extern MessageIdentifier kDidModifyAvatar;
 
-// The constant of an avatar asset by instance ID. Loaded data has no avatar class, so the
-// default answers null; tests install their own to reach the human road.
-typedef const kinetor::animation::AvatarConstant* (*AvatarConstantProvider)(int32_t avatarInstanceID);
-void SetAvatarConstantProvider(AvatarConstantProvider provider);
+// What an avatar asset gives the animators that use it: its constant, and its list of users,
+// which the animator links itself into so that "OnDidModifyAvatar" from the avatar reaches
+// it (null: nobody tells the animator of a change). Loaded data has no avatar class, so the
+// default provider answers nothing; tests install their own, holding the constant and the
+// list for as long as the avatar they stand for lives.
+struct ProvidedAvatar
+{
+    const kinetor::animation::AvatarConstant* constant = nullptr;
+    BackReferenceList* users = nullptr;
+};
+typedef ProvidedAvatar (*AvatarProvider)(int32_t avatarInstanceID);
+void SetAvatarProvider(AvatarProvider provider);
 
 // Guard bits of the operations in progress.
 enum AnimatorGuard : uint32_t

@@ -31,8 +31,8 @@ using namespace kinetor::animation;
 
 namespace
 {
-const AvatarConstant* NoAvatarConstant(int32_t) { return nullptr; }
-AvatarConstantProvider gAvatarConstants = &NoAvatarConstant;
+ProvidedAvatar NoAvatar(int32_t) { return {}; }
+AvatarProvider gAvatars = &NoAvatar;
 
 // Runs f on the playable and every animation playable below it, inputs in index order.
 template<typename F>
@@ -45,7 +45,7 @@ void ForEachAnimationNode(AnimationPlayable& playable, F& f)
 void DestroyOwnedAnimationSet(AnimationSet* set, memory::Allocator& allocator) { DestroyClipSetBindings(set, allocator); }
 } // namespace
 
-void SetAvatarConstantProvider(AvatarConstantProvider provider) { gAvatarConstants = provider != nullptr ? provider : &NoAvatarConstant; }
+void SetAvatarProvider(AvatarProvider provider) { gAvatars = provider != nullptr ? provider : &NoAvatar; }
 
 bool Animator::IsInitialized() const { return m_AvatarData.bound && m_AvatarData.controllerBindings.bindingSet != nullptr; }
 
@@ -86,10 +86,14 @@ void Animator::CreateObject()
 
 void Animator::SetupAvatarData()
 {
-    const AvatarConstant* constant = nullptr;
+    ProvidedAvatar avatar;
     if (m_Avatar.GetInstanceID() != 0)
-        constant = gAvatarConstants(m_Avatar.GetInstanceID());
-    BuildAvatarData(constant);
+        avatar = gAvatars(m_Avatar.GetInstanceID());
+    // Linked before the build, so a change of the avatar reaches an animator its constant
+    // left unbound too (linking again moves the node, never doubles it).
+    if (avatar.users != nullptr)
+        BackReferenceList::LinkNode(*avatar.users, m_AvatarLink);
+    BuildAvatarData(avatar.constant);
 }
 
 const AvatarConstant* Animator::GetAvatarConstant()
@@ -105,7 +109,7 @@ Transform* Animator::GetAvatarRoot()
     // skeleton: then the transform below that matches the skeleton best (the first of equal
     // matches; the own transform when nothing matches).
     Transform* own = QueryTransform();
-    const AvatarConstant* constant = own != nullptr && m_Avatar.GetInstanceID() != 0 ? gAvatarConstants(m_Avatar.GetInstanceID()) : nullptr;
+    const AvatarConstant* constant = own != nullptr && m_Avatar.GetInstanceID() != 0 ? gAvatars(m_Avatar.GetInstanceID()).constant : nullptr;
     const skeleton::Skeleton* bones = constant != nullptr && !constant->m_AvatarSkeleton.IsNull() ? constant->m_AvatarSkeleton.Get() : nullptr;
     if (bones == nullptr || bones->m_NodeCount == 0)
         return own;

@@ -197,7 +197,7 @@ protected:
         DestroyPlayableGraphManager();
         CreatePlayableGraphManager();
         DestroyAnimationBindingRegistry();
-        SetAvatarConstantProvider(nullptr);
+        SetAvatarProvider(nullptr);
     }
 };
 
@@ -333,19 +333,84 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
     }
 }
 
-// A human avatar's constant that the provider hands out for instance 4242 while it lives.
+// A human avatar that the provider hands out for instance 4242 while it lives: its constant
+// and its list of users.
 struct ProvidedHumanAvatar
 {
     static inline AvatarConstant* s_Constant = nullptr;
+    static inline BackReferenceList* s_Users = nullptr;
     avatar_test::HumanAvatarBuilder builder;
+    BackReferenceList users{nullptr, kMemTest};
     ProvidedHumanAvatar()
     {
         s_Constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
                                           math::xform(), builder.allocator);
-        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? s_Constant : nullptr; });
+        s_Users = &users;
+        SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return id == 4242 ? ProvidedAvatar{s_Constant, s_Users} : ProvidedAvatar{}; });
     }
-    ~ProvidedHumanAvatar() { DestroyAvatarConstant(s_Constant, builder.allocator); }
+    ~ProvidedHumanAvatar()
+    {
+        // The avatar's users forget it before its constant goes.
+        users.Clear();
+        s_Users = nullptr;
+        DestroyAvatarConstant(s_Constant, builder.allocator);
+    }
 };
+
+// Every animator that uses an avatar is on the avatar's list of users once, so a change of
+// the avatar clears each of them before its constant can go stale; clearing or destroying
+// an animator takes it off the list.
+TEST_F(AnimatorTest, AnAvatarsChangeReachesTheAnimatorsThatUseIt)
+{
+    ProvidedHumanAvatar avatar;
+    AnimatorRig first;
+    AnimatorRig second;
+    auto owners = [&] {
+        std::set<Object*> found;
+        for (size_t i = 0; i < avatar.users.size(); ++i)
+            found.insert(avatar.users.GetPartnerOwner(i));
+        return found;
+    };
+    for (AnimatorRig* rig : {&first, &second})
+    {
+        rig->animator->SetAvatar(4242);
+        rig->UseController();
+        ASSERT_TRUE(rig->animator->Prepare());
+    }
+    EXPECT_EQ(avatar.users.size(), 2u);
+    EXPECT_EQ(owners(), (std::set<Object*>{first.animator, second.animator}));
+    EXPECT_TRUE(avatar.users.IsConsistent());
+
+    // Built again: still once on the list.
+    first.animator->CreateObject();
+    EXPECT_EQ(avatar.users.size(), 2u);
+    // Cleared: off the list until it is built again.
+    first.animator->ClearObject();
+    EXPECT_EQ(owners(), std::set<Object*>{second.animator});
+    ASSERT_TRUE(first.animator->Prepare());
+    EXPECT_EQ(avatar.users.size(), 2u);
+
+    // The avatar changes: both animators let go of its data and of the list.
+    MessageData data;
+    avatar.users.SendMessage(kDidModifyAvatar, data);
+    for (AnimatorRig* rig : {&first, &second})
+    {
+        EXPECT_FALSE(rig->animator->IsInitialized());
+        EXPECT_EQ(rig->animator->GetAvatarData().avatarConstant, nullptr);
+    }
+    EXPECT_EQ(avatar.users.size(), 0u);
+    ASSERT_TRUE(first.animator->Prepare());
+    ASSERT_TRUE(second.animator->Prepare());
+    EXPECT_EQ(first.animator->GetAvatarData().avatarConstant, ProvidedHumanAvatar::s_Constant);
+
+    // An animator that goes leaves the list; one given another avatar too.
+    DestroyObjectChecked(first.animator, true);
+    EXPECT_EQ(owners(), std::set<Object*>{second.animator});
+    second.animator->SetAvatar(99);
+    ASSERT_TRUE(second.animator->Prepare());
+    EXPECT_EQ(avatar.users.size(), 0u);
+    EXPECT_TRUE(second.animator->GetAvatarData().ownsDefaultAvatarConstant);
+}
 
 // An avatar's constant comes from the provider; a human one takes the human road.
 TEST_F(AnimatorTest, SetUpWithAHumanAvatar)

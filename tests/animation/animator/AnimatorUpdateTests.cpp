@@ -363,7 +363,7 @@ protected:
         DestroyPlayableGraphManager();
         CreatePlayableGraphManager();
         DestroyAnimationBindingRegistry();
-        SetAvatarConstantProvider(nullptr);
+        SetAvatarProvider(nullptr);
     }
     Received received;
 };
@@ -556,7 +556,7 @@ TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
     constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
                                     math::xform(), builder.allocator);
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4242 ? constant : nullptr}; });
     {
         Scene scene;
         MoveClip move;
@@ -1518,7 +1518,7 @@ TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
     uint32_t names[] = {0, Crc("Hips")};
     constant->m_NodeNameHashes.Set(names);
     constant->m_NodeNameHashCount = 2;
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4243 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4243 ? constant : nullptr}; });
     {
         Scene scene;
         SlideClip slide("Hips", 1, 3);
@@ -1563,7 +1563,7 @@ TEST_F(AnimatorUpdateTest, TheAvatarRootIsTheTransformThatMatchesTheSkeleton)
     uint32_t names[] = {0, Crc("Hips"), Crc("Spine")};
     constant->m_NodeNameHashes.Set(names);
     constant->m_NodeNameHashCount = 3;
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4247 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4247 ? constant : nullptr}; });
     struct Case
     {
         const char* name;
@@ -1600,7 +1600,7 @@ TEST_F(AnimatorUpdateTest, TheAvatarRootIsTheTransformThatMatchesTheSkeleton)
             EXPECT_EQ(animator.GetAvatarData().skeletonBindings->exposed[0].transform, &hips);
         }
     }
-    SetAvatarConstantProvider(nullptr);
+    SetAvatarProvider(nullptr);
     DestroyAvatarConstant(constant, allocator);
     skeleton::DestroyPose(pose, allocator);
 }
@@ -1630,7 +1630,7 @@ protected:
         names[1] = Crc("Hips");
         gSkinConstant->m_NodeNameHashes.Set(names);
         gSkinConstant->m_NodeNameHashCount = 2;
-        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4244 ? gSkinConstant : nullptr; });
+        SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4244 ? gSkinConstant : nullptr}; });
         root = &scene->Make("Hero");
         root->SetLocalPosition(Vector3f(10, 0, 0));
         root->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f));
@@ -1879,7 +1879,7 @@ TEST_F(AnimatorUpdateTest, AHumanWalksWithItsFeetOnTheirGoals)
     constant = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1, math::xform(),
                                     body.allocator);
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4246 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4246 ? constant : nullptr}; });
     skeleton::SkeletonPose* global = body.NewPose();
     {
         Scene scene;
