@@ -125,11 +125,13 @@ void Animator::MainThreadCleanup()
         m_Output = kNullPlayableOutputHandle;
     }
     m_Dependants.Clear();
-    // Every output that still targets this animator forgets it.
-    dynamic_array<AnimatorOutputBinding> outputs(m_BoundOutputs);
-    for (const AnimatorOutputBinding& binding : outputs)
-        if (PlayableOutput* output = binding.output.Resolve())
+    // Every output that still targets this animator forgets it, those without a source too
+    // (they are in no bound-output record). Outputs destroyed since no longer resolve.
+    dynamic_array<PlayableOutputHandle> outputs(m_TargetingOutputs);
+    for (const PlayableOutputHandle& handle : outputs)
+        if (PlayableOutput* output = handle.Resolve())
             static_cast<AnimationPlayableOutput*>(output)->OnTargetDestroyed(this);
+    m_TargetingOutputs.clear_dealloc();
     ClearCullingRenderers();
     m_ClipUsers.Clear();
     m_ControllerUsers.Clear();

@@ -70,10 +70,18 @@ inline constexpr int32_t kAnimatorClassID = 95;
 // Sent by an avatar to its users when it changes.
 extern MessageIdentifier kDidModifyAvatar;
 
-// The constant of an avatar asset by instance ID. Loaded data has no avatar class, so the
-// default answers null; tests install their own to reach the human road.
-typedef const kinetor::animation::AvatarConstant* (*AvatarConstantProvider)(int32_t avatarInstanceID);
-void SetAvatarConstantProvider(AvatarConstantProvider provider);
+// What an avatar asset gives the animators that use it: its constant, and its list of users,
+// which the animator links itself into so that "OnDidModifyAvatar" from the avatar reaches
+// it (null: nobody tells the animator of a change). Loaded data has no avatar class, so the
+// default provider answers nothing; tests install their own, holding the constant and the
+// list for as long as the avatar they stand for lives.
+struct ProvidedAvatar
+{
+    const kinetor::animation::AvatarConstant* constant = nullptr;
+    BackReferenceList* users = nullptr;
+};
+typedef ProvidedAvatar (*AvatarProvider)(int32_t avatarInstanceID);
+void SetAvatarProvider(AvatarProvider provider);
 
 // Guard bits of the operations in progress.
 enum AnimatorGuard : uint32_t
@@ -194,6 +202,11 @@ public:
     void AddBoundOutput(AnimationPlayableOutput* output);
     void RemoveBoundOutput(AnimationPlayableOutput* output);
     void OnSourcePlayableChanged(Playable* playable, int32_t port);
+    // Every output whose target is this animator, with a source or not: the animator tells
+    // each of them when it goes, so none keeps pointing at it.
+    void AddTargetingOutput(AnimationPlayableOutput* output);
+    void RemoveTargetingOutput(AnimationPlayableOutput* output);
+    const dynamic_array<PlayableOutputHandle>& GetTargetingOutputs() const { return m_TargetingOutputs; }
     void CollectControllerPlayables();
     const dynamic_array<AnimatorOutputBinding>& GetBoundOutputs() const { return m_BoundOutputs; }
     bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
@@ -422,6 +435,7 @@ private:
     int32_t m_MaxLayerCount = 0;
     dynamic_array<int32_t> m_CullingRenderers{kMemDynamicArray};
     dynamic_array<int32_t> m_BoundRenderers{kMemDynamicArray};
+    dynamic_array<PlayableOutputHandle> m_TargetingOutputs{kMemDynamicArray};
     BackReferenceNode m_AvatarLink;
     BackReferenceList m_ClipUsers;
     BackReferenceList m_ControllerUsers;

@@ -420,8 +420,8 @@ SkeletonBindings* BuildExposedSkeletonBindings(Transform& root, const AvatarCons
         if (entry.transform->GetParent() != &root)
             continue;
         ExposedTransform e{entry.transform, entry.skeletonNode, entry.skeletonNode};
-        // A skinned renderer's root bone: no skinned renderer is animated through this form
-        // yet, so the entry's own node is its pose node.
+        // The system has no skinned renderer, so no renderer's root bone names another pose
+        // node: the entry's own node is its pose node.
         if (e.poseNode != -1)
             exposed.push_back(e);
     }

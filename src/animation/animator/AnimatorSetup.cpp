@@ -31,8 +31,8 @@ using namespace kinetor::animation;
 
 namespace
 {
-const AvatarConstant* NoAvatarConstant(int32_t) { return nullptr; }
-AvatarConstantProvider gAvatarConstants = &NoAvatarConstant;
+ProvidedAvatar NoAvatar(int32_t) { return {}; }
+AvatarProvider gAvatars = &NoAvatar;
 
 // Runs f on the playable and every animation playable below it, inputs in index order.
 template<typename F>
@@ -45,7 +45,7 @@ void ForEachAnimationNode(AnimationPlayable& playable, F& f)
 void DestroyOwnedAnimationSet(AnimationSet* set, memory::Allocator& allocator) { DestroyClipSetBindings(set, allocator); }
 } // namespace
 
-void SetAvatarConstantProvider(AvatarConstantProvider provider) { gAvatarConstants = provider != nullptr ? provider : &NoAvatarConstant; }
+void SetAvatarProvider(AvatarProvider provider) { gAvatars = provider != nullptr ? provider : &NoAvatar; }
 
 bool Animator::IsInitialized() const { return m_AvatarData.bound && m_AvatarData.controllerBindings.bindingSet != nullptr; }
 
@@ -86,10 +86,14 @@ void Animator::CreateObject()
 
 void Animator::SetupAvatarData()
 {
-    const AvatarConstant* constant = nullptr;
+    ProvidedAvatar avatar;
     if (m_Avatar.GetInstanceID() != 0)
-        constant = gAvatarConstants(m_Avatar.GetInstanceID());
-    BuildAvatarData(constant);
+        avatar = gAvatars(m_Avatar.GetInstanceID());
+    // Linked before the build, so a change of the avatar reaches an animator its constant
+    // left unbound too (linking again moves the node, never doubles it).
+    if (avatar.users != nullptr)
+        BackReferenceList::LinkNode(*avatar.users, m_AvatarLink);
+    BuildAvatarData(avatar.constant);
 }
 
 const AvatarConstant* Animator::GetAvatarConstant()
@@ -105,7 +109,7 @@ Transform* Animator::GetAvatarRoot()
     // skeleton: then the transform below that matches the skeleton best (the first of equal
     // matches; the own transform when nothing matches).
     Transform* own = QueryTransform();
-    const AvatarConstant* constant = own != nullptr && m_Avatar.GetInstanceID() != 0 ? gAvatarConstants(m_Avatar.GetInstanceID()) : nullptr;
+    const AvatarConstant* constant = own != nullptr && m_Avatar.GetInstanceID() != 0 ? gAvatars(m_Avatar.GetInstanceID()).constant : nullptr;
     const skeleton::Skeleton* bones = constant != nullptr && !constant->m_AvatarSkeleton.IsNull() ? constant->m_AvatarSkeleton.Get() : nullptr;
     if (bones == nullptr || bones->m_NodeCount == 0)
         return own;
@@ -533,6 +537,24 @@ void Animator::RemoveBoundOutput(AnimationPlayableOutput* output)
     CollectControllerPlayables();
 }
 
+void Animator::AddTargetingOutput(AnimationPlayableOutput* output)
+{
+    if (output == nullptr)
+        return;
+    const PlayableOutputHandle handle = output->Handle();
+    if (std::find(m_TargetingOutputs.begin(), m_TargetingOutputs.end(), handle) == m_TargetingOutputs.end())
+        m_TargetingOutputs.push_back(handle);
+}
+
+void Animator::RemoveTargetingOutput(AnimationPlayableOutput* output)
+{
+    if (output == nullptr)
+        return;
+    auto it = std::find(m_TargetingOutputs.begin(), m_TargetingOutputs.end(), output->Handle());
+    if (it != m_TargetingOutputs.end())
+        m_TargetingOutputs.erase(it);
+}
+
 void Animator::OnSourcePlayableChanged(Playable* playable, int32_t port)
 {
     GameObject* go = GetGameObjectPtr();
@@ -599,6 +621,8 @@ namespace
 {
 void AddBoundOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->AddBoundOutput(output); }
 void RemoveBoundOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->RemoveBoundOutput(output); }
+void AddTargetingOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->AddTargetingOutput(output); }
+void RemoveTargetingOutputHook(Animator* animator, AnimationPlayableOutput* output) { animator->RemoveTargetingOutput(output); }
 void SourceChangedHook(Animator* animator, Playable* source, int32_t port) { animator->OnSourcePlayableChanged(source, port); }
 int32_t UpdateModeHook(const Animator* animator) { return animator->GetUpdateMode(); }
 bool StateMachineMessageHook(Animator* animator, IStateMachineBehaviourSender& sender, int32_t a, int32_t b, uint32_t bits)
@@ -610,6 +634,8 @@ const AnimatorOutputHooks kAnimatorHooks = [] {
     AnimatorOutputHooks hooks;
     hooks.addBoundOutput = &AddBoundOutputHook;
     hooks.removeBoundOutput = &RemoveBoundOutputHook;
+    hooks.addTargetingOutput = &AddTargetingOutputHook;
+    hooks.removeTargetingOutput = &RemoveTargetingOutputHook;
     hooks.sourcePlayableChanged = &SourceChangedHook;
     hooks.getUpdateMode = &UpdateModeHook;
     hooks.updateFirstPhase = &Animator::UpdateFirstPhase;

@@ -24,10 +24,26 @@ void AnimationPlayableOutput::Attach()
         gHooks->addBoundOutput(m_Target, this);
 }
 
+// The target leaves the output, and the output the target's list of outputs aimed at it.
+void AnimationPlayableOutput::ForgetTarget()
+{
+    Animator* previous = m_Target;
+    m_Target = nullptr;
+    if (previous != nullptr && gHooks->removeTargetingOutput != nullptr)
+        gHooks->removeTargetingOutput(previous, this);
+}
+
 void AnimationPlayableOutput::SetTarget(Animator* animator)
 {
     Detach();
-    m_Target = animator;
+    if (animator != m_Target)
+    {
+        ForgetTarget();
+        m_Target = animator;
+        // An output aimed at an animator is told when it goes, even before it has a source.
+        if (animator != nullptr && gHooks->addTargetingOutput != nullptr)
+            gHooks->addTargetingOutput(animator, this);
+    }
     Attach();
 }
 
@@ -36,7 +52,13 @@ void AnimationPlayableOutput::OnTargetDestroyed(Animator* animator)
     if (animator == nullptr || animator != m_Target)
         return;
     Detach();
-    m_Target = nullptr;
+    ForgetTarget();
+}
+
+void AnimationPlayableOutput::ReleaseHook()
+{
+    Detach();
+    ForgetTarget();
 }
 
 PlayableScriptClass AnimationPlayableOutput::GetManagedType() const

@@ -14,6 +14,9 @@ struct AnimatorOutputHooks
 {
     void (*addBoundOutput)(Animator* animator, AnimationPlayableOutput* output) = nullptr; // no duplicate
     void (*removeBoundOutput)(Animator* animator, AnimationPlayableOutput* output) = nullptr;
+    // The animator's list of every output that targets it, source or not (no duplicate).
+    void (*addTargetingOutput)(Animator* animator, AnimationPlayableOutput* output) = nullptr;
+    void (*removeTargetingOutput)(Animator* animator, AnimationPlayableOutput* output) = nullptr;
     void (*sourcePlayableChanged)(Animator* animator, Playable* source, int32_t sourcePort) = nullptr;
     int32_t (*getUpdateMode)(const Animator* animator) = nullptr; // 0 normal, 1 animate physics, 2 unscaled time
     PlayableOutputCallback updateFirstPhase = nullptr;
@@ -41,11 +44,12 @@ public:
     void ReleaseTarget(void* object) override { OnTargetDestroyed(static_cast<Animator*>(object)); }
     void SetSourceOutputPort(int32_t port) override;
     void OnSourceChanged() override;
-    void ReleaseHook() override { Detach(); }
+    void ReleaseHook() override;
 
 private:
     void Detach();
     void Attach();
+    void ForgetTarget();
 
     Animator* m_Target = nullptr;
 };

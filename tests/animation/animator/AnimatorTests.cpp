@@ -3,6 +3,7 @@
 // that clear it, visibility culling and the script operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -196,7 +197,7 @@ protected:
         DestroyPlayableGraphManager();
         CreatePlayableGraphManager();
         DestroyAnimationBindingRegistry();
-        SetAvatarConstantProvider(nullptr);
+        SetAvatarProvider(nullptr);
     }
 };
 
@@ -332,19 +333,84 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
     }
 }
 
-// A human avatar's constant that the provider hands out for instance 4242 while it lives.
+// A human avatar that the provider hands out for instance 4242 while it lives: its constant
+// and its list of users.
 struct ProvidedHumanAvatar
 {
     static inline AvatarConstant* s_Constant = nullptr;
+    static inline BackReferenceList* s_Users = nullptr;
     avatar_test::HumanAvatarBuilder builder;
+    BackReferenceList users{nullptr, kMemTest};
     ProvidedHumanAvatar()
     {
         s_Constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
                                           math::xform(), builder.allocator);
-        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? s_Constant : nullptr; });
+        s_Users = &users;
+        SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return id == 4242 ? ProvidedAvatar{s_Constant, s_Users} : ProvidedAvatar{}; });
     }
-    ~ProvidedHumanAvatar() { DestroyAvatarConstant(s_Constant, builder.allocator); }
+    ~ProvidedHumanAvatar()
+    {
+        // The avatar's users forget it before its constant goes.
+        users.Clear();
+        s_Users = nullptr;
+        DestroyAvatarConstant(s_Constant, builder.allocator);
+    }
 };
+
+// Every animator that uses an avatar is on the avatar's list of users once, so a change of
+// the avatar clears each of them before its constant can go stale; clearing or destroying
+// an animator takes it off the list.
+TEST_F(AnimatorTest, AnAvatarsChangeReachesTheAnimatorsThatUseIt)
+{
+    ProvidedHumanAvatar avatar;
+    AnimatorRig first;
+    AnimatorRig second;
+    auto owners = [&] {
+        std::set<Object*> found;
+        for (size_t i = 0; i < avatar.users.size(); ++i)
+            found.insert(avatar.users.GetPartnerOwner(i));
+        return found;
+    };
+    for (AnimatorRig* rig : {&first, &second})
+    {
+        rig->animator->SetAvatar(4242);
+        rig->UseController();
+        ASSERT_TRUE(rig->animator->Prepare());
+    }
+    EXPECT_EQ(avatar.users.size(), 2u);
+    EXPECT_EQ(owners(), (std::set<Object*>{first.animator, second.animator}));
+    EXPECT_TRUE(avatar.users.IsConsistent());
+
+    // Built again: still once on the list.
+    first.animator->CreateObject();
+    EXPECT_EQ(avatar.users.size(), 2u);
+    // Cleared: off the list until it is built again.
+    first.animator->ClearObject();
+    EXPECT_EQ(owners(), std::set<Object*>{second.animator});
+    ASSERT_TRUE(first.animator->Prepare());
+    EXPECT_EQ(avatar.users.size(), 2u);
+
+    // The avatar changes: both animators let go of its data and of the list.
+    MessageData data;
+    avatar.users.SendMessage(kDidModifyAvatar, data);
+    for (AnimatorRig* rig : {&first, &second})
+    {
+        EXPECT_FALSE(rig->animator->IsInitialized());
+        EXPECT_EQ(rig->animator->GetAvatarData().avatarConstant, nullptr);
+    }
+    EXPECT_EQ(avatar.users.size(), 0u);
+    ASSERT_TRUE(first.animator->Prepare());
+    ASSERT_TRUE(second.animator->Prepare());
+    EXPECT_EQ(first.animator->GetAvatarData().avatarConstant, ProvidedHumanAvatar::s_Constant);
+
+    // An animator that goes leaves the list; one given another avatar too.
+    DestroyObjectChecked(first.animator, true);
+    EXPECT_EQ(owners(), std::set<Object*>{second.animator});
+    second.animator->SetAvatar(99);
+    ASSERT_TRUE(second.animator->Prepare());
+    EXPECT_EQ(avatar.users.size(), 0u);
+    EXPECT_TRUE(second.animator->GetAvatarData().ownsDefaultAvatarConstant);
+}
 
 // An avatar's constant comes from the provider; a human one takes the human road.
 TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
@@ -505,6 +571,81 @@ TEST_F(AnimatorTest, BoundOutputs)
     EXPECT_EQ(own->GetTarget(), nullptr);
     GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
     GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+}
+
+// An output aimed at an animator is told when the animator goes, whether or not it has a
+// source (only outputs with one are bound), after its target changed, and for each of two
+// animators it targets in turn; an output destroyed first leaves nothing behind.
+TEST_F(AnimatorTest, DestroyedAnimatorsLeaveEveryOutputAimedAtThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool source;
+        bool retarget;      // aimed at the second animator before the first goes
+        bool graphFirst;    // the output's graph goes before the animators
+    };
+    for (const Case& c : {Case{"target and source", true, false, false}, Case{"target only", false, false, false},
+                          Case{"target changed", true, true, false}, Case{"target changed, no source", false, true, false},
+                          Case{"output destroyed first", false, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        AnimatorRig first;
+        AnimatorRig second;
+        SpeedClip clip("Body");
+        PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+        AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+        clipPlayable->SetClip(clip.clip);
+        AnimationPlayableOutput* output = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+        const PlayableOutputHandle handle = output->Handle();
+        auto aims = [&](const Animator& animator) {
+            const dynamic_array<PlayableOutputHandle>& list = animator.GetTargetingOutputs();
+            return std::count(list.begin(), list.end(), handle);
+        };
+        auto bound = [&](const Animator& animator) {
+            return std::count_if(animator.GetBoundOutputs().begin(), animator.GetBoundOutputs().end(),
+                                 [&](const AnimatorOutputBinding& b) { return b.output == handle; });
+        };
+
+        output->SetTarget(first.animator);
+        output->SetTarget(first.animator);
+        if (c.source)
+            output->SetSourcePlayable(clipPlayable);
+        EXPECT_EQ(aims(*first.animator), 1) << "once, however often it is aimed";
+        EXPECT_EQ(bound(*first.animator), c.source ? 1 : 0);
+        if (c.retarget)
+        {
+            output->SetTarget(second.animator);
+            EXPECT_EQ(aims(*first.animator), 0);
+            EXPECT_EQ(bound(*first.animator), 0);
+            EXPECT_EQ(aims(*second.animator), 1);
+            EXPECT_EQ(bound(*second.animator), c.source ? 1 : 0);
+        }
+        if (c.graphFirst)
+        {
+            GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+            GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+            EXPECT_EQ(aims(*first.animator), 0) << "a destroyed output leaves the list";
+            DestroyObjectChecked(first.animator, true);
+            DestroyObjectChecked(second.animator, true);
+            continue;
+        }
+
+        DestroyObjectChecked(first.animator, true);
+        EXPECT_EQ(output->GetTarget(), c.retarget ? second.animator : nullptr);
+        if (c.retarget)
+        {
+            EXPECT_EQ(aims(*second.animator), 1) << "the first animator's going does not touch the second's list";
+        }
+        // The second animator goes too: the output is left without a target either way.
+        DestroyObjectChecked(second.animator, true);
+        EXPECT_EQ(output->GetTarget(), nullptr);
+        // Setting a source now binds it to nothing.
+        EXPECT_TRUE(output->SetSourcePlayable(clipPlayable));
+        EXPECT_EQ(output->GetTarget(), nullptr);
+        GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    }
 }
 
 TEST_F(AnimatorTest, ChangedConnectionsRebindAtTheNextPreparation)

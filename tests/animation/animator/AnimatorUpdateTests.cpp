@@ -363,7 +363,7 @@ protected:
         DestroyPlayableGraphManager();
         CreatePlayableGraphManager();
         DestroyAnimationBindingRegistry();
-        SetAvatarConstantProvider(nullptr);
+        SetAvatarProvider(nullptr);
     }
     Received received;
 };
@@ -556,7 +556,7 @@ TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
     constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
                                     math::xform(), builder.allocator);
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4242 ? constant : nullptr}; });
     {
         Scene scene;
         MoveClip move;
@@ -1518,7 +1518,7 @@ TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
     uint32_t names[] = {0, Crc("Hips")};
     constant->m_NodeNameHashes.Set(names);
     constant->m_NodeNameHashCount = 2;
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4243 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4243 ? constant : nullptr}; });
     {
         Scene scene;
         SlideClip slide("Hips", 1, 3);
@@ -1563,7 +1563,7 @@ TEST_F(AnimatorUpdateTest, TheAvatarRootIsTheTransformThatMatchesTheSkeleton)
     uint32_t names[] = {0, Crc("Hips"), Crc("Spine")};
     constant->m_NodeNameHashes.Set(names);
     constant->m_NodeNameHashCount = 3;
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4247 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4247 ? constant : nullptr}; });
     struct Case
     {
         const char* name;
@@ -1600,7 +1600,7 @@ TEST_F(AnimatorUpdateTest, TheAvatarRootIsTheTransformThatMatchesTheSkeleton)
             EXPECT_EQ(animator.GetAvatarData().skeletonBindings->exposed[0].transform, &hips);
         }
     }
-    SetAvatarConstantProvider(nullptr);
+    SetAvatarProvider(nullptr);
     DestroyAvatarConstant(constant, allocator);
     skeleton::DestroyPose(pose, allocator);
 }
@@ -1630,7 +1630,7 @@ protected:
         names[1] = Crc("Hips");
         gSkinConstant->m_NodeNameHashes.Set(names);
         gSkinConstant->m_NodeNameHashCount = 2;
-        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4244 ? gSkinConstant : nullptr; });
+        SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4244 ? gSkinConstant : nullptr}; });
         root = &scene->Make("Hero");
         root->SetLocalPosition(Vector3f(10, 0, 0));
         root->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f));
@@ -1879,7 +1879,7 @@ TEST_F(AnimatorUpdateTest, AHumanWalksWithItsFeetOnTheirGoals)
     constant = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1, math::xform(),
                                     body.allocator);
     ASSERT_NE(constant, nullptr);
-    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4246 ? constant : nullptr; });
+    SetAvatarProvider([](int32_t id) -> ProvidedAvatar { return {id == 4246 ? constant : nullptr}; });
     skeleton::SkeletonPose* global = body.NewPose();
     {
         Scene scene;
@@ -2032,5 +2032,123 @@ TEST_F(AnimatorRootMotionBodyTest, RootMotionMovesACharacterControllerUpToAWall)
     // The capsule's radius (0.3) and skin (0.08) short of the face; the Transform alone would
     // be at 0.8.
     EXPECT_NEAR(root->GetPosition().z, 0.62f, 0.01f);
+}
+} // namespace animator_update_test
+
+namespace animator_update_test
+{
+// What reached the behaviours in a frame, as "Message(State)->behaviour index".
+struct FrameBehaviourCalls final : IStateMachineBehaviourCalls
+{
+    FrameBehaviourCalls() { SetStateMachineBehaviourCalls(this); }
+    ~FrameBehaviourCalls() { SetStateMachineBehaviourCalls(nullptr); }
+    bool IsReceiving(Object&) override { return true; }
+    int32_t GetMethodParameterCount(Object&, int32_t) override { return 3; }
+    bool Invoke(Object& behaviour, int32_t slot, Animator&, const AnimatorStateInfo* info, int32_t, AnimatorControllerPlayable*) override
+    {
+        static const std::map<int32_t, const char*> kSlots = {{22, "Enter"}, {23, "Exit"}, {24, "Update"}, {25, "Move"}, {26, "IK"}};
+        const auto slotName = kSlots.find(slot);
+        const auto state = info != nullptr ? states.find(info->m_FullPath) : states.end();
+        const auto index = std::find(behaviours.begin(), behaviours.end(), behaviour.GetInstanceID());
+        calls.push_back(std::string(slotName != kSlots.end() ? slotName->second : "?") + "(" +
+                        (state != states.end() ? state->second : "?") + ")->" + std::to_string(index - behaviours.begin()));
+        return true;
+    }
+    std::map<int32_t, std::string> states;
+    std::vector<int32_t> behaviours;
+    std::vector<std::string> calls;
+};
+
+// Frame by frame, the batched update sends each behaviour the messages of its state as the
+// state machine enters, updates and leaves it: enter, exit and update after the frame's
+// events, move with the root motion; a completed transition reports the state it left with
+// the exit and the new current state with its update.
+TEST_F(AnimatorUpdateTest, BehavioursHearTheirStatesFrameByFrame)
+{
+    FrameBehaviourCalls recording;
+    Scene scene;
+    MoveClip idleClip, runClip(10, 2);
+    ControllerDesc desc;
+    desc.parameters = {{Crc("Go"), kTriggerType}};
+    MachineDesc machine;
+    StateDesc idle;
+    idle.name = Crc("Idle");
+    idle.fullPath = Crc("Base Layer.Idle");
+    idle.motions = {{0}};
+    idle.loop = true;
+    StateDesc run = idle;
+    run.name = Crc("Run");
+    run.fullPath = Crc("Base Layer.Run");
+    run.motions = {{1}};
+    machine.states = {idle, run};
+    TransitionDesc go = Transition(0, 1, 0.5f);
+    go.fixedDuration = true;
+    go.conditions = {{1, Crc("Go")}};
+    machine.transitions = {go};
+    desc.machines = {machine};
+    desc.layers = {LayerDesc{}};
+    memory::ChainedAllocator blob{4096, kMemAnimation};
+    memory::KinetorAllocator setAllocator{kMemAnimation};
+    TestRuntimeController* controller = ProduceAnimationObject<TestRuntimeController>();
+    controller->constant = BuildControllerConstant(desc, blob);
+    dynamic_array<AnimationClip*> clips(kMemTest);
+    for (AnimationClip* clip : {idleClip.clip, runClip.clip})
+    {
+        controller->clips.emplace_back().SetInstanceID(clip->GetInstanceID());
+        clips.push_back(clip);
+    }
+    AnimationSet* set = BuildClipSetBindings(clips, setAllocator);
+    controller->set = set;
+    // One behaviour on each state.
+    std::vector<TestBehaviour*> behaviours;
+    for (int i = 0; i < 2; ++i)
+    {
+        behaviours.push_back(ProduceAnimationObject<TestBehaviour>());
+        controller->behaviours.emplace_back().SetInstanceID(behaviours.back()->GetInstanceID());
+        controller->description.m_StateMachineBehaviourIndices.push_back(uint32_t(i));
+        recording.behaviours.push_back(behaviours.back()->GetInstanceID());
+    }
+    controller->description.m_StateMachineBehaviourRanges = {
+        {StateKey{idle.fullPath, 0}, StateRange{0, 1}},
+        {StateKey{run.fullPath, 0}, StateRange{1, 1}},
+    };
+    recording.states = {{int32_t(idle.fullPath), "Idle"}, {int32_t(run.fullPath), "Run"}};
+
+    Transform& root = scene.Make("Hero");
+    scene.Make("Body", &root);
+    Animator* animator = &scene.Add<Animator>(root);
+    animator->SetRuntimeAnimatorController(controller->GetInstanceID());
+    struct Frame
+    {
+        bool trigger;
+        float delta;
+        std::vector<std::string> calls;
+    };
+    const Frame frames[] = {
+        {false, 0.1f, {"Enter(Idle)->0", "Move(Idle)->0"}},
+        {false, 0.1f, {"Update(Idle)->0", "Move(Idle)->0"}},
+        // The transition starts: the next state is entered while the current one updates.
+        {true, 0.1f, {"Update(Idle)->0", "Enter(Run)->1", "Move(Idle)->0", "Move(Run)->1"}},
+        {false, 0.1f, {"Update(Idle)->0", "Update(Run)->1", "Move(Idle)->0", "Move(Run)->1"}},
+        // It completes: the state it left hears its exit, the new current state its update.
+        {false, 0.5f, {"Exit(Idle)->0", "Update(Run)->1", "Move(Idle)->0", "Move(Run)->1"}},
+        {false, 0.1f, {"Update(Run)->1", "Move(Run)->1"}},
+    };
+    for (size_t f = 0; f < std::size(frames); ++f)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        recording.calls.clear();
+        if (frames[f].trigger)
+        {
+            animator->SetTriggerID(int32_t(Crc("Go")));
+        }
+        RunFrame({animator}, frames[f].delta);
+        EXPECT_EQ(recording.calls, frames[f].calls);
+    }
+    DestroyObjectChecked(animator, true);
+    for (TestBehaviour* b : behaviours)
+        DestroySingleObject(b);
+    DestroySingleObject(controller);
+    DestroyClipSetBindings(set, setAllocator);
 }
 } // namespace animator_update_test

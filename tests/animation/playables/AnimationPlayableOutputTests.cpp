@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ namespace
 struct RecordingAnimators
 {
     std::map<Animator*, std::vector<AnimationPlayableOutput*>> bound;
+    std::map<Animator*, std::vector<AnimationPlayableOutput*>> targeting; // aimed at it, source or not
     std::map<const Animator*, int32_t> updateModes;
     std::vector<std::pair<int, uint32_t>> calls; // (step 1 or 2, phase)
     std::vector<std::pair<Animator*, Playable*>> sourceChanges;
@@ -33,6 +35,11 @@ const AnimatorOutputHooks kRecordingHooks = [] {
     };
     hooks.removeBoundOutput = [](Animator* a, AnimationPlayableOutput* o) {
         auto& list = gAnimators->bound[a];
+        list.erase(std::remove(list.begin(), list.end(), o), list.end());
+    };
+    hooks.addTargetingOutput = [](Animator* a, AnimationPlayableOutput* o) { gAnimators->targeting[a].push_back(o); };
+    hooks.removeTargetingOutput = [](Animator* a, AnimationPlayableOutput* o) {
+        auto& list = gAnimators->targeting[a];
         list.erase(std::remove(list.begin(), list.end(), o), list.end());
     };
     hooks.sourcePlayableChanged = [](Animator* a, Playable* source, int32_t) { gAnimators->sourceChanges.push_back({a, source}); };
@@ -98,6 +105,40 @@ TEST_F(AnimationPlayableOutputTest, BoundOutputsFollowSourceAndTarget)
     EXPECT_EQ(animators.sourceChanges[0].second, source);
     EXPECT_TRUE(output->SetSourcePlayable(nullptr));
     EXPECT_TRUE(animators.bound[animator].empty()) << "no source, no entry";
+}
+
+// Every output aimed at an animator is on that animator's list once, with a source or not,
+// and leaves it when it is aimed elsewhere, when the animator goes and when it is released.
+TEST_F(AnimationPlayableOutputTest, TheTargetKnowsEveryOutputAimedAtIt)
+{
+    Animator* a = FakeAnimator(1);
+    Animator* b = FakeAnimator(2);
+    const std::vector<AnimationPlayableOutput*> none, one{output};
+    struct Step
+    {
+        const char* name;
+        std::function<void()> run;
+        std::vector<AnimationPlayableOutput*> onA, onB;
+    };
+    const Step steps[] = {
+        {"aimed without a source", [&] { output->SetTarget(a); }, one, none},
+        {"aimed again", [&] { output->SetTarget(a); }, one, none},
+        {"a source", [&] { output->SetSourcePlayable(source); }, one, none},
+        {"aimed elsewhere", [&] { output->SetTarget(b); }, none, one},
+        {"another's going", [&] { output->OnTargetDestroyed(a); }, none, one},
+        {"its target goes", [&] { output->OnTargetDestroyed(b); }, none, none},
+        {"aimed at nothing", [&] { output->SetTarget(a); output->SetTarget(nullptr); }, none, none},
+        {"released", [&] { output->SetTarget(b); output->ReleaseResources(); }, none, none},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(animators.targeting[a], step.onA);
+        EXPECT_EQ(animators.targeting[b], step.onB);
+    }
+    EXPECT_EQ(output->GetTarget(), nullptr) << "a released output keeps no target";
+    EXPECT_TRUE(animators.bound[b].empty());
 }
 
 TEST_F(AnimationPlayableOutputTest, UpdatePhasesByUpdateMode)
