@@ -13,7 +13,8 @@ public:
     virtual TextureID GetShaderTextureID() const = 0;
     // Dimension code: 2 2D, 3 3D, 4 cubemap, 5 texture array, 6 cubemap array.
     virtual int32_t GetShaderTextureDimension() const = 0;
-    // A second value the sheet keeps next to the ID (0 for all but render textures).
+    // A second value the sheet keeps next to the ID: 0 for all but render textures, which
+    // report their usage code.
     virtual int32_t GetShaderTextureSecondValue() const { return 0; }
     virtual bool IsShaderTextureMultisampled() const { return false; }
     // True while the texture must not be sampled (a render texture being rendered into);

@@ -36,7 +36,7 @@ public:
     int32_t GetDataHeight() const override { return m_Desc.height; }
     int32_t GetImageCount() const override;
     int32_t GetDimension() const override { return m_Desc.dimension; }
-    bool IsBindingSkipped() const override { return m_Desc.usage != 0; }
+    int32_t GetBindingUsage() const override { return m_Desc.usage; }
     bool IsReadable() const override { return true; }
     void UnloadFromGfxDevice(bool) override {}
     void ReloadToGfxDevice() override {}

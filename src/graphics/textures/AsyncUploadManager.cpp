@@ -20,6 +20,7 @@
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureDataChecks.h"
+#include "graphics/textures/TextureImageExtraction.h"
 #include "player/platform/PlatformClock.h"
 
 namespace
@@ -56,29 +57,51 @@ void DoDeCruncherJob(void* userData)
         request.imageSize = size / 6;
 }
 
-// The bytes read, as stored, brought to the GPU size (crunched data is decoded on the way).
+// The bytes read, as stored, brought to the GPU size in the converted images the request's
+// ring buffer bytes hold (crunched data is decoded on the way).
 void DoConversionJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
-    const int32_t mipCount = std::max(request.mipCount, 1);
-    SharedTextureData stored(kMemTempJobAlloc, request.width, request.height, request.format, request.dataSize, 1, mipCount,
-                             false, true);
-    if (stored.GetDataSize() < request.dataSize)
-        return;
-    std::memcpy(stored.GetData(), request.readData, size_t(request.dataSize));
-    SharedTextureData* upload = nullptr;
-    SharedTextureData* padded = nullptr;
-    ConvertTexture2DToGPUSize(stored, request.usage, request.hasMipMaps, upload, padded);
-    if (request.usage == kTextureUsageRawPadded)
+    TextureImageSource stored;
+    stored.data = request.readData;
+    stored.imageStride = request.dataSize;
+    stored.width = request.width;
+    stored.height = request.height;
+    stored.format = request.format;
+    stored.imageCount = 1;
+    stored.mipCount = std::max(request.mipCount, 1);
+    // Ring buffer bytes come as the last request left them: what a failed decode leaves
+    // uploads as the same marker fill a texture's own blocks start with.
+    for (const UploadImageDescriptor& image : request.convertedImages)
+        if (image.data != nullptr)
+            std::memset(image.data, 0xCD, size_t(image.imageSize));
+    FillGPUSizeImages(stored, request.convertedImages[0], request.convertedImages[1]);
+}
+
+struct AsyncUploadReadLayout
+{
+    // Offsets of the two converted images in the request's bytes (0 when it has none).
+    uint64_t images[2] = {0, 0};
+    uint64_t size = 0;
+};
+
+AsyncUploadReadLayout GetAsyncUploadReadLayout(const AsyncUploadRequest& request)
+{
+    const auto roundUp = [](uint64_t bytes) { return (bytes + 3) & ~uint64_t(3); };
+    const uint64_t layers = uint64_t(std::max(request.layerCount, 1));
+    AsyncUploadReadLayout layout;
+    layout.size = roundUp(request.dataSize * layers + uint64_t(GetTextureDataPadding(request.format)));
+    if (!request.needsConversion)
+        return layout;
+    for (int i = 0; i < 2; ++i)
     {
-        request.converted = padded;
-        request.convertedPadded = nullptr;
+        const UploadImageDescriptor& image = request.convertedImages[i];
+        if (image.imageSize == 0)
+            continue;
+        layout.images[i] = layout.size;
+        layout.size += roundUp(image.imageSize * layers + uint64_t(GetTextureDataPadding(image.format)));
     }
-    else
-    {
-        request.converted = upload;
-        request.convertedPadded = padded;
-    }
+    return layout;
 }
 
 RuntimeStatic<AsyncUploadManager> gAsyncUploadManager(kMemManager, "AsyncUploadManager", "Texture", kRuntimeStaticCreateOnInitialize);
@@ -91,11 +114,7 @@ AsyncUploadManager& GetAsyncUploadManager()
     return *gAsyncUploadManager;
 }
 
-uint64_t GetAsyncUploadReadSize(const AsyncUploadRequest& request)
-{
-    const uint64_t bytes = request.dataSize * uint64_t(std::max(request.layerCount, 1)) + uint64_t(GetTextureDataPadding(request.format));
-    return (bytes + 3) & ~uint64_t(3);
-}
+uint64_t GetAsyncUploadReadSize(const AsyncUploadRequest& request) { return GetAsyncUploadReadLayout(request).size; }
 
 AsyncUploadManager::AsyncUploadManager()
 {
@@ -190,7 +209,8 @@ AsyncUploadRequest* AsyncUploadManager::AcquireRequest()
     request->owner = nullptr;
     request->needsConversion = false;
     request->secondTexture = TextureID();
-    request->converted = request->convertedPadded = nullptr;
+    for (UploadImageDescriptor& image : request->convertedImages)
+        ClearUploadImageDescriptor(image);
     request->path.clear();
     request->fileOffset = 0;
     request->name.clear();
@@ -236,12 +256,8 @@ void AsyncUploadManager::CompleteRequest(AsyncUploadRequest& request)
     if (request.decrunched != nullptr)
         TOLVA_FREE(kMemTempJobAlloc, request.decrunched);
     request.decrunched = nullptr;
-    for (SharedTextureData** block : {&request.converted, &request.convertedPadded})
-    {
-        if (*block != nullptr)
-            (*block)->Release();
-        *block = nullptr;
-    }
+    for (UploadImageDescriptor& image : request.convertedImages)
+        ClearUploadImageDescriptor(image);
     m_Ring.Release(request.ringBytes);
     request.ringBytes = 0;
     request.readData = nullptr;
@@ -309,18 +325,21 @@ void AsyncUploadManager::CollectFinishedReads()
 
 bool AsyncUploadManager::UploadConverted(GfxDevice& device, AsyncUploadRequest& request, const GLTextureSettings& settings)
 {
-    if (request.converted == nullptr)
+    const UploadImageDescriptor& scaled = request.convertedImages[0];
+    const UploadImageDescriptor& padded = request.convertedImages[1];
+    const bool rawPadded = request.usage == kTextureUsageRawPadded;
+    if (padded.data == nullptr || (!rawPadded && scaled.data == nullptr))
         return false;
-    const auto uploadBlock = [&](const SharedTextureData& block, TextureID texture, uint32_t flags, bool paddedMark) {
+    const auto uploadImage = [&](const UploadImageDescriptor& image, TextureID texture, uint32_t flags, bool paddedMark) {
         device.DeleteTexture(texture);
         Texture2DUploadData upload;
         upload.texture = texture;
-        upload.data = block.GetData();
-        upload.dataSize = std::min<uint64_t>(block.GetImageSize(), block.GetDataSize());
-        upload.width = block.GetWidth();
-        upload.height = block.GetHeight();
-        upload.mipCount = std::max(block.GetMipCount(), 1);
-        upload.format = block.GetFormat();
+        upload.data = image.data;
+        upload.dataSize = image.imageSize;
+        upload.width = image.width;
+        upload.height = image.height;
+        upload.mipCount = std::max(image.mipCount, 1);
+        upload.format = image.format;
         upload.uploadFlags = flags;
         upload.usage = request.usage;
         upload.colorSpace = request.colorSpace;
@@ -328,16 +347,16 @@ bool AsyncUploadManager::UploadConverted(GfxDevice& device, AsyncUploadRequest& 
         upload.paddedData = paddedMark;
         const bool uploaded = UploadTexture2DData(upload, device);
         if (uploaded)
-            ApplyTextureSamplerSettings(settings, device, texture, kTexDim2D, block.GetMipCount() > 1, request.colorSpace, 2,
-                                        !IsPowerOfTwoTextureSize(block.GetWidth()) || !IsPowerOfTwoTextureSize(block.GetHeight()));
+            ApplyTextureSamplerSettings(settings, device, texture, kTexDim2D, image.mipCount > 1, request.colorSpace, 2,
+                                        !IsPowerOfTwoTextureSize(image.width) || !IsPowerOfTwoTextureSize(image.height));
         return uploaded;
     };
     // The raw padded usage uploads its padded copy, marked when it is larger than the data.
-    const bool paddedMark = request.usage == kTextureUsageRawPadded &&
-                            (request.width < request.converted->GetWidth() || request.height < request.converted->GetHeight());
-    bool uploaded = uploadBlock(*request.converted, request.texture, request.uploadFlags, paddedMark);
-    if (request.convertedPadded != nullptr && request.secondTexture.IsValid())
-        uploaded = uploadBlock(*request.convertedPadded, request.secondTexture, 1u, false) && uploaded;
+    if (rawPadded)
+        return uploadImage(padded, request.texture, request.uploadFlags, request.width < padded.width || request.height < padded.height);
+    bool uploaded = uploadImage(scaled, request.texture, request.uploadFlags, false);
+    if (request.secondTexture.IsValid())
+        uploaded = uploadImage(padded, request.secondTexture, 1u, false) && uploaded;
     return uploaded;
 }
 
@@ -473,6 +492,11 @@ void AsyncUploadManager::IssueReads()
         }
         request->ringBytes = bytes;
         request->readData = m_Ring.GetData() + at;
+        // The converted images follow the bytes read, in the same allocation.
+        const AsyncUploadReadLayout layout = GetAsyncUploadReadLayout(*request);
+        for (int i = 0; i < 2; ++i)
+            if (layout.images[i] != 0)
+                request->convertedImages[i].data = request->readData + layout.images[i];
         {
             std::lock_guard<std::mutex> lock(m_SlotMutex);
             slot.idle = false;

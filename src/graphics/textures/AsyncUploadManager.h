@@ -16,12 +16,12 @@
 #include "files/async/AsyncReadManager.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "graphics/textures/AsyncUploadRingBuffer.h"
+#include "graphics/textures/SharedTextureData.h"
 #include "graphics/textures/TextureSettings.h"
 
 class AtomicQueue;
 class AtomicStack;
 class GfxDevice;
-class SharedTextureData;
 class Texture;
 
 // One texture's upload. Filled by the texture (FillAsyncUploadRequest), owned by the manager.
@@ -49,12 +49,12 @@ struct AsyncUploadRequest : AtomicNode
     int32_t forcedFallbackFormat = 4;
     Texture* owner = nullptr;
     // 2D data the device cannot take as stored: a job brings it to its GPU size after the
-    // read (ConvertTexture2DToGPUSize). The scaled image goes to `texture` and the padded copy
-    // to `secondTexture` (none for the raw padded usage, whose padded copy is the upload).
+    // read (FillGPUSizeImages), into two images that follow the bytes read in the request's
+    // ring buffer bytes. The scaled image (0) goes to `texture` and the padded copy (1) to
+    // `secondTexture`; the raw padded usage has no scaled image and uploads the padded copy.
     bool needsConversion = false;
     TextureID secondTexture;
-    SharedTextureData* converted = nullptr;
-    SharedTextureData* convertedPadded = nullptr;
+    UploadImageDescriptor convertedImages[2];
     PathString path;
     uint64_t fileOffset = 0;
     core::string name;
@@ -156,5 +156,6 @@ private:
 AsyncUploadManager& GetAsyncUploadManager();
 
 // The bytes a request takes in the ring buffer: its data plus one pixel of padding for
-// uncompressed formats, rounded up to 4.
+// uncompressed formats, then, when it needs conversion, each converted image with its own
+// format's padding; every part starts on a multiple of 4.
 uint64_t GetAsyncUploadReadSize(const AsyncUploadRequest& request);

@@ -15,9 +15,14 @@ bool IsBlockTextureFormat(int32_t format)
            format == 65;
 }
 
+uint8_t* MipLevelData(uint8_t* data, uint64_t imageSize, int32_t width, int32_t height, int32_t format, int32_t image, int32_t mip)
+{
+    return data + uint64_t(image) * imageSize + CalculateMipChainSize(width, height, format, mip);
+}
+
 ImageReference MipImageReference(uint8_t* data, uint64_t imageSize, int32_t width, int32_t height, int32_t format, int32_t image, int32_t mip)
 {
-    uint8_t* level = data + uint64_t(image) * imageSize + CalculateMipChainSize(width, height, format, mip);
+    uint8_t* level = MipLevelData(data, imageSize, width, height, format, image, mip);
     const int32_t mipWidth = std::max(width >> mip, 1);
     const int32_t mipHeight = std::max(height >> mip, 1);
     return ImageReference(mipWidth, mipHeight, GetRowBytesFromWidthAndFormat(mipWidth, format), format, level);
@@ -60,4 +65,9 @@ ImageReference GetUploadImageReference(const UploadImageDescriptor& image, int32
     return MipImageReference(image.data, image.imageSize, image.width, image.height, image.format, imageIndex, mip);
 }
 
-void ClearUploadImageDescriptor(UploadImageDescriptor& image) { image = UploadImageDescriptor{nullptr, 0, 0, 0, 0}; }
+uint8_t* GetUploadImageLevelData(const UploadImageDescriptor& image, int32_t imageIndex, int32_t mip)
+{
+    return MipLevelData(image.data, image.imageSize, image.width, image.height, image.format, imageIndex, mip);
+}
+
+void ClearUploadImageDescriptor(UploadImageDescriptor& image) { image = UploadImageDescriptor(); }

@@ -46,15 +46,21 @@ private:
     int32_t m_MipCount = 0;
 };
 
-// The image descriptor of an asynchronous texture upload.
+// An image an asynchronous texture upload keeps inside its ring buffer bytes (the 2D data
+// brought to its GPU size after the read): where it starts, the bytes of one layer with all
+// its mip levels, its level-0 size, format and level count.
 struct UploadImageDescriptor
 {
-    uint8_t* data;
-    uint64_t imageSize;
-    int32_t width;
-    int32_t height;
-    int32_t format;
+    uint8_t* data = nullptr;
+    uint64_t imageSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t mipCount = 0;
 };
 // One mip level of one image of an upload, without the format check.
 ImageReference GetUploadImageReference(const UploadImageDescriptor& image, int32_t imageIndex, int32_t mip);
+// Where that level starts; also for block-compressed formats, which an image reference cannot view.
+uint8_t* GetUploadImageLevelData(const UploadImageDescriptor& image, int32_t imageIndex, int32_t mip);
+// A cleared descriptor describes no image (a request back in its pool holds none).
 void ClearUploadImageDescriptor(UploadImageDescriptor& image);

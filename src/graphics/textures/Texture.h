@@ -65,9 +65,11 @@ public:
     virtual int32_t GetDataHeight() const = 0;
     virtual int32_t GetImageCount() const = 0;
     virtual int32_t GetDimension() const = 0;
-    // Whether compute kernels leave the texture out of their bindings: never for plain
-    // textures; render textures answer from their usage code.
-    virtual bool IsBindingSkipped() const { return false; }
+    // The value that follows the dimension: 0 for plain textures; render textures answer their
+    // usage code. A property sheet keeps it beside a bound texture's ID, and compute kernels
+    // leave textures that answer non-zero out of their bindings.
+    virtual int32_t GetBindingUsage() const { return 0; }
+    bool IsBindingSkipped() const { return GetBindingUsage() != 0; }
     virtual bool FinishAsyncUpload();
     // The class's own fields of an asynchronous upload request; false when the texture cannot
     // stream (the request is then not queued).
@@ -124,6 +126,7 @@ public:
     // ShaderTextureSource
     TextureID GetShaderTextureID() const override { return GetTextureID(); }
     int32_t GetShaderTextureDimension() const override { return GetDimension(); }
+    int32_t GetShaderTextureSecondValue() const override { return GetBindingUsage(); }
     Vector4f GetShaderTexelSize() const override;
     Vector4f GetShaderHDRDecodeValues(bool linearColorSpace) const override;
 

@@ -31,12 +31,12 @@ int32_t NextTexturePowerOfTwo(int32_t value)
 
 
 // One mip level of one image seen as a texture of its own, so extraction takes that level.
-TextureImageSource SingleLevelSource(const SharedTextureData& block, int32_t mip)
+TextureImageSource SingleLevelSource(const TextureImageSource& stored, int32_t mip)
 {
-    TextureImageSource source(block);
-    source.data = block.GetData() + CalculateMipChainSize(block.GetWidth(), block.GetHeight(), block.GetFormat(), mip);
-    source.width = std::max(block.GetWidth() >> mip, 1);
-    source.height = std::max(block.GetHeight() >> mip, 1);
+    TextureImageSource source(stored);
+    source.data = stored.data + CalculateMipChainSize(stored.width, stored.height, stored.format, mip);
+    source.width = std::max(stored.width >> mip, 1);
+    source.height = std::max(stored.height >> mip, 1);
     source.mipCount = 1;
     return source;
 }
@@ -332,8 +332,10 @@ bool Texture2D::FillAsyncUploadRequest(AsyncUploadRequest& request)
         // Scaled to the GPU size after the read, with the padded copy under the second ID
         // (the raw padded usage uploads the padded copy itself).
         request.needsConversion = true;
-        m_GPUWidth = GetGPUSize(m_Width, HasMipMap(), m_TextureFormat);
-        m_GPUHeight = GetGPUSize(m_Height, HasMipMap(), m_TextureFormat);
+        GetGPUSizeImageDescriptors(m_Width, m_Height, m_TextureFormat, GetMipCount(), m_UsageMode, HasMipMap(),
+                                   request.convertedImages[0], request.convertedImages[1]);
+        m_GPUWidth = request.convertedImages[1].width;
+        m_GPUHeight = request.convertedImages[1].height;
         if (m_UsageMode == kTextureUsageRawPadded)
         {
             m_TexelSizeX = 1.0f / float(m_GPUWidth);
@@ -484,45 +486,63 @@ bool Texture2D::InitStorage(int32_t width, int32_t height, int32_t format, int32
     return true;
 }
 
+void GetGPUSizeImageDescriptors(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t usage, bool hasMips,
+                                UploadImageDescriptor& upload, UploadImageDescriptor& padded)
+{
+    const int32_t gpuWidth = GetGPUSize(width, hasMips, format);
+    const int32_t gpuHeight = GetGPUSize(height, hasMips, format);
+    const int32_t levels = std::max(mipCount, 1);
+    const auto describe = [&](UploadImageDescriptor& image, int32_t imageFormat) {
+        image.data = nullptr;
+        image.imageSize = CalculateMipChainSize(gpuWidth, gpuHeight, imageFormat, levels);
+        image.width = gpuWidth;
+        image.height = gpuHeight;
+        image.format = imageFormat;
+        image.mipCount = levels;
+    };
+    ClearUploadImageDescriptor(upload);
+    if (usage != kTextureUsageRawPadded)
+        describe(upload, IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
+    // Crunched data has no padded form of its own: its padded copy holds the decoded pixels.
+    describe(padded, IsCrunchedTextureFormat(format) ? kTexFormatRGBA32 : format);
+}
+
+void FillGPUSizeImages(const TextureImageSource& stored, const UploadImageDescriptor& upload, const UploadImageDescriptor& padded)
+{
+    const bool compressed = IsCompressedTextureFormat(stored.format);
+    const bool crunched = IsCrunchedTextureFormat(stored.format);
+    for (int32_t image = 0; image < std::max(stored.imageCount, 1); ++image)
+    {
+        for (int32_t mip = 0; mip < std::max(padded.mipCount, 1); ++mip)
+        {
+            const TextureImageSource level = crunched ? stored : SingleLevelSource(stored, mip);
+            if (upload.data != nullptr)
+                ExtractTextureImage(level, GetUploadImageReference(upload, image, mip), kBlitBilinearScale, crunched, image);
+            if (compressed && !crunched)
+                CopyPaddedMipBlocks(level, GetUploadImageLevelData(padded, image, mip), std::max(padded.width >> mip, 1),
+                                    std::max(padded.height >> mip, 1), image);
+            else
+                ExtractTextureImage(level, GetUploadImageReference(padded, image, mip), kBlitCopy, crunched, image);
+        }
+    }
+}
+
 void ConvertTexture2DToGPUSize(const SharedTextureData& data, int32_t usage, bool hasMips, SharedTextureData*& upload,
                                SharedTextureData*& padded)
 {
-    const int32_t format = data.GetFormat();
-    const int32_t width = data.GetWidth(), height = data.GetHeight();
-    const int32_t gpuWidth = GetGPUSize(width, hasMips, format);
-    const int32_t gpuHeight = GetGPUSize(height, hasMips, format);
-    const int32_t mipCount = std::max(data.GetMipCount(), 1);
+    UploadImageDescriptor images[2];
+    GetGPUSizeImageDescriptors(data.GetWidth(), data.GetHeight(), data.GetFormat(), data.GetMipCount(), usage, hasMips, images[0],
+                               images[1]);
     const int32_t imageCount = std::max(data.GetImageCount(), 1);
-    const bool compressed = IsCompressedTextureFormat(format);
-    const bool crunched = IsCrunchedTextureFormat(format);
-    auto makeBlock = [&](int32_t blockFormat) {
-        const uint64_t size = CalculateMipChainSize(gpuWidth, gpuHeight, blockFormat, mipCount);
-        return TOLVA_NEW(SharedTextureData, kMemTexture)(kMemTexture, gpuWidth, gpuHeight, blockFormat, size, imageCount, mipCount,
-                                                         true, true);
+    const auto makeBlock = [&](UploadImageDescriptor& image) {
+        SharedTextureData* block = TOLVA_NEW(SharedTextureData, kMemTexture)(kMemTexture, image.width, image.height, image.format,
+                                                                             image.imageSize, imageCount, image.mipCount, true, true);
+        image.data = block->GetData();
+        return block;
     };
-    upload = usage != kTextureUsageRawPadded ? makeBlock(compressed ? kTexFormatRGBA32 : format) : nullptr;
-    // Crunched data has no padded form of its own: its padded copy holds the decoded pixels.
-    padded = makeBlock(crunched ? kTexFormatRGBA32 : format);
-    const TextureImageSource whole(data);
-    for (int32_t image = 0; image < imageCount; ++image)
-    {
-        for (int32_t mip = 0; mip < mipCount; ++mip)
-        {
-            const TextureImageSource level = crunched ? whole : SingleLevelSource(data, mip);
-            if (upload != nullptr)
-                ExtractTextureImage(level, upload->GetImageReference(image, mip), kBlitBilinearScale, crunched, image);
-            if (compressed && !crunched)
-            {
-                uint8_t* destination = padded->GetData() + uint64_t(image) * padded->GetImageSize() +
-                                       CalculateMipChainSize(gpuWidth, gpuHeight, format, mip);
-                CopyPaddedMipBlocks(level, destination, std::max(gpuWidth >> mip, 1), std::max(gpuHeight >> mip, 1), image);
-            }
-            else
-            {
-                ExtractTextureImage(level, padded->GetImageReference(image, mip), kBlitCopy, crunched, image);
-            }
-        }
-    }
+    upload = images[0].imageSize != 0 ? makeBlock(images[0]) : nullptr;
+    padded = makeBlock(images[1]);
+    FillGPUSizeImages(TextureImageSource(data), images[0], images[1]);
 }
 
 void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*& padded)

@@ -31,11 +31,20 @@ int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
 bool IsCrunchedTextureFormat(int32_t format);
 
 class SharedTextureData;
+struct TextureImageSource;
 // Stored 2D data the device cannot take as it is (not a whole number of blocks, or not a
-// power of two where the device needs one), brought to its GPU size: `upload` is the image
-// scaled to that size (decompressed to RGBA32 when compressed; none for the raw padded usage)
-// and `padded` the stored pixels in a block of that size (crunched data decoded). Each comes
-// with one reference for the caller.
+// power of two where the device needs one) is brought to its GPU size as two images: `upload`
+// the image scaled to that size (decompressed to RGBA32 when compressed; none for the raw
+// padded usage) and `padded` the stored pixels in an image of that size (crunched data
+// decoded). This gives their sizes and formats (data left null; `upload` cleared when there
+// is none), for one image of the given size, format and level count.
+void GetGPUSizeImageDescriptors(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t usage, bool hasMips,
+                                UploadImageDescriptor& upload, UploadImageDescriptor& padded);
+// Fills both images (every image and level of the stored data) from the stored data; an
+// `upload` without data is skipped.
+void FillGPUSizeImages(const TextureImageSource& stored, const UploadImageDescriptor& upload, const UploadImageDescriptor& padded);
+// The same two images as blocks of their own, each with one reference for the caller (no
+// `upload` for the raw padded usage).
 void ConvertTexture2DToGPUSize(const SharedTextureData& data, int32_t usage, bool hasMips, SharedTextureData*& upload,
                                SharedTextureData*& padded);
 

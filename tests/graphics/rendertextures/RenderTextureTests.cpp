@@ -10,6 +10,7 @@
 #include "gfx/shaderprops/ShaderPropertyResolve.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/rendertextures/RenderTextureTestSupport.h"
+#include "graphics/textures/Texture2D.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "shaders/compute/ComputeShaderKernels.h"
@@ -324,6 +325,64 @@ TEST_F(RenderTextureFixture, ComputeKernelsLeaveOutRenderTexturesWithAUsageCode)
     EXPECT_TRUE(shader.SetTextureParam(0, 40, used->GetTextureID(), 1));
     EXPECT_EQ(shader.GetKernelBindings(0)->textureIDs[0], plain->GetTextureID().m_ID);
     EXPECT_EQ(shader.GetKernelBindings(0)->textureMips[0], 0);
+}
+
+// Next to a bound texture's ID and dimension a sheet keeps the value the texture reports after
+// its dimension: a render texture's usage code, 0 for every other texture whatever its own
+// usage code; the compute kernels' skip query reads the same value.
+TEST_F(RenderTextureFixture, ASheetKeepsARenderTexturesUsageCodeBesideItsID)
+{
+    struct Case
+    {
+        const char* name;
+        bool renderTexture;
+        int32_t usage;
+        int32_t secondValue;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"render texture without a usage code", true, 0, 0, false},
+        {"render texture with usage code 1", true, 1, 1, true},
+        {"render texture with usage code 3", true, 3, 3, true},
+        {"2D texture with usage code 3", false, 3, 0, false},
+    };
+    const ComputeTextureSkipQuery query = GetComputeTextureSkipQuery();
+    ASSERT_NE(query, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texture* texture = nullptr;
+        if (c.renderTexture)
+        {
+            RenderTexture* target = MakeRenderTexture(64, 64);
+            RenderTextureDesc desc = target->GetDesc();
+            desc.usage = c.usage;
+            target->SetRenderTextureDesc(desc);
+            ASSERT_TRUE(target->Create());
+            texture = target;
+        }
+        else
+        {
+            Texture2D* plain = static_cast<Texture2D*>(
+                Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemTest, kCreateObjectDefault));
+            m_Objects.push_back(plain);
+            ASSERT_TRUE(plain->InitStorage(4, 4, kTexFormatRGBA32, 0, 1, -1, 0));
+            plain->SetUsageMode(c.usage);
+            plain->UploadToDevice();
+            texture = plain;
+        }
+        ShaderPropertySheet sheet;
+        ShaderTexturePropertyName name(GetPropertyID("_UsageTex"));
+        sheet.SetTexture(name, texture);
+        const ShaderTextureSlot* slot = sheet.FindTextureSlot(name.name);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->textureID, texture->GetTextureID().m_ID);
+        EXPECT_EQ(slot->secondValue, c.secondValue);
+        EXPECT_EQ(query(texture->GetTextureID()), c.skipped);
+        // Unbinding clears it with the ID.
+        sheet.SetTexture(name, nullptr);
+        EXPECT_EQ(sheet.FindTextureSlot(name.name)->secondValue, 0);
+    }
 }
 
 TEST_F(RenderTextureFixture, AReloadAfterALostContextReleasesEveryRenderTextureUntilItIsUsedAgain)

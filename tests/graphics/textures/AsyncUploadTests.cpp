@@ -4,6 +4,7 @@
 // everything once idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/textures/AsyncUploadManager.h"
+#include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture2DArray.h"
 #include "player/platform/PlatformClock.h"
 #include "TextureTestDevice.h"
@@ -375,6 +377,92 @@ TEST_F(AsyncUploadTest, AStreamedTextureNeedingItsGPUSizeIsConvertedAfterTheRead
     EXPECT_EQ(Texture::FindTextureByID(npot->GetSecondTextureID()), npot);
     EXPECT_EQ(npot->GetTextureID(), npot->GetSecondTextureID()) << "shaders sample the padded copy";
     EXPECT_FALSE(npot->HasPendingAsyncUpload());
+}
+
+// A streamed texture that needs its GPU size reads into one ring buffer allocation that also
+// holds its two converted images, right after the bytes read (each part starting on a
+// multiple of 4, one pixel of padding after uncompressed data). What it uploads from there is
+// what the texture's own conversion makes of the same pixels, and once the request is done it
+// describes no image any more.
+TEST_F(AsyncUploadTest, AConvertedTextureKeepsItsImagesInItsRingBufferBytes)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t format;
+        bool mips;
+        int32_t usage;
+        uint64_t readBytes;
+        // Offsets of the scaled image and of the padded copy (0: no such image).
+        uint64_t scaledAt, paddedAt;
+    };
+    const Case cases[] = {
+        // 6 x 6 RGBA32 is 144 bytes and a pixel; each 8 x 8 image 256 bytes and a pixel.
+        {"plain", kTexFormatRGBA32, false, 0, 668, 148, 408},
+        {"raw padded: no scaled image", kTexFormatRGBA32, false, kTextureUsageRawPadded, 408, 0, 148},
+        // The four levels 6, 3, 1, 1 (188 bytes) become 8, 4, 2, 1 (340 bytes).
+        {"mipmapped", kTexFormatRGBA32, true, 0, 880, 192, 536},
+        // 2 x 2 DXT5 blocks (64 bytes, no padding): scaled to RGBA32, padded to 2 x 2 blocks.
+        {"compressed", kTexFormatDXT5, false, 0, 388, 64, 324},
+    };
+    GetGraphicsCaps().npotSupport = 0;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* texture = MakeTexture(6, 6, c.format, c.mips);
+        texture->SetUsageMode(c.usage);
+        const int32_t mipCount = texture->GetMipCount();
+        const uint64_t storedSize = CalculateMipChainSize(6, 6, c.format, mipCount);
+        const std::vector<uint8_t> bytes = Pattern(size_t(storedSize), uint8_t(3 + index));
+        StreamingInfo info;
+        info.path = WriteStream(("converted" + std::to_string(index++) + ".resS").c_str(), bytes);
+        info.size = uint32_t(bytes.size());
+        texture->SetStreamData(info);
+        LogCapture log;
+        ASSERT_TRUE(texture->StartAsyncUpload());
+        const AsyncUploadFence fence = texture->GetAsyncUploadFence();
+        AsyncUploadRequest& request = *fence.request;
+        EXPECT_EQ(GetAsyncUploadReadSize(request), c.readBytes);
+
+        // A pass without upload time starts the read into one allocation.
+        device.Forget();
+        manager.AsyncResourceUpload(device, 0, 1, TextureID());
+        ASSERT_NE(request.readData, nullptr);
+        EXPECT_EQ(request.ringBytes, c.readBytes);
+        EXPECT_EQ(request.convertedImages[0].data, c.scaledAt != 0 ? request.readData + c.scaledAt : nullptr);
+        EXPECT_EQ(request.convertedImages[1].data, request.readData + c.paddedAt);
+
+        manager.WaitOnAsyncUpload(device, texture->Texture::GetTextureID(), fence, 1);
+        ASSERT_TRUE(AsyncUploadManager::IsDone(fence));
+        EXPECT_EQ(log.Text(), "");
+        for (const UploadImageDescriptor& image : request.convertedImages)
+        {
+            EXPECT_EQ(image.data, nullptr);
+            EXPECT_EQ(image.imageSize, 0u);
+        }
+
+        SharedTextureData stored(kMemTexture, 6, 6, c.format, storedSize, 1, mipCount, false, true);
+        std::copy(bytes.begin(), bytes.end(), stored.GetData());
+        SharedTextureData* scaled = nullptr;
+        SharedTextureData* padded = nullptr;
+        ConvertTexture2DToGPUSize(stored, c.usage, c.mips, scaled, padded);
+        std::vector<const SharedTextureData*> expected;
+        if (scaled != nullptr)
+            expected.push_back(scaled);
+        expected.push_back(padded);
+        ASSERT_EQ(device.uploads.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const uint8_t* data = expected[i]->GetData();
+            EXPECT_EQ(device.uploads[i].bytes, std::vector<uint8_t>(data, data + expected[i]->GetImageSize())) << "upload " << i;
+            EXPECT_EQ(device.uploads[i].desc.width, 8);
+        }
+        for (SharedTextureData* block : {scaled, padded})
+            if (block != nullptr)
+                block->Release();
+    }
 }
 
 TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadStepRunsIt)

@@ -54,9 +54,13 @@ TEST(SharedTextureData, ViewsOneMipOfOneImage)
     const ImageReference blocks = GetUploadImageReference(upload, 1, 0);
     EXPECT_EQ(64, blocks.width);
     EXPECT_EQ(nullptr, blocks.data);
+    // Its blocks are still found by address: 64 x 32 DXT5 is 2048 bytes, 32 x 16 512.
+    EXPECT_EQ(bytes.data() + imageSize + 2048 + 512, GetUploadImageLevelData(upload, 1, 2));
+    upload.mipCount = 7;
     ClearUploadImageDescriptor(upload);
     EXPECT_EQ(nullptr, upload.data);
-    EXPECT_EQ((std::vector<int64_t>{0, 0, 0, 0}), (std::vector<int64_t>{int64_t(upload.imageSize), upload.width, upload.height, upload.format}));
+    EXPECT_EQ((std::vector<int64_t>{0, 0, 0, 0, 0}),
+              (std::vector<int64_t>{int64_t(upload.imageSize), upload.width, upload.height, upload.format, upload.mipCount}));
 }
 
 TEST(CustomRenderTextureOrder, DependenciesComeFirstFromEveryInputOrder)
