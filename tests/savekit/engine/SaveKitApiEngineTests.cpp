@@ -165,6 +165,10 @@ TEST_F(SaveKitApiEngineTest, ImagesAreStoredAsPngWhateverTheExtension)
     EXPECT_EQ(loaded->get_height(), 2);
 }
 
+// The local downloads follow redirects through the web request module's managed helpers, so
+// the world loads that module's image too.
+const TestImage kWebRequestModule("TolvaEngine.TolvaWebRequestModule.dll", [] {});
+
 // The audio load over a running sound system (the no-sound output) and the engine's request
 // system, which serves the local downloads on its worker threads.
 class SaveKitAudioLoadTest : public SaveKitApiEngineTest
