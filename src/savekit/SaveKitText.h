@@ -71,7 +71,6 @@ inline constexpr const char* kAudioExtensions[] = {".ogg", ".mp3"};
 inline constexpr const char* kOggPlatformMessage = "Save kit: this platform cannot play .ogg files";
 inline constexpr const char* kMp3PlatformMessage = "Save kit: this platform cannot play .mp3 files";
 inline constexpr const char* kLocalFilePrefix = "file://";
-inline constexpr const char* kNoAudioLoaderMessage = "Save kit: no audio loader turns a download into a clip";
 inline constexpr const char* kMissingLoadedTagMessage = "Save kit: the loaded data holds no value under the tag";
 
 // Delimited-text sheets.

@@ -1,10 +1,12 @@
 // The object model with the online classes (the cloud services' manager, the connect settings)
-// and the build settings the VR registry reads.
+// and the build settings the VR registry reads, and the player settings whose cloud project the
+// analytics service reads.
 #include <gtest/gtest.h>
 
 #include "objects/base/ObjectModel.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
 
 namespace
 {
@@ -15,6 +17,7 @@ public:
     {
         InitializeObjectModel([] {
             BuildSettings::RegisterClass();
+            PlayerSettings::RegisterClass();
             RegisterOnlineClasses();
         });
     }

@@ -1,6 +1,8 @@
 #include "api/web/WWW.h"
 
+#include "api/bindings/InternalCall.h"
 #include "api/logging/Debug.h"
+#include "cilnat/System/Exception.h"
 #include "api/web/WebText.h"
 
 namespace TolvaEngine
@@ -13,6 +15,7 @@ namespace
 {
 constexpr const char* kNotLocal = "The download has not finished yet: only a local file can be read before it is done";
 constexpr const char* kStatusFormat = "{0} {1}";
+constexpr const char* kNoAudioData = "The download of {0} has no data to make an audio clip of";
 
 // Reason phrases by range, each indexed by the code minus the range's first code.
 constexpr const char* kSuccessTexts[] = {"OK", "Created", "Accepted", "Non-Authoritative Information", "No Content",
@@ -131,5 +134,25 @@ Ref<String> WWW::GetStatusText(int64_t errorCode)
         if (errorCode >= range.first && errorCode < range.first + range.count)
             return String::New(range.texts[errorCode - range.first]);
     return String::New(errorCode == kOddCode ? kOddCodeText : "");
+}
+
+Ref<AudioClip> WWW::CreateAudioClip(Ref<WWW> download)
+{
+    if (download.Get() == nullptr)
+        cilnat::RaiseNew<System::NullReferenceException>();
+    Ref<cilnat::Array<uint8_t>> bytes = download->get_responseBytes();
+    if (bytes.Get() == nullptr || bytes->Length() == 0)
+    {
+        Debug::LogError(String::Format(kNoAudioData, download->get_url()));
+        return nullptr;
+    }
+    return INTERNAL_CALL_CreateAudioClip(bytes, download->get_url());
+}
+
+Ref<AudioClip> WWW::INTERNAL_CALL_CreateAudioClip(Ref<cilnat::Array<uint8_t>> data, Ref<String> url)
+{
+    static constinit api::InternalCall<System::Object*(System::Object*, System::Object*)> create(
+        "TolvaEngine.WWW::INTERNAL_CALL_CreateAudioClip(System.Byte[],System.String)");
+    return Ref<AudioClip>::FromObject(create(data.Object(), url.Object()));
 }
 } // namespace TolvaEngine

@@ -4,6 +4,7 @@
 // resumes when the transfer is done; then the body reads as bytes or text, and the error text
 // covers both transport failures and HTTP error statuses. Reading the body early waits only
 // for a local file and otherwise gives empty results after logging an error.
+#include "api/audio/AudioClip.h"
 #include "api/time/YieldInstructions.h"
 #include "api/web/TolvaWebRequest.h"
 
@@ -48,11 +49,20 @@ public:
     // The reason phrase of an HTTP status; the empty text for codes without one.
     CIL_STATIC_METHOD(internal, cilnat::Ref<System::String>, GetStatusText, (int64_t errorCode));
 
+    // A clip of a finished download's audio, of the kind the URL's file extension names. The
+    // clip keeps its own copy of the bytes, so the download may be disposed. An empty body,
+    // or bytes the engine cannot decode, log why and give null. A null download raises
+    // NullReferenceException.
+    CIL_STATIC_METHOD(public, cilnat::Ref<AudioClip>, CreateAudioClip, (cilnat::Ref<WWW> download));
+
 private:
     // True once the request is done. A local file is waited for (the engine finishes it
     // while this thread polls); any other unfinished download logs an error and gives false.
     CIL_METHOD(private, bool, WaitForLocalCompletion, ());
     // The download handler when the body may be read now, else null.
     cilnat::Ref<Networking::DownloadHandler> ReadableHandler();
+    // The engine's decoding of audio bytes into a clip (null, with the reason logged).
+    CIL_STATIC_METHOD(private, cilnat::Ref<AudioClip>, INTERNAL_CALL_CreateAudioClip,
+                      (cilnat::Ref<cilnat::Array<uint8_t>> data, cilnat::Ref<System::String> url));
 };
 } // namespace TolvaEngine

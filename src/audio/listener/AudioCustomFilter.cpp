@@ -11,6 +11,7 @@
 #include "core/memory/MemoryManager.h"
 #include "objects/behaviour/Behaviour.h"
 #include "sound/DSP.h"
+#include "sound/Result.h"
 #include "sound/System.h"
 
 IntrusiveList<AudioCustomFilter> AudioCustomFilter::s_Filters;

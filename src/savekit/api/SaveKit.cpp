@@ -165,10 +165,12 @@ Ref<TolvaEngine::AudioClip> SaveKit::LoadAudio(Ref<String> identifier)
     Ref<String> error = download->get_error();
     if (!String::IsNullOrEmpty(error))
         Debug::LogError(error);
-    // The clip would come from an engine operation found by name; this engine has none.
-    ApiLogError(text::kNoAudioLoaderMessage);
+    // The engine's operation that turns a finished download into a clip is called directly
+    // (this engine has no lookup of it by name); it logs why when it gives null. The clip
+    // keeps its own copy of the bytes, so the download goes now.
+    Ref<TolvaEngine::AudioClip> clip = TolvaEngine::WWW::CreateAudioClip(download);
     download->Dispose();
-    return nullptr;
+    return clip;
 }
 
 void SaveKit::CacheFile(Ref<String> identifier)

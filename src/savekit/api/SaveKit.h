@@ -68,7 +68,8 @@ public:
     CIL_STATIC_METHOD(public, Ref<TolvaEngine::Texture2D>, LoadImage, (Ref<String> identifier));
     // A new 1 x 1 texture the bytes are loaded into, whatever the loader reports.
     CIL_STATIC_METHOD(public, Ref<TolvaEngine::Texture2D>, LoadImage, (Ref<Bytes> bytes));
-    // Null, logged: no operation here turns a download into a clip.
+    // The audio file downloaded from its local path and decoded into a new clip; null, with the
+    // reason logged, when the file is missing or is not audio the engine decodes.
     CIL_STATIC_METHOD(public, Ref<TolvaEngine::AudioClip>, LoadAudio, (Ref<String> identifier));
     // Builds the tag index of the stored data, so later reads of it seek to their record.
     CIL_STATIC_METHOD(public, void, CacheFile, (Ref<String> identifier));

@@ -715,8 +715,9 @@ constexpr const char* kBindingNames[] = {
     "TolvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
     "TolvaEngine.TolvaLogWriter::WriteStringToTolvaLog",
     "TolvaEngine.Vector3::INTERNAL_CALL_Slerp",
+    "TolvaEngine.WWW::INTERNAL_CALL_CreateAudioClip",
 };
-static_assert(sizeof(kBindingNames) / sizeof(kBindingNames[0]) == kBuildBindingCount, "the build binds 678 names");
+static_assert(sizeof(kBindingNames) / sizeof(kBindingNames[0]) == kBuildBindingCount, "the list holds every name the build binds");
 } // namespace
 
 std::span<const char* const> GetBuildBindingNames() { return kBindingNames; }

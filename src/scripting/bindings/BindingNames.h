@@ -6,6 +6,6 @@
 #include <cstddef>
 #include <span>
 
-inline constexpr size_t kBuildBindingCount = 709;
+inline constexpr size_t kBuildBindingCount = 710;
 
 std::span<const char* const> GetBuildBindingNames();

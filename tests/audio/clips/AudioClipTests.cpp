@@ -1,11 +1,15 @@
 // AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
 // on demand, unloading, channels with a start delay, script clips fed by a managed reader,
 // download and video-fed clips, and the serialized form.
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "audio/clips/AudioClip.h"
+#include "audio/clips/FinishedDownloadClip.h"
+#include "audio/module/AudioModule.h"
 #include "audio/manager/ScriptBufferCache.h"
 #include "audio/sounds/SoundTestSupport.h"
 #include "objects/lifecycle/BatchDelete.h"
@@ -681,3 +685,74 @@ TEST_F(ClipFixture, AVideoReplacesTheDownloadAClipReadAndQueuesFromItsOwnThread)
     EXPECT_EQ(video.sent, video.track.size() * 2);
     EXPECT_EQ(clip->GetQueuedAudioBytes(), 0u);  // eight whole blocks, all taken
 }
+
+// A whole download becomes a clip of its decoded shape, or null with the reason logged; the
+// clip keeps its own copy, so the caller's bytes may go at once.
+TEST_F(ClipFixture, AFinishedDownloadBecomesAClipOrALoggedNull)
+{
+    std::vector<uint8_t> wav;
+    const std::string path = soundtest::WriteWav(folder + "/download.wav", 22050, 2, 0.1);
+    files.push_back(path);
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        for (int ch; (ch = std::fgetc(file)) != EOF;)
+            wav.push_back(uint8_t(ch));
+        std::fclose(file);
+    }
+    ASSERT_GT(wav.size(), 44u);
+    std::vector<uint8_t> noise(400);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 113 + 5);
+    struct Row
+    {
+        const char* url;
+        const std::vector<uint8_t>* bytes;
+        bool moduleRuns;
+        const char* why;  // null: a clip
+    };
+    const std::vector<uint8_t> none;
+    const Row rows[] = {
+        {"http://host/download.wav", &wav, true, nullptr},
+        {"http://host/download.txt", &wav, true, "Unable to determine the audio type from the URL"},
+        {"http://host/noise.wav", &noise, true, "is not audio the engine can decode"},
+        {"http://host/noise.ogg", &noise, true, "is not audio the engine can decode"},
+        {"http://host/empty.wav", &none, true, "has no data to make an audio clip of"},
+        {"http://host/download.wav", &wav, false, "gives no audio clip: audio is disabled"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.url);
+        const bool ownsModule = row.moduleRuns && GetIAudio() == nullptr;
+        if (ownsModule)
+            CreateAudioModule();
+        IAudio* const running = GetIAudio();
+        if (!row.moduleRuns)
+            SetIAudio(nullptr);
+        LogCapture log;
+        std::vector<uint8_t> bytes = *row.bytes;
+        AudioClip* clip = CreateClipFromFinishedDownload(bytes.empty() ? nullptr : bytes.data(), uint32_t(bytes.size()), row.url);
+        bytes.assign(bytes.size(), 0);  // the clip read its own copy
+        if (row.why == nullptr)
+        {
+            ASSERT_NE(clip, nullptr) << log.Text();
+            EXPECT_EQ(clip->GetChannels(), 2);
+            EXPECT_EQ(clip->GetFrequency(), 22050);
+            EXPECT_EQ(clip->GetLengthSamples(), 2205u);
+            std::vector<float> samples(2 * 64);
+            EXPECT_TRUE(clip->GetData(samples.data(), 64, 100));
+            EXPECT_NE(std::count(samples.begin(), samples.end(), 0.0f), std::ptrdiff_t(samples.size())) << "decoded sound";
+            EXPECT_TRUE(log.Lines().empty()) << log.Text();
+            DestroySingleObject(clip);
+        }
+        else
+        {
+            EXPECT_EQ(clip, nullptr);
+            EXPECT_EQ(log.Count(row.why), 1u) << log.Text();
+        }
+        if (!row.moduleRuns)
+            SetIAudio(running);
+        if (ownsModule)
+            CleanupAudioModule();
+    }
+}
+

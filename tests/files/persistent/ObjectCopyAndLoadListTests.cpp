@@ -103,3 +103,44 @@ TEST_F(ObjectCopyTest, LoadListPutsScriptAssetsFirst)
     PrepareLoadList(pm, ids);
     EXPECT_EQ((std::vector<int32_t>{id8, id4, id12}), ids);
 }
+
+// The bundle registry holds no bundle, so every lookup answers "not here" and leaves what the
+// caller passed as it was: scene loading then takes the build settings' path, and unused-asset
+// collection gets no extra roots.
+TEST(AssetBundleRegistry, EveryLookupFindsNothingAndLeavesTheOutputsAlone)
+{
+    AssetBundleManager local;
+    std::vector<const AssetBundleManager*> registries = {&local};
+    if (const AssetBundleManager* live = GetAssetBundleManager())
+        registries.push_back(live);
+    struct Row
+    {
+        const char* scene;
+        const char* pathBefore;
+        const char* fileBefore;
+    };
+    const Row rows[] = {
+        {"Level1", "", ""},
+        {"Assets/Scenes/Level1.tolva", "kept/path", "level0"},
+        {"", "p", "f"},
+        {"Scenes in a bundle/Hub", "Assets/Hub.tolva", "level3"},
+    };
+    for (const AssetBundleManager* registry : registries)
+    {
+        EXPECT_EQ(registry->GetBundleCount(), 0u);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.scene);
+            core::string path = row.pathBefore, file = row.fileBefore;
+            EXPECT_FALSE(registry->ResolveSceneInBundle(row.scene, path, file));
+            EXPECT_EQ(path, row.pathBefore);
+            EXPECT_EQ(file, row.fileBefore);
+        }
+        for (const std::vector<int32_t>& before : {std::vector<int32_t>{}, std::vector<int32_t>{3, 7, 3}})
+        {
+            std::vector<int32_t> ids = before;
+            registry->CollectBundleObjects(ids);
+            EXPECT_EQ(ids, before);
+        }
+    }
+}

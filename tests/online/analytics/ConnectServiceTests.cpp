@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -8,7 +10,12 @@
 #include <vector>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/local/PlatformFolders.h"
+#include "files/vfs/FileSystem.h"
+#include "objects/managers/GameManager.h"
 #include "online/analytics/TolvaConnectService.h"
+#include "player/settings/PlayerSettings.h"
 #include "player/platform/ShellScriptServices.h"
 
 namespace
@@ -73,13 +80,29 @@ protected:
         SetShellScriptServices(&m_Prefs);
         SetConnectSessionClock(&m_Clock);
         SetConnectSessionManagedCalls(&m_Managed);
+        // The persistent data path, where earlier analytics files are looked for, lies in a
+        // folder of the test's own (never the user's home).
+        char root[] = "/tmp/tolva-connect-root-XXXXXX";
+        ASSERT_NE(mkdtemp(root), nullptr);
+        m_Root = root;
+        m_OwnsFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnsFileSystem)
+            CreateFileSystem();
+        SetPlatformFoldersRoot(root);
     }
     void TearDown() override
     {
+        SetPlatformFoldersRoot(nullptr);
+        if (m_OwnsFileSystem)
+            DestroyFileSystem();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root, ignored);
         SetConnectSessionManagedCalls(nullptr);
         SetConnectSessionClock(nullptr);
         SetShellScriptServices(nullptr);
     }
+    std::string m_Root;
+    bool m_OwnsFileSystem = false;
     MapPreferences m_Prefs;
     ManualClock m_Clock;
     RecordingManagedCalls m_Managed;
@@ -261,4 +284,73 @@ TEST_F(ConnectServiceTest, DeleteAllKeepsTheAnalyticsKeys)
     m_Prefs.DeleteAllPreferences();
     const std::map<std::string, std::string> expected = {{kPrefCloudUserId, "user"}, {kPrefSessionId, "42"}, {kPrefSessionElapsed, "9"}};
     EXPECT_EQ(m_Prefs.values, expected);
+}
+
+// The user id of an earlier analytics installation is found below the persistent data path
+// for the player settings' cloud project; without one, or when the first file found holds none, a new id is
+// made and the preferences are written out.
+TEST_F(ConnectServiceTest, TheCloudUserIdIsPickedUpFromEarlierAnalyticsFiles)
+{
+    const std::string data = GetPersistentDataPath().c_str();
+    ASSERT_EQ(data, m_Root + "/Documents");
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault));
+    settings->Reset();
+    settings->cloudProjectId = "proj";
+    SetGameManagerByIndex(kPlayerSettingsIndex, settings);
+
+    const std::string analytics = data + "/Tolva/proj/Analytics";
+    const std::string cloud = data + "/Tolva/proj/Cloud/Analytics";
+    const std::string otherProject = data + "/Tolva/other/Analytics";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // folder, text of its "values"
+        const char* stored;                                       // the preference before, or null
+        const char* id;                                           // the id taken, or null for a new one
+    };
+    const Case cases[] = {
+        {"the analytics folder", {{analytics, "{\"userid\":\"abc\",\"x\":1}"}}, nullptr, "abc"},
+        {"the cloud analytics folder", {{cloud, "{\"userid\":\"def\"}"}}, nullptr, "def"},
+        {"the first folder before the second", {{analytics, "\"userid\":\"first\""}, {cloud, "\"userid\":\"second\""}}, nullptr, "first"},
+        {"a stored id of zeros is replaced", {{cloud, "\"userid\":\"def\""}}, "00000000000000000000000000000000", "def"},
+        {"a stored id is kept", {{analytics, "\"userid\":\"abc\""}}, "kept", "kept"},
+        {"no file", {}, nullptr, nullptr},
+        {"another project's file", {{otherProject, "\"userid\":\"abc\""}}, nullptr, nullptr},
+        {"a file without the key", {{analytics, "{\"user\":\"abc\"}"}}, nullptr, nullptr},
+        {"a value cut short", {{analytics, "{\"userid\":\"abc"}}, nullptr, nullptr},
+        {"a damaged first file hides the second", {{analytics, "\x01\x02garbage"}, {cloud, "\"userid\":\"def\""}}, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(data + "/Tolva", ignored);
+        for (const auto& [folder, text] : c.files)
+        {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder + "/values", std::ios::binary) << text;
+        }
+        m_Prefs.values.clear();
+        m_Prefs.saves = 0;
+        if (c.stored != nullptr)
+            m_Prefs.values[kPrefCloudUserId] = c.stored;
+        TolvaConnectService service;
+        const std::string id = service.GetCloudUserId().c_str();
+        if (c.id != nullptr)
+        {
+            EXPECT_EQ(id, c.id);
+            EXPECT_EQ(m_Prefs.saves, 0);
+        }
+        else
+        {
+            EXPECT_EQ(id.size(), 32u);
+            EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+            EXPECT_EQ(m_Prefs.saves, 1) << "a new id is written out at once";
+        }
+        EXPECT_EQ(m_Prefs.values[kPrefCloudUserId], id);
+    }
+
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(settings);
 }

@@ -1,7 +1,8 @@
 // The static entry points over real engine objects: transforms loaded into in place, textures
-// stored as PNG and the audio load that has no loader to end in.
+// stored as PNG and stored audio files loaded into clips.
 #include "EngineTestWorld.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <iterator>
 
 #include "api/audio/AudioClip.h"
+#include "audio/manager/AudioManager.h"
+#include "audio/module/AudioModule.h"
+#include "support/LogCapture.h"
 #include "api/math/Quaternion.h"
 #include "api/math/Vector3.h"
 #include "api/rendering/Texture.h"
@@ -19,6 +23,9 @@
 #include "objects/managers/GameManager.h"
 #include "online/web/TolvaWebRequest.h"
 #include "objects/managers/TagManager.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/time/TimeManager.h"
+#include "sound/System.h"
 #include "savekit/SaveKitText.h"
 #include "savekit/api/SaveKit.h"
 #include "savekit/api/SaveKitTyped.h"
@@ -158,21 +165,207 @@ TEST_F(SaveKitApiEngineTest, ImagesAreStoredAsPngWhateverTheExtension)
     EXPECT_EQ(loaded->get_height(), 2);
 }
 
-TEST_F(SaveKitApiEngineTest, AudioLoadEndsInNullWithOneError)
+// The local downloads follow redirects through the web request module's managed helpers, so
+// the world loads that module's image too.
+const TestImage kWebRequestModule("TolvaEngine.TolvaWebRequestModule.dll", [] {});
+
+// The audio load over a running sound system (the no-sound output) and the engine's request
+// system, which serves the local downloads on its worker threads.
+class SaveKitAudioLoadTest : public SaveKitApiEngineTest
 {
-    // Local downloads run on the engine's request system and its worker threads.
+protected:
+    void SetUp() override
+    {
+        SaveKitApiEngineTest::SetUp();
+        if (GetGameManagerByIndex(kTimeManagerIndex) == nullptr)
+        {
+            m_Time = static_cast<TimeManager*>(::Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
+            m_Time->Reset();
+            m_Time->AwakeAfterLoad(kDidLoadFromDisk);
+            m_Time->ResetTime(true);
+            SetGameManagerByIndex(kTimeManagerIndex, m_Time);
+        }
+        AudioOutputChoice choice;
+        choice.initFlags = sound::kInitMixBlocks;
+        SetAudioOutputChoice(choice);
+        m_Audio = static_cast<AudioManager*>(::Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
+        m_Audio->Reset();
+        m_Audio->AwakeAfterLoad(kDidLoadFromDisk);
+        SetGameManagerByIndex(kAudioManagerIndex, m_Audio);
+        m_OwnsModule = GetIAudio() == nullptr;
+        if (m_OwnsModule)
+            CreateAudioModule();
+        m_StartedJobs = GetBackgroundWorker() == nullptr;
+        if (m_StartedJobs)
+            InitializeJobSystem();
+        GetTolvaWebRequestManager().Initialize();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Clips)
+            if (::Object* clip = InstanceIDToObjectThreadSafe(id, true))
+                DestroySingleObject(clip);
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+        GetTolvaWebRequestManager().Shutdown();
+        if (m_StartedJobs)
+            CleanupJobSystem();
+        if (m_OwnsModule)
+            CleanupAudioModule();
+        SetGameManagerByIndex(kAudioManagerIndex, nullptr);
+        DestroySingleObject(m_Audio);
+        SetAudioOutputChoice(AudioOutputChoice());
+        if (m_Time != nullptr)
+        {
+            SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+            DestroySingleObject(m_Time);
+        }
+        SaveKitApiEngineTest::TearDown();
+    }
+    void Write(const std::string& file, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(m_Folder + "/" + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // A PCM WAV file of 16-bit samples, a rising ramp in every channel.
+    static std::vector<uint8_t> Wav(uint32_t rate, uint16_t channels, uint32_t frames)
+    {
+        std::vector<uint8_t> bytes;
+        auto put = [&](uint32_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(uint8_t(value >> (8 * i)));
+        };
+        auto tag = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+        const uint32_t dataBytes = frames * channels * 2u;
+        tag("RIFF");
+        put(36 + dataBytes, 4);
+        tag("WAVE");
+        tag("fmt ");
+        put(16, 4);
+        put(1, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * channels * 2u, 4);
+        put(channels * 2u, 2);
+        put(16, 2);
+        tag("data");
+        put(dataBytes, 4);
+        for (uint32_t i = 0; i < frames * channels; ++i)
+            put(uint16_t(int16_t(i * 37 % 20000 - 10000)), 2);
+        return bytes;
+    }
+    Ref<TolvaEngine::AudioClip> Load(const char* file)
+    {
+        Ref<TolvaEngine::AudioClip> clip = SaveKit::LoadAudio(Str(file));
+        if (clip.Get() != nullptr)
+            m_Clips.push_back(clip->GetInstanceID());
+        return clip;
+    }
+    TimeManager* m_Time = nullptr;
+    AudioManager* m_Audio = nullptr;
+    bool m_OwnsModule = false;
+    bool m_StartedJobs = false;
+    std::vector<int32_t> m_Clips;
+};
+
+TEST_F(SaveKitAudioLoadTest, AStoredWavFileLoadsIntoAClipOfItsShape)
+{
+    Write("tone.wav", Wav(22050, 2, 441));
+    Record().logs.clear();
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    Ref<TolvaEngine::AudioClip> clip = Load("tone.wav");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(clip.Get(), nullptr) << log.Text();
+    EXPECT_EQ(clip->get_channels(), 2);
+    EXPECT_EQ(clip->get_frequency(), 22050);
+    EXPECT_EQ(clip->get_samples(), 441);
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_LT(seconds, 1.0);
+}
+
+// A damaged or missing file gives null and says why, once, and never brings the load down.
+TEST_F(SaveKitAudioLoadTest, ADamagedOrMissingFileLogsWhyAndGivesNull)
+{
+    const std::vector<uint8_t> wav = Wav(8000, 1, 64);
+    std::vector<uint8_t> noChannels = wav;
+    noChannels[22] = 0;  // the format's channel count
+    std::vector<uint8_t> noise(300);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 151 + 7);
+    struct Case
+    {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        bool written;
+        const char* why;  // the part of the one logged error (managed or engine) that matters
+    };
+    const Case cases[] = {
+        {"riff-only.wav", {'R', 'I', 'F', 'F'}, true, "is not audio the engine can decode"},
+        {"cut-header.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 20), true, "is not audio the engine can decode"},
+        {"no-channels.wav", noChannels, true, "is not audio the engine can decode"},
+        {"noise.wav", noise, true, "is not audio the engine can decode"},
+        {"noise.ogg", noise, true, "is not audio the engine can decode"},
+        {"notes.txt", wav, true, "Unable to determine the audio type from the URL"},
+        {"empty.wav", {}, true, "has no data to make an audio clip of"},
+        {"absent.wav", {}, false, "has no data to make an audio clip of"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        if (c.written)
+            Write(c.file, c.bytes);
+        Record().logs.clear();
+        LogCapture log;
+        EXPECT_EQ(Load(c.file).Get(), nullptr);
+        std::vector<std::string> said = Errors();
+        for (const std::string& line : log.Lines())
+            said.push_back(line);
+        const size_t matching = size_t(std::count_if(said.begin(), said.end(), [&](const std::string& text) {
+            return text.find(c.why) != std::string::npos;
+        }));
+        EXPECT_EQ(matching, 1u) << log.Text();
+    }
+}
+
+// Every cut of a good file is either a clip or a logged null: the decoder meets each partial
+// header without reading past the bytes that arrived.
+TEST_F(SaveKitAudioLoadTest, EveryCutOfAGoodFileLoadsOrLogs)
+{
+    const std::vector<uint8_t> wav = Wav(8000, 1, 32);
+    for (size_t length = 1; length <= wav.size(); length += 3)
+    {
+        SCOPED_TRACE(length);
+        Write("cut.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + std::ptrdiff_t(length)));
+        Record().logs.clear();
+        LogCapture log;
+        Ref<TolvaEngine::AudioClip> clip = Load("cut.wav");
+        if (clip.Get() == nullptr)
+        {
+            EXPECT_TRUE(log.Contains("is not audio the engine can decode")) << log.Text();
+        }
+        else
+        {
+            EXPECT_GT(clip->get_samples(), 0);
+            EXPECT_TRUE(log.Lines().empty()) << log.Text();
+        }
+        if (length < 44)
+        {
+            EXPECT_EQ(clip.Get(), nullptr) << "a header cut short is no clip";
+        }
+    }
+}
+
+TEST_F(SaveKitApiEngineTest, WithAudioDisabledTheAudioLoadLogsAndGivesNull)
+{
     const bool startedJobs = GetBackgroundWorker() == nullptr;
     if (startedJobs)
         InitializeJobSystem();
     GetTolvaWebRequestManager().Initialize();
     std::ofstream(m_Folder + "/sound.wav", std::ios::binary) << "RIFF";
-    const auto start = std::chrono::steady_clock::now();
+    LogCapture log;
     Ref<TolvaEngine::AudioClip> clip = SaveKit::LoadAudio(Str("sound.wav"));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(clip.Get(), nullptr);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], savekit::text::kNoAudioLoaderMessage);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(log.Count("gives no audio clip: audio is disabled"), 1u) << log.Text();
     GetBackgroundWorker()->RunMainThreadCallbacks();
     GetTolvaWebRequestManager().Shutdown();
     if (startedJobs)

@@ -25,16 +25,16 @@ int32_t ReturnsOne() { return 1; }
 int32_t ReturnsTwo() { return 2; }
 } // namespace
 
-TEST(BindingList, Holds709DistinctNamesAndEveryFamilyNameIsListed)
+TEST(BindingList, Holds710DistinctNamesAndEveryFamilyNameIsListed)
 {
     const auto names = GetBuildBindingNames();
-    ASSERT_EQ(names.size(), 709u);
+    ASSERT_EQ(names.size(), 710u);
     const std::set<std::string> distinct(names.begin(), names.end());
-    EXPECT_EQ(distinct.size(), 709u);
+    EXPECT_EQ(distinct.size(), 710u);
     for (const std::string& name : distinct)
         EXPECT_EQ(name.find('('), std::string::npos) << name;
     EXPECT_EQ(std::string(names.front()), "TolvaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
-    EXPECT_EQ(std::string(names.back()), "TolvaEngine.Vector3::INTERNAL_CALL_Slerp");
+    EXPECT_EQ(std::string(names.back()), "TolvaEngine.WWW::INTERNAL_CALL_CreateAudioClip");
     EXPECT_TRUE(FindUnlistedBindings().empty());
 }
 
@@ -46,8 +46,8 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
     // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material,
-    // culling group and network families of this build.
-    EXPECT_EQ(built.Functions().size(), 709u);
+    // culling group, network and downloaded-audio families of this build.
+    EXPECT_EQ(built.Functions().size(), 710u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
