@@ -120,6 +120,9 @@ void GfxDeviceGLES::BeforeDrawCall()
     UploadBuiltinMatrices();
     // Mono draws: every buffer's own copy.
     m_ConstantBuffers->Commit(ConstantBufferListGLES::kEyeBoth, false);
+    // A pass drawn for one eye in the instanced or multi-view modes hides the other eye (its
+    // projection reads as zero) and commits the eye's buffers again; otherwise nothing.
+    m_Stereo.BeginSinglePassStereo();
     if (GetGraphicsCaps().featureFlags & kGfxFeatureRandomWrite)
     {
         const int32_t bufferBindings = m_CurrentProgramParams != nullptr ? int32_t(m_CurrentProgramParams->bufferParams.size()) : 0;
@@ -132,6 +135,11 @@ void GfxDeviceGLES::BeforeDrawCall()
         }
         ApplyPendingBarriers();
     }
+}
+
+void GfxDeviceGLES::AfterDrawCall()
+{
+    m_Stereo.BeginSinglePassStereoKeepingMatrices();
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices()

@@ -1,6 +1,7 @@
 // GLSL parameter values over the recording GL fakes: plain writes into the uniform cache,
 // constant-buffer writes and their slot rules, value blocks of a stream, and the device's
 // draws with their primitive counts.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -353,6 +354,86 @@ TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 3})), 1u) << driver->Log();
     EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 1u) << driver->Log();
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+}
+
+TEST_F(FakeDrawTest, AnEyeOfItsOwnInAnInstancedPassHidesTheOtherEyeForTheDraw)
+{
+    // The per-eye stereo globals as the draw's upload carries them: the eye the pass is not
+    // drawing has a zero projection and view-projection, so its instance is culled; the kept
+    // matrices are back in the buffer after the draw.
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.5f, 40.0f);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    for (int32_t eye : {kStereoscopicEyeLeft, kStereoscopicEyeRight})
+    {
+        device->SetStereoMatrix(eye, kStereoMatrixProjection, projection);
+        device->SetStereoMatrix(eye, kStereoMatrixView, view);
+    }
+    const uint8_t* kept = device->GetStereoImpl().GetStereoConstantBlock(1);
+    const ConstantBufferListGLES& buffers = device->GetConstantBufferList();
+    const int32_t index =
+        buffers.FindIndex(ConstantBufferListGLES::MakeKey(1088, uint32_t(GetPropertyID("TolvaStereoGlobals_LeftRight"))));
+    ASSERT_GE(index, 0);
+    const uint8_t* copy = buffers[size_t(index)].buffer->data;
+    // The per-eye block's uploads (the eye scale-offsets tell it from the mono block).
+    const auto perEyeUploads = [&] {
+        std::vector<const std::vector<unsigned char>*> found;
+        for (const auto& upload : driver->uploads)
+            if (upload.size() == 1088 && std::memcmp(upload.data() + 1056, kept + 1056, 32) == 0)
+                found.push_back(&upload);
+        return found;
+    };
+    const uint8_t zero[64] = {};
+
+    const struct
+    {
+        int32_t mode;
+        int32_t activeEye;
+        uint32_t hidden; // byte offset of the hidden eye's entries in each pair
+    } rows[] = {
+        {kSinglePassStereoInstancing, kStereoActiveEyeLeft, 64},
+        {kSinglePassStereoInstancing, kStereoActiveEyeRight, 0},
+        {kSinglePassStereoMultiview, kStereoActiveEyeRight, 0},
+    };
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mode * 10 + row.activeEye);
+        device->SetSinglePassStereo(row.mode);
+        device->SetStereoActiveEye(row.activeEye);
+        driver->Clear();
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        // What the draw read is the last upload, and none comes after the draw.
+        const auto uploads = perEyeUploads();
+        ASSERT_FALSE(uploads.empty()) << driver->Log();
+        const unsigned char* drawn = uploads.back()->data();
+        const auto draw = std::find_if(driver->calls.begin(), driver->calls.end(),
+                                       [](const std::string& call) { return call.rfind("glDraw", 0) == 0; });
+        ASSERT_NE(draw, driver->calls.end()) << driver->Log();
+        EXPECT_EQ(std::count_if(draw, driver->calls.end(), [](const std::string& call) { return call.rfind("glBuffer", 0) == 0; }), 0)
+            << driver->Log();
+        const uint32_t shown = 64 - row.hidden;
+        for (uint32_t entry : {0u, 384u})
+        {
+            EXPECT_EQ(std::memcmp(drawn + entry + row.hidden, zero, 64), 0) << entry;
+            EXPECT_EQ(std::memcmp(drawn + entry + shown, kept + entry + shown, 64), 0) << entry;
+        }
+        EXPECT_EQ(std::memcmp(drawn + 128, kept + 128, 128), 0) << "views are not hidden";
+        EXPECT_EQ(std::memcmp(copy, kept, 1088), 0) << "the kept matrices are back after the draw";
+    }
+
+    // Both eyes again: the draw's upload carries both eyes' matrices.
+    device->SetSinglePassStereo(kSinglePassStereoInstancing);
+    device->SetStereoActiveEye(kStereoActiveEyeBoth);
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const auto uploads = perEyeUploads();
+    ASSERT_FALSE(uploads.empty()) << driver->Log();
+    EXPECT_EQ(std::memcmp(uploads.back()->data(), kept, 1088), 0);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 2})), 1u) << driver->Log();
     device->SetSinglePassStereo(kSinglePassStereoNone);
 }
 
