@@ -141,6 +141,8 @@ public:
                             int32_t instanceArraySize) override;
     // The stereo variants of a buffer: left and right are used for each eye's draws.
     void SetStereoConstantBuffers(uint32_t targetName, uint32_t leftName, uint32_t rightName, uint32_t size);
+    // The same by the buffers' shader names, as the stereo part maps its buffers at start-up.
+    void SetStereoConstantBufferMapping(const char* left, const char* right, const char* target, int32_t size) override;
     // Binds a compute buffer the device knows for a program's buffer parameter, as a compute
     // kernel's buffers are bound: at the parameter's bind index (none for a counter without a
     // block), with its counter. The program may write it. Others are ignored.

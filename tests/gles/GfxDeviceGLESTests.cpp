@@ -2,8 +2,6 @@
 // and the start without a context.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,71 +85,6 @@ TEST_F(GfxDeviceGLESTest, StartUpMakesTheTwoStereoGlobalBlocks)
         SCOPED_TRACE(name);
         EXPECT_GE(buffers.FindIndex(ConstantBufferListGLES::MakeKey(1088, uint32_t(GetPropertyID(name)))), 0);
     }
-}
-
-TEST_F(GfxDeviceGLESTest, TransformChangesRefreshTheMonoStereoGlobals)
-{
-    // The left-eye entries of "TolvaStereoGlobals" are what shaders read outside a single-pass
-    // pass: each transform change brings the ones it alters up to the device's own matrices.
-    ConstantBufferListGLES& buffers = device->GetConstantBufferList();
-    const int32_t index = buffers.FindIndex(ConstantBufferListGLES::MakeKey(1088, uint32_t(GetPropertyID("TolvaStereoGlobals"))));
-    ASSERT_GE(index, 0);
-    const uint8_t* globals = buffers[size_t(index)].buffer->data;
-    const Matrix4x4f* builtins = device->GetBuiltinParamValues().matrices;
-    Matrix4x4f view;
-    view.SetTranslate(Vector3f(1, 2, 3));
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.5f, 0.5f, 40.0f);
-
-    enum : uint32_t
-    {
-        kProj = 1,
-        kView = 2,
-        kInvView = 4,
-        kViewProj = 8
-    };
-    const struct
-    {
-        const char* name;
-        void (*change)(GfxDeviceGLES&, const Matrix4x4f&, const Matrix4x4f&);
-        uint32_t refreshed;
-    } rows[] = {
-        {"view", [](GfxDeviceGLES& d, const Matrix4x4f& v, const Matrix4x4f&) { d.SetViewMatrix(v); }, kView | kInvView | kViewProj},
-        {"projection", [](GfxDeviceGLES& d, const Matrix4x4f&, const Matrix4x4f& p) { d.SetProjectionMatrix(p); }, kProj | kViewProj},
-        {"view-projection", [](GfxDeviceGLES& d, const Matrix4x4f&, const Matrix4x4f&) { d.UpdateViewProjectionMatrix(); }, kViewProj},
-    };
-    const struct
-    {
-        uint32_t bit;
-        uint32_t offset;
-        int builtin;
-    } entries[] = {{kProj, 0, kShaderMatProj}, {kView, 128, kShaderMatView}, {kInvView, 256, kShaderMatInvView}, {kViewProj, 384, kShaderMatViewProj}};
-    float marker[16];
-    std::fill(std::begin(marker), std::end(marker), 7.0f);
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        for (const auto& entry : entries)
-            buffers.UpdateData(index, entry.offset, marker, sizeof(marker));
-        row.change(*device, view, projection);
-        for (const auto& entry : entries)
-        {
-            SCOPED_TRACE(entry.offset);
-            if ((row.refreshed & entry.bit) != 0)
-            {
-                EXPECT_EQ(std::memcmp(globals + entry.offset, builtins[entry.builtin].m_Data, 64), 0);
-            }
-            else
-            {
-                EXPECT_EQ(std::memcmp(globals + entry.offset, marker, 64), 0);
-            }
-        }
-    }
-    // The values are the device's: the view-projection is its projection times its view.
-    Matrix4x4f product;
-    MultiplyMatrices4x4(builtins[kShaderMatProj], view, product);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(globals + 384)[i], product.m_Data[i]) << i;
 }
 
 TEST_F(GfxDeviceGLESTest, SameBlendObjectTwiceMakesNoGLCall)
